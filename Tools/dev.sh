@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test in one place, for a fresh Debian 12 machine (as root) or a
+# developer's machine that has the packages already.
+#
+#   bash Tools/dev.sh run    install what is missing, build, start the main program
+#   bash Tools/dev.sh test   install what is missing, build, run every test
+#
+# Packages are listed one per line in Tools/packages/*.txt ('#' starts a comment).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TOVARA_BUILD_DIR:-$root/build}
+jobs=${TOVARA_JOBS:-$(nproc)}
+
+install_packages() {
+	local wanted missing=()
+	wanted=$(cat "$root"/Tools/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+	for package in $wanted; do
+		if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+			missing+=("$package")
+		fi
+	done
+	[ ${#missing[@]} -eq 0 ] && return 0
+	echo "Installing: ${missing[*]}"
+	local sudo=""
+	[ "$(id -u)" -ne 0 ] && sudo=sudo
+	$sudo apt-get update -qq
+	DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_and_build() {
+	local dir=$1; shift
+	cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+	cmake --build "$dir" -j "$jobs"
+}
+
+run_main() {
+	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	local host="$build/Tools/ScriptHost/ScriptHost"
+	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
+	if [ -x "$host" ] && [ -f "$plugin" ]; then
+		exec "$host" "$plugin"
+	fi
+	echo
+	echo "Built in $build:"
+	find "$build" -maxdepth 4 -type f \( -name '*.so' -o -perm -u+x \) -newer "$root/CMakeLists.txt" \
+		! -path '*/CMakeFiles/*' ! -name '*.sh' | sed "s|$build/|  |" | sort
+	echo "The editor and the script host are not built yet; the tests show what works: bash Tools/dev.sh test"
+}
+
+run_tests() {
+	local ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
+	local xvfb=()
+	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+
+	echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF
+	(cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L unit)
+
+	echo "== Fuzz targets, bounded, under AddressSanitizer"
+	CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_FUZZ=ON \
+		-DTOVARA_TESTS=OFF -DTOVARA_BENCH=OFF >/dev/null
+	if cmake --build "$build-fuzz" --target help | grep -q '^tovara_fuzzers'; then
+		cmake --build "$build-fuzz" -j "$jobs" --target tovara_fuzzers
+		(cd "$build-fuzz" && ctest "${ctest_args[@]}" -L fuzz)
+	fi
+
+	# Last, so that the closing lines are the summary of every test.
+	echo "== Build and run every test"
+	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	(cd "$build" && "${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz)
+}
+
+case "${1:-}" in
+run) install_packages; run_main ;;
+test) install_packages; run_tests ;;
+*) echo "usage: bash Tools/dev.sh run|test" >&2; exit 2 ;;
+esac

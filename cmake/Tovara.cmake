@@ -1,0 +1,116 @@
+# Build conventions shared by every folder of the tree.
+#
+#   tovara_library(NAME [DEPS libs...])
+#       One static library from every *.cpp of the calling folder (Tests/ excluded), with the
+#       folder itself on the include path; tests in Tests/ are added with tovara_tests().
+#   tovara_tests(TARGET [DEPS libs...])
+#       One GoogleTest executable per Tests/*Test.cpp. The label comes from the file name:
+#       *GlTest.cpp -> gl, *GuiTest.cpp -> gui, *PluginTest.cpp -> plugin, *SlowTest.cpp -> slow,
+#       any other *Test.cpp -> unit.
+#   tovara_fuzzer(NAME SOURCES... [DEPS libs...])
+#       A libFuzzer target (only with TOVARA_FUZZ and clang), registered with CTest under the
+#       label "fuzz" for a bounded run.
+#   tovara_benchmark(NAME SOURCES... [DEPS libs...])
+#       A Google Benchmark program under Bench/.
+#   tovara_add_subdirectories()
+#       add_subdirectory() for every child folder that has a CMakeLists.txt.
+
+set(TOVARA_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# The fuzz build uses clang, whose warnings differ; -Werror is the g++ build's job.
+if(NOT TOVARA_FUZZ)
+  list(APPEND TOVARA_WARNINGS -Werror)
+endif()
+
+if(TOVARA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TOVARA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+set(TOVARA_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs under CTest")
+
+function(tovara_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(tovara_warnings target)
+  target_compile_options(${target} PRIVATE ${TOVARA_WARNINGS})
+endfunction()
+
+function(tovara_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  tovara_warnings(${name})
+endfunction()
+
+function(tovara_tests prefix)
+  if(NOT TOVARA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*Test.cpp)
+  foreach(test IN LISTS tests)
+    get_filename_component(stem ${test} NAME_WE)
+    set(label unit)
+    if(stem MATCHES "GlTest$")
+      set(label gl)
+    elseif(stem MATCHES "GuiTest$")
+      set(label gui)
+    elseif(stem MATCHES "PluginTest$")
+      set(label plugin)
+    elseif(stem MATCHES "SlowTest$")
+      set(label slow)
+    endif()
+    set(target ${prefix}_${stem})
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} Tovara_ExecutableRuntime GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
+    target_compile_definitions(${target} PRIVATE TOVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TOVARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    tovara_warnings(${target})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
+endfunction()
+
+function(tovara_fuzzer name)
+  if(NOT TOVARA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(NOT TARGET tovara_fuzzers)
+    add_custom_target(tovara_fuzzers)
+  endif()
+  add_dependencies(tovara_fuzzers ${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${TOVARA_FUZZ_SECONDS} -rss_limit_mb=2048 ${corpus})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+function(tovara_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Tovara_ExecutableRuntime benchmark::benchmark benchmark::benchmark_main)
+  tovara_warnings(${name})
+endfunction()
