@@ -1,0 +1,617 @@
+#include "L_DclCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// The format's fixed code tables. Code lengths are given in runs: each byte is
+// (run length - 1) << 4 | code length, for consecutive symbols from 0.
+constexpr uint8_t LITERAL_LENGTH_RUNS[] = {
+	11, 124, 8, 7, 28, 7, 188, 13, 76, 4, 10, 8, 12, 10, 12, 10, 8, 23, 8, 9, 7, 6, 7, 8, 7, 6, 55, 8,
+	23, 24, 12, 11, 7, 9, 11, 12, 6, 7, 22, 5, 7, 24, 6, 11, 9, 6, 7, 22, 7, 11, 38, 7, 9, 8, 25, 11,
+	8, 11, 9, 12, 8, 12, 5, 38, 5, 38, 5, 11, 7, 5, 6, 21, 6, 10, 53, 8, 7, 24, 10, 27, 44, 253, 253,
+	253, 252, 252, 252, 13, 12, 45, 12, 45, 12, 61, 12, 45, 44, 173};
+constexpr uint8_t LENGTH_LENGTH_RUNS[] = {2, 35, 36, 53, 38, 23};
+constexpr uint8_t DISTANCE_LENGTH_RUNS[] = {2, 20, 53, 230, 247, 151, 248};
+
+// Match lengths: symbol s stands for LENGTH_BASE[s] plus LENGTH_EXTRA[s] further bits.
+constexpr uint16_t LENGTH_BASE[16] = {3, 2, 4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264};
+constexpr uint8_t LENGTH_EXTRA[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr uint32_t END_OF_STREAM_LENGTH = 519;
+
+constexpr uint32_t LITERAL_BITS_MAX = 13;
+constexpr uint32_t HISTORY = 4096; // the largest dictionary
+constexpr uint32_t IMPLODE_HASH_BITS = 15;
+
+// One code of the bit stream as it is written: value holds the bits in stream order (the first
+// bit lowest), ready to be or-ed into a little-endian bit buffer.
+struct BitCode
+{
+	uint32_t value = 0;
+	uint8_t bits = 0;
+};
+
+// A decode table entry for the next bits of the stream.
+struct DecodeEntry
+{
+	uint16_t symbol = 0;
+	uint8_t bits = 0; // 0: no code starts with these bits
+};
+
+template <size_t SYMBOLS>
+std::array<uint8_t, SYMBOLS> ExpandRuns(const uint8_t* runs, size_t runCount)
+{
+	std::array<uint8_t, SYMBOLS> lengths{};
+	size_t symbol = 0;
+	for (size_t i = 0; i < runCount; ++i)
+	{
+		for (int n = (runs[i] >> 4) + 1; n > 0 && symbol < SYMBOLS; --n)
+			lengths[symbol++] = runs[i] & 15;
+	}
+	return lengths;
+}
+
+// Canonical codes, shorter first and by symbol within a length. The stream carries each code
+// from its top bit down, every bit inverted; BitCode keeps that stream order.
+template <size_t SYMBOLS>
+std::array<BitCode, SYMBOLS> BuildCodes(const std::array<uint8_t, SYMBOLS>& lengths)
+{
+	uint32_t countOfLength[16] = {};
+	for (uint8_t length : lengths)
+		++countOfLength[length];
+	countOfLength[0] = 0;
+	uint32_t nextCode[16] = {};
+	for (int length = 1; length < 16; ++length)
+		nextCode[length] = (nextCode[length - 1] + countOfLength[length - 1]) << 1;
+	std::array<BitCode, SYMBOLS> codes{};
+	for (size_t symbol = 0; symbol < SYMBOLS; ++symbol)
+	{
+		const uint32_t length = lengths[symbol];
+		const uint32_t code = ~nextCode[length]++;
+		uint32_t streamOrder = 0;
+		for (uint32_t i = 0; i < length; ++i)
+			streamOrder |= ((code >> (length - 1 - i)) & 1u) << i;
+		codes[symbol] = {streamOrder, uint8_t(length)};
+	}
+	return codes;
+}
+
+template <size_t SYMBOLS, size_t TABLE_BITS>
+void FillDecodeTable(const std::array<BitCode, SYMBOLS>& codes, std::array<DecodeEntry, size_t(1) << TABLE_BITS>& table)
+{
+	for (size_t symbol = 0; symbol < SYMBOLS; ++symbol)
+	{
+		const BitCode code = codes[symbol];
+		for (size_t index = code.value; index < table.size(); index += size_t(1) << code.bits)
+			table[index] = {uint16_t(symbol), code.bits};
+	}
+}
+
+// Every table the two directions need, built once.
+struct DclTables
+{
+	std::array<BitCode, 256> literalCodes;
+	std::array<BitCode, 16> lengthCodes;
+	std::array<BitCode, 64> distanceCodes;
+	std::array<DecodeEntry, 1 << LITERAL_BITS_MAX> literalDecode;
+	std::array<DecodeEntry, 256> lengthDecode;
+	std::array<DecodeEntry, 256> distanceDecode;
+	// The whole head of a match of each length: the match flag, the length code and its extra bits.
+	std::array<BitCode, END_OF_STREAM_LENGTH + 1> matchHead;
+
+	DclTables()
+	{
+		literalCodes = BuildCodes(ExpandRuns<256>(LITERAL_LENGTH_RUNS, sizeof(LITERAL_LENGTH_RUNS)));
+		lengthCodes = BuildCodes(ExpandRuns<16>(LENGTH_LENGTH_RUNS, sizeof(LENGTH_LENGTH_RUNS)));
+		distanceCodes = BuildCodes(ExpandRuns<64>(DISTANCE_LENGTH_RUNS, sizeof(DISTANCE_LENGTH_RUNS)));
+		FillDecodeTable<256, LITERAL_BITS_MAX>(literalCodes, literalDecode);
+		FillDecodeTable<16, 8>(lengthCodes, lengthDecode);
+		FillDecodeTable<64, 8>(distanceCodes, distanceDecode);
+		for (uint32_t symbol = 0; symbol < 16; ++symbol)
+		{
+			for (uint32_t extra = 0; extra < (1u << LENGTH_EXTRA[symbol]); ++extra)
+			{
+				const uint32_t length = LENGTH_BASE[symbol] + extra;
+				const BitCode code = lengthCodes[symbol];
+				matchHead[length] = {1u | code.value << 1 | extra << (1 + code.bits), uint8_t(1 + code.bits + LENGTH_EXTRA[symbol])};
+			}
+		}
+	}
+};
+
+const DclTables& Tables()
+{
+	static const DclTables tables;
+	return tables;
+}
+
+uint32_t DictionaryBitsOf(uint32_t dictionarySize)
+{
+	switch (dictionarySize)
+	{
+	case 1024: return 4;
+	case 2048: return 5;
+	case 4096: return 6;
+	default: return 0;
+	}
+}
+
+uint64_t LoadLittleEndian64(const uint8_t* p)
+{
+	uint64_t value;
+	std::memcpy(&value, p, 8);
+	return value; // x86-64 and every target we build for are little-endian
+}
+
+// ---------------------------------------------------------------------------------------------
+// Explode
+
+class Exploder
+{
+public:
+	Exploder(DclReadFn read, DclWriteFn write, void* context) : m_read(read), m_write(write), m_context(context) {}
+	DclResult Run();
+
+private:
+	bool FillInput();
+	void Refill();
+	void Consume(uint32_t bits) { m_bitBuffer >>= bits; m_bitCount -= bits; }
+	bool FlushOutput(bool final);
+
+	static constexpr uint32_t OUTPUT_CHUNK = 64 * 1024;
+	static constexpr uint32_t COPY_SLACK = 8; // a match copy may store up to 8 bytes past its end
+
+	DclReadFn m_read;
+	DclWriteFn m_write;
+	void* m_context;
+
+	uint8_t m_input[DCL_INPUT_CHUNK];
+	uint32_t m_inputPosition = 0;
+	uint32_t m_inputEnd = 0;
+	bool m_inputEnded = false;
+
+	uint64_t m_bitBuffer = 0;
+	uint32_t m_bitCount = 0;
+
+	// [0, HISTORY) keeps the last bytes already handed out, so matches can reach back into them.
+	uint8_t m_window[HISTORY + OUTPUT_CHUNK + DCL_MAX_MATCH + COPY_SLACK];
+	uint32_t m_outputPosition = HISTORY;
+	uint64_t m_produced = 0; // bytes produced so far; a match may not reach before the first
+};
+
+bool Exploder::FillInput()
+{
+	if (m_inputEnded)
+		return false;
+	uint32_t count = m_read(m_input, DCL_INPUT_CHUNK, m_context);
+	if (count == 0)
+	{
+		m_inputEnded = true;
+		return false;
+	}
+	m_inputPosition = 0;
+	m_inputEnd = count < DCL_INPUT_CHUNK ? count : DCL_INPUT_CHUNK;
+	return true;
+}
+
+// Tops the bit buffer up to at least 57 bits while input remains.
+void Exploder::Refill()
+{
+	while (m_bitCount <= 56)
+	{
+		if (m_inputEnd - m_inputPosition >= 8)
+		{
+			m_bitBuffer |= LoadLittleEndian64(m_input + m_inputPosition) << m_bitCount;
+			m_inputPosition += (63 - m_bitCount) >> 3;
+			m_bitCount |= 56;
+			return;
+		}
+		if (m_inputPosition == m_inputEnd && !FillInput())
+			return;
+		m_bitBuffer |= uint64_t(m_input[m_inputPosition++]) << m_bitCount;
+		m_bitCount += 8;
+	}
+}
+
+bool Exploder::FlushOutput(bool final)
+{
+	const uint32_t count = m_outputPosition - HISTORY;
+	if (count != 0 && !m_write(m_window + HISTORY, count, m_context))
+		return false;
+	if (!final)
+	{
+		std::memmove(m_window, m_window + m_outputPosition - HISTORY, HISTORY);
+		m_outputPosition = HISTORY;
+	}
+	return true;
+}
+
+DclResult Exploder::Run()
+{
+	const DclTables& tables = Tables();
+	Refill();
+	if (m_bitCount < 16)
+		return DclResult::BadHeader;
+	const uint32_t type = m_bitBuffer & 0xFF;
+	const uint32_t dictionaryBits = (m_bitBuffer >> 8) & 0xFF;
+	if (type > 1 || dictionaryBits < 4 || dictionaryBits > 6)
+		return DclResult::BadHeader;
+	Consume(16);
+	const bool asciiLiterals = type == 1;
+
+	for (;;)
+	{
+		if (m_bitCount < 32)
+			Refill();
+		if (m_outputPosition >= HISTORY + OUTPUT_CHUNK && !FlushOutput(false))
+			return DclResult::OutputRefused;
+
+		if ((m_bitBuffer & 1) == 0)
+		{
+			uint32_t literal;
+			uint32_t bits;
+			if (asciiLiterals)
+			{
+				const DecodeEntry entry = tables.literalDecode[(m_bitBuffer >> 1) & ((1u << LITERAL_BITS_MAX) - 1)];
+				literal = entry.symbol;
+				bits = 1 + entry.bits;
+			}
+			else
+			{
+				literal = (m_bitBuffer >> 1) & 0xFF;
+				bits = 9;
+			}
+			if (bits > m_bitCount)
+				return DclResult::BadData;
+			Consume(bits);
+			m_window[m_outputPosition++] = uint8_t(literal);
+			++m_produced;
+			continue;
+		}
+
+		const DecodeEntry lengthEntry = tables.lengthDecode[(m_bitBuffer >> 1) & 0xFF];
+		const uint32_t extraBits = LENGTH_EXTRA[lengthEntry.symbol];
+		const uint32_t headBits = 1 + lengthEntry.bits + extraBits;
+		if (headBits > m_bitCount)
+			return DclResult::BadData;
+		const uint32_t length = LENGTH_BASE[lengthEntry.symbol] + uint32_t((m_bitBuffer >> (1 + lengthEntry.bits)) & ((1u << extraBits) - 1));
+		Consume(headBits);
+		if (length == END_OF_STREAM_LENGTH)
+			break;
+
+		const DecodeEntry distanceEntry = tables.distanceDecode[m_bitBuffer & 0xFF];
+		const uint32_t lowBits = length == 2 ? 2 : dictionaryBits;
+		const uint32_t distanceBits = distanceEntry.bits + lowBits;
+		if (distanceBits > m_bitCount)
+			return DclResult::BadData;
+		const uint32_t distance = (uint32_t(distanceEntry.symbol) << lowBits) + uint32_t((m_bitBuffer >> distanceEntry.bits) & ((1u << lowBits) - 1)) + 1;
+		Consume(distanceBits);
+		if (distance > m_produced)
+			return DclResult::BadData;
+
+		uint8_t* to = m_window + m_outputPosition;
+		const uint8_t* from = to - distance;
+		if (distance >= 8)
+		{
+			// Eight bytes at a time; the source stays at least eight bytes behind, so each load
+			// sees only bytes already written.
+			for (uint32_t done = 0; done < length; done += 8)
+				std::memcpy(to + done, from + done, 8);
+		}
+		else
+		{
+			for (uint32_t i = 0; i < length; ++i)
+				to[i] = from[i];
+		}
+		m_outputPosition += length;
+		m_produced += length;
+	}
+
+	if (!FlushOutput(true))
+		return DclResult::OutputRefused;
+	// Take the rest of the input, so that the caller sees its input used up whether or not the
+	// end code fell at the end of a chunk.
+	while (FillInput())
+	{
+	}
+	return DclResult::Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Implode
+
+class Imploder
+{
+public:
+	Imploder(DclReadFn read, DclWriteFn write, void* context, DclType type, uint32_t dictionaryBits)
+		: m_read(read), m_write(write), m_context(context), m_ascii(type == DclType::Ascii), m_dictionaryBits(dictionaryBits),
+		  m_dictionarySize(64u << dictionaryBits)
+	{
+	}
+	DclResult Run();
+
+private:
+	struct Match
+	{
+		uint32_t length = 0;
+		uint32_t distance = 0;
+	};
+
+	void Fill();
+	void Insert(uint32_t position);
+	Match FindMatch(uint32_t position) const;
+	bool Put(uint32_t value, uint32_t bits);
+	bool PutLiteral(uint8_t literal) { const BitCode& c = m_literal[literal]; return Put(c.value, c.bits); }
+	bool PutMatch(const Match& match);
+	bool FlushOutput(bool final);
+
+	static constexpr uint32_t BLOCK = 64 * 1024;
+	static constexpr uint32_t BUFFER = 2 * HISTORY + BLOCK + DCL_MAX_MATCH;
+	static constexpr uint32_t CHAIN_LIMIT = 48;  // candidates tried per position
+	static constexpr uint32_t GOOD_ENOUGH = 64;  // a match this long ends the search
+	static constexpr int32_t NONE = -1;
+
+	DclReadFn m_read;
+	DclWriteFn m_write;
+	void* m_context;
+	bool m_ascii;
+	uint32_t m_dictionaryBits;
+	uint32_t m_dictionarySize;
+	std::array<BitCode, 256> m_literal;
+
+	// Input window: the dictionary behind m_position and the look-ahead after it.
+	uint8_t m_data[BUFFER + 8] = {};
+	uint32_t m_position = 0;
+	uint32_t m_end = 0;
+	bool m_inputEnded = false;
+
+	// Chains of earlier positions with the same 3-byte hash (newest first), and the newest
+	// position of every byte pair, for the 2-byte matches.
+	int32_t m_head[1 << IMPLODE_HASH_BITS];
+	int32_t m_previous[HISTORY];
+	int32_t m_lastPair[1 << 16];
+
+	uint64_t m_bitBuffer = 0;
+	uint32_t m_bitCount = 0;
+	uint8_t m_output[BLOCK + 16];
+	uint32_t m_outputSize = 0;
+};
+
+// Keeps the dictionary and fills the rest of the window from the input; positions in the
+// match-finder tables move with the bytes.
+void Imploder::Fill()
+{
+	// The shift is a whole number of HISTORY so that the chain ring keeps its slots.
+	if (m_position >= 2 * HISTORY)
+	{
+		const uint32_t shift = (m_position - HISTORY) / HISTORY * HISTORY;
+		std::memmove(m_data, m_data + shift, m_end - shift);
+		m_position -= shift;
+		m_end -= shift;
+		const int32_t signedShift = int32_t(shift);
+		for (int32_t& entry : m_head)
+			entry = entry >= signedShift ? entry - signedShift : NONE;
+		for (int32_t& entry : m_previous)
+			entry = entry >= signedShift ? entry - signedShift : NONE;
+		for (int32_t& entry : m_lastPair)
+			entry = entry >= signedShift ? entry - signedShift : NONE;
+	}
+	while (m_end < BUFFER && !m_inputEnded)
+	{
+		const uint32_t count = m_read(m_data + m_end, BUFFER - m_end, m_context);
+		if (count == 0)
+			m_inputEnded = true;
+		m_end += count < BUFFER - m_end ? count : BUFFER - m_end;
+	}
+	std::memset(m_data + m_end, 0, 8);
+}
+
+uint32_t Hash3(const uint8_t* p)
+{
+	const uint32_t value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+	return (value * 2654435761u) >> (32 - IMPLODE_HASH_BITS);
+}
+
+void Imploder::Insert(uint32_t position)
+{
+	if (position + 1 >= m_end)
+		return;
+	m_lastPair[m_data[position] | m_data[position + 1] << 8] = int32_t(position);
+	if (position + 2 >= m_end)
+		return;
+	int32_t& head = m_head[Hash3(m_data + position)];
+	m_previous[position % HISTORY] = head;
+	head = int32_t(position);
+}
+
+uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
+{
+	uint32_t length = 0;
+	while (length + 8 <= limit)
+	{
+		const uint64_t difference = LoadLittleEndian64(a + length) ^ LoadLittleEndian64(b + length);
+		if (difference != 0)
+			return length + uint32_t(__builtin_ctzll(difference) >> 3);
+		length += 8;
+	}
+	while (length < limit && a[length] == b[length])
+		++length;
+	return length;
+}
+
+Imploder::Match Imploder::FindMatch(uint32_t position) const
+{
+	Match best;
+	uint32_t limit = m_end - position;
+	if (limit > DCL_MAX_MATCH)
+		limit = DCL_MAX_MATCH;
+	if (limit < DCL_MIN_MATCH)
+		return best;
+	const uint8_t* here = m_data + position;
+	const int32_t oldest = int32_t(position) - int32_t(m_dictionarySize);
+	if (limit >= 3)
+	{
+		int32_t candidate = m_head[Hash3(here)];
+		for (uint32_t tries = 0; candidate >= 0 && candidate >= oldest && tries < CHAIN_LIMIT; ++tries)
+		{
+			const uint8_t* there = m_data + candidate;
+			// A candidate can only beat the best by matching its next byte too.
+			if (there[best.length] == here[best.length] && there[0] == here[0])
+			{
+				const uint32_t length = CommonLength(here, there, limit);
+				if (length > best.length)
+				{
+					best = {length, position - uint32_t(candidate)};
+					if (length >= GOOD_ENOUGH || length == limit)
+						break;
+				}
+			}
+			const int32_t next = m_previous[uint32_t(candidate) % HISTORY];
+			if (next >= candidate)
+				break; // the ring slot was reused by a newer position
+			candidate = next;
+		}
+	}
+	if (best.length < 3)
+	{
+		// Two-byte matches can only reach back 256 bytes.
+		const int32_t pair = m_lastPair[here[0] | here[1] << 8];
+		if (pair >= 0 && int32_t(position) - pair <= 256)
+			best = {2, position - uint32_t(pair)};
+		else
+			best = {};
+	}
+	return best;
+}
+
+bool Imploder::Put(uint32_t value, uint32_t bits)
+{
+	m_bitBuffer |= uint64_t(value) << m_bitCount;
+	m_bitCount += bits;
+	if (m_bitCount >= 32)
+	{
+		const uint32_t word = uint32_t(m_bitBuffer);
+		std::memcpy(m_output + m_outputSize, &word, 4);
+		m_outputSize += 4;
+		m_bitBuffer >>= 32;
+		m_bitCount -= 32;
+		if (m_outputSize >= BLOCK)
+			return FlushOutput(false);
+	}
+	return true;
+}
+
+bool Imploder::PutMatch(const Match& match)
+{
+	const DclTables& tables = Tables();
+	const BitCode head = tables.matchHead[match.length];
+	const uint32_t lowBits = match.length == 2 ? 2 : m_dictionaryBits;
+	const uint32_t distance = match.distance - 1;
+	const BitCode high = tables.distanceCodes[distance >> lowBits];
+	const uint32_t value = head.value | high.value << head.bits | (distance & ((1u << lowBits) - 1)) << (head.bits + high.bits);
+	return Put(value, head.bits + high.bits + lowBits);
+}
+
+bool Imploder::FlushOutput(bool final)
+{
+	if (final)
+	{
+		while (m_bitCount > 0)
+		{
+			m_output[m_outputSize++] = uint8_t(m_bitBuffer);
+			m_bitBuffer >>= 8;
+			m_bitCount = m_bitCount > 8 ? m_bitCount - 8 : 0;
+		}
+	}
+	if (m_outputSize == 0)
+		return true;
+	const bool accepted = m_write(m_output, m_outputSize, m_context);
+	m_outputSize = 0;
+	return accepted;
+}
+
+DclResult Imploder::Run()
+{
+	const DclTables& tables = Tables();
+	for (uint32_t i = 0; i < 256; ++i)
+		m_literal[i] = m_ascii ? BitCode{tables.literalCodes[i].value << 1, uint8_t(tables.literalCodes[i].bits + 1)} : BitCode{i << 1, 9};
+	std::fill(std::begin(m_head), std::end(m_head), NONE);
+	std::fill(std::begin(m_previous), std::end(m_previous), NONE);
+	std::fill(std::begin(m_lastPair), std::end(m_lastPair), NONE);
+
+	if (!Put(m_ascii ? 1 : 0, 8) || !Put(m_dictionaryBits, 8))
+		return DclResult::OutputRefused;
+	Fill();
+
+	// A match found one byte later that is longer wins over the current one (lazy matching).
+	Match pending;
+	bool hasPending = false;
+	for (;;)
+	{
+		if (m_end - m_position < DCL_MAX_MATCH + 1 && !m_inputEnded)
+			Fill();
+		if (m_position >= m_end)
+			break;
+		Match current = hasPending ? pending : FindMatch(m_position);
+		hasPending = false;
+		if (current.length >= DCL_MIN_MATCH && current.length < GOOD_ENOUGH && m_position + 1 < m_end)
+		{
+			Insert(m_position);
+			const Match next = FindMatch(m_position + 1);
+			if (next.length > current.length)
+			{
+				if (!PutLiteral(m_data[m_position]))
+					return DclResult::OutputRefused;
+				++m_position;
+				pending = next;
+				hasPending = true;
+				continue;
+			}
+			if (!PutMatch(current))
+				return DclResult::OutputRefused;
+			for (uint32_t i = 1; i < current.length; ++i)
+				Insert(m_position + i);
+			m_position += current.length;
+			continue;
+		}
+		if (current.length >= DCL_MIN_MATCH)
+		{
+			if (!PutMatch(current))
+				return DclResult::OutputRefused;
+			for (uint32_t i = 0; i < current.length; ++i)
+				Insert(m_position + i);
+			m_position += current.length;
+			continue;
+		}
+		if (!PutLiteral(m_data[m_position]))
+			return DclResult::OutputRefused;
+		Insert(m_position);
+		++m_position;
+	}
+
+	const BitCode end = tables.matchHead[END_OF_STREAM_LENGTH];
+	if (!Put(end.value, end.bits) || !FlushOutput(true))
+		return DclResult::OutputRefused;
+	return DclResult::Ok;
+}
+}
+
+DclResult DclImplode(DclReadFn read, DclWriteFn write, void* context, DclType type, uint32_t dictionarySize)
+{
+	const uint32_t dictionaryBits = DictionaryBitsOf(dictionarySize);
+	if (read == nullptr || write == nullptr || dictionaryBits == 0 || (type != DclType::Binary && type != DclType::Ascii))
+		return DclResult::BadArguments;
+	auto imploder = std::make_unique<Imploder>(read, write, context, type, dictionaryBits);
+	return imploder->Run();
+}
+
+DclResult DclExplode(DclReadFn read, DclWriteFn write, void* context)
+{
+	if (read == nullptr || write == nullptr)
+		return DclResult::BadArguments;
+	auto exploder = std::make_unique<Exploder>(read, write, context);
+	return exploder->Run();
+}
