@@ -1,0 +1,44 @@
+// A packed array of bits that keeps the number of set bits, so "how many" and "any" cost
+// nothing. Selections and masks over grids use it (terrain vertices, passability cells). Bit i
+// lives in word i / 32 at bit i % 32. Bits of the last word beyond the bit count belong to no
+// index; SetAll sets them too and the serial form carries them.
+#pragma once
+
+#include <cstdint>
+
+class L_BitArray
+{
+public:
+	L_BitArray() = default;
+	L_BitArray(const L_BitArray& other);
+	~L_BitArray();
+	// A larger array keeps its words and only lowers its bit count.
+	L_BitArray& operator=(const L_BitArray& other);
+
+	// Size.
+	void Resize(uint32_t bitCount); // contents lost, all clear
+	void Free();
+
+	// Bits. Indices at or past the bit count are ignored (Test gives false).
+	bool Test(uint32_t index) const;
+	void Set(uint32_t index, bool value = true);
+	void Reset(uint32_t index);
+	void SetAll();
+	void ClearAll();
+
+	// Queries.
+	uint32_t GetSetCount() const { return m_setCount; }
+	uint32_t GetBitCount() const { return m_bitCount; }
+	bool Any() const { return m_setCount != 0; }
+	uint32_t GetWordCount() const { return WordsFor(m_bitCount); }
+	const uint32_t* GetWords() const { return m_words; }
+	uint32_t EstimateMemory() const { return GetWordCount() * 4; }
+
+	static uint32_t WordsFor(uint32_t bitCount) { return bitCount == 0 ? 0 : (bitCount - 1) / 32 + 1; }
+
+private:
+	uint32_t m_setCount = 0;
+	uint32_t m_bitCount = 0;
+	uint32_t* m_words = nullptr;
+	uint32_t m_wordCapacity = 0; // words allocated; above the bit count's after a shrinking copy
+};

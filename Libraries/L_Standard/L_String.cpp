@@ -1,0 +1,561 @@
+#include "L_String.h"
+
+#include "L_CodePage.h"
+#include "L_WideString.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+bool NoClipboardText(L_String&)
+{
+	return false;
+}
+
+ClipboardTextReader g_clipboardReader = NoClipboardText;
+
+uint32_t Min(uint32_t a, uint32_t b)
+{
+	return a < b ? a : b;
+}
+
+bool InSet(const L_String& set, char16_t ch)
+{
+	for (uint32_t i = 0; i < set.GetLength(); ++i)
+		if (set[i] == ch)
+			return true;
+	return false;
+}
+
+// "%.*f" as the original run time printed it: an exact tie rounds away from zero (glibc rounds
+// it to even, so 0.015625 would lose its last digit differently). A float's exact decimal
+// expansion ends within 150 places, so printing 160 places and rounding the digits is exact.
+bool FormatFixedRoundHalfAway(char* out, size_t size, double value, int decimals)
+{
+	const bool negative = std::signbit(value);
+	char exact[512];
+	exact[0] = '0'; // room for a carry out of the leading digit
+	const int count = FormatNarrow(exact + 1, sizeof exact - 1, "%.160f", std::fabs(value));
+	if (count < 0 || size_t(count) >= sizeof exact - 1)
+		return false;
+	char* point = std::strchr(exact, '.');
+	if (point == nullptr) // inf or nan
+	{
+		std::snprintf(out, size, "%s%s", negative ? "-" : "", exact + 1);
+		return true;
+	}
+	char* cut = point + 1 + decimals;
+	if (*cut >= '5')
+		for (char* digit = cut - 1; digit >= exact; --digit)
+		{
+			if (*digit == '.')
+				continue;
+			if (*digit != '9')
+			{
+				++*digit;
+				break;
+			}
+			*digit = '0';
+		}
+	*cut = 0;
+	std::snprintf(out, size, "%s%s", negative ? "-" : "", exact[0] == '0' ? exact + 1 : exact);
+	return true;
+}
+
+bool SameChar(char16_t a, char16_t b, bool caseSensitive)
+{
+	return caseSensitive ? a == b : WideToLower(a) == WideToLower(b);
+}
+}
+
+L_String::L_String() : L_String(DefaultCapacity, new char16_t[DefaultCapacity + 1], true) {}
+
+L_String::L_String(uint32_t capacity, char16_t* buffer, bool growable)
+	: m_capacity(capacity), m_buffer(buffer), m_length(0), m_growable(growable), m_narrowValid(false), m_narrow(nullptr)
+{
+	m_buffer[0] = 0;
+}
+
+L_String::L_String(const L_String& other) : L_String()
+{
+	Copy(other);
+}
+
+L_String::L_String(char16_t ch) : L_String()
+{
+	SetChar(ch);
+}
+
+L_String::L_String(int value) : L_String()
+{
+	SetInt(value);
+}
+
+L_String::L_String(unsigned int value) : L_String()
+{
+	SetUnsigned(value);
+}
+
+L_String::L_String(float value, int decimals) : L_String()
+{
+	SetFloat(value, decimals);
+}
+
+L_String::L_String(const char* text) : L_String()
+{
+	SetNarrow(text);
+}
+
+L_String::L_String(const char16_t* text) : L_String()
+{
+	SetWide(text);
+}
+
+L_String::~L_String()
+{
+	if (m_growable)
+		delete[] m_buffer;
+	delete[] m_narrow;
+	m_narrow = nullptr;
+	m_narrowValid = false;
+}
+
+L_String& L_String::operator=(const L_String& other)
+{
+	Copy(other);
+	return *this;
+}
+
+bool L_String::Reserve(uint32_t capacity)
+{
+	if (capacity > MaxCapacity || !m_growable)
+		return false;
+	if (capacity <= m_capacity)
+		return true;
+	char16_t* buffer = new char16_t[capacity + 1];
+	std::memcpy(buffer, m_buffer, (m_length + 1) * sizeof(char16_t));
+	delete[] m_buffer;
+	m_buffer = buffer;
+	m_capacity = capacity;
+	// The narrow copy is sized by the capacity.
+	delete[] m_narrow;
+	m_narrow = nullptr;
+	m_narrowValid = false;
+	return true;
+}
+
+uint32_t L_String::FitLength(uint32_t wanted)
+{
+	if (wanted > m_capacity)
+		Reserve(Min(wanted, MaxCapacity));
+	return Min(wanted, m_capacity);
+}
+
+void L_String::Terminate(uint32_t length)
+{
+	m_length = length;
+	m_buffer[length] = 0;
+	m_narrowValid = false;
+}
+
+uint32_t L_String::Copy(const L_String& other)
+{
+	if (&other == this)
+		return 0;
+	const uint32_t length = FitLength(other.m_length);
+	std::memcpy(m_buffer, other.m_buffer, length * sizeof(char16_t));
+	Terminate(length);
+	return m_length;
+}
+
+uint32_t L_String::SetNarrow(const char* text)
+{
+	return SetNarrow(text, text != nullptr ? uint32_t(Min(std::strlen(text), MaxCapacity + 1)) : 0);
+}
+
+uint32_t L_String::SetNarrow(const char* text, uint32_t count)
+{
+	const uint32_t length = text != nullptr ? FitLength(count) : 0;
+	Windows1252ToWideText(text, length, m_buffer);
+	Terminate(length);
+	return m_length;
+}
+
+uint32_t L_String::SetWide(const char16_t* text)
+{
+	uint32_t count = 0;
+	if (text != nullptr)
+		while (count <= MaxCapacity && text[count] != 0)
+			++count;
+	return SetWide(text, count);
+}
+
+uint32_t L_String::SetWide(const char16_t* text, uint32_t count)
+{
+	const uint32_t length = text != nullptr ? FitLength(count) : 0;
+	// The source may lie inside this string's own buffer.
+	if (length != 0)
+		std::memmove(m_buffer, text, length * sizeof(char16_t));
+	Terminate(length);
+	return m_length;
+}
+
+uint32_t L_String::SetChar(char16_t ch)
+{
+	const char16_t text[2] = {ch, 0};
+	return SetWide(text);
+}
+
+uint32_t L_String::SetInt(int32_t value)
+{
+	char text[16];
+	std::snprintf(text, sizeof text, "%d", int(value));
+	if (FitLength(33) < 33)
+	{
+		Clear();
+		return 0;
+	}
+	return SetNarrow(text);
+}
+
+uint32_t L_String::SetUnsigned(uint32_t value)
+{
+	char text[16];
+	std::snprintf(text, sizeof text, "%u", unsigned(value));
+	if (FitLength(33) < 33)
+	{
+		Clear();
+		return 0;
+	}
+	return SetNarrow(text);
+}
+
+uint32_t L_String::SetFloat(float value, int decimals)
+{
+	if (decimals <= 0)
+		decimals = 1;
+	if (decimals > 30)
+		decimals = 30;
+	char text[MaxCapacity + 1];
+	if (!FormatFixedRoundHalfAway(text, sizeof text, double(value), decimals))
+	{
+		Clear();
+		return 0;
+	}
+	SetNarrow(text);
+	uint32_t length = m_length;
+	while (length > 0 && m_buffer[length - 1] == u'0')
+		--length;
+	Terminate(length);
+	if (length > 0 && m_buffer[length - 1] == u'.')
+		AppendChar(u'0');
+	return m_length;
+}
+
+uint32_t L_String::Format(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	const uint32_t length = FormatV(format, arguments);
+	va_end(arguments);
+	return length;
+}
+
+uint32_t L_String::FormatV(const char* format, va_list arguments)
+{
+	if (format == nullptr)
+	{
+		Clear();
+		return 0;
+	}
+	char text[MaxCapacity + 1];
+	const int count = FormatNarrowV(text, sizeof text, format, arguments);
+	return SetNarrow(text, count < 0 ? 0 : Min(uint32_t(count), MaxCapacity));
+}
+
+void L_String::Clear()
+{
+	Terminate(0);
+}
+
+bool L_String::PasteFromClipboard()
+{
+	L_String text;
+	if (!g_clipboardReader(text))
+		return false;
+	Copy(text);
+	return true;
+}
+
+uint32_t L_String::UpdateLength()
+{
+	uint32_t length = 0;
+	while (length < m_capacity && m_buffer[length] != 0)
+		++length;
+	Terminate(length);
+	return m_length;
+}
+
+const char* L_String::GetNarrow() const
+{
+	if (m_narrowValid && m_narrow != nullptr)
+		return m_narrow;
+	if (m_narrow == nullptr)
+		m_narrow = new char[m_capacity + 1];
+	WideToWindows1252Text(m_buffer, m_length, m_narrow);
+	m_narrow[m_length] = 0;
+	m_narrowValid = true;
+	return m_narrow;
+}
+
+int L_String::Find(int start, char16_t ch, bool caseSensitive) const
+{
+	if (start < 0)
+		start = 0;
+	for (uint32_t i = uint32_t(start); i < m_length; ++i)
+		if (SameChar(m_buffer[i], ch, caseSensitive))
+			return int(i);
+	return -1;
+}
+
+int L_String::ReverseFind(int start, char16_t ch, bool caseSensitive) const
+{
+	if (start < 0)
+		start = int(m_length) - 1;
+	if (uint32_t(start) >= m_length)
+		return -1;
+	for (int i = start; i >= 0; --i)
+		if (SameChar(m_buffer[i], ch, caseSensitive))
+			return i;
+	return -1;
+}
+
+int L_String::FindString(int start, const L_String& pattern, bool caseSensitive) const
+{
+	if (start < 0)
+		start = 0;
+	if (uint32_t(start) >= m_length || pattern.m_length == 0 || pattern.m_length > m_length)
+		return -1;
+	for (int candidate = Find(start, pattern.m_buffer[0], caseSensitive); candidate >= 0;
+		 candidate = Find(candidate + 1, pattern.m_buffer[0], caseSensitive))
+	{
+		if (m_length - uint32_t(candidate) < pattern.m_length)
+			return -1;
+		if (WideStringEqual(m_buffer + candidate, pattern.m_buffer, caseSensitive))
+			return candidate;
+	}
+	return -1;
+}
+
+int L_String::ReverseFindString(int start, const L_String& pattern, bool caseSensitive) const
+{
+	if (start < 0)
+		start = int(m_length) - 1;
+	if (uint32_t(start) >= m_length || pattern.m_length == 0 || pattern.m_length > m_length)
+		return -1;
+	for (int candidate = ReverseFind(start, pattern.m_buffer[0], caseSensitive); candidate >= 0;
+		 candidate = candidate > 0 ? ReverseFind(candidate - 1, pattern.m_buffer[0], caseSensitive) : -1)
+	{
+		if (m_length - uint32_t(candidate) >= pattern.m_length &&
+			WideStringEqual(m_buffer + candidate, pattern.m_buffer, caseSensitive))
+			return candidate;
+	}
+	return -1;
+}
+
+int L_String::Compare(const L_String& other, bool caseSensitive) const
+{
+	return caseSensitive ? WideCompare(m_buffer, other.m_buffer) : WideCompareNoCase(m_buffer, other.m_buffer);
+}
+
+bool L_String::operator==(const L_String& other) const
+{
+	return m_length == other.m_length && std::memcmp(m_buffer, other.m_buffer, m_length * sizeof(char16_t)) == 0;
+}
+
+bool L_String::MatchWildcard(const L_String& pattern, const L_String& name)
+{
+	const auto matches = [](char16_t p, char16_t n) { return p == u'?' || p == n; };
+	const int star = pattern.Find(0, u'*');
+	if (star < 0)
+	{
+		if (pattern.m_length != name.m_length)
+			return false;
+		for (uint32_t i = 0; i < name.m_length; ++i)
+			if (!matches(pattern.m_buffer[i], name.m_buffer[i]))
+				return false;
+		return true;
+	}
+	if (pattern.Find(star + 1, u'?') >= 0 || name.m_length + 1 < pattern.m_length)
+		return false;
+	for (int i = 0; i < star; ++i)
+		if (!matches(pattern.m_buffer[i], name.m_buffer[i]))
+			return false;
+	const uint32_t tail = pattern.m_length - uint32_t(star) - 1;
+	for (uint32_t i = 1; i <= tail; ++i)
+		if (!matches(pattern.m_buffer[pattern.m_length - i], name.m_buffer[name.m_length - i]))
+			return false;
+	return true;
+}
+
+uint32_t L_String::Append(const L_String& other)
+{
+	const uint32_t added = other.m_length; // read before a growth, which may be of other itself
+	const uint32_t length = FitLength(m_length + added);
+	if (length > m_length)
+		std::memmove(m_buffer + m_length, other.m_buffer, (length - m_length) * sizeof(char16_t));
+	Terminate(length);
+	return m_length;
+}
+
+uint32_t L_String::AppendNarrow(const char* text)
+{
+	return Append(L_String(text));
+}
+
+uint32_t L_String::AppendWide(const char16_t* text)
+{
+	return Append(L_String(text));
+}
+
+uint32_t L_String::AppendChar(char16_t ch)
+{
+	const uint32_t length = FitLength(m_length + 1);
+	if (length > m_length)
+		m_buffer[m_length] = ch;
+	Terminate(length);
+	return m_length;
+}
+
+uint32_t L_String::Insert(const L_String& other, uint32_t index)
+{
+	if (index > m_length)
+		return m_length;
+	if (&other == this)
+		return Insert(L_String(other), index);
+	const uint32_t length = FitLength(m_length + other.m_length);
+	const uint32_t copied = Min(other.m_length, m_capacity - index);
+	const uint32_t tail = length - index - copied; // what of the old tail still fits
+	std::memmove(m_buffer + index + copied, m_buffer + index, tail * sizeof(char16_t));
+	std::memcpy(m_buffer + index, other.m_buffer, copied * sizeof(char16_t));
+	Terminate(length);
+	return m_length;
+}
+
+void L_String::Erase(uint32_t index, uint32_t count)
+{
+	if (index >= m_length)
+		return;
+	if (count < m_length - index)
+	{
+		std::memmove(m_buffer + index, m_buffer + index + count, (m_length - index - count) * sizeof(char16_t));
+		Terminate(m_length - count);
+	}
+	else
+		Terminate(index);
+}
+
+void L_String::Crop(int last, int first)
+{
+	if (first < 0 || last < first || uint32_t(last) >= m_length)
+	{
+		Clear();
+		return;
+	}
+	const uint32_t count = uint32_t(last - first + 1);
+	std::memmove(m_buffer, m_buffer + first, count * sizeof(char16_t));
+	Terminate(count);
+}
+
+int L_String::Replace(const L_String& find, const L_String& replacement, bool caseSensitive)
+{
+	if (m_length == 0 || m_length < find.m_length || find == replacement)
+		return 0;
+	// Copies, so that either argument may be this string itself.
+	const L_String pattern(find);
+	const L_String text(replacement);
+	int replaced = 0;
+	for (int at = FindString(0, pattern, caseSensitive); at >= 0;)
+	{
+		Erase(uint32_t(at), pattern.m_length);
+		Insert(text, uint32_t(at));
+		++replaced;
+		// Go on after the inserted text: searching inside it would replace it again.
+		at = FindString(at + int(text.m_length), pattern, caseSensitive);
+	}
+	return replaced;
+}
+
+void L_String::ToUpper()
+{
+	WideStringToUpper(m_buffer);
+	m_narrowValid = false;
+}
+
+void L_String::ToLower()
+{
+	WideStringToLower(m_buffer);
+	m_narrowValid = false;
+}
+
+void L_String::TrimLeft(const L_String& set)
+{
+	uint32_t skip = 0;
+	while (skip < m_length && InSet(set, m_buffer[skip]))
+		++skip;
+	Erase(0, skip);
+}
+
+void L_String::TrimRight(const L_String& set)
+{
+	uint32_t length = m_length;
+	while (length > 0 && InSet(set, m_buffer[length - 1]))
+		--length;
+	Terminate(length);
+}
+
+void L_String::Trim(const L_String& set)
+{
+	TrimRight(set);
+	TrimLeft(set);
+}
+
+void L_String::TrimRightChar(char16_t ch)
+{
+	TrimRight(L_String(ch));
+}
+
+void L_String::TrimWhitespace()
+{
+	Trim(L_String(u" \t\n\f\r"));
+}
+
+int32_t L_String::ToInt() const
+{
+	return m_length == 0 ? 0 : WideToLong(m_buffer, nullptr, 10);
+}
+
+uint32_t L_String::ToUnsigned() const
+{
+	return m_length == 0 ? 0 : WideToUnsignedLong(m_buffer, nullptr, 10);
+}
+
+float L_String::ToFloat() const
+{
+	return m_length == 0 ? 0.0f : float(WideToDouble(m_buffer));
+}
+
+ClipboardTextReader SetClipboardTextReader(ClipboardTextReader reader)
+{
+	ClipboardTextReader previous = g_clipboardReader;
+	g_clipboardReader = reader != nullptr ? reader : NoClipboardText;
+	return previous;
+}
+
+uint32_t ListElementHeapBytes(const L_String& text)
+{
+	uint32_t bytes = text.IsGrowable() ? (text.GetCapacity() + 1) * uint32_t(sizeof(char16_t)) : 0;
+	return bytes;
+}

@@ -1,0 +1,356 @@
+#include "L_FixedString.h"
+#include "L_String.h"
+#include "L_Startup.h"
+#include "L_WideString.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+std::u16string Text(const L_String& s)
+{
+	return std::u16string(s.GetText(), s.GetLength());
+}
+
+std::u16string Repeat(char16_t ch, size_t count)
+{
+	return std::u16string(count, ch);
+}
+
+class StringTest : public testing::Test
+{
+protected:
+	void SetUp() override { EngineStartup(); }
+	void TearDown() override { EngineShutdown(); }
+};
+}
+
+TEST_F(StringTest, GrowableStringsGrowToWhatTheyNeedAndStopAt4096)
+{
+	L_String s;
+	EXPECT_EQ(s.GetCapacity(), 64u);
+	EXPECT_TRUE(s.IsGrowable());
+
+	const std::string big(5000, 'x');
+	EXPECT_EQ(s.SetNarrow(big.c_str()), 4096u);
+	EXPECT_EQ(s.GetCapacity(), 4096u);
+	EXPECT_EQ(s.GetText()[4096], 0);
+	EXPECT_FALSE(s.Reserve(4097));
+	EXPECT_EQ(s.GetCapacity(), 4096u);
+
+	L_String grown;
+	grown.SetNarrow(std::string(100, 'y').c_str());
+	EXPECT_EQ(grown.GetCapacity(), 100u) << "growth is to exactly the size needed";
+	EXPECT_EQ(grown.Append(L_String(std::string(4096, 'z').c_str())), 4096u);
+	EXPECT_EQ(grown.GetText()[4096], 0);
+}
+
+TEST_F(StringTest, FixedStringsCutAtTheirCapacity)
+{
+	struct Case
+	{
+		const char* text;
+		uint32_t capacity;
+		std::u16string expected;
+	};
+	L_FixedString<1> one("abc");
+	L_FixedString<3> three("abcdef");
+	L_FixedString<7> seven("abcdefghij");
+	L_FixedString<15> fifteen("short");
+	L_FixedString<260> path(std::string(300, 'p').c_str());
+	EXPECT_EQ(Text(one), u"a");
+	EXPECT_EQ(Text(three), u"abc");
+	EXPECT_EQ(Text(seven), u"abcdefg");
+	EXPECT_EQ(Text(fifteen), u"short");
+	EXPECT_EQ(Text(path), Repeat(u'p', 260));
+	EXPECT_EQ(path.GetText()[260], 0);
+	EXPECT_FALSE(path.IsGrowable());
+	EXPECT_FALSE(path.Reserve(300));
+
+	L_FixedString<7> appended("abcde");
+	EXPECT_EQ(appended.Append(L_String("fghij")), 7u);
+	EXPECT_EQ(Text(appended), u"abcdefg");
+	EXPECT_EQ(appended.Insert(L_String("XY"), 1), 7u);
+	EXPECT_EQ(Text(appended), u"aXYbcde");
+	EXPECT_EQ(appended.Insert(L_String("123456789"), 4), 7u);
+	EXPECT_EQ(Text(appended), u"aXYb123");
+
+	L_FixedString<31> formatted("%s-%d", "name", 42);
+	EXPECT_EQ(Text(formatted), u"name-42");
+	L_FixedString<15> longFormat("%s", "0123456789abcdefghij");
+	EXPECT_EQ(Text(longFormat), u"0123456789abcde");
+
+	L_FixedString<1> fromChar('\xE9');
+	EXPECT_EQ(fromChar[0], char16_t(0xFFE9)) << "a narrow character is sign-extended";
+}
+
+TEST_F(StringTest, IntegersNeedACapacityOf33)
+{
+	L_FixedString<31> small;
+	small.SetNarrow("keep");
+	EXPECT_EQ(small.SetInt(5), 0u);
+	EXPECT_EQ(Text(small), u"");
+
+	L_FixedString<63> wide;
+	wide.SetInt(INT32_MIN);
+	EXPECT_EQ(Text(wide), u"-2147483648");
+	wide.SetUnsigned(4294967295u);
+	EXPECT_EQ(Text(wide), u"4294967295");
+	EXPECT_EQ(Text(L_String(0)), u"0");
+	EXPECT_EQ(Text(L_String(15)), u"15");
+	EXPECT_EQ(Text(L_String(15u)), u"15");
+}
+
+TEST_F(StringTest, SetFloatDropsTrailingZerosButKeepsOneDecimal)
+{
+	struct Case
+	{
+		float value;
+		int decimals;
+		std::u16string expected;
+	};
+	const Case cases[] = {
+		{3.0f, 0, u"3.0"},   {0.5f, 4, u"0.5"},     {1.5f, 5, u"1.5"},  {2.0f, 2, u"2.0"},
+		{-0.25f, 5, u"-0.25"}, {100.0f, 5, u"100.0"}, {1.0f, 99, u"1.0"}, {0.125f, 2, u"0.13"},
+		{0.015625f, 5, u"0.01563"}, {-0.015625f, 5, u"-0.01563"}, {9.96875f, 1, u"10.0"}, {-9.96875f, 1, u"-10.0"},
+		{0.1f, 5, u"0.1"}, {1e10f, 2, u"10000000000.0"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(Text(L_String(c.value, c.decimals)), c.expected) << c.value << " " << c.decimals;
+}
+
+TEST_F(StringTest, PercentSignsInLiteralTextStayLiteral)
+{
+	EXPECT_EQ(Text(L_String("100% done %s %d")), u"100% done %s %d");
+	EXPECT_EQ(Text(L_FixedString<255>("WP_%d_%s")), u"WP_%d_%s");
+	L_String s("a");
+	s.AppendNarrow("%n%s");
+	EXPECT_EQ(Text(s), u"a%n%s");
+	s.AppendWide(u"%x");
+	EXPECT_EQ(Text(s), u"a%n%s%x");
+	EXPECT_EQ(Text(L_String("%d%%", 5)), u"5%") << "with arguments the text is a format";
+}
+
+TEST_F(StringTest, AppendOfItselfDoublesTheText)
+{
+	L_String s("name");
+	EXPECT_EQ(s.Append(s), 8u);
+	EXPECT_EQ(Text(s), u"namename");
+
+	L_String large(std::string(3000, 'a').c_str());
+	EXPECT_EQ(large.Append(large), 4096u);
+	EXPECT_EQ(Text(large), Repeat(u'a', 4096));
+
+	L_FixedString<7> fixed("abcde");
+	EXPECT_EQ(fixed.Append(fixed), 7u);
+	EXPECT_EQ(Text(fixed), u"abcdeab");
+
+	L_String inserted("abc");
+	inserted.Insert(inserted, 1);
+	EXPECT_EQ(Text(inserted), u"aabcbc");
+
+	L_String copied("same");
+	EXPECT_EQ(copied.Copy(copied), 0u);
+	EXPECT_EQ(Text(copied), u"same");
+}
+
+TEST_F(StringTest, NarrowCopyIsWindows1252AndFollowsEdits)
+{
+	L_String s;
+	s.SetNarrow("caf\xE9 \x80");
+	EXPECT_EQ(Text(s), u"caf\u00E9 \u20AC");
+	EXPECT_STREQ(s.GetNarrow(), "caf\xE9 \x80");
+	s.AppendWide(u" \u4E2D");
+	EXPECT_STREQ(s.GetNarrow(), "caf\xE9 \x80 ?");
+	s.Clear();
+	EXPECT_STREQ(s.GetNarrow(), "");
+	L_FixedString<3> fixed("abc");
+	EXPECT_STREQ(fixed.GetNarrow(), "abc");
+	fixed.SetNarrow("xyzw");
+	EXPECT_STREQ(fixed.GetNarrow(), "xyz");
+}
+
+TEST_F(StringTest, SearchesFollowTheirStartRules)
+{
+	const L_String s("abcabcABC");
+	EXPECT_EQ(s.Find(-1, u'b'), 1);
+	EXPECT_EQ(s.Find(2, u'b'), 4);
+	EXPECT_EQ(s.Find(9, u'b'), -1);
+	EXPECT_EQ(s.Find(5, u'b', false), 7);
+	EXPECT_EQ(s.ReverseFind(-1, u'a'), 3);
+	EXPECT_EQ(s.ReverseFind(-1, u'a', false), 6);
+	EXPECT_EQ(s.ReverseFind(2, u'c'), 2);
+	EXPECT_EQ(s.ReverseFind(9, u'a'), -1);
+
+	EXPECT_EQ(s.FindString(0, L_String("bc")), 1);
+	EXPECT_EQ(s.FindString(2, L_String("bc")), 4);
+	EXPECT_EQ(s.FindString(5, L_String("bc")), -1);
+	EXPECT_EQ(s.FindString(5, L_String("bc"), false), 7);
+	EXPECT_EQ(s.FindString(0, L_String("")), -1);
+	EXPECT_EQ(s.FindString(0, L_String("CAB")), -1);
+	EXPECT_EQ(s.FindString(7, L_String("BCD")), -1) << "a match needs the pattern's length";
+	EXPECT_EQ(s.ReverseFindString(-1, L_String("abc")), 3);
+	EXPECT_EQ(s.ReverseFindString(-1, L_String("abc"), false), 6);
+	EXPECT_EQ(s.ReverseFindString(2, L_String("abc")), 0);
+	EXPECT_EQ(L_String("ab").ReverseFindString(-1, L_String("ax")), -1);
+
+	EXPECT_EQ(L_String("Tree").Compare(L_String("tree"), true) != 0, true);
+	EXPECT_EQ(L_String("Tree").Compare(L_String("tREE"), false), 0);
+	EXPECT_LT(L_String("a").Compare(L_String("b")), 0);
+	EXPECT_TRUE(L_String("x") == L_String("x"));
+	EXPECT_FALSE(L_String("x") == L_String("X"));
+}
+
+TEST_F(StringTest, CaseFoldingTouchesOnlyAsciiLetters)
+{
+	L_String s(u"Abc\u00C9\u00E9z[");
+	s.ToUpper();
+	EXPECT_EQ(Text(s), u"ABC\u00C9\u00E9Z[");
+	s.ToLower();
+	EXPECT_EQ(Text(s), u"abc\u00C9\u00E9z[");
+	EXPECT_NE(L_String(u"\u00C9").Compare(L_String(u"\u00E9"), false), 0);
+}
+
+TEST_F(StringTest, MatchWildcardHonoursOneStar)
+{
+	struct Case
+	{
+		const char* pattern;
+		const char* name;
+		bool expected;
+	};
+	const Case cases[] = {
+		{"*.wav", "x.wav", true}, {"a?c", "abc", true},   {"a*?", "ab", false},  {"abc", "ab", false},
+		{"*", "", true},          {"a*c", "ac", true},    {"a*c", "abbbc", true}, {"a*c", "abbbd", false},
+		{"*.mat", "x.MAT", false}, {"a*b*c", "a_b_c", false}, {"?", "", false},  {"*.wav", "wav", false},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(L_String::MatchWildcard(L_String(c.pattern), L_String(c.name)), c.expected)
+			<< c.pattern << " " << c.name;
+}
+
+TEST_F(StringTest, EditingOperations)
+{
+	L_String s("0123456789");
+	s.Erase(2, 3);
+	EXPECT_EQ(Text(s), u"0156789");
+	s.Erase(5, 100);
+	EXPECT_EQ(Text(s), u"01567");
+	s.Erase(9, 1);
+	EXPECT_EQ(Text(s), u"01567");
+	s.Crop(3, 1);
+	EXPECT_EQ(Text(s), u"156");
+	s.Crop(0, 1);
+	EXPECT_EQ(Text(s), u"") << "last before first empties";
+	L_String t("abc");
+	t.Crop(3, 0);
+	EXPECT_EQ(Text(t), u"") << "last past the end empties";
+
+	L_String r("a/b/c");
+	EXPECT_EQ(r.Replace(L_String("/"), L_String("\\")), 2);
+	EXPECT_EQ(Text(r), u"a\\b\\c");
+	EXPECT_EQ(r.Replace(L_String("a"), L_String("a")), 0);
+	L_String grow("aXa");
+	EXPECT_EQ(grow.Replace(L_String("a"), L_String("ba")), 2);
+	EXPECT_EQ(Text(grow), u"baXba") << "the inserted text is not searched again";
+	L_String caseless("xAxa");
+	EXPECT_EQ(caseless.Replace(L_String("a"), L_String("-"), false), 2);
+	EXPECT_EQ(Text(caseless), u"x-x-");
+
+	L_String w(" \t value \r\n");
+	w.TrimWhitespace();
+	EXPECT_EQ(Text(w), u"value");
+	L_String only("....");
+	only.Trim(L_String("."));
+	EXPECT_EQ(Text(only), u"");
+	L_String slashes("path\\\\");
+	slashes.TrimRightChar(u'\\');
+	EXPECT_EQ(Text(slashes), u"path");
+	L_String left("xxyx");
+	left.TrimLeft(L_String("x"));
+	EXPECT_EQ(Text(left), u"yx");
+}
+
+TEST_F(StringTest, NumbersParseWithThirtyTwoBitLongClamping)
+{
+	struct Case
+	{
+		const char* text;
+		int32_t asInt;
+		uint32_t asUnsigned;
+	};
+	const Case cases[] = {
+		{"", 0, 0},
+		{"42", 42, 42},
+		{"  -17xyz", -17, 4294967279u},
+		{"3000000000", 2147483647, 3000000000u},
+		{"-3000000000", INT32_MIN, 1294967296u},
+		{"99999999999999999999", 2147483647, 4294967295u},
+		{"-99999999999999999999", INT32_MIN, 4294967295u},
+		{"2147483647", 2147483647, 2147483647u},
+		{"-2147483648", INT32_MIN, 2147483648u},
+		{"+12", 12, 12},
+		{"abc", 0, 0},
+		{"0x10", 0, 0},
+		{"-1", -1, 4294967295u},
+	};
+	for (const Case& c : cases)
+	{
+		EXPECT_EQ(L_String(c.text).ToInt(), c.asInt) << c.text;
+		EXPECT_EQ(L_String(c.text).ToUnsigned(), c.asUnsigned) << c.text;
+	}
+	EXPECT_FLOAT_EQ(L_String("2.5").ToFloat(), 2.5f);
+	EXPECT_FLOAT_EQ(L_String(" -1.25e2m").ToFloat(), -125.0f);
+	EXPECT_FLOAT_EQ(L_String("").ToFloat(), 0.0f);
+	EXPECT_FLOAT_EQ(L_String("2,5").ToFloat(), 2.0f);
+}
+
+TEST_F(StringTest, ClipboardComesThroughTheHook)
+{
+	L_String s("old");
+	EXPECT_FALSE(s.PasteFromClipboard());
+	EXPECT_EQ(Text(s), u"old");
+	const ClipboardTextReader previous = SetClipboardTextReader([](L_String& text) {
+		text.SetWide(u"pasted \u00E9");
+		return true;
+	});
+	EXPECT_TRUE(s.PasteFromClipboard());
+	EXPECT_EQ(Text(s), u"pasted \u00E9");
+	SetClipboardTextReader(previous);
+}
+
+TEST(SafeWideCopyTest, AlwaysTerminatesAndTellsWhetherTheSourceFitted)
+{
+	char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+	EXPECT_TRUE(SafeWideCopy(4, buffer, u"abc"));
+	EXPECT_EQ(std::u16string(buffer), u"abc");
+	EXPECT_FALSE(SafeWideCopy(4, buffer, u"abcd"));
+	EXPECT_EQ(std::u16string(buffer), u"abc");
+	EXPECT_FALSE(SafeWideCopy(0, buffer, u"a"));
+	EXPECT_FALSE(SafeWideCopy(4, nullptr, u"a"));
+}
+
+// The editor's toolkit sets the user's locale; a German one has ',' as its decimal point.
+// Numbers in files and in formatted text must not notice.
+TEST_F(StringTest, NumbersIgnoreTheProcessLocale)
+{
+#ifdef TOVARA_TEST_LOCALE_DIR
+	setenv("LOCPATH", TOVARA_TEST_LOCALE_DIR, 1);
+#endif
+	const std::string previous = std::setlocale(LC_ALL, nullptr);
+	if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+		GTEST_SKIP() << "no de_DE.UTF-8 locale could be made on this machine";
+	char probe[16];
+	std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+	EXPECT_STREQ(probe, "1,5") << "the locale is active";
+
+	EXPECT_FLOAT_EQ(L_String("2.5").ToFloat(), 2.5f);
+	EXPECT_EQ(L_String("3000000000").ToInt(), 2147483647);
+	EXPECT_EQ(std::u16string(L_String(1.5f, 5).GetText()), u"1.5");
+	EXPECT_EQ(std::u16string(L_String("%.2f", 0.25).GetText()), u"0.25");
+	std::setlocale(LC_ALL, previous.c_str());
+}
