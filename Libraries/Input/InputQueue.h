@@ -1,0 +1,79 @@
+// A first-in first-out queue of input records with a fixed capacity. The window system can
+// deliver records far faster than anyone drains them (a mouse moved for an hour), so a queue
+// never grows past its capacity: Push makes room by dropping the oldest record, TryPush refuses
+// the new one. Once full, a queue reuses its own nodes and allocates nothing more.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+// Stand-in for L_ValueList until the engine's pooled list is in the tree: the same operations
+// under the same names, used by this folder only.
+template <typename T>
+class InputStandInValueList
+{
+public:
+	void PushBack(const T& element) { m_elements.push_back(element); }
+	bool PopFront(T& out)
+	{
+		if (m_elements.empty())
+			return false;
+		out = m_elements.front();
+		m_elements.pop_front();
+		return true;
+	}
+	void Clear() { m_elements.clear(); }
+	uint32_t GetCount() const { return uint32_t(m_elements.size()); }
+
+private:
+	std::deque<T> m_elements;
+};
+
+template <typename T>
+class InputQueue
+{
+public:
+	explicit InputQueue(uint32_t capacity) : m_capacity(capacity == 0 ? 1 : capacity) {}
+
+	// Adding: Push drops the oldest record when full; TryPush returns false and keeps the queue.
+	void Push(const T& record);
+	bool TryPush(const T& record);
+
+	// Taking: false when empty.
+	bool Pop(T& out) { return m_records.PopFront(out); }
+	void Clear() { m_records.Clear(); }
+
+	uint32_t GetCount() const { return m_records.GetCount(); }
+	uint32_t GetCapacity() const { return m_capacity; }
+	bool IsFull() const { return m_records.GetCount() >= m_capacity; }
+	uint32_t GetDropped() const { return m_dropped; } // records lost to a full queue since creation
+
+private:
+	InputStandInValueList<T> m_records;
+	uint32_t m_capacity;
+	uint32_t m_dropped = 0;
+};
+
+template <typename T>
+void InputQueue<T>::Push(const T& record)
+{
+	if (IsFull())
+	{
+		T oldest;
+		m_records.PopFront(oldest);
+		++m_dropped;
+	}
+	m_records.PushBack(record);
+}
+
+template <typename T>
+bool InputQueue<T>::TryPush(const T& record)
+{
+	if (IsFull())
+	{
+		++m_dropped;
+		return false;
+	}
+	m_records.PushBack(record);
+	return true;
+}
