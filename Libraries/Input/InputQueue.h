@@ -4,36 +4,17 @@
 // the new one. Once full, a queue reuses its own nodes and allocates nothing more.
 #pragma once
 
+#include "L_ValueList.h"
+
 #include <cstdint>
-#include <deque>
-
-// Stand-in for L_ValueList until the engine's pooled list is in the tree: the same operations
-// under the same names, used by this folder only.
-template <typename T>
-class InputStandInValueList
-{
-public:
-	void PushBack(const T& element) { m_elements.push_back(element); }
-	bool PopFront(T& out)
-	{
-		if (m_elements.empty())
-			return false;
-		out = m_elements.front();
-		m_elements.pop_front();
-		return true;
-	}
-	void Clear() { m_elements.clear(); }
-	uint32_t GetCount() const { return uint32_t(m_elements.size()); }
-
-private:
-	std::deque<T> m_elements;
-};
 
 template <typename T>
 class InputQueue
 {
 public:
-	explicit InputQueue(uint32_t capacity) : m_capacity(capacity == 0 ? 1 : capacity) {}
+	explicit InputQueue(uint32_t capacity) { SetCapacity(capacity); }
+	// Empties the queue and gives it a new capacity (at least 1).
+	void SetCapacity(uint32_t capacity);
 
 	// Adding: Push drops the oldest record when full; TryPush returns false and keeps the queue.
 	void Push(const T& record);
@@ -47,12 +28,22 @@ public:
 	uint32_t GetCapacity() const { return m_capacity; }
 	bool IsFull() const { return m_records.GetCount() >= m_capacity; }
 	uint32_t GetDropped() const { return m_dropped; } // records lost to a full queue since creation
+	uint32_t GetBlocksAllocated() const { return m_records.GetBlocksAllocated(); }
 
 private:
-	InputStandInValueList<T> m_records;
-	uint32_t m_capacity;
+	L_ValueList<T> m_records;
+	uint32_t m_capacity = 1;
 	uint32_t m_dropped = 0;
 };
+
+template <typename T>
+void InputQueue<T>::SetCapacity(uint32_t capacity)
+{
+	m_capacity = capacity != 0 ? capacity : 1;
+	// Small queues take one block of their own size; large ones grow in blocks as they fill.
+	const uint32_t blockSize = m_capacity < 128 ? m_capacity : 128;
+	m_records.Reset(blockSize, blockSize);
+}
 
 template <typename T>
 void InputQueue<T>::Push(const T& record)

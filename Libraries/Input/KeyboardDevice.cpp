@@ -29,7 +29,7 @@ bool KeyboardDevice::SetBufferSize(uint32_t records)
 {
 	if (m_acquired)
 		return false;
-	m_buffer = InputQueue<KeyboardRecord>(records);
+	m_buffer.SetCapacity(records);
 	m_bufferSize = records;
 	m_overflowed = false;
 	return true;
@@ -48,14 +48,14 @@ AcquireResult KeyboardDevice::Acquire()
 void KeyboardDevice::Unacquire()
 {
 	m_acquired = false;
-	m_keys.reset();
+	m_keys.ClearAll();
 }
 
 void KeyboardDevice::OnKey(uint32_t key, bool pressed)
 {
-	if (!m_acquired || key == 0 || key >= KeyboardKeyCount || m_keys.test(key) == pressed)
+	if (!m_acquired || key == 0 || key >= KeyboardKeyCount || m_keys.Test(key) == pressed)
 		return;
-	m_keys.set(key, pressed);
+	m_keys.Set(key, pressed);
 	if (m_bufferSize != 0)
 	{
 		KeyboardRecord record;
@@ -78,7 +78,7 @@ bool KeyboardDevice::GetDeviceState(uint8_t* state) const
 	if (!m_acquired || state == nullptr)
 		return false;
 	for (uint32_t key = 0; key < KeyboardKeyCount; ++key)
-		state[key] = m_keys.test(key) ? 0x80 : 0;
+		state[key] = m_keys.Test(key) ? 0x80 : 0;
 	return true;
 }
 
@@ -95,5 +95,5 @@ uint32_t KeyboardDevice::GetDeviceData(KeyboardRecord* out, uint32_t capacity, b
 
 bool KeyboardDevice::IsKeyDown(uint32_t key) const
 {
-	return key < KeyboardKeyCount && m_keys.test(key);
+	return key < KeyboardKeyCount && m_keys.Test(key);
 }

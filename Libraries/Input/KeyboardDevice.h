@@ -7,8 +7,8 @@
 
 #include "InputQueue.h"
 #include "KeyCodes.h"
+#include "L_BitArray.h"
 
-#include <bitset>
 #include <cstdint>
 
 class PlatformEvent;
@@ -42,6 +42,8 @@ enum class AcquireResult
 class KeyboardDevice
 {
 public:
+	KeyboardDevice() { m_keys.Resize(KeyboardKeyCount); }
+
 	// Set-up, refused while acquired.
 	bool SetCooperativeLevel(void* window, uint32_t flags); // a foreground device needs a window
 	bool SetEventNotification(PlatformEvent* event);        // not owned; null turns notification off
@@ -68,7 +70,7 @@ private:
 	bool m_acquired = false;
 	PlatformEvent* m_event = nullptr;
 
-	std::bitset<KeyboardKeyCount> m_keys; // stand-in for L_BitArray until it is in the tree
+	L_BitArray m_keys; // one bit per key number, set while held
 	InputQueue<KeyboardRecord> m_buffer{1};
 	uint32_t m_bufferSize = 0;
 	bool m_overflowed = false;

@@ -306,6 +306,7 @@ TEST_F(InputTest, QueuesStayBoundedAfterAMillionMouseMoves)
 	EXPECT_EQ(moves.GetCount(), L_Input::QueueCapacity);
 	EXPECT_EQ(moves.GetDropped(), uint32_t(Moves) - L_Input::QueueCapacity);
 	EXPECT_EQ(L_Input::Characters().GetCount(), L_Input::QueueCapacity);
+	EXPECT_EQ(moves.GetBlocksAllocated(), L_Input::QueueCapacity / 128) << "a full queue reuses its nodes";
 
 	// The newest records are the ones kept, oldest first.
 	L_MouseMoveRecord record;
