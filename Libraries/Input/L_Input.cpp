@@ -10,7 +10,7 @@
 namespace
 {
 // The keyboard shares the keys with other programs, follows the window's activation, and keeps
-// the Windows keys to the desktop. Controllers belong to the window alone while it is active.
+// the system (Super) keys to the desktop. Controllers belong to the window alone while it is active.
 constexpr uint32_t KeyboardCooperativeFlags = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY;
 constexpr uint32_t ControllerCooperativeFlags = DISCL_EXCLUSIVE | DISCL_FOREGROUND;
 constexpr const char* KeyboardEventName = "QUELMAR_KEYBOARD";
@@ -81,8 +81,8 @@ bool L_Input::Init(void* window, uint32_t keyboardBufferSize)
 	if (state.started)
 		return false;
 	ResetState();
-	// The original device library changed the floating-point control word; the engine records
-	// its own value again at every such point.
+	// Device libraries may change the floating-point control word, so the engine records its
+	// own value again whenever a device system starts.
 	SetFPUControl();
 	if (!InitKeyboard(window, keyboardBufferSize))
 		return false;
