@@ -65,6 +65,12 @@ run_tests() {
 		(cd "$build-fuzz" && ctest "${ctest_args[@]}" -L fuzz)
 	fi
 
+	# Only the streaming-thread test: a whole ThreadSanitizer build would double the CI time.
+	echo "== Streaming thread under ThreadSanitizer"
+	cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_TSAN=ON -DTOVARA_BENCH=OFF >/dev/null
+	cmake --build "$build-tsan" -j "$jobs" --target Sound_VoicePoolThreadTest
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build-tsan/Libraries/Sound/Sound_VoicePoolThreadTest"
+
 	# Last, so that the closing lines are the summary of every test.
 	echo "== Build and run every test"
 	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -30,6 +30,12 @@ size_t PcmMixer::BufferCount()
 	return m_buffers.size();
 }
 
+PcmBuffer* PcmMixer::BufferAt(size_t index)
+{
+	std::lock_guard<std::recursive_mutex> lock(m_mutex);
+	return index < m_buffers.size() ? m_buffers[index].get() : nullptr;
+}
+
 void PcmMixer::Mix(int16_t* stereo, uint32_t frames)
 {
 	std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -25,6 +25,8 @@ public:
 	PcmBuffer* CreateBuffer(const PcmFormat& format, uint32_t size);
 	void ReleaseBuffer(PcmBuffer* buffer);
 	size_t BufferCount();
+	// The buffer made index-th among those alive, for inspection; null past the end.
+	PcmBuffer* BufferAt(size_t index);
 
 	// Fills frames of interleaved stereo; the sinks call it, from any thread.
 	void Mix(int16_t* stereo, uint32_t frames);

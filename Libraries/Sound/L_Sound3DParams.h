@@ -1,0 +1,36 @@
+// The sound request record: what the emitters and instances ask of a voice (format, priority,
+// looping, volume, pan, and the 3-D placement), filled in further by the voice pool's probe.
+#pragma once
+
+#include <cstdint>
+
+// Positions of sounds and the listener. Kept to the sound system until the engine's vector
+// type is shared; it has the same layout (x, y, z and a fourth word of 1).
+struct L_SoundVector
+{
+	float x = 0.0f;
+	float y = 0.0f;
+	float z = 0.0f;
+	float w = 1.0f;
+};
+
+struct L_Sound3DParams
+{
+	uint32_t formatKey = 0;       // caller's bits (3-D, global focus); the probe adds the rest
+	int32_t sourceKind = -1;      // set by the probe
+	uint32_t priority = 0;
+	uint8_t looping = 0;
+	float volume = 1.0f;          // linear 0 .. 1, as sent to the voice
+	float baseVolume = 1.0f;      // kept by the instance layer
+	float pan = 0.0f;             // -1 left .. 1 right
+	uint32_t pointCount = 0;      // a sound along a line of points, for the listener callback
+	const L_SoundVector* points = nullptr;
+	L_SoundVector position;
+	L_SoundVector velocity;
+	L_SoundVector coneOrientation;
+	float minimumDistance = 0.0f;
+	float maximumDistance = 0.0f;
+	uint32_t coneInsideAngle = 0;   // degrees
+	uint32_t coneOutsideAngle = 0;  // degrees
+	float coneOutsideVolume = 0.0f; // linear
+};

@@ -1,0 +1,78 @@
+// The streaming tick on its own thread against calls from the main thread, with a third thread
+// pulling the mix as an audio device would. Built and run under ThreadSanitizer in CI.
+#include "L_SoundDevice.h"
+#include "L_SoundVoicePool.h"
+#include "L_Startup.h"
+#include "PcmMixer.h"
+#include "SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+std::atomic<int> EndedVoices{0};
+
+void CountEnd(uint32_t, uint32_t)
+{
+	EndedVoices.fetch_add(1);
+}
+}
+
+TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
+{
+	EngineStartup();
+	PcmMixer mixer;
+	uint32_t keys[1] = {0x241};
+	uint32_t sizes[1] = {8};
+	L_SoundSettings settings;
+	settings.mixer = &mixer;
+	settings.period = 2;
+	settings.resolution = 1;
+	settings.groupCount = 1;
+	settings.groupKeys = keys;
+	settings.groupSizes = sizes;
+	ASSERT_TRUE(L_SoundDevice::Init(settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+
+	std::atomic<bool> done{false};
+	std::thread audio([&] {
+		int16_t output[2 * 441];
+		while (!done.load())
+		{
+			mixer.Mix(output, 441);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+	});
+
+	// Short sounds end on the timer thread; looping ones are stopped, faded and stolen from here.
+	const SoundBytes shortWave = WriteWavePcm(MakeTestSignal(600, 1, 44100), 1, 44100, 16);
+	const SoundBytes loopOgg = WriteOggVorbis(MakeTestSignal(8000, 1, 44100), 1, 44100);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+	int started = 0;
+	for (uint32_t round = 0; std::chrono::steady_clock::now() < until; ++round)
+	{
+		L_Sound3DParams request;
+		request.priority = 40 + round % 20;
+		request.looping = round % 3 == 0;
+		const SoundBytes& sound = request.looping ? loopOgg : shortWave;
+		const uint32_t id = L_SoundVoicePool::Play(request, sound.data(), uint32_t(sound.size()), &CountEnd, round, 0.01f, 0.0f);
+		started += id != 0;
+		L_SoundVoicePool::SetVoiceVolume(id, 0.5f, 0.02f);
+		L_SoundVoicePool::SetVoicePan(id, -0.3f);
+		if (round % 4 == 1)
+			L_SoundVoicePool::StopVoice(id - 1, 0.01f);
+		if (round % 50 == 0)
+			L_SoundVoicePool::SetMasterVolume(0.8f, 0.01f);
+		std::this_thread::sleep_for(std::chrono::microseconds(500));
+	}
+	L_SoundVoicePool::Kill();
+	done.store(true);
+	audio.join();
+	L_SoundDevice::Kill();
+	EXPECT_GT(started, 50);
+	EXPECT_EQ(EndedVoices.load(), started) << "every started voice reports its end exactly once";
+}
