@@ -31,3 +31,10 @@ uint32_t DecompressBlock(const void* source, uint32_t sourceLength, void* destin
 uint32_t BlockCRC32(const void* data, uint32_t length);
 // Continues a CRC over more bytes: BlockCRC32(a + b) == BlockCRC32Update(BlockCRC32(a), b).
 uint32_t BlockCRC32Update(uint32_t crc, const void* data, uint32_t length);
+
+// The most bytes a packed stream of packedSize bytes can unpack to (the longest match costs 22
+// bits for 518 bytes), so a reader can refuse a header that claims more before it allocates.
+inline uint64_t MaxUnpackedSize(uint32_t packedSize)
+{
+	return uint64_t(packedSize) * 189;
+}

@@ -1,0 +1,16 @@
+#include "L_DataHeader.h"
+
+#include <cstring>
+
+L_DataHeader MakeDataHeader(const char* tag, float version)
+{
+	L_DataHeader header;
+	std::memcpy(header.tag, tag, 4);
+	header.version = version;
+	return header;
+}
+
+bool CheckDataHeader(const L_DataHeader& header, const char* expectedTag)
+{
+	return expectedTag != nullptr && std::memcmp(header.magic, "QMRD", 4) == 0 && std::memcmp(header.tag, expectedTag, 4) == 0;
+}

@@ -1,0 +1,20 @@
+// The 12 bytes every engine data file starts with: the magic "QMRD", a four-character type tag
+// and a version. Each loader checks the version against the ones it knows; the header itself has
+// no rule about it.
+#pragma once
+
+#include <cstdint>
+
+struct L_DataHeader
+{
+	char magic[4] = {'Q', 'M', 'R', 'D'};
+	char tag[4] = {};  // in file order: "MATL" is the bytes M, A, T, L
+	float version = 0.0f;
+};
+static_assert(sizeof(L_DataHeader) == 12);
+
+// A header with the magic, the tag (four characters, no terminator needed) and the version.
+L_DataHeader MakeDataHeader(const char* tag, float version);
+
+// True when the magic is "QMRD" and the tag is the expected one.
+bool CheckDataHeader(const L_DataHeader& header, const char* expectedTag);
