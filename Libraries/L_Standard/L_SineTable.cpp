@@ -1,12 +1,73 @@
 #include "L_SineTable.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
-constexpr int SineTableEntries = 4501;
+// 4501 entries cover 0 to 450 degrees. One more, sin(450.1 degrees), lets the cosine of an
+// angle a little above -2 pi read its upper neighbour without leaving the table.
+constexpr int SineTableEntries = 4502;
+constexpr int CosineOffset = 900;
+constexpr int TenthsPerTurn = 3600;
+constexpr float TenthsPerRadian = 572.9578f;
+
 float g_sineTable[SineTableEntries];
 bool g_sineTableBuilt = false;
+
+int ReduceTenths(int64_t n)
+{
+	if (n < 0)
+		n = n + TenthsPerTurn + TenthsPerTurn * ((-1 - n) / TenthsPerTurn);
+	if (n >= TenthsPerTurn)
+		n %= TenthsPerTurn;
+	return int(n);
+}
+
+// An angle in tenths so large that a float has no fraction left is reduced by whole turns
+// first, so that the integer steps below never overflow.
+float LimitTenths(float tenths)
+{
+	if (std::fabs(tenths) >= 1.0e9f)
+		return std::fmod(tenths, float(TenthsPerTurn));
+	return tenths;
+}
+
+int64_t TruncatedTenths(float radians)
+{
+	if (std::fabs(radians) > 1.0e30f)
+		radians = float(std::fmod(double(radians), 2.0 * M_PI));
+	const float tenths = LimitTenths(radians * 57.29578f * 10.0f);
+	return std::isnan(tenths) ? 0 : int64_t(tenths);
+}
+
+// Index of the lower entry and the fraction towards the next; upperLimit is where a positive
+// index wraps by whole turns (4499 for the sine, 3600 for the cosine).
+float Interpolate(float radians, int offset, int upperLimit)
+{
+	// Beyond about 5e35 radians the scaled angle overflows; whole turns go first there.
+	if (std::fabs(radians) > 1.0e30f)
+		radians = float(std::fmod(double(radians), 2.0 * M_PI));
+	const float a = LimitTenths(radians * TenthsPerRadian);
+	if (std::isnan(a))
+		return std::numeric_limits<float>::quiet_NaN();
+	int64_t i = int64_t(a);
+	float f = a - float(i);
+	int64_t index;
+	if (a < 0.0f)
+	{
+		f += 1.0f;
+		--i;
+		index = i > -TenthsPerTurn ? i + TenthsPerTurn : i % TenthsPerTurn + TenthsPerTurn;
+	}
+	else
+	{
+		index = i < upperLimit ? i : i % TenthsPerTurn;
+	}
+	const float* entry = g_sineTable + offset + index;
+	return entry[0] + f * (entry[1] - entry[0]);
+}
 }
 
 void BuildSineTable()
@@ -14,11 +75,41 @@ void BuildSineTable()
 	if (g_sineTableBuilt)
 		return;
 	for (int i = 0; i < SineTableEntries; ++i)
-		g_sineTable[i] = float(std::sin(float(i) * 0.017453292f * 0.1f));
+		g_sineTable[i] = std::sin(float(i) * 0.017453292f * 0.1f);
 	g_sineTableBuilt = true;
 }
 
 bool IsSineTableBuilt()
 {
 	return g_sineTableBuilt;
+}
+
+float SinTenths(int tenths)
+{
+	return g_sineTable[ReduceTenths(tenths)];
+}
+
+float CosTenths(int tenths)
+{
+	return g_sineTable[CosineOffset + ReduceTenths(tenths)];
+}
+
+float FastSinNearest(float radians)
+{
+	return g_sineTable[ReduceTenths(TruncatedTenths(radians))];
+}
+
+float FastCosNearest(float radians)
+{
+	return g_sineTable[CosineOffset + ReduceTenths(TruncatedTenths(radians))];
+}
+
+float FastSin(float radians)
+{
+	return Interpolate(radians, 0, 4499);
+}
+
+float FastCos(float radians)
+{
+	return Interpolate(radians, CosineOffset, TenthsPerTurn);
 }
