@@ -1,5 +1,7 @@
 #include "L_BitArray.h"
 
+#include "L_File.h"
+
 #include <cstring>
 
 L_BitArray::L_BitArray(const L_BitArray& other)
@@ -84,4 +86,31 @@ void L_BitArray::ClearAll()
 	if (m_words != nullptr)
 		std::memset(m_words, 0, GetWordCount() * sizeof(uint32_t));
 	m_setCount = 0;
+}
+
+bool L_BitArray::WriteToFile(L_File& file) const
+{
+	return file.WriteU32(m_setCount) && file.WriteU32(m_bitCount) &&
+		   file.Write(m_words, sizeof(uint32_t), GetWordCount());
+}
+
+bool L_BitArray::ReadFromFile(L_File& file)
+{
+	Free();
+	uint32_t setCount = 0, bitCount = 0;
+	if (!file.ReadU32(setCount) || !file.ReadU32(bitCount) || setCount > bitCount)
+		return false;
+	if (bitCount == 0)
+		return true;
+	uint64_t remaining = 0;
+	if (!file.GetRemaining(remaining) || remaining < uint64_t(WordsFor(bitCount)) * sizeof(uint32_t))
+		return false;
+	Resize(bitCount);
+	if (!file.Read(m_words, sizeof(uint32_t), GetWordCount()))
+	{
+		Free();
+		return false;
+	}
+	m_setCount = setCount;
+	return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class L_File;
+
 class L_BitArray
 {
 public:
@@ -25,6 +27,12 @@ public:
 	void Reset(uint32_t index);
 	void SetAll();
 	void ClearAll();
+
+	// Serial form: u32 set count (as kept), u32 bit count, then the words. Reading frees the
+	// array first and refuses counts that the rest of the file cannot hold, or a set count above
+	// the bit count; on false the array is left empty.
+	bool WriteToFile(L_File& file) const;
+	bool ReadFromFile(L_File& file);
 
 	// Queries.
 	uint32_t GetSetCount() const { return m_setCount; }

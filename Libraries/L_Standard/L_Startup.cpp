@@ -2,6 +2,7 @@
 
 #include "L_CPU.h"
 #include "L_Fatal.h"
+#include "L_Path.h"
 #include "L_SineTable.h"
 #include "PlatformDebug.h"
 
@@ -26,6 +27,7 @@ void EngineStartup()
 	InitFatalErrors();
 	DetectCPU();
 	BuildSineTable();
+	GetStartDirectory(); // keeps the directory the program started in
 	if (!g_exitLogRegistered)
 	{
 		std::atexit(LogExit);

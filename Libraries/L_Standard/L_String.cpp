@@ -1,6 +1,7 @@
 #include "L_String.h"
 
 #include "L_CodePage.h"
+#include "L_File.h"
 #include "L_WideString.h"
 
 #include <cmath>
@@ -545,6 +546,42 @@ uint32_t L_String::ToUnsigned() const
 float L_String::ToFloat() const
 {
 	return m_length == 0 ? 0.0f : float(WideToDouble(m_buffer));
+}
+
+bool L_String::Write(L_File& file) const
+{
+	const uint8_t narrow = 0;
+	const uint32_t count = m_length == 0 ? 0 : m_length + 1;
+	return file.Write(&narrow, 1, 1) && file.WriteU32(count) &&
+		   file.Write(m_buffer, sizeof(char16_t), count);
+}
+
+bool L_String::Read(L_File& file)
+{
+	Clear();
+	uint8_t narrow = 0;
+	uint32_t count = 0;
+	if (!file.Read(&narrow, 1, 1) || narrow > 1 || !file.ReadU32(count))
+		return false;
+	if (count == 0)
+		return true;
+	const uint32_t length = count - 1;
+	if (length > MaxCapacity || FitLength(length) < length)
+		return false;
+	if (narrow == 1)
+	{
+		char text[MaxCapacity + 1];
+		if (!file.Read(text, 1, count))
+			return false;
+		text[length] = 0;
+		SetNarrow(text);
+		return true;
+	}
+	char16_t text[MaxCapacity + 1];
+	if (!file.Read(text, sizeof(char16_t), count))
+		return false;
+	SetWide(text, length);
+	return true;
 }
 
 ClipboardTextReader SetClipboardTextReader(ClipboardTextReader reader)

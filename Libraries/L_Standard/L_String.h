@@ -100,6 +100,13 @@ public:
 	void AddTrailingBackslash();
 	void SetStartDirectory();
 
+	// Serial form: a narrow flag byte (0: UTF-16 units follow, 1: Windows-1252 bytes follow;
+	// Write always writes 0), a u32 count of units including the terminator (0 for the empty
+	// string, then nothing follows), then the units. Read refuses a count the string cannot hold
+	// (and any flag but 0 and 1), and forces the terminator; on false the string is empty.
+	bool Write(L_File& file) const;
+	bool Read(L_File& file);
+
 protected:
 	// The base of L_FixedString: an empty string over the caller's buffer of capacity + 1.
 	L_String(uint32_t capacity, char16_t* buffer, bool growable);

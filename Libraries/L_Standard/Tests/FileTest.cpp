@@ -1,0 +1,324 @@
+#include "L_File.h"
+#include "L_Memory.h"
+#include "L_Path.h"
+#include "L_Startup.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+class FileTest : public testing::Test
+{
+protected:
+	void SetUp() override { EngineStartup(); }
+	void TearDown() override { EngineShutdown(); }
+	TempFolder temp;
+};
+
+std::string Bytes(size_t count)
+{
+	std::string bytes(count, '\0');
+	for (size_t i = 0; i < count; ++i)
+		bytes[i] = char(i * 7 + 3);
+	return bytes;
+}
+
+// An archive with entries held in memory, recording what the file asks of it.
+class FakeArchive : public L_ArchiveStreamSource
+{
+public:
+	struct Stream
+	{
+		std::string data;
+		uint64_t position = 0;
+	};
+
+	std::map<std::u16string, std::string> entries;
+	std::vector<std::u16string> names; // by entry number
+	int openStreams = 0;
+
+	L_ArchiveStreamHandle OpenEntryByName(const L_String& path) override
+	{
+		const auto found = entries.find(std::u16string(path.GetText()));
+		return found == entries.end() ? nullptr : Open(found->second);
+	}
+	L_ArchiveStreamHandle OpenEntryByIndex(uint32_t entry) override
+	{
+		return entry < names.size() ? Open(entries[names[entry]]) : nullptr;
+	}
+	bool GetEntryName(uint32_t entry, L_String& path) override
+	{
+		if (entry >= names.size())
+			return false;
+		path.SetWide(names[entry].c_str());
+		return true;
+	}
+	bool StreamRead(L_ArchiveStreamHandle handle, void* destination, size_t bytes) override
+	{
+		Stream* stream = static_cast<Stream*>(handle);
+		if (stream->position + bytes > stream->data.size())
+			return false;
+		std::memcpy(destination, stream->data.data() + stream->position, bytes);
+		stream->position += bytes;
+		return true;
+	}
+	bool StreamSeek(L_ArchiveStreamHandle handle, uint64_t position) override
+	{
+		Stream* stream = static_cast<Stream*>(handle);
+		if (position > stream->data.size())
+			return false;
+		stream->position = position;
+		return true;
+	}
+	bool StreamTell(L_ArchiveStreamHandle handle, uint64_t& position) override
+	{
+		position = static_cast<Stream*>(handle)->position;
+		return true;
+	}
+	bool StreamSize(L_ArchiveStreamHandle handle, uint64_t& size) override
+	{
+		size = static_cast<Stream*>(handle)->data.size();
+		return true;
+	}
+	void CloseStream(L_ArchiveStreamHandle handle) override
+	{
+		delete static_cast<Stream*>(handle);
+		--openStreams;
+	}
+
+private:
+	L_ArchiveStreamHandle Open(const std::string& data)
+	{
+		++openStreams;
+		return new Stream{data, 0};
+	}
+};
+}
+
+TEST_F(FileTest, ReadsAcrossBufferBoundariesGiveTheFileBytes)
+{
+	const std::string bytes = Bytes(3 * L_File::BufferSize + 123);
+	temp.MakeFile("data.bin", bytes);
+	L_File file;
+	ASSERT_TRUE(file.Open(temp.Program("DATA.BIN")));
+	EXPECT_EQ(file.GetMode(), L_File::ModeDisk);
+	std::string read(bytes.size(), '\0');
+	// Small, odd and large reads mixed, so that reads straddle the buffer and bypass it.
+	const size_t steps[] = {1, 3, 4, 4093, L_File::BufferSize + 5, 17, 2 * L_File::BufferSize};
+	size_t at = 0;
+	for (size_t i = 0; at < bytes.size(); ++i)
+	{
+		size_t step = steps[i % 7];
+		if (step > bytes.size() - at)
+			step = bytes.size() - at;
+		ASSERT_TRUE(file.Read(&read[at], 1, step)) << at;
+		at += step;
+	}
+	EXPECT_EQ(read, bytes);
+	uint8_t extra;
+	EXPECT_FALSE(file.Read(&extra, 1, 1));
+
+	// Seeking back reads the same bytes again.
+	ASSERT_TRUE(file.Seek(int64_t(L_File::BufferSize) - 2));
+	char four[4];
+	ASSERT_TRUE(file.Read(four, 4, 1));
+	EXPECT_EQ(std::string(four, 4), bytes.substr(L_File::BufferSize - 2, 4));
+	uint64_t position = 0;
+	ASSERT_TRUE(file.Tell(position));
+	EXPECT_EQ(position, L_File::BufferSize + 2);
+}
+
+TEST_F(FileTest, TransferRules)
+{
+	temp.MakeFile("six.bin", "abcdef");
+	L_File file;
+	ASSERT_TRUE(file.Open(temp.Program("six.bin")));
+	char buffer[16];
+	EXPECT_TRUE(file.Read(buffer, 4, 0)) << "0 items touch nothing";
+	EXPECT_TRUE(file.Read(nullptr, 0, 5));
+	EXPECT_FALSE(file.Read(nullptr, 1, 1));
+	EXPECT_FALSE(file.Read(buffer, SIZE_MAX / 2 + 1, 2)) << "size x count overflows";
+	EXPECT_FALSE(file.Read(buffer, 10, 1)) << "10 bytes when 6 remain";
+	uint64_t position = 0;
+	ASSERT_TRUE(file.Tell(position));
+	EXPECT_EQ(position, 6u) << "a short read leaves the position after what arrived";
+	EXPECT_FALSE(file.Write("x", 1, 1)) << "a file opened for reading";
+	EXPECT_TRUE(file.CanWrite());
+
+	EXPECT_TRUE(file.Seek(6)) << "the end itself";
+	EXPECT_FALSE(file.Seek(7));
+	EXPECT_FALSE(file.Seek(-1));
+	EXPECT_TRUE(file.Seek(2));
+	EXPECT_TRUE(file.Skip(-1));
+	EXPECT_TRUE(file.Read(buffer, 1, 1));
+	EXPECT_EQ(buffer[0], 'b');
+	EXPECT_FALSE(file.Skip(-3));
+	uint32_t size = 0;
+	EXPECT_TRUE(file.GetSize(size));
+	EXPECT_EQ(size, 6u);
+
+	EXPECT_TRUE(file.Close());
+	EXPECT_FALSE(file.Close());
+	EXPECT_FALSE(file.IsOpen());
+	EXPECT_FALSE(file.Read(buffer, 1, 1));
+	EXPECT_FALSE(file.Tell(position));
+	EXPECT_EQ(std::u16string(file.GetName().GetText()), std::u16string(temp.Program("six.bin").GetText()))
+		<< "the name survives closing";
+}
+
+TEST_F(FileTest, OpenRefusesFoldersAndMissingFiles)
+{
+	CreateDirectoryTree(temp.Program("folder"));
+	L_File file;
+	EXPECT_FALSE(file.Open(temp.Program("folder")));
+	EXPECT_FALSE(file.IsOpen());
+	EXPECT_FALSE(file.Open(temp.Program("missing.bin")));
+	EXPECT_EQ(std::u16string(file.GetName().GetText()), std::u16string(temp.Program("missing.bin").GetText()));
+	EXPECT_FALSE(file.Open(L_String()));
+	EXPECT_FALSE(FileExists(temp.Program("folder")));
+}
+
+TEST_F(FileTest, CreateMakesFoldersAndReplacesReadOnlyFiles)
+{
+	temp.MakeFile("Out/old.wor", "old contents");
+	ASSERT_TRUE(SetFileAttributesWide(FILE_ATTRIBUTES_READ_ONLY, temp.Program("Out\\old.wor")));
+	{
+		L_File file;
+		ASSERT_TRUE(file.Create(temp.Program("out\\OLD.wor")));
+		EXPECT_TRUE(file.Write("new", 1, 3));
+		EXPECT_TRUE(file.Close());
+	}
+	EXPECT_EQ(ReadWholeFile(temp.Program("Out\\old.wor"), nullptr, 0), 0u);
+	char buffer[32] = {};
+	EXPECT_EQ(ReadWholeFile(temp.Program("Out\\old.wor"), buffer, sizeof buffer), 3u);
+	EXPECT_STREQ(buffer, "new");
+	EXPECT_FALSE(IsReadOnlyFile(temp.Program("Out\\old.wor")));
+
+	L_File deep;
+	ASSERT_TRUE(deep.Create(temp.Program("a\\b\\c\\new.bin"), true, true));
+	uint32_t values[3] = {1, 2, 3};
+	EXPECT_TRUE(deep.Write(values, 4, 3, true));
+	EXPECT_TRUE(deep.Seek(20)) << "a file for writing seeks past its end";
+	EXPECT_TRUE(deep.WriteU32(0xAABBCCDD));
+	uint64_t size = 0;
+	EXPECT_TRUE(deep.GetSize64(size));
+	EXPECT_EQ(size, 24u);
+	uint32_t read;
+	EXPECT_FALSE(deep.Read(&read, 4, 1)) << "a file for writing is not read";
+	EXPECT_TRUE(deep.Close());
+	EXPECT_TRUE(GetFileSize64ByName(size, temp.Program("A\\B\\C\\NEW.BIN")));
+	EXPECT_EQ(size, 24u);
+
+	L_File gap;
+	ASSERT_TRUE(gap.Open(temp.Program("a\\b\\c\\new.bin")));
+	uint32_t words[6];
+	ASSERT_TRUE(gap.Read(words, 4, 6));
+	EXPECT_EQ(words[2], 3u);
+	EXPECT_EQ(words[3], 0u) << "the gap reads as zeros";
+	EXPECT_EQ(words[5], 0xAABBCCDDu);
+}
+
+TEST_F(FileTest, ManySmallWritesArriveInOrder)
+{
+	L_File file;
+	ASSERT_TRUE(file.Create(temp.Program("many.bin")));
+	for (uint32_t i = 0; i < 100000; ++i)
+		ASSERT_TRUE(file.WriteU32(i));
+	ASSERT_TRUE(file.Close());
+	ASSERT_TRUE(file.Open(temp.Program("many.bin")));
+	for (uint32_t i = 0; i < 100000; ++i)
+	{
+		uint32_t value = 0;
+		ASSERT_TRUE(file.ReadU32(value));
+		ASSERT_EQ(value, i);
+	}
+}
+
+TEST_F(FileTest, MemoryBlocksReadAndWrite)
+{
+	auto* block = static_cast<uint8_t*>(EngineAllocate(6));
+	std::memcpy(block, "abcdef", 6);
+	L_File file;
+	ASSERT_TRUE(file.OpenMemory(block, 6, true));
+	EXPECT_EQ(file.GetMode(), L_File::ModeMemory);
+	char buffer[8];
+	EXPECT_FALSE(file.Read(buffer, 10, 1)) << "nothing is read past the block";
+	EXPECT_TRUE(file.Read(buffer, 2, 3));
+	EXPECT_TRUE(file.Seek(6));
+	EXPECT_FALSE(file.Seek(7));
+	EXPECT_TRUE(file.Seek(4));
+	EXPECT_TRUE(file.Read(buffer, 1, 2));
+	EXPECT_EQ(std::string(buffer, 2), "ef");
+	EXPECT_FALSE(file.Write("x", 1, 1));
+	EXPECT_TRUE(file.Close()); // frees the owned block; ASan would see a leak otherwise
+
+	L_File saved;
+	ASSERT_TRUE(saved.CreateMemory());
+	for (uint32_t i = 0; i < 1000; ++i)
+		ASSERT_TRUE(saved.WriteU32(i));
+	ASSERT_TRUE(saved.Seek(0));
+	uint32_t value = 0;
+	for (uint32_t i = 0; i < 1000; ++i)
+	{
+		ASSERT_TRUE(saved.ReadU32(value));
+		ASSERT_EQ(value, i);
+	}
+	EXPECT_FALSE(saved.ReadU32(value));
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	ASSERT_TRUE(saved.GetMemoryBlock(data, size));
+	EXPECT_EQ(size, 4000u);
+
+	L_File borrowed;
+	ASSERT_TRUE(borrowed.OpenMemory(data, size, false));
+	ASSERT_TRUE(borrowed.Seek(3996));
+	ASSERT_TRUE(borrowed.ReadU32(value));
+	EXPECT_EQ(value, 999u);
+}
+
+TEST_F(FileTest, ArchiveEntriesAreReadThroughTheirStreams)
+{
+	FakeArchive archive;
+	archive.entries[u"Models\\tree.mdl"] = "tree bytes";
+	archive.entries[u"100%.txt"] = "percent";
+	archive.names = {u"Models\\tree.mdl", u"100%.txt"};
+
+	L_File file;
+	ASSERT_TRUE(file.OpenFromArchive(L_String("Models\\tree.mdl"), &archive));
+	EXPECT_EQ(file.GetMode(), L_File::ModeArchive);
+	EXPECT_EQ(archive.openStreams, 1);
+	char buffer[16] = {};
+	uint32_t size = 0;
+	EXPECT_TRUE(file.GetSize(size));
+	EXPECT_EQ(size, 10u);
+	EXPECT_TRUE(file.Read(buffer, 1, 4));
+	EXPECT_FALSE(file.Read(buffer, 1, 7));
+	EXPECT_TRUE(file.Skip(1));
+	EXPECT_TRUE(file.Read(buffer, 1, 5));
+	EXPECT_EQ(std::string(buffer, 5), "bytes");
+	EXPECT_FALSE(file.Write("x", 1, 1));
+	EXPECT_TRUE(file.Close());
+	EXPECT_EQ(archive.openStreams, 0);
+
+	EXPECT_TRUE(file.OpenFromArchive(L_String("100%.txt"), &archive)) << "the path is taken literally";
+	EXPECT_FALSE(file.OpenFromArchive(L_String("absent"), &archive));
+	EXPECT_EQ(archive.openStreams, 0) << "opening again closed the previous stream";
+
+	ASSERT_TRUE(file.OpenArchiveEntry(&archive, 1));
+	EXPECT_EQ(std::u16string(file.GetName().GetText()), u"100%.txt");
+	EXPECT_FALSE(file.OpenArchiveEntry(&archive, 2));
+	EXPECT_FALSE(file.OpenArchiveEntry(nullptr, 0));
+	EXPECT_EQ(archive.openStreams, 0);
+
+	EXPECT_EQ(ReadWholeFileFromArchive(L_String("Models\\tree.mdl"), buffer, sizeof buffer, &archive), 10u);
+	uint64_t size64 = 0;
+	EXPECT_TRUE(GetFileSize64InArchive(size64, L_String("100%.txt"), &archive));
+	EXPECT_EQ(size64, 7u);
+	EXPECT_EQ(archive.openStreams, 0);
+}

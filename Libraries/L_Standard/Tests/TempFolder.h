@@ -1,0 +1,57 @@
+// A fresh folder under the system's temporary folder for one test, removed with everything in
+// it afterwards. Paths come in both forms: the program's ('\') and the system's ('/').
+#pragma once
+
+#include "L_Path.h"
+#include "L_String.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class TempFolder
+{
+public:
+	TempFolder()
+	{
+		char pattern[] = "/tmp/tovara-test-XXXXXX";
+		const char* made = mkdtemp(pattern);
+		m_system = made != nullptr ? made : "";
+	}
+	~TempFolder()
+	{
+		std::error_code ignored;
+		std::filesystem::permissions(m_system, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+		std::filesystem::remove_all(m_system, ignored);
+		InvalidatePathCache();
+	}
+
+	const std::string& System() const { return m_system; }
+	std::string System(const std::string& relative) const { return m_system + "/" + relative; }
+
+	// The program's form of a path below the folder, relative given with '\'.
+	L_String Program(const char* relative = "") const
+	{
+		L_String path;
+		ProgramPath(m_system.c_str(), path);
+		if (*relative != 0)
+		{
+			path.AddTrailingBackslash();
+			path.AppendNarrow(relative);
+		}
+		return path;
+	}
+
+	// Makes a file (and its folders) with the given bytes, by the system's own calls.
+	void MakeFile(const std::string& relative, const std::string& bytes = "x") const
+	{
+		const std::filesystem::path path = System(relative);
+		std::filesystem::create_directories(path.parent_path());
+		std::ofstream(path, std::ios::binary) << bytes;
+	}
+
+private:
+	std::string m_system;
+};
