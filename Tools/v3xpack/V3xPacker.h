@@ -1,0 +1,36 @@
+// Writes .V3X archives: from a list of members (a name, its bytes, packed or raw) or from a
+// folder tree. The output depends only on the members: entries and name tables are sorted
+// without regard to case, and every field the reader does not use is zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct V3xMember
+{
+	std::string name;           // "folder\file" (UTF-8, '\' separators) or just "file"
+	std::vector<uint8_t> bytes;
+	bool packed = true;         // store as a compressed block when that makes it smaller
+};
+
+// Where the parts of a built archive start, so that tests can damage them on purpose.
+struct V3xLayout
+{
+	uint64_t archiveHeader = 0;
+	uint64_t entryTable = 0;
+	uint64_t folderNames = 0;
+	uint64_t fileNames = 0;
+	uint64_t indexMap = 0;
+	uint64_t data = 0;
+};
+
+// False with a message for a name that is empty, absolute, too long or ends in '\', and for two
+// members whose names differ only in case.
+bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archive, std::string& error, V3xLayout* layout = nullptr);
+
+// Every file under folder (hidden names skipped), named by its path relative to folder.
+bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMember>& members, std::string& error);
+
+// Writes a temporary file beside path and renames it over path, so a failure leaves the old file.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
