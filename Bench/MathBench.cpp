@@ -1,0 +1,208 @@
+// Per-call cost of the hot math operations. Each pair runs the same 1024 inputs; compare the
+// ratios within one run, not the absolute times.
+#include "L_CPU.h"
+#include "L_Frustum.h"
+#include "L_Matrix.h"
+#include "L_OrientedBox.h"
+#include "L_Quaternion.h"
+#include "L_Random.h"
+#include "L_SineTable.h"
+#include "L_Startup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int Count = 1024;
+
+struct Inputs
+{
+	std::vector<float> angles;
+	std::vector<L_Vector> vectors;
+	std::vector<L_Matrix> matrices;
+	std::vector<L_Quaternion> rotations;
+	std::vector<L_OrientedBox> boxes;
+	L_Frustum frustum;
+};
+
+const Inputs& GetInputs()
+{
+	static const Inputs inputs = [] {
+		EngineStartup();
+		Inputs made;
+		L_Random random;
+		for (int i = 0; i < Count; ++i)
+		{
+			made.angles.push_back(random.RangeFloat(-20.0f, 20.0f));
+			made.vectors.emplace_back(random.RangeFloat(-9, 9), random.RangeFloat(-9, 9), random.RangeFloat(-9, 9));
+			L_Quaternion q(random.RangeFloat(-1, 1), random.RangeFloat(-1, 1), random.RangeFloat(-1, 1), random.RangeFloat(-1, 1));
+			q.Normalize();
+			made.rotations.push_back(q);
+			made.matrices.push_back(L_Matrix::FromTranslationRotation(made.vectors.back(), q));
+			L_OrientedBox box;
+			box.centre = L_Vector(random.RangeFloat(-60, 60), random.RangeFloat(-10, 120), random.RangeFloat(-60, 60));
+			box.extent = L_Vector(random.RangeFloat(0.5f, 5), random.RangeFloat(0.5f, 5), random.RangeFloat(0.5f, 5));
+			box.rotation = q;
+			made.boxes.push_back(box);
+		}
+		L_Matrix view;
+		view.m[5] = 0, view.m[6] = -1, view.m[9] = 1, view.m[10] = 0; // looking along +y, z up
+		made.frustum.Build(view, L_Vector(0, 0, 0), 1.0f, 100.0f, 1.0f, 0.75f);
+		return made;
+	}();
+	return inputs;
+}
+
+// Forces the SIMD switches for one benchmark and restores the detected ones.
+class SimdPath
+{
+public:
+	explicit SimdPath(bool on) : m_saved{SIMDVectorPath, SIMDGeometryPath, SIMDScalarPath, SIMDScalarPathSSE2}
+	{
+		SIMDVectorPath = SIMDGeometryPath = SIMDScalarPath = SIMDScalarPathSSE2 = on;
+	}
+	~SimdPath()
+	{
+		SIMDVectorPath = m_saved[0], SIMDGeometryPath = m_saved[1], SIMDScalarPath = m_saved[2], SIMDScalarPathSSE2 = m_saved[3];
+	}
+
+private:
+	bool m_saved[4];
+};
+
+void PerItem(benchmark::State& state)
+{
+	state.SetItemsProcessed(state.iterations() * Count);
+}
+
+void FastSinTable(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	for (auto _ : state)
+		for (float a : in.angles)
+			benchmark::DoNotOptimize(FastSin(a));
+	PerItem(state);
+}
+BENCHMARK(FastSinTable);
+
+void LibrarySin(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	for (auto _ : state)
+		for (float a : in.angles)
+			benchmark::DoNotOptimize(std::sin(a));
+	PerItem(state);
+}
+BENCHMARK(LibrarySin);
+
+template <void (L_Vector::*Normalise)()>
+void NormalizeForm(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	for (auto _ : state)
+		for (const L_Vector& v : in.vectors)
+		{
+			L_Vector copy = v;
+			(copy.*Normalise)();
+			benchmark::DoNotOptimize(copy);
+		}
+	PerItem(state);
+}
+BENCHMARK(NormalizeForm<&L_Vector::Normalize>)->Name("NormalizeScalar");
+BENCHMARK(NormalizeForm<&L_Vector::NormalizeSSE>)->Name("NormalizeSSE");
+
+void NormalizeLibrarySqrt(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	for (auto _ : state)
+		for (const L_Vector& v : in.vectors)
+		{
+			L_Vector copy = v;
+			copy.Scale(1.0f / copy.Length());
+			benchmark::DoNotOptimize(copy);
+		}
+	PerItem(state);
+}
+BENCHMARK(NormalizeLibrarySqrt);
+
+template <void (*Product)(L_Matrix&, const L_Matrix&, const L_Matrix&)>
+void MatrixMultiply(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	L_Matrix out;
+	for (auto _ : state)
+		for (int i = 0; i < Count; ++i)
+		{
+			Product(out, in.matrices[i], in.matrices[(i + 1) % Count]);
+			benchmark::DoNotOptimize(out);
+		}
+	PerItem(state);
+}
+BENCHMARK(MatrixMultiply<&L_Matrix::Multiply>)->Name("MatrixMultiplyScalar");
+BENCHMARK(MatrixMultiply<&L_Matrix::MultiplySIMD>)->Name("MatrixMultiplySSE");
+
+template <void (L_Vector::*Transform)(const L_Matrix&)>
+void TransformPointForm(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	for (auto _ : state)
+		for (int i = 0; i < Count; ++i)
+		{
+			L_Vector v = in.vectors[i];
+			(v.*Transform)(in.matrices[i]);
+			benchmark::DoNotOptimize(v);
+		}
+	PerItem(state);
+}
+BENCHMARK(TransformPointForm<&L_Vector::TransformPoint>)->Name("TransformPointScalar");
+BENCHMARK(TransformPointForm<&L_Vector::TransformPointSSE>)->Name("TransformPointSSE");
+
+template <bool Fast, bool Simd>
+void SlerpForm(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	SimdPath path(Simd);
+	L_Quaternion out;
+	for (auto _ : state)
+		for (int i = 0; i < Count; ++i)
+		{
+			const float t = float(i) / Count;
+			if (Fast)
+				L_Quaternion::SlerpFast(out, in.rotations[i], in.rotations[(i + 7) % Count], t);
+			else
+				L_Quaternion::Slerp(out, in.rotations[i], in.rotations[(i + 7) % Count], t);
+			benchmark::DoNotOptimize(out);
+		}
+	PerItem(state);
+}
+BENCHMARK(SlerpForm<false, false>)->Name("SlerpScalar");
+BENCHMARK(SlerpForm<true, false>)->Name("SlerpFastScalarSwitches");
+BENCHMARK(SlerpForm<true, true>)->Name("SlerpFastSSE");
+
+void BoxFrustum(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	int visible = 0;
+	for (auto _ : state)
+		for (const L_OrientedBox& box : in.boxes)
+			visible += box.IntersectsFrustum(in.frustum);
+	benchmark::DoNotOptimize(visible);
+	PerItem(state);
+}
+BENCHMARK(BoxFrustum);
+
+void BoxBoundingSphere(benchmark::State& state)
+{
+	const Inputs& in = GetInputs();
+	int visible = 0;
+	for (auto _ : state)
+		for (const L_OrientedBox& box : in.boxes)
+			visible += L_OrientedBox::IsBoundingSphereVisible(box, in.frustum.planes);
+	benchmark::DoNotOptimize(visible);
+	PerItem(state);
+}
+BENCHMARK(BoxBoundingSphere);
+}
