@@ -2,17 +2,9 @@
 // looping, volume, pan, and the 3-D placement), filled in further by the voice pool's probe.
 #pragma once
 
-#include <cstdint>
+#include "L_Vector.h"
 
-// Positions of sounds and the listener. Kept to the sound system until the engine's vector
-// type is shared; it has the same layout (x, y, z and a fourth word of 1).
-struct L_SoundVector
-{
-	float x = 0.0f;
-	float y = 0.0f;
-	float z = 0.0f;
-	float w = 1.0f;
-};
+#include <cstdint>
 
 struct L_Sound3DParams
 {
@@ -24,10 +16,10 @@ struct L_Sound3DParams
 	float baseVolume = 1.0f;      // kept by the instance layer
 	float pan = 0.0f;             // -1 left .. 1 right
 	uint32_t pointCount = 0;      // a sound along a line of points, for the listener callback
-	const L_SoundVector* points = nullptr;
-	L_SoundVector position;
-	L_SoundVector velocity;
-	L_SoundVector coneOrientation;
+	const L_Vector* points = nullptr;
+	L_Vector position;
+	L_Vector velocity;
+	L_Vector coneOrientation;
 	float minimumDistance = 0.0f;
 	float maximumDistance = 0.0f;
 	uint32_t coneInsideAngle = 0;   // degrees

@@ -1,10 +1,10 @@
 #include "L_SoundDevice.h"
 
+#include "L_Random.h"
 #include "L_SoundFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
@@ -16,8 +16,7 @@ struct DeviceState
 	std::vector<L_SoundChannel> channels;
 	std::vector<L_SoundChannel*> freeChannels;
 	std::vector<L_SoundChannel*> usedChannels;
-	// The sound system's own generator; replaced by the engine's L_Random once it is shared.
-	std::mt19937 random;
+	L_Random random;
 };
 
 DeviceState& Device()
@@ -63,7 +62,7 @@ bool L_SoundDevice::Init(const L_SoundSettings& settings)
 			}
 			device.freeChannels.push_back(&channel);
 		}
-	device.random.seed(Ticks());
+	device.random.Seed(Ticks());
 	device.started = true;
 	return true;
 }
@@ -144,12 +143,13 @@ void L_SoundDevice::ReleaseChannel(L_SoundChannel& channel)
 
 void L_SoundDevice::SeedRandom(uint32_t seed)
 {
-	Device().random.seed(seed);
+	Device().random.Seed(seed);
 }
 
 float L_SoundDevice::RandomFloat(float low, float high)
 {
-	const uint32_t r = uint32_t(Device().random());
+	// 2^-32: the top of the range itself is never drawn.
+	const uint32_t r = Device().random.Next();
 	return float(double(low) + double(r) * double(high - low) * 2.3283064365386963e-10);
 }
 
@@ -157,7 +157,7 @@ uint32_t L_SoundDevice::RandomInt(uint32_t n)
 {
 	if (n == 0)
 		return 0;
-	return uint32_t(Device().random()) % n;
+	return Device().random.Next() % n;
 }
 
 uint32_t L_SoundDevice::Ticks()

@@ -141,7 +141,7 @@ uint32_t L_SoundEmitterManager::PlayEmitter(int32_t event, float volumeOverride,
 	return Play(event, volumeOverride, fadeInTime, false, L_Sound3DParams());
 }
 
-uint32_t L_SoundEmitterManager::PlayEmitterAt(int32_t event, float volumeOverride, float fadeInTime, const L_SoundVector& position, float minimumDistance, float maximumDistance)
+uint32_t L_SoundEmitterManager::PlayEmitterAt(int32_t event, float volumeOverride, float fadeInTime, const L_Vector& position, float minimumDistance, float maximumDistance)
 {
 	L_Sound3DParams placement;
 	placement.position = position;
@@ -150,7 +150,7 @@ uint32_t L_SoundEmitterManager::PlayEmitterAt(int32_t event, float volumeOverrid
 	return Play(event, volumeOverride, fadeInTime, true, placement);
 }
 
-uint32_t L_SoundEmitterManager::PlayEmitterAtPosition(int32_t event, float volumeOverride, float fadeInTime, uint32_t pointCount, const L_SoundVector* points, float minimumDistance, float maximumDistance)
+uint32_t L_SoundEmitterManager::PlayEmitterAtPosition(int32_t event, float volumeOverride, float fadeInTime, uint32_t pointCount, const L_Vector* points, float minimumDistance, float maximumDistance)
 {
 	L_Sound3DParams placement;
 	placement.pointCount = pointCount;
@@ -171,7 +171,7 @@ void L_SoundEmitterManager::StopEmitter(uint32_t id, float fadeTime)
 	emitter.parameters.repeat = 0;
 }
 
-void L_SoundEmitterManager::SetEmitterPosition(uint32_t id, const L_SoundVector& position)
+void L_SoundEmitterManager::SetEmitterPosition(uint32_t id, const L_Vector& position)
 {
 	Manager& manager = TheManager();
 	const uint32_t slot = FindBusySlot(manager, id);

@@ -52,12 +52,12 @@ public:
 
 	// Emitters; a volume override of 0 or more replaces the event's volume range.
 	static uint32_t PlayEmitter(int32_t event, float volumeOverride, float fadeInTime);
-	static uint32_t PlayEmitterAt(int32_t event, float volumeOverride, float fadeInTime, const L_SoundVector& position, float minimumDistance, float maximumDistance);
-	static uint32_t PlayEmitterAtPosition(int32_t event, float volumeOverride, float fadeInTime, uint32_t pointCount, const L_SoundVector* points, float minimumDistance, float maximumDistance);
+	static uint32_t PlayEmitterAt(int32_t event, float volumeOverride, float fadeInTime, const L_Vector& position, float minimumDistance, float maximumDistance);
+	static uint32_t PlayEmitterAtPosition(int32_t event, float volumeOverride, float fadeInTime, uint32_t pointCount, const L_Vector* points, float minimumDistance, float maximumDistance);
 	static void StopEmitter(uint32_t id, float fadeTime);
 
 	// Controls and queries.
-	static void SetEmitterPosition(uint32_t id, const L_SoundVector& position);
+	static void SetEmitterPosition(uint32_t id, const L_Vector& position);
 	static void SetEmitterVolume(uint32_t id, float volume, float fadeTime);
 	static bool IsEmitterPlaying(uint32_t id);
 	static const L_SoundEmitter* FindEmitter(uint32_t id);

@@ -19,7 +19,7 @@ struct Manager
 	std::vector<uint8_t> playCounts;  // one per event
 	uint32_t lastId = 0;
 	float globalVolume = 1.0f;
-	L_SoundVector listenerPosition, listenerFront, listenerUp;
+	L_Vector listenerPosition, listenerFront, listenerUp;
 	L_SoundListenerCallback listener = nullptr;
 	uint32_t lastUpdateTick = 0;
 };
@@ -395,7 +395,7 @@ void L_SoundInstanceManager::SetInstancePan(uint32_t id, float pan)
 	L_SoundVoicePool::SetVoicePan(manager.slots[slot].voiceId, pan);
 }
 
-void L_SoundInstanceManager::SetInstancePosition(uint32_t id, const L_SoundVector& position)
+void L_SoundInstanceManager::SetInstancePosition(uint32_t id, const L_Vector& position)
 {
 	L_CriticalSectionLock lock(InstanceLock());
 	Manager& manager = TheManager();
@@ -408,13 +408,13 @@ void L_SoundInstanceManager::SetInstancePosition(uint32_t id, const L_SoundVecto
 		L_SoundVoicePool::SetVoicePosition(instance.voiceId, position);
 }
 
-void L_SoundInstanceManager::SetListenerPosition(const L_SoundVector& position)
+void L_SoundInstanceManager::SetListenerPosition(const L_Vector& position)
 {
 	L_CriticalSectionLock lock(InstanceLock());
 	TheManager().listenerPosition = position;
 }
 
-void L_SoundInstanceManager::SetListenerOrientation(const L_SoundVector& front, const L_SoundVector& up)
+void L_SoundInstanceManager::SetListenerOrientation(const L_Vector& front, const L_Vector& up)
 {
 	L_CriticalSectionLock lock(InstanceLock());
 	TheManager().listenerFront = front;

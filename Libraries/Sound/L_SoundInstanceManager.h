@@ -44,8 +44,8 @@ struct L_SoundInstance
 // Shapes an instance's volume and pan against the listener. Volume comes in as the base volume
 // and goes out attenuated (0 or less: inaudible); pan comes in as the instance's and goes out
 // new; the fade time (seconds) is what the change should take.
-using L_SoundListenerCallback = void (*)(const L_SoundInstance& instance, const L_SoundVector& listenerPosition,
-	const L_SoundVector& listenerFront, const L_SoundVector& listenerUp, float volumeIn, float* volumeOut, float panIn,
+using L_SoundListenerCallback = void (*)(const L_SoundInstance& instance, const L_Vector& listenerPosition,
+	const L_Vector& listenerFront, const L_Vector& listenerUp, float volumeIn, float* volumeOut, float panIn,
 	float* panOut, float* fadeTimeOut);
 
 class L_SoundInstanceManager
@@ -67,9 +67,9 @@ public:
 	// Controls.
 	static void SetInstanceVolume(uint32_t id, float volume, float fadeTime, bool alsoBase);
 	static void SetInstancePan(uint32_t id, float pan);
-	static void SetInstancePosition(uint32_t id, const L_SoundVector& position);
-	static void SetListenerPosition(const L_SoundVector& position);
-	static void SetListenerOrientation(const L_SoundVector& front, const L_SoundVector& up);
+	static void SetInstancePosition(uint32_t id, const L_Vector& position);
+	static void SetListenerPosition(const L_Vector& position);
+	static void SetListenerOrientation(const L_Vector& front, const L_Vector& up);
 	static uint32_t PlayCount(int32_t event);
 
 	// Every tick of the editor's frame timers, before the emitters.

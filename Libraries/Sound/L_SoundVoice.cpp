@@ -161,7 +161,7 @@ void L_SoundVoice::SetPan(float pan)
 		channel->SetPan(L_SoundDevice::PanToDecibels(pan));
 }
 
-void L_SoundVoice::SetPosition(const L_SoundVector& position)
+void L_SoundVoice::SetPosition(const L_Vector& position)
 {
 	m_position = position;
 	if (channel != nullptr)

@@ -43,7 +43,7 @@ public:
 	void SetVolume(float volume, float fadeTime);
 	void ApplyVolume(float volume);
 	void SetPan(float pan);
-	void SetPosition(const L_SoundVector& position);
+	void SetPosition(const L_Vector& position);
 
 	// The pool's tick: false when the voice has finished and must be stopped.
 	bool Update();
@@ -66,7 +66,7 @@ private:
 	void UpdateFade();
 	void StartFade(int32_t mode, float from, float to, float time);
 
-	L_SoundVector m_position;
+	L_Vector m_position;
 	L_SoundSource m_source;
 	uint8_t m_endReached = 0;
 	uint8_t m_looping = 0;

@@ -214,7 +214,7 @@ void L_SoundVoicePool::SetVoicePan(uint32_t id, float pan)
 		voice->SetPan(pan);
 }
 
-void L_SoundVoicePool::SetVoicePosition(uint32_t id, const L_SoundVector& position)
+void L_SoundVoicePool::SetVoicePosition(uint32_t id, const L_Vector& position)
 {
 	L_CriticalSectionLock lock(PoolLock());
 	if (!Pool().running)

@@ -24,7 +24,7 @@ public:
 	// Controls of one voice.
 	static void SetVoiceVolume(uint32_t id, float volume, float fadeTime);
 	static void SetVoicePan(uint32_t id, float pan);
-	static void SetVoicePosition(uint32_t id, const L_SoundVector& position);
+	static void SetVoicePosition(uint32_t id, const L_Vector& position);
 
 	// Queries.
 	static float GetVoiceDuration(uint32_t id);

@@ -17,7 +17,7 @@ struct Listener
 		static bool audible = true;
 		return audible;
 	}
-	static void Attenuate(const L_SoundInstance&, const L_SoundVector&, const L_SoundVector&, const L_SoundVector&, float volumeIn, float* volumeOut, float panIn, float* panOut, float* fadeTime)
+	static void Attenuate(const L_SoundInstance&, const L_Vector&, const L_Vector&, const L_Vector&, float volumeIn, float* volumeOut, float panIn, float* panOut, float* fadeTime)
 	{
 		*volumeOut = Audible() ? volumeIn : 0.0f;
 		*panOut = panIn;
@@ -329,7 +329,7 @@ TEST_F(SoundInstances, EmitterVolumeOverrideAndPlacement)
 	event.volumeMaximum = 0.2f;
 	event.priority = 70;
 	Events()[1] = event;
-	const L_SoundVector position{3.0f, 4.0f, 0.0f, 1.0f};
+	const L_Vector position{3.0f, 4.0f, 0.0f, 1.0f};
 	const uint32_t id = L_SoundEmitterManager::PlayEmitterAt(1, 0.5f, 0.0f, position, 2.0f, 30.0f);
 	ASSERT_NE(id, 0u);
 	const L_SoundInstance* instance = L_SoundInstanceManager::FindInstance(L_SoundEmitterManager::FindEmitter(id)->instanceId);

@@ -1,0 +1,29 @@
+#include "L_SoundEffectArchive.h"
+
+#include "L_String.h"
+
+bool L_SoundEffectArchive::MemberInfo(uint32_t number, L_String& name, uint32_t& size)
+{
+	if (m_archive == nullptr || !m_archive->GetEntryName(number, name))
+		return false;
+	L_ArchiveStream* stream = m_archive->OpenEntryByIndex(number);
+	if (stream == nullptr)
+		return false;
+	const bool sized = m_archive->StreamSize(stream, size);
+	m_archive->CloseStream(stream);
+	return sized;
+}
+
+bool L_SoundEffectArchive::ReadMember(const L_String& name, void* buffer, uint32_t size)
+{
+	if (m_archive == nullptr)
+		return false;
+	L_ArchiveStream* stream = m_archive->OpenEntryByName(name);
+	if (stream == nullptr)
+		return false;
+	uint32_t actual = 0;
+	// A member that changed size since it was registered is not read into a block of the old size.
+	const bool read = m_archive->StreamSize(stream, actual) && actual == size && m_archive->StreamRead(stream, buffer, size, 1);
+	m_archive->CloseStream(stream);
+	return read;
+}
