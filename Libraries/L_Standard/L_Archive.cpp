@@ -1,15 +1,9 @@
 #include "L_Archive.h"
 
-#include "L_CodePage.h"
 #include "L_CompressedBlock.h"
 #include "L_DataHeader.h"
 #include "L_LooseFolderIndex.h"
-#include "L_OsPath.h"
-#include "L_WideString.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "L_Path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,40 +21,13 @@ struct L_ArchiveStream
 	Kind kind = RAW_IN_PLACE;
 	uint32_t position = 0;
 	// Loose file.
-	int file = -1;
-	uint32_t fileSize = 0;
+	std::unique_ptr<L_File> file;
 	// Raw entry.
 	uint32_t entry = 0;
 	// Memory.
 	std::unique_ptr<uint8_t[]> block;
 	uint32_t blockSize = 0;
 };
-
-namespace
-{
-bool ReadExactly(int file, uint64_t position, void* destination, size_t size)
-{
-	uint8_t* out = static_cast<uint8_t*>(destination);
-	while (size > 0)
-	{
-		const ssize_t count = pread(file, out, size, off_t(position));
-		if (count <= 0)
-			return false;
-		out += count;
-		size -= size_t(count);
-		position += uint64_t(count);
-	}
-	return true;
-}
-
-// A relative engine name as a key of the loose index: lower case, '\' separators.
-std::string LooseKey(const L_String& name)
-{
-	std::string key = LowerAscii(WideToUtf8(name.GetText(), name.GetLength()));
-	std::replace(key.begin(), key.end(), '/', '\\');
-	return key;
-}
-}
 
 L_Archive::L_Archive() = default;
 
@@ -72,9 +39,7 @@ L_Archive::~L_Archive()
 void L_Archive::Close()
 {
 	CloseAllStreams();
-	if (m_file >= 0)
-		close(m_file);
-	m_file = -1;
+	m_file.Close();
 	m_fileSize = 0;
 	m_path.Clear();
 	m_open = false;
@@ -89,20 +54,19 @@ void L_Archive::Close()
 	m_nameOnlyLookup = false;
 }
 
-bool L_Archive::ReadAt(uint64_t position, void* destination, uint32_t size) const
+bool L_Archive::ReadAt(uint64_t position, void* destination, uint32_t size)
 {
 	if (position > m_fileSize || size > m_fileSize - position)
 		return false;
-	return ReadExactly(m_file, position, destination, size);
+	return m_file.Seek(int64_t(position)) && m_file.Read(destination, size, 1);
 }
 
 bool L_Archive::Open(const L_String& path, bool nameOnlyLookup)
 {
 	Close();
-	MakeAbsoluteInternal(path, m_path);
-	m_file = open(ToOsPath(m_path).c_str(), O_RDONLY | O_CLOEXEC);
-	struct stat info;
-	if (m_file < 0 || fstat(m_file, &info) != 0 || !S_ISREG(info.st_mode) || !ReadTables())
+	m_path.Copy(path);
+	MakeAbsolutePath(m_path);
+	if (!m_file.Open(m_path) || !m_file.GetSize64(m_fileSize) || !ReadTables())
 	{
 		Close();
 		return false;
@@ -117,11 +81,6 @@ bool L_Archive::Open(const L_String& path, bool nameOnlyLookup)
 // before anything is allocated for it.
 bool L_Archive::ReadTables()
 {
-	struct stat info;
-	if (fstat(m_file, &info) != 0)
-		return false;
-	m_fileSize = uint64_t(info.st_size);
-
 	L_DataHeader header;
 	uint64_t position = 0;
 	if (!ReadAt(position, &header, sizeof(header)) || !CheckDataHeader(header, V3X_TAG))
@@ -229,11 +188,11 @@ bool L_Archive::GetPath(L_String& out) const
 bool L_Archive::SetLooseFolder(const L_String& folder)
 {
 	m_loose.reset();
-	const std::string osPath = ToOsPath(folder);
-	struct stat info;
-	if (folder.IsEmpty() || stat(osPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+	if (folder.IsEmpty() || !IsDirectory(folder))
 		return false;
-	m_loose = std::make_unique<L_LooseFolderIndex>(osPath);
+	L_String absolute(folder);
+	MakeAbsolutePath(absolute);
+	m_loose = std::make_unique<L_LooseFolderIndex>(absolute);
 	return true;
 }
 
@@ -250,7 +209,8 @@ bool L_Archive::FindEntry(const L_String& name, int32_t& number) const
 
 	L_String folder;
 	L_String file;
-	SplitFolderAndFile(name, folder, file);
+	name.GetDirectory(folder, false);
+	name.GetFileName(file, true);
 	int32_t folderIndex = -1;
 	if (!folder.IsEmpty())
 	{
@@ -277,8 +237,7 @@ bool L_Archive::FindEntryFlat(const L_String& name, int32_t& number) const
 {
 	number = -1;
 	L_String file;
-	L_String folder;
-	SplitFolderAndFile(name, folder, file);
+	name.GetFileName(file, true);
 	uint32_t fileIndex;
 	if (m_entries.empty() || !m_fileNames.Find(file, fileIndex) || m_fileGroupStart[fileIndex] == m_fileGroupStart[fileIndex + 1])
 		return false;
@@ -291,7 +250,12 @@ bool L_Archive::EntryNamesFile(uint32_t number) const
 	return number < m_entries.size() && (m_entries[number].folderIndex != -1 || m_entries[number].fileIndex != -1);
 }
 
-bool L_Archive::GetEntryName(uint32_t number, L_String& out) const
+bool L_Archive::GetEntryName(uint32_t number, L_String& out)
+{
+	return EntryPath(number, out);
+}
+
+bool L_Archive::EntryPath(uint32_t number, L_String& out) const
 {
 	if (!EntryNamesFile(number))
 		return false;
@@ -308,26 +272,24 @@ bool L_Archive::GetEntryName(uint32_t number, L_String& out) const
 }
 
 // The loose file that overrides name, when a loose folder is set and one exists.
-bool L_Archive::LooseOverride(const L_String& name, std::string& osPath)
+bool L_Archive::LooseOverride(const L_String& name, L_String& path)
 {
-	if (!m_loose || name.IsEmpty() || IsAbsoluteInternal(name))
+	if (!m_loose || name.IsEmpty() || name.IsAbsolutePath())
 		return false;
-	const std::string key = LooseKey(name);
-	osPath = m_nameOnlyLookup ? m_loose->FindAnywhere(key) : m_loose->FindExact(key);
-	return !osPath.empty();
+	return m_nameOnlyLookup ? m_loose->FindAnywhere(name, path) : m_loose->FindExact(name, path);
 }
 
 bool L_Archive::Contains(const L_String& name)
 {
-	std::string osPath;
+	L_String loosePath;
 	int32_t number;
-	return LooseOverride(name, osPath) || FindEntry(name, number);
+	return LooseOverride(name, loosePath) || FindEntry(name, number);
 }
 
 bool L_Archive::EntryExists(uint32_t number)
 {
-	std::string osPath;
-	if (number < m_entries.size() && m_entries[number].fileIndex >= 0 && LooseOverride(*m_fileNames.GetAt(uint32_t(m_entries[number].fileIndex)), osPath))
+	L_String loosePath;
+	if (number < m_entries.size() && m_entries[number].fileIndex >= 0 && LooseOverride(*m_fileNames.GetAt(uint32_t(m_entries[number].fileIndex)), loosePath))
 		return true;
 	return EntryNamesFile(number);
 }
@@ -347,7 +309,7 @@ void L_Archive::Enumerate(const L_String& pattern, L_ArchiveEnumerateCallback ca
 			continue;
 		for (uint32_t i = m_fileGroupStart[fileIndex]; i < m_fileGroupStart[fileIndex + 1]; ++i)
 		{
-			GetEntryName(m_entriesByFile[i], path);
+			EntryPath(m_entriesByFile[i], path);
 			callback(path, user);
 		}
 	}
@@ -356,51 +318,47 @@ void L_Archive::Enumerate(const L_String& pattern, L_ArchiveEnumerateCallback ca
 // ---------------------------------------------------------------------------------------------
 // Entry data
 
-L_ArchiveStream* L_Archive::OpenLooseStream(const std::string& osPath)
+L_ArchiveStreamHandle L_Archive::OpenLooseStream(const L_String& path)
 {
-	const int file = open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
-	struct stat info;
-	if (file < 0 || fstat(file, &info) != 0 || uint64_t(info.st_size) >= (uint64_t(1) << 32))
-	{
-		if (file >= 0)
-			close(file);
+	auto file = std::make_unique<L_File>();
+	uint64_t size;
+	if (!file->Open(path) || !file->GetSize64(size) || size >= (uint64_t(1) << 32))
 		return nullptr;
-	}
 	auto* stream = new L_ArchiveStream;
 	stream->kind = L_ArchiveStream::LOOSE_FILE;
-	stream->file = file;
-	stream->fileSize = uint32_t(info.st_size);
+	stream->file = std::move(file);
 	m_streams.push_back(stream);
 	return stream;
 }
 
-L_ArchiveStream* L_Archive::OpenEntryByName(const L_String& name)
+L_ArchiveStreamHandle L_Archive::OpenEntryByName(const L_String& name)
 {
 	if (!m_open)
 		return nullptr;
-	std::string osPath;
-	if (LooseOverride(name, osPath))
-		return OpenLooseStream(osPath);
+	L_String loosePath;
+	if (LooseOverride(name, loosePath))
+		return OpenLooseStream(loosePath);
 	int32_t number;
 	return FindEntry(name, number) ? OpenEntryStream(uint32_t(number)) : nullptr;
 }
 
-L_ArchiveStream* L_Archive::OpenEntryByIndex(uint32_t number)
+L_ArchiveStreamHandle L_Archive::OpenEntryByIndex(uint32_t number)
 {
 	if (!m_open)
 		return nullptr;
-	std::string osPath;
-	if (number < m_entries.size() && m_entries[number].fileIndex >= 0 && LooseOverride(*m_fileNames.GetAt(uint32_t(m_entries[number].fileIndex)), osPath))
-		return OpenLooseStream(osPath);
+	L_String loosePath;
+	if (number < m_entries.size() && m_entries[number].fileIndex >= 0 && LooseOverride(*m_fileNames.GetAt(uint32_t(m_entries[number].fileIndex)), loosePath))
+		return OpenLooseStream(loosePath);
 	return EntryNamesFile(number) ? OpenEntryStream(number) : nullptr;
 }
 
-L_ArchiveStream* L_Archive::OpenEntryStream(uint32_t number)
+L_ArchiveStreamHandle L_Archive::OpenEntryStream(uint32_t number)
 {
 	if (!m_open || number >= m_entries.size())
 		return nullptr;
 	const L_ArchiveEntry& entry = m_entries[number];
 	auto* stream = new L_ArchiveStream;
+	stream->kind = L_ArchiveStream::RAW_IN_PLACE;
 	if (entry.packed != 0)
 	{
 		// The unpacked size comes from the file: it must be one the packed bytes can give
@@ -456,84 +414,81 @@ bool L_Archive::ReadEntryData(uint32_t number, void* buffer, uint32_t capacity)
 // ---------------------------------------------------------------------------------------------
 // Streams
 
-bool L_Archive::IsOurStream(const L_ArchiveStream* stream) const
+L_ArchiveStream* L_Archive::OurStream(L_ArchiveStreamHandle stream) const
 {
-	return stream != nullptr && std::find(m_streams.begin(), m_streams.end(), stream) != m_streams.end();
+	const auto found = std::find(m_streams.begin(), m_streams.end(), static_cast<L_ArchiveStream*>(stream));
+	return stream != nullptr && found != m_streams.end() ? *found : nullptr;
 }
 
-bool L_Archive::StreamRead(L_ArchiveStream* stream, void* destination, uint32_t size, uint32_t count)
+bool L_Archive::StreamRead(L_ArchiveStreamHandle handle, void* destination, size_t bytes)
 {
-	if (!IsOurStream(stream))
+	L_ArchiveStream* stream = OurStream(handle);
+	if (stream == nullptr)
 		return false;
-	const uint64_t bytes = uint64_t(size) * count;
 	if (bytes == 0)
 		return true;
-	if (destination == nullptr)
+	uint64_t size;
+	if (destination == nullptr || !StreamSize(stream, size) || bytes > size - stream->position)
 		return false;
 	switch (stream->kind)
 	{
 	case L_ArchiveStream::LOOSE_FILE:
-		if (stream->position + bytes > stream->fileSize || !ReadExactly(stream->file, stream->position, destination, size_t(bytes)))
+		if (!stream->file->Seek(stream->position) || !stream->file->Read(destination, bytes, 1))
 			return false;
 		break;
 	case L_ArchiveStream::RAW_IN_PLACE:
-	{
-		const L_ArchiveEntry& entry = m_entries[stream->entry];
-		if (stream->position + bytes > entry.storedSize || !ReadAt(entry.offset + stream->position, destination, uint32_t(bytes)))
+		if (!ReadAt(m_entries[stream->entry].offset + stream->position, destination, uint32_t(bytes)))
 			return false;
 		break;
-	}
 	case L_ArchiveStream::MEMORY:
-		if (stream->position + bytes > stream->blockSize)
-			return false;
-		std::memcpy(destination, stream->block.get() + stream->position, size_t(bytes));
+		std::memcpy(destination, stream->block.get() + stream->position, bytes);
 		break;
 	}
 	stream->position += uint32_t(bytes);
 	return true;
 }
 
-bool L_Archive::StreamSize(L_ArchiveStream* stream, uint32_t& size) const
+bool L_Archive::StreamSize(L_ArchiveStreamHandle handle, uint64_t& size)
 {
 	size = 0;
-	if (!IsOurStream(stream))
+	L_ArchiveStream* stream = OurStream(handle);
+	if (stream == nullptr)
 		return false;
 	switch (stream->kind)
 	{
-	case L_ArchiveStream::LOOSE_FILE: size = stream->fileSize; break;
+	case L_ArchiveStream::LOOSE_FILE: return stream->file->GetSize64(size);
 	case L_ArchiveStream::RAW_IN_PLACE: size = m_entries[stream->entry].storedSize; break;
 	case L_ArchiveStream::MEMORY: size = stream->blockSize; break;
 	}
 	return true;
 }
 
-bool L_Archive::StreamTell(L_ArchiveStream* stream, uint32_t& position) const
+bool L_Archive::StreamTell(L_ArchiveStreamHandle handle, uint64_t& position)
 {
 	position = 0;
-	if (!IsOurStream(stream))
+	L_ArchiveStream* stream = OurStream(handle);
+	if (stream == nullptr)
 		return false;
 	position = stream->position;
 	return true;
 }
 
-bool L_Archive::StreamSeek(L_ArchiveStream* stream, uint32_t position)
+bool L_Archive::StreamSeek(L_ArchiveStreamHandle handle, uint64_t position)
 {
-	uint32_t size;
-	if (!StreamSize(stream, size) || position > size)
+	uint64_t size;
+	if (!StreamSize(handle, size) || position > size)
 		return false;
-	stream->position = position;
+	static_cast<L_ArchiveStream*>(handle)->position = uint32_t(position);
 	return true;
 }
 
-void L_Archive::CloseStream(L_ArchiveStream* stream)
+void L_Archive::CloseStream(L_ArchiveStreamHandle handle)
 {
-	const auto found = std::find(m_streams.begin(), m_streams.end(), stream);
-	if (found == m_streams.end())
+	L_ArchiveStream* stream = OurStream(handle);
+	if (stream == nullptr)
 		return;
-	m_streams.erase(found);
-	if (stream->file >= 0)
-		close(stream->file);
-	delete stream;
+	m_streams.erase(std::find(m_streams.begin(), m_streams.end(), stream));
+	delete stream; // a loose file closes with its L_File
 }
 
 void L_Archive::CloseAllStreams()

@@ -4,6 +4,7 @@
 // without rebuilding the archive. The engine only reads archives; Tools/v3xpack writes them.
 #pragma once
 
+#include "L_File.h"
 #include "L_SortedStringTable.h"
 #include "L_String.h"
 
@@ -38,11 +39,13 @@ class L_LooseFolderIndex;
 
 using L_ArchiveEnumerateCallback = void (*)(const L_String& path, void* user);
 
-class L_Archive
+// Files opened on entries (L_File::OpenFromArchive, L_File::OpenArchiveEntry) reach the
+// archive through L_ArchiveStreamSource; stream handles are L_ArchiveStream pointers.
+class L_Archive : public L_ArchiveStreamSource
 {
 public:
 	L_Archive();
-	~L_Archive();
+	virtual ~L_Archive();
 	L_Archive(const L_Archive&) = delete;
 	L_Archive& operator=(const L_Archive&) = delete;
 
@@ -62,39 +65,40 @@ public:
 	bool FindEntryFlat(const L_String& name, int32_t& number) const;
 	bool Contains(const L_String& name);
 	bool EntryExists(uint32_t number);
-	bool GetEntryName(uint32_t number, L_String& out) const;
+	bool GetEntryName(uint32_t number, L_String& out) override;
 	uint32_t GetEntryCount() const { return uint32_t(m_entries.size()); }
 	const L_ArchiveEntry* GetEntry(uint32_t number) const { return number < m_entries.size() ? &m_entries[number] : nullptr; }
 	// Reports every entry whose file name matches the wildcard pattern, case-insensitively.
 	void Enumerate(const L_String& pattern, L_ArchiveEnumerateCallback callback, void* user) const;
 
 	// Entry data. Packed entries are unpacked whole when opened; raw entries are read in place.
-	L_ArchiveStream* OpenEntryByName(const L_String& name);
-	L_ArchiveStream* OpenEntryByIndex(uint32_t number);
-	L_ArchiveStream* OpenEntryStream(uint32_t number);
+	L_ArchiveStreamHandle OpenEntryByName(const L_String& name) override;
+	L_ArchiveStreamHandle OpenEntryByIndex(uint32_t number) override;
+	L_ArchiveStreamHandle OpenEntryStream(uint32_t number);
 	bool ReadEntryData(uint32_t number, void* buffer, uint32_t capacity);
 
 	// Streams. A handle that is not an open stream of this archive is refused.
-	bool StreamRead(L_ArchiveStream* stream, void* destination, uint32_t size, uint32_t count);
-	bool StreamTell(L_ArchiveStream* stream, uint32_t& position) const;
-	bool StreamSeek(L_ArchiveStream* stream, uint32_t position);
-	bool StreamSize(L_ArchiveStream* stream, uint32_t& size) const;
-	void CloseStream(L_ArchiveStream* stream);
+	bool StreamRead(L_ArchiveStreamHandle stream, void* destination, size_t bytes) override; // all or nothing
+	bool StreamTell(L_ArchiveStreamHandle stream, uint64_t& position) override;
+	bool StreamSeek(L_ArchiveStreamHandle stream, uint64_t position) override; // the end is allowed
+	bool StreamSize(L_ArchiveStreamHandle stream, uint64_t& size) override;
+	void CloseStream(L_ArchiveStreamHandle stream) override;
 	void CloseAllStreams();
 	uint32_t GetOpenStreamCount() const { return uint32_t(m_streams.size()); }
 
 private:
 	bool ReadTables();
 	bool ReadNameTable(uint64_t& position, L_SortedStringTable& table);
-	bool ReadAt(uint64_t position, void* destination, uint32_t size) const;
+	bool ReadAt(uint64_t position, void* destination, uint32_t size);
 	bool EntryNamesFile(uint32_t number) const;
-	bool LooseOverride(const L_String& name, std::string& osPath);
-	L_ArchiveStream* OpenLooseStream(const std::string& osPath);
-	bool IsOurStream(const L_ArchiveStream* stream) const;
+	bool EntryPath(uint32_t number, L_String& out) const;
+	bool LooseOverride(const L_String& name, L_String& path);
+	L_ArchiveStreamHandle OpenLooseStream(const L_String& path);
+	L_ArchiveStream* OurStream(L_ArchiveStreamHandle stream) const;
 	void BuildFileGroups();
 
 	// The archive file.
-	int m_file = -1;
+	L_File m_file;
 	uint64_t m_fileSize = 0;
 	L_String m_path;
 	bool m_open = false;

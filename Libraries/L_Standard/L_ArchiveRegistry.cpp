@@ -1,7 +1,7 @@
 #include "L_ArchiveRegistry.h"
 
 #include "L_Archive.h"
-#include "L_OsPath.h"
+#include "L_Path.h"
 #include "L_WideString.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ bool L_ArchiveRegistry::IsOurNode(const L_ArchiveRegistryNode* node) const
 
 L_ArchiveRegistryNode* L_ArchiveRegistry::Open(const L_String& path, bool nameOnlyLookup)
 {
-	L_String absolute;
-	MakeAbsoluteInternal(path, absolute);
+	L_String absolute(path);
+	MakeAbsolutePath(absolute);
 	L_String archivePath;
 	for (L_ArchiveRegistryNode* node : m_nodes)
 	{

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class L_File;
+
 struct L_DataHeader
 {
 	char magic[4] = {'Q', 'M', 'R', 'D'};
@@ -18,3 +20,8 @@ L_DataHeader MakeDataHeader(const char* tag, float version);
 
 // True when the magic is "QMRD" and the tag is the expected one.
 bool CheckDataHeader(const L_DataHeader& header, const char* expectedTag);
+
+// Writes the 12 bytes, without a flush.
+bool WriteDataHeader(L_File& file, const L_DataHeader& header);
+// Reads the 12 bytes; false on a short read. The caller checks them.
+bool ReadDataHeader(L_File& file, L_DataHeader& header);

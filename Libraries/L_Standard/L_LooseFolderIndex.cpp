@@ -1,78 +1,66 @@
 #include "L_LooseFolderIndex.h"
 
-#include "L_OsPath.h"
+#include "L_CodePage.h"
+#include "L_Path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
-
-#include <algorithm>
-#include <utility>
 
 namespace
 {
 // Folder times come from a coarse clock: a change within this long after a folder's recorded
-// time could leave the time unchanged, so such a folder is looked at again on the next look-up.
+// time could leave the time unchanged, so such a folder is listed again on the next look-up.
 constexpr int64_t SETTLE_NANOSECONDS = 100 * 1000 * 1000;
 
-bool OrderIgnoringCase(const std::string& a, const std::string& b)
+// The key of a relative program path: UTF-8, ASCII letters folded, '\' separators.
+std::string KeyOf(const char16_t* text, size_t length)
 {
-	const std::string lowerA = LowerAscii(a);
-	const std::string lowerB = LowerAscii(b);
-	return lowerA != lowerB ? lowerA < lowerB : a < b;
+	std::string key = WideToUtf8(text, length);
+	for (char& c : key)
+	{
+		if (c >= 'A' && c <= 'Z')
+			c = char(c - 'A' + 'a');
+		else if (c == '/')
+			c = '\\';
+	}
+	return key;
 }
 
-int64_t Nanoseconds(int64_t seconds, int64_t nanoseconds)
+bool StampOf(const std::string& systemPath, int64_t& seconds, int64_t& nanoseconds, uint64_t& inode)
 {
-	return seconds * 1000000000 + nanoseconds;
-}
-}
-
-L_LooseFolderIndex::L_LooseFolderIndex(std::string root) : m_root(std::move(root)) {}
-
-void L_LooseFolderIndex::Walk(const std::string& osPath, const std::string& folderKey)
-{
-	// The folder's time is taken before it is listed, so a change during the listing shows.
 	struct stat info;
-	if (stat(osPath.c_str(), &info) != 0)
-		return;
-	m_folders.push_back({osPath, int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec), uint64_t(info.st_ino)});
+	if (stat(systemPath.c_str(), &info) != 0)
+		return false;
+	seconds = int64_t(info.st_mtim.tv_sec);
+	nanoseconds = int64_t(info.st_mtim.tv_nsec);
+	inode = uint64_t(info.st_ino);
+	return true;
+}
+}
 
-	DIR* directory = opendir(osPath.c_str());
-	if (directory == nullptr)
-		return;
-	std::vector<std::string> files;
-	std::vector<std::string> folders;
-	while (const dirent* entry = readdir(directory))
-	{
-		if (entry->d_name[0] == '.')
-			continue; // '.', '..' and hidden names are never reported
-		const std::string path = osPath + "/" + entry->d_name;
-		struct stat entryInfo;
-		if (stat(path.c_str(), &entryInfo) != 0)
-			continue;
-		if (S_ISDIR(entryInfo.st_mode))
-			folders.push_back(entry->d_name);
-		else if (S_ISREG(entryInfo.st_mode))
-			files.push_back(entry->d_name);
-	}
-	closedir(directory);
-	std::sort(files.begin(), files.end(), OrderIgnoringCase);
-	std::sort(folders.begin(), folders.end(), OrderIgnoringCase);
+L_LooseFolderIndex::L_LooseFolderIndex(const L_String& root) : m_root(root) {}
 
-	for (const std::string& name : files)
+void L_LooseFolderIndex::Collect(const L_String& path, void* self, bool isFolder)
+{
+	L_LooseFolderIndex& index = *static_cast<L_LooseFolderIndex*>(self);
+	const uint32_t rootLength = index.m_root.GetLength() + 1;
+	if (path.GetLength() <= rootLength)
+		return;
+	if (isFolder)
 	{
-		const uint32_t index = uint32_t(m_files.size());
-		const std::string lowerName = LowerAscii(name);
-		m_files.push_back({folderKey, osPath + "/" + name});
-		m_byName[lowerName].push_back(index);
-		m_byPath.emplace(folderKey.empty() ? lowerName : folderKey + "\\" + lowerName, index);
+		// Taken as the folder is reported, before its own listing, so a change during the
+		// listing shows at the next look-up.
+		Folder folder{SystemPath(path), 0, 0, 0};
+		if (StampOf(folder.systemPath, folder.seconds, folder.nanoseconds, folder.inode))
+			index.m_folders.push_back(folder);
+		return;
 	}
-	for (const std::string& name : folders)
-	{
-		const std::string lowerName = LowerAscii(name);
-		Walk(osPath + "/" + name, folderKey.empty() ? lowerName : folderKey + "\\" + lowerName);
-	}
+	const std::string key = KeyOf(path.GetText() + rootLength, path.GetLength() - rootLength);
+	const size_t slash = key.rfind('\\');
+	const uint32_t number = uint32_t(index.m_files.size());
+	index.m_files.push_back({slash == std::string::npos ? std::string() : key.substr(0, slash), path});
+	index.m_byName[slash == std::string::npos ? key : key.substr(slash + 1)].push_back(number);
+	index.m_byPath.emplace(key, number);
 }
 
 void L_LooseFolderIndex::Rebuild()
@@ -81,31 +69,38 @@ void L_LooseFolderIndex::Rebuild()
 	m_byName.clear();
 	m_byPath.clear();
 	m_folders.clear();
-	Walk(m_root, "");
+	Folder root{SystemPath(m_root), 0, 0, 0};
+	if (StampOf(root.systemPath, root.seconds, root.nanoseconds, root.inode))
+		m_folders.push_back(root);
+	L_String pattern(m_root);
+	pattern.AppendWide(u"\\*");
+	EnumerateFolder(pattern, Collect, this, ENUMERATE_RECURSE | ENUMERATE_FILES | ENUMERATE_FOLDERS);
 	m_built = true;
 	++m_rebuilds;
 
 	timespec now;
 	clock_gettime(CLOCK_REALTIME, &now);
-	const int64_t settledBefore = Nanoseconds(now.tv_sec, now.tv_nsec) - SETTLE_NANOSECONDS;
+	const int64_t settledBefore = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - SETTLE_NANOSECONDS;
 	m_unsettled = false;
 	for (const Folder& folder : m_folders)
-		if (Nanoseconds(folder.seconds, folder.nanoseconds) >= settledBefore)
+		if (folder.seconds * 1000000000 + folder.nanoseconds >= settledBefore)
 			m_unsettled = true;
 }
 
 void L_LooseFolderIndex::RefreshIfChanged()
 {
-	if (!m_built || m_unsettled)
+	if (!m_built || m_unsettled || m_folders.empty())
 	{
 		Rebuild();
 		return;
 	}
 	for (const Folder& folder : m_folders)
 	{
-		struct stat info;
-		if (stat(folder.osPath.c_str(), &info) != 0 || int64_t(info.st_mtim.tv_sec) != folder.seconds ||
-			int64_t(info.st_mtim.tv_nsec) != folder.nanoseconds || uint64_t(info.st_ino) != folder.inode)
+		int64_t seconds;
+		int64_t nanoseconds;
+		uint64_t inode;
+		if (!StampOf(folder.systemPath, seconds, nanoseconds, inode) || seconds != folder.seconds || nanoseconds != folder.nanoseconds ||
+			inode != folder.inode)
 		{
 			Rebuild();
 			return;
@@ -113,27 +108,34 @@ void L_LooseFolderIndex::RefreshIfChanged()
 	}
 }
 
-std::string L_LooseFolderIndex::FindExact(const std::string& key)
+bool L_LooseFolderIndex::FindExact(const L_String& name, L_String& path)
 {
 	RefreshIfChanged();
-	const auto found = m_byPath.find(key);
-	return found == m_byPath.end() ? std::string() : m_files[found->second].osPath;
+	const auto found = m_byPath.find(KeyOf(name.GetText(), name.GetLength()));
+	if (found == m_byPath.end())
+		return false;
+	path.Copy(m_files[found->second].path);
+	return true;
 }
 
-std::string L_LooseFolderIndex::FindAnywhere(const std::string& key)
+bool L_LooseFolderIndex::FindAnywhere(const L_String& name, L_String& path)
 {
 	RefreshIfChanged();
+	const std::string key = KeyOf(name.GetText(), name.GetLength());
 	const size_t slash = key.rfind('\\');
 	const std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
-	const std::string name = slash == std::string::npos ? key : key.substr(slash + 1);
-	const auto found = m_byName.find(name);
+	const auto found = m_byName.find(slash == std::string::npos ? key : key.substr(slash + 1));
 	if (found == m_byName.end())
-		return std::string();
-	for (uint32_t index : found->second)
+		return false;
+	for (uint32_t number : found->second)
 	{
-		const std::string& fileFolder = m_files[index].folderKey;
-		if (folder.empty() || fileFolder == folder || (fileFolder.size() > folder.size() && fileFolder.compare(0, folder.size(), folder) == 0 && fileFolder[folder.size()] == '\\'))
-			return m_files[index].osPath;
+		const std::string& fileFolder = m_files[number].folderKey;
+		if (folder.empty() || fileFolder == folder ||
+			(fileFolder.size() > folder.size() && fileFolder.compare(0, folder.size(), folder) == 0 && fileFolder[folder.size()] == '\\'))
+		{
+			path.Copy(m_files[number].path);
+			return true;
+		}
 	}
-	return std::string();
+	return false;
 }

@@ -3,6 +3,8 @@
 // modification time moves whenever an entry is added, removed or renamed in it.
 #pragma once
 
+#include "L_String.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -11,15 +13,15 @@
 class L_LooseFolderIndex
 {
 public:
-	// root: the folder as the system names it.
-	explicit L_LooseFolderIndex(std::string root);
+	// root: an absolute program path of an existing folder.
+	explicit L_LooseFolderIndex(const L_String& root);
 
-	// key: a relative name in lower case with '\' separators. Exact: the file at that path.
-	// Anywhere: the first file of that file name in the folder part of key or below it, in the
-	// order of a walk that lists a folder's files (sorted without regard to case) before its
-	// subfolders (sorted the same way). Empty when there is none.
-	std::string FindExact(const std::string& key);
-	std::string FindAnywhere(const std::string& key);
+	// name is relative to the root and compared without regard to case. FindExact: the file at
+	// that path. FindAnywhere: the first file of name's file name in name's folder part or below
+	// it, in EnumerateFolder's order (a folder's files before its subfolders'). Both give the
+	// file's program path; false when there is none.
+	bool FindExact(const L_String& name, L_String& path);
+	bool FindAnywhere(const L_String& name, L_String& path);
 
 	uint32_t GetRebuildCount() const { return m_rebuilds; }
 
@@ -27,11 +29,11 @@ private:
 	struct File
 	{
 		std::string folderKey; // lower case, '\' separators, "" for the root
-		std::string osPath;
+		L_String path;
 	};
 	struct Folder
 	{
-		std::string osPath;
+		std::string systemPath;
 		int64_t seconds;
 		int64_t nanoseconds;
 		uint64_t inode;
@@ -39,14 +41,14 @@ private:
 
 	void RefreshIfChanged();
 	void Rebuild();
-	void Walk(const std::string& osPath, const std::string& folderKey);
+	static void Collect(const L_String& path, void* self, bool isFolder);
 
-	std::string m_root;
-	std::vector<File> m_files;                                         // in walk order
-	std::unordered_map<std::string, std::vector<uint32_t>> m_byName;   // file name -> files
-	std::unordered_map<std::string, uint32_t> m_byPath;                // relative path -> file
+	L_String m_root;
+	std::vector<File> m_files;                                       // in walk order
+	std::unordered_map<std::string, std::vector<uint32_t>> m_byName; // file name -> files
+	std::unordered_map<std::string, uint32_t> m_byPath;              // relative path -> file
 	std::vector<Folder> m_folders;
 	bool m_built = false;
-	bool m_unsettled = false; // a folder changed too recently for its time to tell the next change
+	bool m_unsettled = false; // a folder changed too recently for its time to show the next change
 	uint32_t m_rebuilds = 0;
 };

@@ -4,7 +4,6 @@
 #include "L_CodePage.h"
 #include "L_CompressedBlock.h"
 #include "L_DataHeader.h"
-#include "L_OsPath.h"
 #include "L_SortedStringTable.h"
 #include "L_WideString.h"
 
@@ -96,7 +95,8 @@ bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archi
 		}
 		NamedMember entry;
 		entry.full = WideName(name);
-		SplitFolderAndFile(entry.full, entry.folder, entry.file);
+		entry.full.GetDirectory(entry.folder, false);
+		entry.full.GetFileName(entry.file, true);
 		entry.member = &member;
 		named.push_back(entry);
 	}

@@ -3,6 +3,7 @@
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_CompressedBlock.h"
+#include "L_File.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,36 @@
 namespace
 {
 // Reads a whole stream, checking its size, position and end as it goes.
-std::vector<uint8_t> ReadStream(L_Archive& archive, L_ArchiveStream* stream)
+std::vector<uint8_t> ReadStream(L_Archive& archive, L_ArchiveStreamHandle stream)
 {
-	uint32_t size = 0;
+	uint64_t size = 0;
 	EXPECT_TRUE(archive.StreamSize(stream, size));
 	std::vector<uint8_t> bytes(size);
-	EXPECT_TRUE(archive.StreamRead(stream, bytes.data(), 1, size));
-	uint32_t position = 0;
+	EXPECT_TRUE(archive.StreamRead(stream, bytes.data(), size));
+	uint64_t position = 0;
 	EXPECT_TRUE(archive.StreamTell(stream, position));
 	EXPECT_EQ(position, size);
 	uint8_t extra;
-	EXPECT_FALSE(archive.StreamRead(stream, &extra, 1, 1));
+	EXPECT_FALSE(archive.StreamRead(stream, &extra, 1));
+	return bytes;
+}
+
+// The same through L_File, as loaders read: by name, or by number when number is not -1.
+std::vector<uint8_t> ReadFile(L_Archive& archive, const L_String& name, int32_t number = -1)
+{
+	L_File file;
+	EXPECT_TRUE(number < 0 ? file.OpenFromArchive(name, &archive) : file.OpenArchiveEntry(&archive, uint32_t(number)));
+	EXPECT_EQ(file.GetMode(), L_File::ModeArchive);
+	uint32_t size = 0;
+	EXPECT_TRUE(file.GetSize(size));
+	std::vector<uint8_t> bytes(size);
+	EXPECT_TRUE(file.Read(bytes.data(), 1, size));
+	EXPECT_TRUE(file.Seek(0));
+	if (size > 0)
+	{
+		EXPECT_TRUE(file.Read(bytes.data(), size, 1));
+	}
+	EXPECT_TRUE(file.Close());
 	return bytes;
 }
 
@@ -67,12 +87,14 @@ TEST_F(ArchiveTest, EveryEntryReadsBackByNameAndByNumber)
 		ASSERT_TRUE(archive.GetEntryName(uint32_t(number), stored));
 		EXPECT_EQ(stored.Compare(name, false), 0);
 
-		L_ArchiveStream* byName = archive.OpenEntryByName(name);
+		L_ArchiveStreamHandle byName = archive.OpenEntryByName(name);
 		ASSERT_NE(byName, nullptr);
 		EXPECT_EQ(ReadStream(archive, byName), member.bytes);
-		L_ArchiveStream* byNumber = archive.OpenEntryByIndex(uint32_t(number));
+		L_ArchiveStreamHandle byNumber = archive.OpenEntryByIndex(uint32_t(number));
 		ASSERT_NE(byNumber, nullptr);
 		EXPECT_EQ(ReadStream(archive, byNumber), member.bytes);
+		EXPECT_EQ(ReadFile(archive, name), member.bytes);
+		EXPECT_EQ(ReadFile(archive, name, number), member.bytes);
 		std::vector<uint8_t> data(member.bytes.size() + 1);
 		EXPECT_TRUE(archive.ReadEntryData(uint32_t(number), data.data(), uint32_t(data.size())));
 		data.pop_back();
@@ -122,33 +144,33 @@ TEST_F(ArchiveTest, StreamsRefuseReadsAndSeeksPastTheirEndAndForeignHandles)
 	for (const char* name : {"Textures\\grass.tga", "Models\\tank.mdl"}) // raw in place, unpacked in memory
 	{
 		SCOPED_TRACE(name);
-		L_ArchiveStream* stream = archive.OpenEntryByName(L_String(name));
+		L_ArchiveStreamHandle stream = archive.OpenEntryByName(L_String(name));
 		ASSERT_NE(stream, nullptr);
-		uint32_t size;
+		uint64_t size;
 		ASSERT_TRUE(archive.StreamSize(stream, size));
 		EXPECT_TRUE(archive.StreamSeek(stream, size - 4));
 		uint8_t buffer[8] = {};
-		EXPECT_FALSE(archive.StreamRead(stream, buffer, 8, 1));
-		uint32_t position;
+		EXPECT_FALSE(archive.StreamRead(stream, buffer, 8));
+		uint64_t position;
 		EXPECT_TRUE(archive.StreamTell(stream, position));
 		EXPECT_EQ(position, size - 4); // nothing was read
-		EXPECT_TRUE(archive.StreamRead(stream, buffer, 2, 2));
+		EXPECT_TRUE(archive.StreamRead(stream, buffer, 4));
 		EXPECT_TRUE(archive.StreamSeek(stream, size));
 		EXPECT_FALSE(archive.StreamSeek(stream, size + 1));
-		EXPECT_TRUE(archive.StreamRead(stream, buffer, 4, 0));
-		EXPECT_FALSE(archive.StreamRead(stream, nullptr, 1, 1));
+		EXPECT_TRUE(archive.StreamRead(stream, buffer, 0));
+		EXPECT_FALSE(archive.StreamRead(stream, nullptr, 1));
 	}
 
 	L_Archive other;
 	ASSERT_TRUE(other.Open(ArchivePath(), false));
-	L_ArchiveStream* foreign = other.OpenEntryByName(L_String("readme.txt"));
+	L_ArchiveStreamHandle foreign = other.OpenEntryByName(L_String("readme.txt"));
 	uint8_t byte;
-	uint32_t value;
-	EXPECT_FALSE(archive.StreamRead(foreign, &byte, 1, 1));
+	uint64_t value;
+	EXPECT_FALSE(archive.StreamRead(foreign, &byte, 1));
 	EXPECT_FALSE(archive.StreamSize(foreign, value));
 	EXPECT_FALSE(archive.StreamSeek(nullptr, 0));
 	archive.CloseStream(foreign); // not ours: nothing happens
-	EXPECT_TRUE(other.StreamRead(foreign, &byte, 1, 1));
+	EXPECT_TRUE(other.StreamRead(foreign, &byte, 1));
 }
 
 TEST_F(ArchiveTest, EnumerateMatchesFileNamesWithoutRegardToCase)
@@ -188,6 +210,7 @@ TEST_F(ArchiveTest, LooseFilesOverrideEntriesOfTheSameName)
 	ASSERT_TRUE(full.SetLooseFolder(EnginePath(m_folder / "Loose")));
 	EXPECT_EQ(ReadStream(full, full.OpenEntryByName(L_String("Models\\tank.mdl"))), SampleMembers()[0].bytes);
 	EXPECT_EQ(ReadStream(full, full.OpenEntryByName(L_String("MATERIALS\\Stone.MAT"))), Bytes("loose stone"));
+	EXPECT_EQ(ReadFile(full, L_String("Materials\\stone.mat")), Bytes("loose stone"));
 
 	// Files added and removed later are seen by the next look-up.
 	m_folder.WriteFile("Loose/Models/readme.txt", Bytes("new readme"));

@@ -1,4 +1,5 @@
 #include "L_DataHeader.h"
+#include "L_File.h"
 #include "L_SortedStringTable.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,23 @@ TEST(DataHeaderTest, ChecksMagicAndTagAsBytesInFileOrder)
 	L_DataHeader otherMagic = material;
 	otherMagic.magic[3] = 'X';
 	EXPECT_FALSE(CheckDataHeader(otherMagic, "MATL"));
+}
+
+TEST(DataHeaderTest, WritesTwelveBytesAndReadsThemBack)
+{
+	L_File file;
+	ASSERT_TRUE(file.CreateMemory());
+	ASSERT_TRUE(WriteDataHeader(file, MakeDataHeader("0LMS", 1.0f)));
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	ASSERT_TRUE(file.GetMemoryBlock(data, size));
+	ASSERT_EQ(size, 12u);
+	EXPECT_EQ(std::memcmp(data, "QMRD0LMS\x00\x00\x80\x3F", 12), 0);
+	ASSERT_TRUE(file.Seek(0));
+	L_DataHeader read;
+	ASSERT_TRUE(ReadDataHeader(file, read));
+	EXPECT_TRUE(CheckDataHeader(read, "0LMS"));
+	EXPECT_FALSE(ReadDataHeader(file, read)); // nothing left
 }
 
 TEST(SortedStringTableTest, BuildSortsWithoutRegardToCaseAndFindIgnoresCase)
