@@ -1,0 +1,865 @@
+#include "L_Rasterizer.h"
+
+#include "D3DXMath.h"
+#include "L_CPU.h"
+#include "RasterizerState.h"
+
+#include <chrono>
+#include <cmath>
+
+RasterizerState g_rasterizer;
+
+DeviceRestoredCallback L_Rasterizer::deviceRestoredCallback = nullptr;
+void* L_Rasterizer::deviceRestoredUserData = nullptr;
+
+namespace
+{
+// Sizes of the fixed display-mode indices 2 to 9.
+const uint32_t g_fixedModeSizes[][2] = {
+	{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}, {1600, 900}, {1600, 1200},
+};
+constexpr int32_t FirstFixedMode = 2;
+constexpr int32_t LastFixedMode = 9;
+
+const D3DFORMAT g_adapterFormats[2] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
+const D3DFORMAT g_depthFormatColumns[4] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8};
+
+// Sleeping time between two looks at the resetting flag.
+constexpr auto ResetPollInterval = std::chrono::milliseconds(250);
+
+D3DMATRIX Identity()
+{
+	D3DMATRIX identity{};
+	for (int i = 0; i < 4; ++i)
+		identity.m[i][i] = 1.0f;
+	return identity;
+}
+
+D3DVECTOR Add(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+	return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+D3DVECTOR Scale(const D3DVECTOR& v, float s)
+{
+	return {v.x * s, v.y * s, v.z * s};
+}
+
+D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+	return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float LengthSquared(const D3DVECTOR& v)
+{
+	return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+D3DVECTOR Normalized(const D3DVECTOR& v)
+{
+	const float length = std::sqrt(LengthSquared(v));
+	return length > 0.0f ? Scale(v, 1.0f / length) : v;
+}
+
+void ReleaseSurface(RenderSurface*& surface, uint32_t code)
+{
+	if (surface == nullptr)
+		return;
+	const HRESULT result = surface->Release();
+	if (FAILED(result))
+		L_Rasterizer::ReportError(code, result);
+	surface = nullptr;
+}
+
+// Undoes a start that failed half-way, so that the next Init begins from nothing.
+void AbandonStart()
+{
+	RasterizerState& r = g_rasterizer;
+	L_Rasterizer::ReleaseBufferSurfaces();
+	if (r.device != nullptr)
+		L_Rasterizer::ReleaseDevice();
+	if (r.system != nullptr)
+		r.system->Release();
+	r.system = nullptr;
+	r.window = nullptr;
+}
+
+bool g_orthographic = false;
+}
+
+void L_Projection::Set(float fov, float aspectRatio, float nearDistance, float farDistance)
+{
+	fieldOfView = fov;
+	aspect = aspectRatio;
+	zNear = nearDistance;
+	zFar = farDistance;
+	orthoWidth = 0.0f;
+	orthoHeight = 0.0f;
+}
+
+bool IsStencilFormat(D3DFORMAT depthFormat)
+{
+	return depthFormat == D3DFMT_D24S8;
+}
+
+// Life
+
+bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWindow)
+{
+	RasterizerState& r = g_rasterizer;
+	ForgetShownErrors();
+	r.system = CreateRenderSystem(D3D_SDK_VERSION);
+	if (r.system == nullptr)
+	{
+		ReportError(0, D3D_OK);
+		return false;
+	}
+	if (settings.displayMode == -1 || (!settings.windowed && (settings.displayMode == 0 || settings.displayMode == 1)))
+	{
+		AbandonStart();
+		return false;
+	}
+
+	r.settings = settings;
+	r.window = deviceWindow;
+	for (uint32_t& index : r.coordinateIndexMirror)
+		index = 0;
+	for (auto& pan : r.cache.texturePan)
+		pan[0] = pan[1] = 0.0f;
+
+	InitDisplayModes();
+	if (r.modeCount == 0)
+	{
+		ReportError(186, D3D_OK);
+		AbandonStart();
+		return false;
+	}
+	if (!CreateDevice())
+	{
+		AbandonStart();
+		return false;
+	}
+
+	InitMatrices();
+	SetDefaultRenderStates();
+	InitFog();
+	return true;
+}
+
+void L_Rasterizer::Kill()
+{
+	RasterizerState& r = g_rasterizer;
+	ReleaseBufferSurfaces();
+	ReleaseDevice();
+	if (r.system != nullptr)
+	{
+		const HRESULT result = r.system->Release();
+		if (FAILED(result))
+			ReportError(11, result);
+	}
+	r.system = nullptr;
+	r.window = nullptr;
+	r.deviceLost = false;
+	ForgetShownErrors();
+}
+
+bool L_Rasterizer::IsReady()
+{
+	const RasterizerState& r = g_rasterizer;
+	return r.window != nullptr && r.system != nullptr && r.device != nullptr;
+}
+
+void L_Rasterizer::ReleaseDevice()
+{
+	RasterizerState& r = g_rasterizer;
+	if (r.device == nullptr)
+		return;
+	const HRESULT result = r.device->Release();
+	if (FAILED(result))
+		ReportError(10, result);
+	r.device = nullptr;
+}
+
+void L_Rasterizer::InitCapabilityTables()
+{
+	RasterizerState& r = g_rasterizer;
+	r.modeCount = 0;
+	for (auto& row : r.depthFormats)
+		for (bool& entry : row)
+			entry = false;
+}
+
+void L_Rasterizer::InitDisplayModes()
+{
+	RasterizerState& r = g_rasterizer;
+	InitCapabilityTables();
+	for (D3DFORMAT adapterFormat : g_adapterFormats)
+	{
+		const uint32_t count = r.system->GetAdapterModeCount(D3DADAPTER_DEFAULT, adapterFormat);
+		for (uint32_t i = 0; i < count && r.modeCount < DisplayModeListCapacity; ++i)
+		{
+			D3DDISPLAYMODE mode{};
+			const HRESULT result = r.system->EnumAdapterModes(D3DADAPTER_DEFAULT, adapterFormat, i, &mode);
+			if (FAILED(result))
+			{
+				ReportError(185, result);
+				continue;
+			}
+			if (mode.Format != D3DFMT_R5G6B5 && mode.Format != D3DFMT_X8R8G8B8)
+				continue;
+			for (int32_t index = FirstFixedMode; index <= LastFixedMode; ++index)
+			{
+				const uint32_t* size = g_fixedModeSizes[index - FirstFixedMode];
+				if (mode.Width == size[0] && mode.Height == size[1] && !IsDisplayModeSupported({index, mode.Format}))
+					r.modes[r.modeCount++] = {index, mode.Format};
+			}
+		}
+	}
+	if (r.modeCount == 0)
+		return;
+
+	D3DADAPTER_IDENTIFIER9 identifier;
+	const HRESULT result = r.system->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
+	if (FAILED(result))
+	{
+		ReportError(187, result);
+		return;
+	}
+	for (int row = 0; row < 2; ++row)
+		for (int column = 0; column < 4; ++column)
+		{
+			const D3DFORMAT adapterFormat = g_adapterFormats[row];
+			const D3DFORMAT depthFormat = g_depthFormatColumns[column];
+			r.depthFormats[row][column] =
+				SUCCEEDED(r.system->CheckDeviceFormat(D3DADAPTER_DEFAULT, r.deviceType, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depthFormat)) &&
+				SUCCEEDED(r.system->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, r.deviceType, adapterFormat, adapterFormat, depthFormat));
+		}
+}
+
+bool L_Rasterizer::CreateDevice()
+{
+	RasterizerState& r = g_rasterizer;
+	L_DisplaySettings& settings = r.settings;
+	if (r.system == nullptr)
+		return false;
+
+	if (!settings.windowed && !IsDisplayModeSupported({settings.displayMode, settings.backBufferFormat}))
+	{
+		const L_DisplayMode first = r.modeCount > 0 ? r.modes[0] : L_DisplayMode{3, D3DFMT_R5G6B5};
+		settings.displayMode = first.mode;
+		settings.backBufferFormat = first.format;
+	}
+	if (!IsDepthFormatSupported(settings.backBufferFormat, settings.depthFormat))
+		settings.depthFormat = PickDepthFormat(settings.backBufferFormat);
+
+	uint32_t qualityLevels = 0;
+	r.multisampleSupported = SUCCEEDED(r.system->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, r.deviceType,
+		settings.backBufferFormat, settings.windowed, D3DMULTISAMPLE_2_SAMPLES, &qualityLevels));
+	r.system->GetDeviceCaps(D3DADAPTER_DEFAULT, r.deviceType, &r.caps);
+
+	D3DDEVTYPE type = D3DDEVTYPE_SW;
+	if (!settings.referenceDevice &&
+		SUCCEEDED(r.system->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, settings.backBufferFormat, settings.backBufferFormat, settings.windowed)))
+		type = D3DDEVTYPE_HAL;
+	else if (SUCCEEDED(r.system->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, settings.backBufferFormat, settings.backBufferFormat, settings.windowed)))
+		type = D3DDEVTYPE_REF;
+	r.deviceType = type;
+
+	constexpr uint32_t hardwareCaps = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+	uint32_t behaviour = !settings.referenceDevice && (r.caps.DevCaps & hardwareCaps) == hardwareCaps
+		? D3DCREATE_HARDWARE_VERTEXPROCESSING
+		: D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+	if (settings.multithreaded)
+		behaviour |= D3DCREATE_MULTITHREADED;
+
+	uint32_t width = 0, height = 0;
+	GetDisplayModeSize(settings.displayMode, width, height);
+	if (settings.windowed)
+	{
+		D3DDISPLAYMODE desktop{};
+		const HRESULT result = r.system->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
+		if (FAILED(result))
+		{
+			ReportError(2, result);
+			return false;
+		}
+		settings.backBufferFormat = desktop.Format;
+	}
+	if (width == 0 || height == 0)
+	{
+		ReportError(1, D3D_OK);
+		return false;
+	}
+
+	D3DPRESENT_PARAMETERS parameters{};
+	parameters.BackBufferWidth = width;
+	parameters.BackBufferHeight = height;
+	parameters.BackBufferFormat = settings.backBufferFormat;
+	parameters.BackBufferCount = 1;
+	// Quality 0 exists for every multisample type a device reports as supported.
+	parameters.MultiSampleType = settings.multisample && r.multisampleSupported ? D3DMULTISAMPLE_2_SAMPLES : D3DMULTISAMPLE_NONE;
+	parameters.MultiSampleQuality = 0;
+	parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+	parameters.hDeviceWindow = r.window;
+	parameters.Windowed = settings.windowed;
+	parameters.EnableAutoDepthStencil = true;
+	parameters.AutoDepthStencilFormat = settings.depthFormat;
+	parameters.Flags = settings.lockableBackBuffer ? D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0;
+	parameters.FullScreen_RefreshRateInHz = 0;
+	parameters.PresentationInterval = settings.verticalSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+
+	if (IsReady())
+	{
+		const HRESULT result = r.device->Reset(&parameters);
+		if (FAILED(result))
+		{
+			ReportError(189, result);
+			return false;
+		}
+	}
+	else
+	{
+		const HRESULT result = r.system->CreateDevice(D3DADAPTER_DEFAULT, type, r.window, behaviour, &parameters, &r.device);
+		if (FAILED(result))
+		{
+			r.device = nullptr;
+			ReportError(3, result);
+			return false;
+		}
+	}
+	SetFPUControl();
+	return GetBufferSurfaces();
+}
+
+// Display modes, sizes and formats
+
+void L_Rasterizer::GetDisplayModeSize(int32_t mode, uint32_t& width, uint32_t& height)
+{
+	const RasterizerState& r = g_rasterizer;
+	width = height = 0;
+	if (mode == 0)
+	{
+		if (r.settings.windowed)
+			GetWindowClientSize(r.window, width, height);
+	}
+	else if (mode == 1)
+	{
+		if (r.settings.windowed)
+			GetDesktopSize(width, height);
+	}
+	else if (mode >= FirstFixedMode && mode <= LastFixedMode)
+	{
+		width = g_fixedModeSizes[mode - FirstFixedMode][0];
+		height = g_fixedModeSizes[mode - FirstFixedMode][1];
+	}
+}
+
+void L_Rasterizer::GetWindowClientSize(WindowHandle window, uint32_t& width, uint32_t& height)
+{
+	if (!g_rasterizer.settings.windowed)
+		return;
+	::GetWindowClientSize(window, width, height);
+}
+
+void L_Rasterizer::GetBufferSize(uint32_t& width, uint32_t& height)
+{
+	const RasterizerState& r = g_rasterizer;
+	width = height = 0;
+	if (r.settings.windowed)
+		GetWindowClientSize(r.window, width, height);
+	else
+		GetDisplayModeSize(r.settings.displayMode, width, height);
+}
+
+bool L_Rasterizer::IsDisplayModeSupported(const L_DisplayMode& mode)
+{
+	const RasterizerState& r = g_rasterizer;
+	for (uint32_t i = 0; i < r.modeCount; ++i)
+		if (r.modes[i].mode == mode.mode && r.modes[i].format == mode.format)
+			return true;
+	return false;
+}
+
+bool L_Rasterizer::IsDepthFormatSupported(D3DFORMAT backBufferFormat, D3DFORMAT depthFormat)
+{
+	const int row = backBufferFormat == D3DFMT_X8R8G8B8 ? 1 : 0;
+	int column = 0;
+	for (int i = 0; i < 4; ++i)
+		if (g_depthFormatColumns[i] == depthFormat)
+			column = i;
+	return g_rasterizer.depthFormats[row][column];
+}
+
+D3DFORMAT L_Rasterizer::PickDepthFormat(D3DFORMAT backBufferFormat)
+{
+	for (D3DFORMAT depthFormat : g_depthFormatColumns)
+		if (IsDepthFormatSupported(backBufferFormat, depthFormat))
+			return depthFormat;
+	return D3DFMT_D16;
+}
+
+bool L_Rasterizer::HasStencilBuffer()
+{
+	return IsStencilFormat(g_rasterizer.settings.depthFormat);
+}
+
+const L_DisplaySettings& L_Rasterizer::GetSettings()
+{
+	return g_rasterizer.settings;
+}
+
+const D3DCAPS9& L_Rasterizer::GetCaps()
+{
+	return g_rasterizer.caps;
+}
+
+bool L_Rasterizer::IsMultisampleSupported()
+{
+	return g_rasterizer.multisampleSupported;
+}
+
+D3DDEVTYPE L_Rasterizer::GetDeviceType()
+{
+	return g_rasterizer.deviceType;
+}
+
+uint32_t L_Rasterizer::GetDisplayModeCount()
+{
+	return g_rasterizer.modeCount;
+}
+
+L_DisplayMode L_Rasterizer::GetDisplayMode(uint32_t index)
+{
+	return index < g_rasterizer.modeCount ? g_rasterizer.modes[index] : L_DisplayMode{-1, D3DFMT_UNKNOWN};
+}
+
+RenderDevice* L_Rasterizer::GetDevice()
+{
+	return g_rasterizer.device;
+}
+
+WindowHandle L_Rasterizer::GetDeviceWindow()
+{
+	return g_rasterizer.window;
+}
+
+// Frame
+
+void L_Rasterizer::BeginScene()
+{
+	RenderDevice* device = g_rasterizer.device;
+	if (device == nullptr)
+		return;
+	const HRESULT result = device->BeginScene();
+	if (FAILED(result))
+		ReportError(12, result);
+}
+
+void L_Rasterizer::EndScene()
+{
+	RenderDevice* device = g_rasterizer.device;
+	if (device == nullptr)
+		return;
+	const HRESULT result = device->EndScene();
+	if (FAILED(result))
+		ReportError(13, result);
+}
+
+void L_Rasterizer::ClearBuffers(uint32_t flags)
+{
+	const RasterizerState& r = g_rasterizer;
+	if (r.device == nullptr)
+		return;
+	flags &= D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+	if (!HasStencilBuffer())
+		flags &= ~D3DCLEAR_STENCIL;
+	if (flags == 0)
+		return;
+	const HRESULT result = r.device->Clear(0, nullptr, flags, r.clearColor, r.clearDepth, r.clearStencil);
+	if (FAILED(result))
+		ReportError(15, result);
+}
+
+uint32_t L_Rasterizer::SetClearColor(uint32_t color)
+{
+	const uint32_t previous = g_rasterizer.clearColor;
+	g_rasterizer.clearColor = color;
+	return previous;
+}
+
+float L_Rasterizer::SetClearDepth(float depth)
+{
+	const float previous = g_rasterizer.clearDepth;
+	g_rasterizer.clearDepth = depth < 0.0f ? 0.0f : (depth > 1.0f ? 1.0f : depth);
+	return previous;
+}
+
+int32_t L_Rasterizer::SetClearStencil(int32_t stencil)
+{
+	const int32_t previous = int32_t(g_rasterizer.clearStencil);
+	g_rasterizer.clearStencil = uint32_t(stencil < 0 ? 0 : (stencil > 255 ? 255 : stencil));
+	return previous;
+}
+
+void L_Rasterizer::PresentScene()
+{
+	RasterizerState& r = g_rasterizer;
+	if (r.device == nullptr)
+		return;
+	if (r.deviceLost)
+	{
+		const HRESULT level = r.device->TestCooperativeLevel();
+		if (level != D3DERR_DEVICENOTRESET && FAILED(level))
+			return;
+		RestoreDevice();
+		r.deviceLost = false;
+	}
+	const HRESULT result = r.device->Present(nullptr, nullptr, nullptr, nullptr);
+	if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
+		r.deviceLost = true;
+	else if (FAILED(result))
+		ReportError(14, result);
+}
+
+bool L_Rasterizer::GetBufferSurfaces()
+{
+	RasterizerState& r = g_rasterizer;
+	HRESULT result = r.device->GetRenderTarget(0, &r.frameBuffer);
+	if (FAILED(result))
+	{
+		r.frameBuffer = nullptr;
+		ReportError(4, result);
+		return false;
+	}
+	result = r.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &r.backBuffer);
+	if (FAILED(result))
+	{
+		r.backBuffer = nullptr;
+		ReportError(5, result);
+		return false;
+	}
+	result = r.device->GetDepthStencilSurface(&r.depthSurface);
+	if (FAILED(result))
+	{
+		r.depthSurface = nullptr;
+		ReportError(6, result);
+		return false;
+	}
+	return true;
+}
+
+void L_Rasterizer::ReleaseBufferSurfaces()
+{
+	RasterizerState& r = g_rasterizer;
+	ReleaseSurface(r.frameBuffer, 7);
+	ReleaseSurface(r.backBuffer, 8);
+	ReleaseSurface(r.depthSurface, 9);
+	ReleaseSurface(r.textureTarget, 135);
+}
+
+// Device loss
+
+void L_Rasterizer::RestoreDevice()
+{
+	RasterizerState& r = g_rasterizer;
+	if (!IsReady())
+		return;
+	ResetDevice({r.settings.displayMode, r.settings.backBufferFormat});
+	if (deviceRestoredCallback != nullptr)
+		deviceRestoredCallback(deviceRestoredUserData);
+	if (r.settings.windowed)
+	{
+		L_Viewport viewport = r.viewport;
+		::GetWindowClientSize(r.window, viewport.Width, viewport.Height);
+		SetViewport(viewport);
+	}
+}
+
+void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
+{
+	RasterizerState& r = g_rasterizer;
+	if (!IsReady())
+		return;
+	r.resettingThread = std::this_thread::get_id();
+	r.resetting = true;
+
+	ReleaseBufferSurfaces();
+
+	r.settings.displayMode = mode.mode;
+	r.settings.backBufferFormat = mode.format;
+	CreateDevice();
+
+	// What the caller set and a reset must not lose: the ambient light, the fog and the
+	// alpha-test reference go back to the device after the defaults.
+	const RenderStateCache kept = r.cache;
+	SetDefaultRenderStates();
+	SetAmbientLightColor(kept.ambientColor);
+	SetAmbientLightIntensity(kept.ambientIntensity);
+	RestoreFogAfterReset(kept);
+
+	for (uint32_t& index : r.coordinateIndexMirror)
+		index = 0;
+	for (auto& pan : r.cache.texturePan)
+		pan[0] = pan[1] = 3.4028235e38f;
+
+	SetWorldMatrix(r.world);
+	SetViewMatrix(r.eye, r.target, r.up);
+	if (g_orthographic)
+		SetOrthographicProjectionMatrix(r.projectionRecord);
+	else
+		SetProjectionMatrix(r.projectionRecord);
+
+	L_Viewport viewport = r.viewport;
+	GetBufferSize(viewport.Width, viewport.Height);
+	SetViewport(viewport);
+
+	SetClearDepth(r.clearDepth);
+	SetClearStencil(int32_t(r.clearStencil));
+	const uint64_t alphaReference = kept.values[CachedAlphaReference];
+	r.cache.values[CachedAlphaReference] = UnsetRenderState;
+	SetAlphaTestCompareValue(alphaReference <= 255 ? float(alphaReference) * 0.003921569f : 0.1f);
+
+	r.resetting = false;
+	r.resettingThread = std::thread::id();
+}
+
+void L_Rasterizer::WaitWhileDeviceLost()
+{
+	// The reset itself re-creates resources through the very operations that wait here.
+	const RasterizerState& r = g_rasterizer;
+	while (r.resetting && r.resettingThread.load() != std::this_thread::get_id())
+		std::this_thread::sleep_for(ResetPollInterval);
+}
+
+bool L_Rasterizer::IsDeviceLost()
+{
+	return g_rasterizer.deviceLost;
+}
+
+bool L_Rasterizer::IsResetting()
+{
+	return g_rasterizer.resetting;
+}
+
+// Render targets
+
+bool L_Rasterizer::RestoreRenderTarget()
+{
+	RasterizerState& r = g_rasterizer;
+	if (r.device == nullptr)
+		return false;
+	ReleaseSurface(r.textureTarget, 135);
+	const HRESULT result = r.device->SetRenderTarget(0, r.frameBuffer);
+	if (FAILED(result))
+		ReportError(16, result);
+	return RestoreZBuffer();
+}
+
+bool L_Rasterizer::RestoreZBuffer()
+{
+	RasterizerState& r = g_rasterizer;
+	if (r.device == nullptr)
+		return false;
+	const HRESULT result = r.device->SetDepthStencilSurface(r.depthSurface);
+	if (FAILED(result))
+	{
+		ReportError(17, result);
+		return false;
+	}
+	return true;
+}
+
+// Transforms
+
+void L_Rasterizer::InitMatrices()
+{
+	RasterizerState& r = g_rasterizer;
+	SetWorldMatrix(Identity());
+	SetViewMatrix({0.0f, -5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+	SetProjectionMatrix(L_Projection());
+	D3DVIEWPORT9 viewport{};
+	const HRESULT result = r.device->GetViewport(&viewport);
+	if (FAILED(result))
+	{
+		ReportError(38, result);
+		return;
+	}
+	r.viewport = {viewport.X, viewport.Y, viewport.Width, viewport.Height, viewport.MinZ, viewport.MaxZ};
+}
+
+void L_Rasterizer::SetWorldMatrix(const D3DMATRIX& matrix)
+{
+	RasterizerState& r = g_rasterizer;
+	r.world = matrix;
+	if (r.device == nullptr)
+		return;
+	const HRESULT result = r.device->SetTransform(D3DTS_WORLD, &r.world);
+	if (FAILED(result))
+		ReportError(39, result);
+}
+
+void L_Rasterizer::SetViewMatrix(const D3DVECTOR& eye, const D3DVECTOR& target, const D3DVECTOR& up)
+{
+	RasterizerState& r = g_rasterizer;
+	const D3DVECTOR offset = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
+	const float zNear = r.projectionRecord.zNear;
+	if (LengthSquared(offset) < zNear * zNear)
+		return;
+	D3DXMatrixLookAtRH(&r.view, eye, target, up);
+	if (r.device != nullptr)
+	{
+		const HRESULT result = r.device->SetTransform(D3DTS_VIEW, &r.view);
+		if (FAILED(result))
+			ReportError(45, result);
+	}
+	r.eye = eye;
+	r.target = target;
+	r.up = up;
+	UpdateViewBasis();
+}
+
+void L_Rasterizer::SetViewMatrixFromDirection(const D3DVECTOR& eye, const D3DVECTOR& direction, const D3DVECTOR& up)
+{
+	if (LengthSquared(direction) == 0.0f)
+		return;
+	const D3DVECTOR reach = Scale(Normalized(direction), g_rasterizer.projectionRecord.zNear + 1.0f);
+	SetViewMatrix(eye, Add(eye, reach), up);
+}
+
+void L_Rasterizer::SetProjectionMatrix(const L_Projection& projection)
+{
+	RasterizerState& r = g_rasterizer;
+	D3DXMatrixPerspectiveFovRH(&r.projection, projection.fieldOfView, projection.aspect, projection.zNear, projection.zFar);
+	// The engine's field of view is horizontal.
+	r.projection.m[0][0] *= projection.aspect;
+	r.projection.m[1][1] *= projection.aspect;
+	if (r.device != nullptr)
+	{
+		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &r.projection);
+		if (FAILED(result))
+			ReportError(48, result);
+	}
+	r.projectionRecord = projection;
+	g_orthographic = false;
+	const float half = projection.fieldOfView * 0.5f;
+	r.nearHalfWidth = projection.zNear * std::sin(half) / std::cos(half);
+	r.nearHalfHeight = r.nearHalfWidth / projection.aspect;
+}
+
+void L_Rasterizer::SetOrthographicProjectionMatrix(const L_Projection& projection)
+{
+	RasterizerState& r = g_rasterizer;
+	D3DXMatrixOrthoRH(&r.projection, projection.orthoWidth, projection.orthoHeight, projection.zNear, projection.zFar);
+	r.projection.m[0][0] *= projection.aspect;
+	r.projection.m[1][1] *= projection.aspect;
+	if (r.device != nullptr)
+	{
+		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &r.projection);
+		if (FAILED(result))
+			ReportError(48, result);
+	}
+	r.projectionRecord = projection;
+	g_orthographic = true;
+	r.nearHalfWidth = projection.orthoWidth * 0.5f;
+	r.nearHalfHeight = projection.orthoHeight * 0.5f;
+}
+
+void L_Rasterizer::SetViewport(const L_Viewport& viewport)
+{
+	RasterizerState& r = g_rasterizer;
+	r.viewport = viewport;
+	if (r.viewport.Width == 0)
+		r.viewport.Width = 1;
+	if (r.viewport.Height == 0)
+		r.viewport.Height = 1;
+	if (r.device == nullptr)
+		return;
+	const D3DVIEWPORT9 sent = {r.viewport.X, r.viewport.Y, r.viewport.Width, r.viewport.Height, r.viewport.MinZ, r.viewport.MaxZ};
+	const HRESULT result = r.device->SetViewport(&sent);
+	if (FAILED(result))
+		ReportError(49, result);
+}
+
+const D3DMATRIX& L_Rasterizer::GetWorldMatrix()
+{
+	return g_rasterizer.world;
+}
+
+const D3DMATRIX& L_Rasterizer::GetViewMatrix()
+{
+	return g_rasterizer.view;
+}
+
+const D3DMATRIX& L_Rasterizer::GetProjectionMatrix()
+{
+	return g_rasterizer.projection;
+}
+
+const L_Projection& L_Rasterizer::GetProjection()
+{
+	return g_rasterizer.projectionRecord;
+}
+
+const L_Viewport& L_Rasterizer::GetViewport()
+{
+	return g_rasterizer.viewport;
+}
+
+void L_Rasterizer::GetViewMatrixParameters(D3DVECTOR& eye, D3DVECTOR& target, D3DVECTOR& up)
+{
+	eye = g_rasterizer.eye;
+	target = g_rasterizer.target;
+	up = g_rasterizer.up;
+}
+
+void L_Rasterizer::GetViewUpVector(D3DVECTOR& up)
+{
+	const D3DMATRIX& view = g_rasterizer.view;
+	up = {view.m[0][1], view.m[1][1], view.m[2][1]};
+}
+
+void L_Rasterizer::GetViewForwardVector(D3DVECTOR& forward)
+{
+	const D3DMATRIX& view = g_rasterizer.view;
+	forward = {-view.m[0][2], -view.m[1][2], -view.m[2][2]};
+}
+
+void L_Rasterizer::GetNearPlaneHalfExtents(float& halfWidth, float& halfHeight)
+{
+	halfWidth = g_rasterizer.nearHalfWidth;
+	halfHeight = g_rasterizer.nearHalfHeight;
+}
+
+void L_Rasterizer::UpdateViewBasis()
+{
+	RasterizerState& r = g_rasterizer;
+	GetViewForwardVector(r.basisForward);
+	GetViewUpVector(r.basisUp);
+	r.basisRight = Cross(r.basisForward, r.basisUp);
+}
+
+void L_Rasterizer::GetViewBasis(D3DVECTOR& right, D3DVECTOR& forward, D3DVECTOR& up)
+{
+	right = g_rasterizer.basisRight;
+	forward = g_rasterizer.basisForward;
+	up = g_rasterizer.basisUp;
+}
+
+void L_Rasterizer::GetPickDirection(const int32_t rectangle[4], D3DVECTOR& direction, int32_t x, int32_t y)
+{
+	const RasterizerState& r = g_rasterizer;
+	const float w = float(rectangle[2] - rectangle[0]) * 0.5f;
+	const float h = float(rectangle[3] - rectangle[1]) * 0.5f;
+	if (w == 0.0f || h == 0.0f)
+	{
+		GetViewForwardVector(direction);
+		return;
+	}
+	const float sx = r.nearHalfWidth * (float(x) - w) / w;
+	const float sy = r.nearHalfHeight * -(float(y) - h) / h;
+	D3DVECTOR forward;
+	GetViewForwardVector(forward);
+	const D3DVECTOR column0 = {r.view.m[0][0], r.view.m[1][0], r.view.m[2][0]};
+	const D3DVECTOR column1 = {r.view.m[0][1], r.view.m[1][1], r.view.m[2][1]};
+	direction = Normalized(Add(Add(Scale(forward, r.projectionRecord.zNear), Scale(column0, sx)), Scale(column1, sy)));
+}

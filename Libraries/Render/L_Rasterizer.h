@@ -1,0 +1,203 @@
+// The engine's one renderer: static operations and static state over one device of our device
+// interface. It starts and stops the device, runs the frame (clear, begin, end, present),
+// recovers a lost device, keeps the world, view and projection transforms with the viewport,
+// filters redundant render states through its cache, and reports every device failure as a
+// coded error. The resource managers keep their own pools and are started, reset and killed
+// from here.
+#pragma once
+
+#include "RenderDevice.h"
+
+#include <cstdint>
+
+class L_String;
+
+// Start-up settings, copied into the rasterizer by Init (device creation writes back the
+// windowed back-buffer format and any substituted mode or depth format).
+struct L_DisplaySettings
+{
+	int32_t displayMode = 3;                  // index of the display-mode table; -1 is invalid
+	D3DFORMAT backBufferFormat = D3DFMT_R5G6B5;
+	D3DFORMAT depthFormat = D3DFMT_D16;       // of the automatic depth-stencil buffer
+	bool windowed = true;
+	bool multisample = false;                 // asks for 2-sample multisampling
+	bool referenceDevice = false;             // the reference rasterizer and software vertex processing
+	bool verticalSync = true;
+	bool multithreaded = false;
+	bool lockableBackBuffer = false;
+};
+
+struct L_Projection
+{
+	void Set(float fieldOfView, float aspect, float zNear, float zFar);
+
+	float fieldOfView = 0.7853982f; // radians, horizontal
+	float aspect = 1.25f;           // width / height
+	float zNear = 1.0f;
+	float zFar = 1000.0f;
+	float orthoWidth = 0.0f;
+	float orthoHeight = 0.0f;
+};
+
+struct L_Viewport
+{
+	uint32_t X = 0, Y = 0, Width = 800, Height = 600;
+	float MinZ = 0.0f, MaxZ = 1.0f;
+};
+
+// A display-mode list entry.
+struct L_DisplayMode
+{
+	int32_t mode;
+	D3DFORMAT format;
+};
+
+using DeviceRestoredCallback = void (*)(void* userData);
+
+class L_Rasterizer
+{
+public:
+	// Life.
+	static bool Init(const L_DisplaySettings& settings, WindowHandle deviceWindow);
+	static void Kill();
+	static bool IsReady();
+	static bool CreateDevice();  // creates the device, or resets it when it exists
+	static void ReleaseDevice();
+	static void InitDisplayModes();
+	static void InitCapabilityTables(); // forgets the display modes and the format tables
+
+	// Display modes, sizes and formats.
+	static void GetDisplayModeSize(int32_t mode, uint32_t& width, uint32_t& height);
+	static void GetWindowClientSize(WindowHandle window, uint32_t& width, uint32_t& height);
+	static void GetBufferSize(uint32_t& width, uint32_t& height);
+	static bool IsDisplayModeSupported(const L_DisplayMode& mode);
+	static bool IsDepthFormatSupported(D3DFORMAT backBufferFormat, D3DFORMAT depthFormat);
+	static D3DFORMAT PickDepthFormat(D3DFORMAT backBufferFormat);
+	static bool HasStencilBuffer();
+	static const L_DisplaySettings& GetSettings();
+	static const D3DCAPS9& GetCaps();
+	static bool IsMultisampleSupported();
+	static D3DDEVTYPE GetDeviceType();
+	static uint32_t GetDisplayModeCount();
+	static L_DisplayMode GetDisplayMode(uint32_t index);
+	static RenderDevice* GetDevice();
+	static WindowHandle GetDeviceWindow();
+
+	// Frame.
+	static void BeginScene();
+	static void EndScene();
+	static void ClearBuffers(uint32_t flags);
+	static uint32_t SetClearColor(uint32_t color);
+	static float SetClearDepth(float depth);
+	static int32_t SetClearStencil(int32_t stencil);
+	static void PresentScene();
+	static bool GetBufferSurfaces();
+	static void ReleaseBufferSurfaces();
+
+	// Device loss. The lost flag is set by a present and read from any thread.
+	static void RestoreDevice();
+	static void ResetDevice(const L_DisplayMode& mode);
+	static void WaitWhileDeviceLost();
+	static bool IsDeviceLost();
+	static bool IsResetting();
+
+	// Render targets.
+	static bool RestoreRenderTarget();
+	static bool RestoreZBuffer();
+
+	// Transforms. Matrices are row-major with row vectors.
+	static void InitMatrices();
+	static void SetWorldMatrix(const D3DMATRIX& matrix);
+	static void SetViewMatrix(const D3DVECTOR& eye, const D3DVECTOR& target, const D3DVECTOR& up);
+	static void SetViewMatrixFromDirection(const D3DVECTOR& eye, const D3DVECTOR& direction, const D3DVECTOR& up);
+	static void SetProjectionMatrix(const L_Projection& projection);
+	static void SetOrthographicProjectionMatrix(const L_Projection& projection);
+	static void SetViewport(const L_Viewport& viewport);
+	static const D3DMATRIX& GetWorldMatrix();
+	static const D3DMATRIX& GetViewMatrix();
+	static const D3DMATRIX& GetProjectionMatrix();
+	static const L_Projection& GetProjection();
+	static const L_Viewport& GetViewport();
+	static void GetViewMatrixParameters(D3DVECTOR& eye, D3DVECTOR& target, D3DVECTOR& up);
+	static void GetViewUpVector(D3DVECTOR& up);
+	static void GetViewForwardVector(D3DVECTOR& forward);
+	static void GetNearPlaneHalfExtents(float& halfWidth, float& halfHeight);
+	static void UpdateViewBasis();
+	static void GetViewBasis(D3DVECTOR& right, D3DVECTOR& forward, D3DVECTOR& up);
+	// rectangle is {left, top, right, bottom} of the view in client pixels.
+	static void GetPickDirection(const int32_t rectangle[4], D3DVECTOR& direction, int32_t x, int32_t y);
+
+	// Coded errors: the table text, the result's sentence and the driver hint, shown through
+	// the message presenter under "L_Rasterizer Error". A report that was shown already (the
+	// same code and result, as a failing call repeats every frame) is not shown again until
+	// the rasterizer starts anew.
+	static void ReportError(uint32_t code, HRESULT result);
+	static const char* GetErrorText(uint32_t code); // code above the table: code 40's text
+	static void ForgetShownErrors();
+
+	// Render-state cache: each setter returns the value in force before the call and reaches
+	// the device only when the value changes.
+	static bool EnableZBuffer(bool enable);
+	static bool EnableZWrites(bool enable);
+	static uint32_t SetZCompare(uint32_t compare);
+	static uint32_t SetZBias(uint32_t bias);
+	static bool EnableAlphaBlend(bool enable);
+	static bool EnableAlphaTest(bool enable);
+	static uint32_t SetAlphaCompare(uint32_t compare);
+	static float SetAlphaTestCompareValue(float fraction);
+	static uint32_t SetFillMode(uint32_t mode);
+	static uint32_t SetShadeMode(uint32_t mode);
+	static uint32_t SetCullMode(uint32_t mode);
+	static bool EnableNormalizingNormals(bool enable);
+	static uint32_t SetDiffuseSource(uint32_t source);
+	static uint32_t SetSpecularSource(uint32_t source);
+	static uint32_t SetAmbientSource(uint32_t source);
+	static uint32_t SetEmissiveSource(uint32_t source);
+	static void SetBlendModes(uint32_t source, uint32_t destination);
+	static void SetBlendModes(uint32_t source, uint32_t destination, uint32_t& previousSource, uint32_t& previousDestination);
+	static bool EnableDithering(bool enable);
+	static bool EnableSpecular(bool enable);
+	static bool EnableLineAntialiasing(bool enable);
+	static bool EnableClipping(bool enable);
+	static bool EnableVertexColoring(bool enable);
+	static uint32_t SetTextureFactor(uint32_t factor);
+	static bool EnableAntialiasing(bool enable);
+	static bool EnableLighting(bool enable);
+	static bool EnableColorWrites(bool enable);
+	static uint32_t SetAmbientLightColor(uint32_t color);
+	static float SetAmbientLightIntensity(float intensity);
+	static bool EnableStencilBuffer(bool enable);
+	static uint32_t SetStencilCompare(uint32_t compare);
+	static uint32_t SetStencilRef(uint32_t reference);
+	static uint32_t SetOnStencilFailMode(uint32_t operation);
+	static uint32_t SetOnStencilZFailMode(uint32_t operation);
+	static uint32_t SetOnStencilPassMode(uint32_t operation);
+	static void SetTexturePan(uint32_t stage, float u, float v);
+	static void SetDefaultRenderStates();
+	// Marks every cached render state unset, so the next setter of each reaches the device.
+	static void ResetStateCache();
+
+	// Fog, cached like the render states.
+	static bool EnableFog(bool enable);
+	static bool EnableRangeFog(bool enable);
+	static void SetFogColor(uint32_t color, uint32_t* previous = nullptr);
+	static uint32_t SetFogMode(uint32_t mode);
+	static void SetFogDistances(float start, float end, float* previousStart = nullptr, float* previousEnd = nullptr);
+	static void InitFog();
+
+	// The device-restored callback: the owner of the scene sets both directly.
+	static DeviceRestoredCallback deviceRestoredCallback;
+	static void* deviceRestoredUserData;
+};
+
+bool IsStencilFormat(D3DFORMAT depthFormat);
+
+// Appends the sentence for a device result to text; nothing for results it does not know.
+void GetDirect3DErrorText(HRESULT result, L_String& text);
+// The sentence itself (with its leading blank), or null.
+const char* GetDirect3DErrorSentence(HRESULT result);
+
+constexpr uint32_t RasterizerErrorCount = 197;
+constexpr uint32_t DisplayModeListCapacity = 32;
+constexpr uint32_t CoordinateIndexMirrorSize = 16;
+constexpr uint32_t TexturePanStages = 16;

@@ -1,0 +1,945 @@
+#include "RecordingDevice.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+uint32_t FloatBits(float value)
+{
+	uint32_t bits;
+	std::memcpy(&bits, &value, sizeof(bits));
+	return bits;
+}
+
+D3DMATRIX IdentityMatrix()
+{
+	D3DMATRIX identity{};
+	for (int i = 0; i < 4; ++i)
+		identity.m[i][i] = 1.0f;
+	return identity;
+}
+
+// The render states of a fresh device that are not zero.
+struct StateDefault
+{
+	D3DRENDERSTATETYPE state;
+	uint32_t value;
+};
+
+const StateDefault g_renderStateDefaults[] = {
+	{D3DRS_FILLMODE, D3DFILL_SOLID},
+	{D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+	{D3DRS_ZWRITEENABLE, 1},
+	{D3DRS_LASTPIXEL, 1},
+	{D3DRS_SRCBLEND, D3DBLEND_ONE},
+	{D3DRS_DESTBLEND, D3DBLEND_ZERO},
+	{D3DRS_CULLMODE, D3DCULL_CCW},
+	{D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+	{D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+	{D3DRS_FOGEND, FloatBits(1.0f)},
+	{D3DRS_FOGDENSITY, FloatBits(1.0f)},
+	{D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+	{D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},
+	{D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
+	{D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+	{D3DRS_STENCILMASK, 0xFFFFFFFF},
+	{D3DRS_STENCILWRITEMASK, 0xFFFFFFFF},
+	{D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+	{D3DRS_CLIPPING, 1},
+	{D3DRS_LIGHTING, 1},
+	{D3DRS_COLORVERTEX, 1},
+	{D3DRS_LOCALVIEWER, 1},
+	{D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+	{D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+	{D3DRS_POINTSIZE, FloatBits(1.0f)},
+	{D3DRS_POINTSIZE_MIN, FloatBits(1.0f)},
+	{D3DRS_POINTSCALE_A, FloatBits(1.0f)},
+	{D3DRS_MULTISAMPLEANTIALIAS, 1},
+	{D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
+	{D3DRS_POINTSIZE_MAX, FloatBits(64.0f)},
+	{D3DRS_COLORWRITEENABLE, 0xF},
+	{D3DRS_BLENDOP, D3DBLENDOP_ADD},
+	{D3DRS_POSITIONDEGREE, 3},
+	{D3DRS_NORMALDEGREE, 1},
+	{D3DRS_MINTESSELLATIONLEVEL, FloatBits(1.0f)},
+	{D3DRS_MAXTESSELLATIONLEVEL, FloatBits(1.0f)},
+	{D3DRS_ADAPTIVETESS_Z, FloatBits(1.0f)},
+	{D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP},
+	{D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP},
+	{D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP},
+	{D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS},
+	{D3DRS_COLORWRITEENABLE1, 0xF},
+	{D3DRS_COLORWRITEENABLE2, 0xF},
+	{D3DRS_COLORWRITEENABLE3, 0xF},
+	{D3DRS_BLENDFACTOR, 0xFFFFFFFF},
+	{D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+	{D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
+	{D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+};
+
+const D3DFORMAT g_depthFormats[] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D16_LOCKABLE, D3DFMT_D15S1, D3DFMT_D24X4S4};
+
+bool IsDepthFormat(D3DFORMAT format)
+{
+	for (D3DFORMAT depth : g_depthFormats)
+		if (depth == format)
+			return true;
+	return false;
+}
+}
+
+// RecordingLog
+
+HRESULT RecordingLog::Record(const char* format, ...)
+{
+	if (m_muted > 0 || (!m_recording && m_failures.empty()))
+		return D3D_OK;
+	char text[512];
+	va_list arguments;
+	va_start(arguments, format);
+	std::vsnprintf(text, sizeof(text), format, arguments);
+	va_end(arguments);
+	if (m_recording)
+		m_calls.emplace_back(text);
+	for (size_t i = 0; i < m_failures.size(); ++i)
+	{
+		Failure& failure = m_failures[i];
+		if (std::strncmp(text, failure.prefix.c_str(), failure.prefix.size()) != 0)
+			continue;
+		const HRESULT result = failure.result;
+		if (failure.remaining > 0 && --failure.remaining == 0)
+			m_failures.erase(m_failures.begin() + long(i));
+		return result;
+	}
+	return D3D_OK;
+}
+
+void RecordingLog::FailCall(const std::string& prefix, HRESULT result, int times)
+{
+	m_failures.push_back({prefix, result, times});
+}
+
+std::vector<std::string> RecordingLog::CallsStartingWith(const std::string& prefix) const
+{
+	std::vector<std::string> found;
+	for (const std::string& call : m_calls)
+		if (call.compare(0, prefix.size(), prefix) == 0)
+			found.push_back(call);
+	return found;
+}
+
+size_t RecordingLog::CountOf(const std::string& prefix) const
+{
+	size_t count = 0;
+	for (const std::string& call : m_calls)
+		if (call.compare(0, prefix.size(), prefix) == 0)
+			++count;
+	return count;
+}
+
+uint32_t FormatBytesPerPixel(D3DFORMAT format)
+{
+	switch (format)
+	{
+	case D3DFMT_R8G8B8:
+		return 3;
+	case D3DFMT_A8R8G8B8:
+	case D3DFMT_X8R8G8B8:
+	case D3DFMT_A2B10G10R10:
+	case D3DFMT_A8B8G8R8:
+	case D3DFMT_X8B8G8R8:
+	case D3DFMT_G16R16:
+	case D3DFMT_A2R10G10B10:
+	case D3DFMT_X8L8V8U8:
+	case D3DFMT_Q8W8V8U8:
+	case D3DFMT_V16U16:
+	case D3DFMT_A2W10V10U10:
+	case D3DFMT_D32:
+	case D3DFMT_D24S8:
+	case D3DFMT_D24X8:
+	case D3DFMT_D24X4S4:
+	case D3DFMT_INDEX32:
+		return 4;
+	case D3DFMT_R5G6B5:
+	case D3DFMT_X1R5G5B5:
+	case D3DFMT_A1R5G5B5:
+	case D3DFMT_A4R4G4B4:
+	case D3DFMT_A8R3G3B2:
+	case D3DFMT_X4R4G4B4:
+	case D3DFMT_A8P8:
+	case D3DFMT_A8L8:
+	case D3DFMT_V8U8:
+	case D3DFMT_L6V5U5:
+	case D3DFMT_D16_LOCKABLE:
+	case D3DFMT_D15S1:
+	case D3DFMT_D16:
+	case D3DFMT_INDEX16:
+		return 2;
+	case D3DFMT_R3G3B2:
+	case D3DFMT_A8:
+	case D3DFMT_P8:
+	case D3DFMT_L8:
+	case D3DFMT_A4L4:
+		return 1;
+	case D3DFMT_A16B16G16R16:
+		return 8;
+	default:
+		return 0;
+	}
+}
+
+// RecordingSurface
+
+RecordingSurface::RecordingSurface(RecordingLog& log, const char* name, const D3DSURFACE_DESC& desc)
+	: m_log(log), m_name(name), m_desc(desc)
+{
+}
+
+HRESULT RecordingSurface::GetDesc(D3DSURFACE_DESC* desc)
+{
+	if (desc == nullptr)
+		return D3DERR_INVALIDCALL;
+	*desc = m_desc;
+	return D3D_OK;
+}
+
+uint32_t RecordingSurface::Pitch() const
+{
+	return m_desc.Width * FormatBytesPerPixel(m_desc.Format);
+}
+
+std::vector<uint8_t>& RecordingSurface::Pixels()
+{
+	if (m_pixels.empty())
+		m_pixels.assign(size_t(Pitch()) * m_desc.Height, 0);
+	return m_pixels;
+}
+
+HRESULT RecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags)
+{
+	const HRESULT planned = m_log.Record("LockRect(%s, %u)", m_name.c_str(), flags);
+	if (FAILED(planned))
+		return planned;
+	if (locked == nullptr || m_locked || Pitch() == 0)
+		return D3DERR_INVALIDCALL;
+	uint32_t x = 0, y = 0;
+	if (rect != nullptr)
+	{
+		if (rect->x1 < 0 || rect->y1 < 0 || rect->x2 > int32_t(m_desc.Width) || rect->y2 > int32_t(m_desc.Height) ||
+			rect->x1 >= rect->x2 || rect->y1 >= rect->y2)
+			return D3DERR_INVALIDCALL;
+		x = uint32_t(rect->x1);
+		y = uint32_t(rect->y1);
+	}
+	std::vector<uint8_t>& pixels = Pixels();
+	locked->Pitch = int32_t(Pitch());
+	locked->pBits = pixels.data() + size_t(y) * Pitch() + size_t(x) * FormatBytesPerPixel(m_desc.Format);
+	m_locked = true;
+	return D3D_OK;
+}
+
+HRESULT RecordingSurface::UnlockRect()
+{
+	const HRESULT planned = m_log.Record("UnlockRect(%s)", m_name.c_str());
+	if (!m_locked)
+		return D3DERR_INVALIDCALL;
+	m_locked = false;
+	return planned;
+}
+
+HRESULT RecordingSurface::OnRelease()
+{
+	return m_log.Record("Release(%s)", m_name.c_str());
+}
+
+// RecordingSwapChain
+
+RecordingSwapChain::RecordingSwapChain(RecordingDevice& device, const D3DPRESENT_PARAMETERS& parameters, uint32_t number)
+	: m_device(device), m_parameters(parameters), m_number(number)
+{
+	D3DSURFACE_DESC desc{};
+	desc.Format = parameters.BackBufferFormat;
+	desc.Type = D3DRTYPE_SURFACE;
+	desc.Usage = D3DUSAGE_RENDERTARGET;
+	desc.Pool = D3DPOOL_DEFAULT;
+	desc.Width = parameters.BackBufferWidth;
+	desc.Height = parameters.BackBufferHeight;
+	char name[48];
+	std::snprintf(name, sizeof(name), "SwapChain%uBackBuffer", number);
+	m_backBuffer = new RecordingSurface(device.Log(), name, desc);
+	m_device.AddDefaultPoolObject();
+	m_device.AddRef();
+}
+
+RecordingSwapChain::~RecordingSwapChain()
+{
+	m_device.Log().Mute(true);
+	m_backBuffer->Release();
+	m_device.Log().Mute(false);
+	m_device.RemoveDefaultPoolObject();
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingSwapChain::Present(const D3DRECT*, const D3DRECT*, WindowHandle, const void*, uint32_t)
+{
+	const HRESULT planned = m_device.Log().Record("SwapChain%u.Present()", m_number);
+	if (m_device.IsLost())
+		return D3DERR_DEVICELOST;
+	return planned;
+}
+
+HRESULT RecordingSwapChain::GetBackBuffer(uint32_t index, D3DBACKBUFFER_TYPE type, RenderSurface** surface)
+{
+	const HRESULT planned = m_device.Log().Record("SwapChain%u.GetBackBuffer(%u, %u)", m_number, index, uint32_t(type));
+	if (FAILED(planned))
+		return planned;
+	if (surface == nullptr || index != 0)
+		return D3DERR_INVALIDCALL;
+	m_backBuffer->AddRef();
+	*surface = m_backBuffer;
+	return D3D_OK;
+}
+
+HRESULT RecordingSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters)
+{
+	if (parameters == nullptr)
+		return D3DERR_INVALIDCALL;
+	*parameters = m_parameters;
+	return D3D_OK;
+}
+
+HRESULT RecordingSwapChain::OnRelease()
+{
+	return m_device.Log().Record("Release(SwapChain%u)", m_number);
+}
+
+// RecordingDevice
+
+RecordingDevice::RecordingDevice(RecordingSystem& system, D3DDEVTYPE type, uint32_t behaviourFlags, const D3DPRESENT_PARAMETERS& parameters)
+	: m_system(system), m_type(type), m_behaviourFlags(behaviourFlags), m_parameters(parameters)
+{
+	m_system.AddRef();
+	CreateBuffers();
+	SetDefaultState();
+}
+
+RecordingDevice::~RecordingDevice()
+{
+	RecordingLog& log = Log();
+	log.Mute(true);
+	ReleaseBuffers();
+	log.Mute(false);
+	if (m_system.m_device == this)
+		m_system.m_device = nullptr;
+	// The device's hold on its system is its own affair, not a call to record.
+	m_system.m_quietRelease = true;
+	m_system.Release();
+}
+
+RecordingLog& RecordingDevice::Log()
+{
+	return m_system.Log();
+}
+
+void RecordingDevice::CreateBuffers()
+{
+	D3DSURFACE_DESC desc{};
+	desc.Format = m_parameters.BackBufferFormat;
+	desc.Type = D3DRTYPE_SURFACE;
+	desc.Usage = D3DUSAGE_RENDERTARGET;
+	desc.Pool = D3DPOOL_DEFAULT;
+	desc.MultiSampleType = m_parameters.MultiSampleType;
+	desc.Width = m_parameters.BackBufferWidth;
+	desc.Height = m_parameters.BackBufferHeight;
+	m_backBuffer = new RecordingSurface(Log(), "BackBuffer", desc);
+	m_renderTarget = m_backBuffer;
+	m_depthStencil = nullptr;
+	if (m_parameters.EnableAutoDepthStencil)
+	{
+		desc.Format = m_parameters.AutoDepthStencilFormat;
+		desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+		m_depthBuffer = new RecordingSurface(Log(), "DepthStencil", desc);
+		m_depthStencil = m_depthBuffer;
+	}
+}
+
+void RecordingDevice::ReleaseBuffers()
+{
+	if (m_backBuffer != nullptr)
+		m_backBuffer->Release();
+	if (m_depthBuffer != nullptr)
+		m_depthBuffer->Release();
+	m_backBuffer = m_depthBuffer = nullptr;
+	m_renderTarget = m_depthStencil = nullptr;
+}
+
+void RecordingDevice::SetDefaultState()
+{
+	std::memset(m_renderStates, 0, sizeof(m_renderStates));
+	for (const StateDefault& entry : g_renderStateDefaults)
+		m_renderStates[entry.state] = entry.value;
+	m_renderStates[D3DRS_ZENABLE] = m_parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+
+	std::memset(m_stageStates, 0, sizeof(m_stageStates));
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+	{
+		uint32_t* states = m_stageStates[stage];
+		states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+		states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+		states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+		states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+		states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+		states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+		states[D3DTSS_TEXCOORDINDEX] = stage;
+		states[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+		states[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+		states[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+	}
+	std::memset(m_samplerStates, 0, sizeof(m_samplerStates));
+	for (uint32_t sampler = 0; sampler < SamplerCount; ++sampler)
+	{
+		uint32_t* states = m_samplerStates[sampler];
+		states[D3DSAMP_ADDRESSU] = states[D3DSAMP_ADDRESSV] = states[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+		states[D3DSAMP_MAGFILTER] = states[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+		states[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+		states[D3DSAMP_MAXANISOTROPY] = 1;
+	}
+	m_transforms.clear();
+	m_viewport = {0, 0, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, 0.0f, 1.0f};
+	m_material = D3DMATERIAL9{};
+	m_lights.clear();
+	m_enabledLights.clear();
+	m_inScene = false;
+}
+
+D3DMATRIX RecordingDevice::Transform(D3DTRANSFORMSTATETYPE state) const
+{
+	auto found = m_transforms.find(state);
+	return found != m_transforms.end() ? found->second : IdentityMatrix();
+}
+
+void RecordingDevice::ReleaseQuietly()
+{
+	m_quietRelease = true;
+	Release();
+}
+
+HRESULT RecordingDevice::OnRelease()
+{
+	if (m_quietRelease)
+	{
+		m_quietRelease = false;
+		return D3D_OK;
+	}
+	return Log().Record("Release(Device)");
+}
+
+HRESULT RecordingDevice::TestCooperativeLevel()
+{
+	const HRESULT planned = Log().Record("TestCooperativeLevel()");
+	return FAILED(planned) ? planned : m_cooperative;
+}
+
+HRESULT RecordingDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
+{
+	if (parameters == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("Reset(%ux%u, %u, %s, depth %u)", parameters->BackBufferWidth, parameters->BackBufferHeight,
+		uint32_t(parameters->BackBufferFormat), parameters->Windowed ? "windowed" : "full screen",
+		uint32_t(parameters->AutoDepthStencilFormat));
+	if (FAILED(planned))
+		return planned;
+	if (m_cooperative == D3DERR_DEVICELOST)
+		return D3DERR_DEVICELOST;
+	// As a driver does: nothing of the default pool may be held across a reset, and the
+	// device's own buffers only by the device.
+	if (m_defaultPoolObjects != 0 || m_backBuffer->GetReferenceCount() != 1 ||
+		(m_depthBuffer != nullptr && m_depthBuffer->GetReferenceCount() != 1))
+		return D3DERR_INVALIDCALL;
+	Log().Mute(true);
+	ReleaseBuffers();
+	Log().Mute(false);
+	m_parameters = *parameters;
+	CreateBuffers();
+	SetDefaultState();
+	m_cooperative = D3D_OK;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::BeginScene()
+{
+	const HRESULT planned = Log().Record("BeginScene()");
+	if (FAILED(planned))
+		return planned;
+	if (m_inScene)
+		return D3DERR_INVALIDCALL;
+	m_inScene = true;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::EndScene()
+{
+	const HRESULT planned = Log().Record("EndScene()");
+	if (FAILED(planned))
+		return planned;
+	if (!m_inScene)
+		return D3DERR_INVALIDCALL;
+	m_inScene = false;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::Clear(uint32_t rectCount, const D3DRECT*, uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
+	const HRESULT planned = Log().Record("Clear(%u, %u, 0x%08X, %g, %u)", rectCount, flags, color, double(z), stencil);
+	if (FAILED(planned))
+		return planned;
+	if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && m_depthStencil == nullptr)
+		return D3DERR_INVALIDCALL;
+	if ((flags & D3DCLEAR_TARGET) != 0)
+		m_clearColor = color;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::Present(const D3DRECT*, const D3DRECT*, WindowHandle, const void*)
+{
+	const HRESULT planned = Log().Record("Present()");
+	if (m_cooperative != D3D_OK)
+		return D3DERR_DEVICELOST;
+	return planned;
+}
+
+HRESULT RecordingDevice::GetRenderTarget(uint32_t index, RenderSurface** surface)
+{
+	const HRESULT planned = Log().Record("GetRenderTarget(%u)", index);
+	if (FAILED(planned))
+		return planned;
+	if (surface == nullptr || index != 0 || m_renderTarget == nullptr)
+		return D3DERR_NOTFOUND;
+	m_renderTarget->AddRef();
+	*surface = m_renderTarget;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetRenderTarget(uint32_t index, RenderSurface* surface)
+{
+	const HRESULT planned = Log().Record("SetRenderTarget(%u, %s)", index,
+		surface != nullptr ? static_cast<RecordingSurface*>(surface)->Name().c_str() : "null");
+	if (FAILED(planned))
+		return planned;
+	if (index != 0 || surface == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_renderTarget = surface;
+	D3DSURFACE_DESC desc;
+	surface->GetDesc(&desc);
+	m_viewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, RenderSurface** surface)
+{
+	const HRESULT planned = Log().Record("GetBackBuffer(%u, %u, %u)", swapChain, index, uint32_t(type));
+	if (FAILED(planned))
+		return planned;
+	if (surface == nullptr || swapChain != 0 || index != 0)
+		return D3DERR_INVALIDCALL;
+	m_backBuffer->AddRef();
+	*surface = m_backBuffer;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetDepthStencilSurface(RenderSurface** surface)
+{
+	const HRESULT planned = Log().Record("GetDepthStencilSurface()");
+	if (FAILED(planned))
+		return planned;
+	if (surface == nullptr || m_depthStencil == nullptr)
+		return D3DERR_NOTFOUND;
+	m_depthStencil->AddRef();
+	*surface = m_depthStencil;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetDepthStencilSurface(RenderSurface* surface)
+{
+	const HRESULT planned = Log().Record("SetDepthStencilSurface(%s)",
+		surface != nullptr ? static_cast<RecordingSurface*>(surface)->Name().c_str() : "null");
+	if (FAILED(planned))
+		return planned;
+	m_depthStencil = surface;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, RenderSwapChain** swapChain)
+{
+	if (parameters == nullptr || swapChain == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateAdditionalSwapChain(%ux%u)", parameters->BackBufferWidth, parameters->BackBufferHeight);
+	if (FAILED(planned))
+		return planned;
+	if (m_cooperative != D3D_OK)
+		return D3DERR_DEVICELOST;
+	*swapChain = new RecordingSwapChain(*this, *parameters, ++m_swapChainsCreated);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
+{
+	const HRESULT planned = Log().Record("SetRenderState(%u, %u)", uint32_t(state), value);
+	if (FAILED(planned))
+		return planned;
+	if (state >= RenderStateCount)
+		return D3DERR_INVALIDCALL;
+	m_renderStates[state] = value;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value)
+{
+	if (value == nullptr || state >= RenderStateCount)
+		return D3DERR_INVALIDCALL;
+	*value = m_renderStates[state];
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value)
+{
+	const HRESULT planned = Log().Record("SetTextureStageState(%u, %u, %u)", stage, uint32_t(type), value);
+	if (FAILED(planned))
+		return planned;
+	if (stage >= TextureStageCount || type >= TextureStageStateCount)
+		return D3DERR_INVALIDCALL;
+	m_stageStates[stage][type] = value;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t* value)
+{
+	if (value == nullptr || stage >= TextureStageCount || type >= TextureStageStateCount)
+		return D3DERR_INVALIDCALL;
+	*value = m_stageStates[stage][type];
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value)
+{
+	const HRESULT planned = Log().Record("SetSamplerState(%u, %u, %u)", sampler, uint32_t(type), value);
+	if (FAILED(planned))
+		return planned;
+	if (sampler >= SamplerCount || type >= SamplerStateCount)
+		return D3DERR_INVALIDCALL;
+	m_samplerStates[sampler][type] = value;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value)
+{
+	if (value == nullptr || sampler >= SamplerCount || type >= SamplerStateCount)
+		return D3DERR_INVALIDCALL;
+	*value = m_samplerStates[sampler][type];
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
+	const HRESULT planned = Log().Record("SetTransform(%u)", uint32_t(state));
+	if (FAILED(planned))
+		return planned;
+	if (matrix == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_transforms[state] = *matrix;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
+{
+	if (matrix == nullptr)
+		return D3DERR_INVALIDCALL;
+	*matrix = Transform(state);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetViewport(const D3DVIEWPORT9* viewport)
+{
+	if (viewport == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("SetViewport(%u, %u, %u, %u, %g, %g)", viewport->X, viewport->Y, viewport->Width,
+		viewport->Height, double(viewport->MinZ), double(viewport->MaxZ));
+	if (FAILED(planned))
+		return planned;
+	m_viewport = *viewport;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetViewport(D3DVIEWPORT9* viewport)
+{
+	const HRESULT planned = Log().Record("GetViewport()");
+	if (FAILED(planned))
+		return planned;
+	if (viewport == nullptr)
+		return D3DERR_INVALIDCALL;
+	*viewport = m_viewport;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetMaterial(const D3DMATERIAL9* material)
+{
+	const HRESULT planned = Log().Record("SetMaterial()");
+	if (FAILED(planned))
+		return planned;
+	if (material == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_material = *material;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetLight(uint32_t index, const D3DLIGHT9* light)
+{
+	const HRESULT planned = Log().Record("SetLight(%u)", index);
+	if (FAILED(planned))
+		return planned;
+	if (light == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_lights[index] = *light;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::LightEnable(uint32_t index, bool enable)
+{
+	const HRESULT planned = Log().Record("LightEnable(%u, %d)", index, int(enable));
+	if (FAILED(planned))
+		return planned;
+	if (enable)
+	{
+		// Enabling a light that was never set gives it the default directional light.
+		if (m_lights.find(index) == m_lights.end())
+		{
+			D3DLIGHT9 light{};
+			light.Type = D3DLIGHT_DIRECTIONAL;
+			light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+			light.Direction = {0.0f, 0.0f, 1.0f};
+			m_lights[index] = light;
+		}
+		m_enabledLights.insert(index);
+	}
+	else
+		m_enabledLights.erase(index);
+	return D3D_OK;
+}
+
+// RecordingSystem
+
+RecordingSystem::RecordingSystem()
+{
+	const uint32_t sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1080}};
+	for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
+	{
+		std::vector<D3DDISPLAYMODE>& modes = m_modes[format];
+		for (const auto& size : sizes)
+			modes.push_back({size[0], size[1], 60, format});
+	}
+	m_desktop = {HeadlessDisplayWidth, HeadlessDisplayHeight, 60, D3DFMT_X8R8G8B8};
+
+	m_caps = D3DCAPS9{};
+	m_caps.DeviceType = D3DDEVTYPE_HAL;
+	m_caps.DevCaps = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+	m_caps.RasterCaps = D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE;
+	m_caps.TextureCaps = D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
+	m_caps.MaxTextureWidth = m_caps.MaxTextureHeight = 4096;
+	m_caps.MaxAnisotropy = 16;
+	m_caps.MaxTextureBlendStages = 8;
+	m_caps.MaxSimultaneousTextures = 8;
+	m_caps.MaxActiveLights = 8;
+	m_caps.MaxUserClipPlanes = 6;
+	m_caps.MaxPointSize = 64.0f;
+	m_caps.MaxPrimitiveCount = 0xFFFFF;
+	m_caps.MaxVertexIndex = 0xFFFFFF;
+	m_caps.MaxStreams = 16;
+	m_caps.MaxStreamStride = 255;
+	m_caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+	m_caps.MaxVertexShaderConst = 96;
+	m_caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+}
+
+RecordingSystem::~RecordingSystem() = default;
+
+HRESULT RecordingSystem::OnRelease()
+{
+	if (m_quietRelease)
+	{
+		m_quietRelease = false;
+		return D3D_OK;
+	}
+	return m_log.Record("Release(System)");
+}
+
+void RecordingSystem::SetDeviceTypeAvailable(D3DDEVTYPE type, bool available)
+{
+	if (available)
+		m_unavailableTypes.erase(type);
+	else
+		m_unavailableTypes.insert(type);
+}
+
+void RecordingSystem::SetFormatSupported(uint32_t usage, D3DRESOURCETYPE resourceType, D3DFORMAT format, bool supported)
+{
+	const auto key = std::make_tuple(usage, uint32_t(resourceType), uint32_t(format));
+	if (supported)
+		m_refusedFormats.erase(key);
+	else
+		m_refusedFormats.insert(key);
+}
+
+void RecordingSystem::SetDepthStencilMatch(D3DFORMAT adapterFormat, D3DFORMAT depthFormat, bool matches)
+{
+	const auto key = std::make_pair(uint32_t(adapterFormat), uint32_t(depthFormat));
+	if (matches)
+		m_refusedDepthMatches.erase(key);
+	else
+		m_refusedDepthMatches.insert(key);
+}
+
+uint32_t RecordingSystem::GetAdapterModeCount(uint32_t adapter, D3DFORMAT format)
+{
+	m_log.Record("GetAdapterModeCount(%u, %u)", adapter, uint32_t(format));
+	auto found = m_modes.find(format);
+	return adapter == 0 && found != m_modes.end() ? uint32_t(found->second.size()) : 0;
+}
+
+HRESULT RecordingSystem::EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t mode, D3DDISPLAYMODE* displayMode)
+{
+	const HRESULT planned = m_log.Record("EnumAdapterModes(%u, %u, %u)", adapter, uint32_t(format), mode);
+	if (FAILED(planned))
+		return planned;
+	auto found = m_modes.find(format);
+	if (adapter != 0 || displayMode == nullptr || found == m_modes.end() || mode >= found->second.size())
+		return D3DERR_INVALIDCALL;
+	*displayMode = found->second[mode];
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t flags, D3DADAPTER_IDENTIFIER9* identifier)
+{
+	const HRESULT planned = m_log.Record("GetAdapterIdentifier(%u, %u)", adapter, flags);
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || identifier == nullptr)
+		return D3DERR_INVALIDCALL;
+	*identifier = D3DADAPTER_IDENTIFIER9{};
+	std::snprintf(identifier->Driver, sizeof(identifier->Driver), "recording");
+	std::snprintf(identifier->Description, sizeof(identifier->Description), "Recording device");
+	std::snprintf(identifier->DeviceName, sizeof(identifier->DeviceName), "recording0");
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* displayMode)
+{
+	const HRESULT planned = m_log.Record("GetAdapterDisplayMode(%u)", adapter);
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || displayMode == nullptr)
+		return D3DERR_INVALIDCALL;
+	*displayMode = m_desktop;
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, bool windowed)
+{
+	const HRESULT planned = m_log.Record("CheckDeviceType(%u, %u, %u, %u, %d)", adapter, uint32_t(type), uint32_t(adapterFormat),
+		uint32_t(backBufferFormat), int(windowed));
+	if (FAILED(planned))
+		return planned;
+	return adapter == 0 && m_unavailableTypes.count(type) == 0 ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT RecordingSystem::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, uint32_t usage, D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat)
+{
+	const HRESULT planned = m_log.Record("CheckDeviceFormat(%u, %u, %u, 0x%X, %u, %u)", adapter, uint32_t(type),
+		uint32_t(adapterFormat), usage, uint32_t(resourceType), uint32_t(checkFormat));
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || m_refusedFormats.count(std::make_tuple(usage, uint32_t(resourceType), uint32_t(checkFormat))) != 0)
+		return D3DERR_NOTAVAILABLE;
+	// Depth formats serve only as depth buffers, and depth buffers only have depth formats.
+	if (((usage & D3DUSAGE_DEPTHSTENCIL) != 0) != IsDepthFormat(checkFormat))
+		return D3DERR_NOTAVAILABLE;
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat)
+{
+	const HRESULT planned = m_log.Record("CheckDepthStencilMatch(%u, %u, %u, %u, %u)", adapter, uint32_t(type),
+		uint32_t(adapterFormat), uint32_t(renderTargetFormat), uint32_t(depthFormat));
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || m_refusedDepthMatches.count(std::make_pair(uint32_t(adapterFormat), uint32_t(depthFormat))) != 0)
+		return D3DERR_NOTAVAILABLE;
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::CheckDeviceMultiSampleType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT format, bool windowed, D3DMULTISAMPLE_TYPE multiSample, uint32_t* qualityLevels)
+{
+	const HRESULT planned = m_log.Record("CheckDeviceMultiSampleType(%u, %u, %u, %d, %u)", adapter, uint32_t(type),
+		uint32_t(format), int(windowed), uint32_t(multiSample));
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || (multiSample != D3DMULTISAMPLE_NONE && !m_multiSample))
+		return D3DERR_NOTAVAILABLE;
+	if (qualityLevels != nullptr)
+		*qualityLevels = 1;
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps)
+{
+	const HRESULT planned = m_log.Record("GetDeviceCaps(%u, %u)", adapter, uint32_t(type));
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || caps == nullptr)
+		return D3DERR_INVALIDCALL;
+	*caps = m_caps;
+	caps->DeviceType = type;
+	return D3D_OK;
+}
+
+HRESULT RecordingSystem::CreateDevice(uint32_t adapter, D3DDEVTYPE type, WindowHandle window, uint32_t behaviourFlags, D3DPRESENT_PARAMETERS* parameters, RenderDevice** device)
+{
+	if (parameters == nullptr || device == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = m_log.Record("CreateDevice(%u, %u, 0x%X, %ux%u, %u, %s, depth %u)", adapter, uint32_t(type),
+		behaviourFlags, parameters->BackBufferWidth, parameters->BackBufferHeight, uint32_t(parameters->BackBufferFormat),
+		parameters->Windowed ? "windowed" : "full screen", uint32_t(parameters->AutoDepthStencilFormat));
+	if (FAILED(planned))
+		return planned;
+	if (adapter != 0 || window == nullptr || parameters->BackBufferWidth == 0 || parameters->BackBufferHeight == 0)
+		return D3DERR_INVALIDCALL;
+	m_device = new RecordingDevice(*this, type, behaviourFlags, *parameters);
+	*device = m_device;
+	return D3D_OK;
+}
+
+// The system factory
+
+namespace
+{
+RenderSystemFactory g_factory = nullptr;
+void* g_factoryData = nullptr;
+}
+
+void SetRenderSystemFactory(RenderSystemFactory factory, void* userData)
+{
+	g_factory = factory;
+	g_factoryData = userData;
+}
+
+RenderSystem* CreateRenderSystem(uint32_t sdkVersion)
+{
+	if (sdkVersion != D3D_SDK_VERSION)
+		return nullptr;
+	if (g_factory != nullptr)
+		return g_factory(g_factoryData);
+	RecordingSystem* system = new RecordingSystem;
+	system->Log().SetRecording(false);
+	return system;
+}
