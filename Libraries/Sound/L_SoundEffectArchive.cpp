@@ -6,11 +6,13 @@ bool L_SoundEffectArchive::MemberInfo(uint32_t number, L_String& name, uint32_t&
 {
 	if (m_archive == nullptr || !m_archive->GetEntryName(number, name))
 		return false;
-	L_ArchiveStream* stream = m_archive->OpenEntryByIndex(number);
+	L_ArchiveStreamHandle stream = m_archive->OpenEntryByIndex(number);
 	if (stream == nullptr)
 		return false;
-	const bool sized = m_archive->StreamSize(stream, size);
+	uint64_t streamSize = 0;
+	const bool sized = m_archive->StreamSize(stream, streamSize) && streamSize <= UINT32_MAX;
 	m_archive->CloseStream(stream);
+	size = uint32_t(streamSize);
 	return sized;
 }
 
@@ -18,12 +20,12 @@ bool L_SoundEffectArchive::ReadMember(const L_String& name, void* buffer, uint32
 {
 	if (m_archive == nullptr)
 		return false;
-	L_ArchiveStream* stream = m_archive->OpenEntryByName(name);
+	L_ArchiveStreamHandle stream = m_archive->OpenEntryByName(name);
 	if (stream == nullptr)
 		return false;
-	uint32_t actual = 0;
+	uint64_t actual = 0;
 	// A member that changed size since it was registered is not read into a block of the old size.
-	const bool read = m_archive->StreamSize(stream, actual) && actual == size && m_archive->StreamRead(stream, buffer, size, 1);
+	const bool read = m_archive->StreamSize(stream, actual) && actual == size && m_archive->StreamRead(stream, buffer, size);
 	m_archive->CloseStream(stream);
 	return read;
 }
