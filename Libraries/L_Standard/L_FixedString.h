@@ -20,6 +20,7 @@ public:
 	template <typename... Arguments>
 	explicit L_FixedString(const char* format, Arguments... arguments) : L_String(N, m_storage, false)
 	{
+		static_assert((std::is_scalar_v<Arguments> && ...), "format arguments are numbers and pointers");
 		Format(format, arguments...);
 	}
 

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <type_traits>
 
 class L_File;
 
@@ -134,5 +135,6 @@ uint32_t ListElementHeapBytes(const L_String& text);
 template <typename... Arguments>
 L_String::L_String(const char* format, Arguments... arguments) : L_String()
 {
+	static_assert((std::is_scalar_v<Arguments> && ...), "format arguments are numbers and pointers (GetNarrow() for a string)");
 	Format(format, arguments...);
 }
