@@ -17,27 +17,14 @@ bool ByteCount(size_t size, size_t count, size_t& bytes)
 	return !__builtin_mul_overflow(size, count, &bytes);
 }
 
-bool ReadFully(int descriptor, uint8_t* destination, size_t bytes, uint64_t offset, size_t& got)
+// Repeats a pread or pwrite until all bytes moved; done counts those that did.
+template <typename Transfer>
+bool TransferFully(size_t bytes, size_t& done, Transfer transfer)
 {
-	got = 0;
-	while (got < bytes)
-	{
-		const ssize_t n = pread(descriptor, destination + got, bytes - got, off_t(offset + got));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			return false;
-		got += size_t(n);
-	}
-	return true;
-}
-
-bool WriteFully(int descriptor, const uint8_t* data, size_t bytes, uint64_t offset)
-{
-	size_t done = 0;
+	done = 0;
 	while (done < bytes)
 	{
-		const ssize_t n = pwrite(descriptor, data + done, bytes - done, off_t(offset + done));
+		const ssize_t n = transfer(done);
 		if (n < 0 && errno == EINTR)
 			continue;
 		if (n <= 0)
@@ -45,6 +32,19 @@ bool WriteFully(int descriptor, const uint8_t* data, size_t bytes, uint64_t offs
 		done += size_t(n);
 	}
 	return true;
+}
+
+bool ReadFully(int descriptor, uint8_t* destination, size_t bytes, uint64_t offset, size_t& got)
+{
+	return TransferFully(bytes, got,
+		[&](size_t done) { return pread(descriptor, destination + done, bytes - done, off_t(offset + done)); });
+}
+
+bool WriteFully(int descriptor, const uint8_t* data, size_t bytes, uint64_t offset)
+{
+	size_t done = 0;
+	return TransferFully(bytes, done,
+		[&](size_t at) { return pwrite(descriptor, data + at, bytes - at, off_t(offset + at)); });
 }
 }
 

@@ -1,7 +1,5 @@
 #include "L_PointerList.h"
 
-#include "L_Fatal.h"
-
 #include <cstring>
 
 namespace
@@ -22,35 +20,23 @@ uint32_t ListKeyOfObject(const void* object)
 
 L_PointerList::L_PointerList() = default;
 
-L_PointerList::L_PointerList(uint32_t firstBlockSize, uint32_t laterBlockSize)
-	: m_firstBlockSize(firstBlockSize != 0 ? firstBlockSize : 1), m_laterBlockSize(laterBlockSize)
-{
-}
+L_PointerList::L_PointerList(uint32_t firstBlockSize, uint32_t laterBlockSize) : m_pool(firstBlockSize, laterBlockSize) {}
 
 L_PointerList::~L_PointerList()
 {
 	Clear();
-	m_firstBlockSize = 0;
-	m_laterBlockSize = 0;
+	m_pool.ZeroBlockSizes();
 }
 
 void L_PointerList::Reset(uint32_t firstBlockSize, uint32_t laterBlockSize)
 {
 	Clear();
-	m_firstBlockSize = firstBlockSize != 0 ? firstBlockSize : 1;
-	m_laterBlockSize = laterBlockSize;
+	m_pool.SetBlockSizes(firstBlockSize, laterBlockSize);
 }
 
 void L_PointerList::FreeBlocks()
 {
-	while (m_blocks != nullptr)
-	{
-		Block* next = m_blocks->next;
-		delete[] m_blocks->nodes;
-		delete m_blocks;
-		m_blocks = next;
-	}
-	m_freeHead = m_freeTail = nullptr;
+	m_pool.FreeBlocks();
 }
 
 void L_PointerList::Clear()
@@ -59,7 +45,6 @@ void L_PointerList::Clear()
 	m_head = m_tail = nullptr;
 	m_cursor = nullptr;
 	m_count = 0;
-	m_blocksAllocated = 0;
 	m_compare = nullptr;
 }
 
@@ -80,64 +65,23 @@ void L_PointerList::Copy(const L_PointerList& source)
 {
 	if (&source == this)
 		return;
-	Reset(source.m_firstBlockSize, source.m_laterBlockSize);
+	Reset(source.GetFirstBlockSize(), source.GetLaterBlockSize());
 	for (Node* node = source.m_head; node != nullptr; node = node->next)
 		PushBack(node->value);
 }
 
-void L_PointerList::Grow()
+L_PointerList::Node* L_PointerList::AllocNode(void* value)
 {
-	const uint32_t size = m_blocksAllocated == 0 ? m_firstBlockSize : m_laterBlockSize;
-	if (size == 0)
-	{
-		FatalError(u"L_PointerList: the list is full and may not grow.", "L_PointerList::Grow");
-		return;
-	}
-	Block* block = new Block{m_blocks, nullptr, new Node[size]};
-	if (m_blocks != nullptr)
-		m_blocks->prev = block;
-	m_blocks = block;
-	++m_blocksAllocated;
-	for (uint32_t i = 0; i < size; ++i)
-	{
-		Node* node = &block->nodes[i];
-		node->value = nullptr;
-		node->prev = m_freeTail;
-		node->next = nullptr;
-		if (m_freeTail != nullptr)
-			m_freeTail->next = node;
-		else
-			m_freeHead = node;
-		m_freeTail = node;
-	}
-}
-
-L_PointerList::Node* L_PointerList::AllocNode()
-{
-	if (m_freeHead == nullptr)
-		Grow();
-	Node* node = m_freeHead;
-	if (node == nullptr)
-		return nullptr;
-	m_freeHead = node->next;
-	if (m_freeHead != nullptr)
-		m_freeHead->prev = nullptr;
-	else
-		m_freeTail = nullptr;
-	node->next = node->prev = nullptr;
+	Node* node = m_pool.Alloc();
+	if (node != nullptr)
+		node->value = value;
 	return node;
 }
 
 void L_PointerList::ReleaseNode(Node* node)
 {
 	node->value = nullptr;
-	node->prev = nullptr;
-	node->next = m_freeHead;
-	if (m_freeHead != nullptr)
-		m_freeHead->prev = node;
-	else
-		m_freeTail = node;
-	m_freeHead = node;
+	m_pool.Release(node);
 }
 
 void L_PointerList::LinkTail(Node* node)
@@ -167,10 +111,9 @@ void L_PointerList::Unlink(Node* node)
 
 L_PointerList::Node* L_PointerList::PushBack(void* value)
 {
-	Node* node = AllocNode();
+	Node* node = AllocNode(value);
 	if (node == nullptr)
 		return nullptr;
-	node->value = value;
 	LinkTail(node);
 	++m_count;
 	return node;
@@ -178,10 +121,9 @@ L_PointerList::Node* L_PointerList::PushBack(void* value)
 
 L_PointerList::Node* L_PointerList::PushFront(void* value)
 {
-	Node* node = AllocNode();
+	Node* node = AllocNode(value);
 	if (node == nullptr)
 		return nullptr;
-	node->value = value;
 	LinkHead(node);
 	++m_count;
 	return node;
@@ -193,10 +135,9 @@ L_PointerList::Node* L_PointerList::InsertBefore(void* value, Node* before)
 		return PushBack(value);
 	if (before == m_head)
 		return PushFront(value);
-	Node* node = AllocNode();
+	Node* node = AllocNode(value);
 	if (node == nullptr)
 		return nullptr;
-	node->value = value;
 	node->next = before;
 	node->prev = before->prev;
 	before->prev->next = node;

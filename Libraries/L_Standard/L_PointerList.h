@@ -5,6 +5,7 @@
 // walk, so the values are never null.
 #pragma once
 
+#include "L_ListNodePool.h"
 #include "L_ListSort.h"
 
 #include <cstdint>
@@ -64,9 +65,9 @@ public:
 	void* FindNodeOf(const void* value, Node*& node) const;
 	bool IsEmpty() const { return m_count == 0; }
 	uint32_t GetCount() const { return m_count; }
-	uint32_t GetBlocksAllocated() const { return m_blocksAllocated; }
-	uint32_t GetFirstBlockSize() const { return m_firstBlockSize; }
-	uint32_t GetLaterBlockSize() const { return m_laterBlockSize; }
+	uint32_t GetBlocksAllocated() const { return m_pool.GetBlocksAllocated(); }
+	uint32_t GetFirstBlockSize() const { return m_pool.GetFirstBlockSize(); }
+	uint32_t GetLaterBlockSize() const { return m_pool.GetLaterBlockSize(); }
 	uint32_t EstimateMemory() const; // the nodes in use, in bytes
 
 	// Removing. Removing the cursor's node moves the cursor to the next node.
@@ -82,15 +83,7 @@ public:
 	void Sort(bool ascending, ListSortTrace* trace = nullptr);
 
 private:
-	struct Block
-	{
-		Block* next;
-		Block* prev;
-		Node* nodes;
-	};
-
-	void Grow();
-	Node* AllocNode();
+	Node* AllocNode(void* value);
 	void ReleaseNode(Node* node);
 	void LinkTail(Node* node);
 	void LinkHead(Node* node);
@@ -98,13 +91,8 @@ private:
 
 	Node* m_head = nullptr;
 	Node* m_tail = nullptr;
-	Node* m_freeHead = nullptr;
-	Node* m_freeTail = nullptr;
-	Block* m_blocks = nullptr;
+	L_ListNodePool<Node> m_pool;
 	uint32_t m_count = 0;
-	uint32_t m_blocksAllocated = 0;
-	uint32_t m_firstBlockSize = 128;
-	uint32_t m_laterBlockSize = 128;
 	Node* m_cursor = nullptr;
 	L_ListCompareFunction m_compare = nullptr;
 };

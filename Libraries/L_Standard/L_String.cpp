@@ -213,18 +213,19 @@ uint32_t L_String::SetInt(int32_t value)
 {
 	char text[16];
 	std::snprintf(text, sizeof text, "%d", int(value));
-	if (FitLength(33) < 33)
-	{
-		Clear();
-		return 0;
-	}
-	return SetNarrow(text);
+	return SetNumberText(text);
 }
 
 uint32_t L_String::SetUnsigned(uint32_t value)
 {
 	char text[16];
 	std::snprintf(text, sizeof text, "%u", unsigned(value));
+	return SetNumberText(text);
+}
+
+// The integer forms need room for 33 characters (a radix-2 text), even for a short number.
+uint32_t L_String::SetNumberText(const char* text)
+{
 	if (FitLength(33) < 33)
 	{
 		Clear();

@@ -115,6 +115,7 @@ protected:
 private:
 	uint32_t FitLength(uint32_t wanted); // grows when it may, then the length that fits
 	void Terminate(uint32_t length);
+	uint32_t SetNumberText(const char* text);
 
 	uint32_t m_capacity;
 	char16_t* m_buffer;

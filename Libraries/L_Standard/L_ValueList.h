@@ -11,7 +11,7 @@
 //   uint32_t ListElementHeapBytes(const T&)       heap bytes the element owns (default: 0)
 #pragma once
 
-#include "L_Fatal.h"
+#include "L_ListNodePool.h"
 #include "L_ListSort.h"
 
 #include <cstdint>
@@ -76,10 +76,7 @@ public:
 
 	// Storage.
 	L_ValueList() = default;
-	L_ValueList(uint32_t firstBlockSize, uint32_t laterBlockSize)
-		: m_firstBlockSize(firstBlockSize != 0 ? firstBlockSize : 1), m_laterBlockSize(laterBlockSize)
-	{
-	}
+	L_ValueList(uint32_t firstBlockSize, uint32_t laterBlockSize) : m_pool(firstBlockSize, laterBlockSize) {}
 	L_ValueList(const L_ValueList& source) { Copy(source); }
 	L_ValueList& operator=(const L_ValueList& source)
 	{
@@ -89,22 +86,20 @@ public:
 	~L_ValueList()
 	{
 		Clear();
-		m_firstBlockSize = m_laterBlockSize = 0;
+		m_pool.ZeroBlockSizes();
 	}
 	void Reset(uint32_t firstBlockSize, uint32_t laterBlockSize)
 	{
 		Clear();
-		m_firstBlockSize = firstBlockSize != 0 ? firstBlockSize : 1;
-		m_laterBlockSize = laterBlockSize;
+		m_pool.SetBlockSizes(firstBlockSize, laterBlockSize);
 	}
 	void Clear()
 	{
 		FreeBlocks();
 		m_head = m_tail = m_cursor = nullptr;
 		m_count = 0;
-		m_blocksAllocated = 0;
 	}
-	void FreeBlocks();
+	void FreeBlocks() { m_pool.FreeBlocks(); }
 	void Copy(const L_ValueList& source);
 
 	// Adding; each returns the new node.
@@ -139,9 +134,9 @@ public:
 	bool BinarySearch(uint32_t key, Node*& node, bool ascending) const;
 	bool IsEmpty() const { return m_count == 0; }
 	uint32_t GetCount() const { return m_count; }
-	uint32_t GetBlocksAllocated() const { return m_blocksAllocated; }
-	uint32_t GetFirstBlockSize() const { return m_firstBlockSize; }
-	uint32_t GetLaterBlockSize() const { return m_laterBlockSize; }
+	uint32_t GetBlocksAllocated() const { return m_pool.GetBlocksAllocated(); }
+	uint32_t GetFirstBlockSize() const { return m_pool.GetFirstBlockSize(); }
+	uint32_t GetLaterBlockSize() const { return m_pool.GetLaterBlockSize(); }
 	// Bytes the list holds for its elements: its nodes in use and what their elements own.
 	uint32_t EstimateMemory() const;
 
@@ -155,99 +150,24 @@ public:
 	void Sort(bool ascending, ListSortTrace* trace = nullptr);
 
 private:
-	struct Block
-	{
-		Block* next;
-		Block* prev;
-		Node* nodes;
-	};
-
-	void Grow();
-	Node* AllocNode();
-	void ReleaseNode(Node* node);
 	void Link(Node* node, Node* before); // before null: at the tail
 	Node* NodeAt(uint32_t position, Node* from, uint32_t fromPosition) const;
 
 	Node* m_head = nullptr;
 	Node* m_tail = nullptr;
-	Node* m_freeHead = nullptr;
-	Node* m_freeTail = nullptr;
-	Block* m_blocks = nullptr;
+	L_ListNodePool<Node> m_pool;
 	Node* m_cursor = nullptr;
 	uint32_t m_count = 0;
-	uint32_t m_blocksAllocated = 0;
-	uint32_t m_firstBlockSize = 128;
-	uint32_t m_laterBlockSize = 128;
 };
-
-template <typename T>
-void L_ValueList<T>::FreeBlocks()
-{
-	while (m_blocks != nullptr)
-	{
-		Block* next = m_blocks->next;
-		delete[] m_blocks->nodes;
-		delete m_blocks;
-		m_blocks = next;
-	}
-	m_freeHead = m_freeTail = nullptr;
-}
 
 template <typename T>
 void L_ValueList<T>::Copy(const L_ValueList& source)
 {
 	if (&source == this)
 		return;
-	Reset(source.m_firstBlockSize, source.m_laterBlockSize);
+	Reset(source.GetFirstBlockSize(), source.GetLaterBlockSize());
 	for (Node* node = source.m_head; node != nullptr; node = node->next)
 		PushBack(node->element);
-}
-
-template <typename T>
-void L_ValueList<T>::Grow()
-{
-	const uint32_t size = m_blocksAllocated == 0 ? m_firstBlockSize : m_laterBlockSize;
-	if (size == 0)
-	{
-		FatalError(u"L_ValueList: the list is full and may not grow.", "L_ValueList::Grow");
-		return;
-	}
-	Block* block = new Block{m_blocks, nullptr, new Node[size]};
-	if (m_blocks != nullptr)
-		m_blocks->prev = block;
-	m_blocks = block;
-	++m_blocksAllocated;
-	for (uint32_t i = 0; i < size; ++i)
-	{
-		Node* node = &block->nodes[i];
-		node->prev = m_freeTail;
-		node->next = nullptr;
-		(m_freeTail != nullptr ? m_freeTail->next : m_freeHead) = node;
-		m_freeTail = node;
-	}
-}
-
-template <typename T>
-typename L_ValueList<T>::Node* L_ValueList<T>::AllocNode()
-{
-	if (m_freeHead == nullptr)
-		Grow();
-	Node* node = m_freeHead;
-	if (node == nullptr)
-		return nullptr;
-	m_freeHead = node->next;
-	(m_freeHead != nullptr ? m_freeHead->prev : m_freeTail) = nullptr;
-	node->next = node->prev = nullptr;
-	return node;
-}
-
-template <typename T>
-void L_ValueList<T>::ReleaseNode(Node* node)
-{
-	node->prev = nullptr;
-	node->next = m_freeHead;
-	(m_freeHead != nullptr ? m_freeHead->prev : m_freeTail) = node;
-	m_freeHead = node;
 }
 
 template <typename T>
@@ -263,7 +183,7 @@ void L_ValueList<T>::Link(Node* node, Node* before)
 template <typename T>
 typename L_ValueList<T>::Node* L_ValueList<T>::PushBack(const T& element)
 {
-	Node* node = AllocNode();
+	Node* node = m_pool.Alloc();
 	if (node == nullptr)
 		return nullptr;
 	node->element = element;
@@ -280,7 +200,7 @@ typename L_ValueList<T>::Node* L_ValueList<T>::PushFront(const T& element)
 template <typename T>
 typename L_ValueList<T>::Node* L_ValueList<T>::InsertBefore(const T& element, Node* before)
 {
-	Node* node = AllocNode();
+	Node* node = m_pool.Alloc();
 	if (node == nullptr)
 		return nullptr;
 	node->element = element;
@@ -478,7 +398,7 @@ void L_ValueList<T>::RemoveNode(Node* node)
 		m_cursor = node->next;
 	(node->prev != nullptr ? node->prev->next : m_head) = node->next;
 	(node->next != nullptr ? node->next->prev : m_tail) = node->prev;
-	ReleaseNode(node);
+	m_pool.Release(node);
 	--m_count;
 }
 
