@@ -1,8 +1,11 @@
 // The streaming tick on its own thread against calls from the main thread, with a third thread
 // pulling the mix as an audio device would. Built and run under ThreadSanitizer in CI.
 #include "L_SoundDevice.h"
+#include "L_SoundEmitterManager.h"
+#include "L_SoundInstanceManager.h"
 #include "L_SoundVoicePool.h"
 #include "L_Startup.h"
+#include "MemorySoundArchive.h"
 #include "PcmMixer.h"
 #include "SoundFixtures.h"
 
@@ -19,6 +22,17 @@ std::atomic<int> EndedVoices{0};
 void CountEnd(uint32_t, uint32_t)
 {
 	EndedVoices.fetch_add(1);
+}
+
+bool ResolveEvent(int32_t event, L_SoundEventParameters* parameters)
+{
+	parameters->sounds[0] = 0;
+	parameters->sounds[1] = 1;
+	parameters->looping = event == 1;
+	parameters->repeat = event == 2;
+	parameters->repeatDelayMaximum = 0.01f;
+	parameters->priority = 40 + uint32_t(event);
+	return event >= 0 && event < 3;
 }
 }
 
@@ -75,4 +89,59 @@ TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
 	L_SoundDevice::Kill();
 	EXPECT_GT(started, 50);
 	EXPECT_EQ(EndedVoices.load(), started) << "every started voice reports its end exactly once";
+}
+
+// The instance and emitter updates on the main thread while voices end on the timer thread and
+// report through the finished queue.
+TEST(VoicePoolThreads, InstanceUpdatesRaceNothingWithVoiceEnds)
+{
+	EngineStartup();
+	PcmMixer mixer;
+	uint32_t keys[1] = {0x241};
+	uint32_t sizes[1] = {6};
+	L_SoundSettings settings;
+	settings.mixer = &mixer;
+	settings.period = 2;
+	settings.resolution = 1;
+	settings.groupCount = 1;
+	settings.groupKeys = keys;
+	settings.groupSizes = sizes;
+	ASSERT_TRUE(L_SoundDevice::Init(settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+	MemorySoundArchive archive;
+	archive.Add("short.wav", WriteWavePcm(MakeTestSignal(400, 1, 44100), 1, 44100, 16));
+	archive.Add("loop.ogg", WriteOggVorbis(MakeTestSignal(4000, 1, 44100), 1, 44100));
+	L_SoundInstanceManager::Init(16, 3, 1 << 16, nullptr);
+	L_SoundEmitterManager::Init(8, &archive, &ResolveEvent);
+
+	std::atomic<bool> done{false};
+	std::thread audio([&] {
+		int16_t output[2 * 441];
+		while (!done.load())
+		{
+			mixer.Mix(output, 441);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+	});
+	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+	int started = 0;
+	for (uint32_t round = 0; std::chrono::steady_clock::now() < until; ++round)
+	{
+		const uint32_t emitter = L_SoundEmitterManager::PlayEmitter(int32_t(round % 3), 0.7f, 0.005f);
+		started += emitter != 0;
+		if (round % 5 == 4)
+			L_SoundEmitterManager::StopEmitter(emitter, 0.01f);
+		L_SoundEmitterManager::SetEmitterVolume(emitter - 1, 0.4f, 0.01f);
+		L_SoundInstanceManager::Update();
+		L_SoundEmitterManager::Update();
+		std::this_thread::sleep_for(std::chrono::microseconds(500));
+	}
+	L_SoundEmitterManager::Kill();
+	L_SoundInstanceManager::Kill();
+	EXPECT_FALSE(L_SoundInstanceManager::AnyInstanceBusy());
+	L_SoundVoicePool::Kill();
+	done.store(true);
+	audio.join();
+	L_SoundDevice::Kill();
+	EXPECT_GT(started, 5);
 }
