@@ -2,10 +2,12 @@
 
 #include "D3DXMath.h"
 #include "L_CPU.h"
+#include "L_SineTable.h"
 #include "RasterizerState.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 RasterizerState g_rasterizer;
 
@@ -27,38 +29,18 @@ const D3DFORMAT g_depthFormatColumns[4] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8,
 // Sleeping time between two looks at the resetting flag.
 constexpr auto ResetPollInterval = std::chrono::milliseconds(250);
 
-D3DMATRIX Identity()
+// The device takes the engine's matrix as is: both are sixteen floats, row after row.
+D3DMATRIX ToDevice(const L_Matrix& matrix)
 {
-	D3DMATRIX identity{};
-	for (int i = 0; i < 4; ++i)
-		identity.m[i][i] = 1.0f;
-	return identity;
+	D3DMATRIX out;
+	std::memcpy(out.m, matrix.m, sizeof(out.m));
+	return out;
 }
 
-D3DVECTOR Add(const D3DVECTOR& a, const D3DVECTOR& b)
+L_Vector Normalized(const L_Vector& v)
 {
-	return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-D3DVECTOR Scale(const D3DVECTOR& v, float s)
-{
-	return {v.x * s, v.y * s, v.z * s};
-}
-
-D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-	return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float LengthSquared(const D3DVECTOR& v)
-{
-	return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
-D3DVECTOR Normalized(const D3DVECTOR& v)
-{
-	const float length = std::sqrt(LengthSquared(v));
-	return length > 0.0f ? Scale(v, 1.0f / length) : v;
+	const float length = v.Length();
+	return length > 0.0f ? v * (1.0f / length) : v;
 }
 
 void ReleaseSurface(RenderSurface*& surface, uint32_t code)
@@ -84,7 +66,6 @@ void AbandonStart()
 	r.window = nullptr;
 }
 
-bool g_orthographic = false;
 }
 
 void L_Projection::Set(float fov, float aspectRatio, float nearDistance, float farDistance)
@@ -480,10 +461,10 @@ void L_Rasterizer::ClearBuffers(uint32_t flags)
 		ReportError(15, result);
 }
 
-uint32_t L_Rasterizer::SetClearColor(uint32_t color)
+L_Color L_Rasterizer::SetClearColor(L_Color color)
 {
-	const uint32_t previous = g_rasterizer.clearColor;
-	g_rasterizer.clearColor = color;
+	const L_Color previous = g_rasterizer.clearColor;
+	g_rasterizer.clearColor = color.value;
 	return previous;
 }
 
@@ -604,7 +585,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 
 	SetWorldMatrix(r.world);
 	SetViewMatrix(r.eye, r.target, r.up);
-	if (g_orthographic)
+	if (r.orthographic)
 		SetOrthographicProjectionMatrix(r.projectionRecord);
 	else
 		SetProjectionMatrix(r.projectionRecord);
@@ -674,7 +655,7 @@ bool L_Rasterizer::RestoreZBuffer()
 void L_Rasterizer::InitMatrices()
 {
 	RasterizerState& r = g_rasterizer;
-	SetWorldMatrix(Identity());
+	SetWorldMatrix(L_Matrix());
 	SetViewMatrix({0.0f, -5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
 	SetProjectionMatrix(L_Projection());
 	D3DVIEWPORT9 viewport{};
@@ -687,43 +668,45 @@ void L_Rasterizer::InitMatrices()
 	r.viewport = {viewport.X, viewport.Y, viewport.Width, viewport.Height, viewport.MinZ, viewport.MaxZ};
 }
 
-void L_Rasterizer::SetWorldMatrix(const D3DMATRIX& matrix)
+void L_Rasterizer::SetWorldMatrix(const L_Matrix& matrix)
 {
 	RasterizerState& r = g_rasterizer;
 	r.world = matrix;
 	if (r.device == nullptr)
 		return;
-	const HRESULT result = r.device->SetTransform(D3DTS_WORLD, &r.world);
+	const D3DMATRIX sent = ToDevice(r.world);
+	const HRESULT result = r.device->SetTransform(D3DTS_WORLD, &sent);
 	if (FAILED(result))
 		ReportError(39, result);
 }
 
-void L_Rasterizer::SetViewMatrix(const D3DVECTOR& eye, const D3DVECTOR& target, const D3DVECTOR& up)
+void L_Rasterizer::SetViewMatrix(const L_Vector& eye, const L_Vector& target, const L_Vector& up)
 {
 	RasterizerState& r = g_rasterizer;
-	const D3DVECTOR offset = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
 	const float zNear = r.projectionRecord.zNear;
-	if (LengthSquared(offset) < zNear * zNear)
+	if (eye.DistanceSquared(target) < zNear * zNear)
 		return;
 	D3DXMatrixLookAtRH(&r.view, eye, target, up);
 	if (r.device != nullptr)
 	{
-		const HRESULT result = r.device->SetTransform(D3DTS_VIEW, &r.view);
+		const D3DMATRIX sent = ToDevice(r.view);
+		const HRESULT result = r.device->SetTransform(D3DTS_VIEW, &sent);
 		if (FAILED(result))
 			ReportError(45, result);
 	}
 	r.eye = eye;
 	r.target = target;
 	r.up = up;
+	UpdateFrustum();
 	UpdateViewBasis();
 }
 
-void L_Rasterizer::SetViewMatrixFromDirection(const D3DVECTOR& eye, const D3DVECTOR& direction, const D3DVECTOR& up)
+void L_Rasterizer::SetViewMatrixFromDirection(const L_Vector& eye, const L_Vector& direction, const L_Vector& up)
 {
-	if (LengthSquared(direction) == 0.0f)
+	if (direction.LengthSquared() == 0.0f)
 		return;
-	const D3DVECTOR reach = Scale(Normalized(direction), g_rasterizer.projectionRecord.zNear + 1.0f);
-	SetViewMatrix(eye, Add(eye, reach), up);
+	const L_Vector reach = Normalized(direction) * (g_rasterizer.projectionRecord.zNear + 1.0f);
+	SetViewMatrix(eye, eye + reach, up);
 }
 
 void L_Rasterizer::SetProjectionMatrix(const L_Projection& projection)
@@ -731,35 +714,38 @@ void L_Rasterizer::SetProjectionMatrix(const L_Projection& projection)
 	RasterizerState& r = g_rasterizer;
 	D3DXMatrixPerspectiveFovRH(&r.projection, projection.fieldOfView, projection.aspect, projection.zNear, projection.zFar);
 	// The engine's field of view is horizontal.
-	r.projection.m[0][0] *= projection.aspect;
-	r.projection.m[1][1] *= projection.aspect;
+	r.projection.m[0] *= projection.aspect;
+	r.projection.m[5] *= projection.aspect;
 	if (r.device != nullptr)
 	{
-		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &r.projection);
+		const D3DMATRIX sent = ToDevice(r.projection);
+		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &sent);
 		if (FAILED(result))
 			ReportError(48, result);
 	}
 	r.projectionRecord = projection;
-	g_orthographic = false;
+	r.orthographic = false;
 	const float half = projection.fieldOfView * 0.5f;
-	r.nearHalfWidth = projection.zNear * std::sin(half) / std::cos(half);
+	r.nearHalfWidth = projection.zNear * FastSin(half) / FastCos(half);
 	r.nearHalfHeight = r.nearHalfWidth / projection.aspect;
+	UpdateFrustum();
 }
 
 void L_Rasterizer::SetOrthographicProjectionMatrix(const L_Projection& projection)
 {
 	RasterizerState& r = g_rasterizer;
 	D3DXMatrixOrthoRH(&r.projection, projection.orthoWidth, projection.orthoHeight, projection.zNear, projection.zFar);
-	r.projection.m[0][0] *= projection.aspect;
-	r.projection.m[1][1] *= projection.aspect;
+	r.projection.m[0] *= projection.aspect;
+	r.projection.m[5] *= projection.aspect;
 	if (r.device != nullptr)
 	{
-		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &r.projection);
+		const D3DMATRIX sent = ToDevice(r.projection);
+		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &sent);
 		if (FAILED(result))
 			ReportError(48, result);
 	}
 	r.projectionRecord = projection;
-	g_orthographic = true;
+	r.orthographic = true;
 	r.nearHalfWidth = projection.orthoWidth * 0.5f;
 	r.nearHalfHeight = projection.orthoHeight * 0.5f;
 }
@@ -780,17 +766,17 @@ void L_Rasterizer::SetViewport(const L_Viewport& viewport)
 		ReportError(49, result);
 }
 
-const D3DMATRIX& L_Rasterizer::GetWorldMatrix()
+const L_Matrix& L_Rasterizer::GetWorldMatrix()
 {
 	return g_rasterizer.world;
 }
 
-const D3DMATRIX& L_Rasterizer::GetViewMatrix()
+const L_Matrix& L_Rasterizer::GetViewMatrix()
 {
 	return g_rasterizer.view;
 }
 
-const D3DMATRIX& L_Rasterizer::GetProjectionMatrix()
+const L_Matrix& L_Rasterizer::GetProjectionMatrix()
 {
 	return g_rasterizer.projection;
 }
@@ -805,23 +791,23 @@ const L_Viewport& L_Rasterizer::GetViewport()
 	return g_rasterizer.viewport;
 }
 
-void L_Rasterizer::GetViewMatrixParameters(D3DVECTOR& eye, D3DVECTOR& target, D3DVECTOR& up)
+void L_Rasterizer::GetViewMatrixParameters(L_Vector& eye, L_Vector& target, L_Vector& up)
 {
 	eye = g_rasterizer.eye;
 	target = g_rasterizer.target;
 	up = g_rasterizer.up;
 }
 
-void L_Rasterizer::GetViewUpVector(D3DVECTOR& up)
+void L_Rasterizer::GetViewUpVector(L_Vector& up)
 {
-	const D3DMATRIX& view = g_rasterizer.view;
-	up = {view.m[0][1], view.m[1][1], view.m[2][1]};
+	const float* m = g_rasterizer.view.m;
+	up = {m[1], m[5], m[9]};
 }
 
-void L_Rasterizer::GetViewForwardVector(D3DVECTOR& forward)
+void L_Rasterizer::GetViewForwardVector(L_Vector& forward)
 {
-	const D3DMATRIX& view = g_rasterizer.view;
-	forward = {-view.m[0][2], -view.m[1][2], -view.m[2][2]};
+	const float* m = g_rasterizer.view.m;
+	forward = {-m[2], -m[6], -m[10]};
 }
 
 void L_Rasterizer::GetNearPlaneHalfExtents(float& halfWidth, float& halfHeight)
@@ -830,36 +816,67 @@ void L_Rasterizer::GetNearPlaneHalfExtents(float& halfWidth, float& halfHeight)
 	halfHeight = g_rasterizer.nearHalfHeight;
 }
 
+void L_Rasterizer::UpdateFrustum()
+{
+	RasterizerState& r = g_rasterizer;
+	r.frustum.Build(r.view, r.eye, r.projectionRecord.zNear, r.projectionRecord.zFar, r.nearHalfWidth, r.nearHalfHeight);
+}
+
 void L_Rasterizer::UpdateViewBasis()
 {
 	RasterizerState& r = g_rasterizer;
 	GetViewForwardVector(r.basisForward);
 	GetViewUpVector(r.basisUp);
-	r.basisRight = Cross(r.basisForward, r.basisUp);
+	r.basisRight.Cross(r.basisForward, r.basisUp);
 }
 
-void L_Rasterizer::GetViewBasis(D3DVECTOR& right, D3DVECTOR& forward, D3DVECTOR& up)
+void L_Rasterizer::GetViewBasis(L_Vector& right, L_Vector& forward, L_Vector& up)
 {
 	right = g_rasterizer.basisRight;
 	forward = g_rasterizer.basisForward;
 	up = g_rasterizer.basisUp;
 }
 
-void L_Rasterizer::GetPickDirection(const int32_t rectangle[4], D3DVECTOR& direction, int32_t x, int32_t y)
+const L_Frustum& L_Rasterizer::GetFrustum()
+{
+	return g_rasterizer.frustum;
+}
+
+void L_Rasterizer::GetPickDirection(const L_ScreenRect& rectangle, L_Vector& direction, int32_t x, int32_t y)
 {
 	const RasterizerState& r = g_rasterizer;
-	const float w = float(rectangle[2] - rectangle[0]) * 0.5f;
-	const float h = float(rectangle[3] - rectangle[1]) * 0.5f;
+	const float w = float(rectangle.right - rectangle.left) * 0.5f;
+	const float h = float(rectangle.bottom - rectangle.top) * 0.5f;
+	L_Vector forward;
+	GetViewForwardVector(forward);
 	if (w == 0.0f || h == 0.0f)
 	{
-		GetViewForwardVector(direction);
+		direction = forward;
 		return;
 	}
 	const float sx = r.nearHalfWidth * (float(x) - w) / w;
 	const float sy = r.nearHalfHeight * -(float(y) - h) / h;
-	D3DVECTOR forward;
-	GetViewForwardVector(forward);
-	const D3DVECTOR column0 = {r.view.m[0][0], r.view.m[1][0], r.view.m[2][0]};
-	const D3DVECTOR column1 = {r.view.m[0][1], r.view.m[1][1], r.view.m[2][1]};
-	direction = Normalized(Add(Add(Scale(forward, r.projectionRecord.zNear), Scale(column0, sx)), Scale(column1, sy)));
+	const float* m = r.view.m;
+	const L_Vector column0 = {m[0], m[4], m[8]};
+	const L_Vector column1 = {m[1], m[5], m[9]};
+	direction = Normalized(forward * r.projectionRecord.zNear + column0 * sx + column1 * sy);
+}
+
+void L_Rasterizer::GetSelectionVolume(L_Frustum& volume, const L_ScreenRect& rectangle)
+{
+	const RasterizerState& r = g_rasterizer;
+	uint32_t width = 0, height = 0;
+	GetBufferSize(width, height);
+	volume.BuildClipVolume(rectangle, int(width), int(height), r.view, r.eye, r.projectionRecord.zNear,
+		r.projectionRecord.zFar, r.nearHalfWidth, r.nearHalfHeight);
+}
+
+bool L_Rasterizer::IsSphereInFrustum(const L_Vector& centre, float radius)
+{
+	return L_Frustum::IsSphereVisible(centre, g_rasterizer.frustum.planes, radius);
+}
+
+bool L_Rasterizer::TestSphereInFrustum(const L_Vector& centre, bool& whollyInside, float radius)
+{
+	return L_Frustum::ClassifySphere(centre, g_rasterizer.frustum, whollyInside, radius);
 }

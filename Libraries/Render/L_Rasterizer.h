@@ -6,6 +6,9 @@
 // from here.
 #pragma once
 
+#include "L_Color.h"
+#include "L_Frustum.h"
+#include "L_Matrix.h"
 #include "RenderDevice.h"
 
 #include <cstdint>
@@ -87,7 +90,7 @@ public:
 	static void BeginScene();
 	static void EndScene();
 	static void ClearBuffers(uint32_t flags);
-	static uint32_t SetClearColor(uint32_t color);
+	static L_Color SetClearColor(L_Color color);
 	static float SetClearDepth(float depth);
 	static int32_t SetClearStencil(int32_t stencil);
 	static void PresentScene();
@@ -105,27 +108,33 @@ public:
 	static bool RestoreRenderTarget();
 	static bool RestoreZBuffer();
 
-	// Transforms. Matrices are row-major with row vectors.
+	// Transforms.
 	static void InitMatrices();
-	static void SetWorldMatrix(const D3DMATRIX& matrix);
-	static void SetViewMatrix(const D3DVECTOR& eye, const D3DVECTOR& target, const D3DVECTOR& up);
-	static void SetViewMatrixFromDirection(const D3DVECTOR& eye, const D3DVECTOR& direction, const D3DVECTOR& up);
-	static void SetProjectionMatrix(const L_Projection& projection);
+	static void SetWorldMatrix(const L_Matrix& matrix);
+	static void SetViewMatrix(const L_Vector& eye, const L_Vector& target, const L_Vector& up);
+	static void SetViewMatrixFromDirection(const L_Vector& eye, const L_Vector& direction, const L_Vector& up);
+	static void SetProjectionMatrix(const L_Projection& projection);              // perspective
 	static void SetOrthographicProjectionMatrix(const L_Projection& projection);
 	static void SetViewport(const L_Viewport& viewport);
-	static const D3DMATRIX& GetWorldMatrix();
-	static const D3DMATRIX& GetViewMatrix();
-	static const D3DMATRIX& GetProjectionMatrix();
+	static const L_Matrix& GetWorldMatrix();
+	static const L_Matrix& GetViewMatrix();
+	static const L_Matrix& GetProjectionMatrix();
 	static const L_Projection& GetProjection();
 	static const L_Viewport& GetViewport();
-	static void GetViewMatrixParameters(D3DVECTOR& eye, D3DVECTOR& target, D3DVECTOR& up);
-	static void GetViewUpVector(D3DVECTOR& up);
-	static void GetViewForwardVector(D3DVECTOR& forward);
+	static void GetViewMatrixParameters(L_Vector& eye, L_Vector& target, L_Vector& up);
+	static void GetViewUpVector(L_Vector& up);           // the view matrix's second column
+	static void GetViewForwardVector(L_Vector& forward); // its third column, negated
 	static void GetNearPlaneHalfExtents(float& halfWidth, float& halfHeight);
+	static void UpdateFrustum();
 	static void UpdateViewBasis();
-	static void GetViewBasis(D3DVECTOR& right, D3DVECTOR& forward, D3DVECTOR& up);
-	// rectangle is {left, top, right, bottom} of the view in client pixels.
-	static void GetPickDirection(const int32_t rectangle[4], D3DVECTOR& direction, int32_t x, int32_t y);
+	static void GetViewBasis(L_Vector& right, L_Vector& forward, L_Vector& up);
+	static const L_Frustum& GetFrustum();
+
+	// Picking and culling. rectangle is {left, top, right, bottom} of the view in client pixels.
+	static void GetPickDirection(const L_ScreenRect& rectangle, L_Vector& direction, int32_t x, int32_t y);
+	static void GetSelectionVolume(L_Frustum& volume, const L_ScreenRect& rectangle);
+	static bool IsSphereInFrustum(const L_Vector& centre, float radius);
+	static bool TestSphereInFrustum(const L_Vector& centre, bool& whollyInside, float radius);
 
 	// Coded errors: the table text, the result's sentence and the driver hint, shown through
 	// the message presenter under "L_Rasterizer Error". A report that was shown already (the
@@ -164,7 +173,7 @@ public:
 	static bool EnableAntialiasing(bool enable);
 	static bool EnableLighting(bool enable);
 	static bool EnableColorWrites(bool enable);
-	static uint32_t SetAmbientLightColor(uint32_t color);
+	static L_Color SetAmbientLightColor(L_Color color);
 	static float SetAmbientLightIntensity(float intensity);
 	static bool EnableStencilBuffer(bool enable);
 	static uint32_t SetStencilCompare(uint32_t compare);
@@ -180,7 +189,7 @@ public:
 	// Fog, cached like the render states.
 	static bool EnableFog(bool enable);
 	static bool EnableRangeFog(bool enable);
-	static void SetFogColor(uint32_t color, uint32_t* previous = nullptr);
+	static void SetFogColor(L_Color color, L_Color* previous = nullptr);
 	static uint32_t SetFogMode(uint32_t mode);
 	static void SetFogDistances(float start, float end, float* previousStart = nullptr, float* previousEnd = nullptr);
 	static void InitFog();

@@ -231,13 +231,13 @@ bool L_Rasterizer::EnableColorWrites(bool enable)
 	return previous != 0;
 }
 
-uint32_t L_Rasterizer::SetAmbientLightColor(uint32_t color)
+L_Color L_Rasterizer::SetAmbientLightColor(L_Color color)
 {
 	RenderStateCache& cache = Cache();
-	const uint32_t previous = cache.ambientColor;
-	if (color == previous)
+	const L_Color previous = cache.ambientColor;
+	if (color.value == previous.value)
 		return previous;
-	cache.ambientColor = color;
+	cache.ambientColor = color.value;
 	ApplyAmbient();
 	return previous;
 }
@@ -373,7 +373,7 @@ void L_Rasterizer::SetDefaultRenderStates()
 	SetOnStencilFailMode(D3DSTENCILOP_KEEP);
 	SetOnStencilZFailMode(D3DSTENCILOP_KEEP);
 	SetOnStencilPassMode(D3DSTENCILOP_KEEP);
-	SetAmbientLightColor(0);
+	SetAmbientLightColor(L_Color(0));
 }
 
 // Fog
@@ -404,11 +404,11 @@ bool L_Rasterizer::EnableRangeFog(bool enable)
 	return previous;
 }
 
-void L_Rasterizer::SetFogColor(uint32_t color, uint32_t* previous)
+void L_Rasterizer::SetFogColor(L_Color color, L_Color* previous)
 {
-	const uint64_t old = SetCached(CachedFogColor, D3DRS_FOGCOLOR, color, 192);
+	const uint64_t old = SetCached(CachedFogColor, D3DRS_FOGCOLOR, color.value, 192);
 	if (previous != nullptr)
-		*previous = uint32_t(old);
+		previous->value = uint32_t(old);
 }
 
 uint32_t L_Rasterizer::SetFogMode(uint32_t mode)
@@ -456,7 +456,7 @@ void L_Rasterizer::InitFog()
 {
 	EnableFog(false);
 	EnableRangeFog(false);
-	SetFogColor(0xFF0000FF);
+	SetFogColor(L_Color(0xFF0000FF));
 	SetFogMode(D3DFOG_LINEAR);
 	SetFogDistances(10.0f, 100.0f);
 }
@@ -471,7 +471,7 @@ void RestoreFogAfterReset(const RenderStateCache& kept)
 	cache.values[CachedRangeFog] = UnsetRenderState;
 	L_Rasterizer::EnableRangeFog(rangeFog == 1);
 	cache.values[CachedFogColor] = UnsetRenderState;
-	L_Rasterizer::SetFogColor(uint32_t(kept.values[CachedFogColor]));
+	L_Rasterizer::SetFogColor(L_Color(uint32_t(kept.values[CachedFogColor])));
 	cache.values[CachedFogMode] = UnsetRenderState;
 	cache.fogTableModeSent = false;
 	L_Rasterizer::SetFogMode(uint32_t(kept.values[CachedFogMode]));

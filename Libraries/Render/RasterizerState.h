@@ -93,12 +93,14 @@ struct RasterizerState
 	float clearDepth = 1.0f;
 	uint32_t clearStencil = 0;
 
-	D3DMATRIX world{}, view{}, projection{};
-	D3DVECTOR eye{}, target{}, up{};
+	L_Matrix world, view, projection;
+	L_Vector eye, target, up;
 	L_Projection projectionRecord;
+	bool orthographic = false;
 	L_Viewport viewport;
+	L_Frustum frustum;
 	float nearHalfWidth = 0.0f, nearHalfHeight = 0.0f;
-	D3DVECTOR basisRight{}, basisForward{}, basisUp{};
+	L_Vector basisRight, basisForward, basisUp;
 
 	uint32_t coordinateIndexMirror[CoordinateIndexMirrorSize]{};
 	RenderStateCache cache{};

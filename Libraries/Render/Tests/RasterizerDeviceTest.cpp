@@ -27,14 +27,6 @@ size_t IndexOf(const std::vector<std::string>& calls, const std::string& prefix,
 	return calls.size();
 }
 
-D3DMATRIX Translation(float x, float y, float z)
-{
-	D3DMATRIX m{};
-	for (int i = 0; i < 4; ++i)
-		m.m[i][i] = 1.0f;
-	m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-	return m;
-}
 
 void CountRestore(void* userData)
 {
@@ -357,10 +349,10 @@ TEST_F(RasterizerTest, LostDeviceIsRestoredWithStatesTransformsAndViewportBefore
 	int restored = 0;
 	L_Rasterizer::deviceRestoredCallback = CountRestore;
 	L_Rasterizer::deviceRestoredUserData = &restored;
-	L_Rasterizer::SetWorldMatrix(Translation(1.0f, 2.0f, 3.0f));
+	L_Rasterizer::SetWorldMatrix(L_Matrix::FromTranslation({1.0f, 2.0f, 3.0f}));
 	L_Rasterizer::SetViewMatrix({10.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
 	L_Rasterizer::SetViewport({0, 0, 320, 200, 0.0f, 1.0f});
-	L_Rasterizer::SetAmbientLightColor(0xFF808080);
+	L_Rasterizer::SetAmbientLightColor(L_Color(0xFF808080));
 	L_Rasterizer::SetAmbientLightIntensity(0.5f);
 	L_Rasterizer::EnableFog(true);
 	L_Rasterizer::SetAlphaTestCompareValue(0.5f);
@@ -400,8 +392,8 @@ TEST_F(RasterizerTest, LostDeviceIsRestoredWithStatesTransformsAndViewportBefore
 	const RecordingDevice& device = Device();
 	EXPECT_EQ(device.Transform(D3DTS_WORLD).m[3][1], 2.0f);
 	const D3DMATRIX view = device.Transform(D3DTS_VIEW), projection = device.Transform(D3DTS_PROJECTION);
-	EXPECT_EQ(std::memcmp(&L_Rasterizer::GetViewMatrix(), &view, sizeof(D3DMATRIX)), 0);
-	EXPECT_EQ(std::memcmp(&L_Rasterizer::GetProjectionMatrix(), &projection, sizeof(D3DMATRIX)), 0);
+	EXPECT_EQ(std::memcmp(L_Rasterizer::GetViewMatrix().m, view.m, sizeof(view.m)), 0);
+	EXPECT_EQ(std::memcmp(L_Rasterizer::GetProjectionMatrix().m, projection.m, sizeof(projection.m)), 0);
 	// Windowed, the viewport takes the window's client size.
 	EXPECT_EQ(device.Viewport().Width, HeadlessDisplayWidth);
 	EXPECT_EQ(device.Viewport().Height, HeadlessDisplayHeight);
@@ -418,81 +410,106 @@ TEST_F(RasterizerTest, LostDeviceIsRestoredWithStatesTransformsAndViewportBefore
 TEST_F(RasterizerTest, ViewAndProjectionFollowTheEngineConventions)
 {
 	ASSERT_TRUE(Start());
-	const D3DMATRIX before = L_Rasterizer::GetViewMatrix();
+	const L_Matrix before = L_Rasterizer::GetViewMatrix();
 	Log().Clear();
 	// Closer than the near distance (1.0): the previous view stays.
 	L_Rasterizer::SetViewMatrix({0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-	EXPECT_EQ(std::memcmp(&before, &L_Rasterizer::GetViewMatrix(), sizeof(D3DMATRIX)), 0);
+	EXPECT_EQ(std::memcmp(before.m, L_Rasterizer::GetViewMatrix().m, sizeof(before.m)), 0);
 	EXPECT_TRUE(Log().Calls().empty());
 
 	// Looking down +y from (0, -5, 0) with z up: the camera's axes in the view matrix.
-	D3DVECTOR up, forward;
+	L_Vector up, forward;
 	L_Rasterizer::GetViewUpVector(up);
 	L_Rasterizer::GetViewForwardVector(forward);
 	EXPECT_FLOAT_EQ(up.z, 1.0f);
 	EXPECT_FLOAT_EQ(forward.y, 1.0f);
-	D3DVECTOR right, basisForward, basisUp;
+	L_Vector right, basisForward, basisUp;
 	L_Rasterizer::GetViewBasis(right, basisForward, basisUp);
 	EXPECT_FLOAT_EQ(right.x, 1.0f);
-	EXPECT_FLOAT_EQ(L_Rasterizer::GetViewMatrix().m[3][2], -5.0f);
+	EXPECT_FLOAT_EQ(L_Rasterizer::GetViewMatrix().m[14], -5.0f);
 
 	// The field of view is horizontal.
 	L_Projection projection;
 	projection.Set(1.0f, 2.0f, 1.0f, 100.0f);
 	L_Rasterizer::SetProjectionMatrix(projection);
-	const D3DMATRIX& m = L_Rasterizer::GetProjectionMatrix();
+	const float* p = L_Rasterizer::GetProjectionMatrix().m;
 	const float cotangent = 1.0f / std::tan(0.5f);
-	EXPECT_FLOAT_EQ(m.m[0][0], cotangent);
-	EXPECT_FLOAT_EQ(m.m[1][1], 2.0f * cotangent);
-	EXPECT_FLOAT_EQ(m.m[2][2], 100.0f / (1.0f - 100.0f));
-	EXPECT_FLOAT_EQ(m.m[2][3], -1.0f);
+	EXPECT_FLOAT_EQ(p[0], cotangent);
+	EXPECT_FLOAT_EQ(p[5], 2.0f * cotangent);
+	EXPECT_FLOAT_EQ(p[10], 100.0f / (1.0f - 100.0f));
+	EXPECT_FLOAT_EQ(p[11], -1.0f);
 	float halfWidth, halfHeight;
 	L_Rasterizer::GetNearPlaneHalfExtents(halfWidth, halfHeight);
-	EXPECT_FLOAT_EQ(halfWidth, std::tan(0.5f));
-	EXPECT_FLOAT_EQ(halfHeight, std::tan(0.5f) / 2.0f);
+	// From the engine's sine table, which is close to the library's.
+	EXPECT_NEAR(halfWidth, std::tan(0.5f), 1e-4);
+	EXPECT_NEAR(halfHeight, std::tan(0.5f) / 2.0f, 1e-4);
 
 	// Through the centre of the view the pick ray is the viewing direction.
-	const int32_t rectangle[4] = {0, 0, 200, 100};
-	D3DVECTOR direction;
+	const L_ScreenRect rectangle = {0, 0, 200, 100};
+	L_Vector direction;
 	L_Rasterizer::GetPickDirection(rectangle, direction, 100, 50);
 	EXPECT_NEAR(direction.y, 1.0f, 1e-6);
 	L_Rasterizer::GetPickDirection(rectangle, direction, 200, 50);
 	EXPECT_GT(direction.x, 0.0f);
-	EXPECT_NEAR(std::atan2(direction.x, direction.y), 0.5f, 1e-5);
+	EXPECT_NEAR(std::atan2(direction.x, direction.y), 0.5f, 1e-4);
 
 	// Viewports of no size become one pixel.
 	L_Rasterizer::SetViewport({0, 0, 0, 0, 0.0f, 1.0f});
 	EXPECT_EQ(Device().Viewport().Width, 1u);
 }
 
+TEST_F(RasterizerTest, FrustumFollowsTheViewAndCullsSpheres)
+{
+	ASSERT_TRUE(Start());
+	// The default camera at (0, -5, 0) looks down +y with a far distance of 1000.
+	EXPECT_TRUE(L_Rasterizer::IsSphereInFrustum({0.0f, 10.0f, 0.0f}, 1.0f));
+	EXPECT_FALSE(L_Rasterizer::IsSphereInFrustum({0.0f, -20.0f, 0.0f}, 1.0f));
+	EXPECT_FALSE(L_Rasterizer::IsSphereInFrustum({0.0f, 2000.0f, 0.0f}, 1.0f));
+	bool inside = false;
+	EXPECT_TRUE(L_Rasterizer::TestSphereInFrustum({0.0f, 10.0f, 0.0f}, inside, 1.0f));
+	EXPECT_TRUE(inside);
+	EXPECT_TRUE(L_Rasterizer::TestSphereInFrustum({0.0f, -3.5f, 0.0f}, inside, 1.0f));
+	EXPECT_FALSE(inside);
+	// Turned around, the same points swap sides.
+	L_Rasterizer::SetViewMatrix({0.0f, -5.0f, 0.0f}, {0.0f, -10.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+	EXPECT_FALSE(L_Rasterizer::IsSphereInFrustum({0.0f, 10.0f, 0.0f}, 1.0f));
+	EXPECT_TRUE(L_Rasterizer::IsSphereInFrustum({0.0f, -20.0f, 0.0f}, 1.0f));
+
+	// The left half of the screen sees what lies left of the view axis, not what lies right.
+	L_Frustum volume;
+	L_Rasterizer::GetSelectionVolume(volume, {0, 0, int(HeadlessDisplayWidth / 2), int(HeadlessDisplayHeight)});
+	EXPECT_TRUE(L_Frustum::IsSphereVisible({3.0f, -20.0f, 0.0f}, volume.planes, 0.5f));
+	EXPECT_FALSE(L_Frustum::IsSphereVisible({-3.0f, -20.0f, 0.0f}, volume.planes, 0.5f));
+}
+
 TEST(D3DXMath, MatricesMatchTheRightHandedConventions)
 {
-	D3DMATRIX m;
-	D3DXMatrixLookAtRH(&m, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+	L_Matrix matrix;
+	const float* m = matrix.m;
+	D3DXMatrixLookAtRH(&matrix, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
 	// The eye sits on +z looking at the origin: view space is world space moved by -5.
-	const float lookAt[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -5, 1}};
-	for (int row = 0; row < 4; ++row)
-		for (int column = 0; column < 4; ++column)
-			EXPECT_FLOAT_EQ(m.m[row][column], lookAt[row][column]) << row << column;
+	const float lookAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+	for (int i = 0; i < 16; ++i)
+		EXPECT_FLOAT_EQ(m[i], lookAt[i]) << i;
 
-	D3DXMatrixOrthoRH(&m, 4.0f, 2.0f, 1.0f, 11.0f);
-	EXPECT_FLOAT_EQ(m.m[0][0], 0.5f);
-	EXPECT_FLOAT_EQ(m.m[1][1], 1.0f);
-	EXPECT_FLOAT_EQ(m.m[2][2], -0.1f);
-	EXPECT_FLOAT_EQ(m.m[3][2], -0.1f);
-	EXPECT_FLOAT_EQ(m.m[3][3], 1.0f);
+	D3DXMatrixOrthoRH(&matrix, 4.0f, 2.0f, 1.0f, 11.0f);
+	EXPECT_FLOAT_EQ(m[0], 0.5f);
+	EXPECT_FLOAT_EQ(m[5], 1.0f);
+	EXPECT_FLOAT_EQ(m[10], -0.1f);
+	EXPECT_FLOAT_EQ(m[14], -0.1f);
+	EXPECT_FLOAT_EQ(m[15], 1.0f);
 
-	D3DXMatrixOrthoOffCenterRH(&m, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+	D3DXMatrixOrthoOffCenterRH(&matrix, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
 	// Screen pixels: (0, 0) is the top left corner of clip space.
-	EXPECT_FLOAT_EQ(m.m[3][0], -1.0f);
-	EXPECT_FLOAT_EQ(m.m[3][1], 1.0f);
-	EXPECT_FLOAT_EQ(m.m[1][1], -2.0f / 480.0f);
+	EXPECT_FLOAT_EQ(m[12], -1.0f);
+	EXPECT_FLOAT_EQ(m[13], 1.0f);
+	EXPECT_FLOAT_EQ(m[5], -2.0f / 480.0f);
 
-	D3DXMatrixPerspectiveFovRH(&m, 1.5707964f, 1.0f, 1.0f, 10.0f);
+	D3DXMatrixPerspectiveFovRH(&matrix, 1.5707964f, 1.0f, 1.0f, 10.0f);
 	// A point on the near plane maps to depth 0, on the far plane to 1.
-	const float nearDepth = (-1.0f * m.m[2][2] + m.m[3][2]) / (-1.0f * m.m[2][3]);
-	const float farDepth = (-10.0f * m.m[2][2] + m.m[3][2]) / (-10.0f * m.m[2][3]);
+	const float nearDepth = (-1.0f * m[10] + m[14]) / (-1.0f * m[11]);
+	const float farDepth = (-10.0f * m[10] + m[14]) / (-10.0f * m[11]);
 	EXPECT_NEAR(nearDepth, 0.0f, 1e-6);
 	EXPECT_NEAR(farDepth, 1.0f, 1e-6);
-	EXPECT_NEAR(m.m[0][0], 1.0f, 1e-6);
+	EXPECT_NEAR(m[0], 1.0f, 1e-6);
 }

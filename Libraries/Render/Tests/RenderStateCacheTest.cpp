@@ -115,9 +115,9 @@ TEST_F(RenderStateCacheTest, AlphaReferenceIsTheTruncatedClampedFraction)
 TEST_F(RenderStateCacheTest, AmbientLightIsTheColourScaledByTheIntensity)
 {
 	// Black is the default and is not sent.
-	EXPECT_EQ(L_Rasterizer::SetAmbientLightColor(0), 0u);
+	EXPECT_EQ(L_Rasterizer::SetAmbientLightColor(L_Color(0)).value, 0u);
 	EXPECT_TRUE(Log().Calls().empty());
-	L_Rasterizer::SetAmbientLightColor(0x00FF8040);
+	L_Rasterizer::SetAmbientLightColor(L_Color(0x00FF8040));
 	EXPECT_EQ(Device().RenderState(D3DRS_AMBIENT), 0xFFFF8040u);
 	EXPECT_EQ(L_Rasterizer::SetAmbientLightIntensity(0.5f), 1.0f);
 	EXPECT_EQ(Device().RenderState(D3DRS_AMBIENT), 0xFF7F4020u);
@@ -125,7 +125,7 @@ TEST_F(RenderStateCacheTest, AmbientLightIsTheColourScaledByTheIntensity)
 	EXPECT_EQ(Device().RenderState(D3DRS_AMBIENT), 0xFF000000u);
 	// A different colour that scales to the same device value is not sent again.
 	Log().Clear();
-	L_Rasterizer::SetAmbientLightColor(0x00FFFFFF);
+	L_Rasterizer::SetAmbientLightColor(L_Color(0x00FFFFFF));
 	EXPECT_TRUE(Log().Calls().empty());
 	EXPECT_EQ(L_Rasterizer::SetAmbientLightIntensity(2.0f), 0.0f);
 	EXPECT_EQ(Device().RenderState(D3DRS_AMBIENT), 0xFFFFFFFFu);
@@ -173,9 +173,9 @@ TEST_F(RenderStateCacheTest, FogSettingsAreCachedAndTableFogGoesOffOnce)
 	EXPECT_EQ(Device().RenderState(D3DRS_FOGTABLEMODE), uint32_t(D3DFOG_NONE));
 	EXPECT_FALSE(L_Rasterizer::EnableFog(true));
 	EXPECT_TRUE(L_Rasterizer::EnableFog(true));
-	uint32_t previousColor = 0;
-	L_Rasterizer::SetFogColor(0xFF0000FF, &previousColor);
-	EXPECT_EQ(previousColor, 0xFF0000FFu);
+	L_Color previousColor;
+	L_Rasterizer::SetFogColor(L_Color(0xFF0000FF), &previousColor);
+	EXPECT_EQ(previousColor.value, 0xFF0000FFu);
 	EXPECT_EQ(L_Rasterizer::SetFogMode(D3DFOG_EXP), uint32_t(D3DFOG_LINEAR));
 	float start = 0.0f, end = 0.0f;
 	L_Rasterizer::SetFogDistances(10.0f, 50.0f, &start, &end);
