@@ -4,6 +4,7 @@
 #include "L_Path.h"
 
 #include <sys/stat.h>
+#include <string>
 #include <time.h>
 
 namespace
@@ -58,9 +59,9 @@ void L_LooseFolderIndex::Collect(const L_String& path, void* self, bool isFolder
 	const std::string key = KeyOf(path.GetText() + rootLength, path.GetLength() - rootLength);
 	const size_t slash = key.rfind('\\');
 	const uint32_t number = uint32_t(index.m_files.size());
-	index.m_files.push_back({slash == std::string::npos ? std::string() : key.substr(0, slash), path});
+	index.m_files.push_back(path);
 	index.m_byName[slash == std::string::npos ? key : key.substr(slash + 1)].push_back(number);
-	index.m_byPath.emplace(key, number);
+	index.m_byPath[key].push_back(number);
 }
 
 void L_LooseFolderIndex::Rebuild()
@@ -108,13 +109,41 @@ void L_LooseFolderIndex::RefreshIfChanged()
 	}
 }
 
+// Folders or files whose names differ only in case share a key; then the system's resolution
+// of the path (exact spelling first) decides, as it does when the path is opened.
+bool L_LooseFolderIndex::ResolvedPrefix(const L_String& relativeFolder, L_String& prefix) const
+{
+	L_String folder(m_root);
+	folder.AppendChar(u'\\');
+	folder.Append(relativeFolder);
+	ProgramPath(SystemPath(folder).c_str(), prefix);
+	prefix.AppendChar(u'\\');
+	return true;
+}
+
 bool L_LooseFolderIndex::FindExact(const L_String& name, L_String& path)
 {
 	RefreshIfChanged();
 	const auto found = m_byPath.find(KeyOf(name.GetText(), name.GetLength()));
 	if (found == m_byPath.end())
 		return false;
-	path.Copy(m_files[found->second].path);
+	if (found->second.size() > 1)
+	{
+		L_String wanted(m_root);
+		wanted.AppendChar(u'\\');
+		wanted.Append(name);
+		L_String resolved;
+		ProgramPath(SystemPath(wanted).c_str(), resolved);
+		for (uint32_t number : found->second)
+		{
+			if (m_files[number] == resolved)
+			{
+				path.Copy(resolved);
+				return true;
+			}
+		}
+	}
+	path.Copy(m_files[found->second.front()]);
 	return true;
 }
 
@@ -123,17 +152,25 @@ bool L_LooseFolderIndex::FindAnywhere(const L_String& name, L_String& path)
 	RefreshIfChanged();
 	const std::string key = KeyOf(name.GetText(), name.GetLength());
 	const size_t slash = key.rfind('\\');
-	const std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
 	const auto found = m_byName.find(slash == std::string::npos ? key : key.substr(slash + 1));
 	if (found == m_byName.end())
 		return false;
+	if (slash == std::string::npos)
+	{
+		path.Copy(m_files[found->second.front()]);
+		return true;
+	}
+	// The walk starts in the folder that name's folder part resolves to.
+	L_String folder;
+	name.GetDirectory(folder, false);
+	L_String prefix;
+	ResolvedPrefix(folder, prefix);
 	for (uint32_t number : found->second)
 	{
-		const std::string& fileFolder = m_files[number].folderKey;
-		if (folder.empty() || fileFolder == folder ||
-			(fileFolder.size() > folder.size() && fileFolder.compare(0, folder.size(), folder) == 0 && fileFolder[folder.size()] == '\\'))
+		const L_String& candidate = m_files[number];
+		if (candidate.GetLength() > prefix.GetLength() && std::char_traits<char16_t>::compare(candidate.GetText(), prefix.GetText(), prefix.GetLength()) == 0)
 		{
-			path.Copy(m_files[number].path);
+			path.Copy(candidate);
 			return true;
 		}
 	}

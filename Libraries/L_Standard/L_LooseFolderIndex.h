@@ -26,11 +26,6 @@ public:
 	uint32_t GetRebuildCount() const { return m_rebuilds; }
 
 private:
-	struct File
-	{
-		std::string folderKey; // lower case, '\' separators, "" for the root
-		L_String path;
-	};
 	struct Folder
 	{
 		std::string systemPath;
@@ -42,11 +37,12 @@ private:
 	void RefreshIfChanged();
 	void Rebuild();
 	static void Collect(const L_String& path, void* self, bool isFolder);
+	bool ResolvedPrefix(const L_String& relativeFolder, L_String& prefix) const;
 
 	L_String m_root;
-	std::vector<File> m_files;                                       // in walk order
+	std::vector<L_String> m_files;                                   // program paths, in walk order
 	std::unordered_map<std::string, std::vector<uint32_t>> m_byName; // file name -> files
-	std::unordered_map<std::string, uint32_t> m_byPath;              // relative path -> file
+	std::unordered_map<std::string, std::vector<uint32_t>> m_byPath; // relative path -> files
 	std::vector<Folder> m_folders;
 	bool m_built = false;
 	bool m_unsettled = false; // a folder changed too recently for its time to show the next change

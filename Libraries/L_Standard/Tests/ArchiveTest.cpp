@@ -4,6 +4,7 @@
 #include "L_ArchiveRegistry.h"
 #include "L_CompressedBlock.h"
 #include "L_File.h"
+#include "L_Path.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,47 @@ TEST_F(ArchiveTest, LooseFilesOverrideEntriesOfTheSameName)
 	EXPECT_EQ(ReadStream(flat, flat.OpenEntryByName(L_String("tank.mdl"))), SampleMembers()[0].bytes);
 	m_folder.WriteFile("Loose/only-loose.txt", Bytes("x"));
 	EXPECT_TRUE(flat.Contains(L_String("only-loose.txt")));
+}
+
+TEST_F(ArchiveTest, TheLooseIndexFindsWhatAWalkOfTheFolderFindsFirst)
+{
+	// Several files of one name in folders and cases that sort in different orders; each file
+	// holds its own relative path.
+	const char* files[] = {"b/Tank.mdl", "B2/tank.MDL", "a/z/tank.mdl", "A/tank.mdl", "tank.mdl.bak", "Models/c/TANK.mdl",
+		"Models/tank.mdl", "Models/B/readme.txt", "Textures/readme.TXT", "x/y/z/wood.mat"};
+	for (const char* file : files)
+		m_folder.WriteFile(std::string("Loose/") + file, Bytes(file));
+	L_Archive flat;
+	ASSERT_TRUE(flat.Open(ArchivePath(), true));
+	ASSERT_TRUE(flat.SetLooseFolder(EnginePath(m_folder / "Loose")));
+	for (const char* name : {"tank.mdl", "TANK.MDL", "Models\\tank.mdl", "models\\C\\tank.mdl", "a\\tank.mdl", "readme.txt",
+			 "Textures\\readme.txt", "x\\wood.mat", "wood.mat", "Stone.MAT"})
+	{
+		SCOPED_TRACE(name);
+		// What the walk of loose folder + name reports first.
+		L_String pattern = EnginePath(m_folder / "Loose");
+		pattern.AppendChar(u'\\');
+		pattern.Append(L_String(name));
+		std::vector<std::u16string> walked;
+		EnumerateFolder(pattern, [](const L_String& path, void* user, bool) { static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); },
+			&walked, ENUMERATE_RECURSE | ENUMERATE_MAKE_ABSOLUTE | ENUMERATE_FILES);
+		L_ArchiveStreamHandle stream = flat.OpenEntryByName(L_String(name));
+		if (walked.empty())
+		{
+			int32_t number;
+			EXPECT_EQ(stream != nullptr, flat.FindEntry(L_String(name), number));
+			continue;
+		}
+		L_File first;
+		ASSERT_TRUE(first.Open(L_String(walked.front().c_str())));
+		std::vector<uint8_t> expected(64);
+		uint32_t size = 0;
+		first.GetSize(size);
+		expected.resize(size);
+		first.Read(expected.data(), size, 1);
+		ASSERT_NE(stream, nullptr);
+		EXPECT_EQ(ReadStream(flat, stream), expected);
+	}
 }
 
 TEST_F(ArchiveTest, TheLooseIndexNoticesChangesAfterItSettled)
