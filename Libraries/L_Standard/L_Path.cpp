@@ -54,9 +54,14 @@ std::vector<FolderEntry> ListFolder(const std::string& folder)
 		const std::string name = entry->d_name;
 		if (name == "." || name == "..")
 			continue;
-		const std::string full = (folder.empty() ? std::string() : folder + (folder.back() == '/' ? "" : "/")) + name;
-		struct stat info;
-		const bool isFolder = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+		bool isFolder = entry->d_type == DT_DIR;
+		if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+		{
+			// The file system does not say, or the entry is a link: ask about its target.
+			const std::string full = (folder.empty() ? std::string() : folder + (folder.back() == '/' ? "" : "/")) + name;
+			struct stat info;
+			isFolder = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+		}
 		entries.push_back({name, isFolder});
 	}
 	closedir(dir);
@@ -72,10 +77,20 @@ public:
 	// The name in folder that equals name ignoring case, first in listing order; empty if none.
 	std::string FindNoCase(const std::string& folder, const std::string& name)
 	{
+		// A relative folder is keyed by where it is now, so a change of directory finds no
+		// listing of another folder.
+		std::string key = folder;
+		if (key.empty() || key[0] != '/')
+		{
+			char current[PATH_MAX];
+			if (getcwd(current, sizeof current) == nullptr)
+				return std::string();
+			key = std::string(current) + "/" + folder;
+		}
 		std::lock_guard<std::mutex> lock(m_mutex);
-		auto found = m_listings.find(folder);
+		auto found = m_listings.find(key);
 		if (found == m_listings.end())
-			found = m_listings.emplace(folder, ListFolder(folder)).first;
+			found = m_listings.emplace(key, ListFolder(key)).first;
 		for (const FolderEntry& entry : found->second)
 			if (SameNameNoCase(entry.name, name))
 				return entry.name;

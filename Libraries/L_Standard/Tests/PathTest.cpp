@@ -144,6 +144,15 @@ TEST_F(PathTest, SystemPathsResolveEachComponentIgnoringCase)
 	temp.MakeFile("Data/Later.bin");
 	InvalidatePathCache();
 	EXPECT_TRUE(FileExists(temp.Program("data\\later.bin")));
+
+	// Relative paths resolve against the directory of the moment.
+	temp.MakeFile("Other/Data/Only.txt");
+	const std::string previous = std::filesystem::current_path();
+	ASSERT_EQ(chdir(temp.System().c_str()), 0);
+	EXPECT_EQ(SystemPath(L_String("DATA\\made.bin")), "Data/MADE.bin");
+	ASSERT_EQ(chdir(temp.System("Other").c_str()), 0);
+	EXPECT_EQ(SystemPath(L_String("DATA\\only.TXT")), "Data/Only.txt");
+	ASSERT_EQ(chdir(previous.c_str()), 0);
 }
 
 TEST_F(PathTest, CreateDirectoryTreeMakesEveryMissingFolder)
