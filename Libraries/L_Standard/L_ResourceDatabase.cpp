@@ -1,0 +1,546 @@
+#include "L_ResourceDatabase.h"
+
+#include <bit>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// The smallest serial string: its narrow flag and its count.
+constexpr uint64_t SerialStringSize = 5;
+
+// True when count records of at least unit bytes each can still follow in the file.
+bool Fits(L_File& file, uint64_t count, uint64_t unit)
+{
+	uint64_t remaining = 0;
+	return file.GetRemaining(remaining) && count <= remaining / unit;
+}
+
+bool ReadU8(L_File& file, uint8_t& value)
+{
+	return file.Read(&value, 1, 1);
+}
+
+bool ReadU64(L_File& file, uint64_t& value)
+{
+	return file.Read(&value, 8, 1);
+}
+
+bool SkipBytes(L_File& file, uint64_t count)
+{
+	return Fits(file, count, 1) && file.Skip(int64_t(count));
+}
+
+bool SeekTo(L_File& file, uint64_t position)
+{
+	return position <= uint64_t(INT64_MAX) && file.Seek(int64_t(position));
+}
+
+} // namespace
+
+// Reads one value of a column into out (null: read and drop it). Kinds without a value are
+// passed over while loading and are an error while reading rows.
+bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out, bool readingRows)
+{
+	uint32_t word = 0;
+	switch (kind) {
+	case KindInteger:
+	case KindReference:
+		if (!file.ReadU32(word))
+			return false;
+		if (out)
+			out->SetInt(int32_t(word));
+		return true;
+	case KindReal:
+		if (!file.ReadU32(word))
+			return false;
+		if (out)
+			out->SetFloat(std::bit_cast<float>(word), 5);
+		return true;
+	case KindString:
+	case KindText:
+		// Through a growable string, so a bound string of small capacity gets the text cut
+		// rather than failing the row.
+		if (!m_scratch.Read(file))
+			return false;
+		if (out)
+			out->Copy(m_scratch);
+		return true;
+	default:
+		return !readingRows;
+	}
+}
+
+L_ResourceDatabase::L_ResourceDatabase() : m_pool(1, 5) {}
+
+L_ResourceDatabase::~L_ResourceDatabase()
+{
+	Clear();
+}
+
+L_ResourceDatabase& GetResourceDatabase()
+{
+	static L_ResourceDatabase database;
+	return database;
+}
+
+// Loading.
+
+bool L_ResourceDatabase::Load(const L_String& indexPath)
+{
+	Clear();
+	if (!OpenIndex(indexPath)) {
+		Clear();
+		return false;
+	}
+	for (Type& type : m_types) {
+		if (!OpenTable(type)) {
+			Clear();
+			return false;
+		}
+	}
+	m_loaded = true;
+	return true;
+}
+
+void L_ResourceDatabase::Clear()
+{
+	EndRows();
+	m_indexPath.Clear();
+	m_loaded = false;
+	m_title.Clear();
+	std::vector<uint32_t>().swap(m_idList);
+	std::vector<VersionRecord>().swap(m_versionList);
+	std::vector<Type>().swap(m_types);
+	m_typeIndex.Clear();
+	m_pool.Reset(1, 5);
+}
+
+bool L_ResourceDatabase::OpenIndex(const L_String& path)
+{
+	m_indexPath.Copy(path);
+	if (m_indexPath.GetLength() != path.GetLength())
+		return false; // a path cut at the capacity names another file
+	L_File file;
+	if (!file.Open(m_indexPath))
+		return false;
+
+	uint32_t version = 0;
+	if (!file.ReadU32(version) || version < OldestIndexVersion || version > NewestIndexVersion)
+		return false;
+	L_String unused;
+	if (!SkipBytes(file, 8) || !m_title.Read(file) || !unused.Read(file) || !unused.Read(file))
+		return false;
+	if (version == 102 && !unused.Read(file))
+		return false;
+	if (!SkipBytes(file, version == 100 ? 8 : 2))
+		return false;
+
+	uint32_t count = 0;
+	if (!file.ReadU32(count) || !Fits(file, count, 4))
+		return false;
+	m_idList.resize(count);
+	if (!file.Read(m_idList.data(), 4, count))
+		return false;
+
+	if (!file.ReadU32(count) || !Fits(file, count, 8 + 3 * SerialStringSize))
+		return false;
+	m_versionList.resize(count);
+	for (VersionRecord& record : m_versionList) {
+		if (!SkipBytes(file, 4) || !file.ReadU32(record.value))
+			return false;
+		for (L_String& text : record.texts)
+			if (!text.Read(file))
+				return false;
+	}
+
+	if (!file.ReadU32(count) || !Fits(file, count, 4 + SerialStringSize))
+		return false;
+	m_types.resize(count);
+	m_typeIndex.Reserve(count);
+	if (!SkipBytes(file, uint64_t(count) * 4))
+		return false;
+
+	// Tables lie in the index's folder. Paths use '\' inside the program; a system path given
+	// by a test or a command line may use '/'.
+	uint32_t folderLength = 0;
+	for (uint32_t i = 0; i < m_indexPath.GetLength(); ++i)
+		if (m_indexPath[i] == u'\\' || m_indexPath[i] == u'/')
+			folderLength = i + 1;
+	const L_String extension(u".rtb");
+	for (uint32_t i = 0; i < count; ++i) {
+		Type& type = m_types[i];
+		if (!type.name.Read(file))
+			return false;
+		type.tablePath.SetWide(m_indexPath.GetText(), folderLength);
+		type.tablePath.Append(type.name);
+		type.tablePath.Append(extension);
+		if (type.tablePath.GetLength() != folderLength + type.name.GetLength() + extension.GetLength())
+			return false; // too long for a path
+		m_typeIndex.Insert(i, [this](uint32_t k) -> const L_String& { return m_types[k].name; });
+	}
+	return true;
+}
+
+bool L_ResourceDatabase::OpenTable(Type& type)
+{
+	L_File file;
+	uint64_t columnOffset = 0, poolOffset = 0;
+	if (!file.Open(type.tablePath) || !file.ReadU32(type.version) || !SkipBytes(file, 4) ||
+	    !ReadU64(file, columnOffset) || !SkipBytes(file, 16) || !ReadU64(file, poolOffset))
+		return false;
+	if (type.version < OldestTableVersion || type.version > NewestTableVersion)
+		return false;
+
+	const bool read = SeekTo(file, poolOffset) && ReadPool(file) && SeekTo(file, columnOffset) &&
+	                  ReadRows(file, type) && ReadTypeRecord(file, type) &&
+	                  (type.version != 106 || ReadRowVersions(file, type));
+	m_pool.Reset(1, 5);
+	if (!read)
+		return false;
+
+	type.rowIndex.Reserve(uint32_t(type.rows.size()));
+	type.idLimit = 0;
+	for (uint32_t i = 0; i < type.rows.size(); ++i) {
+		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String& { return type.rows[k].name; });
+		if (type.rows[i].id + 1 > type.idLimit)
+			type.idLimit = type.rows[i].id + 1;
+	}
+	return true;
+}
+
+// The pool: u32 count, u32 byte size, then count NUL-terminated UTF-16 strings. A string's id
+// is its place among the distinct strings, so an equal string later in the pool is the same id.
+bool L_ResourceDatabase::ReadPool(L_File& file)
+{
+	uint32_t count = 0, byteSize = 0;
+	if (!file.ReadU32(count) || !file.ReadU32(byteSize) || !Fits(file, byteSize, 1) || count > byteSize / 2)
+		return false;
+	std::vector<char16_t> units(byteSize / 2);
+	if (!file.Read(units.data(), 2, units.size()) || !SkipBytes(file, byteSize % 2))
+		return false;
+	m_pool.Reset(count, 5);
+	L_String name;
+	size_t at = 0;
+	for (uint32_t i = 0; i < count; ++i) {
+		size_t length = 0;
+		while (at + length < units.size() && units[at + length] != 0)
+			++length;
+		if (at + length == units.size() || length > L_String::MaxCapacity)
+			return false; // no terminator, or longer than any string holds
+		name.SetWide(units.data() + at, uint32_t(length));
+		m_pool.Add(name);
+		at += length + 1;
+	}
+	return true;
+}
+
+bool L_ResourceDatabase::PoolString(uint32_t id, L_String& out) const
+{
+	if (id >= m_pool.GetCount())
+		return false;
+	out.Copy(m_pool[id]);
+	return true;
+}
+
+// The column section up to the type record: the row-block offset, the column kinds and the
+// rows. Versions 100 to 102 store every row with its values; later versions store a present
+// flag per row, and only present rows have values and count as rows.
+bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
+{
+	uint32_t columnCount = 0;
+	if (!ReadU64(file, type.rowBlockOffset) || !file.ReadU32(columnCount) || !Fits(file, columnCount, 4))
+		return false;
+	type.columns.resize(columnCount);
+	for (Column& column : type.columns)
+		if (!file.ReadU32(column.kind))
+			return false;
+
+	uint32_t rowCount = 0, storedCount = 0;
+	if (!file.ReadU32(rowCount))
+		return false;
+	const bool flagged = type.version >= FirstFlaggedTableVersion;
+	if (flagged) {
+		if (!file.ReadU32(storedCount) || rowCount > storedCount || !Fits(file, storedCount, 5))
+			return false;
+	} else {
+		if (!Fits(file, rowCount, 4))
+			return false;
+		storedCount = rowCount;
+	}
+	type.rows.resize(rowCount);
+
+	uint32_t present = 0;
+	for (uint32_t i = 0; i < storedCount; ++i) {
+		uint32_t id = 0;
+		uint8_t flag = 1;
+		if (!file.ReadU32(id) || (flagged && !ReadU8(file, flag)))
+			return false;
+		if (flag == 0)
+			continue;
+		if (present == rowCount || id >= RowIdLimit)
+			return false;
+		type.rows[present++].id = id;
+		for (const Column& column : type.columns)
+			if (!ReadValue(file, column.kind, nullptr, false))
+				return false;
+	}
+	return present == rowCount;
+}
+
+// The type record: flags, the label, and the string ids that name the rows and the columns.
+bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
+{
+	uint32_t labelId = 0, rowNames = 0, columnNames = 0;
+	if (type.version == 100) {
+		uint32_t words[9];
+		if (!file.Read(words, 4, 9))
+			return false;
+		type.typeFlag = words[0] != 0;
+		type.secondFlag = words[2] != 0;
+		type.thirdFlag = words[3] != 0;
+		labelId = words[6];
+		rowNames = words[7];
+		columnNames = words[8];
+	} else {
+		uint8_t flags[5];
+		if (!file.Read(flags, 1, 5) || !SkipBytes(file, 4) || !file.ReadU32(labelId) ||
+		    (type.version >= 102 && !SkipBytes(file, 4)) || !file.ReadU32(rowNames) || !file.ReadU32(columnNames))
+			return false;
+		type.typeFlag = flags[0] != 0;
+		type.secondFlag = flags[2] != 0;
+		type.thirdFlag = flags[3] != 0;
+	}
+	if (rowNames > type.rows.size() || columnNames > type.columns.size() || !PoolString(labelId, type.label))
+		return false;
+	for (uint32_t i = 0; i < rowNames; ++i) {
+		uint32_t id = 0;
+		if (!file.ReadU32(id) || !PoolString(id, type.rows[i].name))
+			return false;
+	}
+	for (uint32_t i = 0; i < columnNames; ++i) {
+		uint32_t id = 0;
+		if (!file.ReadU32(id) || !PoolString(id, type.columns[i].name))
+			return false;
+	}
+	return true;
+}
+
+bool L_ResourceDatabase::ReadRowVersions(L_File& file, Type& type)
+{
+	uint32_t count = 0;
+	if (!SkipBytes(file, 1) || !file.ReadU32(count) || !Fits(file, count, 16))
+		return false;
+	type.rowVersions.resize(count);
+	for (RowVersion& record : type.rowVersions)
+		for (uint32_t& id : record.ids)
+			if (!file.ReadU32(id) || id >= m_pool.GetCount())
+				return false;
+	return true;
+}
+
+// Queries.
+
+const L_ResourceDatabase::Type* L_ResourceDatabase::GetType(int32_t type) const
+{
+	if (!m_loaded || type < 0 || uint32_t(type) >= m_types.size())
+		return nullptr;
+	return &m_types[type];
+}
+
+int32_t L_ResourceDatabase::FindType(const L_String& name) const
+{
+	if (!m_loaded)
+		return -1;
+	return m_typeIndex.Find(name, [this](uint32_t k) -> const L_String& { return m_types[k].name; });
+}
+
+int32_t L_ResourceDatabase::FindColumn(int32_t type, const L_String& name) const
+{
+	const Type* t = GetType(type);
+	if (!t)
+		return -1;
+	for (uint32_t i = 0; i < t->columns.size(); ++i)
+		if (t->columns[i].name == name)
+			return int32_t(i);
+	return -1;
+}
+
+bool L_ResourceDatabase::FindRow(int32_t type, const L_String& name, int32_t& id) const
+{
+	id = -1;
+	const Type* t = GetType(type);
+	if (!t)
+		return false;
+	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String& { return t->rows[k].name; });
+	if (row < 0)
+		return false;
+	id = int32_t(t->rows[row].id);
+	return true;
+}
+
+bool L_ResourceDatabase::GetIdLimit(int32_t type, uint32_t& limit) const
+{
+	limit = 0xFFFFFFFFu;
+	const Type* t = GetType(type);
+	if (!t || t->rows.empty())
+		return false;
+	limit = t->idLimit;
+	return true;
+}
+
+int32_t L_ResourceDatabase::GetRowCount(int32_t type) const
+{
+	const Type* t = GetType(type);
+	return t ? int32_t(t->rows.size()) : -1;
+}
+
+bool L_ResourceDatabase::GetTypeFlag(int32_t type) const
+{
+	const Type* t = GetType(type);
+	return t && t->typeFlag;
+}
+
+bool L_ResourceDatabase::GetInvalidName(L_String& out, int32_t type) const
+{
+	const Type* t = GetType(type);
+	if (!t)
+		return false;
+	out.Copy(t->label);
+	out.Append(L_String(u"INVALID"));
+	out.ToUpper();
+	return true;
+}
+
+int32_t L_ResourceDatabase::GetTypeCount() const
+{
+	return m_loaded ? int32_t(m_types.size()) : -1;
+}
+
+const L_String* L_ResourceDatabase::GetTypeName(int32_t type) const
+{
+	const Type* t = GetType(type);
+	return t ? &t->name : nullptr;
+}
+
+const L_String* L_ResourceDatabase::GetTypeLabel(int32_t type) const
+{
+	const Type* t = GetType(type);
+	return t ? &t->label : nullptr;
+}
+
+const L_String* L_ResourceDatabase::GetTablePath(int32_t type) const
+{
+	const Type* t = GetType(type);
+	return t ? &t->tablePath : nullptr;
+}
+
+int32_t L_ResourceDatabase::GetColumnCount(int32_t type) const
+{
+	const Type* t = GetType(type);
+	return t ? int32_t(t->columns.size()) : -1;
+}
+
+const L_String* L_ResourceDatabase::GetColumnName(int32_t type, int32_t column) const
+{
+	const Type* t = GetType(type);
+	if (!t || column < 0 || uint32_t(column) >= t->columns.size())
+		return nullptr;
+	return &t->columns[column].name;
+}
+
+int32_t L_ResourceDatabase::GetColumnKind(int32_t type, int32_t column) const
+{
+	const Type* t = GetType(type);
+	if (!t || column < 0 || uint32_t(column) >= t->columns.size())
+		return -1;
+	return int32_t(t->columns[column].kind);
+}
+
+bool L_ResourceDatabase::GetRowId(int32_t type, int32_t row, uint32_t& id) const
+{
+	const Type* t = GetType(type);
+	if (!t || row < 0 || uint32_t(row) >= t->rows.size())
+		return false;
+	id = t->rows[row].id;
+	return true;
+}
+
+const L_String* L_ResourceDatabase::GetRowName(int32_t type, int32_t row) const
+{
+	const Type* t = GetType(type);
+	if (!t || row < 0 || uint32_t(row) >= t->rows.size())
+		return nullptr;
+	return &t->rows[row].name;
+}
+
+// Row reading.
+
+bool L_ResourceDatabase::BeginRows(int32_t type)
+{
+	EndRows();
+	const Type* t = GetType(type);
+	if (!t)
+		return false;
+	m_bindings.assign(t->columns.size(), nullptr);
+	m_currentType = type;
+	if (!m_table.Open(t->tablePath) || !SeekRows()) {
+		EndRows();
+		return false;
+	}
+	return true;
+}
+
+bool L_ResourceDatabase::BindName(L_String* name)
+{
+	if (m_currentType < 0)
+		return false;
+	m_nameBinding = name;
+	return true;
+}
+
+bool L_ResourceDatabase::BindColumn(int32_t column, L_String* value)
+{
+	if (m_currentType < 0 || column < 0 || uint32_t(column) >= m_bindings.size())
+		return false;
+	m_bindings[column] = value;
+	return true;
+}
+
+bool L_ResourceDatabase::SeekRows()
+{
+	const Type* t = GetType(m_currentType);
+	if (!t || !m_table.IsOpen() || !SeekTo(m_table, t->rowBlockOffset) || !SkipBytes(m_table, RowBlockSkip))
+		return false;
+	m_currentRow = 0;
+	return true;
+}
+
+bool L_ResourceDatabase::ReadRow()
+{
+	const Type* t = GetType(m_currentType);
+	if (!t || !m_table.IsOpen() || m_currentRow >= t->rows.size())
+		return false;
+	uint8_t idAndFlag[5]; // the id, which the structure already has, and the present flag
+	do {
+		if (!m_table.Read(idAndFlag, 1, sizeof idAndFlag))
+			return false;
+	} while (idAndFlag[4] == 0);
+	if (m_nameBinding)
+		m_nameBinding->Copy(t->rows[m_currentRow].name);
+	for (uint32_t i = 0; i < t->columns.size(); ++i)
+		if (!ReadValue(m_table, t->columns[i].kind, m_bindings[i], true))
+			return false;
+	++m_currentRow;
+	return true;
+}
+
+void L_ResourceDatabase::EndRows()
+{
+	m_bindings.clear();
+	m_nameBinding = nullptr;
+	if (m_table.IsOpen())
+		m_table.Close();
+	m_currentType = -1;
+	m_currentRow = 0;
+}

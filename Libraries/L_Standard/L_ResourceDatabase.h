@@ -1,0 +1,134 @@
+// The game's resource database: an index (".rdx") naming the resource types and one table
+// (".rtb") per type beside it. Load reads the structure of every table at once (columns, row
+// ids and names); the values of one type's rows are then streamed on demand and handed over as
+// text into L_Strings that the caller binds. One process-wide instance, user-interface thread.
+#pragma once
+
+#include "CNameList.h"
+#include "L_File.h"
+#include "L_FixedString.h"
+#include "L_NameIndex.h"
+#include "L_String.h"
+
+#include <cstdint>
+#include <vector>
+
+class L_ResourceDatabase
+{
+public:
+	// Format numbers.
+	static constexpr uint32_t OldestIndexVersion = 100;
+	static constexpr uint32_t NewestIndexVersion = 102;
+	static constexpr uint32_t OldestTableVersion = 100;
+	static constexpr uint32_t NewestTableVersion = 106;
+	static constexpr uint32_t FirstFlaggedTableVersion = 103; // rows carry a present flag
+	static constexpr uint32_t TableHeaderSize = 40;
+	static constexpr uint32_t RowBlockSkip = 8;
+	enum ColumnKind : uint32_t { KindInteger = 0, KindReal = 1, KindString = 2, KindReference = 3, KindText = 4 };
+	// Row ids size the editor's id-indexed arrays, so a table whose ids reach this limit is
+	// refused rather than making the editor allocate billions of records.
+	static constexpr uint32_t RowIdLimit = 1u << 24;
+
+	L_ResourceDatabase();
+	~L_ResourceDatabase();
+	L_ResourceDatabase(const L_ResourceDatabase&) = delete;
+	L_ResourceDatabase& operator=(const L_ResourceDatabase&) = delete;
+
+	// Loading. Load clears first; on failure everything is cleared again.
+	bool Load(const L_String& indexPath);
+	void Clear();
+	bool IsLoaded() const { return m_loaded; }
+
+	// Queries; each gives its failure value (-1, false) when not loaded or for a bad type.
+	// Names compare case-sensitively.
+	int32_t FindType(const L_String& name) const;
+	int32_t FindColumn(int32_t type, const L_String& name) const;
+	bool FindRow(int32_t type, const L_String& name, int32_t& id) const; // first row of that name
+	bool GetIdLimit(int32_t type, uint32_t& limit) const; // largest id + 1; 4294967295 on failure
+	int32_t GetRowCount(int32_t type) const;
+	bool GetTypeFlag(int32_t type) const;
+	bool GetInvalidName(L_String& out, int32_t type) const; // label + "INVALID", upper case
+
+	// Structure, for tools and tests.
+	int32_t GetTypeCount() const;
+	const L_String* GetTypeName(int32_t type) const;
+	const L_String* GetTypeLabel(int32_t type) const;
+	const L_String* GetTablePath(int32_t type) const;
+	int32_t GetColumnCount(int32_t type) const;
+	const L_String* GetColumnName(int32_t type, int32_t column) const;
+	int32_t GetColumnKind(int32_t type, int32_t column) const; // -1 for a bad column
+	bool GetRowId(int32_t type, int32_t row, uint32_t& id) const;
+	const L_String* GetRowName(int32_t type, int32_t row) const;
+	const L_String& GetTitle() const { return m_title; }
+
+	// Row reading: BeginRows, the bindings, SeekRows, ReadRow until false, EndRows. Bound
+	// strings must outlive the reading; they receive values only for rows actually read.
+	bool BeginRows(int32_t type);
+	bool BindName(L_String* name);
+	bool BindColumn(int32_t column, L_String* value);
+	bool SeekRows();
+	bool ReadRow();
+	void EndRows();
+
+private:
+	struct Column {
+		L_String name;
+		uint32_t kind = 0;
+	};
+	struct Row {
+		uint32_t id = 0;
+		L_String name;
+	};
+	struct RowVersion {
+		uint32_t ids[4] = {};
+	};
+	struct Type {
+		L_String name;
+		L_PathString tablePath;
+		L_String label;
+		uint32_t version = 0;
+		uint64_t rowBlockOffset = 0;
+		bool typeFlag = false;
+		bool secondFlag = false;
+		bool thirdFlag = false;
+		uint32_t idLimit = 0;
+		std::vector<Column> columns;
+		std::vector<Row> rows;
+		std::vector<RowVersion> rowVersions;
+		L_NameIndex rowIndex; // first row of each name, for FindRow
+	};
+	bool OpenIndex(const L_String& path);
+	bool OpenTable(Type& type);
+	bool ReadPool(L_File& file);
+	bool ReadRows(L_File& file, Type& type);
+	bool ReadTypeRecord(L_File& file, Type& type);
+	bool ReadRowVersions(L_File& file, Type& type);
+	bool ReadValue(L_File& file, uint32_t kind, L_String* out, bool readingRows);
+	bool PoolString(uint32_t id, L_String& out) const;
+	const Type* GetType(int32_t type) const;
+
+	// The loaded structure.
+	L_PathString m_indexPath;
+	bool m_loaded = false;
+	L_String m_title;
+	std::vector<uint32_t> m_idList;
+	struct VersionRecord {
+		uint32_t value = 0;
+		L_String texts[3];
+	};
+	std::vector<VersionRecord> m_versionList;
+	std::vector<Type> m_types;
+	L_NameIndex m_typeIndex;
+	CNameList m_pool;   // the string pool of the table being loaded
+	L_String m_scratch; // a string value on its way to its binding
+
+	// The row reader.
+	L_File m_table;
+	int32_t m_currentType = -1;
+	uint32_t m_currentRow = 0;
+	std::vector<L_String*> m_bindings;
+	L_String* m_nameBinding = nullptr;
+};
+
+// The one instance the editor reads.
+L_ResourceDatabase& GetResourceDatabase();
