@@ -1,5 +1,7 @@
 #include "L_Box.h"
 
+#include "L_File.h"
+
 #include <cmath>
 
 void L_Box::Reset()
@@ -22,6 +24,16 @@ void L_Box::GetCentreExtent(const L_Box& box, L_Vector& sum, L_Vector& size)
 	sum.x = box.min.x + box.max.x;
 	sum.y = box.min.y + box.max.y;
 	sum.z = box.min.z + box.max.z;
+}
+
+bool L_Box::Write(L_File& file) const
+{
+	return WriteVector(file, min) && WriteVector(file, max);
+}
+
+bool L_Box::Read(L_File& file)
+{
+	return ReadVector(file, min) && ReadVector(file, max);
 }
 
 void BoxExtentFromMinMax(const L_Vector& a, const L_Vector& b, L_Vector& out)

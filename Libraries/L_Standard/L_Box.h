@@ -5,6 +5,8 @@
 
 #include "L_Vector.h"
 
+class L_File;
+
 class L_Box
 {
 public:
@@ -16,6 +18,10 @@ public:
 	void CopyFrom(const L_Vector& v) { min = v; } // the first vector
 	// size = max - min and sum = min + max (twice the centre), x, y, z only.
 	static void GetCentreExtent(const L_Box& box, L_Vector& sum, L_Vector& size);
+
+	// File form: 32 bytes, min then max as four floats each; reading stops at the first failure.
+	bool Write(L_File& file) const;
+	bool Read(L_File& file);
 
 	L_Vector min, max;
 };

@@ -1,5 +1,6 @@
 #include "L_ColorFloat.h"
 
+#include "L_File.h"
 #include "L_ScalarMath.h"
 
 void L_ColorFloat::Set(float red, float green, float blue, float alpha)
@@ -45,4 +46,24 @@ void L_ColorFloat::Scale(float s)
 	g *= s;
 	b *= s;
 	a *= s;
+}
+
+namespace
+{
+constexpr float ColorRecordTag = 1.0f;
+}
+
+bool L_ColorFloat::Write(L_File& file) const
+{
+	const float record[5] = {ColorRecordTag, r, g, b, a};
+	return file.Write(record, sizeof record, 1);
+}
+
+bool L_ColorFloat::Read(L_File& file)
+{
+	float record[5];
+	if (!file.Read(record, sizeof record, 1))
+		return false;
+	Set(record[1], record[2], record[3], record[4]);
+	return true;
 }

@@ -4,6 +4,8 @@
 
 #include "L_Color.h"
 
+class L_File;
+
 class L_ColorFloat
 {
 public:
@@ -22,6 +24,11 @@ public:
 	// out = the packed colour's channels as floats times f's.
 	static void Modulate(const L_ColorFloat& f, const L_Color& p, L_ColorFloat& out);
 	void Scale(float s); // alpha included, no clamping
+
+	// File form: 20 bytes, a float 1.0 (ignored when read), then r, g, b, a. A short read
+	// fails and leaves the colour unchanged.
+	bool Write(L_File& file) const;
+	bool Read(L_File& file);
 
 	float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
 };

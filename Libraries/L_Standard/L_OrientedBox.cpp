@@ -1,6 +1,7 @@
 #include "L_OrientedBox.h"
 
 #include "L_CPU.h"
+#include "L_File.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
 
@@ -59,6 +60,16 @@ void L_OrientedBox::TransformSIMD(const L_Matrix& matrix)
 {
 	centre.TransformPointFast(matrix);
 	L_Quaternion::ApplyMatrixRotation(matrix, rotation);
+}
+
+bool L_OrientedBox::Write(L_File& file) const
+{
+	return WriteVector(file, extent) && WriteVector(file, centre) && WriteQuaternion(file, rotation);
+}
+
+bool L_OrientedBox::Read(L_File& file)
+{
+	return ReadVector(file, extent) && ReadVector(file, centre) && ReadQuaternion(file, rotation);
 }
 
 void L_OrientedBox::GetFootprintCorners(L_Vector corners[4], float margin) const

@@ -7,6 +7,7 @@
 #include "L_Box.h"
 #include "L_Quaternion.h"
 
+class L_File;
 class L_Frustum;
 class L_Plane;
 
@@ -22,6 +23,10 @@ public:
 	void Scale(const L_Vector& v); // extent and centre
 	void Transform(const L_Matrix& matrix);
 	void TransformSIMD(const L_Matrix& matrix);
+
+	// File form: 48 bytes, extent, centre, rotation; reading stops at the first failure.
+	bool Write(L_File& file) const;
+	bool Read(L_File& file);
 
 	// The ground-plane footprint grown by margin times sqrt 2 on every side, in world space.
 	void GetFootprintCorners(L_Vector corners[4], float margin) const;

@@ -1,6 +1,7 @@
 #include "L_Quaternion.h"
 
 #include "L_CPU.h"
+#include "L_File.h"
 #include "L_Matrix.h"
 #include "L_SineTable.h"
 
@@ -265,4 +266,19 @@ void L_Quaternion::SlerpShortest(const L_Quaternion& a, const L_Quaternion& b, L
 		wa = FastSin(t * theta) / s;
 	}
 	out = Weighted(wb, b, wa, near);
+}
+
+bool WriteQuaternion(L_File& file, const L_Quaternion& q)
+{
+	const float values[4] = {q.w, q.x, q.y, q.z};
+	return file.Write(values, sizeof values, 1);
+}
+
+bool ReadQuaternion(L_File& file, L_Quaternion& q)
+{
+	float values[4];
+	if (!file.Read(values, sizeof values, 1))
+		return false;
+	q.Set(values[0], values[1], values[2], values[3]);
+	return true;
 }

@@ -5,6 +5,7 @@
 
 #include "L_Vector.h"
 
+class L_File;
 class L_Matrix;
 
 class L_Quaternion
@@ -58,6 +59,10 @@ public:
 
 	float w = 1.0f, x = 0.0f, y = 0.0f, z = 0.0f;
 };
+
+// A quaternion's file form: w, x, y, z, 16 bytes.
+bool WriteQuaternion(L_File& file, const L_Quaternion& q);
+bool ReadQuaternion(L_File& file, L_Quaternion& q);
 
 void QuaternionFromAxisAngle(float ax, float ay, float az, float radians, L_Quaternion& out);
 

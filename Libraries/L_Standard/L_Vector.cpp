@@ -1,6 +1,7 @@
 #include "L_Vector.h"
 
 #include "L_CPU.h"
+#include "L_File.h"
 #include "L_Matrix.h"
 #include "L_Simd.h"
 
@@ -145,4 +146,19 @@ void L_Vector::GetHeadingPitch(float& heading, float& pitch, bool fast) const
 	horizontal.z = 0.0f;
 	heading = AngleBetween(EngineAxisY, horizontal, fast);
 	pitch = AngleBetween(*this, horizontal, fast);
+}
+
+bool WriteVector(L_File& file, const L_Vector& v)
+{
+	const float values[4] = {v.x, v.y, v.z, v.w};
+	return file.Write(values, sizeof values, 1);
+}
+
+bool ReadVector(L_File& file, L_Vector& v)
+{
+	float values[4];
+	if (!file.Read(values, sizeof values, 1))
+		return false;
+	v = L_Vector(values[0], values[1], values[2], values[3]);
+	return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+class L_File;
 class L_Matrix;
 
 class alignas(16) L_Vector
@@ -139,6 +140,10 @@ inline void L_Vector::NormalizeApprox()
 	if (s != 0.0f)
 		Scale(InvSqrtApprox(s, 1));
 }
+
+// A vector's file form: its four floats, 16 bytes.
+bool WriteVector(L_File& file, const L_Vector& v);
+bool ReadVector(L_File& file, L_Vector& v);
 
 // The cross product as a new vector, for expressions.
 inline L_Vector CrossProduct(const L_Vector& a, const L_Vector& b)

@@ -4,6 +4,7 @@
 #include "L_OrientedBox.h"
 #include "L_Random.h"
 #include "L_Ray.h"
+#include "MemoryFileSupport.h"
 #include "MathTestSupport.h"
 
 #include <cmath>
@@ -246,4 +247,41 @@ TEST(Ray, SphereIntersectionMayLieBehind)
 	point = untouched;
 	EXPECT_FALSE(RayIntersectSphere(L_Vector(0, 3, 0), L_Vector(1, 0, 0), L_Vector(10, 0, 0), 2, point));
 	EXPECT_TRUE(point == untouched);
+}
+
+TEST(BoxFileForms, RoundTripAndStopAtTheFirstShortRead)
+{
+	L_Box box;
+	box.min = L_Vector(1, 2, 3, 1);
+	box.max = L_Vector(4, 5, 6, 1);
+	const Bytes boxBytes = WriteToBytes([&](L_File& file) { return box.Write(file); });
+	Bytes expectedBox;
+	for (float f : {1.0f, 2.0f, 3.0f, 1.0f, 4.0f, 5.0f, 6.0f, 1.0f})
+		AppendF32(expectedBox, f);
+	EXPECT_EQ(boxBytes, expectedBox);
+
+	L_OrientedBox oriented;
+	oriented.extent = L_Vector(1, 2, 3);
+	oriented.centre = L_Vector(-1, -2, -3);
+	oriented.rotation = L_Quaternion(0.5f, 0.5f, -0.5f, 0.5f);
+	const Bytes orientedBytes = WriteToBytes([&](L_File& file) { return oriented.Write(file); });
+	ASSERT_EQ(orientedBytes.size(), 48u);
+	EXPECT_EQ(orientedBytes[32], 0x00); // rotation, w first: 0.5 = 0x3F000000
+	EXPECT_EQ(orientedBytes[35], 0x3F);
+	EXPECT_EQ(orientedBytes[43], 0xBF); // y = -0.5
+
+	L_File file;
+	OpenBytes(file, orientedBytes);
+	L_OrientedBox read;
+	ASSERT_TRUE(read.Read(file));
+	EXPECT_TRUE(read.extent.IsEqual(oriented.extent) && read.centre.IsEqual(oriented.centre));
+	EXPECT_EQ(read.rotation.y, -0.5f);
+
+	// Short by one byte: the first vector arrives, the second does not.
+	const Bytes truncated(boxBytes.begin(), boxBytes.end() - 1);
+	OpenBytes(file, truncated);
+	L_Box partial;
+	EXPECT_FALSE(partial.Read(file));
+	EXPECT_TRUE(partial.min.IsEqual(box.min));
+	EXPECT_TRUE(partial.max.IsZero());
 }

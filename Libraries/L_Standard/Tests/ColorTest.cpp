@@ -1,5 +1,6 @@
 #include "L_Color.h"
 #include "L_ColorFloat.h"
+#include "MemoryFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +143,29 @@ TEST(ColorFloat, Operations)
 	bright.Scale(2.0f);
 	EXPECT_TRUE(L_ColorFloat::Compare(bright, L_ColorFloat(4, -2, 1, 6))); // not clamped
 	EXPECT_EQ(bright.ToPacked(), Argb(255, 255, 0, 255));
+}
+
+TEST(ColorFloat, FileFormIsTwentyBytesWithAnIgnoredLeadingFloat)
+{
+	const Bytes written = WriteToBytes([](L_File& file) { return L_ColorFloat(0.5f, 1.0f, 0.0f, 2.0f).Write(file); });
+	const Bytes expected = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00,
+		0x00, 0x00, 0x00, 0x40};
+	EXPECT_EQ(written, expected);
+
+	Bytes other = expected;
+	other[3] = 0x47; // whatever the first float holds
+	L_File file;
+	OpenBytes(file, other);
+	L_ColorFloat read;
+	ASSERT_TRUE(read.Read(file));
+	EXPECT_TRUE(L_ColorFloat::Compare(read, L_ColorFloat(0.5f, 1.0f, 0.0f, 2.0f)));
+
+	const Bytes truncated(expected.begin(), expected.end() - 1);
+	OpenBytes(file, truncated);
+	L_ColorFloat unchanged(9, 9, 9, 9);
+	EXPECT_FALSE(unchanged.Read(file));
+	EXPECT_TRUE(L_ColorFloat::Compare(unchanged, L_ColorFloat(9, 9, 9, 9)));
+
+	L_File closed;
+	EXPECT_FALSE(L_ColorFloat().Write(closed));
 }
