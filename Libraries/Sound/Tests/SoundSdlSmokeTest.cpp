@@ -1,0 +1,64 @@
+// One second of the whole sound system as the editor runs it: SDL2 audio (the dummy driver)
+// pulling the mix, the streaming timer on the steady clock every 40 ms, and two voices.
+#include "L_SoundDevice.h"
+#include "L_SoundVoicePool.h"
+#include "L_Startup.h"
+#include "Sdl2PcmSink.h"
+#include "SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+std::atomic<uint32_t> EndedVoice{0};
+
+void RecordEnd(uint32_t voice, uint32_t)
+{
+	EndedVoice.store(voice);
+}
+}
+
+TEST(SoundSdlSmoke, EditorSettingsPlayForOneSecondThroughTheDummyDriver)
+{
+	EngineStartup();
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	PcmMixer mixer;
+	Sdl2PcmSink sink(mixer);
+	ASSERT_TRUE(sink.Open());
+	uint32_t keys[1] = {0x241};
+	uint32_t sizes[1] = {30};
+	L_SoundSettings settings;
+	settings.mixer = &mixer;
+	settings.period = 40;
+	settings.resolution = 5;
+	settings.groupCount = 1;
+	settings.groupKeys = keys;
+	settings.groupSizes = sizes;
+	ASSERT_TRUE(L_SoundDevice::Init(settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+
+	const SoundBytes shortWave = WriteWaveMsAdpcm(MakeTestSignal(44100 / 5, 1, 44100), 1, 44100);
+	const SoundBytes loop = WriteOggVorbis(MakeTestSignal(44100 / 2, 1, 44100), 1, 44100);
+	L_Sound3DParams once;
+	const uint32_t shortId = L_SoundVoicePool::Play(once, shortWave.data(), uint32_t(shortWave.size()), &RecordEnd, 0, 0.0f, 0.0f);
+	L_Sound3DParams looping;
+	looping.looping = 1;
+	const uint32_t loopId = L_SoundVoicePool::Play(looping, loop.data(), uint32_t(loop.size()), &RecordEnd, 0, 0.1f, 0.0f);
+	ASSERT_NE(shortId, 0u);
+	ASSERT_NE(loopId, 0u);
+
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	EXPECT_EQ(EndedVoice.load(), shortId) << "the 0.2 s sound ended on the timer thread";
+	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 1u) << "the loop plays on";
+	EXPECT_GT(sink.FramesRendered(), 44100u / 4);
+
+	L_SoundVoicePool::Kill();
+	EXPECT_EQ(EndedVoice.load(), loopId);
+	L_SoundDevice::Kill();
+	sink.Close();
+}
