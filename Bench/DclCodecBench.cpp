@@ -58,6 +58,18 @@ void OursExplode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& outpu
 	DclExplode(Read, Write, &sink);
 }
 
+void StormLibImplode(const std::vector<uint8_t>& input, std::vector<uint8_t>& packed)
+{
+	StormLibOracle::Implode(input.data(), input.size(), 0, DICTIONARY, packed);
+}
+
+void StormLibExplode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& output)
+{
+	StormLibOracle::Explode(packed.data(), packed.size(), output);
+}
+
+using Codec = void (*)(const std::vector<uint8_t>& input, std::vector<uint8_t>& output);
+
 void Report(benchmark::State& state, size_t inputSize, size_t packedSize)
 {
 	state.SetBytesProcessed(int64_t(state.iterations() * inputSize));
@@ -65,58 +77,34 @@ void Report(benchmark::State& state, size_t inputSize, size_t packedSize)
 	state.counters["ratio"] = double(packedSize) / double(inputSize);
 }
 
-void ImplodeOurs(benchmark::State& state)
+void Implode(benchmark::State& state, Codec implode)
 {
 	const std::vector<uint8_t>& input = Input(int(state.range(0)));
 	std::vector<uint8_t> packed;
 	packed.reserve(input.size() * 2);
 	for (auto _ : state)
-		OursImplode(input, packed);
-	Report(state, input.size(), packed.size());
-}
-
-void ImplodeStormLib(benchmark::State& state)
-{
-	const std::vector<uint8_t>& input = Input(int(state.range(0)));
-	std::vector<uint8_t> packed;
-	packed.reserve(input.size() * 2);
-	for (auto _ : state)
-		StormLibOracle::Implode(input.data(), input.size(), 0, DICTIONARY, packed);
+		implode(input, packed);
 	Report(state, input.size(), packed.size());
 }
 
 // Both explodes read the same stream, StormLib's, so they decode identical work.
-void ExplodeOurs(benchmark::State& state)
+void Explode(benchmark::State& state, Codec explode)
 {
 	const std::vector<uint8_t>& input = Input(int(state.range(0)));
 	std::vector<uint8_t> packed;
-	StormLibOracle::Implode(input.data(), input.size(), 0, DICTIONARY, packed);
+	StormLibImplode(input, packed);
 	std::vector<uint8_t> output;
 	output.reserve(input.size());
 	for (auto _ : state)
-		OursExplode(packed, output);
+		explode(packed, output);
 	if (output != input)
-		state.SkipWithError("our explode gave other bytes");
-	Report(state, input.size(), packed.size());
-}
-
-void ExplodeStormLib(benchmark::State& state)
-{
-	const std::vector<uint8_t>& input = Input(int(state.range(0)));
-	std::vector<uint8_t> packed;
-	StormLibOracle::Implode(input.data(), input.size(), 0, DICTIONARY, packed);
-	std::vector<uint8_t> output;
-	output.reserve(input.size());
-	for (auto _ : state)
-		StormLibOracle::Explode(packed.data(), packed.size(), output);
-	if (output != input)
-		state.SkipWithError("StormLib's explode gave other bytes");
+		state.SkipWithError("explode gave other bytes");
 	Report(state, input.size(), packed.size());
 }
 }
 
 // Argument 0: terrain records; 1: noise.
-BENCHMARK(ImplodeOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImplodeStormLib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExplodeOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExplodeStormLib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Implode, Ours, OursImplode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Implode, StormLib, StormLibImplode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Explode, Ours, OursExplode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Explode, StormLib, StormLibExplode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

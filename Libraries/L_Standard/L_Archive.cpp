@@ -324,11 +324,11 @@ L_ArchiveStreamHandle L_Archive::OpenLooseStream(const L_String& path)
 	uint64_t size;
 	if (!file->Open(path) || !file->GetSize64(size) || size >= (uint64_t(1) << 32))
 		return nullptr;
-	auto* stream = new L_ArchiveStream;
+	auto stream = std::make_unique<L_ArchiveStream>();
 	stream->kind = L_ArchiveStream::LOOSE_FILE;
 	stream->file = std::move(file);
-	m_streams.push_back(stream);
-	return stream;
+	m_streams.push_back(stream.get());
+	return stream.release();
 }
 
 L_ArchiveStreamHandle L_Archive::OpenEntryByName(const L_String& name)
@@ -357,38 +357,28 @@ L_ArchiveStreamHandle L_Archive::OpenEntryStream(uint32_t number)
 	if (!m_open || number >= m_entries.size())
 		return nullptr;
 	const L_ArchiveEntry& entry = m_entries[number];
-	auto* stream = new L_ArchiveStream;
-	stream->kind = L_ArchiveStream::RAW_IN_PLACE;
+	auto stream = std::make_unique<L_ArchiveStream>();
 	if (entry.packed != 0)
 	{
 		// The unpacked size comes from the file: it must be one the packed bytes can give
 		// before a block of that size is allocated.
 		if (entry.unpackedSize == 0 || entry.unpackedSize > MaxUnpackedSize(entry.storedSize))
-		{
-			delete stream;
 			return nullptr;
-		}
 		stream->kind = L_ArchiveStream::MEMORY;
 		stream->block.reset(new uint8_t[entry.unpackedSize]);
 		stream->blockSize = entry.unpackedSize;
 		if (!ReadEntryData(number, stream->block.get(), entry.unpackedSize))
-		{
-			delete stream;
 			return nullptr;
-		}
 	}
 	else
 	{
 		if (entry.offset > m_fileSize || entry.storedSize > m_fileSize - entry.offset)
-		{
-			delete stream;
 			return nullptr;
-		}
 		stream->kind = L_ArchiveStream::RAW_IN_PLACE;
 		stream->entry = number;
 	}
-	m_streams.push_back(stream);
-	return stream;
+	m_streams.push_back(stream.get());
+	return stream.release();
 }
 
 bool L_Archive::ReadEntryData(uint32_t number, void* buffer, uint32_t capacity)
