@@ -43,3 +43,30 @@ inline void AppendF32(Bytes& bytes, float value)
 	std::memcpy(&bits, &value, 4);
 	AppendU32(bytes, bits);
 }
+
+// Bytes from hex text; spaces and line breaks are ignored.
+inline Bytes FromHex(const char* text)
+{
+	Bytes bytes;
+	int high = -1;
+	for (const char* c = text; *c != 0; ++c)
+	{
+		int value;
+		if (*c >= '0' && *c <= '9')
+			value = *c - '0';
+		else if (*c >= 'A' && *c <= 'F')
+			value = *c - 'A' + 10;
+		else if (*c >= 'a' && *c <= 'f')
+			value = *c - 'a' + 10;
+		else
+			continue;
+		if (high < 0)
+			high = value;
+		else
+		{
+			bytes.push_back(uint8_t(high << 4 | value));
+			high = -1;
+		}
+	}
+	return bytes;
+}
