@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <map>
 #include <mutex>
@@ -455,6 +456,19 @@ bool DeleteFileForced(const L_String& path)
 	const bool deleted = unlink(system.c_str()) == 0;
 	InvalidatePathCache();
 	return deleted;
+}
+
+bool ReplaceFileWith(const L_String& target, const L_String& source)
+{
+	if (target.IsEmpty() || source.IsEmpty())
+		return false;
+	const std::string from = SystemPath(source);
+	struct stat info;
+	if (stat(from.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+		return false;
+	const bool renamed = std::rename(from.c_str(), SystemPath(target).c_str()) == 0;
+	InvalidatePathCache();
+	return renamed;
 }
 
 bool IsDirectory(const L_String& path)

@@ -45,6 +45,9 @@ enum : uint32_t
 bool SetFileAttributesWide(uint32_t flags, const L_String& path);
 bool IsReadOnlyFile(const L_String& path);
 bool DeleteFileForced(const L_String& path); // a read-only file is deleted too
+// Renames a file over another in one step, so a save written to a temporary file either
+// replaces the old file whole or leaves it untouched. A read-only target is replaced too.
+bool ReplaceFileWith(const L_String& target, const L_String& source);
 bool IsDirectory(const L_String& path);
 bool CreateDirectoryTree(const L_String& path); // true when the folder exists afterwards
 

@@ -180,6 +180,23 @@ TEST_F(PathTest, DeleteFileForcedRemovesReadOnlyFiles)
 	EXPECT_FALSE(SetFileAttributesWide(FILE_ATTRIBUTES_NORMAL, temp.Program("Locked.txt")));
 }
 
+TEST_F(PathTest, ReplaceFileWithSwapsInTheNewFileWhole)
+{
+	TempFolder temp;
+	temp.MakeFile("World.wor", "old");
+	temp.MakeFile("World.wor.tmp", "new");
+	ASSERT_TRUE(SetFileAttributesWide(FILE_ATTRIBUTES_READ_ONLY, temp.Program("World.wor")));
+	EXPECT_TRUE(ReplaceFileWith(temp.Program("world.WOR"), temp.Program("World.wor.tmp")));
+	char buffer[8] = {};
+	EXPECT_EQ(ReadWholeFile(temp.Program("World.wor"), buffer, sizeof buffer), 3u);
+	EXPECT_STREQ(buffer, "new");
+	EXPECT_FALSE(FileExists(temp.Program("World.wor.tmp")));
+	EXPECT_FALSE(ReplaceFileWith(temp.Program("World.wor"), temp.Program("World.wor.tmp")));
+	EXPECT_EQ(ReadWholeFile(temp.Program("World.wor"), buffer, sizeof buffer), 3u) << "a failed replace keeps the file";
+	EXPECT_TRUE(ReplaceFileWith(temp.Program("Renamed.wor"), temp.Program("World.wor")));
+	EXPECT_TRUE(FileExists(temp.Program("renamed.wor")));
+}
+
 TEST_F(PathTest, EnumerationIsSortedIgnoringCaseAndSkipsDotNames)
 {
 	TempFolder temp;
