@@ -171,3 +171,18 @@ TEST_F(PointerListTest, ListWithoutLaterBlocksHoldsOnlyItsFirstBlock)
 		},
 		"may not grow");
 }
+
+TEST_F(PointerListTest, TypedViewHandsOutTheElementType)
+{
+	L_TypedPointerList<int> list(4, 4);
+	list.PushBack(&v[2]);
+	list.PushFront(&v[1]);
+	EXPECT_EQ(list.GetFirst(), &v[1]);
+	EXPECT_EQ(list.GetNext(), &v[2]);
+	EXPECT_EQ(list.GetNext(), nullptr);
+	EXPECT_EQ(L_TypedPointerList<int>::ValueOf(list.GetTail()), &v[2]);
+	EXPECT_EQ(list.GetLast(), &v[2]);
+	EXPECT_EQ(list.PopBack(), &v[2]);
+	EXPECT_EQ(list.PopFront(), &v[1]);
+	EXPECT_EQ(list.PopFront(), nullptr);
+}
