@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 constexpr int TABLES = 40;
@@ -21,10 +23,22 @@ constexpr int ROWS = 5000;
 constexpr int COLUMNS = 20;
 constexpr int ROW_NAMES = 500 - 1 - COLUMNS;
 
+// The database's folder, removed again when the program ends.
+struct BenchFolder {
+	std::filesystem::path path = std::filesystem::temp_directory_path() /
+	                             ("TovaraResourceDatabaseBench." + std::to_string(getpid()));
+	~BenchFolder()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(path, ignored);
+	}
+};
+
 const std::string& DatabasePath()
 {
+	static const BenchFolder holder;
 	static const std::string path = [] {
-		const std::filesystem::path folder = std::filesystem::temp_directory_path() / "TovaraResourceDatabaseBench";
+		const std::filesystem::path& folder = holder.path;
 		const std::string index = (folder / "Bench.rdx").string();
 		rdbgen::RdbDatabase database;
 		database.title = u"Bench";

@@ -251,6 +251,20 @@ TEST_F(ResourceDatabaseTest, ValuesArriveAsText)
 		EXPECT_EQ(rows[0][i + 1], cases[i].text) << "case " << i;
 }
 
+TEST_F(ResourceDatabaseTest, SmallBoundStringsGetTheirTextCut)
+{
+	RdbDatabase database;
+	database.tables = {Units(106)};
+	Write(database);
+	ASSERT_TRUE(Load());
+	L_FixedString<3> name;
+	ASSERT_TRUE(m_database.BeginRows(0));
+	m_database.BindColumn(0, &name);
+	EXPECT_TRUE(m_database.ReadRow());
+	EXPECT_STREQ(name.GetNarrow(), "Pea");
+	m_database.EndRows();
+}
+
 TEST_F(ResourceDatabaseTest, LookUpsFollowTheRows)
 {
 	RdbTable table = Units(105);
