@@ -1,0 +1,147 @@
+// The stand-in for the game program: it loads a plug-in, fills an interface object with the
+// plug-in's entry points and drives it (Setup, events, timers, Save and Load) the way the game
+// does, answering every interface call from a small world model, virtual clocks and a trigger
+// store, and recording each call in a trace. Tests configure answers per method.
+//
+// Events never re-enter the plug-in: a wait inside an entry point only moves the clocks, and
+// whatever falls due is delivered after the entry point has returned.
+#pragma once
+
+#include "BattleScriptInterface.h"
+#include "ScriptCall.h"
+#include "ScriptPlugin.h"
+#include "ScriptTrace.h"
+#include "ScriptTriggers.h"
+#include "ScriptWorld.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// What the game keeps of a running mission when it saves: the plug-in's block and the host's
+// own state (world, registrations, timers, clocks).
+struct ScriptSavedGame
+{
+	std::vector<uint8_t> block;
+	ScriptWorld world;
+	ScriptTriggers triggers;
+	int64_t gameMs = 0;
+	int64_t systemMs = 0;
+	bool paused = false;
+	int scriptStatus = 0;
+};
+
+class ScriptHost
+{
+public:
+	// An answer gives the values for a call's out-parameters in order, then its result.
+	using Answer = std::vector<double>;
+	using Callback = std::function<void(ScriptCall&)>;
+
+	ScriptHost();
+	~ScriptHost();
+	ScriptHost(const ScriptHost&) = delete;
+	ScriptHost& operator=(const ScriptHost&) = delete;
+
+	// The host behind an interface object, or null for an object no host made.
+	static ScriptHost* FromInterface(const BattleScriptInterface* game);
+
+	// Plug-in. Load first unloads the current one; Unload is false when the object stayed
+	// mapped. Reload loads the same file again with fresh globals.
+	bool LoadPlugin(const std::string& path);
+	bool UnloadPlugin();
+	bool ReloadPlugin();
+	const std::string& LastError() const { return m_lastError; }
+	BattleScriptInterface& Interface() { return m_interface; }
+	const ScriptPlugin& Plugin() const { return m_plugin; }
+
+	// World and answers. Answers are per method name and cover all its overloads; they are
+	// applied after the host's own handling, so a registration still arms.
+	ScriptWorld& World() { return m_world; }
+	void Respond(const std::string& method, const Answer& answer);                 // every call
+	void RespondQueue(const std::string& method, const std::vector<Answer>& answers); // one per call, then the default
+	void RespondWith(const std::string& method, Callback callback);
+	void ClearResponses() { m_responses.clear(); }
+
+	// Entry points. Each records an '@' line, runs, then delivers what fell due meanwhile.
+	void Setup();
+	void Skip();
+	void Abort();
+	// Save into a memory file; false when the plug-in's Save is false.
+	bool Save(std::vector<uint8_t>& block);
+	// Load from a memory file holding block.
+	bool Load(const std::vector<uint8_t>& block);
+
+	// Saved games: SaveGame keeps the block and a snapshot of the host; RestoreGame puts the
+	// snapshot back, reloads the plug-in fresh and calls Load with the block (or another one,
+	// to try a truncated or altered block). Both return the plug-in's result.
+	bool SaveGame(ScriptSavedGame& saved);
+	bool RestoreGame(const ScriptSavedGame& saved);
+	bool RestoreGame(const ScriptSavedGame& saved, const std::vector<uint8_t>& block);
+
+	// Events. FireArmed consumes the oldest registration of the code (with that p1) and
+	// delivers it with its two numbers; false when none is armed or the code is switched off.
+	// FireRaw delivers any code and numbers, armed or not.
+	bool FireArmed(int code);
+	bool FireArmed(int code, uint32_t p1);
+	void FireRaw(int code, uint32_t p1, uint32_t p2);
+	const ScriptTriggers& Triggers() const { return m_triggers; }
+
+	// Time. Advance moves the system clock, and the game clock unless paused, delivering the
+	// timers in order as they fall due.
+	void Advance(float seconds);
+	void SetPaused(bool paused) { m_paused = paused; }
+	int64_t GameTimeMs() const { return m_gameMs; }
+	int64_t SystemTimeMs() const { return m_systemMs; }
+
+	// Record.
+	ScriptTrace& Trace() { return m_trace; }
+	const std::vector<std::string>& Errors() const { return m_errors; }
+
+	// Called by the recording stubs.
+	void Dispatch(ScriptCall& call);
+
+private:
+	struct Response
+	{
+		enum Kind
+		{
+			Fixed,
+			Queue,
+			Function,
+		} kind = Fixed;
+		Answer fixed;
+		std::deque<Answer> queue;
+		Callback callback;
+	};
+
+	void Enter(const std::string& line);
+	void Leave();
+	void DeliverDue();
+	void Deliver(int code, uint32_t p1, uint32_t p2);
+	void MoveClocks(int64_t systemMs);
+	void HandleDefault(ScriptCall& call);
+	void ApplyResponse(ScriptCall& call);
+	void LookUp(ScriptCall& call, ScriptNameSpace space, bool asResult);
+	void CheckCameraName(ScriptCall& call, ScriptNameSpace space);
+
+	BattleScriptInterface m_interface;
+	ScriptPlugin m_plugin;
+	std::string m_pluginPath;
+	std::string m_lastError;
+	ScriptWorld m_world;
+	ScriptTriggers m_triggers;
+	ScriptTrace m_trace;
+	std::vector<std::string> m_errors;
+	std::map<std::string, Response> m_responses;
+
+	int64_t m_gameMs = 0;
+	int64_t m_systemMs = 0;
+	bool m_paused = false;
+	int m_scriptStatus = 0;
+	int m_depth = 0;        // entry points running
+	bool m_delivering = false;
+};

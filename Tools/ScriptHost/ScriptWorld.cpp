@@ -1,0 +1,209 @@
+#include "ScriptWorld.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+bool Matches(const ScriptEntity& entity, ScriptEntityKind kind, uint32_t player, uint32_t type)
+{
+	return entity.alive && entity.kind == kind && (player == ScriptWorld::None || entity.owner == player) &&
+		(type == ScriptWorld::None || entity.type == type);
+}
+}
+
+bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
+{
+	nlohmann::json fixture = nlohmann::json::parse(text, nullptr, false);
+	if (fixture.is_discarded() || !fixture.is_object())
+	{
+		error = "the fixture is not a JSON object";
+		return false;
+	}
+	static const struct
+	{
+		const char* key;
+		ScriptNameSpace space;
+	} names[] = {
+		{"waypoints", ScriptNameSpace::Waypoint},
+		{"cameraWaypoints", ScriptNameSpace::CameraWaypoint},
+		{"cameraPaths", ScriptNameSpace::CameraPath},
+		{"cameraBoundaries", ScriptNameSpace::CameraBoundary},
+	};
+	for (const auto& list : names)
+	{
+		if (!fixture.contains(list.key))
+			continue;
+		for (const auto& name : fixture[list.key])
+		{
+			if (!name.is_string())
+			{
+				error = std::string("a name in \"") + list.key + "\" is not a string";
+				return false;
+			}
+			AddName(list.space, name.get<std::string>());
+		}
+	}
+	static const struct
+	{
+		const char* key;
+		ScriptEntityKind kind;
+	} placed[] = {
+		{"units", ScriptEntityKind::Unit},
+		{"buildings", ScriptEntityKind::Building},
+		{"objects", ScriptEntityKind::Object},
+	};
+	for (const auto& list : placed)
+	{
+		if (!fixture.contains(list.key))
+			continue;
+		for (const auto& item : fixture[list.key])
+		{
+			if (item.is_string())
+			{
+				AddPlaced(item.get<std::string>(), list.kind);
+				continue;
+			}
+			if (!item.is_object() || !item.contains("name") || !item["name"].is_string())
+			{
+				error = std::string("an item of \"") + list.key + "\" has no name";
+				return false;
+			}
+			uint32_t type = item.value("type", 0u);
+			uint32_t player = item.value("player", 0u);
+			AddPlaced(item["name"].get<std::string>(), list.kind, type, player);
+		}
+	}
+	return true;
+}
+
+bool ScriptWorld::LoadFixtureFile(const std::string& path, std::string& error)
+{
+	std::ifstream file(path);
+	if (!file)
+	{
+		error = "cannot open " + path;
+		return false;
+	}
+	std::stringstream text;
+	text << file.rdbuf();
+	return LoadFixture(text.str(), error);
+}
+
+uint32_t ScriptWorld::AddPlaced(const std::string& name, ScriptEntityKind kind, uint32_t type, uint32_t owner)
+{
+	auto& names = m_names[int(ScriptNameSpace::Object)];
+	auto found = names.find(name);
+	if (found != names.end())
+		return found->second;
+	uint32_t id = m_nextPlaced++;
+	names[name] = id;
+	m_entities[id] = ScriptEntity{id, kind, owner, type, true, name};
+	return id;
+}
+
+uint32_t ScriptWorld::AddName(ScriptNameSpace space, const std::string& name)
+{
+	if (space == ScriptNameSpace::Object)
+		return AddPlaced(name, ScriptEntityKind::Object);
+	auto& names = m_names[int(space)];
+	auto found = names.find(name);
+	if (found != names.end())
+		return found->second;
+	return names[name] = m_nextNamed[int(space)]++;
+}
+
+bool ScriptWorld::LookUp(ScriptNameSpace space, const std::string& name, uint32_t& id)
+{
+	const auto& names = m_names[int(space)];
+	auto found = names.find(name);
+	if (found != names.end())
+	{
+		id = found->second;
+		return true;
+	}
+	if (m_strict)
+	{
+		id = None;
+		return false;
+	}
+	id = AddName(space, name);
+	return true;
+}
+
+uint32_t ScriptWorld::IdOf(const std::string& name) const
+{
+	for (ScriptNameSpace space : {ScriptNameSpace::Object, ScriptNameSpace::Waypoint})
+	{
+		auto found = m_names[int(space)].find(name);
+		if (found != m_names[int(space)].end())
+			return found->second;
+	}
+	return None;
+}
+
+uint32_t ScriptWorld::Create(ScriptEntityKind kind, uint32_t type, uint32_t owner)
+{
+	uint32_t id = m_nextCreated++;
+	m_entities[id] = ScriptEntity{id, kind, owner, type, true, {}};
+	return id;
+}
+
+const ScriptEntity* ScriptWorld::Find(uint32_t id) const
+{
+	auto found = m_entities.find(id);
+	return found == m_entities.end() ? nullptr : &found->second;
+}
+
+bool ScriptWorld::IsAlive(uint32_t id) const
+{
+	const ScriptEntity* entity = Find(id);
+	return entity && entity->alive;
+}
+
+void ScriptWorld::Kill(uint32_t id)
+{
+	auto found = m_entities.find(id);
+	if (found != m_entities.end())
+		found->second.alive = false;
+}
+
+void ScriptWorld::ChangeOwner(uint32_t id, uint32_t owner)
+{
+	auto found = m_entities.find(id);
+	if (found != m_entities.end())
+		found->second.owner = owner;
+}
+
+void ScriptWorld::ConvertPlayer(uint32_t from, uint32_t to)
+{
+	for (auto& [id, entity] : m_entities)
+		if (entity.owner == from)
+			entity.owner = to;
+}
+
+void ScriptWorld::KillAll(ScriptEntityKind kind, uint32_t player, uint32_t type)
+{
+	for (auto& [id, entity] : m_entities)
+		if (Matches(entity, kind, player, type))
+			entity.alive = false;
+}
+
+uint32_t ScriptWorld::CountAlive(ScriptEntityKind kind, uint32_t player, uint32_t type) const
+{
+	uint32_t count = 0;
+	for (const auto& [id, entity] : m_entities)
+		if (Matches(entity, kind, player, type))
+			++count;
+	return count;
+}
+
+uint32_t ScriptWorld::FirstAlive(ScriptEntityKind kind, uint32_t player, uint32_t type) const
+{
+	for (const auto& [id, entity] : m_entities)
+		if (Matches(entity, kind, player, type))
+			return id;
+	return None;
+}

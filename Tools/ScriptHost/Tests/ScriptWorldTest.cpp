@@ -1,0 +1,67 @@
+// The host's world model: fixtures, look-ups, created ids and what deaths and owners change.
+#include "ScriptWorld.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScriptWorld, FixtureGivesIdsInFileOrder)
+{
+	ScriptWorld world;
+	std::string error;
+	ASSERT_TRUE(world.LoadFixture(R"({"waypoints": ["WP_A", "WP_B"], "units": ["GUARD", {"name": "HERO",
+		"type": 12, "player": 2}], "buildings": ["KEEP"], "cameraPaths": ["CP_END"]})", error)) << error;
+	world.SetStrictNames(true);
+	uint32_t id = 0;
+	EXPECT_TRUE(world.LookUp(ScriptNameSpace::Waypoint, "WP_B", id));
+	EXPECT_EQ(id, 2u);
+	EXPECT_TRUE(world.LookUp(ScriptNameSpace::Object, "HERO", id));
+	EXPECT_EQ(id, 101u);
+	EXPECT_EQ(world.Find(id)->type, 12u);
+	EXPECT_EQ(world.Find(id)->owner, 2u);
+	EXPECT_EQ(world.Find(world.IdOf("KEEP"))->kind, ScriptEntityKind::Building);
+	EXPECT_TRUE(world.LookUp(ScriptNameSpace::CameraPath, "CP_END", id));
+	EXPECT_FALSE(world.LookUp(ScriptNameSpace::CameraPath, "CP_START", id));
+	EXPECT_EQ(id, ScriptWorld::None);
+}
+
+TEST(ScriptWorld, BadFixturesAreRefused)
+{
+	const char* fixtures[] = {"", "[1, 2]", "{\"waypoints\": [1]}", "{\"units\": [{\"type\": 3}]}", "{\"units\": [true]}"};
+	for (const char* fixture : fixtures)
+	{
+		ScriptWorld world;
+		std::string error;
+		EXPECT_FALSE(world.LoadFixture(fixture, error)) << fixture;
+		EXPECT_FALSE(error.empty());
+	}
+}
+
+TEST(ScriptWorld, LenientNamesAnswerConsistently)
+{
+	ScriptWorld world;
+	uint32_t first = 0, again = 0;
+	EXPECT_TRUE(world.LookUp(ScriptNameSpace::Waypoint, "WP_NEW", first));
+	EXPECT_TRUE(world.LookUp(ScriptNameSpace::Waypoint, "WP_NEW", again));
+	EXPECT_EQ(first, again);
+}
+
+TEST(ScriptWorld, DeathsAndOwnersFollowTheCalls)
+{
+	ScriptWorld world;
+	world.SetFirstCreatedId(5000);
+	uint32_t a = world.Create(ScriptEntityKind::Unit, 12, 1);
+	uint32_t b = world.Create(ScriptEntityKind::Unit, 13, 1);
+	uint32_t keep = world.Create(ScriptEntityKind::Building, 3, 1);
+	EXPECT_EQ(a, 5000u);
+	EXPECT_EQ(world.CountAlive(ScriptEntityKind::Unit, 1, ScriptWorld::None), 2u);
+	EXPECT_EQ(world.FirstAlive(ScriptEntityKind::Unit, 1, 13), b);
+	world.Kill(a);
+	EXPECT_FALSE(world.IsAlive(a));
+	world.ChangeOwner(b, 2);
+	EXPECT_EQ(world.CountAlive(ScriptEntityKind::Unit, 1, ScriptWorld::None), 0u);
+	world.ConvertPlayer(1, 3);
+	EXPECT_EQ(world.Find(keep)->owner, 3u);
+	world.KillAll(ScriptEntityKind::Unit, ScriptWorld::None, ScriptWorld::None);
+	EXPECT_FALSE(world.IsAlive(b));
+	EXPECT_TRUE(world.IsAlive(keep));
+	EXPECT_FALSE(world.IsAlive(12345)); // unknown ids are not alive
+}
