@@ -2,6 +2,11 @@
 
 #include "D3DXMath.h"
 #include "L_CPU.h"
+#include "L_IndexBuffer.h"
+#include "L_PixelShaderManager.h"
+#include "L_VertexBuffer.h"
+#include "L_VertexDeclaration.h"
+#include "L_VertexShaderManager.h"
 #include "L_SineTable.h"
 #include "RasterizerState.h"
 
@@ -121,6 +126,12 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 		return false;
 	}
 
+	L_VertexBufferManager::Init();
+	L_IndexBufferManager::Init();
+	L_VertexDeclarationManager::Init();
+	L_PixelShaderManager::Init();
+	L_VertexShaderManager::Init();
+	ForgetBindings();
 	InitMatrices();
 	SetDefaultRenderStates();
 	InitFog();
@@ -130,6 +141,12 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 void L_Rasterizer::Kill()
 {
 	RasterizerState& r = g_rasterizer;
+	L_VertexBufferManager::Kill();
+	L_IndexBufferManager::Kill();
+	L_VertexDeclarationManager::Kill();
+	L_PixelShaderManager::Kill();
+	L_VertexShaderManager::Kill();
+	ForgetBindings();
 	ReleaseBufferSurfaces();
 	ReleaseDevice();
 	if (r.system != nullptr)
@@ -565,10 +582,15 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	r.resetting = true;
 
 	ReleaseBufferSurfaces();
+	L_VertexBufferManager::ReleaseAll();
+	L_IndexBufferManager::ReleaseAll();
 
 	r.settings.displayMode = mode.mode;
 	r.settings.backBufferFormat = mode.format;
 	CreateDevice();
+
+	L_VertexBufferManager::RestoreAll();
+	L_IndexBufferManager::RestoreAll();
 
 	// What the caller set and a reset must not lose: the ambient light, the fog and the
 	// alpha-test reference go back to the device after the defaults.
@@ -582,6 +604,9 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 		index = 0;
 	for (auto& pan : r.cache.texturePan)
 		pan[0] = pan[1] = 3.4028235e38f;
+	ForgetBindings();
+	L_VertexShaderManager::ForgetSelection();
+	L_PixelShaderManager::ForgetSelection();
 
 	SetWorldMatrix(r.world);
 	SetViewMatrix(r.eye, r.target, r.up);

@@ -9,6 +9,7 @@
 #include "L_Color.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
+#include "L_ResourcePool.h"
 #include "RenderDevice.h"
 
 #include <cstdint>
@@ -56,6 +57,18 @@ struct L_DisplayMode
 };
 
 using DeviceRestoredCallback = void (*)(void* userData);
+
+class L_VertexBuffer;
+class L_IndexBuffer;
+class L_VertexDeclaration;
+
+// Buffers for drawing with a vertex declaration: the declaration, then one buffer per stream up
+// to the first null slot.
+struct L_StreamSet
+{
+	HLVERTEXDECLARATION declaration = nullptr;
+	HLVERTEXBUFFER streams[16] = {};
+};
 
 class L_Rasterizer
 {
@@ -135,6 +148,35 @@ public:
 	static void GetSelectionVolume(L_Frustum& volume, const L_ScreenRect& rectangle);
 	static bool IsSphereInFrustum(const L_Vector& centre, float radius);
 	static bool TestSphereInFrustum(const L_Vector& centre, bool& whollyInside, float radius);
+
+	// Handles, bindings and draws. Every draw does nothing for a primitive count of 0 or a
+	// handle without a record; the FVF forms bind stream 0 and unbind the others.
+	static bool InitPredefinedBuffers();
+	static L_VertexBuffer* GetHandleObject(HLVERTEXBUFFER handle);
+	static L_IndexBuffer* GetHandleObject(HLINDEXBUFFER handle);
+	static L_VertexDeclaration* GetHandleObject(HLVERTEXDECLARATION handle);
+	static bool SetStreamSource(uint32_t stream, HLVERTEXBUFFER handle);
+	static bool SetIndices(HLINDEXBUFFER handle);
+	static void ClearStreamSource(uint32_t stream);
+	static void ClearStreamSourcesFrom(uint32_t firstStream); // stops at the first unbound stream
+	static void SetStreamSources(const L_StreamSet& streams);
+	static void SetVertexDeclaration(HLVERTEXDECLARATION handle);
+	static void ForgetBindings(); // after a device reset: the next draw binds everything again
+	static void DrawTriangleList(HLVERTEXBUFFER vertices, uint32_t primitiveCount);
+	static void DrawIndexedTriangleList(HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t primitiveCount);
+	static void DrawTriangleList(uint32_t primitiveCount, HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount);
+	static void DrawIndexedTriangleListDecl(const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indices, uint32_t startIndex);
+	static void DrawTriangleList(const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount);
+	static void DrawIndexedTriangleStrip(HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t primitiveCount);
+	static void DrawTriangleStrip(uint32_t primitiveCount, HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount);
+	static void DrawTriangleStrip(const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount);
+	// The record forms, for the predefined buffers.
+	static void DrawLineList(L_VertexBuffer& vertices, uint32_t primitiveCount);
+	static void DrawLineList(L_VertexBuffer& vertices, L_IndexBuffer& indices, uint32_t primitiveCount);
+	static void DrawLineStrip(L_VertexBuffer& vertices, uint32_t primitiveCount);
+	static void DrawTriangleList(L_VertexBuffer& vertices, uint32_t primitiveCount);
+	static void DrawTriangleList(uint32_t primitiveCount, L_VertexBuffer& vertices, L_IndexBuffer& indices);
+	static void DrawTriangleStrip(L_VertexBuffer& vertices, uint32_t primitiveCount);
 
 	// Coded errors: the table text, the result's sentence and the driver hint, shown through
 	// the message presenter under "L_Rasterizer Error". A report that was shown already (the

@@ -340,6 +340,8 @@ void L_Rasterizer::SetDefaultRenderStates()
 	cache.values[CachedFogEnd] = FloatBits(0.0f);
 	cache.fogTableModeSent = false;
 	cache.ambientIntensity = 1.0f;
+	g_rasterizer.fvf = UnsetRenderState;
+	g_rasterizer.declaration = nullptr;
 
 	EnableZBuffer(true);
 	EnableZWrites(true);

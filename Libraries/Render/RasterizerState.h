@@ -4,6 +4,10 @@
 
 #include "L_Rasterizer.h"
 
+class L_VertexBuffer;
+class L_IndexBuffer;
+class L_VertexDeclaration;
+
 #include <atomic>
 #include <thread>
 
@@ -103,6 +107,14 @@ struct RasterizerState
 	L_Vector basisRight, basisForward, basisUp;
 
 	uint32_t coordinateIndexMirror[CoordinateIndexMirrorSize]{};
+
+	// Bindings last sent, so that repeated draws from the same buffers cost no device calls.
+	L_VertexBuffer* streams[16]{};
+	L_IndexBuffer* indices = nullptr;
+	uint64_t fvf = UnsetRenderState;         // unset: none sent
+	L_VertexDeclaration* declaration = nullptr;
+	uint32_t vertexShaderSlot = 0;           // the selected slot, 0 for none, 12 forgotten
+	int32_t pixelShaderSlot = 0;             // -1: forgotten, the next selection is sent
 	RenderStateCache cache{};
 };
 

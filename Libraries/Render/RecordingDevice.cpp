@@ -139,6 +139,28 @@ size_t RecordingLog::CountOf(const std::string& prefix) const
 	return count;
 }
 
+uint32_t FormatBytesPerBlock(D3DFORMAT format)
+{
+	switch (format)
+	{
+	case D3DFMT_DXT1:
+		return 8;
+	case D3DFMT_DXT2:
+	case D3DFMT_DXT3:
+	case D3DFMT_DXT4:
+	case D3DFMT_DXT5:
+		return 16;
+	default:
+		return 0;
+	}
+}
+
+const char* NameOf(RenderObject* object)
+{
+	RecordingName* named = dynamic_cast<RecordingName*>(object);
+	return named != nullptr ? named->Name().c_str() : "null";
+}
+
 uint32_t FormatBytesPerPixel(D3DFORMAT format)
 {
 	switch (format)
@@ -193,7 +215,7 @@ uint32_t FormatBytesPerPixel(D3DFORMAT format)
 // RecordingSurface
 
 RecordingSurface::RecordingSurface(RecordingLog& log, const char* name, const D3DSURFACE_DESC& desc)
-	: m_log(log), m_name(name), m_desc(desc)
+	: RecordingName(name), m_log(log), m_desc(desc)
 {
 }
 
@@ -207,24 +229,34 @@ HRESULT RecordingSurface::GetDesc(D3DSURFACE_DESC* desc)
 
 uint32_t RecordingSurface::Pitch() const
 {
+	const uint32_t block = FormatBytesPerBlock(m_desc.Format);
+	if (block != 0)
+		return (m_desc.Width + 3) / 4 * block;
 	return m_desc.Width * FormatBytesPerPixel(m_desc.Format);
+}
+
+uint32_t RecordingSurface::RowCount() const
+{
+	return FormatBytesPerBlock(m_desc.Format) != 0 ? (m_desc.Height + 3) / 4 : m_desc.Height;
 }
 
 std::vector<uint8_t>& RecordingSurface::Pixels()
 {
 	if (m_pixels.empty())
-		m_pixels.assign(size_t(Pitch()) * m_desc.Height, 0);
+		m_pixels.assign(size_t(Pitch()) * RowCount(), 0);
 	return m_pixels;
 }
 
 HRESULT RecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags)
 {
-	const HRESULT planned = m_log.Record("LockRect(%s, %u)", m_name.c_str(), flags);
+	const HRESULT planned = m_log.Record("LockRect(%s, %u)", Name().c_str(), flags);
 	if (FAILED(planned))
 		return planned;
 	if (locked == nullptr || m_locked || Pitch() == 0)
 		return D3DERR_INVALIDCALL;
 	uint32_t x = 0, y = 0;
+	if (rect != nullptr && FormatBytesPerBlock(m_desc.Format) != 0)
+		return D3DERR_INVALIDCALL;
 	if (rect != nullptr)
 	{
 		if (rect->x1 < 0 || rect->y1 < 0 || rect->x2 > int32_t(m_desc.Width) || rect->y2 > int32_t(m_desc.Height) ||
@@ -242,7 +274,7 @@ HRESULT RecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, 
 
 HRESULT RecordingSurface::UnlockRect()
 {
-	const HRESULT planned = m_log.Record("UnlockRect(%s)", m_name.c_str());
+	const HRESULT planned = m_log.Record("UnlockRect(%s)", Name().c_str());
 	if (!m_locked)
 		return D3DERR_INVALIDCALL;
 	m_locked = false;
@@ -251,7 +283,7 @@ HRESULT RecordingSurface::UnlockRect()
 
 HRESULT RecordingSurface::OnRelease()
 {
-	return m_log.Record("Release(%s)", m_name.c_str());
+	return m_log.Record("Release(%s)", Name().c_str());
 }
 
 // RecordingSwapChain
@@ -412,6 +444,15 @@ void RecordingDevice::SetDefaultState()
 	m_lights.clear();
 	m_enabledLights.clear();
 	m_inScene = false;
+	for (RenderBaseTexture*& texture : m_textures)
+		texture = nullptr;
+	for (RenderVertexBuffer*& stream : m_streams)
+		stream = nullptr;
+	m_indices = nullptr;
+	m_fvf = 0;
+	m_declaration = nullptr;
+	m_vertexShader = nullptr;
+	m_pixelShader = nullptr;
 }
 
 D3DMATRIX RecordingDevice::Transform(D3DTRANSFORMSTATETYPE state) const
@@ -525,7 +566,7 @@ HRESULT RecordingDevice::GetRenderTarget(uint32_t index, RenderSurface** surface
 HRESULT RecordingDevice::SetRenderTarget(uint32_t index, RenderSurface* surface)
 {
 	const HRESULT planned = Log().Record("SetRenderTarget(%u, %s)", index,
-		surface != nullptr ? static_cast<RecordingSurface*>(surface)->Name().c_str() : "null");
+		NameOf(surface));
 	if (FAILED(planned))
 		return planned;
 	if (index != 0 || surface == nullptr)
@@ -564,7 +605,7 @@ HRESULT RecordingDevice::GetDepthStencilSurface(RenderSurface** surface)
 HRESULT RecordingDevice::SetDepthStencilSurface(RenderSurface* surface)
 {
 	const HRESULT planned = Log().Record("SetDepthStencilSurface(%s)",
-		surface != nullptr ? static_cast<RecordingSurface*>(surface)->Name().c_str() : "null");
+		NameOf(surface));
 	if (FAILED(planned))
 		return planned;
 	m_depthStencil = surface;
@@ -726,6 +767,567 @@ HRESULT RecordingDevice::LightEnable(uint32_t index, bool enable)
 	else
 		m_enabledLights.erase(index);
 	return D3D_OK;
+}
+
+std::string RecordingDevice::NextName(const char* kind)
+{
+	return std::string(kind) + std::to_string(++m_nameCounts[kind]);
+}
+
+HRESULT RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderTexture** texture)
+{
+	if (texture == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateTexture(%u, %u, %u, 0x%X, %u, %u)", width, height, levels, usage, uint32_t(format), uint32_t(pool));
+	if (FAILED(planned))
+		return planned;
+	if (width == 0 || height == 0 || (FormatBytesPerPixel(format) == 0 && FormatBytesPerBlock(format) == 0) || IsDepthFormat(format))
+		return D3DERR_INVALIDCALL;
+	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT)
+		return D3DERR_INVALIDCALL;
+	*texture = new RecordingTexture(*this, NextName("Texture"), width, height, levels, usage, format, pool);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderCubeTexture** texture)
+{
+	if (texture == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateCubeTexture(%u, %u, 0x%X, %u, %u)", edge, levels, usage, uint32_t(format), uint32_t(pool));
+	if (FAILED(planned))
+		return planned;
+	if (edge == 0 || (FormatBytesPerPixel(format) == 0 && FormatBytesPerBlock(format) == 0) || IsDepthFormat(format))
+		return D3DERR_INVALIDCALL;
+	*texture = new RecordingCubeTexture(*this, NextName("CubeTexture"), edge, levels, usage, format, pool);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, uint32_t quality, bool discard, RenderSurface** surface)
+{
+	if (surface == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateDepthStencilSurface(%u, %u, %u, %u, %u, %d)", width, height, uint32_t(format),
+		uint32_t(multiSample), quality, int(discard));
+	if (FAILED(planned))
+		return planned;
+	if (width == 0 || height == 0 || !IsDepthFormat(format))
+		return D3DERR_INVALIDCALL;
+	D3DSURFACE_DESC desc{};
+	desc.Format = format;
+	desc.Type = D3DRTYPE_SURFACE;
+	desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+	desc.Pool = D3DPOOL_DEFAULT;
+	desc.Width = width;
+	desc.Height = height;
+	*surface = new RecordingSurface(Log(), NextName("DepthSurface").c_str(), desc);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool, RenderVertexBuffer** buffer)
+{
+	if (buffer == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateVertexBuffer(%u, 0x%X, 0x%X, %u)", length, usage, fvf, uint32_t(pool));
+	if (FAILED(planned))
+		return planned;
+	if (length == 0)
+		return D3DERR_INVALIDCALL;
+	*buffer = new RecordingVertexBuffer(*this, NextName("VertexBuffer"), length, usage, fvf, pool);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderIndexBuffer** buffer)
+{
+	if (buffer == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateIndexBuffer(%u, 0x%X, %u, %u)", length, usage, uint32_t(format), uint32_t(pool));
+	if (FAILED(planned))
+		return planned;
+	if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+		return D3DERR_INVALIDCALL;
+	*buffer = new RecordingIndexBuffer(*this, NextName("IndexBuffer"), length, usage, format, pool);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, RenderVertexDeclaration** declaration)
+{
+	if (elements == nullptr || declaration == nullptr)
+		return D3DERR_INVALIDCALL;
+	uint32_t count = 0;
+	while (count < 65 && elements[count].Stream != 0xFF)
+		++count;
+	const HRESULT planned = Log().Record("CreateVertexDeclaration(%u)", count);
+	if (FAILED(planned))
+		return planned;
+	if (count > 64)
+		return D3DERR_INVALIDCALL;
+	*declaration = new RecordingVertexDeclaration(*this, NextName("Declaration"), elements);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreateVertexShader(const uint32_t* tokens, RenderVertexShader** shader)
+{
+	if (tokens == nullptr || shader == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreateVertexShader(0x%08X)", tokens[0]);
+	if (FAILED(planned))
+		return planned;
+	if ((tokens[0] & 0xFFFF0000u) != 0xFFFE0000u || tokens[0] > m_system.Caps().VertexShaderVersion)
+		return D3DERR_INVALIDCALL;
+	*shader = new RecordingVertexShader(*this, NextName("VertexShader"));
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::CreatePixelShader(const uint32_t* tokens, RenderPixelShader** shader)
+{
+	if (tokens == nullptr || shader == nullptr)
+		return D3DERR_INVALIDCALL;
+	const HRESULT planned = Log().Record("CreatePixelShader(0x%08X)", tokens[0]);
+	if (FAILED(planned))
+		return planned;
+	if ((tokens[0] & 0xFFFF0000u) != 0xFFFF0000u || tokens[0] > m_system.Caps().PixelShaderVersion)
+		return D3DERR_INVALIDCALL;
+	*shader = new RecordingPixelShader(*this, NextName("PixelShader"));
+	return D3D_OK;
+}
+
+namespace
+{
+bool SameShape(RecordingSurface* a, RecordingSurface* b)
+{
+	return a != nullptr && b != nullptr && a->Desc().Width == b->Desc().Width && a->Desc().Height == b->Desc().Height &&
+		a->Desc().Format == b->Desc().Format;
+}
+}
+
+HRESULT RecordingDevice::UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* destination)
+{
+	const HRESULT planned = Log().Record("UpdateTexture(%s, %s)", NameOf(source), NameOf(destination));
+	if (FAILED(planned))
+		return planned;
+	RecordingTexture* from = dynamic_cast<RecordingTexture*>(source);
+	RecordingTexture* to = dynamic_cast<RecordingTexture*>(destination);
+	if (from == nullptr || to == nullptr || from->Pool() != D3DPOOL_SYSTEMMEM || to->Pool() != D3DPOOL_DEFAULT)
+		return D3DERR_INVALIDCALL;
+	for (uint32_t level = 0; level < to->GetLevelCount(); ++level)
+	{
+		if (!SameShape(from->Level(level), to->Level(level)))
+			return D3DERR_INVALIDCALL;
+		to->Level(level)->Pixels() = from->Level(level)->Pixels();
+	}
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::UpdateSurface(RenderSurface* source, const D3DRECT* sourceRect, RenderSurface* destination, const D3DPOINT* destinationPoint)
+{
+	const HRESULT planned = Log().Record("UpdateSurface(%s, %s)", NameOf(source), NameOf(destination));
+	if (FAILED(planned))
+		return planned;
+	RecordingSurface* from = dynamic_cast<RecordingSurface*>(source);
+	RecordingSurface* to = dynamic_cast<RecordingSurface*>(destination);
+	if (sourceRect != nullptr || destinationPoint != nullptr || !SameShape(from, to) || from->Desc().Pool != D3DPOOL_SYSTEMMEM ||
+		to->Desc().Pool != D3DPOOL_DEFAULT)
+		return D3DERR_INVALIDCALL;
+	to->Pixels() = from->Pixels();
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::GetRenderTargetData(RenderSurface* renderTarget, RenderSurface* destination)
+{
+	const HRESULT planned = Log().Record("GetRenderTargetData(%s, %s)", NameOf(renderTarget), NameOf(destination));
+	if (FAILED(planned))
+		return planned;
+	RecordingSurface* from = dynamic_cast<RecordingSurface*>(renderTarget);
+	RecordingSurface* to = dynamic_cast<RecordingSurface*>(destination);
+	if (!SameShape(from, to) || (from->Desc().Usage & D3DUSAGE_RENDERTARGET) == 0 || to->Desc().Pool != D3DPOOL_SYSTEMMEM)
+		return D3DERR_INVALIDCALL;
+	to->Pixels() = from->Pixels();
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetTexture(uint32_t stage, RenderBaseTexture* texture)
+{
+	const HRESULT planned = Log().Record("SetTexture(%u, %s)", stage, NameOf(texture));
+	if (FAILED(planned))
+		return planned;
+	if (stage >= SamplerCount)
+		return D3DERR_INVALIDCALL;
+	m_textures[stage] = texture;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetStreamSource(uint32_t stream, RenderVertexBuffer* buffer, uint32_t offset, uint32_t stride)
+{
+	const HRESULT planned = Log().Record("SetStreamSource(%u, %s, %u, %u)", stream, NameOf(buffer), offset, stride);
+	if (FAILED(planned))
+		return planned;
+	if (stream >= 16)
+		return D3DERR_INVALIDCALL;
+	m_streams[stream] = buffer;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetIndices(RenderIndexBuffer* buffer)
+{
+	const HRESULT planned = Log().Record("SetIndices(%s)", NameOf(buffer));
+	if (FAILED(planned))
+		return planned;
+	m_indices = buffer;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetFVF(uint32_t fvf)
+{
+	const HRESULT planned = Log().Record("SetFVF(0x%X)", fvf);
+	if (FAILED(planned))
+		return planned;
+	m_fvf = fvf;
+	m_declaration = nullptr;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetVertexDeclaration(RenderVertexDeclaration* declaration)
+{
+	const HRESULT planned = Log().Record("SetVertexDeclaration(%s)", NameOf(declaration));
+	if (FAILED(planned))
+		return planned;
+	m_declaration = declaration;
+	m_fvf = 0;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetVertexShader(RenderVertexShader* shader)
+{
+	const HRESULT planned = Log().Record("SetVertexShader(%s)", NameOf(shader));
+	if (FAILED(planned))
+		return planned;
+	m_vertexShader = shader;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetPixelShader(RenderPixelShader* shader)
+{
+	const HRESULT planned = Log().Record("SetPixelShader(%s)", NameOf(shader));
+	if (FAILED(planned))
+		return planned;
+	m_pixelShader = shader;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count)
+{
+	const HRESULT planned = Log().Record("SetVertexShaderConstantF(%u, %u)", startRegister, vector4Count);
+	if (FAILED(planned))
+		return planned;
+	if (data == nullptr || startRegister + vector4Count > 256)
+		return D3DERR_INVALIDCALL;
+	std::memcpy(m_vertexConstants[startRegister], data, sizeof(float) * 4 * vector4Count);
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)
+{
+	const HRESULT planned = Log().Record("DrawPrimitive(%u, %u, %u)", uint32_t(type), startVertex, primitiveCount);
+	if (FAILED(planned))
+		return planned;
+	if (m_streams[0] == nullptr || (m_fvf == 0 && m_declaration == nullptr))
+		return D3DERR_INVALIDCALL;
+	return D3D_OK;
+}
+
+HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
+{
+	const HRESULT planned = Log().Record("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", uint32_t(type), baseVertex, minIndex,
+		vertexCount, startIndex, primitiveCount);
+	if (FAILED(planned))
+		return planned;
+	if (m_streams[0] == nullptr || m_indices == nullptr || (m_fvf == 0 && m_declaration == nullptr))
+		return D3DERR_INVALIDCALL;
+	return D3D_OK;
+}
+
+// RecordingTexture and RecordingCubeTexture
+
+namespace
+{
+D3DSURFACE_DESC LevelDesc(uint32_t width, uint32_t height, uint32_t level, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+{
+	D3DSURFACE_DESC desc{};
+	desc.Format = format;
+	desc.Type = D3DRTYPE_SURFACE;
+	desc.Usage = usage;
+	desc.Pool = pool;
+	desc.Width = width >> level > 0 ? width >> level : 1;
+	desc.Height = height >> level > 0 ? height >> level : 1;
+	return desc;
+}
+
+// A full chain ends at 1 x 1; 0 levels asks for the full chain.
+uint32_t LevelCount(uint32_t width, uint32_t height, uint32_t levels)
+{
+	uint32_t full = 1;
+	for (uint32_t edge = width > height ? width : height; edge > 1; edge >>= 1)
+		++full;
+	return levels == 0 || levels > full ? full : levels;
+}
+
+bool CountsAsDefaultPool(D3DPOOL pool)
+{
+	return pool == D3DPOOL_DEFAULT;
+}
+}
+
+RecordingTexture::RecordingTexture(RecordingDevice& device, const std::string& name, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+	: RecordingName(name), m_device(device), m_pool(pool)
+{
+	const uint32_t count = LevelCount(width, height, levels);
+	for (uint32_t level = 0; level < count; ++level)
+		m_levels.push_back(new RecordingSurface(device.Log(), (name + "." + std::to_string(level)).c_str(), LevelDesc(width, height, level, usage, format, pool)));
+	if (CountsAsDefaultPool(pool))
+		m_device.AddDefaultPoolObject();
+	m_device.AddRef();
+}
+
+RecordingTexture::~RecordingTexture()
+{
+	m_device.Log().Mute(true);
+	for (RecordingSurface* level : m_levels)
+		level->Release();
+	m_device.Log().Mute(false);
+	if (CountsAsDefaultPool(m_pool))
+		m_device.RemoveDefaultPoolObject();
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingTexture::OnRelease()
+{
+	return m_device.Log().Record("Release(%s)", Name().c_str());
+}
+
+HRESULT RecordingTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc)
+{
+	if (level >= m_levels.size())
+		return D3DERR_INVALIDCALL;
+	return m_levels[level]->GetDesc(desc);
+}
+
+HRESULT RecordingTexture::GetSurfaceLevel(uint32_t level, RenderSurface** surface)
+{
+	const HRESULT planned = m_device.Log().Record("GetSurfaceLevel(%s, %u)", Name().c_str(), level);
+	if (FAILED(planned))
+		return planned;
+	if (surface == nullptr || level >= m_levels.size())
+		return D3DERR_INVALIDCALL;
+	m_levels[level]->AddRef();
+	*surface = m_levels[level];
+	return D3D_OK;
+}
+
+HRESULT RecordingTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags)
+{
+	if (level >= m_levels.size())
+		return D3DERR_INVALIDCALL;
+	return m_levels[level]->LockRect(locked, rect, flags);
+}
+
+HRESULT RecordingTexture::UnlockRect(uint32_t level)
+{
+	if (level >= m_levels.size())
+		return D3DERR_INVALIDCALL;
+	return m_levels[level]->UnlockRect();
+}
+
+RecordingCubeTexture::RecordingCubeTexture(RecordingDevice& device, const std::string& name, uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+	: RecordingName(name), m_device(device), m_pool(pool), m_levelCount(LevelCount(edge, edge, levels))
+{
+	for (uint32_t face = 0; face < 6; ++face)
+		for (uint32_t level = 0; level < m_levelCount; ++level)
+			m_surfaces.push_back(new RecordingSurface(device.Log(), (name + "." + std::to_string(face) + "." + std::to_string(level)).c_str(),
+				LevelDesc(edge, edge, level, usage, format, pool)));
+	if (CountsAsDefaultPool(pool))
+		m_device.AddDefaultPoolObject();
+	m_device.AddRef();
+}
+
+RecordingCubeTexture::~RecordingCubeTexture()
+{
+	m_device.Log().Mute(true);
+	for (RecordingSurface* surface : m_surfaces)
+		surface->Release();
+	m_device.Log().Mute(false);
+	if (CountsAsDefaultPool(m_pool))
+		m_device.RemoveDefaultPoolObject();
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingCubeTexture::OnRelease()
+{
+	return m_device.Log().Record("Release(%s)", Name().c_str());
+}
+
+RecordingSurface* RecordingCubeTexture::Face(D3DCUBEMAP_FACES face, uint32_t level)
+{
+	if (uint32_t(face) >= 6 || level >= m_levelCount)
+		return nullptr;
+	return m_surfaces[uint32_t(face) * m_levelCount + level];
+}
+
+HRESULT RecordingCubeTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc)
+{
+	RecordingSurface* surface = Face(D3DCUBEMAP_FACE_POSITIVE_X, level);
+	return surface != nullptr ? surface->GetDesc(desc) : D3DERR_INVALIDCALL;
+}
+
+HRESULT RecordingCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, RenderSurface** surface)
+{
+	const HRESULT planned = m_device.Log().Record("GetCubeMapSurface(%s, %u, %u)", Name().c_str(), uint32_t(face), level);
+	if (FAILED(planned))
+		return planned;
+	RecordingSurface* found = Face(face, level);
+	if (surface == nullptr || found == nullptr)
+		return D3DERR_INVALIDCALL;
+	found->AddRef();
+	*surface = found;
+	return D3D_OK;
+}
+
+HRESULT RecordingCubeTexture::LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags)
+{
+	RecordingSurface* found = Face(face, level);
+	return found != nullptr ? found->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT RecordingCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, uint32_t level)
+{
+	RecordingSurface* found = Face(face, level);
+	return found != nullptr ? found->UnlockRect() : D3DERR_INVALIDCALL;
+}
+
+// Buffers, declarations and shaders
+
+RecordingBufferData::RecordingBufferData(RecordingDevice& device, const std::string& name, uint32_t length, uint32_t usage, D3DPOOL pool)
+	: m_device(device), m_name(name), m_usage(usage), m_pool(pool), m_bytes(length, 0)
+{
+	if (CountsAsDefaultPool(pool))
+		m_device.AddDefaultPoolObject();
+	m_device.AddRef();
+}
+
+RecordingBufferData::~RecordingBufferData()
+{
+	if (CountsAsDefaultPool(m_pool))
+		m_device.RemoveDefaultPoolObject();
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingBufferData::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
+{
+	const HRESULT planned = m_device.Log().Record("Lock(%s, %u, %u, 0x%X)", m_name.c_str(), offset, size, flags);
+	if (FAILED(planned))
+		return planned;
+	if (data == nullptr || m_locked || offset > m_bytes.size() || size > m_bytes.size() - offset)
+		return D3DERR_INVALIDCALL;
+	m_locked = true;
+	m_lastFlags = flags;
+	*data = m_bytes.data() + offset;
+	return D3D_OK;
+}
+
+HRESULT RecordingBufferData::Unlock()
+{
+	const HRESULT planned = m_device.Log().Record("Unlock(%s)", m_name.c_str());
+	if (!m_locked)
+		return D3DERR_INVALIDCALL;
+	m_locked = false;
+	return planned;
+}
+
+HRESULT RecordingVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+{
+	if (desc == nullptr)
+		return D3DERR_INVALIDCALL;
+	*desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, m_data.m_usage, m_data.m_pool, uint32_t(m_data.m_bytes.size()), m_fvf};
+	return D3D_OK;
+}
+
+HRESULT RecordingVertexBuffer::OnRelease()
+{
+	return m_data.m_device.Log().Record("Release(%s)", Name().c_str());
+}
+
+HRESULT RecordingIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+{
+	if (desc == nullptr)
+		return D3DERR_INVALIDCALL;
+	*desc = {m_format, D3DRTYPE_INDEXBUFFER, m_data.m_usage, m_data.m_pool, uint32_t(m_data.m_bytes.size())};
+	return D3D_OK;
+}
+
+HRESULT RecordingIndexBuffer::OnRelease()
+{
+	return m_data.m_device.Log().Record("Release(%s)", Name().c_str());
+}
+
+RecordingVertexDeclaration::RecordingVertexDeclaration(RecordingDevice& device, const std::string& name, const D3DVERTEXELEMENT9* elements)
+	: RecordingName(name), m_device(device)
+{
+	for (;; ++elements)
+	{
+		m_elements.push_back(*elements);
+		if (elements->Stream == 0xFF)
+			break;
+	}
+	m_device.AddRef();
+}
+
+RecordingVertexDeclaration::~RecordingVertexDeclaration()
+{
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, uint32_t* count)
+{
+	if (count == nullptr)
+		return D3DERR_INVALIDCALL;
+	if (elements != nullptr)
+		std::memcpy(elements, m_elements.data(), m_elements.size() * sizeof(D3DVERTEXELEMENT9));
+	*count = uint32_t(m_elements.size());
+	return D3D_OK;
+}
+
+HRESULT RecordingVertexDeclaration::OnRelease()
+{
+	return m_device.Log().Record("Release(%s)", Name().c_str());
+}
+
+RecordingVertexShader::RecordingVertexShader(RecordingDevice& device, const std::string& name) : RecordingName(name), m_device(device)
+{
+	m_device.AddRef();
+}
+
+RecordingVertexShader::~RecordingVertexShader()
+{
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingVertexShader::OnRelease()
+{
+	return m_device.Log().Record("Release(%s)", Name().c_str());
+}
+
+RecordingPixelShader::RecordingPixelShader(RecordingDevice& device, const std::string& name) : RecordingName(name), m_device(device)
+{
+	m_device.AddRef();
+}
+
+RecordingPixelShader::~RecordingPixelShader()
+{
+	m_device.ReleaseQuietly();
+}
+
+HRESULT RecordingPixelShader::OnRelease()
+{
+	return m_device.Log().Record("Release(%s)", Name().c_str());
 }
 
 // RecordingSystem

@@ -51,8 +51,25 @@ private:
 
 // Size of one pixel of an uncompressed format in bytes (0 for compressed and unknown formats).
 uint32_t FormatBytesPerPixel(D3DFORMAT format);
+// Bytes of one 4 x 4 block of a DXT format, 0 for every other format.
+uint32_t FormatBytesPerBlock(D3DFORMAT format);
 
-class RecordingSurface final : public RenderSurface
+// The name every recording object carries in the log ("Texture3", "VertexBuffer1").
+class RecordingName
+{
+public:
+	explicit RecordingName(std::string name) : m_name(std::move(name)) {}
+	virtual ~RecordingName() = default;
+	const std::string& Name() const { return m_name; }
+
+private:
+	std::string m_name;
+};
+
+// The log name of a recording object, "null" for none.
+const char* NameOf(RenderObject* object);
+
+class RecordingSurface final : public RenderSurface, public RecordingName
 {
 public:
 	RecordingSurface(RecordingLog& log, const char* name, const D3DSURFACE_DESC& desc);
@@ -61,17 +78,18 @@ public:
 	HRESULT LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override;
 	HRESULT UnlockRect() override;
 
-	const std::string& Name() const { return m_name; }
+	// Bytes of one row of pixels, or of one row of blocks for a DXT format.
 	uint32_t Pitch() const;
-	// The CPU image, allocated at the first lock or read (rows of Pitch() bytes).
+	uint32_t RowCount() const;
+	// The CPU image, allocated at the first lock or read (RowCount() rows of Pitch() bytes).
 	std::vector<uint8_t>& Pixels();
 	bool IsLocked() const { return m_locked; }
+	const D3DSURFACE_DESC& Desc() const { return m_desc; }
 
 private:
 	HRESULT OnRelease() override;
 
 	RecordingLog& m_log;
-	std::string m_name;
 	D3DSURFACE_DESC m_desc;
 	std::vector<uint8_t> m_pixels;
 	bool m_locked = false;
@@ -96,6 +114,144 @@ private:
 	D3DPRESENT_PARAMETERS m_parameters;
 	uint32_t m_number;
 	RecordingSurface* m_backBuffer;
+};
+
+// A texture's levels as surfaces, halved down to 1; a cube has six faces of levels.
+class RecordingTexture final : public RenderTexture, public RecordingName
+{
+public:
+	RecordingTexture(RecordingDevice& device, const std::string& name, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
+	~RecordingTexture() override;
+
+	uint32_t GetLevelCount() override { return uint32_t(m_levels.size()); }
+	D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+	HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+	HRESULT GetSurfaceLevel(uint32_t level, RenderSurface** surface) override;
+	HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override;
+	HRESULT UnlockRect(uint32_t level) override;
+
+	RecordingSurface* Level(uint32_t level) { return level < m_levels.size() ? m_levels[level] : nullptr; }
+	D3DPOOL Pool() const { return m_pool; }
+
+private:
+	HRESULT OnRelease() override;
+
+	RecordingDevice& m_device;
+	D3DPOOL m_pool;
+	std::vector<RecordingSurface*> m_levels;
+};
+
+class RecordingCubeTexture final : public RenderCubeTexture, public RecordingName
+{
+public:
+	RecordingCubeTexture(RecordingDevice& device, const std::string& name, uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
+	~RecordingCubeTexture() override;
+
+	uint32_t GetLevelCount() override { return m_levelCount; }
+	D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+	HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+	HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, RenderSurface** surface) override;
+	HRESULT LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override;
+	HRESULT UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) override;
+
+	RecordingSurface* Face(D3DCUBEMAP_FACES face, uint32_t level);
+
+private:
+	HRESULT OnRelease() override;
+
+	RecordingDevice& m_device;
+	D3DPOOL m_pool;
+	uint32_t m_levelCount;
+	std::vector<RecordingSurface*> m_surfaces; // face-major
+};
+
+// Vertex and index buffers: the bytes in memory.
+class RecordingBufferData
+{
+public:
+	RecordingBufferData(RecordingDevice& device, const std::string& name, uint32_t length, uint32_t usage, D3DPOOL pool);
+	~RecordingBufferData();
+	HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+	HRESULT Unlock();
+	std::vector<uint8_t>& Bytes() { return m_bytes; }
+	bool IsLocked() const { return m_locked; }
+	uint32_t LastLockFlags() const { return m_lastFlags; }
+
+	RecordingDevice& m_device;
+	std::string m_name;
+	uint32_t m_usage;
+	D3DPOOL m_pool;
+	std::vector<uint8_t> m_bytes;
+	bool m_locked = false;
+	uint32_t m_lastFlags = 0;
+};
+
+class RecordingVertexBuffer final : public RenderVertexBuffer, public RecordingName
+{
+public:
+	RecordingVertexBuffer(RecordingDevice& device, const std::string& name, uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool)
+		: RecordingName(name), m_data(device, name, length, usage, pool), m_fvf(fvf) {}
+	HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override { return m_data.Lock(offset, size, data, flags); }
+	HRESULT Unlock() override { return m_data.Unlock(); }
+	HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+	RecordingBufferData& Data() { return m_data; }
+
+private:
+	HRESULT OnRelease() override;
+	RecordingBufferData m_data;
+	uint32_t m_fvf;
+};
+
+class RecordingIndexBuffer final : public RenderIndexBuffer, public RecordingName
+{
+public:
+	RecordingIndexBuffer(RecordingDevice& device, const std::string& name, uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+		: RecordingName(name), m_data(device, name, length, usage, pool), m_format(format) {}
+	HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override { return m_data.Lock(offset, size, data, flags); }
+	HRESULT Unlock() override { return m_data.Unlock(); }
+	HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+	RecordingBufferData& Data() { return m_data; }
+
+private:
+	HRESULT OnRelease() override;
+	RecordingBufferData m_data;
+	D3DFORMAT m_format;
+};
+
+class RecordingVertexDeclaration final : public RenderVertexDeclaration, public RecordingName
+{
+public:
+	RecordingVertexDeclaration(RecordingDevice& device, const std::string& name, const D3DVERTEXELEMENT9* elements);
+	~RecordingVertexDeclaration() override;
+	HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, uint32_t* count) override;
+	const std::vector<D3DVERTEXELEMENT9>& Elements() const { return m_elements; }
+
+private:
+	HRESULT OnRelease() override;
+	RecordingDevice& m_device;
+	std::vector<D3DVERTEXELEMENT9> m_elements; // with the end marker
+};
+
+class RecordingVertexShader final : public RenderVertexShader, public RecordingName
+{
+public:
+	RecordingVertexShader(RecordingDevice& device, const std::string& name);
+	~RecordingVertexShader() override;
+
+private:
+	HRESULT OnRelease() override;
+	RecordingDevice& m_device;
+};
+
+class RecordingPixelShader final : public RenderPixelShader, public RecordingName
+{
+public:
+	RecordingPixelShader(RecordingDevice& device, const std::string& name);
+	~RecordingPixelShader() override;
+
+private:
+	HRESULT OnRelease() override;
+	RecordingDevice& m_device;
 };
 
 class RecordingSystem;
@@ -153,6 +309,39 @@ public:
 	HRESULT SetMaterial(const D3DMATERIAL9* material) override;
 	HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) override;
 	HRESULT LightEnable(uint32_t index, bool enable) override;
+	HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderTexture** texture) override;
+	HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderCubeTexture** texture) override;
+	HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, uint32_t quality, bool discard, RenderSurface** surface) override;
+	HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool, RenderVertexBuffer** buffer) override;
+	HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderIndexBuffer** buffer) override;
+	HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, RenderVertexDeclaration** declaration) override;
+	HRESULT CreateVertexShader(const uint32_t* tokens, RenderVertexShader** shader) override;
+	HRESULT CreatePixelShader(const uint32_t* tokens, RenderPixelShader** shader) override;
+	HRESULT UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* destination) override;
+	HRESULT UpdateSurface(RenderSurface* source, const D3DRECT* sourceRect, RenderSurface* destination, const D3DPOINT* destinationPoint) override;
+	HRESULT GetRenderTargetData(RenderSurface* renderTarget, RenderSurface* destination) override;
+	HRESULT SetTexture(uint32_t stage, RenderBaseTexture* texture) override;
+	HRESULT SetStreamSource(uint32_t stream, RenderVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+	HRESULT SetIndices(RenderIndexBuffer* buffer) override;
+	HRESULT SetFVF(uint32_t fvf) override;
+	HRESULT SetVertexDeclaration(RenderVertexDeclaration* declaration) override;
+	HRESULT SetVertexShader(RenderVertexShader* shader) override;
+	HRESULT SetPixelShader(RenderPixelShader* shader) override;
+	HRESULT SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count) override;
+	HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) override;
+	HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) override;
+
+	// Bindings in force.
+	RenderBaseTexture* BoundTexture(uint32_t stage) const { return stage < SamplerCount ? m_textures[stage] : nullptr; }
+	RenderVertexBuffer* BoundStream(uint32_t stream) const { return stream < 16 ? m_streams[stream] : nullptr; }
+	RenderIndexBuffer* BoundIndices() const { return m_indices; }
+	uint32_t FVF() const { return m_fvf; }
+	RenderVertexDeclaration* BoundDeclaration() const { return m_declaration; }
+	RenderVertexShader* BoundVertexShader() const { return m_vertexShader; }
+	RenderPixelShader* BoundPixelShader() const { return m_pixelShader; }
+	const float* VertexShaderConstant(uint32_t reg) const { return reg < 256 ? m_vertexConstants[reg] : nullptr; }
+	// A name for the next object of a kind: "Texture1", "Texture2", ...
+	std::string NextName(const char* kind);
 
 	// Default-pool objects alive besides the device's own buffers; a Reset fails while any is.
 	void AddDefaultPoolObject() { ++m_defaultPoolObjects; }
@@ -182,6 +371,16 @@ private:
 	RecordingSurface* m_depthBuffer = nullptr;
 	RenderSurface* m_renderTarget = nullptr; // not counted: the device's binding
 	RenderSurface* m_depthStencil = nullptr;
+	// Bindings are not counted either: the recording device never reads through them.
+	RenderBaseTexture* m_textures[SamplerCount] = {};
+	RenderVertexBuffer* m_streams[16] = {};
+	RenderIndexBuffer* m_indices = nullptr;
+	uint32_t m_fvf = 0;
+	RenderVertexDeclaration* m_declaration = nullptr;
+	RenderVertexShader* m_vertexShader = nullptr;
+	RenderPixelShader* m_pixelShader = nullptr;
+	float m_vertexConstants[256][4] = {};
+	std::map<std::string, uint32_t> m_nameCounts;
 
 	uint32_t m_renderStates[RenderStateCount];
 	uint32_t m_stageStates[TextureStageCount][TextureStageStateCount];

@@ -47,24 +47,62 @@ public:
 	virtual HRESULT UnlockRect() = 0;
 };
 
-class RenderTexture : public RenderObject
+// What a texture stage can hold: a two-dimensional or a cube texture.
+class RenderBaseTexture : public RenderObject
 {
 public:
 	virtual uint32_t GetLevelCount() = 0;
+	virtual D3DRESOURCETYPE GetType() = 0;
+};
+
+class RenderTexture : public RenderBaseTexture
+{
+public:
 	virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
 	virtual HRESULT GetSurfaceLevel(uint32_t level, RenderSurface** surface) = 0;
 	virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) = 0;
 	virtual HRESULT UnlockRect(uint32_t level) = 0;
 };
 
-class RenderCubeTexture : public RenderObject
+class RenderCubeTexture : public RenderBaseTexture
 {
 public:
-	virtual uint32_t GetLevelCount() = 0;
 	virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
 	virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, RenderSurface** surface) = 0;
 	virtual HRESULT LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) = 0;
 	virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) = 0;
+};
+
+class RenderVertexBuffer : public RenderObject
+{
+public:
+	// offset and size in bytes; a size of 0 locks to the end.
+	virtual HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
+	virtual HRESULT Unlock() = 0;
+	virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
+};
+
+class RenderIndexBuffer : public RenderObject
+{
+public:
+	virtual HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
+	virtual HRESULT Unlock() = 0;
+	virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
+};
+
+class RenderVertexDeclaration : public RenderObject
+{
+public:
+	// The elements up to and including the end marker; count gets their number.
+	virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, uint32_t* count) = 0;
+};
+
+class RenderVertexShader : public RenderObject
+{
+};
+
+class RenderPixelShader : public RenderObject
+{
 };
 
 class RenderSwapChain : public RenderObject
@@ -111,6 +149,32 @@ public:
 	virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
 	virtual HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) = 0;
 	virtual HRESULT LightEnable(uint32_t index, bool enable) = 0;
+
+	// Resources.
+	virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderTexture** texture) = 0;
+	virtual HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderCubeTexture** texture) = 0;
+	virtual HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, uint32_t quality, bool discard, RenderSurface** surface) = 0;
+	virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool, RenderVertexBuffer** buffer) = 0;
+	virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderIndexBuffer** buffer) = 0;
+	virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, RenderVertexDeclaration** declaration) = 0;
+	virtual HRESULT CreateVertexShader(const uint32_t* tokens, RenderVertexShader** shader) = 0;
+	virtual HRESULT CreatePixelShader(const uint32_t* tokens, RenderPixelShader** shader) = 0;
+	// Copies between pools: system memory to default, render target to system memory.
+	virtual HRESULT UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* destination) = 0;
+	virtual HRESULT UpdateSurface(RenderSurface* source, const D3DRECT* sourceRect, RenderSurface* destination, const D3DPOINT* destinationPoint) = 0;
+	virtual HRESULT GetRenderTargetData(RenderSurface* renderTarget, RenderSurface* destination) = 0;
+
+	// Bindings and drawing.
+	virtual HRESULT SetTexture(uint32_t stage, RenderBaseTexture* texture) = 0;
+	virtual HRESULT SetStreamSource(uint32_t stream, RenderVertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
+	virtual HRESULT SetIndices(RenderIndexBuffer* buffer) = 0;
+	virtual HRESULT SetFVF(uint32_t fvf) = 0;
+	virtual HRESULT SetVertexDeclaration(RenderVertexDeclaration* declaration) = 0;
+	virtual HRESULT SetVertexShader(RenderVertexShader* shader) = 0;
+	virtual HRESULT SetPixelShader(RenderPixelShader* shader) = 0;
+	virtual HRESULT SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count) = 0;
+	virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+	virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
 };
 
 class RenderSystem : public RenderObject

@@ -490,6 +490,65 @@ constexpr uint32_t D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
 constexpr uint32_t D3DFVF_TEX1 = 0x100;
 constexpr uint32_t D3DFVF_TEX2 = 0x200;
 
+enum D3DDECLTYPE : uint8_t
+{
+	D3DDECLTYPE_FLOAT1 = 0,
+	D3DDECLTYPE_FLOAT2 = 1,
+	D3DDECLTYPE_FLOAT3 = 2,
+	D3DDECLTYPE_FLOAT4 = 3,
+	D3DDECLTYPE_D3DCOLOR = 4,
+	D3DDECLTYPE_UBYTE4 = 5,
+	D3DDECLTYPE_UNUSED = 17,
+};
+
+enum D3DDECLUSAGE : uint8_t
+{
+	D3DDECLUSAGE_POSITION = 0,
+	D3DDECLUSAGE_BLENDWEIGHT = 1,
+	D3DDECLUSAGE_BLENDINDICES = 2,
+	D3DDECLUSAGE_NORMAL = 3,
+	D3DDECLUSAGE_PSIZE = 4,
+	D3DDECLUSAGE_TEXCOORD = 5,
+	D3DDECLUSAGE_TANGENT = 6,
+	D3DDECLUSAGE_BINORMAL = 7,
+	D3DDECLUSAGE_POSITIONT = 9,
+	D3DDECLUSAGE_COLOR = 10,
+};
+
+constexpr uint8_t D3DDECLMETHOD_DEFAULT = 0;
+
+struct D3DVERTEXELEMENT9
+{
+	uint16_t Stream;
+	uint16_t Offset;
+	uint8_t Type;
+	uint8_t Method;
+	uint8_t Usage;
+	uint8_t UsageIndex;
+};
+
+// The end of a declaration's element list.
+constexpr D3DVERTEXELEMENT9 D3DDECL_END = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
+
+struct D3DVERTEXBUFFER_DESC
+{
+	D3DFORMAT Format;
+	D3DRESOURCETYPE Type;
+	uint32_t Usage;
+	D3DPOOL Pool;
+	uint32_t Size;
+	uint32_t FVF;
+};
+
+struct D3DINDEXBUFFER_DESC
+{
+	D3DFORMAT Format;
+	D3DRESOURCETYPE Type;
+	uint32_t Usage;
+	D3DPOOL Pool;
+	uint32_t Size;
+};
+
 // Plain records, in the field order the engine and its files use.
 struct D3DMATRIX
 {
@@ -509,6 +568,11 @@ struct D3DCOLORVALUE
 struct D3DRECT
 {
 	int32_t x1, y1, x2, y2;
+};
+
+struct D3DPOINT
+{
+	int32_t x, y;
 };
 
 struct D3DVIEWPORT9

@@ -56,6 +56,10 @@ TEST_F(RasterizerTest, InitProbesTheAdapterCreatesTheDeviceAndSendsTheDefaults)
 		"GetRenderTarget(0)",
 		"GetBackBuffer(0, 0, 0)",
 		"GetDepthStencilSurface()",
+		// Shader slots of version 1.1: pixel slot 1, vertex slot 2 with its declaration.
+		"CreatePixelShader(0xFFFF0101)",
+		"CreateVertexDeclaration(8)",
+		"CreateVertexShader(0xFFFE0101)",
 		"SetTransform(256)",
 		"SetTransform(2)",
 		"SetTransform(3)",
@@ -118,6 +122,9 @@ TEST_F(RasterizerTest, KillReleasesSurfacesDeviceAndSystemInOrder)
 	Log().Clear();
 	L_Rasterizer::Kill();
 	const std::vector<std::string> expected = {
+		"Release(PixelShader1)",
+		"Release(Declaration1)",
+		"Release(VertexShader1)",
 		"Release(BackBuffer)", // frame buffer
 		"Release(BackBuffer)", // back buffer
 		"Release(DepthStencil)",
