@@ -159,30 +159,15 @@ const L_SplineKey* L_HermiteSpline::FindKey(int index) const
 	return const_cast<L_HermiteSpline*>(this)->FindKey(index);
 }
 
-// Every key by its index, in one walk of the list; false for a gap or a repeated index.
-bool L_HermiteSpline::CollectKeys(std::vector<const L_SplineKey*>& byIndex) const
-{
-	const uint32_t count = m_keys.GetCount();
-	byIndex.assign(count, nullptr);
-	for (const typename L_ValueList<L_SplineKey>::Node* node = m_keys.GetHead(); node != nullptr; node = node->next)
-	{
-		const int32_t index = node->element.index;
-		if (index < 0 || uint32_t(index) >= count || byIndex[size_t(index)] != nullptr)
-			return false;
-		byIndex[size_t(index)] = &node->element;
-	}
-	return true;
-}
-
 void L_HermiteSpline::ComputeTangents(bool rebuildTables)
 {
-	std::vector<const L_SplineKey*> byIndex;
+	std::vector<L_SplineKey*> byIndex;
 	if (m_keys.GetCount() < 2 || !CollectKeys(byIndex))
 		return;
 	const size_t count = byIndex.size();
 	for (size_t i = 0; i < count; ++i)
 	{
-		L_SplineKey& key = *const_cast<L_SplineKey*>(byIndex[i]);
+		L_SplineKey& key = *byIndex[i];
 		const L_Vector& p = key.position;
 		L_Vector prev, next;
 		if (i + 1 < count)
@@ -258,7 +243,7 @@ bool L_HermiteSpline::EvaluateNormalized(float t, L_Vector& point) const
 void L_HermiteSpline::BuildArcLengthTables()
 {
 	FreeArcLengthTables();
-	std::vector<const L_SplineKey*> byIndex;
+	std::vector<L_SplineKey*> byIndex;
 	if (!m_arcLength || m_keys.GetCount() < 2 || !CollectKeys(byIndex))
 		return;
 	const int segments = int(byIndex.size()) - 1;
@@ -266,7 +251,7 @@ void L_HermiteSpline::BuildArcLengthTables()
 	float length = 0.0f;
 	for (int s = 0; s < segments; ++s)
 	{
-		L_SplineKey& start = *const_cast<L_SplineKey*>(byIndex[size_t(s)]);
+		L_SplineKey& start = *byIndex[size_t(s)];
 		start.arcLength = length;
 		L_Vector previous = start.position;
 		float* table = m_tables.data() + size_t(s) * SamplesPerSegment;
@@ -287,7 +272,7 @@ void L_HermiteSpline::BuildArcLengthTables()
 			table[j] = length;
 		}
 	}
-	const_cast<L_SplineKey*>(byIndex.back())->arcLength = length;
+	byIndex.back()->arcLength = length;
 	m_totalLength = length;
 }
 
@@ -412,7 +397,7 @@ bool L_HermiteSpline::Load(L_File& file)
 			return false;
 		m_keys.PushBack(key);
 	}
-	std::vector<const L_SplineKey*> byIndex;
+	std::vector<L_SplineKey*> byIndex;
 	if (!CollectKeys(byIndex))
 	{
 		Reset();

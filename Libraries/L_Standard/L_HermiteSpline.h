@@ -28,6 +28,23 @@ inline bool ListLess(const L_SplineKey& a, const L_SplineKey& b)
 	return a.index < b.index;
 }
 
+// Every key of a list by its number (index or id), in one walk; false for a number outside 0 to
+// count - 1 or one held twice, which a file may bring.
+template <typename Key>
+bool KeysByNumber(const L_ValueList<Key>& keys, int32_t Key::*number, std::vector<Key*>& byNumber)
+{
+	const uint32_t count = keys.GetCount();
+	byNumber.assign(count, nullptr);
+	for (typename L_ValueList<Key>::Node* node = keys.GetHead(); node != nullptr; node = node->next)
+	{
+		const int32_t value = node->element.*number;
+		if (value < 0 || uint32_t(value) >= count || byNumber[size_t(value)] != nullptr)
+			return false;
+		byNumber[size_t(value)] = &node->element;
+	}
+	return true;
+}
+
 class L_HermiteSpline
 {
 public:
@@ -77,7 +94,7 @@ public:
 	bool Load(L_File& file);
 
 private:
-	bool CollectKeys(std::vector<const L_SplineKey*>& byIndex) const;
+	bool CollectKeys(std::vector<L_SplineKey*>& byIndex) const { return KeysByNumber(m_keys, &L_SplineKey::index, byIndex); }
 	bool SegmentAt(float u, int& segment, float& e) const;
 	void EvaluateSegment(const L_SplineKey& start, const L_SplineKey& end, float e, L_Vector& point) const;
 	uint32_t TableCount() const { return uint32_t(m_tables.size() / SamplesPerSegment); }

@@ -96,20 +96,6 @@ const L_PathKey* L_KeyframePath::FindKey(int id) const
 	return const_cast<L_KeyframePath*>(this)->FindKey(id);
 }
 
-bool L_KeyframePath::CollectKeys(std::vector<L_PathKey*>& byId)
-{
-	const uint32_t count = m_keys.GetCount();
-	byId.assign(count, nullptr);
-	for (L_ValueList<L_PathKey>::Node* node = m_keys.GetHead(); node != nullptr; node = node->next)
-	{
-		const int32_t id = node->element.id;
-		if (id < 0 || uint32_t(id) >= count || byId[size_t(id)] != nullptr)
-			return false;
-		byId[size_t(id)] = &node->element;
-	}
-	return true;
-}
-
 void L_KeyframePath::ComputeTangents()
 {
 	std::vector<L_PathKey*> byId;

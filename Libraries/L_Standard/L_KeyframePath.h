@@ -4,6 +4,7 @@
 // mapped back to a unit quaternion.
 #pragma once
 
+#include "L_HermiteSpline.h"
 #include "L_Quaternion.h"
 #include "L_ValueList.h"
 
@@ -54,7 +55,7 @@ public:
 	bool Load(L_File& file);
 
 private:
-	bool CollectKeys(std::vector<L_PathKey*>& byId);
+	bool CollectKeys(std::vector<L_PathKey*>& byId) const { return KeysByNumber(m_keys, &L_PathKey::id, byId); }
 
 	uint32_t m_tangentMode = 0;
 	uint32_t m_duration = 1000;

@@ -95,6 +95,10 @@ TEST_F(HermiteSpline, KeysStayNumberedThroughInsertAndRemove)
 	const float expectedX[] = {0.0f, 0.5f, 1.0f, 2.0f};
 	for (int i = 0; i < 4; ++i)
 		EXPECT_EQ(spline.FindKey(i)->position.x, expectedX[i]);
+	// The list itself is kept in index order: the file lists the keys 0, 1, 2, 3.
+	const Bytes saved = Saved(spline);
+	for (uint32_t i = 0; i < 4; ++i)
+		EXPECT_EQ(saved[22 + i * 84], i);
 	EXPECT_EQ(spline.InsertKey(L_Vector(3, 0, 0), 4), 4); // at the count: appended
 	EXPECT_EQ(spline.InsertKey(L_Vector(4, 0, 0), 17), 5);
 	EXPECT_FALSE(spline.RemoveKey(9));
