@@ -93,19 +93,6 @@ const unsigned int BattleGearHints[] = {
 	12, 7, 50, 0, 6, 19, 27, 45, 25, 44, 41, 15, 43, 42, 40,
 };
 
-// The building objectives: a type raised completes its objective.
-struct BuildingObjective
-{
-	unsigned int buildingType;
-	unsigned int objective;
-	unsigned int description; // ScriptIdNone: none
-};
-const BuildingObjective BuildingObjectives[] = {
-	{22, 1097, ScriptIdNone}, {15, 1241, 1242}, {18, 1243, 1244},
-	{23, 1265, ScriptIdNone}, {29, 1266, 1267}, {21, 1291, ScriptIdNone},
-};
-constexpr unsigned int BuildingObjectiveCount = 6;
-
 constexpr unsigned int ObjectiveMain = 1096;
 constexpr unsigned int ObjectiveCamp = 739;
 constexpr unsigned int ObjectiveBoss = 741;
@@ -148,8 +135,21 @@ unsigned int type9SelectedAt = ScriptIdNone;
 // Not saved: a restored game always starts with it clear.
 uint8_t victoryStarted;
 
-// The flag each building objective sets, in the order of BuildingObjectives.
-uint8_t* const BuildingFlags[BuildingObjectiveCount] = {&built22, &built15, &built18, &built23, &built29, &built21};
+// The building objectives: a type raised completes its objective. They are listed under the
+// main objective in this order, and their triggers are armed in BuildingRegistrationOrder.
+struct BuildingObjective
+{
+	unsigned int buildingType;
+	unsigned int objective;
+	unsigned int description; // ScriptIdNone: none
+	uint8_t* built;
+};
+constexpr unsigned int BuildingObjectiveCount = 6;
+const BuildingObjective BuildingObjectives[BuildingObjectiveCount] = {
+	{15, 1241, 1242, &built15}, {18, 1243, 1244, &built18}, {22, 1097, ScriptIdNone, &built22},
+	{23, 1265, ScriptIdNone, &built23}, {29, 1266, 1267, &built29}, {21, 1291, ScriptIdNone, &built21},
+};
+const unsigned int BuildingRegistrationOrder[BuildingObjectiveCount] = {22, 15, 18, 23, 29, 21};
 
 unsigned int Waypoint(WaypointSlot slot)
 {
@@ -197,8 +197,8 @@ void ResetMissionState()
 	slaughterhouseDestroyed = 0;
 	keepDestroyed = 0;
 	allBuilt = 0;
-	for (uint8_t* built : BuildingFlags)
-		*built = 0;
+	for (const BuildingObjective& row : BuildingObjectives)
+		*row.built = 0;
 	bouldersMoved = 0;
 	pendingObjective = ScriptIdNone;
 	type8SelectedAt = ScriptIdNone;
@@ -426,8 +426,8 @@ void ArmMissionEvents(BattleScriptInterface* game)
 		game->UnitBombardWaypoint(bowman, Waypoint(WpBombard), 25.0f, true, false);
 	}
 
-	for (const BuildingObjective& row : BuildingObjectives)
-		game->RegisterNumBuildingsBuilt(0, 1, int(row.buildingType));
+	for (unsigned int type : BuildingRegistrationOrder)
+		game->RegisterNumBuildingsBuilt(0, 1, int(type));
 	game->RegisterObjectInLOS(boulderObject[3], 0);
 	game->RegisterObjectInLOS(boulderObject[0], 0);
 	game->RegisterTotalFatePoints(0, 2, BSE_OPERATORS(4));
@@ -628,7 +628,7 @@ void OnNumBuildingsBuilt(BattleScriptInterface* game, unsigned int player, unsig
 	{
 		if (buildingType != BuildingObjectives[i].buildingType)
 			continue;
-		*BuildingFlags[i] = 1;
+		*BuildingObjectives[i].built = 1;
 		game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(BuildingObjectives[i].objective));
 		if (buildingType == 23)
 			game->AddHintText(Enum_InterfaceTextIDType(1261));
