@@ -38,8 +38,10 @@ run_main() {
 	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	local host="$build/Tools/ScriptHost/ScriptHost"
 	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
+	# Until the editor exists, the main program is the front-end scene in the script host: its
+	# Setup, 10 seconds of game time, and the trace of every call it made.
 	if [ -x "$host" ] && [ -f "$plugin" ]; then
-		exec "$host" "$plugin"
+		exec "$host" "$plugin" --fixture "$root/Scripts/Missions/FrontScene/FrontScene.names.json" --strict
 	fi
 	echo
 	echo "Built in $build:"
