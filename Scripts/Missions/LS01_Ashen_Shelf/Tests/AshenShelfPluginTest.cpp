@@ -128,13 +128,14 @@ protected:
 			ADD_FAILURE() << error;
 	}
 
-	// A fresh mission after its opening and the step that follows it, with an empty trace.
+	// A fresh mission 12 s into play, past the opening's early hint timers (the next falls due
+	// at 150 s), with an empty trace.
 	void StartMission()
 	{
 		StartHost();
 		host->Setup();
 		host->Advance(0.1f);
-		host->Advance(1.1f);
+		host->Advance(12.0f);
 		host->Trace().Clear();
 	}
 
@@ -488,7 +489,6 @@ TEST_F(AshenShelfPluginTest, EachRowOfTheEventTable)
 		{"28 a boulder waypoint with the hero alive", 28, "0", "WP_BOULDER_02",
 			{"UnitGetNumUnitsOfType(15, 0, &1)", "DialoguePlayLine(14, 1035, false, 8000, -1, -1, -1, true) -> 2000",
 				"RegisterCountdownGameTimer(3, 2.4)"}},
-		{"28 a boulder waypoint again", 28, "0", "WP_BOULDER_04", {}},
 		{"28 the siege waypoint", 28, "0", "WP_SIEGE", {"AddNewBattleGearHint(10)"}},
 		{"28 another player", 28, "2", "WP_SIEGE", {}},
 		{"67 the place of power", 67, "0", "PLACEOFPOWER",
@@ -627,6 +627,13 @@ TEST_F(AshenShelfPluginTest, BoulderEdgeCases)
 		EXPECT_EQ(complete, i >= 4) << calls.back();
 	}
 
+	// The warning is played once.
+	StartMission();
+	host->FireRaw(28, 0, host->World().IdOf("WP_BOULDER_02"));
+	ExpectInOrder(TakeCalls(), {"DialoguePlayLine(14, 1035, false, 8000, -1, -1, -1, true) -> 2000"});
+	host->FireRaw(28, 0, host->World().IdOf("WP_BOULDER_04"));
+	ExpectExact(TakeCalls(), {});
+
 	// Reaching a boulder waypoint with no hero uses the warning up.
 	StartMission();
 	host->Respond("UnitGetNumUnitsOfType", {0});
@@ -682,6 +689,10 @@ TEST_F(AshenShelfPluginTest, VictoryPathEndsInTheEndingCinematic)
 	// Everything of player 0 dying once the ending has begun is no defeat.
 	ASSERT_TRUE(host->FireArmed(24));
 	ExpectExact(TakeCalls(), {});
+
+	// A late building event finds the camp gone again but does not replay the ending.
+	host->FireRaw(13, host->World().IdOf("HOVEL"), 0);
+	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(739)"});
 }
 
 TEST_F(AshenShelfPluginTest, DefeatPaths)
@@ -840,7 +851,7 @@ TEST_F(AshenShelfPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsB
 		size_t fields; // whole fields before the cut, the version included
 		size_t extra;  // bytes of the next field
 	};
-	for (const Cut cut : {Cut{0, 0}, Cut{1, 0}, Cut{1, 7}, Cut{10, 0}, Cut{12, 2}, Cut{23, 0}, Cut{24, 19}, Cut{32, 0},
+	for (const Cut cut : {Cut{0, 0}, Cut{1, 0}, Cut{1, 7}, Cut{10, 0}, Cut{12, 2}, Cut{23, 0}, Cut{23, 19}, Cut{32, 0},
 			 Cut{32, 3}})
 	{
 		const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
