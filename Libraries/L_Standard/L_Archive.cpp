@@ -360,9 +360,9 @@ L_ArchiveStreamHandle L_Archive::OpenEntryStream(uint32_t number)
 	auto stream = std::make_unique<L_ArchiveStream>();
 	if (entry.packed != 0)
 	{
-		// The unpacked size comes from the file: it must be one the packed bytes can give
-		// before a block of that size is allocated.
-		if (entry.unpackedSize == 0 || entry.unpackedSize > MaxUnpackedSize(entry.storedSize))
+		// The unpacked size comes from the file: the packed bytes must lie in the file and be
+		// able to give that size before a block of it is allocated.
+		if (!EntryDataFits(entry) || entry.unpackedSize == 0 || entry.unpackedSize > MaxUnpackedSize(entry.storedSize))
 			return nullptr;
 		stream->kind = L_ArchiveStream::MEMORY;
 		stream->block.reset(new uint8_t[entry.unpackedSize]);
@@ -372,13 +372,20 @@ L_ArchiveStreamHandle L_Archive::OpenEntryStream(uint32_t number)
 	}
 	else
 	{
-		if (entry.offset > m_fileSize || entry.storedSize > m_fileSize - entry.offset)
+		if (!EntryDataFits(entry))
 			return nullptr;
 		stream->kind = L_ArchiveStream::RAW_IN_PLACE;
 		stream->entry = number;
 	}
 	m_streams.push_back(stream.get());
 	return stream.release();
+}
+
+// The entry's stored bytes (after the block header of a packed entry) lie inside the file.
+bool L_Archive::EntryDataFits(const L_ArchiveEntry& entry) const
+{
+	const uint64_t head = entry.packed != 0 ? sizeof(L_BlockHeader) : 0;
+	return entry.offset <= m_fileSize && head + entry.storedSize <= m_fileSize - entry.offset;
 }
 
 bool L_Archive::ReadEntryData(uint32_t number, void* buffer, uint32_t capacity)
@@ -392,8 +399,7 @@ bool L_Archive::ReadEntryData(uint32_t number, void* buffer, uint32_t capacity)
 		return ReadAt(entry.offset, buffer, entry.unpackedSize);
 
 	L_BlockHeader header;
-	if (entry.storedSize == 0 || !ReadAt(entry.offset, &header, sizeof(header)) || entry.offset + sizeof(header) > m_fileSize ||
-		entry.storedSize > m_fileSize - entry.offset - sizeof(header))
+	if (entry.storedSize == 0 || !EntryDataFits(entry) || !ReadAt(entry.offset, &header, sizeof(header)))
 		return false;
 	std::unique_ptr<uint8_t[]> packed(new uint8_t[entry.storedSize]);
 	if (!ReadAt(entry.offset + sizeof(header), packed.get(), entry.storedSize))

@@ -92,6 +92,7 @@ private:
 	bool ReadAt(uint64_t position, void* destination, uint32_t size);
 	bool EntryNamesFile(uint32_t number) const;
 	bool EntryPath(uint32_t number, L_String& out) const;
+	bool EntryDataFits(const L_ArchiveEntry& entry) const;
 	bool LooseOverride(const L_String& name, L_String& path);
 	L_ArchiveStreamHandle OpenLooseStream(const L_String& path);
 	L_ArchiveStream* OurStream(L_ArchiveStreamHandle stream) const;

@@ -288,13 +288,20 @@ TEST_F(ArchiveTest, PackedEntryClaimingMoreThanItsBytesCanHoldIsRefused)
 		std::ifstream in(m_folder / "One.V3X", std::ios::binary);
 		bytes.assign(std::istreambuf_iterator<char>(in), {});
 	}
-	const uint32_t huge = 0xFFFFFFF0;
-	std::memcpy(bytes.data() + layout.entryTable + 16, &huge, 4);
-	std::ofstream(m_folder / "One.V3X", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	L_Archive archive;
-	ASSERT_TRUE(archive.Open(EnginePath(m_folder / "One.V3X"), false));
-	EXPECT_EQ(archive.OpenEntryStream(0), nullptr);
-	EXPECT_EQ(archive.GetOpenStreamCount(), 0u);
+	// An unpacked size the packed bytes cannot give; then packed bytes that would run past the
+	// end of the file, with an unpacked size they could give.
+	for (const std::pair<uint32_t, uint32_t>& sizes : {std::pair<uint32_t, uint32_t>{0xFFFFFFF0, 0}, {0xFFFF0003, 0xFFFFFFFF}})
+	{
+		std::vector<uint8_t> damaged = bytes;
+		std::memcpy(damaged.data() + layout.entryTable + 16, &sizes.first, 4);
+		if (sizes.second != 0)
+			std::memcpy(damaged.data() + layout.entryTable + 20, &sizes.second, 4);
+		m_folder.WriteFile("One.V3X", damaged);
+		L_Archive archive;
+		ASSERT_TRUE(archive.Open(EnginePath(m_folder / "One.V3X"), false));
+		EXPECT_EQ(archive.OpenEntryStream(0), nullptr);
+		EXPECT_EQ(archive.GetOpenStreamCount(), 0u);
+	}
 }
 
 TEST(ArchiveFormatTest, AHandWrittenArchiveReadsAndThePackerWritesTheSameBytes)
