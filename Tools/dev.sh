@@ -55,9 +55,10 @@ run_tests() {
 	local xvfb=()
 	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
-	echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+	# The plug-in tests run here too: they drive plug-ins with hostile event numbers.
+	echo "== Unit and plug-in tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF
-	(cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L unit)
+	(cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L 'unit|plugin')
 
 	echo "== Fuzz targets, bounded, under AddressSanitizer"
 	CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_FUZZ=ON \

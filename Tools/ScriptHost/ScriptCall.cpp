@@ -12,6 +12,27 @@
 #include <cstdio>
 #include <cstring>
 
+namespace
+{
+uint32_t ToUnsigned(double value)
+{
+	// Answers are given as numbers; -1 stands for the all-ones id. Anything outside the range
+	// of a 32-bit integer is clamped rather than converted with undefined behaviour.
+	if (std::isnan(value))
+		return 0;
+	if (value <= -2147483648.0)
+		return 0x80000000u;
+	if (value >= 4294967295.0)
+		return 0xFFFFFFFFu;
+	return value < 0 ? uint32_t(int32_t(value)) : uint32_t(value);
+}
+}
+
+uint32_t ScriptValue::AsUnsigned() const
+{
+	return kind == ScriptValueKind::Float ? ToUnsigned(number) : bits;
+}
+
 ScriptCall::ScriptCall(BattleScriptInterface* game, BattleScriptMethod method) : m_game(game), m_method(method)
 {
 	m_result.kind = Info().result;
@@ -19,11 +40,10 @@ ScriptCall::ScriptCall(BattleScriptInterface* game, BattleScriptMethod method) :
 
 ScriptValue& ScriptCall::Next(ScriptValueKind kind)
 {
-	// The stubs are generated from the same table as the counts, so this never overflows; the
+	// The stubs are generated from the same table as the limit, so this never overflows; the
 	// check keeps a hand-written caller from writing past the array.
-	static ScriptValue spare;
 	if (m_count >= BattleScriptMaxParameters)
-		return spare = ScriptValue();
+		return m_overflow = ScriptValue();
 	ScriptValue& value = m_arguments[m_count++];
 	value.kind = kind;
 	return value;
@@ -116,21 +136,6 @@ int ScriptCall::OutCount() const
 	return outs;
 }
 
-namespace
-{
-uint32_t ToUnsigned(double value)
-{
-	// Answers are given as numbers; -1 stands for the all-ones id. Anything outside the range
-	// of a 32-bit integer is clamped rather than converted with undefined behaviour.
-	if (std::isnan(value))
-		return 0;
-	if (value <= -2147483648.0)
-		return 0x80000000u;
-	if (value >= 4294967295.0)
-		return 0xFFFFFFFFu;
-	return value < 0 ? uint32_t(int32_t(value)) : uint32_t(value);
-}
-}
 
 bool ScriptCall::SetOut(int outIndex, double value)
 {

@@ -24,7 +24,7 @@ struct ScriptValue
 	std::string text;         // Text, narrow
 	void* out = nullptr;      // OutUnsigned, OutFloat, Vector: where the host writes
 
-	uint32_t AsUnsigned() const { return kind == ScriptValueKind::Float ? uint32_t(int64_t(number)) : bits; }
+	uint32_t AsUnsigned() const; // a float truncated and clamped to 32 bits
 	int32_t AsInt() const { return int32_t(AsUnsigned()); }
 };
 
@@ -81,6 +81,7 @@ private:
 	int m_count = 0;
 	ScriptValue m_arguments[BattleScriptMaxParameters];
 	ScriptValue m_result;
+	ScriptValue m_overflow; // takes arguments beyond the limit, never read
 };
 
 // The trace's spelling of numbers: floats in their shortest exact form with a decimal point

@@ -20,6 +20,14 @@ int64_t Milliseconds(float seconds)
 	return ms >= limit ? int64_t(limit) : int64_t(std::llround(ms));
 }
 
+// A countdown falls due at the next millisecond at the earliest, as the game's would at its next
+// frame: a step that re-arms itself with no delay cannot hold the host in one instant.
+int64_t CountdownMilliseconds(float seconds)
+{
+	int64_t ms = Milliseconds(seconds);
+	return ms > 0 ? ms : 1;
+}
+
 constexpr uint32_t None = ScriptWorld::None;
 }
 
@@ -104,34 +112,28 @@ void ScriptHost::Leave()
 		DeliverDue();
 }
 
+void ScriptHost::CallEntry(const char* line, void (*entry)(BattleScriptInterface*))
+{
+	if (!entry)
+		return;
+	Enter(line);
+	entry(&m_interface);
+	Leave();
+}
+
 void ScriptHost::Setup()
 {
-	auto setup = m_interface.GetSetupFunc();
-	if (!setup)
-		return;
-	Enter("@Setup");
-	setup(&m_interface);
-	Leave();
+	CallEntry("@Setup", m_interface.GetSetupFunc());
 }
 
 void ScriptHost::Skip()
 {
-	auto skip = m_interface.GetSkipFunc();
-	if (!skip)
-		return;
-	Enter("@Skip");
-	skip(&m_interface);
-	Leave();
+	CallEntry("@Skip", m_interface.GetSkipFunc());
 }
 
 void ScriptHost::Abort()
 {
-	auto abort = m_interface.GetAbortFunc();
-	if (!abort)
-		return;
-	Enter("@Abort");
-	abort(&m_interface);
-	Leave();
+	CallEntry("@Abort", m_interface.GetAbortFunc());
 }
 
 bool ScriptHost::Save(std::vector<uint8_t>& block)
@@ -334,12 +336,12 @@ void ScriptHost::HandleDefault(ScriptCall& call)
 	int code = ScriptTriggers::CodeArmedBy(call.Method());
 	if (code == BSE_COUNTDOWN_GAME_TIMER)
 	{
-		m_triggers.ArmTimer(call, code, ScriptClock::Game, m_gameMs + Milliseconds(call.FloatArgument(1)));
+		m_triggers.ArmTimer(call, code, ScriptClock::Game, m_gameMs + CountdownMilliseconds(call.FloatArgument(1)));
 		return;
 	}
 	if (code == BSE_COUNTDOWN_SYSTEM_TIMER)
 	{
-		m_triggers.ArmTimer(call, code, ScriptClock::System, m_systemMs + Milliseconds(call.FloatArgument(1)));
+		m_triggers.ArmTimer(call, code, ScriptClock::System, m_systemMs + CountdownMilliseconds(call.FloatArgument(1)));
 		return;
 	}
 	if (code >= 0)

@@ -120,6 +120,7 @@ private:
 
 	void Enter(const std::string& line);
 	void Leave();
+	void CallEntry(const char* line, void (*entry)(BattleScriptInterface*));
 	void DeliverDue();
 	void Deliver(int code, uint32_t p1, uint32_t p2);
 	void MoveClocks(int64_t systemMs);

@@ -148,6 +148,15 @@ TEST_F(ScriptHostPluginTest, TimersFireInDueOrderAndWaitsNeverReenter)
 	EXPECT_EQ(host.GameTimeMs(), 3000);
 }
 
+TEST_F(ScriptHostPluginTest, ZeroDelayTimerFallsDueAtTheNextMillisecond)
+{
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 4, 0);
+	host.Advance(0.005f);
+	const auto& lines = host.Trace().Lines();
+	EXPECT_EQ(std::count(lines.begin(), lines.end(), "@Event(0, 4, 0)"), 6);
+	EXPECT_EQ(host.Triggers().Count(BSE_COUNTDOWN_GAME_TIMER), 1u);
+}
+
 TEST_F(ScriptHostPluginTest, PausedGameClockHoldsGameTimers)
 {
 	host.Setup();

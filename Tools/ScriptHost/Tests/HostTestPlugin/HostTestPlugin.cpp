@@ -87,6 +87,8 @@ extern "C" void Event(BattleScriptInterface* game, BSEvent event, unsigned int p
 		}
 		else if (p1 == 3)
 			game->SetCampaignScore(3);
+		else if (p1 == 4)
+			game->RegisterCountdownGameTimer(4, 0.0f); // a step that re-arms itself at once
 		else if (p1 == 9)
 			game->SetCampaignScore(9);
 	}
