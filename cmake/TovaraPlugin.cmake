@@ -8,6 +8,10 @@
 #       GetTickCount stay undefined and are bound to the host program when it is loaded.
 #       No global operator new: the plug-in uses the allocator of the process that loads it.
 
+# Every plug-in of the build, for the tests that check them all: the target TovaraPlugins
+# depends on each, and its property PLUGIN_FILES lists their files (generator expressions).
+add_custom_target(TovaraPlugins)
+
 function(tovara_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   get_property(contract_source GLOBAL PROPERTY TOVARA_CONTRACT_SOURCE)
@@ -27,4 +31,6 @@ function(tovara_plugin name)
     -Wl,-Bsymbolic)
   target_link_libraries(${name} PRIVATE BattleScriptContract ${ARG_DEPS} L_Standard)
   tovara_warnings(${name})
+  add_dependencies(TovaraPlugins ${name})
+  set_property(TARGET TovaraPlugins APPEND PROPERTY PLUGIN_FILES $<TARGET_FILE:${name}>)
 endfunction()

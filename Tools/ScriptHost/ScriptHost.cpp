@@ -2,6 +2,7 @@
 
 #include "L_File.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,25 @@ int64_t CountdownMilliseconds(float seconds)
 }
 
 constexpr uint32_t None = ScriptWorld::None;
+}
+
+std::vector<uint8_t> TruncateBlock(const std::vector<uint8_t>& block, size_t size)
+{
+	return std::vector<uint8_t>(block.begin(), block.begin() + std::min(size, block.size()));
+}
+
+std::vector<uint8_t> PatchBlock(const std::vector<uint8_t>& block, size_t offset, const std::vector<uint8_t>& bytes)
+{
+	std::vector<uint8_t> patched = block;
+	if (patched.size() < offset + bytes.size())
+		patched.resize(offset + bytes.size());
+	std::copy(bytes.begin(), bytes.end(), patched.begin() + offset);
+	return patched;
+}
+
+std::vector<uint8_t> BlockWord(uint32_t value)
+{
+	return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
 }
 
 ScriptHost::ScriptHost()

@@ -34,6 +34,13 @@ struct ScriptSavedGame
 	int scriptStatus = 0;
 };
 
+// Damaged blocks for tests of Load: the first size bytes (all when size is larger), or the
+// block with bytes written from offset on (growing it when they run past its end).
+std::vector<uint8_t> TruncateBlock(const std::vector<uint8_t>& block, size_t size);
+std::vector<uint8_t> PatchBlock(const std::vector<uint8_t>& block, size_t offset, const std::vector<uint8_t>& bytes);
+// A little-endian 32-bit value as the four bytes a block holds.
+std::vector<uint8_t> BlockWord(uint32_t value);
+
 class ScriptHost
 {
 public:
@@ -83,7 +90,8 @@ public:
 	bool RestoreGame(const ScriptSavedGame& saved, const std::vector<uint8_t>& block);
 
 	// Events. FireArmed consumes the oldest registration of the code (with that p1) and
-	// delivers it with its two numbers; false when none is armed or the code is switched off.
+	// delivers it with its two numbers; false when none is armed or the code is switched off
+	// (the registration then stays). A timer that falls due while its code is off is lost.
 	// FireRaw delivers any code and numbers, armed or not.
 	bool FireArmed(int code);
 	bool FireArmed(int code, uint32_t p1);

@@ -217,14 +217,11 @@ TEST_F(ScriptHostPluginTest, DamagedBlocksMakeLoadFail)
 	host.Setup();
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host.SaveGame(saved));
-	std::vector<uint8_t> wrongVersion = saved.block;
-	wrongVersion[0] = 2;
-	EXPECT_FALSE(host.RestoreGame(saved, wrongVersion));
+	for (uint32_t version : {0u, 2u, 0xFFFFFFFFu})
+		EXPECT_FALSE(host.RestoreGame(saved, PatchBlock(saved.block, 0, BlockWord(version)))) << version;
 	for (size_t size : {size_t(0), size_t(3), size_t(4), saved.block.size() - 1})
-	{
-		std::vector<uint8_t> truncated(saved.block.begin(), saved.block.begin() + size);
-		EXPECT_FALSE(host.RestoreGame(saved, truncated)) << size;
-	}
+		EXPECT_FALSE(host.RestoreGame(saved, TruncateBlock(saved.block, size))) << size;
+	EXPECT_EQ(PatchBlock({1, 2}, 1, {7, 8}), (std::vector<uint8_t>{1, 7, 8}));
 	EXPECT_TRUE(host.RestoreGame(saved));
 }
 

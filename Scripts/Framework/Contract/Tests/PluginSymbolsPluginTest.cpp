@@ -7,12 +7,28 @@
 
 #define METHOD_TABLE TOVARA_SOURCE_DIR "/Scripts/Framework/Contract/BattleScriptMethods.csv"
 
-TEST(PluginSymbols, ExportsExactlyTheContract)
+namespace
 {
-	std::set<std::string> exported;
-	for (const DynamicSymbol& symbol : ReadDynamicSymbols(KIT_TEST_PLUGIN))
-		if (symbol.IsDefined())
-			exported.insert(symbol.name);
+// Every plug-in the build makes: the kit's own test plug-in, the host's and every mission.
+std::vector<std::string> AllPlugins()
+{
+	std::vector<std::string> paths;
+	std::string list = ALL_PLUGINS;
+	for (size_t start = 0; start <= list.size();)
+	{
+		size_t end = list.find(':', start);
+		if (end == std::string::npos)
+			end = list.size();
+		if (end > start)
+			paths.push_back(list.substr(start, end - start));
+		start = end + 1;
+	}
+	return paths;
+}
+}
+
+TEST(PluginSymbols, EveryPluginExportsExactlyTheContract)
+{
 	const std::set<std::string> contract = {
 		"Abort",
 		"Event",
@@ -30,30 +46,41 @@ TEST(PluginSymbols, ExportsExactlyTheContract)
 		"BattleScriptInterface::GetSaveFunc()",
 		"BattleScriptInterface::GetLoadFunc()",
 	};
-	EXPECT_EQ(exported, contract);
+	const std::vector<std::string> plugins = AllPlugins();
+	ASSERT_GE(plugins.size(), 2u);
+	for (const std::string& plugin : plugins)
+	{
+		std::set<std::string> exported;
+		for (const DynamicSymbol& symbol : ReadDynamicSymbols(plugin.c_str()))
+			if (symbol.IsDefined())
+				exported.insert(symbol.name);
+		EXPECT_EQ(exported, contract) << plugin;
+	}
 }
 
-TEST(PluginSymbols, ImportsOnlyInterfaceMethodsTickCountAndRunTime)
+TEST(PluginSymbols, EveryPluginImportsOnlyInterfaceMethodsTickCountAndRunTime)
 {
 	const std::vector<std::string> names = InterfaceMethodNames(METHOD_TABLE);
 	const std::set<std::string> methods(names.begin(), names.end());
 	ASSERT_EQ(methods.size(), 438u);
+	for (const std::string& plugin : AllPlugins())
+	{
+		for (const DynamicSymbol& symbol : ReadDynamicSymbols(plugin.c_str()))
+		{
+			// No unique symbols: they would pin the object in memory after dlclose.
+			EXPECT_NE(symbol.type, 'u') << plugin << ": " << symbol.name;
+			bool imported = symbol.type == 'U' && symbol.name != "GetTickCount" && !methods.count(symbol.name);
+			EXPECT_TRUE(!imported || IsRunTimeSymbol(symbol))
+				<< plugin << ": " << symbol.name << " is neither an interface method nor run time";
+		}
+	}
+	// The kit's own plug-in imports exactly what its code calls: five methods and the tick count.
 	int interfaceImports = 0;
 	bool tickCount = false;
 	for (const DynamicSymbol& symbol : ReadDynamicSymbols(KIT_TEST_PLUGIN))
 	{
-		// No unique symbols: they would pin the object in memory after dlclose.
-		EXPECT_NE(symbol.type, 'u') << symbol.name;
-		if (symbol.IsDefined())
-			continue;
-		if (symbol.name == "GetTickCount")
-			tickCount = true;
-		else if (methods.count(symbol.name))
-			++interfaceImports;
-		else if (symbol.type == 'U')
-		{
-			EXPECT_TRUE(IsRunTimeSymbol(symbol)) << symbol.name << " is neither an interface method nor run time";
-		}
+		tickCount = tickCount || symbol.name == "GetTickCount";
+		interfaceImports += symbol.type == 'U' && methods.count(symbol.name) ? 1 : 0;
 	}
 	EXPECT_TRUE(tickCount);
 	EXPECT_EQ(interfaceImports, 5);
