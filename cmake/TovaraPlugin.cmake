@@ -23,8 +23,8 @@ function(tovara_plugin name)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${version_script})
   # Unique symbols would make the loader keep the object after dlclose, and a reloaded mission
-  # must start from fresh globals.
-  target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  # must start from fresh globals. Only g++ makes them (clang neither does nor takes the flag).
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${version_script}
     -Wl,--exclude-libs,ALL
