@@ -39,8 +39,8 @@ TEST_F(SineTable, MaximumErrorOverTwentyTurnsEachWay)
 	}
 	RecordProperty("FastSinMaxError", std::to_string(sinError));
 	RecordProperty("FastCosMaxError", std::to_string(cosError));
-	EXPECT_LT(sinError, 2.5e-5);
-	EXPECT_LT(cosError, 2.5e-5);
+	EXPECT_LT(sinError, 1.5e-5);
+	EXPECT_LT(cosError, 1.5e-5);
 }
 
 // Angles just above -2 pi take the cosine's lower neighbour at the table's last entry; any
