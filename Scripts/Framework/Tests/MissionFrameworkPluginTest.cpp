@@ -1,6 +1,8 @@
 // The framework's steps as a plug-in runs them in the host: FrameworkTestPlugin runs one step per
 // start-timer number (p2 is its argument) and reports its state as SetCampaignScore calls.
+#include "FrameworkTestPlugin/FrameworkTestSteps.h"
 #include "L_Startup.h"
+#include "SavedBlockBytes.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +16,9 @@ namespace
 
 using Lines = std::vector<std::string>;
 
-enum Step : uint32_t
-{
-	StepWaypoints = 1,
-	StepActors,
-	StepPlayerAI,
-	StepAIProfile,
-	StepBattleGearHints,
-	StepResume,
-	StepDefeatOneLine,
-	StepDefeatTwoLines,
-	StepDeclare,
-	StepSetState,
-	StepReport,
-	StepRestore = 20,
-};
-
-// The saved block, written by hand: version, the count word covering both arrays, first[3],
-// second[3], a flag byte, the pending objective, the section number.
-struct Block
-{
-	std::vector<uint8_t> bytes;
-	Block& U32(uint32_t value)
-	{
-		for (int i = 0; i < 4; ++i)
-			bytes.push_back(uint8_t(value >> (8 * i)));
-		return *this;
-	}
-	Block& Byte(uint8_t value)
-	{
-		bytes.push_back(value);
-		return *this;
-	}
-};
+// The saved block: version, the count word covering both arrays, first[3], second[3], a flag
+// byte, the pending objective, the section number.
+using Block = SavedBlockBytes;
 
 // The state StepSetState(5) gives, as the report shows it, and its saved block.
 const Lines StateFive = {"SetCampaignScore(5)", "SetCampaignScore(6)", "SetCampaignScore(7)", "SetCampaignScore(15)",

@@ -2,6 +2,7 @@
 
 #include "L_File.h"
 #include "L_Startup.h"
+#include "SavedBlockBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +19,7 @@ protected:
 	void TearDown() override { EngineShutdown(); }
 };
 
-// A saved block written by hand, little-endian, so that the reader is not checked against the
-// writer's own idea of the format.
-struct Block
-{
-	std::vector<uint8_t> bytes;
-	Block& U32(uint32_t value)
-	{
-		for (int i = 0; i < 4; ++i)
-			bytes.push_back(uint8_t(value >> (8 * i)));
-		return *this;
-	}
-	Block& Byte(uint8_t value)
-	{
-		bytes.push_back(value);
-		return *this;
-	}
-	Block& Cut(size_t size)
-	{
-		bytes.resize(size);
-		return *this;
-	}
-};
+using Block = SavedBlockBytes;
 
 bool OpenBlock(L_File& file, const Block& block)
 {

@@ -27,7 +27,7 @@ enum TimerId : unsigned int
 	TimerBoulderSecondLine = 3,
 	TimerResume = 4,
 	TimerRestore = 5,
-	TimerSiegeHint = 7,
+	TimerLateHint = 7,
 	TimerType8Hint = 8,
 	TimerHeroKilledHint = 9,
 	TimerHeroHint = 10,
@@ -434,7 +434,7 @@ void ArmMissionEvents(BattleScriptInterface* game)
 	game->RegisterTotalFatePoints(0, 3, BSE_OPERATORS(4));
 	game->RegisterPopulationReached(0, 31, BSE_OPERATORS(4));
 	game->RegisterUnitKilled(heroUnit);
-	game->RegisterCountdownGameTimer(TimerSiegeHint, 240.0f);
+	game->RegisterCountdownGameTimer(TimerLateHint, 240.0f);
 	game->RegisterUnitTypeSelected(TypeAxeDwarf, 0);
 	game->RegisterUnitTypeSelected(TypeSwordsman, 0);
 	game->RegisterCountdownGameTimer(TimerHeroHint, 10.0f);
@@ -530,7 +530,7 @@ void OnCountdownGameTimer(BattleScriptInterface* game, unsigned int timer)
 	case TimerRestore:
 		RestartMissionMusic(game, PlayingMusic);
 		break;
-	case TimerSiegeHint:
+	case TimerLateHint:
 		game->AddHintText(Enum_InterfaceTextIDType(1264));
 		break;
 	case TimerType8Hint:

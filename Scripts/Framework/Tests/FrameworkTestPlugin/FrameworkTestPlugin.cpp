@@ -2,6 +2,7 @@
 // one step, with p2 as its argument, and the report step shows the whole mission state as
 // SetCampaignScore calls, so that a test can see what Load brought back.
 #include "BattleScriptPlugin.h"
+#include "FrameworkTestSteps.h"
 #include "MissionScript.h"
 #include "ScriptSavedState.h"
 
@@ -9,22 +10,6 @@
 
 namespace
 {
-
-enum Step : unsigned int
-{
-	StepWaypoints = 1,
-	StepActors,
-	StepPlayerAI,
-	StepAIProfile,
-	StepBattleGearHints,
-	StepResume,
-	StepDefeatOneLine,
-	StepDefeatTwoLines,
-	StepDeclare,
-	StepSetState,
-	StepReport,
-	StepRestore = 20,
-};
 
 const char* const WaypointNames[] = {"WP_A", "WP_B", "WP_C"};
 constexpr unsigned int WaypointCount = 3;
