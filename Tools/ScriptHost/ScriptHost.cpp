@@ -326,23 +326,13 @@ void ScriptHost::ApplyResponse(ScriptCall& call)
 		call.SetResult(answer[next]);
 }
 
-void ScriptHost::LookUp(ScriptCall& call, ScriptNameSpace space, bool asResult)
+uint32_t ScriptHost::LookUpName(const ScriptCall& call, ScriptNameSpace space)
 {
 	uint32_t id = None;
 	const std::string& name = call.TextArgument(0);
 	if (!m_world.LookUp(space, name, id))
 		m_errors.push_back(std::string(call.Name()) + ": unknown name \"" + name + "\"");
-	if (asResult)
-		call.SetResult(id);
-	else
-		call.SetOut(0, id);
-}
-
-void ScriptHost::CheckCameraName(ScriptCall& call, ScriptNameSpace space)
-{
-	uint32_t id = None;
-	if (!m_world.LookUp(space, call.TextArgument(0), id))
-		m_errors.push_back(std::string(call.Name()) + ": unknown name \"" + call.TextArgument(0) + "\"");
+	return id;
 }
 
 void ScriptHost::HandleDefault(ScriptCall& call)
@@ -375,26 +365,26 @@ void ScriptHost::HandleDefault(ScriptCall& call)
 	{
 	// Look-ups by script name.
 	case M::GetObjectID:
-		LookUp(call, ScriptNameSpace::Object, false);
+		call.SetOut(0, LookUpName(call, ScriptNameSpace::Object));
 		break;
 	case M::GetMapWaypointID:
-		LookUp(call, ScriptNameSpace::Waypoint, true);
+		call.SetResult(LookUpName(call, ScriptNameSpace::Waypoint));
 		break;
 	case M::GetMapWaypointID_2:
-		LookUp(call, ScriptNameSpace::Waypoint, false);
+		call.SetOut(0, LookUpName(call, ScriptNameSpace::Waypoint));
 		break;
 	case M::GetCameraBoundaryID:
-		LookUp(call, ScriptNameSpace::CameraBoundary, true);
+		call.SetResult(LookUpName(call, ScriptNameSpace::CameraBoundary));
 		break;
 	case M::GetCameraBoundaryID_2:
-		LookUp(call, ScriptNameSpace::CameraBoundary, false);
+		call.SetOut(0, LookUpName(call, ScriptNameSpace::CameraBoundary));
 		break;
 	case M::CameraMoveToCamWaypoint:
-		CheckCameraName(call, ScriptNameSpace::CameraWaypoint);
+		LookUpName(call, ScriptNameSpace::CameraWaypoint);
 		break;
 	case M::CameraFollowPath:
 	case M::CameraFollowPath_2:
-		CheckCameraName(call, ScriptNameSpace::CameraPath);
+		LookUpName(call, ScriptNameSpace::CameraPath);
 		break;
 
 	// Creations.

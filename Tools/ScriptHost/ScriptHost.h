@@ -134,8 +134,8 @@ private:
 	void MoveClocks(int64_t systemMs);
 	void HandleDefault(ScriptCall& call);
 	void ApplyResponse(ScriptCall& call);
-	void LookUp(ScriptCall& call, ScriptNameSpace space, bool asResult);
-	void CheckCameraName(ScriptCall& call, ScriptNameSpace space);
+	// The id of the call's first argument, a script name; an unknown name is an error.
+	uint32_t LookUpName(const ScriptCall& call, ScriptNameSpace space);
 
 	BattleScriptInterface m_interface;
 	ScriptPlugin m_plugin;

@@ -7,6 +7,19 @@
 
 namespace
 {
+// An optional field of unsigned 32-bit range; false when present as anything else. The JSON
+// library's own conversions would throw on a wrong type.
+bool ReadNumber(const nlohmann::json& item, const char* key, uint32_t& value)
+{
+	if (!item.contains(key))
+		return true;
+	const nlohmann::json& field = item[key];
+	if (!field.is_number_unsigned() || field.get<uint64_t>() > 0xFFFFFFFFu)
+		return false;
+	value = uint32_t(field.get<uint64_t>());
+	return true;
+}
+
 bool Matches(const ScriptEntity& entity, ScriptEntityKind kind, uint32_t player, uint32_t type)
 {
 	return entity.alive && entity.kind == kind && (player == ScriptWorld::None || entity.owner == player) &&
@@ -71,8 +84,12 @@ bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 				error = std::string("an item of \"") + list.key + "\" has no name";
 				return false;
 			}
-			uint32_t type = item.value("type", 0u);
-			uint32_t player = item.value("player", 0u);
+			uint32_t type = 0, player = 0;
+			if (!ReadNumber(item, "type", type) || !ReadNumber(item, "player", player))
+			{
+				error = std::string("an item of \"") + list.key + "\" has a type or player that is no number";
+				return false;
+			}
 			AddPlaced(item["name"].get<std::string>(), list.kind, type, player);
 		}
 	}

@@ -25,7 +25,9 @@ TEST(ScriptWorld, FixtureGivesIdsInFileOrder)
 
 TEST(ScriptWorld, BadFixturesAreRefused)
 {
-	const char* fixtures[] = {"", "[1, 2]", "{\"waypoints\": [1]}", "{\"units\": [{\"type\": 3}]}", "{\"units\": [true]}"};
+	const char* fixtures[] = {"", "[1, 2]", "{\"waypoints\": [1]}", "{\"units\": [{\"type\": 3}]}", "{\"units\": [true]}",
+		"{\"units\": [{\"name\": \"A\", \"type\": \"12\"}]}", "{\"units\": [{\"name\": \"A\", \"player\": -1}]}",
+		"{\"units\": [{\"name\": \"A\", \"type\": 4294967296}]}"};
 	for (const char* fixture : fixtures)
 	{
 		ScriptWorld world;
