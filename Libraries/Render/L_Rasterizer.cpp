@@ -4,6 +4,7 @@
 #include "L_CPU.h"
 #include "L_IndexBuffer.h"
 #include "L_PixelShaderManager.h"
+#include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
 #include "L_VertexDeclaration.h"
 #include "L_VertexShaderManager.h"
@@ -126,9 +127,11 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 		return false;
 	}
 
+	InitFormatTables();
 	L_VertexBufferManager::Init();
 	L_IndexBufferManager::Init();
 	L_VertexDeclarationManager::Init();
+	L_TextureManager::Init();
 	L_PixelShaderManager::Init();
 	L_VertexShaderManager::Init();
 	ForgetBindings();
@@ -144,6 +147,7 @@ void L_Rasterizer::Kill()
 	L_VertexBufferManager::Kill();
 	L_IndexBufferManager::Kill();
 	L_VertexDeclarationManager::Kill();
+	L_TextureManager::Kill();
 	L_PixelShaderManager::Kill();
 	L_VertexShaderManager::Kill();
 	ForgetBindings();
@@ -441,6 +445,57 @@ WindowHandle L_Rasterizer::GetDeviceWindow()
 	return g_rasterizer.window;
 }
 
+void L_Rasterizer::InitFormatTables()
+{
+	RasterizerState& r = g_rasterizer;
+	static const D3DFORMAT columns[29] = {
+		D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+		D3DFMT_A4R4G4B4, D3DFMT_A8, D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A2B10G10R10,
+		D3DFMT_G16R16, D3DFMT_A8P8, D3DFMT_P8, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_A4L4, D3DFMT_V8U8,
+		D3DFMT_Q8W8V8U8, D3DFMT_V16U16, D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, D3DFMT_A2W10V10U10,
+		D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5,
+	};
+	for (int row = 0; row < 2; ++row)
+		for (int column = 0; column < 29; ++column)
+		{
+			r.textureFormats[row][column] = SUCCEEDED(r.system->CheckDeviceFormat(r.caps.AdapterOrdinal, r.caps.DeviceType,
+				g_adapterFormats[row], 0, D3DRTYPE_TEXTURE, columns[column]));
+			r.cubeFormats[row][column] = SUCCEEDED(r.system->CheckDeviceFormat(r.caps.AdapterOrdinal, r.caps.DeviceType,
+				g_adapterFormats[row], 0, D3DRTYPE_CUBETEXTURE, columns[column]));
+		}
+}
+
+bool L_Rasterizer::SupportsTextureFormat(D3DFORMAT adapterFormat, D3DFORMAT format)
+{
+	const int column = L_Texture::FormatColumn(format);
+	return g_rasterizer.textureFormats[adapterFormat == D3DFMT_X8R8G8B8 ? 1 : 0][column >= 0 ? column : 0];
+}
+
+bool L_Rasterizer::SupportsCubeMapFormat(D3DFORMAT adapterFormat, D3DFORMAT format)
+{
+	const int column = L_Texture::FormatColumn(format);
+	return g_rasterizer.cubeFormats[adapterFormat == D3DFMT_X8R8G8B8 ? 1 : 0][column >= 0 ? column : 0];
+}
+
+bool L_Rasterizer::SupportsCurrentTextureFormat(D3DFORMAT format)
+{
+	return SupportsTextureFormat(g_rasterizer.settings.backBufferFormat, format);
+}
+
+bool L_Rasterizer::SupportsRenderTargetFormat(D3DFORMAT format)
+{
+	const RasterizerState& r = g_rasterizer;
+	if (r.system == nullptr)
+		return false;
+	return SUCCEEDED(r.system->CheckDeviceFormat(r.caps.AdapterOrdinal, r.caps.DeviceType, r.settings.backBufferFormat,
+		D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format));
+}
+
+L_Texture* L_Rasterizer::GetHandleObject(HLTEXTURE handle)
+{
+	return L_TextureManager::GetObject(handle);
+}
+
 // Frame
 
 void L_Rasterizer::BeginScene()
@@ -584,6 +639,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	ReleaseBufferSurfaces();
 	L_VertexBufferManager::ReleaseAll();
 	L_IndexBufferManager::ReleaseAll();
+	L_TextureManager::ReleaseAllBuffers();
 
 	r.settings.displayMode = mode.mode;
 	r.settings.backBufferFormat = mode.format;
@@ -591,6 +647,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 
 	L_VertexBufferManager::RestoreAll();
 	L_IndexBufferManager::RestoreAll();
+	L_TextureManager::RestoreAllBuffers();
 
 	// What the caller set and a reset must not lose: the ambient light, the fog and the
 	// alpha-test reference go back to the device after the defaults.
@@ -648,6 +705,61 @@ bool L_Rasterizer::IsResetting()
 }
 
 // Render targets
+
+bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle)
+{
+	RasterizerState& r = g_rasterizer;
+	L_Texture* texture = GetHandleObject(handle);
+	if (texture == nullptr || texture->kind == L_Texture::KindDepthBuffer || r.device == nullptr)
+		return false;
+	uint32_t width = 0, height = 0;
+	GetDisplayModeSize(r.settings.displayMode, width, height);
+	RenderTexture* drawn = texture->GetDrawTexture();
+	if (texture->width > width || texture->height > height || drawn == nullptr)
+		return false;
+	ReleaseSurface(r.textureTarget, 135);
+	HRESULT result = drawn->GetSurfaceLevel(0, &r.textureTarget);
+	if (FAILED(result))
+	{
+		r.textureTarget = nullptr;
+		ReportError(19, result);
+		return false;
+	}
+	result = r.device->SetRenderTarget(0, r.textureTarget);
+	if (FAILED(result))
+	{
+		ReportError(20, result);
+		return false;
+	}
+	return true;
+}
+
+bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle, L_CUBE_MAP_SIDE side)
+{
+	RasterizerState& r = g_rasterizer;
+	L_Texture* texture = GetHandleObject(handle);
+	if (texture == nullptr || texture->cubeTexture == nullptr || r.device == nullptr)
+		return false;
+	uint32_t width = 0, height = 0;
+	GetDisplayModeSize(r.settings.displayMode, width, height);
+	if (texture->width > width || texture->width > height)
+		return false;
+	ReleaseSurface(r.textureTarget, 135);
+	HRESULT result = texture->cubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(side), 0, &r.textureTarget);
+	if (FAILED(result))
+	{
+		r.textureTarget = nullptr;
+		ReportError(21, result);
+		return false;
+	}
+	result = r.device->SetRenderTarget(0, r.textureTarget);
+	if (FAILED(result))
+	{
+		ReportError(22, result);
+		return false;
+	}
+	return true;
+}
 
 bool L_Rasterizer::RestoreRenderTarget()
 {

@@ -61,6 +61,8 @@ using DeviceRestoredCallback = void (*)(void* userData);
 class L_VertexBuffer;
 class L_IndexBuffer;
 class L_VertexDeclaration;
+class L_Texture;
+enum L_CUBE_MAP_SIDE : uint32_t;
 
 // Buffers for drawing with a vertex declaration: the declaration, then one buffer per stream up
 // to the first null slot.
@@ -117,7 +119,9 @@ public:
 	static bool IsDeviceLost();
 	static bool IsResetting();
 
-	// Render targets.
+	// Render targets. A texture target may not be larger than the display mode.
+	static bool SetRenderTarget(HLTEXTURE texture);
+	static bool SetRenderTarget(HLTEXTURE texture, L_CUBE_MAP_SIDE side);
 	static bool RestoreRenderTarget();
 	static bool RestoreZBuffer();
 
@@ -148,6 +152,15 @@ public:
 	static void GetSelectionVolume(L_Frustum& volume, const L_ScreenRect& rectangle);
 	static bool IsSphereInFrustum(const L_Vector& centre, float radius);
 	static bool TestSphereInFrustum(const L_Vector& centre, bool& whollyInside, float radius);
+
+	// Texture formats the adapter supports, for the adapter formats R5G6B5 (any format but
+	// X8R8G8B8) and X8R8G8B8.
+	static void InitFormatTables();
+	static bool SupportsTextureFormat(D3DFORMAT adapterFormat, D3DFORMAT format);
+	static bool SupportsCubeMapFormat(D3DFORMAT adapterFormat, D3DFORMAT format);
+	static bool SupportsCurrentTextureFormat(D3DFORMAT format); // for the settings' back buffer
+	static bool SupportsRenderTargetFormat(D3DFORMAT format);   // asks the adapter
+	static L_Texture* GetHandleObject(HLTEXTURE handle);
 
 	// Handles, bindings and draws. Every draw does nothing for a primitive count of 0 or a
 	// handle without a record; the FVF forms bind stream 0 and unbind the others.

@@ -82,6 +82,8 @@ struct RasterizerState
 	L_DisplayMode modes[DisplayModeListCapacity]{};
 	uint32_t modeCount = 0;
 	bool depthFormats[2][4]{}; // rows R5G6B5, X8R8G8B8; columns D16, D32, D24X8, D24S8
+	bool textureFormats[2][29]{}; // rows as above; columns as L_Texture::FormatColumn
+	bool cubeFormats[2][29]{};
 
 	RenderSurface* frameBuffer = nullptr;
 	RenderSurface* backBuffer = nullptr;

@@ -41,7 +41,8 @@ TEST_F(RasterizerTest, InitProbesTheAdapterCreatesTheDeviceAndSendsTheDefaults)
 	EXPECT_TRUE(PresentedMessages().empty());
 	const std::vector<std::string>& calls = Log().Calls();
 	EXPECT_EQ(Log().CountOf("EnumAdapterModes"), 12u);
-	EXPECT_EQ(Log().CountOf("CheckDeviceFormat(0, 1, "), 8u);
+	// Depth formats for both adapter formats, then 29 texture and 29 cube formats for each.
+	EXPECT_EQ(Log().CountOf("CheckDeviceFormat(0, 1, "), 8u + 2 * 2 * 29);
 	EXPECT_EQ(Log().CountOf("CheckDepthStencilMatch(0, 1, "), 8u);
 
 	const std::vector<std::string> expected = {
