@@ -33,6 +33,30 @@ const SoundBytes& AdpcmFile()
 	return file;
 }
 
+// Reads the file to its end in ring-sized pieces, as a voice does, once per iteration.
+void DecodeWithOurSource(benchmark::State& state, const SoundBytes& file, int32_t kind)
+{
+	std::vector<uint8_t> buffer(32768);
+	int64_t bytes = 0;
+	for (auto _ : state)
+	{
+		L_SoundSource source;
+		if (!source.Open(file.data(), uint32_t(file.size()), kind))
+		{
+			state.SkipWithError("the source did not open");
+			break;
+		}
+		for (bool end = false; !end;)
+		{
+			uint32_t count = uint32_t(buffer.size());
+			end = source.Read(buffer.data(), count);
+			bytes += count;
+		}
+		source.Close();
+	}
+	state.SetBytesProcessed(bytes);
+}
+
 // CPU time of this thread: a tick's own cost, without the time the machine gave to others.
 double ThreadCpuSeconds()
 {
@@ -112,24 +136,7 @@ BENCHMARK(StreamingTick30Ogg)->UseManualTime()->Iterations(2000)->Unit(benchmark
 // pieces as a voice reads it.
 void OggDecodeOurs(benchmark::State& state)
 {
-	const SoundBytes& file = OggFile();
-	std::vector<uint8_t> buffer(32768);
-	int64_t bytes = 0;
-	for (auto _ : state)
-	{
-		L_SoundSource source;
-		source.Open(file.data(), uint32_t(file.size()), 1);
-		for (;;)
-		{
-			uint32_t count = uint32_t(buffer.size());
-			const bool end = source.Read(buffer.data(), count);
-			bytes += count;
-			if (end)
-				break;
-		}
-		source.Close();
-	}
-	state.SetBytesProcessed(bytes);
+	DecodeWithOurSource(state, OggFile(), 1);
 }
 BENCHMARK(OggDecodeOurs)->Unit(benchmark::kMillisecond);
 
@@ -160,23 +167,7 @@ BENCHMARK(OggDecodeVorbisfile)->Unit(benchmark::kMillisecond);
 // Our MS-ADPCM decoder, read in ring-sized pieces.
 void AdpcmDecodeOurs(benchmark::State& state)
 {
-	const SoundBytes& file = AdpcmFile();
-	std::vector<uint8_t> buffer(32768);
-	int64_t bytes = 0;
-	for (auto _ : state)
-	{
-		L_SoundSource source;
-		source.Open(file.data(), uint32_t(file.size()), 0);
-		for (;;)
-		{
-			uint32_t count = uint32_t(buffer.size());
-			const bool end = source.Read(buffer.data(), count);
-			bytes += count;
-			if (end)
-				break;
-		}
-	}
-	state.SetBytesProcessed(bytes);
+	DecodeWithOurSource(state, AdpcmFile(), 0);
 }
 BENCHMARK(AdpcmDecodeOurs)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // One second of the whole sound system as the editor runs it: SDL2 audio (the dummy driver)
 // pulling the mix, the streaming timer on the steady clock every 40 ms, and two voices.
+#include "SoundTestRig.h"
 #include "L_SoundDevice.h"
 #include "L_SoundVoicePool.h"
 #include "L_Startup.h"
@@ -30,17 +31,9 @@ TEST(SoundSdlSmoke, EditorSettingsPlayForOneSecondThroughTheDummyDriver)
 	PcmMixer mixer;
 	Sdl2PcmSink sink(mixer);
 	ASSERT_TRUE(sink.Open());
-	uint32_t keys[1] = {0x241};
-	uint32_t sizes[1] = {30};
-	L_SoundSettings settings;
-	settings.mixer = &mixer;
-	settings.period = 40;
-	settings.resolution = 5;
-	settings.groupCount = 1;
-	settings.groupKeys = keys;
-	settings.groupSizes = sizes;
-	ASSERT_TRUE(L_SoundDevice::Init(settings));
-	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+	OneGroupSettings editor(mixer, 30, 40);
+	ASSERT_TRUE(L_SoundDevice::Init(editor.settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(editor.settings));
 
 	const SoundBytes shortWave = WriteWaveMsAdpcm(MakeTestSignal(44100 / 5, 1, 44100), 1, 44100);
 	const SoundBytes loop = WriteOggVorbis(MakeTestSignal(44100 / 2, 1, 44100), 1, 44100);

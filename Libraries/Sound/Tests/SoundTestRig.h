@@ -13,6 +13,27 @@
 
 #include <vector>
 
+// The settings of one voice group on a mixer. The group arrays live inside, so it is not copied.
+struct OneGroupSettings
+{
+	OneGroupSettings(PcmMixer& mixer, uint32_t voiceCount, uint32_t period, TimerClock* clock = nullptr) : voices(voiceCount)
+	{
+		settings.mixer = &mixer;
+		settings.clock = clock;
+		settings.period = period;
+		settings.resolution = 5;
+		settings.groupCount = 1;
+		settings.groupKeys = &key;
+		settings.groupSizes = &voices;
+	}
+	OneGroupSettings(const OneGroupSettings&) = delete;
+	OneGroupSettings& operator=(const OneGroupSettings&) = delete;
+
+	uint32_t key = 0x241;  // the editor's: mono, 44100 Hz, 16-bit
+	uint32_t voices;
+	L_SoundSettings settings;
+};
+
 class SoundTestRig : public ::testing::Test
 {
 protected:
@@ -32,17 +53,9 @@ protected:
 
 	void StartSound(uint32_t voices)
 	{
-		m_groupSizes[0] = voices;
-		m_settings.mixer = &m_mixer;
-		m_settings.clock = &m_clock;
-		// A period far beyond any test's clock, so the timer thread never ticks on its own.
-		m_settings.period = StreamTimer::MaximumPeriod;
-		m_settings.resolution = 5;
-		m_settings.groupCount = 1;
-		m_settings.groupKeys = m_groupKeys;
-		m_settings.groupSizes = m_groupSizes;
-		ASSERT_TRUE(L_SoundDevice::Init(m_settings));
-		ASSERT_TRUE(L_SoundVoicePool::Init(m_settings));
+		m_group.voices = voices;
+		ASSERT_TRUE(L_SoundDevice::Init(m_group.settings));
+		ASSERT_TRUE(L_SoundVoicePool::Init(m_group.settings));
 	}
 
 	// One editor period: output and the clock move on 40 ms, then the streaming tick runs.
@@ -58,9 +71,8 @@ protected:
 	PcmMixer m_mixer;
 	ManualPcmSink m_sink{m_mixer};
 	ManualTimerClock m_clock{1000};
-	L_SoundSettings m_settings;
-	uint32_t m_groupKeys[1] = {EditorKey};
-	uint32_t m_groupSizes[1] = {30};
+	// A period far beyond any test's clock, so the timer thread never ticks on its own.
+	OneGroupSettings m_group{m_mixer, 30, StreamTimer::MaximumPeriod, &m_clock};
 };
 
 // Records end callbacks.

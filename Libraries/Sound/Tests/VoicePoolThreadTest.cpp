@@ -1,5 +1,6 @@
 // The streaming tick on its own thread against calls from the main thread, with a third thread
 // pulling the mix as an audio device would. Built and run under ThreadSanitizer in CI.
+#include "SoundTestRig.h"
 #include "L_SoundDevice.h"
 #include "L_SoundEmitterManager.h"
 #include "L_SoundInstanceManager.h"
@@ -40,17 +41,9 @@ TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
 {
 	EngineStartup();
 	PcmMixer mixer;
-	uint32_t keys[1] = {0x241};
-	uint32_t sizes[1] = {8};
-	L_SoundSettings settings;
-	settings.mixer = &mixer;
-	settings.period = 2;
-	settings.resolution = 1;
-	settings.groupCount = 1;
-	settings.groupKeys = keys;
-	settings.groupSizes = sizes;
-	ASSERT_TRUE(L_SoundDevice::Init(settings));
-	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+	OneGroupSettings group(mixer, 8, 2);
+	ASSERT_TRUE(L_SoundDevice::Init(group.settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(group.settings));
 
 	std::atomic<bool> done{false};
 	std::thread audio([&] {
@@ -97,17 +90,9 @@ TEST(VoicePoolThreads, InstanceUpdatesRaceNothingWithVoiceEnds)
 {
 	EngineStartup();
 	PcmMixer mixer;
-	uint32_t keys[1] = {0x241};
-	uint32_t sizes[1] = {6};
-	L_SoundSettings settings;
-	settings.mixer = &mixer;
-	settings.period = 2;
-	settings.resolution = 1;
-	settings.groupCount = 1;
-	settings.groupKeys = keys;
-	settings.groupSizes = sizes;
-	ASSERT_TRUE(L_SoundDevice::Init(settings));
-	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+	OneGroupSettings group(mixer, 6, 2);
+	ASSERT_TRUE(L_SoundDevice::Init(group.settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(group.settings));
 	MemorySoundArchive archive;
 	archive.Add("short.wav", WriteWavePcm(MakeTestSignal(400, 1, 44100), 1, 44100, 16));
 	archive.Add("loop.ogg", WriteOggVorbis(MakeTestSignal(4000, 1, 44100), 1, 44100));
