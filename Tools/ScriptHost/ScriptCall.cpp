@@ -204,6 +204,31 @@ std::string FormatTraceUnsigned(uint32_t value)
 
 namespace
 {
+// A script name between quotes, with quotes, backslashes and control characters escaped so a
+// name can never break a trace line in two or fake the end of its argument.
+std::string QuoteText(const std::string& text)
+{
+	std::string quoted = "\"";
+	for (char c : text)
+	{
+		unsigned char byte = static_cast<unsigned char>(c);
+		if (c == '"' || c == '\\')
+		{
+			quoted += '\\';
+			quoted += c;
+		}
+		else if (byte < 0x20 || byte == 0x7F)
+		{
+			char escape[8];
+			std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+			quoted += escape;
+		}
+		else
+			quoted += c;
+	}
+	return quoted + "\"";
+}
+
 std::string FormatValue(const ScriptValue& value)
 {
 	char text[64];
@@ -219,7 +244,7 @@ std::string FormatValue(const ScriptValue& value)
 	case ScriptValueKind::Bool:
 		return value.bits ? "true" : "false";
 	case ScriptValueKind::Text:
-		return "\"" + value.text + "\"";
+		return QuoteText(value.text);
 	case ScriptValueKind::Color:
 		std::snprintf(text, sizeof text, "0x%08X", value.bits);
 		return text;

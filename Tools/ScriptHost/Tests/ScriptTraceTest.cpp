@@ -1,4 +1,5 @@
 // Trace spelling and the three matchers.
+#include "L_String.h"
 #include "ScriptCall.h"
 #include "ScriptTrace.h"
 
@@ -18,16 +19,21 @@ TEST(ScriptTrace, NumbersAreSpelledOneWay)
 	EXPECT_EQ(FormatTraceUnsigned(0xFFFFFFFEu), "4294967294");
 
 	ScriptCall call(nullptr, BattleScriptMethod::UnitGetPosition);
-	unsigned int unused = 0;
 	float x = 0.0f, y = 0.0f;
 	call.Unsigned(7);
 	call.OutFloat(x);
 	call.OutFloat(y);
-	(void)unused;
 	ASSERT_TRUE(call.SetOut(1, -3.5));
 	EXPECT_FALSE(call.SetOut(2, 1.0));
 	EXPECT_EQ(y, -3.5f);
 	EXPECT_EQ(call.TraceLine(), "UnitGetPosition(7, &0.0, &-3.5)");
+}
+
+TEST(ScriptTrace, ScriptNamesAreQuotedAndEscaped)
+{
+	ScriptCall call(nullptr, BattleScriptMethod::TextMessage);
+	call.Text(L_String("a\"b\\c\nd"));
+	EXPECT_EQ(call.TraceLine(), "TextMessage(\"a\\\"b\\\\c\\x0Ad\")");
 }
 
 TEST(ScriptTrace, MatchersSayWhereTracesPart)
