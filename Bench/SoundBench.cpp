@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -65,6 +66,14 @@ double ThreadCpuSeconds()
 	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Of that, the part spent in the kernel (page faults, reclaim) rather than in our code.
+double ThreadSystemSeconds()
+{
+	rusage usage{};
+	getrusage(RUSAGE_THREAD, &usage);
+	return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // The editor's pool, 30 looping Ogg voices, a tick every 40 ms of output. Each iteration is one
 // tick; "worst_ms" is the slowest tick of the run, "period_ms" the budget it must stay far below.
 void StreamingTick30Ogg(benchmark::State& state)
@@ -100,6 +109,8 @@ void StreamingTick30Ogg(benchmark::State& state)
 	}
 
 	double worst = 0.0, worstCpu = 0.0, total = 0.0;
+	int64_t worstTick = 0;
+	double worstSystem = 0.0;
 	int64_t ticks = 0;
 	std::vector<double> times;
 	times.reserve(state.max_iterations);
@@ -109,9 +120,16 @@ void StreamingTick30Ogg(benchmark::State& state)
 		clock.Advance(40);
 		const auto start = std::chrono::steady_clock::now();
 		const double cpuStart = ThreadCpuSeconds();
+		const double systemStart = ThreadSystemSeconds();
 		L_SoundVoicePool::Tick();
 		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		worstCpu = std::max(worstCpu, ThreadCpuSeconds() - cpuStart);
+		const double cpu = ThreadCpuSeconds() - cpuStart;
+		if (cpu > worstCpu)
+		{
+			worstCpu = cpu;
+			worstTick = ticks;
+			worstSystem = ThreadSystemSeconds() - systemStart;
+		}
 		state.SetIterationTime(seconds);
 		worst = std::max(worst, seconds);
 		total += seconds;
@@ -124,6 +142,8 @@ void StreamingTick30Ogg(benchmark::State& state)
 	state.counters["p99_ms"] = times.empty() ? 0.0 : times[times.size() * 99 / 100] * 1000.0;
 	state.counters["worst_ms"] = worst * 1000.0;
 	state.counters["worst_cpu_ms"] = worstCpu * 1000.0;
+	state.counters["worst_cpu_tick"] = double(worstTick);
+	state.counters["worst_cpu_kernel_ms"] = worstSystem * 1000.0;
 	state.counters["mean_ms"] = ticks > 0 ? total * 1000.0 / double(ticks) : 0.0;
 	state.counters["period_ms"] = 40.0;
 	state.counters["busy_voices"] = L_SoundVoicePool::BusyVoiceCount();

@@ -13,7 +13,7 @@
 struct L_SoundSettings
 {
 	PcmMixer* mixer = nullptr;       // the output the channels are made on; its sink is the caller's
-	TimerClock* clock = nullptr;     // null: the steady clock
+	TimerClock* clock = nullptr;     // null: the steady clock; must outlive the voice pool
 	uint32_t period = 0;             // milliseconds between streaming ticks
 	uint32_t resolution = 0;         // milliseconds of timer accuracy
 	uint32_t groupCount = 0;
