@@ -37,7 +37,6 @@ struct OneGroupSettings
 class SoundTestRig : public ::testing::Test
 {
 protected:
-	static constexpr uint32_t EditorKey = 0x241;
 	static constexpr uint32_t TickFrames = 1764;  // 40 ms of output at 44100 Hz
 
 	void SetUp() override
