@@ -30,6 +30,13 @@ if(TOVARA_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# In the fuzz build every library is instrumented for coverage and checked by the sanitizers,
+# not only the fuzz programs: the code under test lives in the libraries.
+if(TOVARA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 set(TOVARA_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs under CTest")
 
 function(tovara_add_subdirectories)
@@ -98,8 +105,7 @@ function(tovara_fuzzer name)
     add_custom_target(tovara_fuzzers)
   endif()
   add_dependencies(tovara_fuzzers ${name})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
