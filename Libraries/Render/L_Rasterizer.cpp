@@ -3,6 +3,8 @@
 #include "D3DXMath.h"
 #include "L_CPU.h"
 #include "L_IndexBuffer.h"
+#include "L_MaterialLibrary.h"
+#include "L_MaterialManager.h"
 #include "L_PixelShaderManager.h"
 #include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
@@ -131,6 +133,8 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 	L_VertexBufferManager::Init();
 	L_IndexBufferManager::Init();
 	L_VertexDeclarationManager::Init();
+	L_MaterialLibrary::Init();
+	L_MaterialManager::Init();
 	L_TextureManager::Init();
 	L_PixelShaderManager::Init();
 	L_VertexShaderManager::Init();
@@ -147,6 +151,8 @@ void L_Rasterizer::Kill()
 	L_VertexBufferManager::Kill();
 	L_IndexBufferManager::Kill();
 	L_VertexDeclarationManager::Kill();
+	L_MaterialLibrary::Kill();
+	L_MaterialManager::Kill();
 	L_TextureManager::Kill();
 	L_PixelShaderManager::Kill();
 	L_VertexShaderManager::Kill();
@@ -656,6 +662,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	SetAmbientLightColor(kept.ambientColor);
 	SetAmbientLightIntensity(kept.ambientIntensity);
 	RestoreFogAfterReset(kept);
+	L_Material::ResetDeviceState();
 
 	for (uint32_t& index : r.coordinateIndexMirror)
 		index = 0;
@@ -1016,4 +1023,48 @@ bool L_Rasterizer::IsSphereInFrustum(const L_Vector& centre, float radius)
 bool L_Rasterizer::TestSphereInFrustum(const L_Vector& centre, bool& whollyInside, float radius)
 {
 	return L_Frustum::ClassifySphere(centre, g_rasterizer.frustum, whollyInside, radius);
+}
+
+// Texture transforms and materials
+
+void L_Rasterizer::SetTextureTransform(uint32_t stage, const L_Matrix& matrix)
+{
+	RasterizerState& r = g_rasterizer;
+	if (stage >= TextureStageCount || r.device == nullptr)
+		return;
+	r.cache.texturePan[stage][0] = r.cache.texturePan[stage][1] = 3.4028235e38f;
+	const D3DMATRIX sent = ToDevice(matrix);
+	const HRESULT result = r.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &sent);
+	if (FAILED(result))
+		ReportError(87, result);
+}
+
+L_Material* L_Rasterizer::GetHandleObject(HLMATERIAL handle)
+{
+	return handle != nullptr ? static_cast<L_Material*>(L_ResourcePool<L_Material, HLMATERIAL>::Node(handle)->value) : nullptr;
+}
+
+void L_Rasterizer::SetMaterial(HLMATERIAL handle)
+{
+	const L_Material* material = GetHandleObject(handle);
+	if (material != nullptr)
+		material->SetAsCurrentMaterial();
+	else
+		SetDefaultMaterial();
+}
+
+void L_Rasterizer::SetMaterialObject(const L_Material& material)
+{
+	material.SetAsCurrentMaterial();
+}
+
+void L_Rasterizer::SetDefaultMaterial()
+{
+	const L_Material defaults;
+	defaults.SetAsCurrentMaterial();
+}
+
+void L_Rasterizer::SetAsCurrentMaterialTextureOnly(uint32_t stage, const L_Material& material)
+{
+	material.SetAsCurrentMaterialTextureOnly(stage);
 }

@@ -62,6 +62,7 @@ class L_VertexBuffer;
 class L_IndexBuffer;
 class L_VertexDeclaration;
 class L_Texture;
+class L_Material;
 enum L_CUBE_MAP_SIDE : uint32_t;
 
 // Buffers for drawing with a vertex declaration: the declaration, then one buffer per stream up
@@ -146,6 +147,17 @@ public:
 	static void UpdateViewBasis();
 	static void GetViewBasis(L_Vector& right, L_Vector& forward, L_Vector& up);
 	static const L_Frustum& GetFrustum();
+
+	// Any transform of a texture stage 0 to 7 (code 87). The stage's pan cache is forgotten, so
+	// the next pan reaches the device.
+	static void SetTextureTransform(uint32_t stage, const L_Matrix& matrix);
+
+	// Materials: a handle of the material manager or the library, or the default material.
+	static void SetMaterial(HLMATERIAL material);
+	static void SetMaterialObject(const L_Material& material);
+	static void SetDefaultMaterial();
+	static void SetAsCurrentMaterialTextureOnly(uint32_t stage, const L_Material& material);
+	static L_Material* GetHandleObject(HLMATERIAL handle);
 
 	// Picking and culling. rectangle is {left, top, right, bottom} of the view in client pixels.
 	static void GetPickDirection(const L_ScreenRect& rectangle, L_Vector& direction, int32_t x, int32_t y);
