@@ -154,12 +154,13 @@ TEST_F(VoicePool, HigherPriorityStealsTheFirstLowestVoice)
 	std::vector<uint32_t> ids;
 	for (int i = 0; i < 30; ++i)
 		ids.push_back(PlayWave(Request(50, true), 0.0f, 0.0f, uint32_t(i)));
-	EXPECT_EQ(ids.back(), 30u);
+	// Voice ids count on across pool restarts, so earlier tests in this process decide the first.
+	EXPECT_EQ(ids.back(), ids.front() + 29);
 	EXPECT_EQ(PlayWave(Request(50, true)), 0u) << "equal priority gets nothing";
 	EXPECT_TRUE(EndLog::Calls().empty());
 
 	const uint32_t stolen = PlayWave(Request(51, true), 0.0f, 0.0f, 99);
-	EXPECT_EQ(stolen, 31u) << "ids are never reused";
+	EXPECT_EQ(stolen, ids.back() + 1) << "ids are never reused";
 	ASSERT_EQ(EndLog::Calls().size(), 1u);
 	EXPECT_EQ(EndLog::Calls()[0], std::make_pair(ids[0], 0u));
 	EXPECT_EQ(L_SoundVoicePool::GetVoicePriority(stolen), 51u);
