@@ -52,6 +52,9 @@ run_main() {
 
 run_tests() {
 	local ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
+	# The OpenGL tests draw through EGL's surfaceless platform; Mesa's software rasterizer
+	# gives the same pixels on every machine, with or without a GPU.
+	export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 	local xvfb=()
 	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 

@@ -1,0 +1,1240 @@
+#include "GlDevice.h"
+
+#include "GlBuffer.h"
+#include "GlSurface.h"
+#include "GlSwapChain.h"
+#include "GlTexture.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+float FloatOf(uint32_t bits)
+{
+	float value;
+	std::memcpy(&value, &bits, sizeof(value));
+	return value;
+}
+
+constexpr uint32_t FloatBits(float value)
+{
+	return __builtin_bit_cast(uint32_t, value);
+}
+
+struct StateDefault
+{
+	D3DRENDERSTATETYPE state;
+	uint32_t value;
+};
+
+// The render states of a fresh device that are not zero.
+const StateDefault g_renderStateDefaults[] = {
+	{D3DRS_FILLMODE, D3DFILL_SOLID}, {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRS_ZWRITEENABLE, 1},
+	{D3DRS_LASTPIXEL, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+	{D3DRS_CULLMODE, D3DCULL_CCW}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+	{D3DRS_FOGEND, FloatBits(1.0f)}, {D3DRS_FOGDENSITY, FloatBits(1.0f)}, {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+	{D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP}, {D3DRS_STENCILPASS, D3DSTENCILOP_KEEP}, {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+	{D3DRS_STENCILMASK, 0xFFFFFFFF}, {D3DRS_STENCILWRITEMASK, 0xFFFFFFFF}, {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+	{D3DRS_CLIPPING, 1}, {D3DRS_LIGHTING, 1}, {D3DRS_COLORVERTEX, 1}, {D3DRS_LOCALVIEWER, 1},
+	{D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+	{D3DRS_POINTSIZE, FloatBits(1.0f)}, {D3DRS_POINTSIZE_MIN, FloatBits(1.0f)}, {D3DRS_POINTSCALE_A, FloatBits(1.0f)},
+	{D3DRS_MULTISAMPLEANTIALIAS, 1}, {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF}, {D3DRS_POINTSIZE_MAX, FloatBits(64.0f)},
+	{D3DRS_COLORWRITEENABLE, 0xF}, {D3DRS_BLENDOP, D3DBLENDOP_ADD}, {D3DRS_POSITIONDEGREE, 3},
+	{D3DRS_NORMALDEGREE, 1}, {D3DRS_MINTESSELLATIONLEVEL, FloatBits(1.0f)}, {D3DRS_MAXTESSELLATIONLEVEL, FloatBits(1.0f)},
+	{D3DRS_ADAPTIVETESS_Z, FloatBits(1.0f)}, {D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP},
+	{D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP}, {D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP},
+	{D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS}, {D3DRS_COLORWRITEENABLE1, 0xF}, {D3DRS_COLORWRITEENABLE2, 0xF},
+	{D3DRS_COLORWRITEENABLE3, 0xF}, {D3DRS_BLENDFACTOR, 0xFFFFFFFF}, {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+	{D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO}, {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+};
+
+const D3DMATRIX IdentityMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+	D3DMATRIX out;
+	for (int i = 0; i < 4; ++i)
+		for (int j = 0; j < 4; ++j)
+			out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+	return out;
+}
+
+// The inverse transpose of the upper 3x3, which carries normals through a matrix that scales.
+void NormalMatrix(const D3DMATRIX& m, float out[16])
+{
+	const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
+	const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
+	const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
+	const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+	const float s = det != 0.0f ? 1.0f / det : 0.0f;
+	// Cofactor matrix divided by the determinant is the inverse transpose.
+	const float r[3][3] = {
+		{(e * i - f * h) * s, -(d * i - f * g) * s, (d * h - e * g) * s},
+		{-(b * i - c * h) * s, (a * i - c * g) * s, -(a * h - b * g) * s},
+		{(b * f - c * e) * s, -(a * f - c * d) * s, (a * e - b * d) * s},
+	};
+	std::memset(out, 0, 16 * sizeof(float));
+	for (int row = 0; row < 3; ++row)
+		for (int column = 0; column < 3; ++column)
+			out[row * 4 + column] = r[row][column];
+	out[15] = 1.0f;
+}
+
+void Transform(const D3DVECTOR& v, float w, const D3DMATRIX& m, float out[4])
+{
+	for (int j = 0; j < 4; ++j)
+		out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + w * m.m[3][j];
+}
+
+void CopyColor(const D3DCOLORVALUE& color, float out[4])
+{
+	out[0] = color.r;
+	out[1] = color.g;
+	out[2] = color.b;
+	out[3] = color.a;
+}
+
+GLenum CompareFunc(uint32_t func)
+{
+	switch (func)
+	{
+	case D3DCMP_NEVER: return GL_NEVER;
+	case D3DCMP_LESS: return GL_LESS;
+	case D3DCMP_EQUAL: return GL_EQUAL;
+	case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+	case D3DCMP_GREATER: return GL_GREATER;
+	case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+	case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+	default: return GL_ALWAYS;
+	}
+}
+
+GLenum BlendFactor(uint32_t blend)
+{
+	switch (blend)
+	{
+	case D3DBLEND_ZERO: return GL_ZERO;
+	case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+	case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+	case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+	case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+	case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+	case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+	case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+	case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+	case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+	case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+	case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+	default: return GL_ONE;
+	}
+}
+
+// The "both" factors set the destination too: source alpha and its inverse.
+void BlendPair(uint32_t source, uint32_t destination, GLenum& glSource, GLenum& glDestination)
+{
+	if (source == D3DBLEND_BOTHSRCALPHA || source == D3DBLEND_BOTHINVSRCALPHA)
+	{
+		const bool inverse = source == D3DBLEND_BOTHINVSRCALPHA;
+		glSource = inverse ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+		glDestination = inverse ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+		return;
+	}
+	glSource = BlendFactor(source);
+	glDestination = BlendFactor(destination);
+}
+
+GLenum BlendEquation(uint32_t op)
+{
+	switch (op)
+	{
+	case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+	case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+	case D3DBLENDOP_MIN: return GL_MIN;
+	case D3DBLENDOP_MAX: return GL_MAX;
+	default: return GL_FUNC_ADD;
+	}
+}
+
+// Direct3D's wrapping increment and decrement are GL's wrap operations; its saturating ones
+// GL's plain ones.
+GLenum StencilOp(uint32_t op)
+{
+	switch (op)
+	{
+	case D3DSTENCILOP_ZERO: return GL_ZERO;
+	case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+	case D3DSTENCILOP_INCRSAT: return GL_INCR;
+	case D3DSTENCILOP_DECRSAT: return GL_DECR;
+	case D3DSTENCILOP_INVERT: return GL_INVERT;
+	case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+	case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+	default: return GL_KEEP;
+	}
+}
+
+GLenum AddressMode(uint32_t mode)
+{
+	switch (mode)
+	{
+	case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+	case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+	case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+	case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+	default: return GL_REPEAT;
+	}
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type, uint32_t primitives, uint32_t& vertices)
+{
+	switch (type)
+	{
+	case D3DPT_POINTLIST: vertices = primitives; return GL_POINTS;
+	case D3DPT_LINELIST: vertices = primitives * 2; return GL_LINES;
+	case D3DPT_LINESTRIP: vertices = primitives + 1; return GL_LINE_STRIP;
+	case D3DPT_TRIANGLESTRIP: vertices = primitives + 2; return GL_TRIANGLE_STRIP;
+	case D3DPT_TRIANGLEFAN: vertices = primitives + 2; return GL_TRIANGLE_FAN;
+	default: vertices = primitives * 3; return GL_TRIANGLES;
+	}
+}
+
+} // namespace
+
+GlDevice::GlDevice(GlContextHook& hook, WindowHandle window, uint32_t behaviourFlags, const D3DPRESENT_PARAMETERS& parameters)
+	: m_hook(hook), m_window(window), m_behaviourFlags(behaviourFlags), m_parameters(parameters)
+{
+	std::memset(&m_constants, 0, sizeof(m_constants));
+}
+
+GlDevice::~GlDevice()
+{
+	m_hook.MakeCurrent();
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+		Rebind(m_textures[stage], static_cast<RenderBaseTexture*>(nullptr));
+	for (Stream& stream : m_streams)
+		Rebind(stream.buffer, static_cast<GlVertexBuffer*>(nullptr));
+	Rebind(m_indices, static_cast<GlIndexBuffer*>(nullptr));
+	Rebind(m_declaration, static_cast<GlVertexDeclaration*>(nullptr));
+	ReleaseBuffers();
+	m_shaderCache.Clear();
+	if (m_vertexArray != 0)
+		glDeleteVertexArrays(1, &m_vertexArray);
+	if (m_constantBuffer != 0)
+		glDeleteBuffers(1, &m_constantBuffer);
+	glDeleteSamplers(GLsizei(TextureStageCount), m_samplers);
+}
+
+template <class T>
+void GlDevice::Rebind(T*& slot, T* object)
+{
+	if (object != nullptr)
+		object->AddRef();
+	if (slot != nullptr)
+		slot->Release();
+	slot = object;
+}
+
+bool GlDevice::Create()
+{
+	if (!m_hook.MakeCurrent())
+		return false;
+	// Direct3D's conventions: row 0 at the top, depth from 0 to 1; the first vertex of a
+	// primitive gives flat-shaded colours.
+	glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+	glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+	glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glCreateVertexArrays(1, &m_vertexArray);
+	glBindVertexArray(m_vertexArray);
+	glCreateBuffers(1, &m_constantBuffer);
+	glNamedBufferData(m_constantBuffer, sizeof(GlFixedFunctionConstants), nullptr, GL_DYNAMIC_DRAW);
+	glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_constantBuffer);
+	glCreateSamplers(GLsizei(TextureStageCount), m_samplers);
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+		glBindSampler(stage, m_samplers[stage]);
+	if (!CreateBuffers())
+		return false;
+	SetDefaultState();
+	return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::CreateBuffers()
+{
+	if (m_parameters.BackBufferWidth == 0 || m_parameters.BackBufferHeight == 0)
+	{
+		uint32_t width = 0;
+		uint32_t height = 0;
+		if (!m_hook.GetDrawableSize(m_parameters.hDeviceWindow != nullptr ? m_parameters.hDeviceWindow : m_window, width, height))
+			return false;
+		m_parameters.BackBufferWidth = std::max(width, 1u);
+		m_parameters.BackBufferHeight = std::max(height, 1u);
+	}
+	const GlFormat* format = FindGlFormat(m_parameters.BackBufferFormat);
+	if (format == nullptr || format->blockBytes != 0)
+	{
+		m_parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+		format = FindGlFormat(D3DFMT_X8R8G8B8);
+	}
+	m_backBufferTexture = new GlTexture(*this, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, 1, D3DUSAGE_RENDERTARGET,
+		*format, D3DPOOL_DEFAULT);
+	if (m_parameters.EnableAutoDepthStencil)
+	{
+		D3DSURFACE_DESC desc{};
+		desc.Format = m_parameters.AutoDepthStencilFormat;
+		desc.Type = D3DRTYPE_SURFACE;
+		desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+		desc.Pool = D3DPOOL_DEFAULT;
+		desc.Width = m_parameters.BackBufferWidth;
+		desc.Height = m_parameters.BackBufferHeight;
+		m_autoDepthStencil = new GlSurface(*this, desc);
+	}
+	Rebind(m_renderTarget, m_backBufferTexture->Storage().Surface(0, 0));
+	Rebind(m_depthStencil, m_autoDepthStencil);
+	m_targetDirty = true;
+	return true;
+}
+
+void GlDevice::ReleaseBuffers()
+{
+	Rebind(m_renderTarget, static_cast<GlSurface*>(nullptr));
+	Rebind(m_depthStencil, static_cast<GlSurface*>(nullptr));
+	if (m_autoDepthStencil != nullptr)
+		m_autoDepthStencil->Release();
+	m_autoDepthStencil = nullptr;
+	if (m_backBufferTexture != nullptr)
+		m_backBufferTexture->Release();
+	m_backBufferTexture = nullptr;
+}
+
+void GlDevice::SetDefaultState()
+{
+	std::memset(m_renderStates, 0, sizeof(m_renderStates));
+	for (const StateDefault& entry : g_renderStateDefaults)
+		m_renderStates[entry.state] = entry.value;
+	m_renderStates[D3DRS_ZENABLE] = m_parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+	std::memset(m_stageStates, 0, sizeof(m_stageStates));
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+	{
+		uint32_t* states = m_stageStates[stage];
+		states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+		states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+		states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+		states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+		states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+		states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+		states[D3DTSS_TEXCOORDINDEX] = stage;
+		states[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+		states[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+		states[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+	}
+	std::memset(m_samplerStates, 0, sizeof(m_samplerStates));
+	for (uint32_t sampler = 0; sampler < SamplerCount; ++sampler)
+	{
+		uint32_t* states = m_samplerStates[sampler];
+		states[D3DSAMP_ADDRESSU] = states[D3DSAMP_ADDRESSV] = states[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+		states[D3DSAMP_MAGFILTER] = states[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+		states[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+		states[D3DSAMP_MAXANISOTROPY] = 1;
+	}
+	for (uint32_t sampler = 0; sampler < TextureStageCount; ++sampler)
+		for (D3DSAMPLERSTATETYPE type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW, D3DSAMP_MINFILTER, D3DSAMP_BORDERCOLOR,
+				 D3DSAMP_MIPMAPLODBIAS, D3DSAMP_MAXMIPLEVEL})
+			ApplySamplerState(sampler, type);
+	m_transforms.clear();
+	m_viewport = {0, 0, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, 0.0f, 1.0f};
+	m_material = D3DMATERIAL9{};
+	m_lights.clear();
+	m_enabledLights.clear();
+	m_inScene = false;
+	m_viewportDirty = m_statesDirty = m_keyDirty = m_constantsDirty = m_inputDirty = true;
+}
+
+void GlDevice::TrackDefaultTexture(GlTextureStorage* texture, bool alive)
+{
+	if (alive)
+		m_defaultTextures.insert(texture);
+	else
+		m_defaultTextures.erase(texture);
+}
+
+HRESULT GlDevice::TestCooperativeLevel()
+{
+	return D3D_OK;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
+{
+	if (parameters == nullptr || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	ReleaseBuffers();
+	m_parameters = *parameters;
+	if (!CreateBuffers())
+		return D3DERR_NOTAVAILABLE;
+	*parameters = m_parameters;
+	// Default-pool resources outlive the reset here, but not their contents, as on Direct3D.
+	for (GlTextureStorage* texture : m_defaultTextures)
+		texture->ClearContents();
+	SetDefaultState();
+	return D3D_OK;
+}
+
+HRESULT GlDevice::BeginScene()
+{
+	if (m_inScene)
+		return D3DERR_INVALIDCALL;
+	m_inScene = true;
+	return m_hook.MakeCurrent() ? D3D_OK : D3DERR_DEVICELOST;
+}
+
+HRESULT GlDevice::EndScene()
+{
+	if (!m_inScene)
+		return D3DERR_INVALIDCALL;
+	m_inScene = false;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::Clear(uint32_t rectCount, const D3DRECT* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
+	if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && m_depthStencil == nullptr)
+		return D3DERR_INVALIDCALL;
+	if ((rectCount != 0) != (rects != nullptr))
+		return D3DERR_INVALIDCALL;
+	if (!m_hook.MakeCurrent())
+		return D3DERR_DEVICELOST;
+	BindTarget();
+	// A clear touches only the viewport (and the rectangles inside it), whatever the masks.
+	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	glDepthMask(GL_TRUE);
+	glStencilMask(0xFFFFFFFF);
+	m_statesDirty = true;
+	glEnable(GL_SCISSOR_TEST);
+	const D3DRECT whole = {int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
+		int32_t(m_viewport.Y + m_viewport.Height)};
+	float rgba[4];
+	UnpackColor(color, rgba);
+	const GLint stencilValue = GLint(stencil);
+	for (uint32_t i = 0; i < std::max(rectCount, 1u); ++i)
+	{
+		D3DRECT area = whole;
+		if (rectCount != 0)
+		{
+			area.x1 = std::max(area.x1, rects[i].x1);
+			area.y1 = std::max(area.y1, rects[i].y1);
+			area.x2 = std::min(area.x2, rects[i].x2);
+			area.y2 = std::min(area.y2, rects[i].y2);
+		}
+		if (area.x2 <= area.x1 || area.y2 <= area.y1)
+			continue;
+		glScissor(area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
+		if ((flags & D3DCLEAR_TARGET) != 0)
+			glClearBufferfv(GL_COLOR, 0, rgba);
+		if ((flags & D3DCLEAR_ZBUFFER) != 0 && (flags & D3DCLEAR_STENCIL) != 0)
+			glClearBufferfi(GL_DEPTH_STENCIL, 0, z, stencilValue);
+		else if ((flags & D3DCLEAR_ZBUFFER) != 0)
+			glClearBufferfv(GL_DEPTH, 0, &z);
+		else if ((flags & D3DCLEAR_STENCIL) != 0)
+			glClearBufferiv(GL_STENCIL, 0, &stencilValue);
+	}
+	glDisable(GL_SCISSOR_TEST);
+	return D3D_OK;
+}
+
+void GlDevice::PresentSurface(GlSurface* surface, WindowHandle window)
+{
+	if (surface == nullptr || !m_hook.MakeCurrent())
+		return;
+	const uint32_t source = surface->BindFramebuffer(0);
+	m_targetDirty = true;
+	uint32_t destination = 0;
+	if (m_hook.BeginPresent(window, destination))
+	{
+		// Memory row 0 is the top of the image here and the bottom of a window: flip.
+		const GLint width = GLint(surface->Desc().Width);
+		const GLint height = GLint(surface->Desc().Height);
+		glBlitNamedFramebuffer(source, destination, 0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+		m_hook.EndPresent(window);
+		m_hook.MakeCurrent();
+	}
+}
+
+HRESULT GlDevice::Present(const D3DRECT*, const D3DRECT*, WindowHandle window, const void*)
+{
+	if (m_inScene)
+		return D3DERR_INVALIDCALL;
+	PresentSurface(m_backBufferTexture->Storage().Surface(0, 0),
+		window != nullptr ? window : (m_parameters.hDeviceWindow != nullptr ? m_parameters.hDeviceWindow : m_window));
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderTarget(uint32_t index, RenderSurface** surface)
+{
+	if (surface == nullptr || index != 0 || m_renderTarget == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_renderTarget->AddRef();
+	*surface = m_renderTarget;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetRenderTarget(uint32_t index, RenderSurface* surface)
+{
+	if (index != 0 || surface == nullptr)
+		return D3DERR_INVALIDCALL;
+	GlSurface* target = static_cast<GlSurface*>(surface);
+	if (target->IsDepthStencil() || (target->Desc().Usage & D3DUSAGE_RENDERTARGET) == 0)
+		return D3DERR_INVALIDCALL;
+	Rebind(m_renderTarget, target);
+	m_targetDirty = true;
+	// As on Direct3D, a new target gets a viewport covering it.
+	m_viewport = {0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f};
+	m_viewportDirty = m_constantsDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE, RenderSurface** surface)
+{
+	if (surface == nullptr || swapChain != 0 || index != 0)
+		return D3DERR_INVALIDCALL;
+	return m_backBufferTexture->GetSurfaceLevel(0, surface);
+}
+
+HRESULT GlDevice::GetDepthStencilSurface(RenderSurface** surface)
+{
+	if (surface == nullptr)
+		return D3DERR_INVALIDCALL;
+	if (m_depthStencil == nullptr)
+	{
+		*surface = nullptr;
+		return D3DERR_NOTFOUND;
+	}
+	m_depthStencil->AddRef();
+	*surface = m_depthStencil;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetDepthStencilSurface(RenderSurface* surface)
+{
+	GlSurface* depth = static_cast<GlSurface*>(surface);
+	if (depth != nullptr && !depth->IsDepthStencil())
+		return D3DERR_INVALIDCALL;
+	Rebind(m_depthStencil, depth);
+	m_targetDirty = m_statesDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, RenderSwapChain** swapChain)
+{
+	if (parameters == nullptr || swapChain == nullptr || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	if (parameters->BackBufferWidth == 0 || parameters->BackBufferHeight == 0)
+	{
+		uint32_t width = 0;
+		uint32_t height = 0;
+		if (!m_hook.GetDrawableSize(parameters->hDeviceWindow, width, height))
+			return D3DERR_INVALIDCALL;
+		parameters->BackBufferWidth = std::max(width, 1u);
+		parameters->BackBufferHeight = std::max(height, 1u);
+	}
+	*swapChain = new GlSwapChain(*this, *parameters);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
+{
+	if (state >= RenderStateCount)
+		return D3DERR_INVALIDCALL;
+	m_renderStates[state] = value;
+	m_statesDirty = m_keyDirty = m_constantsDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value)
+{
+	if (state >= RenderStateCount || value == nullptr)
+		return D3DERR_INVALIDCALL;
+	*value = m_renderStates[state];
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value)
+{
+	if (stage >= TextureStageCount || type >= TextureStageStateCount)
+		return D3DERR_INVALIDCALL;
+	m_stageStates[stage][type] = value;
+	m_keyDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t* value)
+{
+	if (stage >= TextureStageCount || type >= TextureStageStateCount || value == nullptr)
+		return D3DERR_INVALIDCALL;
+	*value = m_stageStates[stage][type];
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value)
+{
+	if (sampler >= SamplerCount || type >= SamplerStateCount)
+		return D3DERR_INVALIDCALL;
+	m_samplerStates[sampler][type] = value;
+	if (sampler < TextureStageCount && m_hook.MakeCurrent())
+		ApplySamplerState(sampler, type);
+	return D3D_OK;
+}
+
+void GlDevice::ApplySamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type)
+{
+	const uint32_t* states = m_samplerStates[sampler];
+	const GLuint object = m_samplers[sampler];
+	switch (type)
+	{
+	case D3DSAMP_ADDRESSU: glSamplerParameteri(object, GL_TEXTURE_WRAP_S, GLint(AddressMode(states[type]))); break;
+	case D3DSAMP_ADDRESSV: glSamplerParameteri(object, GL_TEXTURE_WRAP_T, GLint(AddressMode(states[type]))); break;
+	case D3DSAMP_ADDRESSW: glSamplerParameteri(object, GL_TEXTURE_WRAP_R, GLint(AddressMode(states[type]))); break;
+	case D3DSAMP_BORDERCOLOR:
+	{
+		float color[4];
+		UnpackColor(states[type], color);
+		glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, color);
+		break;
+	}
+	case D3DSAMP_MAGFILTER:
+	case D3DSAMP_MINFILTER:
+	case D3DSAMP_MIPFILTER:
+	{
+		const bool magLinear = states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+		const bool minLinear = states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+		const uint32_t mip = states[D3DSAMP_MIPFILTER];
+		GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+		if (mip == D3DTEXF_POINT)
+			minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+		else if (mip >= D3DTEXF_LINEAR)
+			minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+		glSamplerParameteri(object, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+		glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+		break;
+	}
+	case D3DSAMP_MIPMAPLODBIAS: glSamplerParameterf(object, GL_TEXTURE_LOD_BIAS, FloatOf(states[type])); break;
+	case D3DSAMP_MAXMIPLEVEL: glSamplerParameterf(object, GL_TEXTURE_MIN_LOD, float(states[type])); break;
+	default: break;
+	}
+}
+
+HRESULT GlDevice::GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value)
+{
+	if (sampler >= SamplerCount || type >= SamplerStateCount || value == nullptr)
+		return D3DERR_INVALIDCALL;
+	*value = m_samplerStates[sampler][type];
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
+	if (matrix == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_transforms[state] = *matrix;
+	m_constantsDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
+{
+	if (matrix == nullptr)
+		return D3DERR_INVALIDCALL;
+	*matrix = Matrix(state);
+	return D3D_OK;
+}
+
+const D3DMATRIX& GlDevice::Matrix(uint32_t state) const
+{
+	auto found = m_transforms.find(state);
+	return found != m_transforms.end() ? found->second : IdentityMatrix;
+}
+
+HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport)
+{
+	if (viewport == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_viewport = *viewport;
+	m_viewportDirty = m_constantsDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetViewport(D3DVIEWPORT9* viewport)
+{
+	if (viewport == nullptr)
+		return D3DERR_INVALIDCALL;
+	*viewport = m_viewport;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetMaterial(const D3DMATERIAL9* material)
+{
+	if (material == nullptr)
+		return D3DERR_INVALIDCALL;
+	m_material = *material;
+	m_constantsDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetLight(uint32_t index, const D3DLIGHT9* light)
+{
+	if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+		return D3DERR_INVALIDCALL;
+	m_lights[index] = *light;
+	m_constantsDirty = m_keyDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::LightEnable(uint32_t index, bool enable)
+{
+	if (enable)
+	{
+		// A light enabled before it was set is Direct3D's default: white, shining along +z.
+		if (m_lights.find(index) == m_lights.end())
+		{
+			D3DLIGHT9 light{};
+			light.Type = D3DLIGHT_DIRECTIONAL;
+			light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+			light.Direction = {0.0f, 0.0f, 1.0f};
+			m_lights[index] = light;
+		}
+		m_enabledLights.insert(index);
+	}
+	else
+		m_enabledLights.erase(index);
+	m_constantsDirty = m_keyDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+	RenderTexture** texture)
+{
+	const GlFormat* glFormat = FindGlFormat(format);
+	if (texture == nullptr || width == 0 || height == 0 || glFormat == nullptr || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || glFormat->blockBytes != 0))
+		return D3DERR_INVALIDCALL;
+	*texture = new GlTexture(*this, width, height, levels, usage, *glFormat, pool);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderCubeTexture** texture)
+{
+	const GlFormat* glFormat = FindGlFormat(format);
+	if (texture == nullptr || edge == 0 || glFormat == nullptr || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || glFormat->blockBytes != 0))
+		return D3DERR_INVALIDCALL;
+	*texture = new GlCubeTexture(*this, edge, levels, usage, *glFormat, pool);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t, bool,
+	RenderSurface** surface)
+{
+	if (surface == nullptr || width == 0 || height == 0 || !IsDepthFormat(format) || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	D3DSURFACE_DESC desc{};
+	desc.Format = format;
+	desc.Type = D3DRTYPE_SURFACE;
+	desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+	desc.Pool = D3DPOOL_DEFAULT;
+	desc.Width = width;
+	desc.Height = height;
+	*surface = new GlSurface(*this, desc);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool, RenderVertexBuffer** buffer)
+{
+	if (buffer == nullptr || length == 0 || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	*buffer = new GlVertexBuffer(length, usage, fvf, pool);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderIndexBuffer** buffer)
+{
+	if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	*buffer = new GlIndexBuffer(length, usage, format, pool);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, RenderVertexDeclaration** declaration)
+{
+	if (elements == nullptr || declaration == nullptr)
+		return D3DERR_INVALIDCALL;
+	std::vector<D3DVERTEXELEMENT9> list;
+	for (const D3DVERTEXELEMENT9* element = elements; element->Stream != 0xFF; ++element)
+	{
+		if (element->Stream >= StreamCount || list.size() >= 64)
+			return D3DERR_INVALIDCALL;
+		list.push_back(*element);
+	}
+	*declaration = new GlVertexDeclaration(std::move(list));
+	return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexShader(const uint32_t*, RenderVertexShader** shader)
+{
+	if (shader != nullptr)
+		*shader = nullptr;
+	return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::CreatePixelShader(const uint32_t*, RenderPixelShader** shader)
+{
+	if (shader != nullptr)
+		*shader = nullptr;
+	return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* destination)
+{
+	GlTextureStorage* from = GlStorageOf(source);
+	GlTextureStorage* to = GlStorageOf(destination);
+	if (from == nullptr || to == nullptr || source->GetType() != destination->GetType() || &from->Format() != &to->Format() ||
+		!m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	// The source's levels match the destination's from its top: skip the extra large ones.
+	D3DSURFACE_DESC fromTop, toTop;
+	from->GetLevelDesc(0, &fromTop);
+	to->GetLevelDesc(0, &toTop);
+	uint32_t skip = 0;
+	while (skip < from->LevelCount() && (fromTop.Width >> skip) > toTop.Width)
+		++skip;
+	std::vector<uint8_t> bytes;
+	for (uint32_t face = 0; face < to->FaceCount(); ++face)
+		for (uint32_t level = 0; level < to->LevelCount() && level + skip < from->LevelCount(); ++level)
+			if (from->ReadLevel(face, level + skip, bytes))
+				to->WriteLevel(face, level, bytes.data());
+	return D3D_OK;
+}
+
+HRESULT GlDevice::UpdateSurface(RenderSurface* source, const D3DRECT* sourceRect, RenderSurface* destination, const D3DPOINT* destinationPoint)
+{
+	GlSurface* from = static_cast<GlSurface*>(source);
+	GlSurface* to = static_cast<GlSurface*>(destination);
+	if (from == nullptr || to == nullptr || from->Owner() == nullptr || to->Owner() == nullptr ||
+		from->Desc().Format != to->Desc().Format || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	const GlFormat& format = from->Owner()->Format();
+	const D3DRECT area = sourceRect != nullptr ? *sourceRect : D3DRECT{0, 0, int32_t(from->Desc().Width), int32_t(from->Desc().Height)};
+	const D3DPOINT at = destinationPoint != nullptr ? *destinationPoint : D3DPOINT{0, 0};
+	const int32_t width = area.x2 - area.x1;
+	const int32_t height = area.y2 - area.y1;
+	if (area.x1 < 0 || area.y1 < 0 || width <= 0 || height <= 0 || area.x2 > int32_t(from->Desc().Width) ||
+		area.y2 > int32_t(from->Desc().Height) || at.x < 0 || at.y < 0 || at.x + width > int32_t(to->Desc().Width) ||
+		at.y + height > int32_t(to->Desc().Height) || format.blockBytes != 0)
+		return D3DERR_INVALIDCALL;
+	std::vector<uint8_t> fromBytes, toBytes;
+	from->Owner()->ReadLevel(from->Face(), from->Level(), fromBytes);
+	to->Owner()->ReadLevel(to->Face(), to->Level(), toBytes);
+	const uint32_t fromPitch = GlRowPitch(format, from->Desc().Width);
+	const uint32_t toPitch = GlRowPitch(format, to->Desc().Width);
+	for (int32_t row = 0; row < height; ++row)
+		std::memcpy(toBytes.data() + size_t(at.y + row) * toPitch + size_t(at.x) * format.bytesPerPixel,
+			fromBytes.data() + size_t(area.y1 + row) * fromPitch + size_t(area.x1) * format.bytesPerPixel, size_t(width) * format.bytesPerPixel);
+	to->Owner()->WriteLevel(to->Face(), to->Level(), toBytes.data());
+	return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderTargetData(RenderSurface* renderTarget, RenderSurface* destination)
+{
+	GlSurface* from = static_cast<GlSurface*>(renderTarget);
+	GlSurface* to = static_cast<GlSurface*>(destination);
+	if (from == nullptr || to == nullptr || from->Owner() == nullptr || to->Owner() == nullptr ||
+		from->Desc().Width != to->Desc().Width || from->Desc().Height != to->Desc().Height ||
+		from->Desc().Format != to->Desc().Format || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	std::vector<uint8_t> bytes;
+	if (!from->Owner()->ReadLevel(from->Face(), from->Level(), bytes))
+		return D3DERR_INVALIDCALL;
+	to->Owner()->WriteLevel(to->Face(), to->Level(), bytes.data());
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetTexture(uint32_t stage, RenderBaseTexture* texture)
+{
+	if (stage >= SamplerCount)
+		return D3DERR_INVALIDCALL;
+	if (stage >= TextureStageCount)
+		return D3D_OK; // the fixed pipeline samples eight stages
+	if (m_textures[stage] == texture)
+		return D3D_OK;
+	Rebind(m_textures[stage], texture);
+	GlTextureStorage* storage = GlStorageOf(texture);
+	if (m_hook.MakeCurrent())
+		glBindTextureUnit(stage, storage != nullptr ? storage->Name() : 0);
+	m_keyDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetStreamSource(uint32_t stream, RenderVertexBuffer* buffer, uint32_t offset, uint32_t stride)
+{
+	if (stream >= StreamCount)
+		return D3DERR_INVALIDCALL;
+	Stream& slot = m_streams[stream];
+	Rebind(slot.buffer, static_cast<GlVertexBuffer*>(buffer));
+	slot.offset = offset;
+	slot.stride = stride;
+	m_inputDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetIndices(RenderIndexBuffer* buffer)
+{
+	Rebind(m_indices, static_cast<GlIndexBuffer*>(buffer));
+	if (m_hook.MakeCurrent())
+		glVertexArrayElementBuffer(m_vertexArray, m_indices != nullptr ? m_indices->Name() : 0);
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetFVF(uint32_t fvf)
+{
+	Rebind(m_declaration, static_cast<GlVertexDeclaration*>(nullptr));
+	if (fvf != m_fvf || m_fvfElements.empty())
+		m_fvfElements = ElementsOfFvf(fvf);
+	m_fvf = fvf;
+	m_inputDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetVertexDeclaration(RenderVertexDeclaration* declaration)
+{
+	Rebind(m_declaration, static_cast<GlVertexDeclaration*>(declaration));
+	m_inputDirty = true;
+	return D3D_OK;
+}
+
+HRESULT GlDevice::SetVertexShader(RenderVertexShader* shader)
+{
+	return shader == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::SetPixelShader(RenderPixelShader* shader)
+{
+	return shader == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::SetVertexShaderConstantF(uint32_t, const float* data, uint32_t)
+{
+	return data == nullptr ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+void GlDevice::BindTarget()
+{
+	if (m_renderTarget != nullptr)
+		m_renderTarget->BindFramebuffer(m_depthStencil != nullptr ? m_depthStencil->Renderbuffer() : 0);
+	m_targetDirty = false;
+	m_viewportDirty = true;
+}
+
+void GlDevice::ApplyViewport()
+{
+	glViewport(GLint(m_viewport.X), GLint(m_viewport.Y), GLsizei(m_viewport.Width), GLsizei(m_viewport.Height));
+	glDepthRangef(m_viewport.MinZ, m_viewport.MaxZ);
+	m_viewportDirty = false;
+}
+
+void GlDevice::ApplyRenderStates()
+{
+	const uint32_t* rs = m_renderStates;
+	const bool depth = m_depthStencil != nullptr;
+	if (depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE)
+	{
+		glEnable(GL_DEPTH_TEST);
+		glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+	}
+	else
+		glDisable(GL_DEPTH_TEST);
+	glDepthMask(rs[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
+
+	// Direct3D's front faces wind clockwise on the screen; GL's front is set to match, so each
+	// cull mode removes the faces that wind its way.
+	glFrontFace(GL_CW);
+	if (rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW)
+	{
+		glEnable(GL_CULL_FACE);
+		glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
+	}
+	else
+		glDisable(GL_CULL_FACE);
+	const uint32_t fill = rs[D3DRS_FILLMODE];
+	glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+
+	if (rs[D3DRS_ALPHABLENDENABLE] != 0)
+	{
+		glEnable(GL_BLEND);
+		GLenum source, destination, sourceAlpha, destinationAlpha;
+		BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], source, destination);
+		if (rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0)
+		{
+			BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], sourceAlpha, destinationAlpha);
+			glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
+		}
+		else
+		{
+			sourceAlpha = source;
+			destinationAlpha = destination;
+			glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+		}
+		glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
+		float factor[4];
+		UnpackColor(rs[D3DRS_BLENDFACTOR], factor);
+		glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+	}
+	else
+		glDisable(GL_BLEND);
+
+	if (depth && rs[D3DRS_STENCILENABLE] != 0)
+	{
+		glEnable(GL_STENCIL_TEST);
+		const GLint reference = GLint(rs[D3DRS_STENCILREF]);
+		const GLuint mask = rs[D3DRS_STENCILMASK];
+		glStencilFuncSeparate(GL_FRONT, CompareFunc(rs[D3DRS_STENCILFUNC]), reference, mask);
+		glStencilOpSeparate(GL_FRONT, StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
+		// Two-sided mode gives the counter-clockwise (back) faces their own function and operations.
+		const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+		const D3DRENDERSTATETYPE func = twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC;
+		const D3DRENDERSTATETYPE fail = twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL;
+		const D3DRENDERSTATETYPE zfail = twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL;
+		const D3DRENDERSTATETYPE pass = twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS;
+		glStencilFuncSeparate(GL_BACK, CompareFunc(rs[func]), reference, mask);
+		glStencilOpSeparate(GL_BACK, StencilOp(rs[fail]), StencilOp(rs[zfail]), StencilOp(rs[pass]));
+		glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+	}
+	else
+		glDisable(GL_STENCIL_TEST);
+
+	const uint32_t write = rs[D3DRS_COLORWRITEENABLE];
+	glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+	const float bias = FloatOf(rs[D3DRS_DEPTHBIAS]);
+	const float slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+	if (bias != 0.0f || slope != 0.0f)
+	{
+		// Direct3D's bias is in depth units; GL's unit is one step of the 24-bit buffer.
+		glEnable(GL_POLYGON_OFFSET_FILL);
+		glPolygonOffset(slope, bias * 16777216.0f);
+	}
+	else
+		glDisable(GL_POLYGON_OFFSET_FILL);
+	glPointSize(std::max(FloatOf(rs[D3DRS_POINTSIZE]), 1.0f));
+	m_statesDirty = false;
+}
+
+void GlDevice::BindVertexInput()
+{
+	const std::vector<D3DVERTEXELEMENT9>& elements = m_declaration != nullptr ? m_declaration->Elements() : m_fvfElements;
+	GlVertexLayout layout;
+	uint32_t enabled = 0;
+	uint32_t streamsUsed = 0;
+	for (const D3DVERTEXELEMENT9& element : elements)
+	{
+		uint32_t location;
+		switch (element.Usage)
+		{
+		case D3DDECLUSAGE_POSITIONT:
+			layout.transformed = true;
+			location = GlAttributePosition;
+			break;
+		case D3DDECLUSAGE_POSITION:
+			if (element.UsageIndex != 0)
+				continue;
+			location = GlAttributePosition;
+			break;
+		case D3DDECLUSAGE_NORMAL:
+			if (element.UsageIndex != 0)
+				continue;
+			layout.normal = true;
+			location = GlAttributeNormal;
+			break;
+		case D3DDECLUSAGE_COLOR:
+			if (element.UsageIndex > 1)
+				continue;
+			(element.UsageIndex == 0 ? layout.diffuse : layout.specular) = true;
+			location = element.UsageIndex == 0 ? GlAttributeDiffuse : GlAttributeSpecular;
+			break;
+		case D3DDECLUSAGE_TEXCOORD:
+			if (element.UsageIndex >= 8)
+				continue;
+			location = GlAttributeTexCoord0 + element.UsageIndex;
+			layout.texCoordCount = std::max(layout.texCoordCount, uint32_t(element.UsageIndex) + 1);
+			layout.texCoordSize[element.UsageIndex] = uint8_t(element.Type <= D3DDECLTYPE_FLOAT4 ? element.Type + 1 : 4);
+			break;
+		default:
+			continue; // blend weights, tangents: nothing of the fixed pipeline reads them
+		}
+		switch (element.Type)
+		{
+		case D3DDECLTYPE_D3DCOLOR:
+			glVertexArrayAttribFormat(m_vertexArray, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, element.Offset);
+			break;
+		case D3DDECLTYPE_UBYTE4:
+			glVertexArrayAttribFormat(m_vertexArray, location, 4, GL_UNSIGNED_BYTE, GL_FALSE, element.Offset);
+			break;
+		default:
+			glVertexArrayAttribFormat(m_vertexArray, location, GLint(std::min<uint32_t>(element.Type, 3) + 1), GL_FLOAT, GL_FALSE, element.Offset);
+			break;
+		}
+		glVertexArrayAttribBinding(m_vertexArray, location, element.Stream);
+		enabled |= 1u << location;
+		streamsUsed |= 1u << element.Stream;
+	}
+	for (uint32_t location = 0; location < GlAttributeTexCoord0 + 8; ++location)
+	{
+		const uint32_t bit = 1u << location;
+		if ((enabled & bit) != 0 && (m_enabledAttributes & bit) == 0)
+			glEnableVertexArrayAttrib(m_vertexArray, location);
+		else if ((enabled & bit) == 0 && (m_enabledAttributes & bit) != 0)
+			glDisableVertexArrayAttrib(m_vertexArray, location);
+	}
+	m_enabledAttributes = enabled;
+	for (uint32_t stream = 0; stream < StreamCount; ++stream)
+	{
+		const Stream& slot = m_streams[stream];
+		if ((streamsUsed & (1u << stream)) != 0 && slot.buffer != nullptr)
+			glVertexArrayVertexBuffer(m_vertexArray, stream, slot.buffer->Name(), GLintptr(slot.offset), GLsizei(slot.stride));
+		else
+			glVertexArrayVertexBuffer(m_vertexArray, stream, 0, 0, 16);
+	}
+	if (std::memcmp(&layout, &m_layout, sizeof(layout)) != 0)
+		m_keyDirty = true;
+	m_layout = layout;
+	m_inputDirty = false;
+}
+
+void GlDevice::UpdateConstants()
+{
+	GlFixedFunctionConstants& c = m_constants;
+	const D3DMATRIX& view = Matrix(D3DTS_VIEW);
+	const D3DMATRIX worldView = Multiply(Matrix(D3DTS_WORLD), view);
+	const D3DMATRIX worldViewProjection = Multiply(worldView, Matrix(D3DTS_PROJECTION));
+	std::memcpy(c.worldViewProjection, &worldViewProjection, sizeof(c.worldViewProjection));
+	std::memcpy(c.worldView, &worldView, sizeof(c.worldView));
+	NormalMatrix(worldView, c.normalMatrix);
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+		std::memcpy(c.textureMatrix[stage], &Matrix(D3DTS_TEXTURE0 + stage), sizeof(c.textureMatrix[stage]));
+	CopyColor(m_material.Diffuse, c.materialDiffuse);
+	CopyColor(m_material.Ambient, c.materialAmbient);
+	CopyColor(m_material.Specular, c.materialSpecular);
+	CopyColor(m_material.Emissive, c.materialEmissive);
+	c.materialPower[0] = m_material.Power;
+	UnpackColor(m_renderStates[D3DRS_AMBIENT], c.globalAmbient);
+	UnpackColor(m_renderStates[D3DRS_TEXTUREFACTOR], c.textureFactor);
+	UnpackColor(m_renderStates[D3DRS_FOGCOLOR], c.fogColor);
+	c.fogParameters[0] = FloatOf(m_renderStates[D3DRS_FOGSTART]);
+	c.fogParameters[1] = FloatOf(m_renderStates[D3DRS_FOGEND]);
+	c.fogParameters[2] = FloatOf(m_renderStates[D3DRS_FOGDENSITY]);
+	c.fogParameters[3] = float(m_renderStates[D3DRS_ALPHAREF] & 0xFF);
+	c.viewport[0] = float(m_viewport.X);
+	c.viewport[1] = float(m_viewport.Y);
+	c.viewport[2] = float(std::max(m_viewport.Width, 1u));
+	c.viewport[3] = float(std::max(m_viewport.Height, 1u));
+
+	// The first eight enabled lights, in index order, in view space.
+	uint32_t slot = 0;
+	for (uint32_t index : m_enabledLights)
+	{
+		if (slot == GlMaxLights)
+			break;
+		const D3DLIGHT9& light = m_lights[index];
+		GlLightConstants& out = c.lights[slot++];
+		CopyColor(light.Diffuse, out.diffuse);
+		CopyColor(light.Specular, out.specular);
+		CopyColor(light.Ambient, out.ambient);
+		Transform(light.Position, 1.0f, view, out.position);
+		Transform(light.Direction, 0.0f, view, out.direction);
+		const float length = std::sqrt(out.direction[0] * out.direction[0] + out.direction[1] * out.direction[1] + out.direction[2] * out.direction[2]);
+		for (int i = 0; i < 3 && length > 0.0f; ++i)
+			out.direction[i] /= length;
+		out.attenuation[0] = light.Range;
+		out.attenuation[1] = light.Attenuation0;
+		out.attenuation[2] = light.Attenuation1;
+		out.attenuation[3] = light.Attenuation2;
+		out.spot[0] = std::cos(light.Theta * 0.5f);
+		out.spot[1] = std::cos(light.Phi * 0.5f);
+		out.spot[2] = light.Falloff;
+	}
+	glNamedBufferSubData(m_constantBuffer, 0, sizeof(m_constants), &m_constants);
+	m_constantsDirty = false;
+}
+
+bool GlDevice::PrepareDraw()
+{
+	if (!m_hook.MakeCurrent() || m_renderTarget == nullptr)
+		return false;
+	if (m_targetDirty)
+		BindTarget();
+	if (m_viewportDirty)
+		ApplyViewport();
+	if (m_statesDirty)
+		ApplyRenderStates();
+	if (m_inputDirty)
+		BindVertexInput();
+	if (m_keyDirty)
+	{
+		GlFixedFunctionInputs inputs{};
+		inputs.renderStates = m_renderStates;
+		inputs.stageStates = m_stageStates;
+		uint32_t slot = 0;
+		for (uint32_t index : m_enabledLights)
+		{
+			if (slot == GlMaxLights)
+				break;
+			inputs.lightEnabled[slot] = true;
+			inputs.lightTypes[slot++] = m_lights[index].Type;
+		}
+		for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+		{
+			GlTextureStorage* storage = GlStorageOf(m_textures[stage]);
+			inputs.textures[stage] = storage == nullptr || storage->Name() == 0 ? GlTextureKind::None
+				: storage->FaceCount() == 6										 ? GlTextureKind::Cube
+																				 : GlTextureKind::Flat;
+		}
+		inputs.layout = m_layout;
+		const uint32_t program = m_shaderCache.Find(MakeFixedFunctionKey(inputs));
+		if (program == 0)
+			return false;
+		if (program != m_program)
+			glUseProgram(program);
+		m_program = program;
+		m_keyDirty = false;
+	}
+	if (m_constantsDirty)
+		UpdateConstants();
+	return true;
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)
+{
+	if (primitiveCount == 0)
+		return D3D_OK;
+	if (!PrepareDraw())
+		return D3DERR_INVALIDCALL;
+	uint32_t vertices = 0;
+	const GLenum mode = PrimitiveMode(type, primitiveCount, vertices);
+	glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+	return D3D_OK;
+}
+
+HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex, uint32_t primitiveCount)
+{
+	if (primitiveCount == 0)
+		return D3D_OK;
+	if (m_indices == nullptr || !PrepareDraw())
+		return D3DERR_INVALIDCALL;
+	uint32_t indices = 0;
+	const GLenum mode = PrimitiveMode(type, primitiveCount, indices);
+	const uint32_t size = m_indices->IndexBytes();
+	glDrawElementsBaseVertex(mode, GLsizei(indices), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+		reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
+	return D3D_OK;
+}

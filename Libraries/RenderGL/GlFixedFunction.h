@@ -1,0 +1,99 @@
+// The fixed-function pipeline as generated GLSL. The device packs the states that shape a
+// program into a compact key; the generator writes one vertex and one fragment shader per key,
+// and the constants every program reads (matrices, material, lights, fog, texture factor) sit in
+// one uniform block that the device fills whatever program is bound.
+#pragma once
+
+#include "RenderTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Attribute locations of the generated vertex shaders.
+constexpr uint32_t GlAttributePosition = 0;
+constexpr uint32_t GlAttributeNormal = 1;
+constexpr uint32_t GlAttributeDiffuse = 2;
+constexpr uint32_t GlAttributeSpecular = 3;
+constexpr uint32_t GlAttributeTexCoord0 = 4; // sets 0..7 follow
+constexpr uint32_t GlMaxLights = 8;
+
+// What a draw's vertices carry, as the fixed-function pipeline sees it.
+struct GlVertexLayout
+{
+	bool transformed = false; // screen-space positions with reciprocal w
+	bool normal = false;
+	bool diffuse = false;
+	bool specular = false;
+	uint32_t texCoordCount = 0;
+	uint8_t texCoordSize[8] = {}; // components of each set, 1..4
+};
+
+// Kind of texture bound to a stage, which decides the sampler a program declares.
+enum class GlTextureKind : uint8_t
+{
+	None = 0,
+	Flat = 1,
+	Cube = 2,
+};
+
+// The device state a program is made from.
+struct GlFixedFunctionInputs
+{
+	const uint32_t* renderStates;                           // RenderStateCount entries
+	const uint32_t (*stageStates)[TextureStageStateCount]; // TextureStageCount stages
+	D3DLIGHTTYPE lightTypes[GlMaxLights];                   // of the enabled lights
+	bool lightEnabled[GlMaxLights];
+	GlTextureKind textures[TextureStageCount];
+	GlVertexLayout layout;
+};
+
+// The packed states; equal keys make equal programs.
+struct GlFixedFunctionKey
+{
+	static constexpr size_t WordCount = 3 + 3 * TextureStageCount;
+	uint32_t words[WordCount] = {};
+
+	bool operator==(const GlFixedFunctionKey& other) const;
+	size_t Hash() const;
+};
+
+struct GlFixedFunctionKeyHash
+{
+	size_t operator()(const GlFixedFunctionKey& key) const { return key.Hash(); }
+};
+
+GlFixedFunctionKey MakeFixedFunctionKey(const GlFixedFunctionInputs& inputs);
+std::string GenerateVertexShader(const GlFixedFunctionKey& key);
+std::string GenerateFragmentShader(const GlFixedFunctionKey& key);
+
+// The uniform block of every generated program (std140: only vec4 and mat4 members, so the
+// C++ layout is the GLSL one). Matrices keep Direct3D's row order: the shaders multiply
+// `matrix * vector`, which on column-major storage is Direct3D's `vector * matrix`.
+struct GlLightConstants
+{
+	float diffuse[4], specular[4], ambient[4];
+	float position[4];  // in view space
+	float direction[4]; // in view space, normalised
+	float attenuation[4]; // range, constant, linear, quadratic
+	float spot[4];        // cos(theta / 2), cos(phi / 2), falloff
+};
+
+struct GlFixedFunctionConstants
+{
+	float worldViewProjection[16];
+	float worldView[16];
+	float normalMatrix[16]; // inverse transpose of the world-view rotation
+	float textureMatrix[TextureStageCount][16];
+	float materialDiffuse[4], materialAmbient[4], materialSpecular[4], materialEmissive[4];
+	float materialPower[4];
+	float globalAmbient[4];
+	float textureFactor[4];
+	float fogColor[4];
+	float fogParameters[4]; // start, end, density, alpha reference (0..255)
+	float viewport[4];      // x, y, width, height in pixels
+	GlLightConstants lights[GlMaxLights];
+};
+
+// Unpacks a Direct3D colour (A8R8G8B8) to floats in r, g, b, a order.
+void UnpackColor(uint32_t color, float out[4]);

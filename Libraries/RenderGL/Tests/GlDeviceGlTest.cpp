@@ -1,0 +1,285 @@
+// The OpenGL device's frame, targets, rasterization conventions and stencil, on llvmpipe.
+#include "GlTestSupport.h"
+
+namespace
+{
+
+constexpr uint32_t Red = 0xFFFF0000;
+constexpr uint32_t Green = 0xFF00FF00;
+constexpr uint32_t Blue = 0xFF0000FF;
+constexpr uint32_t Black = 0xFF000000;
+
+} // namespace
+
+TEST_F(GlDeviceTest, ClearFillsTheViewportAndTheRectanglesInsideIt)
+{
+	ASSERT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
+	const D3DVIEWPORT9 viewport = {16, 8, 20, 10, 0.0f, 1.0f};
+	Device().SetViewport(&viewport);
+	ASSERT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET, Blue, 1.0f, 0), D3D_OK);
+	// A rectangle reaching out of the viewport is cut to it.
+	const D3DRECT rect = {30, 0, 50, 10};
+	ASSERT_EQ(Device().Clear(1, &rect, D3DCLEAR_TARGET, Green, 1.0f, 0), D3D_OK);
+
+	const std::vector<uint32_t> pixels = ReadBackBuffer();
+	auto at = [&](uint32_t x, uint32_t y) { return pixels[y * FrameSize + x]; };
+	EXPECT_EQ(at(16, 8) & 0xFFFFFF, Blue & 0xFFFFFF);
+	EXPECT_EQ(at(29, 17) & 0xFFFFFF, Blue & 0xFFFFFF);
+	EXPECT_EQ(at(30, 8) & 0xFFFFFF, Green & 0xFFFFFF);
+	EXPECT_EQ(at(35, 9) & 0xFFFFFF, Green & 0xFFFFFF);
+	EXPECT_EQ(at(35, 10) & 0xFFFFFF, Blue & 0xFFFFFF);
+	for (auto outside : {std::pair{15u, 8u}, {16u, 7u}, {36u, 17u}, {16u, 18u}, {40u, 5u}})
+		EXPECT_EQ(at(outside.first, outside.second) & 0xFFFFFF, Red & 0xFFFFFF) << outside.first << ", " << outside.second;
+}
+
+TEST_F(GlDeviceTest, DepthAndStencilClearsNeedADepthBuffer)
+{
+	EXPECT_EQ(Device().Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+	ASSERT_EQ(Device().SetDepthStencilSurface(nullptr), D3D_OK);
+	EXPECT_EQ(Device().Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+	EXPECT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+}
+
+TEST_F(GlDeviceTest, ScreenRectangleCoversTheSamePixelsAsOnDirect3D)
+{
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	SetState(D3DRS_LIGHTING, 0);
+	DrawRectangle(8, 8, 24, 20, Green);
+	const std::vector<uint32_t> pixels = ReadBackBuffer();
+	auto lit = [&](uint32_t x, uint32_t y) { return (pixels[y * FrameSize + x] & 0xFFFFFF) == (Green & 0xFFFFFF); };
+	// Pixel centres sit on integer coordinates: the rectangle covers x 8..23 and y 8..19.
+	EXPECT_TRUE(lit(8, 8));
+	EXPECT_TRUE(lit(23, 8));
+	EXPECT_TRUE(lit(8, 19));
+	EXPECT_TRUE(lit(23, 19));
+	EXPECT_FALSE(lit(7, 8));
+	EXPECT_FALSE(lit(8, 7));
+	EXPECT_FALSE(lit(24, 19));
+	EXPECT_FALSE(lit(23, 20));
+	int count = 0;
+	for (uint32_t pixel : pixels)
+		count += (pixel & 0xFFFFFF) == (Green & 0xFFFFFF);
+	EXPECT_EQ(count, 16 * 12);
+}
+
+TEST_F(GlDeviceTest, CullModesRemoveTheFacesThatWindTheirWay)
+{
+	struct Case
+	{
+		uint32_t cull;
+		bool clockwiseDrawn;
+		bool counterClockwiseDrawn;
+	};
+	const Case cases[] = {
+		{D3DCULL_NONE, true, true},
+		{D3DCULL_CCW, true, false}, // the default: clockwise faces are the front
+		{D3DCULL_CW, false, true},
+	};
+	SetState(D3DRS_LIGHTING, 0);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.cull);
+		SetState(D3DRS_CULLMODE, c.cull);
+		for (bool clockwise : {true, false})
+		{
+			Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+			// On the screen (y down) top-left, top-right, bottom-left turns clockwise.
+			std::vector<ScreenVertex> triangle = {{4, 4, 0.5f, 1, Green}, {60, 4, 0.5f, 1, Green}, {4, 60, 0.5f, 1, Green}};
+			if (!clockwise)
+				std::swap(triangle[1], triangle[2]);
+			BindVertices(triangle, ScreenFvf);
+			ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+			const bool drawn = (Pixel(10, 10) & 0xFFFFFF) == (Green & 0xFFFFFF);
+			EXPECT_EQ(drawn, clockwise ? c.clockwiseDrawn : c.counterClockwiseDrawn) << (clockwise ? "clockwise" : "counter-clockwise");
+		}
+	}
+}
+
+TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertexColour)
+{
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	SetState(D3DRS_LIGHTING, 0);
+	SetState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+	BindVertices(std::vector<ScreenVertex>{{0, 0, 0.5f, 1, Red}, {64, 0, 0.5f, 1, Green}, {0, 64, 0.5f, 1, Blue}}, ScreenFvf);
+	ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+	EXPECT_TRUE(ColorNear(Pixel(2, 2), Red, 0));
+	EXPECT_TRUE(ColorNear(Pixel(40, 4), Red, 0));
+	EXPECT_TRUE(ColorNear(Pixel(4, 40), Red, 0));
+
+	SetState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+	ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+	EXPECT_GT(Channel(Pixel(40, 4), 8), 128); // towards the green corner
+}
+
+TEST_F(GlDeviceTest, DepthTestKeepsTheNearerSurface)
+{
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	SetState(D3DRS_LIGHTING, 0);
+	DrawRectangle(0, 0, 32, 32, Red, 0.25f);
+	DrawRectangle(16, 16, 48, 48, Blue, 0.75f);
+	EXPECT_TRUE(ColorNear(Pixel(20, 20), Red, 0));
+	EXPECT_TRUE(ColorNear(Pixel(40, 40), Blue, 0));
+	SetState(D3DRS_ZFUNC, D3DCMP_GREATER);
+	DrawRectangle(0, 0, 64, 64, Green, 0.5f);
+	EXPECT_TRUE(ColorNear(Pixel(20, 20), Green, 0)); // behind red's 0.25
+	EXPECT_TRUE(ColorNear(Pixel(40, 40), Blue, 0));
+}
+
+TEST_F(GlDeviceTest, StencilCountsAVolumeAndTheDarkeningPassShadesWhereItIsNotZero)
+{
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFFC8C8C8, 1.0f, 0);
+	SetState(D3DRS_LIGHTING, 0);
+	SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+	// Counting pass: front (clockwise) faces add one, back faces take one away, with wrapping.
+	SetState(D3DRS_ZWRITEENABLE, 0);
+	SetState(D3DRS_COLORWRITEENABLE, 0);
+	SetState(D3DRS_STENCILENABLE, 1);
+	SetState(D3DRS_TWOSIDEDSTENCILMODE, 1);
+	SetState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+	SetState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+	SetState(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+	SetState(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECR);
+	// Front face over x 0..31, back face (counter-clockwise strip) over x 16..47, both y 0..31.
+	DrawRectangle(0, 0, 32, 32, Black);
+	BindVertices(std::vector<ScreenVertex>{{16, 0, 0.5f, 1, 0}, {16, 32, 0.5f, 1, 0}, {48, 0, 0.5f, 1, 0}, {48, 32, 0.5f, 1, 0}}, ScreenFvf);
+	ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+
+	// Darkening pass where the count is not zero.
+	SetState(D3DRS_TWOSIDEDSTENCILMODE, 0);
+	SetState(D3DRS_COLORWRITEENABLE, 0xF);
+	SetState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
+	SetState(D3DRS_STENCILREF, 0);
+	SetState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+	SetState(D3DRS_ALPHABLENDENABLE, 1);
+	SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+	SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+	SetState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+	SetStage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+	SetStage(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+	DrawRectangle(0, 0, 64, 64, 0x80000000);
+
+	const uint32_t lit = 0xFFC8C8C8;
+	const uint32_t shaded = 0xFF646464;
+	EXPECT_TRUE(ColorNear(Pixel(8, 8), shaded));  // count 1
+	EXPECT_TRUE(ColorNear(Pixel(24, 8), lit));    // entered and left: 0
+	EXPECT_TRUE(ColorNear(Pixel(40, 8), shaded)); // 0 - 1 wraps to 255, not 0
+	EXPECT_TRUE(ColorNear(Pixel(8, 40), lit));
+	EXPECT_TRUE(ColorNear(Pixel(56, 8), lit));
+}
+
+TEST_F(GlDeviceTest, RenderToTextureReadsBackAndSamples)
+{
+	RenderTexture* target = nullptr;
+	ASSERT_EQ(Device().CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+	Keep(target);
+	RenderSurface* targetSurface = nullptr;
+	ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), D3D_OK);
+	RenderSurface* backBuffer = nullptr;
+	Device().GetRenderTarget(0, &backBuffer);
+
+	const D3DVIEWPORT9 small = {4, 4, 8, 8, 0.0f, 1.0f};
+	Device().SetViewport(&small);
+	ASSERT_EQ(Device().SetRenderTarget(0, targetSurface), D3D_OK);
+	D3DVIEWPORT9 viewport;
+	Device().GetViewport(&viewport);
+	EXPECT_EQ(viewport.X, 0u);
+	EXPECT_EQ(viewport.Width, 32u);
+	EXPECT_EQ(viewport.Height, 32u);
+	SetState(D3DRS_LIGHTING, 0);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Green, 1.0f, 0);
+	DrawRectangle(0, 0, 16, 16, Red);
+
+	// Read back through a system-memory copy.
+	RenderTexture* copy = nullptr;
+	ASSERT_EQ(Device().CreateTexture(32, 32, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
+	Keep(copy);
+	RenderSurface* copySurface = nullptr;
+	copy->GetSurfaceLevel(0, &copySurface);
+	ASSERT_EQ(Device().GetRenderTargetData(targetSurface, copySurface), D3D_OK);
+	const std::vector<uint32_t> pixels = ReadSurface(copySurface);
+	EXPECT_TRUE(ColorNear(pixels[0], Red, 0));
+	EXPECT_TRUE(ColorNear(pixels[15 * 32 + 15], Red, 0));
+	EXPECT_TRUE(ColorNear(pixels[16 * 32 + 16], Green, 0));
+	EXPECT_TRUE(ColorNear(pixels[31], Green, 0));
+	copySurface->Release();
+
+	// Drawn onto the back buffer, the target's top-left quarter lands top left.
+	ASSERT_EQ(Device().SetRenderTarget(0, backBuffer), D3D_OK);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	Device().SetTexture(0, target);
+	SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+	BindVertices(std::vector<TexturedScreenVertex>{{0, 0, 0.5f, 1, 0, 0, 0}, {64, 0, 0.5f, 1, 0, 1, 0}, {0, 64, 0.5f, 1, 0, 0, 1},
+					 {64, 64, 0.5f, 1, 0, 1, 1}},
+		TexturedScreenFvf);
+	ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+	EXPECT_TRUE(ColorNear(Pixel(4, 4), Red, 0));
+	EXPECT_TRUE(ColorNear(Pixel(60, 60), Green, 0));
+	Device().SetTexture(0, nullptr);
+	targetSurface->Release();
+	backBuffer->Release();
+}
+
+TEST_F(GlDeviceTest, ResetResizesTheBuffersAndEmptiesDefaultPoolTextures)
+{
+	RenderTexture* target = nullptr;
+	ASSERT_EQ(Device().CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+	Keep(target);
+	RenderTexture* managed = MakeTexture(1, 1, {Blue});
+	RenderSurface* surface = nullptr;
+	target->GetSurfaceLevel(0, &surface);
+	Device().SetRenderTarget(0, surface);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET, Red, 1.0f, 0);
+	surface->Release();
+
+	D3DPRESENT_PARAMETERS parameters = Device().PresentParameters();
+	parameters.BackBufferWidth = 32;
+	parameters.BackBufferHeight = 16;
+	ASSERT_EQ(Device().Reset(&parameters), D3D_OK);
+	RenderSurface* back = nullptr;
+	Device().GetRenderTarget(0, &back);
+	D3DSURFACE_DESC desc;
+	back->GetDesc(&desc);
+	EXPECT_EQ(desc.Width, 32u);
+	EXPECT_EQ(desc.Height, 16u);
+	back->Release();
+	D3DVIEWPORT9 viewport;
+	Device().GetViewport(&viewport);
+	EXPECT_EQ(viewport.Width, 32u);
+	EXPECT_EQ(viewport.Height, 16u);
+	uint32_t lighting = 0;
+	Device().GetRenderState(D3DRS_LIGHTING, &lighting);
+	EXPECT_EQ(lighting, 1u);
+
+	target->GetSurfaceLevel(0, &surface);
+	EXPECT_EQ(ReadSurface(surface)[0], 0u);
+	surface->Release();
+	managed->GetSurfaceLevel(0, &surface);
+	EXPECT_EQ(ReadSurface(surface)[0], Blue);
+	surface->Release();
+}
+
+TEST_F(GlDeviceTest, ShaderSlotsReportNoSupport)
+{
+	const uint32_t tokens[] = {0xFFFE0101, 0x0000FFFF};
+	RenderVertexShader* vertexShader = reinterpret_cast<RenderVertexShader*>(1);
+	RenderPixelShader* pixelShader = reinterpret_cast<RenderPixelShader*>(1);
+	EXPECT_EQ(Device().CreateVertexShader(tokens, &vertexShader), D3DERR_NOTAVAILABLE);
+	EXPECT_EQ(Device().CreatePixelShader(tokens, &pixelShader), D3DERR_NOTAVAILABLE);
+	EXPECT_EQ(vertexShader, nullptr);
+	EXPECT_EQ(pixelShader, nullptr);
+	EXPECT_EQ(Device().SetVertexShader(nullptr), D3D_OK);
+	GlRenderSystem system(SharedContext());
+	D3DCAPS9 caps;
+	ASSERT_EQ(system.GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+	EXPECT_EQ(caps.VertexShaderVersion, 0u);
+	EXPECT_EQ(caps.PixelShaderVersion, 0u);
+	EXPECT_GE(caps.MaxTextureWidth, 2048u);
+}
+
+TEST_F(GlDeviceTest, PresentWithoutAWindowKeepsTheFrame)
+{
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET, Green, 1.0f, 0);
+	EXPECT_EQ(Device().Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+	EXPECT_TRUE(ColorNear(Pixel(1, 1), Green, 0));
+	EXPECT_EQ(Device().TestCooperativeLevel(), D3D_OK);
+}
