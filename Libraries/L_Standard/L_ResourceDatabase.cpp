@@ -252,9 +252,16 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	if (!ReadU64(file, type.rowBlockOffset) || !file.ReadU32(columnCount) || !Fits(file, columnCount, 4))
 		return false;
 	type.columns.resize(columnCount);
-	for (Column& column : type.columns)
+	// Only kinds that store a value cost a step per row. Each of them takes bytes of the file,
+	// so rows x columns stays bounded by the file's size; counting the valueless kinds too would
+	// let a table of a few hundred kilobytes cost billions of steps.
+	std::vector<uint32_t> valueKinds;
+	for (Column& column : type.columns) {
 		if (!file.ReadU32(column.kind))
 			return false;
+		if (column.kind <= KindText)
+			valueKinds.push_back(column.kind);
+	}
 
 	uint32_t rowCount = 0, storedCount = 0;
 	if (!file.ReadU32(rowCount))
@@ -281,8 +288,8 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 		if (present == rowCount || id >= RowIdLimit)
 			return false;
 		type.rows[present++].id = id;
-		for (const Column& column : type.columns)
-			if (!ReadValue(file, column.kind, nullptr, false))
+		for (const uint32_t kind : valueKinds)
+			if (!ReadValue(file, kind, nullptr, false))
 				return false;
 	}
 	return present == rowCount;

@@ -575,3 +575,54 @@ TEST_F(ResourceDatabaseTest, TruncatedAndCorruptedTablesFailCleanly)
 		}
 	}
 }
+
+// Columns of a kind that stores no value cost no bytes per row, so a small file can describe
+// many rows times many such columns. Loading must not walk that product, which for this table
+// of under a megabyte is ten billion steps (a load that never ends).
+TEST_F(ResourceDatabaseTest, ValuelessColumnsDoNotMultiplyTheLoadByTheRows)
+{
+	constexpr uint32_t Count = 100000; // columns, and rows
+	std::vector<uint8_t> table;
+	auto u32 = [&table](uint32_t value) {
+		for (int i = 0; i < 4; ++i)
+			table.push_back(uint8_t(value >> (8 * i)));
+	};
+	const uint32_t columnSection = 40 + 8 + 2; // after the header and a pool of one empty string
+	u32(103);
+	u32(0);
+	u32(columnSection); // the column section's offset, a u64
+	u32(0);
+	table.resize(32, 0);
+	u32(40); // the pool's offset, a u64
+	u32(0);
+	u32(1); // one string of two bytes: "", the label
+	u32(2);
+	table.push_back(0);
+	table.push_back(0);
+	ASSERT_EQ(table.size(), columnSection);
+	u32(0); // the row-block offset, a u64
+	u32(0);
+	u32(Count);
+	for (uint32_t i = 0; i < Count; ++i)
+		u32(9); // no value
+	u32(Count);
+	u32(Count);
+	for (uint32_t i = 0; i < Count; ++i) {
+		u32(i);
+		table.push_back(1);
+	}
+	for (int i = 0; i < 5; ++i)
+		table.push_back(0);
+	for (int i = 0; i < 5; ++i)
+		u32(0); // unused, label "", unused, no row names, no column names
+
+	RdbDatabase database;
+	RdbTable placeholder;
+	placeholder.typeName = u"Wide";
+	database.tables = {placeholder};
+	Write(database);
+	WriteBytes(TablePath("Wide"), table);
+	ASSERT_TRUE(Load());
+	EXPECT_EQ(m_database.GetRowCount(0), int32_t(Count));
+	EXPECT_EQ(m_database.GetColumnCount(0), int32_t(Count));
+}
