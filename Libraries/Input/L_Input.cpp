@@ -298,6 +298,9 @@ ControllerEnumerator* L_Input::SetControllerEnumerator(ControllerEnumerator* enu
 bool L_Input::CreateControllerCallback(uint32_t instance, void*)
 {
 	InputState& state = State();
+	// An enumerator that reports on after being told to stop gets no more devices.
+	if (state.controllerCount >= MaxControllers)
+		return false;
 	ControllerDevice* device = Enumerator().CreateDevice(instance);
 	if (device != nullptr)
 		state.controllers[state.controllerCount++].device = device;

@@ -62,7 +62,7 @@ public:
 		for (uint32_t i = 0; i < controllers.size(); ++i)
 		{
 			++reported;
-			if (!report(i, context))
+			if (!report(i, context) && !ignoresStop)
 				return;
 		}
 	}
@@ -78,6 +78,7 @@ public:
 	std::vector<uint32_t> opened;
 	uint32_t reported = 0;
 	int live = 0;
+	bool ignoresStop = false; // reports every controller whatever the callback answers
 };
 
 using Type = ControllerObjectType;
@@ -380,6 +381,19 @@ TEST_F(InputTest, AFifthControllerIsNotCreated)
 		EXPECT_EQ(device.ranges, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}, {0, 255}}));
 	}
 	EXPECT_EQ(L_Input::GetController(4), nullptr);
+}
+
+// The enumerator is an interface others implement; one that does not stop when told to must
+// still leave four controllers, not write a fifth past the table.
+TEST_F(InputTest, AnEnumeratorThatDoesNotStopStillGetsFourControllers)
+{
+	enumerator.controllers.assign(7, FakeController{{Type::Button}});
+	enumerator.ignoresStop = true;
+	Start();
+	EXPECT_EQ(enumerator.reported, 7u);
+	EXPECT_EQ(enumerator.opened, (std::vector<uint32_t>{0, 1, 2, 3}));
+	EXPECT_EQ(L_Input::GetControllerCount(), 4u);
+	EXPECT_EQ(enumerator.live, 4);
 }
 
 TEST_F(InputTest, ControllersThatFailSetUpAreDropped)
