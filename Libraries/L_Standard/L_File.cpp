@@ -197,7 +197,7 @@ bool L_File::Create(const L_String& path, bool writeThrough, bool)
 	if (path.IsEmpty() || IsDirectory(path))
 		return false;
 	DeleteFileForced(path);
-	L_PathString folder;
+	L_String folder;
 	path.GetDirectory(folder, false);
 	if (!folder.IsEmpty())
 		CreateDirectoryTree(folder);
@@ -307,7 +307,10 @@ bool L_File::MemoryRead(void* destination, size_t bytes)
 
 bool L_File::MemoryWrite(const void* data, size_t bytes)
 {
-	if (!m_write || bytes > UINT64_MAX - m_position)
+	// A block past the address space cannot be made; refusing it also keeps the doubling below
+	// from running out of bits (a write after a seek far past the end would never return).
+	constexpr uint64_t MaxMemoryFileSize = uint64_t(1) << 47;
+	if (!m_write || bytes > MaxMemoryFileSize || m_position > MaxMemoryFileSize - bytes)
 		return false;
 	const uint64_t end = m_position + bytes;
 	if (end > m_blockRoom)

@@ -360,7 +360,7 @@ void MakeAbsolutePath(L_String& path)
 {
 	if (path.IsAbsolutePath())
 		return;
-	L_PathString prefix;
+	L_String prefix; // the current directory may be longer than a record's path
 	GetCurrentDirectoryPath(prefix, true);
 	path.Insert(prefix, 0);
 }
@@ -475,7 +475,8 @@ bool IsDirectory(const L_String& path)
 {
 	if (path.IsEmpty())
 		return false;
-	L_PathString absolute(path);
+	// Growable copies here and below: a path cut at 260 characters names another place.
+	L_String absolute(path);
 	MakeAbsolutePath(absolute);
 	struct stat info;
 	return stat(SystemPath(absolute).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -487,14 +488,14 @@ bool CreateDirectoryTree(const L_String& path)
 		return false;
 	if (IsDirectory(path))
 		return true;
-	L_PathString folder(path);
+	L_String folder(path);
 	RemoveTrailingBackslash(folder);
 	// Each folder of the chain in turn; failures (it exists, it is a drive) do not matter.
 	for (uint32_t i = 1; i < folder.GetLength(); ++i)
 	{
 		if (folder[i] != u'\\')
 			continue;
-		L_PathString part;
+		L_String part;
 		part.SetWide(folder.GetText(), i);
 		mkdir(SystemPath(part).c_str(), 0777);
 	}

@@ -224,6 +224,38 @@ TEST_F(FileTest, CreateMakesFoldersAndReplacesReadOnlyFiles)
 	EXPECT_EQ(words[5], 0xAABBCCDDu);
 }
 
+// Names are 260 characters inside records, but the system takes far longer paths; the helpers
+// that build a path of their own must not cut one and then act on another place.
+TEST_F(FileTest, PathsLongerThan260CharactersAreTakenWhole)
+{
+	const std::string folder = std::string(120, 'f') + "/" + std::string(120, 'g');
+	temp.MakeFile(folder + "/in.bin", "abc");
+	L_String inside = temp.Program((folder + "/in.bin").c_str());
+	inside.Replace(L_String("/"), L_String("\\"));
+	ASSERT_GT(inside.GetLength(), 260u);
+	L_String parent(inside);
+	parent.Crop(int(parent.ReverseFind(-1, u'\\')) - 1, 0);
+
+	EXPECT_TRUE(IsDirectory(parent));
+	EXPECT_FALSE(IsDirectory(inside));
+	L_File file;
+	ASSERT_TRUE(file.Open(inside));
+	char buffer[3];
+	EXPECT_TRUE(file.Read(buffer, 1, 3));
+
+	L_String deeper(parent);
+	deeper.AppendNarrow("\\new\\out.bin");
+	L_File made;
+	ASSERT_TRUE(made.Create(deeper)) << "missing folders of a long path are made under their own names";
+	EXPECT_TRUE(made.Write("xy", 1, 2));
+	EXPECT_TRUE(made.Close());
+	uint64_t size = 0;
+	EXPECT_TRUE(GetFileSize64ByName(size, deeper));
+	EXPECT_EQ(size, 2u);
+	const std::filesystem::directory_iterator entries(temp.System(std::string(120, 'f')));
+	EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "no folder of a cut name";
+}
+
 TEST_F(FileTest, ManySmallWritesArriveInOrder)
 {
 	L_File file;
@@ -280,6 +312,14 @@ TEST_F(FileTest, MemoryBlocksReadAndWrite)
 	ASSERT_TRUE(borrowed.Seek(3996));
 	ASSERT_TRUE(borrowed.ReadU32(value));
 	EXPECT_EQ(value, 999u);
+
+	// A block that could never be made is refused, and the file keeps what it had.
+	ASSERT_TRUE(saved.Seek(INT64_MAX));
+	EXPECT_FALSE(saved.Write("ab", 1, 2));
+	ASSERT_TRUE(saved.Seek(int64_t(1) << 50));
+	EXPECT_FALSE(saved.WriteU32(1));
+	ASSERT_TRUE(saved.GetMemoryBlock(data, size));
+	EXPECT_EQ(size, 4000u);
 }
 
 TEST_F(FileTest, ArchiveEntriesAreReadThroughTheirStreams)
