@@ -3,6 +3,7 @@
 #include "D3DXMath.h"
 #include "L_CPU.h"
 #include "L_IndexBuffer.h"
+#include "L_Light.h"
 #include "L_MaterialLibrary.h"
 #include "L_MaterialManager.h"
 #include "L_PixelShaderManager.h"
@@ -136,6 +137,7 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 	L_MaterialLibrary::Init();
 	L_MaterialManager::Init();
 	L_TextureManager::Init();
+	L_LightManager::Init(true);
 	L_PixelShaderManager::Init();
 	L_VertexShaderManager::Init();
 	ForgetBindings();
@@ -154,6 +156,7 @@ void L_Rasterizer::Kill()
 	L_MaterialLibrary::Kill();
 	L_MaterialManager::Kill();
 	L_TextureManager::Kill();
+	L_LightManager::Kill();
 	L_PixelShaderManager::Kill();
 	L_VertexShaderManager::Kill();
 	ForgetBindings();
@@ -646,6 +649,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	L_VertexBufferManager::ReleaseAll();
 	L_IndexBufferManager::ReleaseAll();
 	L_TextureManager::ReleaseAllBuffers();
+	L_LightManager::SuspendLights();
 
 	r.settings.displayMode = mode.mode;
 	r.settings.backBufferFormat = mode.format;
@@ -654,6 +658,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	L_VertexBufferManager::RestoreAll();
 	L_IndexBufferManager::RestoreAll();
 	L_TextureManager::RestoreAllBuffers();
+	L_LightManager::RestoreLights();
 
 	// What the caller set and a reset must not lose: the ambient light, the fog and the
 	// alpha-test reference go back to the device after the defaults.
@@ -1067,4 +1072,9 @@ void L_Rasterizer::SetDefaultMaterial()
 void L_Rasterizer::SetAsCurrentMaterialTextureOnly(uint32_t stage, const L_Material& material)
 {
 	material.SetAsCurrentMaterialTextureOnly(stage);
+}
+
+L_Light* L_Rasterizer::GetHandleObject(HLLIGHT handle)
+{
+	return L_LightManager::GetLight(handle);
 }

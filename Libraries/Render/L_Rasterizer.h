@@ -63,6 +63,7 @@ class L_IndexBuffer;
 class L_VertexDeclaration;
 class L_Texture;
 class L_Material;
+class L_Light;
 enum L_CUBE_MAP_SIDE : uint32_t;
 
 // Buffers for drawing with a vertex declaration: the declaration, then one buffer per stream up
@@ -158,6 +159,9 @@ public:
 	static void SetDefaultMaterial();
 	static void SetAsCurrentMaterialTextureOnly(uint32_t stage, const L_Material& material);
 	static L_Material* GetHandleObject(HLMATERIAL handle);
+	static L_Light* GetHandleObject(HLLIGHT handle);
+	// Three lines from the world origin along x (red), y (green) and z (blue).
+	static void DrawScreenLine(float length);
 
 	// Picking and culling. rectangle is {left, top, right, bottom} of the view in client pixels.
 	static void GetPickDirection(const L_ScreenRect& rectangle, L_Vector& direction, int32_t x, int32_t y);

@@ -1,6 +1,7 @@
 // Buffer bindings and draw calls of L_Rasterizer.
 #include "L_IndexBuffer.h"
 #include "L_Rasterizer.h"
+#include "L_VertexFormat.h"
 #include "L_VertexBuffer.h"
 #include "L_VertexDeclaration.h"
 #include "RasterizerState.h"
@@ -264,4 +265,27 @@ void L_Rasterizer::DrawTriangleStrip(L_VertexBuffer& vertices, uint32_t primitiv
 		return;
 	BindForFVF(vertices, nullptr);
 	Draw(D3DPT_TRIANGLESTRIP, primitiveCount, 34);
+}
+
+void L_Rasterizer::DrawScreenLine(float length)
+{
+	L_VertexBuffer* lines = L_VertexBufferManager::GetPredefined(5);
+	if (lines == nullptr)
+		return;
+	void* data = lines->Lock(D3DLOCK_DISCARD);
+	if (data == nullptr)
+		return;
+	L_VertexFormat format;
+	format.Set(lines->fvf);
+	const float ends[3][3] = {{length, 0.0f, 0.0f}, {0.0f, length, 0.0f}, {0.0f, 0.0f, length}};
+	const uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+	for (uint32_t axis = 0; axis < 3; ++axis)
+	{
+		format.SetPosition(data, 2 * axis, 0.0f, 0.0f, 0.0f);
+		format.SetDiffuse(data, 2 * axis, colors[axis]);
+		format.SetPosition(data, 2 * axis + 1, ends[axis][0], ends[axis][1], ends[axis][2]);
+		format.SetDiffuse(data, 2 * axis + 1, colors[axis]);
+	}
+	lines->Unlock();
+	DrawLineList(*lines, 3);
 }

@@ -90,6 +90,13 @@ public:
 		}
 	}
 
+	// Sorts the used list with the engine's list sort; handles stay valid (they are nodes).
+	void SortUsed(L_ListCompareFunction compare, bool ascending)
+	{
+		m_used.SetCompareFunction(compare);
+		m_used.Sort(ascending);
+	}
+
 	uint32_t UsedCount() const { return m_used.GetCount(); }
 	uint32_t FreeCount() const { return m_free.GetCount(); }
 	uint32_t Capacity() const { return m_count; }
