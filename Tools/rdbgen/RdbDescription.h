@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ constexpr uint32_t OldestIndexVersion = 100;
 constexpr uint32_t NewestIndexVersion = 102;
 constexpr uint32_t OldestTableVersion = 100;
 constexpr uint32_t NewestTableVersion = 106;
+
+// What the engine's reader accepts: texts of at most 4096 characters (its strings hold no
+// more) and row ids below 2^24 (the editor sizes arrays by the largest id). A database beyond
+// either would be written whole and then refused as a whole when loaded.
+constexpr size_t MaxTextLength = 4096;
+constexpr uint32_t RowIdLimit = 1u << 24;
 
 struct RdbColumn {
 	std::u16string name;

@@ -111,9 +111,33 @@ void WriteRowValues(ImageWriter& out, const RdbTable& table, const RdbRow& row)
 
 } // namespace
 
+// A NUL would end a pool string early and shift the ids of every later one.
+bool CheckText(const std::u16string& text, const std::string& where, std::string& error)
+{
+	if (text.size() > MaxTextLength) {
+		error = where + ": a text of " + std::to_string(text.size()) + " characters (at most " +
+		        std::to_string(MaxTextLength) + ")";
+		return false;
+	}
+	if (text.find(u'\0') != std::u16string::npos) {
+		error = where + ": a text holds a NUL character";
+		return false;
+	}
+	return true;
+}
+
 bool CheckTable(const RdbTable& table, std::string& error)
 {
 	const std::string name = Utf16ToUtf8(table.typeName);
+	if (!CheckText(table.typeName, "table " + name, error) || !CheckText(table.label, "table " + name + ", label", error))
+		return false;
+	for (const RdbColumn& column : table.columns)
+		if (!CheckText(column.name, "table " + name + ", column " + Utf16ToUtf8(column.name), error))
+			return false;
+	for (const auto& record : table.rowVersions)
+		for (const std::u16string& text : record)
+			if (!CheckText(text, "table " + name + ", row versions", error))
+				return false;
 	if (table.version < OldestTableVersion || table.version > NewestTableVersion) {
 		error = "table " + name + ": version " + std::to_string(table.version) + " cannot be written (100 to 106)";
 		return false;
@@ -124,12 +148,23 @@ bool CheckTable(const RdbTable& table, std::string& error)
 		return false;
 	}
 	for (const RdbRow& row : table.rows) {
+		const std::string where = "table " + name + ", row " + Utf16ToUtf8(row.name);
+		if (!CheckText(row.name, where, error))
+			return false;
+		if (row.present && row.id >= RowIdLimit) { // the reader never looks at an absent row's id
+			error = where + ": id " + std::to_string(row.id) + " (ids stay below " + std::to_string(RowIdLimit) + ")";
+			return false;
+		}
 		if (row.values.size() != table.columns.size()) {
 			error = "table " + name + ", row " + Utf16ToUtf8(row.name) + ": " + std::to_string(row.values.size()) +
 			        " values for " + std::to_string(table.columns.size()) + " columns";
 			return false;
 		}
-		for (const RdbValue& value : row.values) {
+		for (size_t c = 0; c < row.values.size(); ++c) {
+			const RdbValue& value = row.values[c];
+			const bool isText = table.columns[c].kind == KindString || table.columns[c].kind == KindText;
+			if (isText && !CheckText(value.text, where, error))
+				return false;
 			if (value.narrow && !IsNarrowSafe(value.text)) {
 				error = "table " + name + ", row " + Utf16ToUtf8(row.name) + ": narrow text outside Windows-1252";
 				return false;
@@ -145,6 +180,12 @@ bool CheckDatabase(const RdbDatabase& database, std::string& error)
 		error = "index version " + std::to_string(database.indexVersion) + " cannot be written (100 to 102)";
 		return false;
 	}
+	if (!CheckText(database.title, "title", error))
+		return false;
+	for (const RdbVersionRecord& record : database.versions)
+		for (const std::u16string& text : record.texts)
+			if (!CheckText(text, "versions", error))
+				return false;
 	// Table files are found case-insensitively, so two names that differ by case are one file.
 	std::set<std::string> seen;
 	for (const RdbTable& table : database.tables) {

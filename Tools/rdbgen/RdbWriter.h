@@ -18,7 +18,8 @@ constexpr uint32_t TablePoolOffsetField = 32;
 
 // False with a message when the description cannot be written (unknown version, a row whose
 // value count differs from the column count, a type name that is no file name, two types
-// whose names differ only by case).
+// whose names differ only by case) or could not be read back (a text longer than
+// MaxTextLength or holding a NUL, a row id at or above RowIdLimit).
 bool CheckDatabase(const RdbDatabase& database, std::string& error);
 bool CheckTable(const RdbTable& table, std::string& error);
 

@@ -176,6 +176,17 @@ TEST(RdbWriter, CheckRefusesWhatCannotBeWritten)
 	    {"empty type name", [](RdbDatabase& d) { d.tables[0].typeName.clear(); }},
 	    {"names differing by case", [](RdbDatabase& d) { d.tables.push_back(d.tables[0]); d.tables[1].typeName = u"t"; }},
 	    {"narrow text beyond the code page", [](RdbDatabase& d) { d.tables[0].rows[0].values[0] = {0, u"\u20AC", true}; }},
+	    // What the reader would refuse, or read with shifted string ids.
+	    {"row id at the reader's limit", [](RdbDatabase& d) { d.tables[0].rows[0].id = RowIdLimit; }},
+	    {"value longer than a string holds",
+	     [](RdbDatabase& d) {
+		     d.tables[0].columns[0].kind = KindString;
+		     d.tables[0].rows[0].values[0].text.assign(4097, u'v');
+	     }},
+	    {"row name longer than a string holds", [](RdbDatabase& d) { d.tables[0].rows[0].name.assign(4097, u'n'); }},
+	    {"NUL inside a row name", [](RdbDatabase& d) { d.tables[0].rows[0].name = std::u16string(u"a\0b", 3); }},
+	    {"NUL inside a column name", [](RdbDatabase& d) { d.tables[0].columns[0].name = std::u16string(u"\0", 1); }},
+	    {"title longer than a string holds", [](RdbDatabase& d) { d.title.assign(4097, u't'); }},
 	};
 	for (const Case& c : cases) {
 		RdbDatabase spoilt = database;
