@@ -12,6 +12,7 @@
 #include "L_VertexDeclaration.h"
 #include "L_VertexShaderManager.h"
 #include "L_SineTable.h"
+#include "L_SwapChainManager.h"
 #include "RasterizerState.h"
 
 #include <chrono>
@@ -131,6 +132,7 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 	}
 
 	InitFormatTables();
+	L_SwapChainManager::Init();
 	L_VertexBufferManager::Init();
 	L_IndexBufferManager::Init();
 	L_VertexDeclarationManager::Init();
@@ -150,6 +152,7 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 void L_Rasterizer::Kill()
 {
 	RasterizerState& r = g_rasterizer;
+	L_SwapChainManager::Kill();
 	L_VertexBufferManager::Kill();
 	L_IndexBufferManager::Kill();
 	L_VertexDeclarationManager::Kill();
@@ -376,8 +379,9 @@ void L_Rasterizer::GetBufferSize(uint32_t& width, uint32_t& height)
 {
 	const RasterizerState& r = g_rasterizer;
 	width = height = 0;
+	const L_SwapChain* swapChain = GetHandleObject(r.swapChain);
 	if (r.settings.windowed)
-		GetWindowClientSize(r.window, width, height);
+		GetWindowClientSize(swapChain != nullptr ? swapChain->window : r.window, width, height);
 	else
 		GetDisplayModeSize(r.settings.displayMode, width, height);
 }
@@ -576,6 +580,12 @@ void L_Rasterizer::PresentScene()
 		RestoreDevice();
 		r.deviceLost = false;
 	}
+	if (r.swapChain != nullptr)
+	{
+		if (L_SwapChain* swapChain = GetHandleObject(r.swapChain))
+			swapChain->PresentScene();
+		return;
+	}
 	const HRESULT result = r.device->Present(nullptr, nullptr, nullptr, nullptr);
 	if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
 		r.deviceLost = true;
@@ -646,6 +656,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	r.resetting = true;
 
 	ReleaseBufferSurfaces();
+	L_SwapChainManager::ReleaseAll();
 	L_VertexBufferManager::ReleaseAll();
 	L_IndexBufferManager::ReleaseAll();
 	L_TextureManager::ReleaseAllBuffers();
@@ -655,6 +666,7 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 	r.settings.backBufferFormat = mode.format;
 	CreateDevice();
 
+	L_SwapChainManager::RestoreAll();
 	L_VertexBufferManager::RestoreAll();
 	L_IndexBufferManager::RestoreAll();
 	L_TextureManager::RestoreAllBuffers();
@@ -782,7 +794,40 @@ bool L_Rasterizer::RestoreRenderTarget()
 	const HRESULT result = r.device->SetRenderTarget(0, r.frameBuffer);
 	if (FAILED(result))
 		ReportError(16, result);
+	r.swapChain = nullptr;
 	return RestoreZBuffer();
+}
+
+bool L_Rasterizer::SetSwapChain(HLSWAPCHAIN handle)
+{
+	RasterizerState& r = g_rasterizer;
+	L_SwapChain* swapChain = GetHandleObject(handle);
+	if (swapChain == nullptr || r.device == nullptr)
+		return false;
+	RenderSurface* backBuffer = swapChain->LockBackBuffer();
+	if (backBuffer == nullptr)
+		return false;
+	const HRESULT result = r.device->SetRenderTarget(0, backBuffer);
+	if (FAILED(result))
+	{
+		ReportError(23, result);
+		swapChain->UnlockBackBuffer(backBuffer);
+		return false;
+	}
+	swapChain->UnlockBackBuffer(backBuffer);
+	r.swapChain = handle;
+	SetViewport(swapChain->viewport);
+	return true;
+}
+
+HLSWAPCHAIN L_Rasterizer::GetSwapChain()
+{
+	return g_rasterizer.swapChain;
+}
+
+L_SwapChain* L_Rasterizer::GetHandleObject(HLSWAPCHAIN handle)
+{
+	return L_SwapChainManager::GetObject(handle);
 }
 
 bool L_Rasterizer::RestoreZBuffer()
@@ -907,7 +952,7 @@ void L_Rasterizer::SetViewport(const L_Viewport& viewport)
 		r.viewport.Width = 1;
 	if (r.viewport.Height == 0)
 		r.viewport.Height = 1;
-	if (r.device == nullptr)
+	if (r.device == nullptr || (r.swapChain != nullptr && GetHandleObject(r.swapChain) == nullptr))
 		return;
 	const D3DVIEWPORT9 sent = {r.viewport.X, r.viewport.Y, r.viewport.Width, r.viewport.Height, r.viewport.MinZ, r.viewport.MaxZ};
 	const HRESULT result = r.device->SetViewport(&sent);

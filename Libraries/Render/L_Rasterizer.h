@@ -62,6 +62,7 @@ class L_VertexBuffer;
 class L_IndexBuffer;
 class L_VertexDeclaration;
 class L_Texture;
+class L_SwapChain;
 class L_Material;
 class L_Light;
 enum L_CUBE_MAP_SIDE : uint32_t;
@@ -126,6 +127,11 @@ public:
 	static bool SetRenderTarget(HLTEXTURE texture, L_CUBE_MAP_SIDE side);
 	static bool RestoreRenderTarget();
 	static bool RestoreZBuffer();
+	// Draws into a swap chain's back buffer with its viewport; the depth buffer stays the
+	// device's. RestoreRenderTarget goes back to the device's own back buffer.
+	static bool SetSwapChain(HLSWAPCHAIN handle);
+	static HLSWAPCHAIN GetSwapChain();
+	static L_SwapChain* GetHandleObject(HLSWAPCHAIN handle);
 
 	// Transforms.
 	static void InitMatrices();

@@ -89,6 +89,7 @@ struct RasterizerState
 	RenderSurface* backBuffer = nullptr;
 	RenderSurface* depthSurface = nullptr;
 	RenderSurface* textureTarget = nullptr;
+	HLSWAPCHAIN swapChain = nullptr; // drawn into and presented, or null for the device's own
 
 	// Set by a present from the render thread, read by resource loaders on others.
 	std::atomic<bool> deviceLost{false};
