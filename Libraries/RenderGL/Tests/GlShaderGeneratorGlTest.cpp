@@ -1,0 +1,113 @@
+// Every program the generator writes compiles and links: each stage operation for colour and
+// alpha, each argument modifier, coordinate generation and transforms, every light type and
+// fog mode, on both kinds of vertices.
+#include "GlTestSupport.h"
+
+namespace
+{
+
+struct States
+{
+	uint32_t render[RenderStateCount] = {};
+	uint32_t stages[TextureStageCount][TextureStageStateCount] = {};
+	GlFixedFunctionInputs inputs{};
+
+	States()
+	{
+		render[D3DRS_LIGHTING] = 1;
+		render[D3DRS_SPECULARENABLE] = 1;
+		render[D3DRS_COLORVERTEX] = 1;
+		render[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+		render[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+		for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+			stages[stage][D3DTSS_COLOROP] = D3DTOP_DISABLE;
+		inputs.renderStates = render;
+		inputs.stageStates = stages;
+		inputs.layout.normal = true;
+		inputs.layout.diffuse = true;
+		inputs.layout.specular = true;
+		inputs.layout.texCoordCount = 2;
+		inputs.layout.texCoordSize[0] = 2;
+		inputs.layout.texCoordSize[1] = 3;
+	}
+};
+
+} // namespace
+
+class GlShaderGeneratorTest : public testing::Test
+{
+protected:
+	void SetUp() override { ASSERT_TRUE(SharedContext().Create()) << SharedContext().Error(); }
+	void TearDown() override { m_cache.Clear(); }
+
+	void ExpectBuilds(const States& states, const std::string& what)
+	{
+		EXPECT_NE(m_cache.Find(MakeFixedFunctionKey(states.inputs)), 0u) << what << ": " << m_cache.LastError();
+	}
+
+	GlShaderCache m_cache;
+};
+
+TEST_F(GlShaderGeneratorTest, EveryStageOperationAndArgumentBuilds)
+{
+	for (uint32_t op = D3DTOP_SELECTARG1; op <= D3DTOP_LERP; ++op)
+	{
+		States states;
+		states.stages[0][D3DTSS_COLOROP] = op;
+		states.stages[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+		states.stages[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE;
+		states.stages[0][D3DTSS_COLORARG0] = D3DTA_TFACTOR;
+		states.stages[0][D3DTSS_ALPHAOP] = op;
+		states.stages[0][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE | D3DTA_COMPLEMENT;
+		states.stages[0][D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+		states.stages[0][D3DTSS_ALPHAARG0] = D3DTA_SPECULAR;
+		states.stages[0][D3DTSS_RESULTARG] = op % 2 == 0 ? D3DTA_TEMP : D3DTA_CURRENT;
+		states.stages[1][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+		states.stages[1][D3DTSS_COLORARG1] = D3DTA_TEMP;
+		states.stages[1][D3DTSS_COLORARG2] = D3DTA_CONSTANT;
+		states.stages[1][D3DTSS_TEXCOORDINDEX] = 1;
+		states.inputs.textures[0] = GlTextureKind::Flat;
+		states.inputs.textures[1] = GlTextureKind::Cube;
+		ExpectBuilds(states, "operation " + std::to_string(op));
+	}
+}
+
+TEST_F(GlShaderGeneratorTest, CoordinatesLightsFogAndAlphaTestBuild)
+{
+	const uint32_t generations[] = {0, D3DTSS_TCI_CAMERASPACENORMAL, D3DTSS_TCI_CAMERASPACEPOSITION,
+		D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTSS_TCI_SPHEREMAP, 5 /* a set the vertices lack */};
+	const uint32_t transforms[] = {D3DTTFF_DISABLE, D3DTTFF_COUNT2, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, D3DTTFF_COUNT4};
+	int variant = 0;
+	for (uint32_t generation : generations)
+		for (uint32_t transform : transforms)
+			for (bool transformed : {false, true})
+			{
+				States states;
+				states.stages[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+				states.stages[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+				states.stages[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
+				states.stages[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+				states.stages[0][D3DTSS_TEXCOORDINDEX] = generation;
+				states.stages[0][D3DTSS_TEXTURETRANSFORMFLAGS] = transform;
+				states.inputs.textures[0] = variant % 3 == 0 ? GlTextureKind::Cube : GlTextureKind::Flat;
+				states.inputs.layout.transformed = transformed;
+				states.inputs.layout.normal = !transformed;
+				for (uint32_t light = 0; light < GlMaxLights; ++light)
+				{
+					states.inputs.lightEnabled[light] = light <= uint32_t(variant % 9);
+					states.inputs.lightTypes[light] = D3DLIGHTTYPE(1 + (light + variant) % 3);
+				}
+				states.render[D3DRS_LOCALVIEWER] = variant & 1;
+				states.render[D3DRS_NORMALIZENORMALS] = (variant >> 1) & 1;
+				states.render[D3DRS_FOGENABLE] = 1;
+				states.render[D3DRS_FOGTABLEMODE] = (variant / 4) % 4;
+				states.render[D3DRS_FOGVERTEXMODE] = (variant / 2) % 4;
+				states.render[D3DRS_RANGEFOGENABLE] = (variant >> 2) & 1;
+				states.render[D3DRS_ALPHATESTENABLE] = 1;
+				states.render[D3DRS_ALPHAFUNC] = D3DCMP_NEVER + variant % 8;
+				states.render[D3DRS_SHADEMODE] = variant % 2 == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD;
+				ExpectBuilds(states, "variant " + std::to_string(variant));
+				++variant;
+			}
+	EXPECT_GT(m_cache.ProgramCount(), 40u);
+}
