@@ -1,6 +1,7 @@
 #include "L_MsAdpcm.h"
 
 #include <algorithm>
+#include <cstdint>
 
 const int16_t MsAdpcmStandardCoefficients[7][2] = {
 	{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232},
@@ -23,15 +24,16 @@ struct ChannelState
 	int32_t delta;
 	int32_t sample1, sample2;
 
+	// In 64 bits: a damaged block (extreme coefficients, a delta that keeps tripling) must not
+	// overflow. Every stream that fits 32 bits decodes exactly as before.
 	int16_t Next(uint32_t code)
 	{
-		const int32_t signedCode = code & 8 ? int32_t(code) - 16 : int32_t(code);
-		int32_t predicted = (sample1 * coefficient1 + sample2 * coefficient2) >> 8;
-		predicted = std::clamp(predicted + signedCode * delta, -32768, 32767);
+		const int64_t signedCode = code & 8 ? int64_t(code) - 16 : int64_t(code);
+		const int64_t predicted = ((int64_t(sample1) * coefficient1 + int64_t(sample2) * coefficient2) >> 8) + signedCode * delta;
 		sample2 = sample1;
-		sample1 = predicted;
-		delta = std::max((AdaptationTable[code] * delta) >> 8, 16);
-		return int16_t(predicted);
+		sample1 = int32_t(std::clamp<int64_t>(predicted, -32768, 32767));
+		delta = int32_t(std::clamp<int64_t>((AdaptationTable[code] * int64_t(delta)) >> 8, 16, INT32_MAX));
+		return int16_t(sample1);
 	}
 };
 }

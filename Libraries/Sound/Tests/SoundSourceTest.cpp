@@ -131,6 +131,32 @@ TEST(WaveSource, MsAdpcmBlockDecodesAsWorkedOutByHand)
 	EXPECT_EQ(DecodeMsAdpcmBlock(format, badPredictor, 8, out, 4), 0u);
 }
 
+TEST(WaveSource, MsAdpcmBlocksWithExtremeValuesSaturateInsteadOfOverflowing)
+{
+	// Coefficients and samples of -32768 make the prediction 2^31 / 256; a delta of 32767 with
+	// the code -8 triples it every sample. Both leave 32 bits; the output saturates.
+	L_MsAdpcmFormat format;
+	format.channels = 1;
+	format.blockAlign = 7 + 16;
+	format.samplesPerBlock = 2 + 32;
+	format.coefficientCount = 2;
+	format.coefficients[0][0] = format.coefficients[0][1] = -32768;
+	format.coefficients[1][0] = 256;
+	ASSERT_TRUE(format.IsValid());
+
+	uint8_t extremePrediction[23] = {0, 16, 0, 0x00, 0x80, 0x00, 0x80};  // codes 0
+	int16_t out[34] = {};
+	ASSERT_EQ(DecodeMsAdpcmBlock(format, extremePrediction, sizeof(extremePrediction), out, 5), 5u);
+	// 2^31 >> 8, then 32767 x -32768 + -32768 x -32768 >> 8 = 128, then far below -32768.
+	EXPECT_EQ(std::vector<int16_t>(out, out + 5), (std::vector<int16_t>{-32768, -32768, 32767, 128, -32768}));
+
+	uint8_t growingDelta[23] = {1, 0xFF, 0x7F, 0, 0, 0, 0};
+	std::memset(growingDelta + 7, 0x88, 16);
+	ASSERT_EQ(DecodeMsAdpcmBlock(format, growingDelta, sizeof(growingDelta), out, 34), 34u);
+	for (uint32_t i = 2; i < 34; ++i)
+		ASSERT_EQ(out[i], -32768) << "frame " << i;
+}
+
 TEST(WaveSource, MsAdpcmEqualsLibsndfileSampleForSample)
 {
 	// Lengths that end on a block, just after one, and inside one; mono and stereo.
