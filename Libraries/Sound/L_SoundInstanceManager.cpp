@@ -5,6 +5,7 @@
 #include "L_SoundVoicePool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -171,8 +172,10 @@ uint32_t StartVoice(Manager& manager, L_SoundInstance& instance)
 		instance.length = L_SoundVoicePool::GetVoiceDuration(voice);
 	if (instance.length == 0.0f)
 	{
-		// A sound of unknown length could never wrap its time; it is not kept.
+		// A sound of unknown length could never wrap its time; it is not kept, and neither is
+		// its hold on the cache (a caller that gets 0 has no instance to release it through).
 		L_SoundVoicePool::StopVoice(voice, 0.0f);
+		ResetInstance(instance);
 		return 0;
 	}
 	if (instance.event >= 0 && uint32_t(instance.event) < manager.playCounts.size() && manager.playCounts[instance.event] < 255)
@@ -475,9 +478,10 @@ void L_SoundInstanceManager::Update()
 		instance.time += dt;
 		if (instance.length > 0.0f && instance.time > instance.length)
 		{
+			// One remainder rather than a subtraction per length: after a long pause a short
+			// loop's length can be below the float step of the time, and the loop would never end.
 			if (instance.request.looping)
-				while (instance.time > instance.length)
-					instance.time -= instance.length;
+				instance.time = std::fmod(instance.time, instance.length);
 			else if (instance.state == L_SoundInstance::STATE_SILENT)
 			{
 				ResetInstance(instance);

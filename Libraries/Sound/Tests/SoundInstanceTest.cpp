@@ -182,6 +182,32 @@ TEST_F(SoundInstances, LeavingEarshotStopsTheVoiceAndReturningResumesAtTheRunnin
 	L_SoundInstanceManager::StopInstance(id, 0.0f);
 }
 
+TEST_F(SoundInstances, AVeryShortLoopWrapsItsTimeAfterALongPause)
+{
+	// Four samples loop in 91 microseconds; an hour later the time's float step is larger than
+	// that, so taking the length off one at a time would never get below it.
+	const uint32_t member = m_archive.Add("click.wav", WriteWavePcm(MakeTestSignal(4, 1, 44100), 1, 44100, 16));
+	const uint32_t id = Play(Member(member), -1, 0, true);
+	ASSERT_NE(id, 0u);
+	const L_SoundInstance* instance = L_SoundInstanceManager::FindInstance(id);
+	m_clock.Advance(3600 * 1000);
+	L_SoundInstanceManager::Update();
+	EXPECT_GE(instance->time, 0.0f);
+	EXPECT_LE(instance->time, instance->length);
+	L_SoundInstanceManager::StopInstance(id, 0.0f);
+}
+
+TEST_F(SoundInstances, ASoundOfNoLengthIsRefusedAndLeavesNothingAcquired)
+{
+	// A well-formed file with an empty "data" chunk gets a voice but has no length.
+	const uint32_t member = m_archive.Add("empty.wav", WriteWavePcm({}, 1, 44100, 16));
+	EXPECT_EQ(Play(Member(member)), 0u);
+	EXPECT_EQ(L_SoundEffectLibrary::CountUses(), 0u);
+	Frame();
+	EXPECT_FALSE(L_SoundInstanceManager::AnyInstanceBusy());
+	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 0u);
+}
+
 TEST_F(SoundInstances, HigherPriorityTakesTheLowestVoiceAndLoopsWaitForOne)
 {
 	std::vector<uint32_t> ids;
