@@ -43,6 +43,22 @@ struct LitVertex
 };
 constexpr uint32_t LitFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
 
+// The pixels of a colour surface, as A8R8G8B8 rows from the top.
+inline std::vector<uint32_t> ReadSurfacePixels(RenderSurface* surface)
+{
+	D3DSURFACE_DESC desc;
+	surface->GetDesc(&desc);
+	D3DLOCKED_RECT locked;
+	std::vector<uint32_t> pixels;
+	if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+		return pixels;
+	pixels.resize(size_t(desc.Width) * desc.Height);
+	for (uint32_t row = 0; row < desc.Height; ++row)
+		std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
+	surface->UnlockRect();
+	return pixels;
+}
+
 class GlDeviceTest : public testing::Test
 {
 protected:
@@ -83,21 +99,7 @@ protected:
 
 	GlDevice& Device() { return *m_device; }
 
-	// The pixels of a colour surface, as A8R8G8B8 rows from the top.
-	static std::vector<uint32_t> ReadSurface(RenderSurface* surface)
-	{
-		D3DSURFACE_DESC desc;
-		surface->GetDesc(&desc);
-		D3DLOCKED_RECT locked;
-		std::vector<uint32_t> pixels;
-		if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
-			return pixels;
-		pixels.resize(size_t(desc.Width) * desc.Height);
-		for (uint32_t row = 0; row < desc.Height; ++row)
-			std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
-		surface->UnlockRect();
-		return pixels;
-	}
+	static std::vector<uint32_t> ReadSurface(RenderSurface* surface) { return ReadSurfacePixels(surface); }
 
 	std::vector<uint32_t> ReadBackBuffer()
 	{
