@@ -221,6 +221,26 @@ Slot* SlotOf(HLLIGHT handle)
 	return nullptr;
 }
 
+// Gives a light to a hardware index and switches it on; false after reporting a failure.
+bool SendAndEnable(RenderDevice* device, uint32_t index, const L_Light& light)
+{
+	D3DLIGHT9 sent{};
+	light.ToD3DLight(sent);
+	HRESULT result = device->SetLight(index, &sent);
+	if (FAILED(result))
+	{
+		L_Rasterizer::ReportError(89, result);
+		return false;
+	}
+	result = device->LightEnable(index, true);
+	if (FAILED(result))
+	{
+		L_Rasterizer::ReportError(90, result);
+		return false;
+	}
+	return true;
+}
+
 void MoveSlot(L_TypedPointerList<Slot>& from, L_TypedPointerList<Slot>& to, Slot* slot)
 {
 	from.RemoveValue(slot);
@@ -284,20 +304,8 @@ bool L_LightManager::ActivateLight(HLLIGHT handle)
 	Slot* slot = static_cast<Slot*>(g_freeSlots.GetHead() != nullptr ? g_freeSlots.GetHead()->value : nullptr);
 	if (slot == nullptr)
 		return false;
-	D3DLIGHT9 sent{};
-	light->ToD3DLight(sent);
-	HRESULT result = device->SetLight(slot->index, &sent);
-	if (FAILED(result))
-	{
-		L_Rasterizer::ReportError(89, result);
+	if (!SendAndEnable(device, slot->index, *light))
 		return false;
-	}
-	result = device->LightEnable(slot->index, true);
-	if (FAILED(result))
-	{
-		L_Rasterizer::ReportError(90, result);
-		return false;
-	}
 	light->active = 1;
 	slot->light = handle;
 	MoveSlot(g_freeSlots, g_activeSlots, slot);
@@ -400,20 +408,8 @@ void L_LightManager::RestoreLights()
 		const L_Light* light = g_lights.ObjectOf(slot->light);
 		if (light == nullptr)
 			continue;
-		D3DLIGHT9 sent{};
-		light->ToD3DLight(sent);
-		HRESULT result = device->SetLight(slot->index, &sent);
-		if (FAILED(result))
-		{
-			L_Rasterizer::ReportError(89, result);
+		if (!SendAndEnable(device, slot->index, *light))
 			return;
-		}
-		result = device->LightEnable(slot->index, true);
-		if (FAILED(result))
-		{
-			L_Rasterizer::ReportError(90, result);
-			return;
-		}
 	}
 }
 

@@ -63,6 +63,26 @@ void ReleaseSurface(RenderSurface*& surface, uint32_t code)
 	surface = nullptr;
 }
 
+// Makes the texture surface just obtained (with result obtained) the render target; the codes
+// report the two steps.
+bool UseTargetSurface(HRESULT obtained, uint32_t surfaceCode, uint32_t targetCode)
+{
+	RasterizerState& r = g_rasterizer;
+	if (FAILED(obtained))
+	{
+		r.textureTarget = nullptr;
+		L_Rasterizer::ReportError(surfaceCode, obtained);
+		return false;
+	}
+	const HRESULT result = r.device->SetRenderTarget(0, r.textureTarget);
+	if (FAILED(result))
+	{
+		L_Rasterizer::ReportError(targetCode, result);
+		return false;
+	}
+	return true;
+}
+
 // Undoes a start that failed half-way, so that the next Init begins from nothing.
 void AbandonStart()
 {
@@ -742,20 +762,7 @@ bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle)
 	if (texture->width > width || texture->height > height || drawn == nullptr)
 		return false;
 	ReleaseSurface(r.textureTarget, 135);
-	HRESULT result = drawn->GetSurfaceLevel(0, &r.textureTarget);
-	if (FAILED(result))
-	{
-		r.textureTarget = nullptr;
-		ReportError(19, result);
-		return false;
-	}
-	result = r.device->SetRenderTarget(0, r.textureTarget);
-	if (FAILED(result))
-	{
-		ReportError(20, result);
-		return false;
-	}
-	return true;
+	return UseTargetSurface(drawn->GetSurfaceLevel(0, &r.textureTarget), 19, 20);
 }
 
 bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle, L_CUBE_MAP_SIDE side)
@@ -769,20 +776,7 @@ bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle, L_CUBE_MAP_SIDE side)
 	if (texture->width > width || texture->width > height)
 		return false;
 	ReleaseSurface(r.textureTarget, 135);
-	HRESULT result = texture->cubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(side), 0, &r.textureTarget);
-	if (FAILED(result))
-	{
-		r.textureTarget = nullptr;
-		ReportError(21, result);
-		return false;
-	}
-	result = r.device->SetRenderTarget(0, r.textureTarget);
-	if (FAILED(result))
-	{
-		ReportError(22, result);
-		return false;
-	}
-	return true;
+	return UseTargetSurface(texture->cubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(side), 0, &r.textureTarget), 21, 22);
 }
 
 bool L_Rasterizer::RestoreRenderTarget()
