@@ -114,6 +114,9 @@ void L_MaterialLibrary::Kill()
 		record.tableIndex = -1;
 	});
 	g_library.Free();
+	// The table may outlive the pool; its handles died with it.
+	for (TableSlot& slot : g_table)
+		slot = {0, nullptr};
 }
 
 void L_MaterialLibrary::InitMaterialTable(uint32_t count, L_ArchiveStreamSource* archive, bool withRemap)

@@ -74,6 +74,9 @@ void L_TextureManager::Kill()
 	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record) { record.Kill(); });
 	g_pool.Free();
 	FreeScratchBuffer();
+	// The table may outlive the pool; its handles died with it.
+	for (TableSlot& slot : g_table)
+		slot = {0, nullptr};
 }
 
 void L_TextureManager::InitTextureTable(uint32_t count, L_ArchiveStreamSource* archive)

@@ -387,6 +387,15 @@ TEST_F(TextureTest, IndexedTexturesAreSharedAndCounted)
 	L_TextureManager::ReleaseTexture(second);
 	EXPECT_EQ(L_TextureManager::GetUsedCount(), 1u);
 	EXPECT_EQ(L_TextureManager::GetUseCount(0), 0u);
+
+	// A restart keeps the table but not the textures: they load again.
+	L_Rasterizer::Kill();
+	ASSERT_TRUE(Start());
+	EXPECT_EQ(L_TextureManager::GetUseCount(1), 0u);
+	HLTEXTURE again = L_TextureManager::GetTexture(1);
+	ASSERT_NE(again, nullptr);
+	EXPECT_EQ(L_TextureManager::GetUseCount(1), 1u);
+	EXPECT_NE(L_Rasterizer::GetHandleObject(again)->texture, nullptr);
 	L_TextureManager::FreeTextureTable();
 }
 
