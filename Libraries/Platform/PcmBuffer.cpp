@@ -161,7 +161,8 @@ void PcmBuffer::MixInto(float* stereo, uint32_t frames)
 				m_playing = false;
 				return;
 			}
-			m_position -= end;
+			// A fast format over a short ring can step past the end by more than one ring.
+			m_position %= end;
 		}
 	}
 }

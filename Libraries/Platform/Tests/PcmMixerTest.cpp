@@ -76,6 +76,26 @@ TEST(PcmMixer, LoopingWrapsAndOneShotStopsAtTheEnd)
 	EXPECT_FALSE(buffer->SetCurrentPosition(RingBytes));
 }
 
+TEST(PcmMixer, AFastFormatLoopingOverARingShorterThanItsStepStaysInside)
+{
+	// 192000 Hz moves 4.35 frames per output frame: a two-frame ring is passed more than twice.
+	PcmMixer mixer;
+	ManualPcmSink sink(mixer);
+	PcmBuffer* buffer = mixer.CreateBuffer(PcmFormat{1, 192000, 16}, 4);
+	ASSERT_NE(buffer, nullptr);
+	void* part1 = nullptr;
+	uint32_t size1 = 0;
+	ASSERT_TRUE(buffer->Lock(0, 4, &part1, &size1, nullptr, nullptr));
+	const int16_t samples[2] = {1000, 2000};
+	std::memcpy(part1, samples, 4);
+	buffer->Unlock();
+	buffer->Play(true);
+	sink.Advance(1000);
+	for (uint32_t i = 0; i < 1000; ++i)
+		ASSERT_TRUE(sink.LastOutput()[2 * i] == 1000 || sink.LastOutput()[2 * i] == 2000) << "frame " << i;
+	EXPECT_LT(buffer->GetCurrentPosition(), 4u);
+}
+
 TEST(PcmMixer, LockGivesTwoPartsWhenTheRangeWraps)
 {
 	PcmMixer mixer;
