@@ -688,6 +688,8 @@ void L_Rasterizer::ResetDevice(const L_DisplayMode& mode)
 
 	L_SwapChainManager::RestoreAll();
 	L_VertexBufferManager::RestoreAll();
+	// The predefined buffers come back empty, so no cached shape is in them any more.
+	ResetShapeCache();
 	L_IndexBufferManager::RestoreAll();
 	L_TextureManager::RestoreAllBuffers();
 	L_LightManager::RestoreLights();

@@ -63,9 +63,23 @@ class L_IndexBuffer;
 class L_VertexDeclaration;
 class L_Texture;
 class L_SwapChain;
+class L_OrientedBox;
+class L_HermiteSpline;
 class L_Material;
 class L_Light;
 enum L_CUBE_MAP_SIDE : uint32_t;
+
+// One tessellation of the unit sphere: unit vertices with their texture coordinates and a
+// triangle list.
+struct L_SphereMesh
+{
+	const L_Vector* vertices = nullptr;
+	const float* u = nullptr;
+	const float* v = nullptr;
+	const uint16_t* indices = nullptr;
+	uint32_t vertexCount = 0;
+	uint32_t indexCount = 0;
+};
 
 // Buffers for drawing with a vertex declaration: the declaration, then one buffer per stream up
 // to the first null slot.
@@ -212,6 +226,24 @@ public:
 	static void DrawTriangleList(L_VertexBuffer& vertices, uint32_t primitiveCount);
 	static void DrawTriangleList(uint32_t primitiveCount, L_VertexBuffer& vertices, L_IndexBuffer& indices);
 	static void DrawTriangleStrip(L_VertexBuffer& vertices, uint32_t primitiveCount);
+
+	// Shapes, in model space under the current world matrix, render states and (unless a
+	// material is given) material. Spheres and capsules redraw their last shape without
+	// rewriting their buffer while parameters and colour stay; ResetShapeCache forgets it.
+	static void InitSphereMeshes(); // levels 1 to 4, once per run
+	static L_SphereMesh GetSphereMesh(int32_t level);
+	static void ResetShapeCache();
+	static void DrawScreenRectangle(L_Color color, float x, float y, float width, float height, HLMATERIAL material);
+	static void DrawLine3D(const L_Vector& a, const L_Vector& b, L_Color color);
+	static void DrawLine3DTwoColors(const L_Vector& a, const L_Vector& b, L_Color colorA, L_Color colorB);
+	static void DrawTriangle3D(const L_Vector& p0, const L_Vector& p1, const L_Vector& p2, L_Color color);
+	static void DrawBox(const L_OrientedBox& box, L_Color color);
+	static void DrawSolidBox(const L_OrientedBox& box, L_Color color, HLMATERIAL material);
+	// At most 512 lines: a sphere asking for more is cut at the buffer's end.
+	static void DrawWireSphere(uint32_t bands, float radius, L_Color color, uint32_t meridians, uint32_t segments);
+	static void DrawSolidSphere(int32_t level, float radius, L_Color color, HLMATERIAL material);
+	static void DrawWireCapsule(float radius, float length, uint32_t segments, L_Color color); // along x
+	static void DrawSpline(uint32_t steps, const L_HermiteSpline& spline, L_Color color);
 
 	// Coded errors: the table text, the result's sentence and the driver hint, shown through
 	// the message presenter under "L_Rasterizer Error". A report that was shown already (the

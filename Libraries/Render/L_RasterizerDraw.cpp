@@ -96,6 +96,9 @@ bool L_Rasterizer::InitPredefinedBuffers()
 		{512, 0x52, 28}, {129, 0x42, 16}, {258, 0x52, 28}, {1922, 0x42, 16}, {1922, 0x52, 28},
 	};
 	static const uint32_t indexBuffers[L_IndexBufferManager::PredefinedCount] = {24, 48, 36, 3840, 768, 768, 625, 1536, 4032, 11520};
+	InitSphereMeshes();
+	// New buffers are empty: no cached shape is in them.
+	ResetShapeCache();
 	for (uint32_t i = 0; i < L_VertexBufferManager::PredefinedCount; ++i)
 		L_VertexBufferManager::CreatePredefined(i, vertexBuffers[i].vertices, vertexBuffers[i].fvf, vertexBuffers[i].stride);
 	for (uint32_t i = 0; i < L_IndexBufferManager::PredefinedCount; ++i)
