@@ -4,6 +4,7 @@
 #include "L_SoundInstanceManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -41,6 +42,16 @@ void MoveToFreeFront(Manager& manager, uint32_t slot)
 {
 	manager.busy.erase(std::find(manager.busy.begin(), manager.busy.end(), slot));
 	manager.free.insert(manager.free.begin(), slot);
+}
+
+// Seconds of the event table as milliseconds. The table is content: a negative (or undefined)
+// delay means none, and one beyond what a tick difference can hold is the longest there is.
+uint32_t DelayMilliseconds(float seconds)
+{
+	const float milliseconds = seconds * 1000.0f;
+	if (!(milliseconds > 0.0f))
+		return 0;
+	return milliseconds >= 4294967040.0f ? UINT32_MAX : uint32_t(milliseconds);
 }
 
 // -1 when the event plays no sound this time.
@@ -225,7 +236,7 @@ void L_SoundEmitterManager::Update()
 				}
 				emitter.instanceId = 0;
 				emitter.lastEndTick = now;
-				emitter.repeatDelay = uint32_t(L_SoundDevice::RandomFloat(emitter.parameters.repeatDelayMinimum, emitter.parameters.repeatDelayMaximum) * 1000.0f);
+				emitter.repeatDelay = DelayMilliseconds(L_SoundDevice::RandomFloat(emitter.parameters.repeatDelayMinimum, emitter.parameters.repeatDelayMaximum));
 			}
 		}
 		else if (emitter.parameters.repeat)

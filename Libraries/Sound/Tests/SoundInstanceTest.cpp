@@ -346,6 +346,27 @@ TEST_F(SoundInstances, RepeatingEmitterRestartsAfterARandomDelayWithANewSound)
 	EXPECT_FALSE(L_SoundEmitterManager::IsEmitterPlaying(emitter));
 }
 
+TEST_F(SoundInstances, ANegativeRepeatDelayRepeatsAtOnce)
+{
+	L_SoundEventParameters event;
+	event.sounds[0] = SHORT_A;
+	event.repeat = 1;
+	event.repeatDelayMinimum = -1.0f;
+	event.repeatDelayMaximum = -0.5f;
+	Events()[4] = event;
+	const uint32_t emitter = L_SoundEmitterManager::PlayEmitter(4, -1.0f, 0.0f);
+	ASSERT_NE(emitter, 0u);
+	const uint32_t first = L_SoundEmitterManager::FindEmitter(emitter)->instanceId;
+	// The 0.1 s sound ends after its third frame; the next two frames see the end and restart.
+	for (int frame = 0; frame < 6; ++frame)
+		Frame();
+	const L_SoundEmitter* state = L_SoundEmitterManager::FindEmitter(emitter);
+	ASSERT_NE(state, nullptr);
+	EXPECT_NE(state->instanceId, 0u);
+	EXPECT_NE(state->instanceId, first);
+	L_SoundEmitterManager::StopEmitter(emitter, 0.0f);
+}
+
 TEST_F(SoundInstances, EmitterVolumeOverrideAndPlacement)
 {
 	L_SoundEventParameters event;
