@@ -31,9 +31,11 @@ inline void InvSqrtApprox3(float& x, float& y, float& z, float lengthSquared)
 	z *= r;
 }
 
+// A NaN clamps to 0: colours and blend factors read from files become bytes by truncation,
+// and converting a NaN to an integer is undefined.
 inline float ClampUnit(float value)
 {
-	return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+	return !(value >= 0.0f) ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 // The SSE arc cosine when either scalar switch is on, else the library's.

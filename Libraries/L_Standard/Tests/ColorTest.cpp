@@ -145,6 +145,24 @@ TEST(ColorFloat, Operations)
 	EXPECT_EQ(bright.ToPacked(), Argb(255, 255, 0, 255));
 }
 
+// A colour read from a damaged file may hold NaNs: each becomes 0 rather than an undefined
+// float-to-integer conversion, and a NaN blend factor keeps the first colour.
+TEST(ColorFloat, NotANumberBecomesZero)
+{
+	const float nan = std::nanf("");
+	EXPECT_EQ(L_ColorFloat(nan, 1.0f, nan, 1.0f).ToPacked(), Argb(255, 0, 255, 0));
+	L_Color color(nan, 0.5f, 1.0f, nan);
+	EXPECT_EQ(color.value, Argb(0, 0, 127, 255));
+	color.SetAlpha(nan);
+	EXPECT_EQ(color.value >> 24, 0u);
+	color = L_Color(0xFFFFFFFFu);
+	color.ScaleMMX(nan);
+	EXPECT_EQ(color.value, 0u);
+	L_Color::Lerp(color, L_Color(Argb(10, 20, 30, 40)), L_Color(0xFFFFFFFFu), nan);
+	EXPECT_EQ(color.value, Argb(10, 20, 30, 40));
+	EXPECT_EQ(UnitFloatToByte(nan), 0u);
+}
+
 TEST(ColorFloat, FileFormIsTwentyBytesWithAnIgnoredLeadingFloat)
 {
 	const Bytes written = WriteToBytes([](L_File& file) { return L_ColorFloat(0.5f, 1.0f, 0.0f, 2.0f).Write(file); });
