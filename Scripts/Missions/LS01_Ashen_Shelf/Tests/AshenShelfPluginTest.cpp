@@ -557,6 +557,8 @@ TEST_F(AshenShelfPluginTest, TimerStepsOfTheEventHandlers)
 		{8, {"AddNewUnitHint(8)"}},
 		{9, {"AddHintText(1247)"}},
 		{13, {"AddNewUnitHint(9)"}},
+		{1, {}}, // the reinforcement and food steps nothing arms are not built
+		{2, {}},
 		{6, {}},
 		{14, {}},
 	};
@@ -664,6 +666,9 @@ TEST_F(AshenShelfPluginTest, VictoryPathEndsInTheEndingCinematic)
 	}
 	ASSERT_TRUE(host->FireArmed(13, host->World().IdOf("SLAUGHTERHOUSE")));
 	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(739)"});
+	// The last orc mound is not part of the camp: it checks nothing, so 739 does not come again.
+	ASSERT_TRUE(host->FireArmed(13, host->World().IdOf("ORCMOUND_03")));
+	ExpectExact(TakeCalls(), {});
 
 	// The boss last: the ending.
 	ASSERT_TRUE(host->FireArmed(5, BossId));
