@@ -1018,6 +1018,19 @@ void L_Rasterizer::UpdateViewBasis()
 	GetViewForwardVector(r.basisForward);
 	GetViewUpVector(r.basisUp);
 	r.basisRight.Cross(r.basisForward, r.basisUp);
+	const L_Vector towardViewer = r.basisForward * -1.0f;
+	r.billboard.SetIdentity();
+	r.billboard.SetAxes(r.basisRight, towardViewer, r.basisUp);
+}
+
+const L_Vector& L_Rasterizer::GetCameraEye()
+{
+	return g_rasterizer.eye;
+}
+
+const L_Matrix& L_Rasterizer::GetBillboardRotation()
+{
+	return g_rasterizer.billboard;
 }
 
 void L_Rasterizer::GetViewBasis(L_Vector& right, L_Vector& forward, L_Vector& up)

@@ -168,6 +168,10 @@ public:
 	static void UpdateViewBasis();
 	static void GetViewBasis(L_Vector& right, L_Vector& forward, L_Vector& up);
 	static const L_Frustum& GetFrustum();
+	// What camera-facing geometry reads: the eye of the last view, and the billboard rotation
+	// whose rows are the side axis, the direction toward the viewer and the camera's up axis.
+	static const L_Vector& GetCameraEye();
+	static const L_Matrix& GetBillboardRotation();
 
 	// Any transform of a texture stage 0 to 7 (code 87). The stage's pan cache is forgotten, so
 	// the next pan reaches the device.
@@ -195,6 +199,7 @@ public:
 	static bool SupportsTextureFormat(D3DFORMAT adapterFormat, D3DFORMAT format);
 	static bool SupportsCubeMapFormat(D3DFORMAT adapterFormat, D3DFORMAT format);
 	static bool SupportsCurrentTextureFormat(D3DFORMAT format); // for the settings' back buffer
+	static bool SupportsTextureFormat(D3DFORMAT format) { return SupportsCurrentTextureFormat(format); }
 	static bool SupportsRenderTargetFormat(D3DFORMAT format);   // asks the adapter
 	static L_Texture* GetHandleObject(HLTEXTURE handle);
 

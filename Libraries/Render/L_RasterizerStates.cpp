@@ -1,5 +1,8 @@
 // The render-state cache and the fog settings of L_Rasterizer.
 #include "L_Rasterizer.h"
+#include "L_Material.h"
+#include "L_PixelShaderManager.h"
+#include "L_VertexShaderManager.h"
 #include "RasterizerState.h"
 
 #include <cstring>
@@ -319,6 +322,13 @@ void L_Rasterizer::ResetStateCache()
 	cache.ambientSent = UnsetRenderState;
 	for (auto& pan : cache.texturePan)
 		pan[0] = pan[1] = 3.4028235e38f;
+	// Textures, streams and shaders too: the next set of each reaches the device.
+	L_Material::ResetDeviceState();
+	for (uint32_t& index : g_rasterizer.coordinateIndexMirror)
+		index = 0xFFFFFFFF;
+	ForgetBindings();
+	L_VertexShaderManager::ForgetSelection();
+	L_PixelShaderManager::ForgetSelection();
 }
 
 void L_Rasterizer::SetDefaultRenderStates()

@@ -108,6 +108,7 @@ struct RasterizerState
 	L_Frustum frustum;
 	float nearHalfWidth = 0.0f, nearHalfHeight = 0.0f;
 	L_Vector basisRight, basisForward, basisUp;
+	L_Matrix billboard;
 
 	uint32_t coordinateIndexMirror[CoordinateIndexMirrorSize]{};
 

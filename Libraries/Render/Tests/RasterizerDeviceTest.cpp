@@ -434,6 +434,12 @@ TEST_F(RasterizerTest, ViewAndProjectionFollowTheEngineConventions)
 	L_Vector right, basisForward, basisUp;
 	L_Rasterizer::GetViewBasis(right, basisForward, basisUp);
 	EXPECT_FLOAT_EQ(right.x, 1.0f);
+	// Camera-facing geometry: rows side, toward the viewer, up; and the eye.
+	const float* billboard = L_Rasterizer::GetBillboardRotation().m;
+	EXPECT_FLOAT_EQ(billboard[0], 1.0f);
+	EXPECT_FLOAT_EQ(billboard[5], -1.0f);
+	EXPECT_FLOAT_EQ(billboard[10], 1.0f);
+	EXPECT_EQ(L_Rasterizer::GetCameraEye().y, -5.0f);
 	EXPECT_FLOAT_EQ(L_Rasterizer::GetViewMatrix().m[14], -5.0f);
 
 	// The field of view is horizontal.

@@ -160,11 +160,18 @@ TEST_F(RenderStateCacheTest, RefusedStatesAreReportedAndNotRetriedUntilChanged)
 
 TEST_F(RenderStateCacheTest, ResetStateCacheMakesTheNextSetReachTheDevice)
 {
+	L_Rasterizer::SetDefaultMaterial();
 	L_Rasterizer::ResetStateCache();
+	Log().Clear();
 	L_Rasterizer::SetCullMode(D3DCULL_CW);
 	L_Rasterizer::EnableLighting(false);
 	L_Rasterizer::SetTexturePan(0, 0.0f, 0.0f);
 	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"SetRenderState(22, 2)", "SetRenderState(137, 0)", "SetTransform(16)"}));
+	// The material's states and texture go out again too.
+	Log().Clear();
+	L_Rasterizer::SetDefaultMaterial();
+	EXPECT_EQ(Log().CountOf("SetTextureStageState(0, 1, 1)"), 1u);
+	EXPECT_EQ(Log().CountOf("SetTexture(0, null)"), 1u);
 }
 
 TEST_F(RenderStateCacheTest, FogSettingsAreCachedAndTableFogGoesOffOnce)
