@@ -220,6 +220,8 @@ GlDevice::~GlDevice()
 	Rebind(m_indices, static_cast<GlIndexBuffer*>(nullptr));
 	Rebind(m_declaration, static_cast<GlVertexDeclaration*>(nullptr));
 	ReleaseBuffers();
+	for (GlTextureStorage* texture : m_liveTextures)
+		texture->ForgetDevice();
 	m_shaderCache.Clear();
 	if (m_vertexArray != 0)
 		glDeleteVertexArrays(1, &m_vertexArray);
@@ -353,12 +355,12 @@ void GlDevice::SetDefaultState()
 	m_viewportDirty = m_statesDirty = m_keyDirty = m_constantsDirty = m_inputDirty = true;
 }
 
-void GlDevice::TrackDefaultTexture(GlTextureStorage* texture, bool alive)
+void GlDevice::TrackTexture(GlTextureStorage* texture, bool alive)
 {
 	if (alive)
-		m_defaultTextures.insert(texture);
+		m_liveTextures.insert(texture);
 	else
-		m_defaultTextures.erase(texture);
+		m_liveTextures.erase(texture);
 }
 
 HRESULT GlDevice::TestCooperativeLevel()
@@ -376,8 +378,9 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 		return D3DERR_NOTAVAILABLE;
 	*parameters = m_parameters;
 	// Default-pool resources outlive the reset here, but not their contents, as on Direct3D.
-	for (GlTextureStorage* texture : m_defaultTextures)
-		texture->ClearContents();
+	for (GlTextureStorage* texture : m_liveTextures)
+		if (texture->Pool() == D3DPOOL_DEFAULT)
+			texture->ClearContents();
 	SetDefaultState();
 	return D3D_OK;
 }

@@ -34,8 +34,9 @@ public:
 	GlContextHook& Hook() { return m_hook; }
 	const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_parameters; }
 	GlShaderCache& ShaderCache() { return m_shaderCache; }
-	// Default-pool textures register themselves, so that a reset can empty them.
-	void TrackDefaultTexture(GlTextureStorage* texture, bool alive);
+	// Textures register themselves: a reset empties those of the default pool, and a texture
+	// that outlives the device is told so.
+	void TrackTexture(GlTextureStorage* texture, bool alive);
 	// Copies a colour surface into a window's framebuffer through the hook (swap chains too).
 	void PresentSurface(GlSurface* surface, WindowHandle window);
 
@@ -146,7 +147,7 @@ private:
 	GlVertexDeclaration* m_declaration = nullptr;
 	uint32_t m_fvf = 0;
 	std::vector<D3DVERTEXELEMENT9> m_fvfElements;
-	std::set<GlTextureStorage*> m_defaultTextures;
+	std::set<GlTextureStorage*> m_liveTextures;
 
 	// Direct3D state as set.
 	uint32_t m_renderStates[RenderStateCount];

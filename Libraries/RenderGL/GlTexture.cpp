@@ -10,7 +10,7 @@
 
 GlTextureStorage::GlTextureStorage(GlDevice& device, uint32_t faces, uint32_t width, uint32_t height, uint32_t levels,
 	uint32_t usage, const GlFormat& format, D3DPOOL pool)
-	: m_device(device), m_faces(faces), m_usage(usage), m_format(format), m_pool(pool)
+	: m_device(&device), m_faces(faces), m_usage(usage), m_format(format), m_pool(pool)
 {
 	uint32_t chain = 1;
 	for (uint32_t size = std::max(width, height); size > 1; size /= 2)
@@ -38,16 +38,14 @@ GlTextureStorage::GlTextureStorage(GlDevice& device, uint32_t faces, uint32_t wi
 				At(face, level).image.assign(GlLevelBytes(format, m_levels[level].width, m_levels[level].height), 0);
 		}
 	if (pool == D3DPOOL_DEFAULT)
-	{
 		ClearContents();
-		m_device.TrackDefaultTexture(this, true);
-	}
+	device.TrackTexture(this, true);
 }
 
 GlTextureStorage::~GlTextureStorage()
 {
-	if (m_pool == D3DPOOL_DEFAULT)
-		m_device.TrackDefaultTexture(this, false);
+	if (m_device != nullptr)
+		m_device->TrackTexture(this, false);
 	for (GlSurface* surface : m_surfaces)
 	{
 		surface->Orphan();

@@ -19,7 +19,8 @@ public:
 		const GlFormat& format, D3DPOOL pool);
 	~GlTextureStorage();
 
-	GlDevice& Device() { return m_device; }
+	// The device is going first: the texture keeps its CPU images but forgets the device.
+	void ForgetDevice() { m_device = nullptr; }
 	uint32_t Name() const { return m_name; }
 	uint32_t LevelCount() const { return uint32_t(m_levels.size()); }
 	uint32_t FaceCount() const { return m_faces; }
@@ -54,7 +55,7 @@ private:
 	void Upload(uint32_t face, uint32_t level, const uint8_t* bytes);
 	bool KeepsImage() const { return m_pool != D3DPOOL_DEFAULT; }
 
-	GlDevice& m_device;
+	GlDevice* m_device;
 	uint32_t m_faces;
 	uint32_t m_usage;
 	const GlFormat& m_format;

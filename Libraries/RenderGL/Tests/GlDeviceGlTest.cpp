@@ -283,3 +283,37 @@ TEST_F(GlDeviceTest, PresentWithoutAWindowKeepsTheFrame)
 	EXPECT_TRUE(ColorNear(Pixel(1, 1), Green, 0));
 	EXPECT_EQ(Device().TestCooperativeLevel(), D3D_OK);
 }
+
+TEST(GlDeviceLife, TexturesAndBuffersMayOutliveTheDevice)
+{
+	ASSERT_TRUE(SharedContext().Create()) << SharedContext().Error();
+	GlRenderSystem* system = new GlRenderSystem(SharedContext());
+	D3DPRESENT_PARAMETERS parameters{};
+	parameters.BackBufferWidth = parameters.BackBufferHeight = 16;
+	parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+	parameters.Windowed = true;
+	RenderDevice* device = nullptr;
+	ASSERT_EQ(system->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &parameters, &device), D3D_OK);
+	RenderTexture* managed = nullptr;
+	RenderTexture* target = nullptr;
+	RenderVertexBuffer* buffer = nullptr;
+	ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
+	ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+	ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);
+	EXPECT_EQ(managed->GetLevelCount(), 3u);
+	device->SetTexture(0, managed);
+	device->SetStreamSource(0, buffer, 0, 16);
+	device->Release();
+	// The bindings went with the device; the objects still lock and release.
+	D3DLOCKED_RECT locked;
+	ASSERT_EQ(managed->LockRect(1, &locked, nullptr, 0), D3D_OK);
+	EXPECT_EQ(locked.Pitch, 8);
+	EXPECT_EQ(managed->UnlockRect(1), D3D_OK);
+	void* data = nullptr;
+	EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+	EXPECT_EQ(buffer->Unlock(), D3D_OK);
+	managed->Release();
+	target->Release();
+	buffer->Release();
+	system->Release();
+}

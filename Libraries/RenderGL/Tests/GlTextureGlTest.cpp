@@ -225,3 +225,35 @@ TEST_F(GlTextureTest, SixteenBitAndLuminanceFormatsReadAsTheirChannels)
 		EXPECT_TRUE(ColorNear(Pixel(32, 32), c.expected, 1)) << "format " << c.format;
 	}
 }
+
+TEST_F(GlTextureTest, CubeFacesAreRenderTargets)
+{
+	RenderCubeTexture* cube = nullptr;
+	ASSERT_EQ(Device().CreateCubeTexture(8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &cube), D3D_OK);
+	Keep(cube);
+	RenderSurface* back = nullptr;
+	Device().GetRenderTarget(0, &back);
+	const std::pair<D3DCUBEMAP_FACES, uint32_t> faces[] = {{D3DCUBEMAP_FACE_POSITIVE_Y, 0xFF0000FF}, {D3DCUBEMAP_FACE_NEGATIVE_X, 0xFFFF0000}};
+	for (const auto& [face, color] : faces)
+	{
+		RenderSurface* surface = nullptr;
+		ASSERT_EQ(cube->GetCubeMapSurface(face, 0, &surface), D3D_OK);
+		ASSERT_EQ(Device().SetRenderTarget(0, surface), D3D_OK);
+		Device().Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
+		surface->Release();
+	}
+	ASSERT_EQ(Device().SetRenderTarget(0, back), D3D_OK);
+	back->Release();
+	Device().SetTexture(0, cube);
+	SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+	for (const auto& [direction, color] : {std::pair{CubeVertex{0, 0, 0.5f, 1, 0, 1, 0}, 0xFF0000FFu}, {CubeVertex{0, 0, 0.5f, 1, -1, 0, 0}, 0xFFFF0000u}})
+	{
+		std::vector<CubeVertex> quad(4, direction);
+		quad[1].x = quad[3].x = float(FrameSize);
+		quad[2].y = quad[3].y = float(FrameSize);
+		BindVertices(quad, CubeFvf);
+		ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+		EXPECT_TRUE(ColorNear(Pixel(32, 32), color, 0));
+	}
+	Device().SetTexture(0, nullptr);
+}
