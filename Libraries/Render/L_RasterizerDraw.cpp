@@ -84,11 +84,11 @@ L_VertexDeclaration* L_Rasterizer::GetHandleObject(HLVERTEXDECLARATION handle)
 
 bool L_Rasterizer::InitPredefinedBuffers()
 {
-	struct VertexBufferSpec
+	struct PredefinedVertexBuffer
 	{
 		uint32_t vertices, fvf, stride;
 	};
-	static const VertexBufferSpec vertexBuffers[L_VertexBufferManager::PredefinedCount] = {
+	static const PredefinedVertexBuffer vertexBuffers[L_VertexBufferManager::PredefinedCount] = {
 		{2, 0x44, 20}, {4, 0x144, 28}, {2, 0x42, 16}, {5, 0x42, 16}, {4, 0x1D2, 40},
 		{6, 0x42, 16}, {13, 0x42, 16}, {8, 0x42, 16}, {32, 0x42, 16}, {8, 0x52, 28},
 		{6, 0x52, 28}, {1024, 0x42, 16}, {24576, 0x152, 36}, {3, 0x52, 28}, {1024, 0x42, 16},
