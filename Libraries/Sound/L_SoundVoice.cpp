@@ -217,7 +217,16 @@ bool L_SoundVoice::Stream()
 					m_endReached = 1;
 			}
 			if (bytes == 0)
+			{
+				// The end can come with no bytes (an empty sound, a stream that ended just where
+				// the last read stopped): what the ring still holds from before must not play.
+				if (m_endReached && !m_looping)
+				{
+					written = channel->WriteSilence(room);
+					m_silenceWritten += room;
+				}
 				break;
+			}
 			written = channel->Write(StreamBuffer, bytes);
 			m_written += bytes;
 			room -= bytes;

@@ -66,6 +66,22 @@ TEST_F(VoicePool, ShortSoundPlaysOnceAndEndsOnTheTickItsLastBytePlayed)
 	EXPECT_EQ(L_SoundVoicePool::GetVoiceDuration(id), 0.0f) << "ended voices are not found";
 }
 
+TEST_F(VoicePool, AnEmptySoundPlaysSilenceNotWhatTheRingHeldBefore)
+{
+	// A loop fills the first voice's ring; its voice is then the first free one again.
+	const uint32_t loop = PlayWave(Request(50, true));
+	ASSERT_NE(loop, 0u);
+	L_SoundVoicePool::StopVoice(loop, 0.0f);
+	Period();
+	const SoundBytes empty = WriteWavePcm({}, 1, 44100, 16);
+	L_Sound3DParams request = Request();
+	const uint32_t id = L_SoundVoicePool::Play(request, empty.data(), uint32_t(empty.size()), &EndLog::Record, 1, 0.0f, 0.0f);
+	ASSERT_NE(id, 0u);
+	Period();
+	EXPECT_TRUE(std::all_of(m_sink.LastOutput().begin(), m_sink.LastOutput().end(), [](int16_t s) { return s == 0; }));
+	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 0u) << "it ends on the first tick";
+}
+
 TEST_F(VoicePool, LoopingSoundRewindsAndNeverEnds)
 {
 	const uint32_t id = PlayWave(Request(50, true));
