@@ -33,7 +33,7 @@ endif()
 # In the fuzz build every library is instrumented for coverage and checked by the sanitizers,
 # not only the fuzz programs: the code under test lives in the libraries.
 if(TOVARA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
