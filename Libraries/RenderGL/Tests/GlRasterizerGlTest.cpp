@@ -183,3 +183,28 @@ TEST_F(GlRasterizerTest, TextureRenderTargetTakesTheDrawing)
 	surface->Release();
 	back->Release();
 }
+
+TEST_F(GlRasterizerTest, EngineScreenRectangleCoversItsPixelsUnderTheEngineCulling)
+{
+	ASSERT_TRUE(L_Rasterizer::InitPredefinedBuffers());
+	L_Rasterizer::SetClearColor(L_Color(0xFF000000));
+	L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+	L_Rasterizer::BeginScene();
+	L_Rasterizer::DrawScreenRectangle(L_Color(0xFF00FF00), 8.0f, 8.0f, 16.0f, 12.0f, nullptr);
+	L_Rasterizer::EndScene();
+	RenderSurface* back = nullptr;
+	Device().GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+	const std::vector<uint32_t> pixels = ReadSurfacePixels(back);
+	back->Release();
+	int covered = 0;
+	for (uint32_t y = 0; y < 64; ++y)
+		for (uint32_t x = 0; x < 64; ++x)
+		{
+			const bool green = (pixels[y * 64 + x] & 0xFFFFFF) == 0x00FF00;
+			const bool inside = x >= 8 && x < 24 && y >= 8 && y < 20;
+			EXPECT_EQ(green, inside) << x << ", " << y;
+			covered += green;
+		}
+	EXPECT_EQ(covered, 16 * 12);
+	EXPECT_TRUE(Messages().empty());
+}
