@@ -5,6 +5,7 @@
 #include "L_MaterialManager.h"
 #include "L_String.h"
 #include "L_TextureManager.h"
+#include "MemoryArchive.h"
 #include "TextureWriters.h"
 
 #include <cstring>
@@ -48,55 +49,12 @@ bool ReadMaterial(L_Material& material, const std::vector<uint8_t>& bytes)
 	return file.OpenMemory(bytes.data(), bytes.size(), false) && material.ReadFromFile(file);
 }
 
-// Archive of textures for the indexed table: member n is a small TGA.
-class TextureArchive final : public L_ArchiveStreamSource
+// Textures for the indexed table: member n is a small TGA.
+void AddTextures(MemoryArchive& archive, uint32_t count)
 {
-public:
-	explicit TextureArchive(uint32_t count)
-	{
-		for (uint32_t i = 0; i < count; ++i)
-			m_files.push_back(TextureWriters::WriteTga(TextureWriters::TestPattern(4, 4), 32, false));
-	}
-	L_ArchiveStreamHandle OpenEntryByName(const L_String&) override { return nullptr; }
-	L_ArchiveStreamHandle OpenEntryByIndex(uint32_t entry) override
-	{
-		return entry < m_files.size() ? new std::pair<uint32_t, uint64_t>(entry, 0) : nullptr;
-	}
-	bool GetEntryName(uint32_t entry, L_String& path) override
-	{
-		path.Format("Textures\\t%u.tga", entry);
-		return entry < m_files.size();
-	}
-	bool StreamRead(L_ArchiveStreamHandle handle, void* destination, size_t bytes) override
-	{
-		auto* stream = static_cast<std::pair<uint32_t, uint64_t>*>(handle);
-		const std::vector<uint8_t>& file = m_files[stream->first];
-		if (stream->second + bytes > file.size())
-			return false;
-		std::memcpy(destination, file.data() + stream->second, bytes);
-		stream->second += bytes;
-		return true;
-	}
-	bool StreamSeek(L_ArchiveStreamHandle handle, uint64_t position) override
-	{
-		static_cast<std::pair<uint32_t, uint64_t>*>(handle)->second = position;
-		return true;
-	}
-	bool StreamTell(L_ArchiveStreamHandle handle, uint64_t& position) override
-	{
-		position = static_cast<std::pair<uint32_t, uint64_t>*>(handle)->second;
-		return true;
-	}
-	bool StreamSize(L_ArchiveStreamHandle handle, uint64_t& size) override
-	{
-		size = m_files[static_cast<std::pair<uint32_t, uint64_t>*>(handle)->first].size();
-		return true;
-	}
-	void CloseStream(L_ArchiveStreamHandle handle) override { delete static_cast<std::pair<uint32_t, uint64_t>*>(handle); }
-
-private:
-	std::vector<std::vector<uint8_t>> m_files;
-};
+	for (uint32_t i = 0; i < count; ++i)
+		archive.Add(("Textures\\t" + std::to_string(i) + ".tga").c_str(), TextureWriters::WriteTga(TextureWriters::TestPattern(4, 4), 32, false));
+}
 }
 
 class MaterialTest : public RasterizerTest
@@ -106,6 +64,7 @@ protected:
 	{
 		RasterizerTest::SetUp();
 		ASSERT_TRUE(Start());
+		AddTextures(m_textures, 8);
 		L_TextureManager::InitTextureTable(8, &m_textures);
 		Log().Clear();
 	}
@@ -116,7 +75,7 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	TextureArchive m_textures{8};
+	MemoryArchive m_textures;
 };
 
 TEST_F(MaterialTest, WrittenFileReadsBackFieldForField)
@@ -361,47 +320,8 @@ TEST_F(MaterialTest, ManagerAndLibraryHandOutAndCount)
 	uint64_t size = 0;
 	ASSERT_TRUE(file.GetMemoryBlock(data, size));
 	L_TextureManager::ReleaseTexture(stored.samplers[0].texture);
-	// Serve the material bytes through a second archive of one member.
-	class OneFile final : public L_ArchiveStreamSource
-	{
-	public:
-		explicit OneFile(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-		L_ArchiveStreamHandle OpenEntryByName(const L_String&) override { return nullptr; }
-		L_ArchiveStreamHandle OpenEntryByIndex(uint32_t entry) override { return entry == 0 ? new uint64_t(0) : nullptr; }
-		bool GetEntryName(uint32_t entry, L_String& path) override
-		{
-			path.SetNarrow("Materials\\m.mat");
-			return entry == 0;
-		}
-		bool StreamRead(L_ArchiveStreamHandle h, void* d, size_t n) override
-		{
-			uint64_t& at = *static_cast<uint64_t*>(h);
-			if (at + n > m_bytes.size())
-				return false;
-			std::memcpy(d, m_bytes.data() + at, n);
-			at += n;
-			return true;
-		}
-		bool StreamSeek(L_ArchiveStreamHandle h, uint64_t p) override
-		{
-			*static_cast<uint64_t*>(h) = p;
-			return true;
-		}
-		bool StreamTell(L_ArchiveStreamHandle h, uint64_t& p) override
-		{
-			p = *static_cast<uint64_t*>(h);
-			return true;
-		}
-		bool StreamSize(L_ArchiveStreamHandle, uint64_t& s) override
-		{
-			s = m_bytes.size();
-			return true;
-		}
-		void CloseStream(L_ArchiveStreamHandle h) override { delete static_cast<uint64_t*>(h); }
-
-	private:
-		std::vector<uint8_t> m_bytes;
-	} materials(std::vector<uint8_t>(data, data + size));
+	MemoryArchive materials;
+	materials.Add("Materials\\m.mat", std::vector<uint8_t>(data, data + size));
 
 	L_MaterialLibrary::InitMaterialTable(4, &materials, true);
 	L_MaterialLibrary::SetRemap(3, 0);
