@@ -716,6 +716,16 @@ TEST_F(AshenShelfPluginTest, DefeatPaths)
 	ExpectExact(TakeCalls(), Defeat());
 }
 
+TEST_F(AshenShelfPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
+{
+	StartMission();
+	host->Skip();
+	ExpectExact(Take(), {"@Skip", "GetScriptStatus() -> -1"});
+	host->Abort();
+	ExpectExact(Take(), {"@Abort", "EnableSaveLoad(true)", "UnitEnableGlobalUnitDamage(true)",
+							"BuildingEnableGlobalBuildingDamage(true)"});
+}
+
 // Drives the mission into a state where most fields differ from their start.
 void DriveIntoPlay(ScriptHost& host, uint32_t& type9At)
 {
