@@ -2,6 +2,7 @@
 // the OpenGL device, against the same buffers drawn by plain GL with a minimal program (the
 // floor any backend pays on this rasterizer); and the fixed-function program look-up: a key
 // built from the device state, found again (the last-key path) or found by hash.
+#include "DeviceDefaultState.h"
 #include "EglSurfacelessContext.h"
 #include "GlDevice.h"
 #include "GlRenderSystem.h"
@@ -208,22 +209,17 @@ void StateChangeDraw(benchmark::State& state)
 }
 BENCHMARK(StateChangeDraw)->Unit(benchmark::kNanosecond);
 
+// A fresh device's states with a directional light and a texture on a lit, textured mesh.
 struct LookupInputs
 {
-	uint32_t renderStates[RenderStateCount] = {};
-	uint32_t stageStates[TextureStageCount][TextureStageStateCount] = {};
+	uint32_t renderStates[RenderStateCount];
+	uint32_t stageStates[TextureStageCount][TextureStageStateCount];
+	uint32_t samplerStates[SamplerCount][SamplerStateCount];
 	GlFixedFunctionInputs inputs{};
 
 	LookupInputs()
 	{
-		renderStates[D3DRS_LIGHTING] = 1;
-		renderStates[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-		stageStates[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
-		stageStates[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-		stageStates[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
-		stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
-		for (uint32_t stage = 1; stage < TextureStageCount; ++stage)
-			stageStates[stage][D3DTSS_COLOROP] = D3DTOP_DISABLE;
+		SetDefaultDeviceStates(renderStates, stageStates, samplerStates, true);
 		inputs.renderStates = renderStates;
 		inputs.stageStates = stageStates;
 		inputs.lightEnabled[0] = true;

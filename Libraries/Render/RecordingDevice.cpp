@@ -1,18 +1,13 @@
 #include "RecordingDevice.h"
 
+#include "DeviceDefaultState.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-uint32_t FloatBits(float value)
-{
-	uint32_t bits;
-	std::memcpy(&bits, &value, sizeof(bits));
-	return bits;
-}
-
 D3DMATRIX IdentityMatrix()
 {
 	D3DMATRIX identity{};
@@ -20,64 +15,6 @@ D3DMATRIX IdentityMatrix()
 		identity.m[i][i] = 1.0f;
 	return identity;
 }
-
-// The render states of a fresh device that are not zero.
-struct StateDefault
-{
-	D3DRENDERSTATETYPE state;
-	uint32_t value;
-};
-
-const StateDefault g_renderStateDefaults[] = {
-	{D3DRS_FILLMODE, D3DFILL_SOLID},
-	{D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-	{D3DRS_ZWRITEENABLE, 1},
-	{D3DRS_LASTPIXEL, 1},
-	{D3DRS_SRCBLEND, D3DBLEND_ONE},
-	{D3DRS_DESTBLEND, D3DBLEND_ZERO},
-	{D3DRS_CULLMODE, D3DCULL_CCW},
-	{D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-	{D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-	{D3DRS_FOGEND, FloatBits(1.0f)},
-	{D3DRS_FOGDENSITY, FloatBits(1.0f)},
-	{D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
-	{D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},
-	{D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
-	{D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
-	{D3DRS_STENCILMASK, 0xFFFFFFFF},
-	{D3DRS_STENCILWRITEMASK, 0xFFFFFFFF},
-	{D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
-	{D3DRS_CLIPPING, 1},
-	{D3DRS_LIGHTING, 1},
-	{D3DRS_COLORVERTEX, 1},
-	{D3DRS_LOCALVIEWER, 1},
-	{D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
-	{D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
-	{D3DRS_POINTSIZE, FloatBits(1.0f)},
-	{D3DRS_POINTSIZE_MIN, FloatBits(1.0f)},
-	{D3DRS_POINTSCALE_A, FloatBits(1.0f)},
-	{D3DRS_MULTISAMPLEANTIALIAS, 1},
-	{D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
-	{D3DRS_POINTSIZE_MAX, FloatBits(64.0f)},
-	{D3DRS_COLORWRITEENABLE, 0xF},
-	{D3DRS_BLENDOP, D3DBLENDOP_ADD},
-	{D3DRS_POSITIONDEGREE, 3},
-	{D3DRS_NORMALDEGREE, 1},
-	{D3DRS_MINTESSELLATIONLEVEL, FloatBits(1.0f)},
-	{D3DRS_MAXTESSELLATIONLEVEL, FloatBits(1.0f)},
-	{D3DRS_ADAPTIVETESS_Z, FloatBits(1.0f)},
-	{D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP},
-	{D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP},
-	{D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP},
-	{D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS},
-	{D3DRS_COLORWRITEENABLE1, 0xF},
-	{D3DRS_COLORWRITEENABLE2, 0xF},
-	{D3DRS_COLORWRITEENABLE3, 0xF},
-	{D3DRS_BLENDFACTOR, 0xFFFFFFFF},
-	{D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
-	{D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
-	{D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
-};
 
 const D3DFORMAT g_depthFormats[] = {D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D16_LOCKABLE, D3DFMT_D15S1, D3DFMT_D24X4S4};
 
@@ -409,35 +346,7 @@ void RecordingDevice::ReleaseBuffers()
 
 void RecordingDevice::SetDefaultState()
 {
-	std::memset(m_renderStates, 0, sizeof(m_renderStates));
-	for (const StateDefault& entry : g_renderStateDefaults)
-		m_renderStates[entry.state] = entry.value;
-	m_renderStates[D3DRS_ZENABLE] = m_parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-
-	std::memset(m_stageStates, 0, sizeof(m_stageStates));
-	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-	{
-		uint32_t* states = m_stageStates[stage];
-		states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-		states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-		states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-		states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-		states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-		states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-		states[D3DTSS_TEXCOORDINDEX] = stage;
-		states[D3DTSS_COLORARG0] = D3DTA_CURRENT;
-		states[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
-		states[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-	}
-	std::memset(m_samplerStates, 0, sizeof(m_samplerStates));
-	for (uint32_t sampler = 0; sampler < SamplerCount; ++sampler)
-	{
-		uint32_t* states = m_samplerStates[sampler];
-		states[D3DSAMP_ADDRESSU] = states[D3DSAMP_ADDRESSV] = states[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-		states[D3DSAMP_MAGFILTER] = states[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-		states[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-		states[D3DSAMP_MAXANISOTROPY] = 1;
-	}
+	SetDefaultDeviceStates(m_renderStates, m_stageStates, m_samplerStates, m_parameters.EnableAutoDepthStencil);
 	m_transforms.clear();
 	m_viewport = {0, 0, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, 0.0f, 1.0f};
 	m_material = D3DMATERIAL9{};

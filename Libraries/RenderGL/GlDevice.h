@@ -25,6 +25,7 @@ class GlSwapChain;
 class GlDevice final : public RenderDevice
 {
 public:
+	// Vertex processing is always the GL pipeline's: the behaviour flags change nothing.
 	GlDevice(GlContextHook& hook, WindowHandle window, uint32_t behaviourFlags, const D3DPRESENT_PARAMETERS& parameters);
 	~GlDevice() override;
 
@@ -125,7 +126,6 @@ private:
 
 	GlContextHook& m_hook;
 	WindowHandle m_window;
-	uint32_t m_behaviourFlags;
 	D3DPRESENT_PARAMETERS m_parameters;
 	bool m_inScene = false;
 

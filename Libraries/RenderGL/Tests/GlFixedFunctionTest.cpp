@@ -1,42 +1,9 @@
 // The fixed-function key: which states make a different program and which do not.
-#include "GlFixedFunction.h"
+#include "FixedFunctionStates.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-
-struct States
-{
-	uint32_t render[RenderStateCount] = {};
-	uint32_t stages[TextureStageCount][TextureStageStateCount] = {};
-	GlFixedFunctionInputs inputs{};
-
-	States()
-	{
-		render[D3DRS_LIGHTING] = 1;
-		render[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-		render[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-		render[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-		for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-		{
-			stages[stage][D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-			stages[stage][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-			stages[stage][D3DTSS_COLORARG2] = D3DTA_CURRENT;
-			stages[stage][D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-			stages[stage][D3DTSS_TEXCOORDINDEX] = stage;
-		}
-		inputs.renderStates = render;
-		inputs.stageStates = stages;
-		inputs.layout.normal = true;
-		inputs.layout.texCoordCount = 1;
-		inputs.layout.texCoordSize[0] = 2;
-	}
-
-	GlFixedFunctionKey Key() const { return MakeFixedFunctionKey(inputs); }
-};
-
-} // namespace
+using States = FixedFunctionStates;
 
 TEST(GlFixedFunctionKey, StatesThatShapeTheProgramChangeTheKey)
 {
@@ -104,8 +71,6 @@ TEST(GlFixedFunctionKey, StatesThatCannotMatterLeaveTheKey)
 	States unlit;
 	unlit.render[D3DRS_LIGHTING] = 0;
 	States unlitWithLight = unlit;
-	unlitWithLight.inputs.renderStates = unlitWithLight.render;
-	unlitWithLight.inputs.stageStates = unlitWithLight.stages;
 	unlitWithLight.inputs.lightEnabled[0] = true;
 	unlitWithLight.inputs.lightTypes[0] = D3DLIGHT_SPOT;
 	EXPECT_TRUE(unlitWithLight.Key() == unlit.Key());

@@ -1,33 +1,21 @@
 // Every program the generator writes compiles and links: each stage operation for colour and
 // alpha, each argument modifier, coordinate generation and transforms, every light type and
 // fog mode, on both kinds of vertices.
+#include "FixedFunctionStates.h"
 #include "GlTestSupport.h"
 
 namespace
 {
 
-struct States
+// Lit vertices with both colours and two coordinate sets (two and three components).
+struct States : FixedFunctionStates
 {
-	uint32_t render[RenderStateCount] = {};
-	uint32_t stages[TextureStageCount][TextureStageStateCount] = {};
-	GlFixedFunctionInputs inputs{};
-
 	States()
 	{
-		render[D3DRS_LIGHTING] = 1;
 		render[D3DRS_SPECULARENABLE] = 1;
-		render[D3DRS_COLORVERTEX] = 1;
-		render[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-		render[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
-		for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-			stages[stage][D3DTSS_COLOROP] = D3DTOP_DISABLE;
-		inputs.renderStates = render;
-		inputs.stageStates = stages;
-		inputs.layout.normal = true;
 		inputs.layout.diffuse = true;
 		inputs.layout.specular = true;
 		inputs.layout.texCoordCount = 2;
-		inputs.layout.texCoordSize[0] = 2;
 		inputs.layout.texCoordSize[1] = 3;
 	}
 };
