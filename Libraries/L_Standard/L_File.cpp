@@ -144,6 +144,8 @@ bool L_File::OpenFromArchive(const L_String& path, L_ArchiveStreamSource* archiv
 bool L_File::OpenArchiveEntry(L_ArchiveStreamSource* archive, uint32_t entry)
 {
 	Close();
+	// The name is the entry's; an entry without one leaves no name of an earlier file behind.
+	m_name.Clear();
 	if (archive == nullptr)
 		return false;
 	L_PathString name;

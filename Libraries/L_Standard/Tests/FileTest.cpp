@@ -353,6 +353,7 @@ TEST_F(FileTest, ArchiveEntriesAreReadThroughTheirStreams)
 	ASSERT_TRUE(file.OpenArchiveEntry(&archive, 1));
 	EXPECT_EQ(std::u16string(file.GetName().GetText()), u"100%.txt");
 	EXPECT_FALSE(file.OpenArchiveEntry(&archive, 2));
+	EXPECT_TRUE(file.GetName().IsEmpty()) << "no name of the file open before";
 	EXPECT_FALSE(file.OpenArchiveEntry(nullptr, 0));
 	EXPECT_EQ(archive.openStreams, 0);
 
