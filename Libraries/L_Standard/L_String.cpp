@@ -595,5 +595,7 @@ ClipboardTextReader SetClipboardTextReader(ClipboardTextReader reader)
 uint32_t ListElementHeapBytes(const L_String& text)
 {
 	uint32_t bytes = text.IsGrowable() ? (text.GetCapacity() + 1) * uint32_t(sizeof(char16_t)) : 0;
+	if (text.m_narrow != nullptr) // the narrow copy, once asked for, is the string's too
+		bytes += text.GetCapacity() + 1;
 	return bytes;
 }

@@ -113,6 +113,8 @@ protected:
 	L_String(uint32_t capacity, char16_t* buffer, bool growable);
 
 private:
+	friend uint32_t ListElementHeapBytes(const L_String& text);
+
 	uint32_t FitLength(uint32_t wanted); // grows when it may, then the length that fits
 	void Terminate(uint32_t length);
 	uint32_t SetNumberText(const char* text);

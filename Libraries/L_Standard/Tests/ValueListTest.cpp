@@ -123,6 +123,8 @@ TEST_F(ValueListTest, CopiesOwnTheirElementsAndTheEstimateCountsTheirHeap)
 
 	const uint32_t nodeBytes = 2 * uint32_t(sizeof(L_ValueList<Named>::Node));
 	EXPECT_EQ(copy.EstimateMemory(), nodeBytes + (64 + 1) * 2 + (100 + 1) * 2);
+	copy.GetFirst()->name.GetNarrow();
+	EXPECT_EQ(copy.EstimateMemory(), nodeBytes + (64 + 1) * 3 + (100 + 1) * 2) << "with its narrow copy";
 
 	L_ValueList<uint32_t> plain;
 	plain.PushBack(1);
