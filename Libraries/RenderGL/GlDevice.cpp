@@ -393,7 +393,7 @@ void GlDevice::PresentSurface(GlSurface* surface, WindowHandle window)
 {
 	if (surface == nullptr || !m_hook.MakeCurrent())
 		return;
-	const uint32_t source = surface->BindFramebuffer(0);
+	const uint32_t source = surface->BindFramebuffer(surface == m_renderTarget ? m_depthStencil : nullptr);
 	m_targetDirty = true;
 	uint32_t destination = 0;
 	if (m_hook.BeginPresent(window, destination))
@@ -877,7 +877,7 @@ HRESULT GlDevice::SetVertexShaderConstantF(uint32_t, const float* data, uint32_t
 void GlDevice::BindTarget()
 {
 	if (m_renderTarget != nullptr)
-		m_renderTarget->BindFramebuffer(m_depthStencil != nullptr ? m_depthStencil->Renderbuffer() : 0);
+		m_renderTarget->BindFramebuffer(m_depthStencil);
 	m_targetDirty = false;
 	m_viewportDirty = true;
 }

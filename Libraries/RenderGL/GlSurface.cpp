@@ -4,6 +4,14 @@
 
 #include <epoxy/gl.h>
 
+namespace
+{
+// Bumped for every depth-stencil buffer made. GL reuses the names of deleted buffers, and a
+// framebuffer that is not bound keeps a deleted buffer attached, so a colour surface compares
+// generations, not names, before it trusts its attachment.
+uint32_t g_depthGeneration = 0;
+}
+
 GlSurface::GlSurface(GlTextureStorage* owner, uint32_t face, uint32_t level, const D3DSURFACE_DESC& desc)
 	: m_owner(owner), m_face(face), m_level(level), m_desc(desc)
 {
@@ -15,6 +23,7 @@ GlSurface::GlSurface(GlDevice&, const D3DSURFACE_DESC& desc)
 	// Every depth format is held with a stencil: one buffer serves every target and test.
 	glCreateRenderbuffers(1, &m_renderbuffer);
 	glNamedRenderbufferStorage(m_renderbuffer, GL_DEPTH24_STENCIL8, GLsizei(desc.Width), GLsizei(desc.Height));
+	m_depthGeneration = ++g_depthGeneration;
 }
 
 GlSurface::~GlSurface()
@@ -55,7 +64,7 @@ HRESULT GlSurface::UnlockRect()
 	return m_owner->Unlock(m_face, m_level);
 }
 
-uint32_t GlSurface::BindFramebuffer(uint32_t depthStencil)
+uint32_t GlSurface::BindFramebuffer(const GlSurface* depthStencil)
 {
 	if (m_owner == nullptr)
 		return 0;
@@ -68,10 +77,12 @@ uint32_t GlSurface::BindFramebuffer(uint32_t depthStencil)
 			glNamedFramebufferTexture(m_framebuffer, GL_COLOR_ATTACHMENT0, m_owner->Name(), GLint(m_level));
 		m_attachedDepth = 0;
 	}
-	if (m_attachedDepth != depthStencil)
+	const uint32_t generation = depthStencil != nullptr ? depthStencil->m_depthGeneration : 0;
+	if (m_attachedDepth != generation)
 	{
-		glNamedFramebufferRenderbuffer(m_framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-		m_attachedDepth = depthStencil;
+		glNamedFramebufferRenderbuffer(m_framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+			depthStencil != nullptr ? depthStencil->m_renderbuffer : 0);
+		m_attachedDepth = generation;
 	}
 	glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
 	return m_framebuffer;

@@ -26,8 +26,9 @@ public:
 	GlTextureStorage* Owner() const { return m_owner; }
 	uint32_t Face() const { return m_face; }
 	uint32_t Level() const { return m_level; }
-	// The framebuffer drawing into this colour surface, with depthStencil (0: none) attached.
-	uint32_t BindFramebuffer(uint32_t depthStencil);
+	// Binds the framebuffer drawing into this colour surface, with depthStencil (null: none)
+	// attached, and returns it.
+	uint32_t BindFramebuffer(const GlSurface* depthStencil);
 	// The owning texture is going; the surface stays valid as an empty shell.
 	void Orphan();
 
@@ -37,6 +38,7 @@ private:
 	uint32_t m_level = 0;
 	D3DSURFACE_DESC m_desc;
 	uint32_t m_renderbuffer = 0;
+	uint32_t m_depthGeneration = 0; // of a depth-stencil buffer
 	uint32_t m_framebuffer = 0;
-	uint32_t m_attachedDepth = 0;
+	uint32_t m_attachedDepth = 0; // generation of the depth-stencil attached, 0 for none
 };

@@ -317,3 +317,26 @@ TEST(GlDeviceLife, TexturesAndBuffersMayOutliveTheDevice)
 	buffer->Release();
 	system->Release();
 }
+
+TEST_F(GlDeviceTest, TargetsShareTheDepthBufferMadeByAReset)
+{
+	RenderTexture* target = nullptr;
+	ASSERT_EQ(Device().CreateTexture(FrameSize, FrameSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+	Keep(target);
+	RenderSurface* surface = nullptr;
+	target->GetSurfaceLevel(0, &surface);
+	SetState(D3DRS_LIGHTING, 0);
+	Device().SetRenderTarget(0, surface); // the target's framebuffer takes the first depth buffer
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+
+	D3DPRESENT_PARAMETERS parameters = Device().PresentParameters();
+	ASSERT_EQ(Device().Reset(&parameters), D3D_OK);
+	// Depth 0 in the new buffer, through the back buffer; then the target must see it too.
+	Device().Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+	Device().SetRenderState(D3DRS_LIGHTING, 0);
+	Device().SetRenderTarget(0, surface);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET, Black, 1.0f, 0);
+	DrawRectangle(0, 0, 64, 64, Green, 0.5f);
+	EXPECT_TRUE(ColorNear(ReadSurface(surface)[32 * FrameSize + 32], Black, 0));
+	surface->Release();
+}
