@@ -17,6 +17,7 @@ struct Manager
 	std::vector<uint32_t> busy;  // slot indices, in start order
 	std::vector<uint32_t> free;
 	std::vector<uint32_t> finished;  // ids of instances whose voice ended; one place per slot
+	bool finishedOverflow = false;   // an end found the queue full and was not kept
 	std::vector<uint8_t> playCounts;  // one per event
 	uint32_t lastId = 0;
 	float globalVolume = 1.0f;
@@ -181,6 +182,23 @@ uint32_t StartVoice(Manager& manager, L_SoundInstance& instance)
 	if (instance.event >= 0 && uint32_t(instance.event) < manager.playCounts.size() && manager.playCounts[instance.event] < 255)
 		++manager.playCounts[instance.event];
 	return id;
+}
+
+// The instance's voice ended. An instance whose end was already taken (its voice id cleared)
+// is left alone, so an end seen twice does not lower its event's count twice.
+void VoiceEnded(Manager& manager, L_SoundInstance& instance)
+{
+	if (instance.voiceId == 0)
+		return;
+	LowerCount(manager, instance);
+	if (instance.state == L_SoundInstance::STATE_LEAVING)
+	{
+		ReleaseData(instance);
+		instance.state = L_SoundInstance::STATE_SILENT;
+		instance.voiceId = 0;
+	}
+	else
+		ResetInstance(instance);
 }
 
 // The free list's head, or else the busy instance whose voice has the lowest priority below
@@ -430,6 +448,8 @@ void L_SoundInstanceManager::OnVoiceFinished(uint32_t, uint32_t instanceId)
 	Manager& manager = TheManager();
 	if (manager.finished.size() < manager.finished.capacity())
 		manager.finished.push_back(instanceId);
+	else
+		manager.finishedOverflow = true;
 }
 
 void L_SoundInstanceManager::Update()
@@ -439,29 +459,31 @@ void L_SoundInstanceManager::Update()
 		return;
 
 	// 1. Instances whose voice ended.
+	bool overflowed = false;
 	{
 		L_CriticalSectionLock queueLock(QueueLock());
 		for (uint32_t id : manager.finished)
 		{
 			const uint32_t slot = FindBusySlot(manager, id);
-			if (slot == NoSlot)
-				continue;
-			L_SoundInstance& instance = manager.slots[slot];
-			LowerCount(manager, instance);
-			if (instance.state == L_SoundInstance::STATE_LEAVING)
-			{
-				ReleaseData(instance);
-				instance.state = L_SoundInstance::STATE_SILENT;
-				instance.voiceId = 0;
-			}
-			else
-				ResetInstance(instance);
+			if (slot != NoSlot)
+				VoiceEnded(manager, manager.slots[slot]);
 		}
 		manager.finished.clear();
+		overflowed = manager.finishedOverflow;
+		manager.finishedOverflow = false;
 	}
 
 	// 2. Time, the listener, and instances that wait for a voice.
 	L_CriticalSectionLock lock(InstanceLock());
+	// Ends that found the queue full (a burst of starts that stole many voices before one
+	// update) are learnt from the pool instead, so no instance keeps a voice that is gone.
+	if (overflowed)
+		for (uint32_t slot : manager.busy)
+		{
+			L_SoundInstance& instance = manager.slots[slot];
+			if (instance.state != L_SoundInstance::STATE_FREE && instance.voiceId != 0 && !L_SoundVoicePool::IsVoiceBusy(instance.voiceId))
+				VoiceEnded(manager, instance);
+		}
 	const uint32_t now = L_SoundDevice::Ticks();
 	const float dt = float(uint32_t(now - manager.lastUpdateTick)) / 1000.0f;
 	manager.lastUpdateTick = now;

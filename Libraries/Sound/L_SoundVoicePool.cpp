@@ -264,6 +264,12 @@ uint32_t L_SoundVoicePool::BusyVoiceCount()
 	return uint32_t(Pool().busy.size());
 }
 
+bool L_SoundVoicePool::IsVoiceBusy(uint32_t id)
+{
+	L_CriticalSectionLock lock(PoolLock());
+	return Pool().running && FindVoice(id) != nullptr;
+}
+
 float L_SoundVoicePool::GetMasterVolume()
 {
 	L_CriticalSectionLock lock(PoolLock());

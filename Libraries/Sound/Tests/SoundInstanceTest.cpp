@@ -208,6 +208,25 @@ TEST_F(SoundInstances, ASoundOfNoLengthIsRefusedAndLeavesNothingAcquired)
 	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 0u);
 }
 
+TEST_F(SoundInstances, EndsBeyondTheQueueBetweenTwoUpdatesStillFreeTheirInstances)
+{
+	// Two slots (the end queue keeps at least its 136 places from the usual 64). Two hundred
+	// starts of rising priority evict the lowest instance each time before one update, so the
+	// queue is full when the two last voices end.
+	L_SoundInstanceManager::Kill();
+	L_SoundInstanceManager::Init(2, 8, 1 << 20, &Listener::Attenuate);
+	for (uint32_t priority = 1; priority <= 200; ++priority)
+		ASSERT_NE(Play(SHORT_A, -1, 0, false, priority), 0u) << priority;
+	for (int period = 0; period < 3; ++period)
+		Period();
+	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 0u);
+	Frame();
+	Frame();
+	EXPECT_FALSE(L_SoundInstanceManager::AnyInstanceBusy());
+	EXPECT_EQ(L_SoundEffectLibrary::CountUses(), 0u);
+	EXPECT_NE(Play(SHORT_A), 0u) << "a slot is free again";
+}
+
 TEST_F(SoundInstances, HigherPriorityTakesTheLowestVoiceAndLoopsWaitForOne)
 {
 	std::vector<uint32_t> ids;
