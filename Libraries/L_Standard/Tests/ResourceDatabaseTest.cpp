@@ -105,6 +105,18 @@ protected:
 	}
 	bool Load() { return m_database.Load(L_String(IndexPath().c_str())); }
 
+	// Loads a database of one type whose table is the given bytes, written by hand.
+	bool LoadHandWrittenTable(const char* type, const std::vector<uint8_t>& table)
+	{
+		RdbDatabase database;
+		RdbTable placeholder;
+		placeholder.typeName = std::u16string(type, type + std::strlen(type));
+		database.tables = {placeholder};
+		Write(database);
+		WriteBytes(TablePath(type), table);
+		return Load();
+	}
+
 	// Reads every row of a type with every column bound: the row name, then the values.
 	std::vector<std::vector<std::string>> ReadAll(int32_t type)
 	{
@@ -447,13 +459,7 @@ TEST_F(ResourceDatabaseTest, ReadsAHandWrittenTable)
 	    2, 0, 0, 0, 1, 0, 0, 0,                       // rows "B", "A"
 	    1, 0, 0, 0,                                   // column "A"
 	};
-	RdbDatabase database;
-	RdbTable placeholder;
-	placeholder.typeName = u"Hand";
-	database.tables = {placeholder};
-	Write(database);
-	WriteBytes(TablePath("Hand"), table);
-	ASSERT_TRUE(Load());
+	ASSERT_TRUE(LoadHandWrittenTable("Hand", table));
 	EXPECT_STREQ(m_database.GetTypeLabel(0)->GetNarrow(), "Unit");
 	EXPECT_STREQ(m_database.GetColumnName(0, 0)->GetNarrow(), "A");
 	EXPECT_EQ(ReadAll(0), (std::vector<std::vector<std::string>>{{"B", "2.5"}, {"A", "-1.0"}}));
@@ -616,13 +622,7 @@ TEST_F(ResourceDatabaseTest, ValuelessColumnsDoNotMultiplyTheLoadByTheRows)
 	for (int i = 0; i < 5; ++i)
 		u32(0); // unused, label "", unused, no row names, no column names
 
-	RdbDatabase database;
-	RdbTable placeholder;
-	placeholder.typeName = u"Wide";
-	database.tables = {placeholder};
-	Write(database);
-	WriteBytes(TablePath("Wide"), table);
-	ASSERT_TRUE(Load());
+	ASSERT_TRUE(LoadHandWrittenTable("Wide", table));
 	EXPECT_EQ(m_database.GetRowCount(0), int32_t(Count));
 	EXPECT_EQ(m_database.GetColumnCount(0), int32_t(Count));
 }
