@@ -118,6 +118,9 @@ bool L_WaveReader::Prepare(bool hasFact)
 {
 	if (m_format.formatTag == FormatPcm)
 	{
+		// Only whole frames are played: a part of one at the end would shift every frame after
+		// it, so a looping sound would play its later passes as noise.
+		m_dataSize -= m_dataSize % m_format.blockAlign;
 		m_ratio = 1.0f;
 		m_length = float(m_dataSize) / float(m_format.averageBytesPerSecond);
 		return true;

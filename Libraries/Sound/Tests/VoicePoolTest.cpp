@@ -2,6 +2,8 @@
 
 #include "L_SoundFormat.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr uint32_t SoundFrames = 5000;  // 10000 bytes: less than a third of a ring
@@ -99,6 +101,24 @@ TEST_F(VoicePool, LoopingSoundRewindsAndNeverEnds)
 	EXPECT_EQ(EndLog::Calls().size(), 1u);
 	Period();
 	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 0u);
+}
+
+TEST_F(VoicePool, ALoopWhoseDataEndsInPartOfAFrameStaysOnWholeFrames)
+{
+	// The "data" chunk claims one byte less: its last frame is cut in half (the byte left over
+	// stands as the pad of an odd chunk).
+	SoundBytes cut = m_wave;
+	const uint32_t size = SoundFrames * 2 - 1;
+	std::memcpy(cut.data() + 40, &size, 4);
+	L_Sound3DParams request = Request(50, true);
+	ASSERT_NE(L_SoundVoicePool::Play(request, cut.data(), uint32_t(cut.size()), nullptr, 0, 0.0f, 0.0f), 0u);
+	constexpr uint32_t Loop = SoundFrames - 1;
+	for (int period = 0; period < 20; ++period)
+	{
+		Period();
+		for (uint32_t i = 0; i < TickFrames; i += 97)
+			ASSERT_EQ(m_sink.LastOutput()[2 * i], m_signal[(period * TickFrames + i) % Loop]) << period << " " << i;
+	}
 }
 
 TEST_F(VoicePool, VolumeAndPanReachTheBufferInHundredthsOfADecibel)
