@@ -47,7 +47,7 @@ run_main() {
 	echo "Built in $build:"
 	find "$build" -maxdepth 4 -type f \( -name '*.so' -o -perm -u+x \) -newer "$root/CMakeLists.txt" \
 		! -path '*/CMakeFiles/*' ! -name '*.sh' | sed "s|$build/|  |" | sort
-	echo "The editor and the script host are not built yet; the tests show what works: bash Tools/dev.sh test"
+	echo "The script host or the front-end scene plug-in did not build; the tests show what works: bash Tools/dev.sh test"
 }
 
 run_tests() {
