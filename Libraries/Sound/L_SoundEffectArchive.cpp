@@ -6,7 +6,10 @@ bool L_SoundEffectArchive::MemberInfo(uint32_t number, L_String& name, uint32_t&
 {
 	if (m_archive == nullptr || !m_archive->GetEntryName(number, name))
 		return false;
-	L_ArchiveStreamHandle stream = m_archive->OpenEntryByIndex(number);
+	// Sized through the same look-up by name that ReadMember uses: by number, a loose file is
+	// found by its file name anywhere in the loose folder, by name only below the name's own
+	// folder, and a size from one with the data of the other would never read.
+	L_ArchiveStreamHandle stream = m_archive->OpenEntryByName(name);
 	if (stream == nullptr)
 		return false;
 	uint64_t streamSize = 0;
