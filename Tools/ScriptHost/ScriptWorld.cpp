@@ -115,7 +115,7 @@ uint32_t ScriptWorld::AddPlaced(const std::string& name, ScriptEntityKind kind, 
 	auto found = names.find(name);
 	if (found != names.end())
 		return found->second;
-	uint32_t id = m_nextPlaced++;
+	uint32_t id = FreeId(m_nextPlaced);
 	names[name] = id;
 	m_entities[id] = ScriptEntity{id, kind, owner, type, true, name};
 	return id;
@@ -163,9 +163,19 @@ uint32_t ScriptWorld::IdOf(const std::string& name) const
 
 uint32_t ScriptWorld::Create(ScriptEntityKind kind, uint32_t type, uint32_t owner)
 {
-	uint32_t id = m_nextCreated++;
+	uint32_t id = FreeId(m_nextCreated);
 	m_entities[id] = ScriptEntity{id, kind, owner, type, true, {}};
 	return id;
+}
+
+uint32_t ScriptWorld::FreeId(uint32_t& next)
+{
+	// Placed and created ids count up from different starts and either start can be set, so
+	// one run can reach the other's ids; an id in use or the none value is passed over rather
+	// than handed out twice. The world cannot hold every id, so this ends.
+	while (next == None || m_entities.count(next) != 0)
+		++next;
+	return next++;
 }
 
 const ScriptEntity* ScriptWorld::Find(uint32_t id) const

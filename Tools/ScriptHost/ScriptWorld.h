@@ -81,6 +81,8 @@ public:
 	uint32_t FirstAlive(ScriptEntityKind kind, uint32_t player, uint32_t type) const;
 
 private:
+	uint32_t FreeId(uint32_t& next);
+
 	bool m_strict = false;
 	uint32_t m_nextCreated = 1000;
 	uint32_t m_nextPlaced = FirstPlacedId;

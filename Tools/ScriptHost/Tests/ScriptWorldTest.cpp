@@ -67,3 +67,30 @@ TEST(ScriptWorld, DeathsAndOwnersFollowTheCalls)
 	EXPECT_TRUE(world.IsAlive(keep));
 	EXPECT_FALSE(world.IsAlive(12345)); // unknown ids are not alive
 }
+
+TEST(ScriptWorld, NewIdsNeverReuseAnIdInUseOrNone)
+{
+	// A created start inside the placed range, and one just below the none value.
+	ScriptWorld world;
+	uint32_t hero = world.AddPlaced("HERO", ScriptEntityKind::Unit, 7, 0);
+	world.SetFirstCreatedId(hero);
+	uint32_t created = world.Create(ScriptEntityKind::Building, 3, 1);
+	EXPECT_NE(created, hero);
+	EXPECT_EQ(world.Find(hero)->kind, ScriptEntityKind::Unit);
+	EXPECT_EQ(world.Find(hero)->name, "HERO");
+	// Placed names counting up into the created ids pass over them too.
+	world.SetFirstCreatedId(hero + 2);
+	uint32_t next = world.Create(ScriptEntityKind::Unit, 1, 1);
+	uint32_t placed = world.AddPlaced("GUARD", ScriptEntityKind::Unit);
+	uint32_t placedAgain = world.AddPlaced("SCOUT", ScriptEntityKind::Unit);
+	EXPECT_NE(placed, next);
+	EXPECT_NE(placedAgain, next);
+	EXPECT_EQ(world.Find(next)->name, "");
+
+	world.SetFirstCreatedId(ScriptWorld::None - 1);
+	uint32_t last = world.Create(ScriptEntityKind::Effect, 0, 0);
+	uint32_t wrapped = world.Create(ScriptEntityKind::Effect, 0, 0);
+	EXPECT_EQ(last, ScriptWorld::None - 1);
+	EXPECT_NE(wrapped, ScriptWorld::None);
+	EXPECT_TRUE(world.IsAlive(wrapped));
+}
