@@ -44,6 +44,7 @@ public:
 	HRESULT Unlock() override { return m_data.Unlock(); }
 	HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 	uint32_t Name() const { return m_data.Name(); }
+	uint32_t Length() const { return m_data.Length(); }
 
 private:
 	GlBufferData m_data;
@@ -60,6 +61,7 @@ public:
 	HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 	uint32_t Name() const { return m_data.Name(); }
 	uint32_t IndexBytes() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
+	uint32_t Length() const { return m_data.Length(); }
 
 private:
 	GlBufferData m_data;

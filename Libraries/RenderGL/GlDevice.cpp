@@ -158,7 +158,7 @@ GLenum AddressMode(uint32_t mode)
 	}
 }
 
-GLenum PrimitiveMode(D3DPRIMITIVETYPE type, uint32_t primitives, uint32_t& vertices)
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type, uint64_t primitives, uint64_t& vertices)
 {
 	switch (type)
 	{
@@ -219,6 +219,12 @@ bool GlDevice::Create()
 	glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 	glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	GLint maxTexture = 0, maxCube = 0, maxRenderbuffer = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+	glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCube);
+	glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+	m_maxTextureSize = uint32_t(std::max(0, std::min(maxTexture, maxCube)));
+	m_maxRenderbufferSize = uint32_t(std::max(0, maxRenderbuffer));
 	glCreateVertexArrays(1, &m_vertexArray);
 	glBindVertexArray(m_vertexArray);
 	glCreateBuffers(1, &m_constantBuffer);
@@ -657,11 +663,21 @@ HRESULT GlDevice::LightEnable(uint32_t index, bool enable)
 	return D3D_OK;
 }
 
+// A size GL refuses would leave a texture without storage whose CPU copy is too small for the
+// pitch a lock reports, so such sizes fail here, as on a Direct3D device whose caps they exceed.
+// The cap also keeps a level's byte count (at most four bytes a pixel) inside 32 bits.
+bool GlDevice::FitsTextureSize(uint32_t width, uint32_t height) const
+{
+	constexpr uint32_t byteCountLimit = 16384;
+	const uint32_t limit = std::min(m_maxTextureSize, byteCountLimit);
+	return width != 0 && height != 0 && width <= limit && height <= limit;
+}
+
 HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
 	RenderTexture** texture)
 {
 	const GlFormat* glFormat = FindGlFormat(format);
-	if (texture == nullptr || width == 0 || height == 0 || glFormat == nullptr || !m_hook.MakeCurrent())
+	if (texture == nullptr || !FitsTextureSize(width, height) || glFormat == nullptr || !m_hook.MakeCurrent())
 		return D3DERR_INVALIDCALL;
 	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || glFormat->blockBytes != 0))
 		return D3DERR_INVALIDCALL;
@@ -672,7 +688,7 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
 HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderCubeTexture** texture)
 {
 	const GlFormat* glFormat = FindGlFormat(format);
-	if (texture == nullptr || edge == 0 || glFormat == nullptr || !m_hook.MakeCurrent())
+	if (texture == nullptr || !FitsTextureSize(edge, edge) || glFormat == nullptr || !m_hook.MakeCurrent())
 		return D3DERR_INVALIDCALL;
 	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || glFormat->blockBytes != 0))
 		return D3DERR_INVALIDCALL;
@@ -683,7 +699,8 @@ HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usa
 HRESULT GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t, bool,
 	RenderSurface** surface)
 {
-	if (surface == nullptr || width == 0 || height == 0 || !IsDepthFormat(format) || !m_hook.MakeCurrent())
+	if (surface == nullptr || width == 0 || height == 0 || width > m_maxRenderbufferSize || height > m_maxRenderbufferSize ||
+		!IsDepthFormat(format) || !m_hook.MakeCurrent())
 		return D3DERR_INVALIDCALL;
 	D3DSURFACE_DESC desc{};
 	desc.Format = format;
@@ -1042,6 +1059,7 @@ void GlDevice::BindVertexInput()
 			glDisableVertexArrayAttrib(m_vertexArray, location);
 	}
 	m_enabledAttributes = enabled;
+	m_streamsUsed = streamsUsed;
 	for (uint32_t stream = 0; stream < StreamCount; ++stream)
 	{
 		const Stream& slot = m_streams[stream];
@@ -1158,14 +1176,31 @@ bool GlDevice::PrepareDraw()
 	return true;
 }
 
+// Every stream the vertex layout reads needs a buffer (GL would take the offsets as client
+// addresses without one) holding the vertices before vertexEnd; 0 checks only the buffers.
+bool GlDevice::StreamsHold(uint64_t vertexEnd) const
+{
+	if (vertexEnd > uint64_t(INT32_MAX))
+		return false;
+	for (uint32_t stream = 0; stream < StreamCount; ++stream)
+	{
+		if ((m_streamsUsed & (1u << stream)) == 0)
+			continue;
+		const Stream& slot = m_streams[stream];
+		if (slot.buffer == nullptr || uint64_t(slot.offset) + vertexEnd * slot.stride > slot.buffer->Length())
+			return false;
+	}
+	return true;
+}
+
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)
 {
 	if (primitiveCount == 0)
 		return D3D_OK;
-	if (!PrepareDraw())
-		return D3DERR_INVALIDCALL;
-	uint32_t vertices = 0;
+	uint64_t vertices = 0;
 	const GLenum mode = PrimitiveMode(type, primitiveCount, vertices);
+	if (!PrepareDraw() || !StreamsHold(uint64_t(startVertex) + vertices))
+		return D3DERR_INVALIDCALL;
 	glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
 	return D3D_OK;
 }
@@ -1174,11 +1209,11 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex
 {
 	if (primitiveCount == 0)
 		return D3D_OK;
-	if (m_indices == nullptr || !PrepareDraw())
-		return D3DERR_INVALIDCALL;
-	uint32_t indices = 0;
+	uint64_t indices = 0;
 	const GLenum mode = PrimitiveMode(type, primitiveCount, indices);
-	const uint32_t size = m_indices->IndexBytes();
+	const uint32_t size = m_indices != nullptr ? m_indices->IndexBytes() : 0;
+	if (m_indices == nullptr || uint64_t(startIndex) + indices > m_indices->Length() / size || !PrepareDraw() || !StreamsHold(0))
+		return D3DERR_INVALIDCALL;
 	glDrawElementsBaseVertex(mode, GLsizei(indices), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
 		reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
 	return D3D_OK;

@@ -123,6 +123,8 @@ private:
 	bool PrepareDraw();
 	const D3DMATRIX& Matrix(uint32_t state) const;
 	template <class T> static void Rebind(T*& slot, T* object);
+	bool FitsTextureSize(uint32_t width, uint32_t height) const;
+	bool StreamsHold(uint64_t vertexEnd) const;
 
 	GlContextHook& m_hook;
 	WindowHandle m_window;
@@ -133,6 +135,8 @@ private:
 	uint32_t m_vertexArray = 0;
 	uint32_t m_constantBuffer = 0;
 	uint32_t m_samplers[TextureStageCount] = {};
+	uint32_t m_maxTextureSize = 0;
+	uint32_t m_maxRenderbufferSize = 0;
 	GlShaderCache m_shaderCache;
 	uint32_t m_program = 0;
 
@@ -168,5 +172,6 @@ private:
 	bool m_constantsDirty = true;
 	GlVertexLayout m_layout;
 	uint32_t m_enabledAttributes = 0;
+	uint32_t m_streamsUsed = 0;
 	GlFixedFunctionConstants m_constants;
 };

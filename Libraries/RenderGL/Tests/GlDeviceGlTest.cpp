@@ -1,6 +1,8 @@
 // The OpenGL device's frame, targets, rasterization conventions and stencil, on llvmpipe.
 #include "GlTestSupport.h"
 
+#include <epoxy/gl.h>
+
 namespace
 {
 
@@ -339,4 +341,63 @@ TEST_F(GlDeviceTest, TargetsShareTheDepthBufferMadeByAReset)
 	DrawRectangle(0, 0, 64, 64, Green, 0.5f);
 	EXPECT_TRUE(ColorNear(ReadSurface(surface)[32 * FrameSize + 32], Black, 0));
 	surface->Release();
+}
+
+TEST_F(GlDeviceTest, SizesBeyondTheDevicesLimitAreRefused)
+{
+	GLint reported = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);
+	const uint32_t limit = uint32_t(reported);
+	ASSERT_GE(limit, 2048u);
+	RenderTexture* texture = nullptr;
+	// One row of the largest size the device reports works; one past it, or a size whose
+	// bytes do not fit in 32 bits, is refused in every pool rather than locking a short copy.
+	ASSERT_EQ(Device().CreateTexture(std::min(limit, 16384u), 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+	Keep(texture);
+	for (D3DPOOL pool : {D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_DEFAULT})
+	{
+		texture = nullptr;
+		EXPECT_EQ(Device().CreateTexture(limit + 1, 1, 1, 0, D3DFMT_A8R8G8B8, pool, &texture), D3DERR_INVALIDCALL) << pool;
+		EXPECT_EQ(Device().CreateTexture(65536, 65536, 1, 0, D3DFMT_A8R8G8B8, pool, &texture), D3DERR_INVALIDCALL) << pool;
+		EXPECT_EQ(texture, nullptr);
+	}
+	RenderCubeTexture* cube = nullptr;
+	EXPECT_EQ(Device().CreateCubeTexture(65536, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3DERR_INVALIDCALL);
+	RenderSurface* depth = nullptr;
+	EXPECT_EQ(Device().CreateDepthStencilSurface(1u << 20, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, false, &depth), D3DERR_INVALIDCALL);
+	EXPECT_EQ(depth, nullptr);
+}
+
+TEST_F(GlDeviceTest, DrawsWithoutTheirVertexBufferAreRefused)
+{
+	SetState(D3DRS_LIGHTING, 0);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	// No buffer on the stream the format reads: GL would take the offsets as client addresses.
+	Device().SetFVF(ScreenFvf);
+	Device().SetStreamSource(0, nullptr, 0, sizeof(ScreenVertex));
+	EXPECT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+	// A range past the end of the buffer bound.
+	DrawRectangle(0, 0, 64, 64, Green);
+	EXPECT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);
+	EXPECT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x7FFFFFFF), D3DERR_INVALIDCALL);
+	EXPECT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFFF, 2), D3DERR_INVALIDCALL);
+	// Indexed draws: no index buffer, then indices past its end.
+	EXPECT_EQ(Device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 1), D3DERR_INVALIDCALL);
+	RenderIndexBuffer* indices = nullptr;
+	ASSERT_EQ(Device().CreateIndexBuffer(6 * sizeof(uint16_t), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+	Keep(indices);
+	void* data = nullptr;
+	ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+	const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+	std::memcpy(data, quad, sizeof quad);
+	indices->Unlock();
+	Device().SetIndices(indices);
+	EXPECT_EQ(Device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+	EXPECT_EQ(Device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0xFFFFFFFF, 1), D3DERR_INVALIDCALL);
+	EXPECT_EQ(Device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 0x7FFFFFFF), D3DERR_INVALIDCALL);
+	// In range, both draw.
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	EXPECT_EQ(Device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+	EXPECT_TRUE(ColorNear(Pixel(32, 32), Green, 0));
+	EXPECT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
 }
