@@ -27,7 +27,8 @@ bool L_IndexBuffer::Create(uint32_t count, bool isDynamic, bool isWriteOnly)
 		return false;
 	if (buffer != nullptr)
 		Kill();
-	if (count == 0)
+	// 16-bit indices: a count whose byte size wraps would make a small buffer.
+	if (count == 0 || count > UINT32_MAX / 2)
 		return false;
 	const uint32_t usage = (isDynamic ? D3DUSAGE_DYNAMIC : 0) | (isWriteOnly ? D3DUSAGE_WRITEONLY : 0);
 	const HRESULT result = device->CreateIndexBuffer(count * 2, usage, D3DFMT_INDEX16, isDynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &buffer);
@@ -155,7 +156,7 @@ HLINDEXBUFFER L_IndexBufferManager::CreateStatic(uint32_t indexCount, bool write
 
 void L_IndexBufferManager::Release(HLINDEXBUFFER handle)
 {
-	if (handle == nullptr || !L_Rasterizer::IsReady())
+	if (g_pool.ObjectOf(handle) == nullptr || !L_Rasterizer::IsReady())
 		return;
 	g_pool.ObjectOf(handle)->Kill();
 	g_pool.Unuse(handle);

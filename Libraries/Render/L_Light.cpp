@@ -71,6 +71,12 @@ bool L_Light::ReadFromFile(L_File& file)
 	if (!file.Read(&sortKey, 4, 1) || !file.Read(&intensity, 4, 1) || !file.Read(&type, 4, 1) || !diffuse.Read(file) ||
 		!specular.Read(file) || !ambient.Read(file))
 		return false;
+	// A type the device does not know would only be refused by it at every update.
+	if (type != D3DLIGHT_POINT && type != D3DLIGHT_SPOT && type != D3DLIGHT_DIRECTIONAL)
+	{
+		Reset();
+		return false;
+	}
 	float vectors[8];
 	if (!file.Read(vectors, 4, 8))
 		return false;
@@ -283,7 +289,7 @@ HLLIGHT L_LightManager::CreateLight(uint32_t lightType)
 
 void L_LightManager::ReleaseLight(HLLIGHT handle)
 {
-	if (handle == nullptr || !L_Rasterizer::IsReady())
+	if (g_lights.ObjectOf(handle) == nullptr || !L_Rasterizer::IsReady())
 		return;
 	DeactivateLight(handle);
 	g_lights.ObjectOf(handle)->Reset();

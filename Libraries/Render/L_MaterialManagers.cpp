@@ -178,6 +178,8 @@ void L_MaterialLibrary::ReleaseMaterial(HLMATERIAL handle)
 	if (handle == nullptr || !L_Rasterizer::IsReady())
 		return;
 	LibraryRecord* record = g_library.ObjectOf(handle);
+	if (record == nullptr)
+		return;
 	if (record->tableIndex >= 0 && uint32_t(record->tableIndex) < g_table.size())
 	{
 		TableSlot& slot = g_table[uint32_t(record->tableIndex)];

@@ -66,11 +66,14 @@ public:
 		return reinterpret_cast<Handle>(m_used.PushBack(record));
 	}
 
-	// Returns the handle's record to the free list; the handle is dead afterwards.
+	// Returns the handle's record to the free list; the handle is dead afterwards. A handle
+	// returned twice finds its node already emptied and is ignored, not unlinked again.
 	void Unuse(Handle handle)
 	{
 		L_PointerListNode* node = Node(handle);
-		void* record = node->value;
+		void* record = node != nullptr ? node->value : nullptr;
+		if (record == nullptr)
+			return;
 		m_used.RemoveNode(node);
 		m_free.PushBack(record);
 	}

@@ -38,7 +38,9 @@ bool L_VertexBuffer::Create(uint32_t count, uint32_t format, uint32_t size, bool
 		return false;
 	if (buffer != nullptr)
 		Kill();
-	if (format == 0 || size == 0 || count == 0)
+	// The byte size must fit the device's 32-bit length: a wrapped one would make a small
+	// buffer that every lock of the whole count writes past.
+	if (format == 0 || size == 0 || count == 0 || count > UINT32_MAX / size)
 		return false;
 	const uint32_t usage = (isDynamic ? D3DUSAGE_DYNAMIC : 0) | (isWriteOnly ? D3DUSAGE_WRITEONLY : 0);
 	const HRESULT result = device->CreateVertexBuffer(count * size, usage, format, isDynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &buffer);
@@ -188,7 +190,7 @@ HLVERTEXBUFFER L_VertexBufferManager::CreateStatic(uint32_t fvf, uint32_t stride
 
 void L_VertexBufferManager::Release(HLVERTEXBUFFER handle)
 {
-	if (handle == nullptr || !L_Rasterizer::IsReady())
+	if (g_pool.ObjectOf(handle) == nullptr || !L_Rasterizer::IsReady())
 		return;
 	g_pool.ObjectOf(handle)->Kill();
 	g_pool.Unuse(handle);

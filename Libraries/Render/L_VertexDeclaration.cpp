@@ -107,7 +107,7 @@ HLVERTEXDECLARATION L_VertexDeclarationManager::CreateDeclaration(const uint32_t
 
 void L_VertexDeclarationManager::ReleaseDeclaration(HLVERTEXDECLARATION handle)
 {
-	if (handle == nullptr || !L_Rasterizer::IsReady())
+	if (g_pool.ObjectOf(handle) == nullptr || !L_Rasterizer::IsReady())
 		return;
 	g_pool.ObjectOf(handle)->Kill();
 	g_pool.Unuse(handle);

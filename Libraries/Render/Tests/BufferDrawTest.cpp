@@ -131,6 +131,36 @@ TEST_F(BufferDrawTest, LocksStayInsideTheBufferAndStaticBuffersIgnoreFlags)
 	EXPECT_EQ(L_VertexBufferManager::GetUsedCount(), 0u);
 }
 
+TEST_F(BufferDrawTest, ByteSizesThatWouldWrapAreRefused)
+{
+	// 0x10000001 vertices of 16 bytes, or 0x80000001 16-bit indices, wrap to a few bytes.
+	EXPECT_EQ(L_VertexBufferManager::CreateStatic(0x42, 16, 0x10000001, false), nullptr);
+	EXPECT_EQ(L_VertexBufferManager::CreateDynamic(0x42, 0x100, 0x01000001, false), nullptr);
+	EXPECT_EQ(L_IndexBufferManager::CreateStatic(0x80000001, false), nullptr);
+	EXPECT_EQ(Log().CountOf("CreateVertexBuffer") + Log().CountOf("CreateIndexBuffer"), 0u);
+}
+
+TEST_F(BufferDrawTest, AHandleReleasedTwiceLeavesThePoolsIntact)
+{
+	const uint32_t vertexUsed = L_VertexBufferManager::GetUsedCount();
+	HLVERTEXBUFFER vertices = L_VertexBufferManager::CreateStatic(0x42, 16, 4, false);
+	HLVERTEXBUFFER kept = L_VertexBufferManager::CreateStatic(0x42, 16, 8, false);
+	HLINDEXBUFFER indices = L_IndexBufferManager::CreateStatic(6, false);
+	ASSERT_NE(vertices, nullptr);
+	ASSERT_NE(kept, nullptr);
+	ASSERT_NE(indices, nullptr);
+	const uint32_t indexUsed = L_IndexBufferManager::GetUsedCount();
+	L_VertexBufferManager::Release(vertices);
+	L_VertexBufferManager::Release(vertices);
+	L_IndexBufferManager::Release(indices);
+	L_IndexBufferManager::Release(indices);
+	EXPECT_EQ(L_VertexBufferManager::GetUsedCount(), vertexUsed + 1);
+	EXPECT_EQ(L_IndexBufferManager::GetUsedCount(), indexUsed - 1);
+	EXPECT_EQ(L_Rasterizer::GetHandleObject(kept)->vertexCount, 8u);
+	L_VertexBufferManager::Release(kept);
+	EXPECT_EQ(L_VertexBufferManager::GetUsedCount(), vertexUsed);
+}
+
 TEST_F(BufferDrawTest, RepeatedDrawsBindOnceAndAResetBindsAgain)
 {
 	HLVERTEXBUFFER vertices = L_VertexBufferManager::CreateStatic(0x152, 36, 100, false);

@@ -118,6 +118,12 @@ TEST_F(LightTest, SerialFormRoundTripsAndRefusesOtherVersions)
 	EXPECT_FALSE(read.ReadFromFile(newer));
 	EXPECT_EQ(read.sortKey, 0u); // reset first
 	bytes[0] = 1;
+	bytes[13] = 7; // the type: no such light
+	L_File unknown;
+	ASSERT_TRUE(unknown.OpenMemory(bytes.data(), bytes.size(), false));
+	EXPECT_FALSE(read.ReadFromFile(unknown));
+	EXPECT_EQ(read.type, uint32_t(D3DLIGHT_POINT));
+	bytes[13] = D3DLIGHT_SPOT;
 	L_File cut;
 	ASSERT_TRUE(cut.OpenMemory(bytes.data(), bytes.size() - 1, false));
 	EXPECT_FALSE(read.ReadFromFile(cut));
@@ -144,4 +150,20 @@ TEST_F(LightTest, SortingDecidesWhichEnabledLightsGetSlots)
 	EXPECT_EQ(L_LightManager::GetLight(L_LightManager::GetUsedLight(0))->sortKey % 2, 0u);
 	for (HLLIGHT light : lights)
 		L_LightManager::ReleaseLight(light);
+}
+
+// A handle given back twice must not unlink its node a second time or reach a record through it.
+TEST_F(LightTest, ALightReleasedTwiceLeavesThePoolIntact)
+{
+	HLLIGHT first = L_LightManager::CreateLight(D3DLIGHT_POINT);
+	HLLIGHT second = L_LightManager::CreateLight(D3DLIGHT_SPOT);
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	const uint32_t used = L_LightManager::GetUsedCount();
+	L_LightManager::ReleaseLight(first);
+	L_LightManager::ReleaseLight(first);
+	EXPECT_EQ(L_LightManager::GetUsedCount(), used - 1);
+	EXPECT_EQ(L_LightManager::GetLight(second)->type, uint32_t(D3DLIGHT_SPOT));
+	L_LightManager::ReleaseLight(second);
+	EXPECT_EQ(L_LightManager::GetUsedCount(), used - 2);
 }
