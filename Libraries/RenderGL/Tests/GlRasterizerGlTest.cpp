@@ -3,6 +3,8 @@
 #include "GlTestSupport.h"
 
 #include "L_File.h"
+#include "L_HermiteSpline.h"
+#include "L_OrientedBox.h"
 #include "L_Rasterizer.h"
 #include "L_Startup.h"
 #include "L_String.h"
@@ -207,4 +209,35 @@ TEST_F(GlRasterizerTest, EngineScreenRectangleCoversItsPixelsUnderTheEngineCulli
 		}
 	EXPECT_EQ(covered, 16 * 12);
 	EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(GlRasterizerTest, EngineShapesDrawWithoutAFailureReport)
+{
+	// The shape draws of the recording device's tests, here checked only for what the GL
+	// device answers: each buffer range the engine draws (up to a full strip buffer) is valid.
+	ASSERT_TRUE(L_Rasterizer::InitPredefinedBuffers());
+	L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+	L_Rasterizer::BeginScene();
+	for (int level : {1, 4})
+		L_Rasterizer::DrawSolidSphere(level, 2.0f, L_Color(0xFF808080), nullptr);
+	L_Rasterizer::DrawWireSphere(40, 1.0f, L_Color(0xFF00FF00), 20, 40);
+	for (uint32_t segments : {40u, 12u, 3u})
+	{
+		L_Rasterizer::ResetShapeCache();
+		L_Rasterizer::DrawWireCapsule(0.5f, 3.0f, segments, L_Color(0xFFFFFF00));
+	}
+	L_OrientedBox box;
+	box.extent = {1.0f, 2.0f, 3.0f};
+	L_Rasterizer::DrawBox(box, L_Color(0xFFFF0000));
+	L_Rasterizer::DrawSolidBox(box, L_Color(0xFFFF0000), nullptr);
+	L_Rasterizer::DrawLine3DTwoColors({0, 0, 0}, {1, 2, 3}, L_Color(0xFF0000FF), L_Color(0xFFFF0000));
+	L_Rasterizer::DrawTriangle3D({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, L_Color(0xFFFFFFFF));
+	L_HermiteSpline spline;
+	spline.AddKey({0, 0, 0});
+	spline.AddKey({10, 0, 0});
+	spline.AddKey({10, 10, 0});
+	spline.ComputeTangents(false);
+	L_Rasterizer::DrawSpline(600, spline, L_Color(0xFFFFFFFF)); // fills its buffer, then goes on
+	L_Rasterizer::EndScene();
+	EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? "" : std::string(Messages().front().begin(), Messages().front().end()));
 }
