@@ -772,6 +772,11 @@ HRESULT GlDevice::UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* de
 	uint32_t skip = 0;
 	while (skip < from->LevelCount() && (fromTop.Width >> skip) > toTop.Width)
 		++skip;
+	// From there the two chains must agree in size, or a level would be copied into one of
+	// another size.
+	D3DSURFACE_DESC fromFirst;
+	if (from->GetLevelDesc(skip, &fromFirst) != D3D_OK || fromFirst.Width != toTop.Width || fromFirst.Height != toTop.Height)
+		return D3DERR_INVALIDCALL;
 	std::vector<uint8_t> bytes;
 	for (uint32_t face = 0; face < to->FaceCount(); ++face)
 		for (uint32_t level = 0; level < to->LevelCount() && level + skip < from->LevelCount(); ++level)

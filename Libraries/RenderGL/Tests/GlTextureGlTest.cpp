@@ -257,3 +257,36 @@ TEST_F(GlTextureTest, CubeFacesAreRenderTargets)
 	}
 	Device().SetTexture(0, nullptr);
 }
+
+TEST_F(GlTextureTest, UpdateTextureCopiesMatchingLevelsAndRefusesOtherSizes)
+{
+	// An 8x8 staging chain into a 4x4 texture: the source's second level becomes the top.
+	RenderTexture* source = nullptr;
+	ASSERT_EQ(Device().CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source), D3D_OK);
+	Keep(source);
+	D3DLOCKED_RECT locked;
+	ASSERT_EQ(source->LockRect(1, &locked, nullptr, 0), D3D_OK);
+	for (uint32_t row = 0; row < 4; ++row)
+		for (uint32_t column = 0; column < 4; ++column)
+			reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * uint32_t(locked.Pitch))[column] = 0xFF000000u | row << 16 | column;
+	source->UnlockRect(1);
+	RenderTexture* target = nullptr;
+	ASSERT_EQ(Device().CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+	Keep(target);
+	ASSERT_EQ(Device().UpdateTexture(source, target), D3D_OK);
+	RenderSurface* top = nullptr;
+	ASSERT_EQ(target->GetSurfaceLevel(0, &top), D3D_OK);
+	const std::vector<uint32_t> pixels = ReadSurface(top);
+	top->Release();
+	ASSERT_EQ(pixels.size(), 16u);
+	EXPECT_EQ(pixels[2 * 4 + 3], 0xFF020003u);
+
+	// The same width but another height, or a destination larger than any source level.
+	for (auto [width, height] : {std::pair{4u, 8u}, std::pair{16u, 16u}, std::pair{8u, 4u}})
+	{
+		RenderTexture* other = nullptr;
+		ASSERT_EQ(Device().CreateTexture(width, height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &other), D3D_OK);
+		Keep(other);
+		EXPECT_EQ(Device().UpdateTexture(source, other), D3DERR_INVALIDCALL) << width << "x" << height;
+	}
+}
