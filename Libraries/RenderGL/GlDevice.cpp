@@ -250,6 +250,9 @@ bool GlDevice::CreateBuffers()
 		m_parameters.BackBufferWidth = std::max(width, 1u);
 		m_parameters.BackBufferHeight = std::max(height, 1u);
 	}
+	if (!FitsTextureSize(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight) ||
+		m_parameters.BackBufferWidth > m_maxRenderbufferSize || m_parameters.BackBufferHeight > m_maxRenderbufferSize)
+		return false;
 	const GlFormat* format = FindGlFormat(m_parameters.BackBufferFormat);
 	if (format == nullptr || format->blockBytes != 0)
 	{
@@ -313,7 +316,8 @@ void GlDevice::TrackTexture(GlTextureStorage* texture, bool alive)
 
 HRESULT GlDevice::TestCooperativeLevel()
 {
-	return D3D_OK;
+	// Only a failed reset leaves the device without its buffers; the next reset may succeed.
+	return m_backBufferTexture != nullptr ? D3D_OK : D3DERR_DEVICENOTRESET;
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
@@ -353,7 +357,7 @@ HRESULT GlDevice::Clear(uint32_t rectCount, const D3DRECT* rects, uint32_t flags
 {
 	if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && m_depthStencil == nullptr)
 		return D3DERR_INVALIDCALL;
-	if ((rectCount != 0) != (rects != nullptr))
+	if ((rectCount != 0) != (rects != nullptr) || m_renderTarget == nullptr)
 		return D3DERR_INVALIDCALL;
 	if (!m_hook.MakeCurrent())
 		return D3DERR_DEVICELOST;
@@ -417,6 +421,8 @@ HRESULT GlDevice::Present(const D3DRECT*, const D3DRECT*, WindowHandle window, c
 {
 	if (m_inScene)
 		return D3DERR_INVALIDCALL;
+	if (m_backBufferTexture == nullptr)
+		return D3DERR_DEVICELOST;
 	PresentSurface(m_backBufferTexture->Storage().Surface(0, 0),
 		window != nullptr ? window : (m_parameters.hDeviceWindow != nullptr ? m_parameters.hDeviceWindow : m_window));
 	return D3D_OK;
@@ -448,7 +454,7 @@ HRESULT GlDevice::SetRenderTarget(uint32_t index, RenderSurface* surface)
 
 HRESULT GlDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE, RenderSurface** surface)
 {
-	if (surface == nullptr || swapChain != 0 || index != 0)
+	if (surface == nullptr || swapChain != 0 || index != 0 || m_backBufferTexture == nullptr)
 		return D3DERR_INVALIDCALL;
 	return m_backBufferTexture->GetSurfaceLevel(0, surface);
 }
@@ -490,6 +496,8 @@ HRESULT GlDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, R
 		parameters->BackBufferWidth = std::max(width, 1u);
 		parameters->BackBufferHeight = std::max(height, 1u);
 	}
+	if (!FitsTextureSize(parameters->BackBufferWidth, parameters->BackBufferHeight))
+		return D3DERR_INVALIDCALL;
 	*swapChain = new GlSwapChain(*this, *parameters);
 	return D3D_OK;
 }

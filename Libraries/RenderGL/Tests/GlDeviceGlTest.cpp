@@ -401,3 +401,24 @@ TEST_F(GlDeviceTest, DrawsWithoutTheirVertexBufferAreRefused)
 	EXPECT_TRUE(ColorNear(Pixel(32, 32), Green, 0));
 	EXPECT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
 }
+
+TEST_F(GlDeviceTest, AResetToAnImpossibleSizeFailsAndTheNextResetRecovers)
+{
+	D3DPRESENT_PARAMETERS good = Device().PresentParameters();
+	D3DPRESENT_PARAMETERS huge = good;
+	huge.BackBufferWidth = 1u << 20;
+	EXPECT_NE(Device().Reset(&huge), D3D_OK);
+	// The device has no buffers now: it says so instead of touching them.
+	EXPECT_EQ(Device().TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+	EXPECT_EQ(Device().Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+	RenderSurface* back = nullptr;
+	EXPECT_EQ(Device().GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3DERR_INVALIDCALL);
+	EXPECT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET, Green, 1.0f, 0), D3DERR_INVALIDCALL);
+	RenderSwapChain* chain = nullptr;
+	EXPECT_EQ(Device().CreateAdditionalSwapChain(&huge, &chain), D3DERR_INVALIDCALL);
+
+	ASSERT_EQ(Device().Reset(&good), D3D_OK);
+	EXPECT_EQ(Device().TestCooperativeLevel(), D3D_OK);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET, Green, 1.0f, 0);
+	EXPECT_TRUE(ColorNear(Pixel(1, 1), Green, 0));
+}
