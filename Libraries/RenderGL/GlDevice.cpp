@@ -673,11 +673,9 @@ HRESULT GlDevice::LightEnable(uint32_t index, bool enable)
 
 // A size GL refuses would leave a texture without storage whose CPU copy is too small for the
 // pitch a lock reports, so such sizes fail here, as on a Direct3D device whose caps they exceed.
-// The cap also keeps a level's byte count (at most four bytes a pixel) inside 32 bits.
 bool GlDevice::FitsTextureSize(uint32_t width, uint32_t height) const
 {
-	constexpr uint32_t byteCountLimit = 16384;
-	const uint32_t limit = std::min(m_maxTextureSize, byteCountLimit);
+	const uint32_t limit = std::min(m_maxTextureSize, MaxTextureEdge);
 	return width != 0 && height != 0 && width <= limit && height <= limit;
 }
 

@@ -25,6 +25,10 @@ class GlSwapChain;
 class GlDevice final : public RenderDevice
 {
 public:
+	// The largest texture edge the device takes even where GL allows more: a level's byte count
+	// (at most four bytes a pixel) then stays inside 32 bits.
+	static constexpr uint32_t MaxTextureEdge = 16384;
+
 	// Vertex processing is always the GL pipeline's: the behaviour flags change nothing.
 	GlDevice(GlContextHook& hook, WindowHandle window, uint32_t behaviourFlags, const D3DPRESENT_PARAMETERS& parameters);
 	~GlDevice() override;

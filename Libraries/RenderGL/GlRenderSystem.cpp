@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -114,7 +116,7 @@ HRESULT GlRenderSystem::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS
 	GLint maxSize = 4096;
 	if (m_hook.MakeCurrent())
 		glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-	caps->MaxTextureWidth = caps->MaxTextureHeight = uint32_t(maxSize);
+	caps->MaxTextureWidth = caps->MaxTextureHeight = std::clamp(uint32_t(std::max(maxSize, 1)), 1u, GlDevice::MaxTextureEdge);
 	caps->MaxAnisotropy = 16;
 	caps->MaxTextureBlendStages = TextureStageCount;
 	caps->MaxSimultaneousTextures = TextureStageCount;

@@ -352,7 +352,7 @@ TEST_F(GlDeviceTest, SizesBeyondTheDevicesLimitAreRefused)
 	RenderTexture* texture = nullptr;
 	// One row of the largest size the device reports works; one past it, or a size whose
 	// bytes do not fit in 32 bits, is refused in every pool rather than locking a short copy.
-	ASSERT_EQ(Device().CreateTexture(std::min(limit, 16384u), 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+	ASSERT_EQ(Device().CreateTexture(std::min(limit, GlDevice::MaxTextureEdge), 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
 	Keep(texture);
 	for (D3DPOOL pool : {D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_DEFAULT})
 	{
