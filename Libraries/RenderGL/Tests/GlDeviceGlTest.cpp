@@ -422,3 +422,70 @@ TEST_F(GlDeviceTest, AResetToAnImpossibleSizeFailsAndTheNextResetRecovers)
 	Device().Clear(0, nullptr, D3DCLEAR_TARGET, Green, 1.0f, 0);
 	EXPECT_TRUE(ColorNear(Pixel(1, 1), Green, 0));
 }
+
+TEST_F(GlDeviceTest, LocksStayInsideTheirResources)
+{
+	RenderVertexBuffer* buffer = nullptr;
+	ASSERT_EQ(Device().CreateVertexBuffer(80, D3DUSAGE_DYNAMIC, ScreenFvf, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+	Keep(buffer);
+	void* data = nullptr;
+	struct Range
+	{
+		uint32_t offset, size;
+		HRESULT result;
+	};
+	for (const Range& range : {Range{0, 80, D3D_OK}, Range{80, 0, D3D_OK}, Range{79, 1, D3D_OK}, Range{79, 2, D3DERR_INVALIDCALL},
+			 Range{81, 0, D3DERR_INVALIDCALL}, Range{0xFFFFFFF0u, 0x20, D3DERR_INVALIDCALL}})
+	{
+		EXPECT_EQ(buffer->Lock(range.offset, range.size, &data, 0), range.result) << range.offset << "+" << range.size;
+		if (range.result == D3D_OK)
+		{
+			EXPECT_EQ(buffer->Unlock(), D3D_OK);
+		}
+	}
+	ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+	EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL); // already locked
+	EXPECT_EQ(buffer->Unlock(), D3D_OK);
+	EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL);
+
+	RenderTexture* texture = nullptr;
+	ASSERT_EQ(Device().CreateTexture(8, 8, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), D3D_OK);
+	Keep(texture);
+	D3DLOCKED_RECT locked;
+	ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+	uint8_t* const base = static_cast<uint8_t*>(locked.pBits);
+	EXPECT_EQ(locked.Pitch, 16); // two 8-byte blocks a row of blocks
+	texture->UnlockRect(0);
+	const D3DRECT blockRect = {4, 4, 8, 8};
+	ASSERT_EQ(texture->LockRect(0, &locked, &blockRect, 0), D3D_OK);
+	EXPECT_EQ(static_cast<uint8_t*>(locked.pBits), base + 16 + 8); // second block row, second block
+	EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+	texture->UnlockRect(0);
+	for (const D3DRECT& rect : {D3DRECT{0, 0, 9, 8}, D3DRECT{-1, 0, 4, 4}, D3DRECT{4, 4, 4, 8}, D3DRECT{4, 4, 0, 0}})
+		EXPECT_EQ(texture->LockRect(0, &locked, &rect, 0), D3DERR_INVALIDCALL) << rect.x1 << "," << rect.y1 << "," << rect.x2 << "," << rect.y2;
+	EXPECT_EQ(texture->LockRect(texture->GetLevelCount(), &locked, nullptr, 0), D3DERR_INVALIDCALL);
+	EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GlDeviceTest, ADiscardingLockOfPartOfABufferKeepsTheRest)
+{
+	SetState(D3DRS_LIGHTING, 0);
+	Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+	const std::vector<ScreenVertex> quad = {{0, 0, 0.5f, 1, Green}, {64, 0, 0.5f, 1, Green}, {0, 64, 0.5f, 1, Green}, {64, 64, 0.5f, 1, Green}};
+	RenderVertexBuffer* buffer = nullptr;
+	ASSERT_EQ(Device().CreateVertexBuffer(80, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, ScreenFvf, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+	Keep(buffer);
+	void* data = nullptr;
+	ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+	std::memcpy(data, quad.data(), 80);
+	buffer->Unlock();
+	// Only the second vertex is written again; the driver's fresh store must still hold the others.
+	ASSERT_EQ(buffer->Lock(20, 20, &data, D3DLOCK_DISCARD), D3D_OK);
+	std::memcpy(data, &quad[1], 20);
+	buffer->Unlock();
+	Device().SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+	Device().SetFVF(ScreenFvf);
+	ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+	EXPECT_TRUE(ColorNear(Pixel(4, 60), Green, 0));
+	EXPECT_TRUE(ColorNear(Pixel(60, 60), Green, 0));
+}
