@@ -191,6 +191,9 @@ TEST_F(ScriptHostPluginTest, SavedGameRestoresIntoAFreshInstanceWithPendingTimer
 	host.Trace().Clear();
 
 	ASSERT_TRUE(host.RestoreGame(saved));
+	std::vector<uint8_t> reloaded;
+	ASSERT_TRUE(host.Save(reloaded));
+	EXPECT_EQ(reloaded, saved.block) << "save, fresh load and save again give the same bytes";
 	host.Advance(3.0f);
 	std::string message;
 	EXPECT_TRUE(ScriptTrace::MatchInOrder(host.Trace().Lines(), {
@@ -206,7 +209,7 @@ TEST_F(ScriptHostPluginTest, SavedGameRestoresIntoAFreshInstanceWithPendingTimer
 		"SetCampaignScore(102)",
 	}, message)) << message << "\n" << host.Trace().Text();
 
-	// Saving again after the same events gives the same bytes as an uninterrupted run would.
+	// The block keeps its layout as the restored run goes on.
 	std::vector<uint8_t> again;
 	ASSERT_TRUE(host.Save(again));
 	EXPECT_EQ(again.size(), saved.block.size());
