@@ -103,3 +103,12 @@ void SetDefaultDeviceStates(uint32_t (&renderStates)[RenderStateCount], uint32_t
 		states[D3DSAMP_MAXANISOTROPY] = 1;
 	}
 }
+
+D3DLIGHT9 DefaultDeviceLight()
+{
+	D3DLIGHT9 light{};
+	light.Type = D3DLIGHT_DIRECTIONAL;
+	light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+	light.Direction = {0.0f, 0.0f, 1.0f};
+	return light;
+}

@@ -662,15 +662,9 @@ HRESULT RecordingDevice::LightEnable(uint32_t index, bool enable)
 		return planned;
 	if (enable)
 	{
-		// Enabling a light that was never set gives it the default directional light.
+		// A light enabled before it was set is the device's default light.
 		if (m_lights.find(index) == m_lights.end())
-		{
-			D3DLIGHT9 light{};
-			light.Type = D3DLIGHT_DIRECTIONAL;
-			light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-			light.Direction = {0.0f, 0.0f, 1.0f};
-			m_lights[index] = light;
-		}
+			m_lights[index] = DefaultDeviceLight();
 		m_enabledLights.insert(index);
 	}
 	else

@@ -654,15 +654,9 @@ HRESULT GlDevice::LightEnable(uint32_t index, bool enable)
 {
 	if (enable)
 	{
-		// A light enabled before it was set is Direct3D's default: white, shining along +z.
+		// A light enabled before it was set is the device's default light.
 		if (m_lights.find(index) == m_lights.end())
-		{
-			D3DLIGHT9 light{};
-			light.Type = D3DLIGHT_DIRECTIONAL;
-			light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-			light.Direction = {0.0f, 0.0f, 1.0f};
-			m_lights[index] = light;
-		}
+			m_lights[index] = DefaultDeviceLight();
 		m_enabledLights.insert(index);
 	}
 	else
