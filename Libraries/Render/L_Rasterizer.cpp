@@ -899,6 +899,18 @@ void L_Rasterizer::SetViewMatrixFromDirection(const L_Vector& eye, const L_Vecto
 	SetViewMatrix(eye, eye + reach, up);
 }
 
+// Sends the current projection to the device; a refusal is reported and the matrix kept.
+static void SendProjection()
+{
+	RasterizerState& r = g_rasterizer;
+	if (r.device == nullptr)
+		return;
+	const D3DMATRIX sent = ToDevice(r.projection);
+	const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &sent);
+	if (FAILED(result))
+		L_Rasterizer::ReportError(48, result);
+}
+
 void L_Rasterizer::SetProjectionMatrix(const L_Projection& projection)
 {
 	RasterizerState& r = g_rasterizer;
@@ -906,13 +918,7 @@ void L_Rasterizer::SetProjectionMatrix(const L_Projection& projection)
 	// The engine's field of view is horizontal.
 	r.projection.m[0] *= projection.aspect;
 	r.projection.m[5] *= projection.aspect;
-	if (r.device != nullptr)
-	{
-		const D3DMATRIX sent = ToDevice(r.projection);
-		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &sent);
-		if (FAILED(result))
-			ReportError(48, result);
-	}
+	SendProjection();
 	r.projectionRecord = projection;
 	r.orthographic = false;
 	const float half = projection.fieldOfView * 0.5f;
@@ -927,13 +933,7 @@ void L_Rasterizer::SetOrthographicProjectionMatrix(const L_Projection& projectio
 	D3DXMatrixOrthoRH(&r.projection, projection.orthoWidth, projection.orthoHeight, projection.zNear, projection.zFar);
 	r.projection.m[0] *= projection.aspect;
 	r.projection.m[5] *= projection.aspect;
-	if (r.device != nullptr)
-	{
-		const D3DMATRIX sent = ToDevice(r.projection);
-		const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &sent);
-		if (FAILED(result))
-			ReportError(48, result);
-	}
+	SendProjection();
 	r.projectionRecord = projection;
 	r.orthographic = true;
 	r.nearHalfWidth = projection.orthoWidth * 0.5f;
