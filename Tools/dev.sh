@@ -50,37 +50,106 @@ run_main() {
 	echo "The script host or the front-end scene plug-in did not build; the tests show what works: bash Tools/dev.sh test"
 }
 
-run_tests() {
-	local ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
-	# The OpenGL tests draw through EGL's surfaceless platform; Mesa's software rasterizer
-	# gives the same pixels on every machine, with or without a GPU.
-	export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
-	local xvfb=()
-	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# The test command runs every stage even when one fails, so that one failure never hides the
+# rest of the run; a summary at the end names each stage's result and the exit status is
+# non-zero if any stage failed.
+stage_names=()
+stage_results=()
+stage_logs=""
 
-	# The plug-in tests run here too: they drive plug-ins with hostile event numbers.
-	echo "== Unit and plug-in tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# run_stage NAME COMMAND...: runs COMMAND with errexit in a subshell, its output shown and kept.
+run_stage() {
+	local name=$1; shift
+	local log="$stage_logs/${#stage_names[@]}.log"
+	echo "== $name"
+	set +e
+	( set -e; "$@" ) 2>&1 | tee "$log"
+	local status=${PIPESTATUS[0]}
+	set -e
+	stage_names+=("$name")
+	stage_results+=("$status")
+}
+
+# The tests a stage's log reports: "passed failed", from CTest's or GoogleTest's summary lines.
+stage_counts() {
+	local log=$1 passed=0 failed=0 line
+	line=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$log" | tail -n 1)
+	if [ -n "$line" ]; then
+		set -- $line
+		echo "$(($2 - $1)) $1"
+		return
+	fi
+	passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$log" | tail -n 1)
+	failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
+	echo "${passed:-0} ${failed:-0}"
+}
+
+print_summary() {
+	local i passed=0 failed=0 stages_failed=0 counts
+	echo
+	echo "== Summary"
+	for i in "${!stage_names[@]}"; do
+		counts=$(stage_counts "$stage_logs/$i.log")
+		set -- $counts
+		passed=$((passed + $1))
+		failed=$((failed + $2))
+		if [ "${stage_results[$i]}" -eq 0 ]; then
+			printf 'PASS  %s (%s tests passed, %s failed)\n' "${stage_names[$i]}" "$1" "$2"
+		else
+			stages_failed=$((stages_failed + 1))
+			printf 'FAIL  %s (exit status %s; %s tests passed, %s failed)\n' "${stage_names[$i]}" "${stage_results[$i]}" "$1" "$2"
+		fi
+	done
+	echo "stages: ${#stage_names[@]} run, $stages_failed failed"
+	echo "tests: $passed passed, $failed failed"
+	[ "$stages_failed" -eq 0 ]
+}
+
+asan_stage() {
 	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF
-	(cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L 'unit|plugin')
+	cd "$build-asan"
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L 'unit|plugin'
+}
 
-	echo "== Fuzz targets, bounded, under AddressSanitizer"
+fuzz_stage() {
 	CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_FUZZ=ON \
 		-DTOVARA_TESTS=OFF -DTOVARA_BENCH=OFF >/dev/null
 	if cmake --build "$build-fuzz" --target help | grep -q '^tovara_fuzzers'; then
 		cmake --build "$build-fuzz" -j "$jobs" --target tovara_fuzzers
-		(cd "$build-fuzz" && ctest "${ctest_args[@]}" -L fuzz)
+		cd "$build-fuzz"
+		ctest "${ctest_args[@]}" -L fuzz
 	fi
+}
 
-	# Only the streaming-thread test: a whole ThreadSanitizer build would double the CI time.
-	echo "== Streaming thread under ThreadSanitizer"
+# Only the streaming-thread test: a whole ThreadSanitizer build would double the CI time.
+tsan_stage() {
 	cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_TSAN=ON -DTOVARA_BENCH=OFF >/dev/null
 	cmake --build "$build-tsan" -j "$jobs" --target Sound_VoicePoolThreadTest
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build-tsan/Libraries/Sound/Sound_VoicePoolThreadTest"
+}
 
-	# Last, so that the closing lines are the summary of every test.
-	echo "== Build and run every test"
+main_stage() {
 	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	(cd "$build" && "${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz)
+	cd "$build"
+	"${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz
+}
+
+run_tests() {
+	stage_logs=$(mktemp -d)
+	trap 'rm -rf "$stage_logs"' EXIT
+	ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
+	# The OpenGL tests draw through EGL's surfaceless platform; Mesa's software rasterizer
+	# gives the same pixels on every machine, with or without a GPU.
+	export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+	xvfb=()
+	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+
+	# The plug-in tests run here too: they drive plug-ins with hostile event numbers.
+	run_stage "Unit and plug-in tests under AddressSanitizer and UndefinedBehaviorSanitizer" asan_stage
+	run_stage "Fuzz targets, bounded, under AddressSanitizer" fuzz_stage
+	run_stage "Streaming thread under ThreadSanitizer" tsan_stage
+	run_stage "Build and run every test" main_stage
+	print_summary
 }
 
 case "${1:-}" in

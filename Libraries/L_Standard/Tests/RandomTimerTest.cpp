@@ -1,5 +1,6 @@
 #include "L_Random.h"
 #include "L_Timer.h"
+#include "PlatformTime.h"
 
 #include <gtest/gtest.h>
 
@@ -100,15 +101,21 @@ TEST(Timer, TickDifferencesAcrossTheWrap)
 
 TEST(Timer, CountsWholeMillisecondsFromStart)
 {
+	// Each reading is bracketed by the monotonic clock read around it, so the bounds hold however
+	// long a busy machine takes between two lines. A reading may be one more than the bracket: both
+	// sides are whole milliseconds cut from finer counts.
+	const uint64_t before = MonotonicMilliseconds();
 	L_Timer timer;
 	const int64_t first = timer.GetTime();
 	EXPECT_GE(first, 0);
-	EXPECT_LT(first, 50);
+	EXPECT_LE(first, int64_t(MonotonicMilliseconds() - before) + 1);
 	std::this_thread::sleep_for(std::chrono::milliseconds(30));
 	const int64_t later = timer.GetTime();
-	EXPECT_GE(later - first, 29);
+	EXPECT_GE(later - first, 29) << "a sleep lasts at least as long as asked";
+	const uint64_t restarted = MonotonicMilliseconds();
 	timer.Start();
-	EXPECT_LT(timer.GetTime(), 20);
+	const int64_t fresh = timer.GetTime();
+	EXPECT_LE(fresh, int64_t(MonotonicMilliseconds() - restarted) + 1);
 	timer.Stop();
 	EXPECT_EQ(timer.ReadMilliseconds(), 0) << "a stopped timer has no rate";
 	EXPECT_EQ(timer.GetTime(), 0);

@@ -1,14 +1,15 @@
+#include "RealTimeWait.h"
 #include "Sdl2PcmSink.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
-// One second of play through SDL2's dummy driver: the device opens, pulls the mix on its own
-// thread at about the output rate, and closes cleanly.
-TEST(Sdl2PcmSink, PlaysOneSecondThroughTheDummyDriver)
+// Play through SDL2's dummy driver: the device opens, pulls the mix on its own thread at about
+// the output rate, and closes cleanly. How far it gets is measured against the real time that
+// passed, so a busy machine slows the test down but does not fail it.
+TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAtAboutTheOutputRate)
 {
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	PcmMixer mixer;
@@ -17,13 +18,14 @@ TEST(Sdl2PcmSink, PlaysOneSecondThroughTheDummyDriver)
 	buffer->Play(true);
 
 	Sdl2PcmSink sink(mixer);
+	const auto opened = std::chrono::steady_clock::now();
 	ASSERT_TRUE(sink.Open());
 	EXPECT_FALSE(sink.Open());
-	std::this_thread::sleep_for(std::chrono::seconds(1));
-	const uint32_t cursor = buffer->GetCurrentPosition();
+	EXPECT_TRUE(WaitUntil([&] { return sink.FramesRendered() >= 44100u / 4 && buffer->GetCurrentPosition() != 0; }));
+	const uint64_t frames = sink.FramesRendered();
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
 	sink.Close();
 	EXPECT_FALSE(sink.IsOpen());
-	EXPECT_GT(sink.FramesRendered(), 44100u / 4);
-	EXPECT_LT(sink.FramesRendered(), 44100u * 4);
-	EXPECT_NE(cursor, 0u);
+	// A device may fill a few buffers ahead, never run seconds ahead of the clock.
+	EXPECT_LT(double(frames), (seconds + 1.0) * 44100.0 * 4.0);
 }

@@ -1,3 +1,4 @@
+#include "RealTimeWait.h"
 #include "StreamTimer.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,10 @@ void CountTick(void* user)
 	static_cast<std::atomic<int>*>(user)->fetch_add(1);
 }
 
-// Waits (a bounded while) for the timer thread to have run at least count ticks.
+// Waits for the timer thread to have run at least count ticks.
 bool WaitForTicks(const std::atomic<int>& ticks, int count)
 {
-	for (int i = 0; i < 5000 && ticks.load() < count; ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	return ticks.load() >= count;
+	return WaitUntil([&] { return ticks.load() >= count; });
 }
 }
 
@@ -30,6 +29,8 @@ TEST(StreamTimer, TicksOncePerPeriodOfTheInjectedClock)
 	ASSERT_TRUE(timer.Start(40, &CountTick, &ticks));
 	EXPECT_FALSE(timer.Start(40, &CountTick, &ticks)) << "already running";
 
+	// The pauses below only give a wrong tick the chance to happen; at any speed a right timer
+	// passes them.
 	clock.Advance(39);
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	EXPECT_EQ(ticks.load(), 0);

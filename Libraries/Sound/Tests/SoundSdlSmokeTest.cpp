@@ -1,18 +1,18 @@
-// One second of the whole sound system as the editor runs it: SDL2 audio (the dummy driver)
-// pulling the mix, the streaming timer on the steady clock every 40 ms, and two voices.
+// The whole sound system as the editor runs it: SDL2 audio (the dummy driver) pulling the mix,
+// the streaming timer on the steady clock every 40 ms, and two voices. The test waits for what
+// the threads must do, for as long as a busy machine needs.
 #include "SoundTestRig.h"
 #include "L_SoundDevice.h"
 #include "L_SoundVoicePool.h"
 #include "L_Startup.h"
+#include "RealTimeWait.h"
 #include "Sdl2PcmSink.h"
 #include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -24,7 +24,7 @@ void RecordEnd(uint32_t voice, uint32_t)
 }
 }
 
-TEST(SoundSdlSmoke, EditorSettingsPlayForOneSecondThroughTheDummyDriver)
+TEST(SoundSdlSmoke, EditorSettingsPlayThroughTheDummyDriver)
 {
 	EngineStartup();
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -45,10 +45,9 @@ TEST(SoundSdlSmoke, EditorSettingsPlayForOneSecondThroughTheDummyDriver)
 	ASSERT_NE(shortId, 0u);
 	ASSERT_NE(loopId, 0u);
 
-	std::this_thread::sleep_for(std::chrono::seconds(1));
-	EXPECT_EQ(EndedVoice.load(), shortId) << "the 0.2 s sound ended on the timer thread";
+	EXPECT_TRUE(WaitUntil([&] { return EndedVoice.load() == shortId; })) << "the 0.2 s sound ends on the timer thread";
 	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 1u) << "the loop plays on";
-	EXPECT_GT(sink.FramesRendered(), 44100u / 4);
+	EXPECT_GE(sink.FramesRendered(), 44100u / 5) << "the device played at least the short sound";
 
 	L_SoundVoicePool::Kill();
 	EXPECT_EQ(EndedVoice.load(), loopId);

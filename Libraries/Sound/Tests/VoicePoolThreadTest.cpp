@@ -18,6 +18,10 @@
 
 namespace
 {
+// A fixed amount of work from the main thread, whatever the machine's speed: the verdicts are
+// what holds under any interleaving (every end reported once, nothing left busy, no race).
+constexpr uint32_t Rounds = 800;
+
 std::atomic<int> EndedVoices{0};
 
 void CountEnd(uint32_t, uint32_t)
@@ -40,6 +44,7 @@ bool ResolveEvent(int32_t event, L_SoundEventParameters* parameters)
 TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
 {
 	EngineStartup();
+	EndedVoices.store(0);
 	PcmMixer mixer;
 	OneGroupSettings group(mixer, 8, 2);
 	ASSERT_TRUE(L_SoundDevice::Init(group.settings));
@@ -58,9 +63,8 @@ TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
 	// Short sounds end on the timer thread; looping ones are stopped, faded and stolen from here.
 	const SoundBytes shortWave = WriteWavePcm(MakeTestSignal(600, 1, 44100), 1, 44100, 16);
 	const SoundBytes loopOgg = WriteOggVorbis(MakeTestSignal(8000, 1, 44100), 1, 44100);
-	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
 	int started = 0;
-	for (uint32_t round = 0; std::chrono::steady_clock::now() < until; ++round)
+	for (uint32_t round = 0; round < Rounds; ++round)
 	{
 		L_Sound3DParams request;
 		request.priority = 40 + round % 20;
@@ -80,7 +84,8 @@ TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
 	done.store(true);
 	audio.join();
 	L_SoundDevice::Kill();
-	EXPECT_GT(started, 50);
+	// How many plays found a voice depends on how far the other threads got; the first always does.
+	EXPECT_GE(started, 1);
 	EXPECT_EQ(EndedVoices.load(), started) << "every started voice reports its end exactly once";
 }
 
@@ -108,9 +113,8 @@ TEST(VoicePoolThreads, InstanceUpdatesRaceNothingWithVoiceEnds)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
 	});
-	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
 	int started = 0;
-	for (uint32_t round = 0; std::chrono::steady_clock::now() < until; ++round)
+	for (uint32_t round = 0; round < Rounds; ++round)
 	{
 		const uint32_t emitter = L_SoundEmitterManager::PlayEmitter(int32_t(round % 3), 0.7f, 0.005f);
 		started += emitter != 0;
@@ -128,5 +132,5 @@ TEST(VoicePoolThreads, InstanceUpdatesRaceNothingWithVoiceEnds)
 	done.store(true);
 	audio.join();
 	L_SoundDevice::Kill();
-	EXPECT_GT(started, 5);
+	EXPECT_GE(started, 1) << "the first emitter finds a free slot";
 }

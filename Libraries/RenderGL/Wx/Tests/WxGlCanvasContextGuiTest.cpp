@@ -2,6 +2,7 @@
 // its back buffer, and a present shows it in the canvas.
 #include "GlDevice.h"
 #include "GlRenderSystem.h"
+#include "RealTimeWait.h"
 #include "WxGlCanvasContext.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,11 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).Stencil(8).EndList();
 		wxGLCanvas* canvas = new wxGLCanvas(frame, attributes, wxID_ANY, wxDefaultPosition, wxSize(64, 64));
 		frame->Show();
-		for (int i = 0; i < 50 && !canvas->IsShownOnScreen(); ++i)
+		// The X server maps the window in its own time; on a busy machine that takes a while.
+		ASSERT_TRUE(WaitUntil([&] {
 			wxYield();
+			return canvas->IsShownOnScreen();
+		}));
 		wxYield();
 
 		WxGlCanvasContext hook(*canvas);
@@ -54,17 +58,23 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
 		EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
-		// What the screen shows in the canvas now.
-		wxYield();
+		// What the screen shows in the canvas, once the server has drawn the presented image.
 		const wxPoint origin = canvas->ClientToScreen(wxPoint(0, 0));
 		const wxSize size = canvas->GetClientSize();
-		wxBitmap shot(size.x, size.y, 24);
-		{
-			wxScreenDC screen;
-			wxMemoryDC memory(shot);
-			memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-		}
-		const wxImage image = shot.ConvertToImage();
+		wxImage image;
+		const auto centreIsGreen = [&] {
+			wxYield();
+			wxBitmap shot(size.x, size.y, 24);
+			{
+				wxScreenDC screen;
+				wxMemoryDC memory(shot);
+				memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+			}
+			image = shot.ConvertToImage();
+			return image.GetRed(size.x / 2, size.y / 2) == 0 && image.GetGreen(size.x / 2, size.y / 2) == 255 &&
+				image.GetBlue(size.x / 2, size.y / 2) == 0;
+		};
+		WaitUntil(centreIsGreen, std::chrono::seconds(30));
 		EXPECT_EQ(image.GetRed(size.x / 2, size.y / 2), 0);
 		EXPECT_EQ(image.GetGreen(size.x / 2, size.y / 2), 255);
 		EXPECT_EQ(image.GetBlue(size.x / 2, size.y / 2), 0);
