@@ -127,13 +127,23 @@ void CWorldItem::Rotate(float, float, float)
 
 void CWorldItem::SetAnglesFromOrientation(const L_Quaternion& q)
 {
-	// The z-y-x angles of the rotation matrix of q: its bottom row gives the turns about x and
-	// y, its first column the turn about z. Near y = +-90 degrees only the sum of the x and z
-	// turns is defined; atan2 still answers one of the pairs.
-	const float sinY = std::fmin(std::fmax(2.0f * (q.w * q.y - q.x * q.z), -1.0f), 1.0f);
-	const float x = std::atan2(2.0f * (q.y * q.z + q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-	const float y = std::asin(sinY);
-	const float z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+	// The z-y-x angles of the rotation matrix R of q: its bottom row gives the turns about x and
+	// y, its first column the turn about z. At y = +-90 degrees only the sum or the difference
+	// of the x and z turns is defined, and the bottom row is rounding noise: x is taken as 0 and
+	// z read from the middle column.
+	const float r20 = 2.0f * (q.x * q.z - q.w * q.y);
+	const float r21 = 2.0f * (q.y * q.z + q.w * q.x);
+	const float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+	const float cosY = std::sqrt(r21 * r21 + r22 * r22);
+	const float y = std::atan2(-r20, cosY);
+	float x, z;
+	if (cosY < 1.0e-3f) {
+		x = 0.0f;
+		z = std::atan2(-2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+	} else {
+		x = std::atan2(r21, r22);
+		z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+	}
 	SetAngles(x * L_RadiansToDegrees, y * L_RadiansToDegrees, z * L_RadiansToDegrees);
 }
 
