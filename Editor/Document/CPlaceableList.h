@@ -35,7 +35,7 @@ public:
 	// Puts every item on the ground (anything with GetHeightAt(x, y) -> float), at its height
 	// offset unless its height is absolute.
 	template <typename Ground>
-	void DropItemsToTerrain(const Ground& ground);
+	void DropItemsToTerrain(Ground&& ground);
 
 	// Picking. The camera position decides which of several hit items is nearest.
 	CWorldItem* UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition);
@@ -71,7 +71,7 @@ private:
 };
 
 template <typename Ground>
-void CPlaceableList::DropItemsToTerrain(const Ground& ground)
+void CPlaceableList::DropItemsToTerrain(Ground&& ground)
 {
 	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next) {
 		CWorldItem* item = ItemOfNode(node);
