@@ -1,0 +1,125 @@
+// The base of everything the designer places in the world and picks in the view: an id, a
+// script name, a type, a transform and the selection flags, with the operations each item kind
+// overrides where it differs. The item lists keep items sorted by id through the Id*
+// comparisons, which are unsigned: a new item's id (all bits set) sorts after every other.
+#pragma once
+
+#include "L_Quaternion.h"
+#include "L_String.h"
+#include "L_Vector.h"
+
+#include <cstdint>
+
+class CModelList;
+class CWedDoc;
+class L_ModelInstance;
+class WalkableSurface;
+
+class CWorldItem
+{
+public:
+	static constexpr uint32_t NoId = 0xFFFFFFFFu;
+	static constexpr float HitRadius = 1.0f; // the base's pick sphere round the position
+
+	// Life cycle. The list, or the undo action holding a deleted item, deletes it.
+	CWorldItem() = default;
+	virtual ~CWorldItem() = default;
+	CWorldItem(const CWorldItem&) = delete;
+	CWorldItem& operator=(const CWorldItem&) = delete;
+
+	// Model and drawing; the kinds that show a model override these.
+	virtual bool CreateModel(int32_t modelId, CModelList* source);
+	// The defaults again, except the orientation and the w of position and scale.
+	virtual void Reset();
+	virtual void DrawHandle(CWedDoc* owner, bool forced);
+	virtual void UpdateVisibility();
+	virtual bool HitTest(const L_Vector& origin, const L_Vector& direction);
+
+	// Identity.
+	virtual void SetName(const L_String& name);
+	virtual void SetId(uint32_t id);
+	virtual void SetTypeIndex(int32_t typeIndex);
+	virtual void SetKind(int32_t kind);
+	virtual void GetName(L_String& name) const;
+	virtual uint32_t GetId() const;
+	virtual int32_t GetTypeIndex() const;
+	virtual int32_t GetKind() const;
+
+	// Transform. Unless the height is absolute, SetPosition adds the height offset to z, so a
+	// caller passing the ground height keeps the item at its offset above the ground.
+	virtual void SetPosition(const L_Vector& position);
+	virtual void SetOrientation(const L_Quaternion& orientation);
+	virtual void Translate(const L_Vector& offset); // x, y and z
+	// Keeps the ground height: z moves by the change of offset. A non-zero offset clears
+	// absolute height; a zero offset leaves the flag as it is.
+	virtual void SetHeightOffset(float offset);
+	virtual void SetScale(const L_Vector& scale);
+	virtual void SetAngles(float x, float y, float z); // degrees
+	virtual void Rotate(float x, float y, float z);
+	// The three angles whose GetOrientationFromAngles gives the orientation back.
+	virtual void SetAnglesFromOrientation(const L_Quaternion& orientation);
+	virtual void GetPosition(L_Vector& position) const;
+	virtual void GetOrientation(L_Quaternion& orientation) const;
+	virtual float GetHeightOffset() const;
+	virtual void GetScale(L_Vector& scale) const;
+	virtual float GetAngleX() const;
+	virtual float GetAngleY() const;
+	virtual float GetAngleZ() const;
+	virtual void GetAngles(float& x, float& y, float& z) const;
+	// Rz Ry Rx: a vector turns about x first, then y, then z.
+	virtual void GetOrientationFromAngles(L_Quaternion& orientation) const;
+
+	// Model instance and variants; the base has none.
+	virtual void SetModelInstance(L_ModelInstance* instance);
+	virtual void SetModelId(int32_t modelId);
+	virtual void SetVariant(int32_t variant);
+	virtual L_ModelInstance* GetModelInstance() const;
+	virtual int32_t GetModelId() const;
+	virtual int32_t GetVariant() const;
+	virtual int32_t GetVariantCount() const;
+
+	// Flags.
+	virtual void SetVisible(uint8_t visible);
+	virtual void SetSelected(uint8_t selected);
+	virtual void SetPlacementValid(uint8_t valid);
+	virtual void SetHighlighted(uint8_t highlighted);
+	virtual void SetAbsoluteHeight(uint8_t absolute);
+	virtual void SetLocked(uint8_t locked);
+	virtual void ClearLocked();
+	virtual bool IsVisible() const;
+	virtual bool IsSelected() const;
+	virtual bool IsPlacementValid() const;
+	virtual bool IsHighlighted() const;
+	virtual bool IsAbsoluteHeight() const;
+	virtual bool IsLocked() const;
+
+	// Id order, unsigned.
+	virtual bool IdEquals(const CWorldItem& other) const;
+	virtual bool IdDiffers(const CWorldItem& other) const;
+	virtual bool IdNotAbove(const CWorldItem& other) const;
+	virtual bool IdNotBelow(const CWorldItem& other) const;
+	virtual bool IdLess(const CWorldItem& other) const;
+	virtual bool IdGreater(const CWorldItem& other) const;
+
+	// Walkable surface; only placed objects have one.
+	virtual WalkableSurface* GetWalkableSurface() const;
+	virtual void SetWalkableSurface(WalkableSurface* surface);
+
+private:
+	uint32_t m_id = NoId;
+	L_String m_name;
+	int32_t m_typeIndex = -1;
+	int32_t m_kind = -1; // 0 units, 1 buildings, 2 objects, 3 effects, 4 decals
+	L_Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
+	// Stored as w 0, x 0, y 0, z 1, not the identity; Reset leaves it.
+	L_Quaternion m_orientation{0.0f, 0.0f, 0.0f, 1.0f};
+	float m_angles[3] = {0.0f, 0.0f, 0.0f};
+	L_Vector m_scale{1.0f, 1.0f, 1.0f, 1.0f};
+	uint8_t m_visible = 0;
+	uint8_t m_selected = 0;
+	uint8_t m_highlighted = 0;
+	uint8_t m_placementValid = 1;
+	uint8_t m_absoluteHeight = 1;
+	float m_heightOffset = 0.0f;
+	uint8_t m_locked = 0;
+};
