@@ -5,6 +5,7 @@
 #include "ModelSamples.h"
 #include "ModelWriters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +26,9 @@ bool Save(const std::string& path, const ModelWriters::Bytes& bytes)
 
 ModelWriters::Bytes WithSelector(uint8_t selector, const ModelWriters::Bytes& bytes)
 {
-	ModelWriters::Bytes seed{selector};
-	seed.insert(seed.end(), bytes.begin(), bytes.end());
+	ModelWriters::Bytes seed(bytes.size() + 1);
+	seed[0] = selector;
+	std::copy(bytes.begin(), bytes.end(), seed.begin() + 1);
 	return seed;
 }
 
