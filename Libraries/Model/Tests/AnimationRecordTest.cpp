@@ -1,6 +1,7 @@
 #include "L_AnimationGroup.h"
 #include "L_AnimationKeys.h"
 #include "L_File.h"
+#include "DamagedFiles.h"
 #include "MemoryFileSupport.h"
 #include "ModelSamples.h"
 #include "ModelWriters.h"
@@ -221,32 +222,22 @@ TEST(AnimationRecordTest, EveryTruncationFails)
 {
 	for (uint32_t version : {1u, 2u})
 	{
-		const Bytes whole = ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), version);
-		for (size_t size = 0; size < whole.size(); ++size)
-		{
-			L_AnimationGroup group;
-			EXPECT_FALSE(LoadGroup(group, Bytes(whole.begin(), whole.begin() + long(size)))) << size;
-		}
+		SCOPED_TRACE(version);
+		ExpectEveryTruncationFails(ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), version),
+			[](const Bytes& bytes) {
+				L_AnimationGroup group;
+				return LoadGroup(group, bytes);
+			});
 	}
 }
 
 TEST(AnimationRecordTest, CorruptedCountsFailWithoutLargeAllocations)
 {
-	// Every word of the file in turn made huge: counts, masks, key counts and versions alike.
-	// The load may fail or succeed, but never reads outside the file or allocates what the
-	// file cannot hold (the sanitizer build would stop on either).
 	const Bytes whole = ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), 2);
-	for (size_t offset = 0; offset + 4 <= whole.size(); ++offset)
-	{
-		for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000u})
-		{
-			Bytes damaged = whole;
-			for (int i = 0; i < 4; ++i)
-				damaged[offset + size_t(i)] = uint8_t(value >> (8 * i));
-			L_AnimationGroup group;
-			LoadGroup(group, damaged);
-		}
-	}
+	LoadWithEveryWordMadeHuge(whole, 0, [](const Bytes& bytes) {
+		L_AnimationGroup group;
+		return LoadGroup(group, bytes);
+	});
 	// The variant count, the part count and a key count, each one beyond the file, fail.
 	for (size_t offset : {size_t(12), size_t(28)})
 	{

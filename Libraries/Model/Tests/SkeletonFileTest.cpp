@@ -1,5 +1,6 @@
 #include "L_File.h"
 #include "L_SkeletonDefinition.h"
+#include "DamagedFiles.h"
 #include "MemoryFileSupport.h"
 #include "ModelSamples.h"
 #include "ModelWriters.h"
@@ -214,29 +215,21 @@ TEST(SkeletonFileTest, EveryTruncationFails)
 {
 	for (float version : {1.0f, 1.5f, 2.0f})
 	{
-		const Bytes whole = ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), version);
-		for (size_t size = 0; size < whole.size(); ++size)
-		{
+		SCOPED_TRACE(version);
+		ExpectEveryTruncationFails(ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), version), [](const Bytes& bytes) {
 			L_SkeletonDefinition skeleton;
-			EXPECT_FALSE(LoadSkeleton(skeleton, Bytes(whole.begin(), whole.begin() + long(size)))) << version << " " << size;
-		}
+			return LoadSkeleton(skeleton, bytes);
+		});
 	}
 }
 
 TEST(SkeletonFileTest, CorruptedCountsFailWithoutLargeAllocations)
 {
 	const Bytes whole = ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), 1.0f);
-	for (size_t offset = 12; offset + 4 <= whole.size(); ++offset)
-	{
-		for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000u})
-		{
-			Bytes damaged = whole;
-			for (int i = 0; i < 4; ++i)
-				damaged[offset + size_t(i)] = uint8_t(value >> (8 * i));
-			L_SkeletonDefinition skeleton;
-			LoadSkeleton(skeleton, damaged);
-		}
-	}
+	LoadWithEveryWordMadeHuge(whole, 12, [](const Bytes& bytes) {
+		L_SkeletonDefinition skeleton;
+		return LoadSkeleton(skeleton, bytes);
+	});
 	// Bone count, dropped count and animation count beyond the file.
 	for (size_t offset : {size_t(12), size_t(16), size_t(20)})
 	{

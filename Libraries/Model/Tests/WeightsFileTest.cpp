@@ -1,5 +1,6 @@
 #include "L_File.h"
 #include "L_WeightsDefinition.h"
+#include "DamagedFiles.h"
 #include "MemoryFileSupport.h"
 #include "ModelSamples.h"
 #include "ModelWriters.h"
@@ -92,8 +93,8 @@ TEST(WeightsFileTest, EveryTruncationAndHugeCountFails)
 	L_WeightsDefinition weights;
 	ASSERT_TRUE(LoadWeights(weights, whole));
 	EXPECT_EQ(weights.GetPositionCount(), 4u);
-	for (size_t size = 0; size < whole.size(); ++size)
-		EXPECT_FALSE(LoadWeights(weights, Bytes(whole.begin(), whole.begin() + long(size)))) << size;
+	ExpectEveryTruncationFails(whole, [&weights](const Bytes& bytes) { return LoadWeights(weights, bytes); });
+	LoadWithEveryWordMadeHuge(whole, 12, [&weights](const Bytes& bytes) { return LoadWeights(weights, bytes); });
 	for (size_t offset : {size_t(12), size_t(16), size_t(20)})
 	{
 		Bytes damaged = whole;
