@@ -1,0 +1,3 @@
+# Posing a 60-bone chain through the running channel, with the SIMD switches on and off in the
+# same run: the ratio is what the SSE matrix product and fast slerp buy.
+tovara_benchmark(ModelBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelBench.cpp DEPS Model ModelWriters)
