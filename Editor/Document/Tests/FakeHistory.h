@@ -64,3 +64,19 @@ public:
 	int refills = 0;
 	int repaints = 0;
 };
+
+// A history started as the document starts it, with the fake host attached. The log is
+// declared first: entries still report their deletion while the history goes.
+struct StartedHistory
+{
+	StartedHistory()
+	{
+		host.history = &history;
+		history.SetHost(&host);
+		history.ResetHistory(false);
+	}
+
+	Log log;
+	FakeHost host;
+	CUndoHistory history;
+};

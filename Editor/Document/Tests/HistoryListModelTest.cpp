@@ -12,26 +12,15 @@
 
 namespace
 {
-class HistoryListModelTest : public testing::Test
+class HistoryListModelTest : public testing::Test, protected StartedHistory
 {
 protected:
-	HistoryListModelTest()
-	{
-		host.history = &history;
-		history.SetHost(&host);
-		history.ResetHistory(false);
-	}
-
 	void Add(const char* name, uint32_t size = 8, int32_t category = 2)
 	{
 		history.AddHistoryEntry(new FakeAction(log, name, size, category), false);
 	}
 	std::string Line(uint32_t line) const { return model().GetLine(line).name.GetNarrow(); }
 	const CHistoryListModel& model() const { return host.model; }
-
-	Log log;
-	FakeHost host;
-	CUndoHistory history;
 };
 
 TEST_F(HistoryListModelTest, ClearHistoryLeavesTheStartLineWithoutImage)

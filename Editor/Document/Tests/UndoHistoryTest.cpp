@@ -12,16 +12,9 @@
 
 namespace
 {
-class UndoHistoryTest : public testing::Test
+class UndoHistoryTest : public testing::Test, protected StartedHistory
 {
 protected:
-	UndoHistoryTest()
-	{
-		host.history = &history;
-		history.SetHost(&host);
-		history.ResetHistory(false);
-	}
-
 	FakeAction* Add(const char* name, uint32_t size = 8, bool merge = false)
 	{
 		auto* action = new FakeAction(log, name, size);
@@ -43,10 +36,6 @@ protected:
 			node = node->next;
 		return node;
 	}
-
-	Log log;
-	FakeHost host;
-	CUndoHistory history;
 };
 
 using Names = std::vector<std::string>;
