@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A blended channel, truncated. Weights outside [0, 1] (a softness above 1, a falloff of 0 or
+// below) are held to the byte's range instead of wrapping into another colour.
+int ChannelOf(float value)
+{
+	return value > 0.0f ? (value < 255.0f ? int(value) : 255) : 0;
+}
+} // namespace
+
 CEditBrush::CEditBrush() : name("Size %dx%d", 1, 1)
 {
 }
@@ -97,8 +107,8 @@ void CEditBrush::PaintWeights(const L_ScreenRect& target, PixelBuffer& pixels, L
 		for (int x = 0; x < targetWidth; ++x) {
 			const uint32_t cellX = uint32_t(uint64_t(x) * m_weightWidth / uint32_t(targetWidth));
 			const float w = GetWeight(cellX, cellY);
-			const L_Color blended(int(faceRed * (1.0f - w) + red * w), int(faceGreen * (1.0f - w) + green * w),
-				int(faceBlue * (1.0f - w) + blue * w));
+			const L_Color blended(ChannelOf(faceRed * (1.0f - w) + red * w), ChannelOf(faceGreen * (1.0f - w) + green * w),
+				ChannelOf(faceBlue * (1.0f - w) + blue * w));
 			pixels.SetPixel(target.left + x, target.top + y, blended);
 		}
 	}

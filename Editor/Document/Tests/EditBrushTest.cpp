@@ -166,6 +166,13 @@ TEST(EditBrush, PaintWeightsBlendsTheButtonFaceTowardsTheColourPerCell)
 	PixelBuffer small(3, 3, Untouched);
 	brush.PaintWeights(L_ScreenRect{-4, -2, 6, 4}, small, Face, Colour);
 	EXPECT_EQ(small.GetPixel(0, 1).value, GoldenColour('2').value); // pixel (4, 3) of the 10 x 6
+
+	// A softness above 1 gives weights below 0: the channels stop at 255 rather than wrap.
+	brush.softness = 4.0f; // cell (1, 1): 1 - 4 x 0.6864 = -1.745
+	PixelBuffer harsh(5, 3, Untouched);
+	brush.PaintWeights(L_ScreenRect{0, 0, 5, 3}, harsh, Face, Colour);
+	EXPECT_EQ(harsh.GetPixel(1, 1).value, L_Color(136, 255, 255).value); // 212 x 2.7455 - 255 x 1.7455 = 136.9
+	EXPECT_EQ(harsh.GetPixel(0, 0).value, Face.value);
 }
 
 TEST(EditBrush, PaintCentresABrushThatFitsAndHalvesOneThatDoesNot)
