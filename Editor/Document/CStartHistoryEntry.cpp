@@ -1,0 +1,7 @@
+#include "CStartHistoryEntry.h"
+
+CStartHistoryEntry::CStartHistoryEntry()
+{
+	SetName("Start History");
+	SetCategory(-1);
+}
