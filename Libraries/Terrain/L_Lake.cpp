@@ -423,7 +423,10 @@ bool L_Lake::IntersectSegment(const L_Vector& start, const L_Vector& end, L_Vect
 
 	if (dx == 0.0f && dy == 0.0f)
 	{
-		if (x0 < 0.0f || y0 < 0.0f || x0 > extentX || y0 > extentY || (GetVertexFlagsAt(p0.x, p0.y) & LakeVertexDry) != 0)
+		// The extent may reach past the last whole cell; water is only where a cell is, as
+		// for slanted segments.
+		if (x0 < 0.0f || y0 < 0.0f || x0 * inverseSpacing >= float(cellsX) || y0 * inverseSpacing >= float(cellsY) ||
+			(GetVertexFlagsAt(p0.x, p0.y) & LakeVertexDry) != 0)
 			return false;
 		if (waterHeight < std::min(p0.z, p1.z) || waterHeight > std::max(p0.z, p1.z))
 			return false;
