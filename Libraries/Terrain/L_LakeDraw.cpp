@@ -8,6 +8,7 @@
 #include "L_VertexBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool L_Lake::RebuildSurfaceMesh()
 {
@@ -137,40 +138,54 @@ L_PointerListNode* L_Lake::FillBuffers(L_PointerListNode* node, uint8_t* vertexD
 
 void L_Lake::WritePatchVertices(const L_LakePatch& patch, uint8_t* vertexData, uint32_t base) const
 {
+	// The layers this fill writes, each with its set's offset and its tile offsets.
+	struct LayerWrite
+	{
+		const L_LakeLayer* layer;
+		uint32_t offset, bytes, column, row;
+	};
+	LayerWrite writes[MaxLayers];
+	uint32_t writeCount = 0;
 	const L_VertexFormat& format = *vertexFormat;
 	const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
 	for (uint32_t j = 0; j < layerCount; ++j)
 	{
 		tileOffsetColumns[j] = c0 % layers[j].tileColumns;
 		tileOffsetRows[j] = r0 % layers[j].tileRows;
+		if (layers[j].enabled != 0 && coordinateSets[j] >= 0)
+			writes[writeCount++] = {&layers[j], uint32_t(format.texCoordOffset[coordinateSets[j]]), layers[j].kind * 4,
+				tileOffsetColumns[j], tileOffsetRows[j]};
 	}
+	const uint32_t normalOffset = uint32_t(format.normalOffset[0]);
+	const uint32_t diffuseOffset = uint32_t(format.diffuseOffset), specularOffset = uint32_t(format.specularOffset);
 	for (uint32_t k = 0; k < patchVertices; ++k)
-		for (uint32_t i = 0; i < patchVertices; ++i)
+	{
+		// A patch reaching past the lake's last vertex repeats it; no cell drawn uses those.
+		const uint32_t r = std::min(r0 + k, vertexRows - 1);
+		const L_LakeVertex* row = vertices + size_t(r) * vertexColumns;
+		uint8_t* out = vertexData + size_t(base + k * patchVertices) * format.stride;
+		for (uint32_t i = 0; i < patchVertices; ++i, out += format.stride)
 		{
-			// A patch reaching past the lake's last vertex repeats it; no cell drawn uses those.
-			const uint32_t c = std::min(c0 + i, vertexColumns - 1), r = std::min(r0 + k, vertexRows - 1);
-			const L_LakeVertex& vertex = VertexAt(c, r);
-			const uint32_t v = base + i + k * patchVertices;
-			format.SetPosition(vertexData, v, spacing * float(c), spacing * float(r), vertex.heightOffset);
-			format.SetDiffuse(vertexData, v, vertex.color);
-			format.SetSpecular(vertexData, v, vertex.specular);
-			format.SetNormal(vertexData, v, vertex.normal.x, vertex.normal.y, vertex.normal.z);
-			for (uint32_t j = 0; j < layerCount; ++j)
+			const uint32_t c = std::min(c0 + i, vertexColumns - 1);
+			const L_LakeVertex& vertex = row[c];
+			const float position[3] = {spacing * float(c), spacing * float(r), vertex.heightOffset};
+			std::memcpy(out, position, sizeof(position));
+			std::memcpy(out + normalOffset, &vertex.normal, 12);
+			std::memcpy(out + diffuseOffset, &vertex.color, 4);
+			std::memcpy(out + specularOffset, &vertex.specular, 4);
+			for (uint32_t n = 0; n < writeCount; ++n)
 			{
-				const int32_t set = coordinateSets[j];
-				if (layers[j].enabled == 0 || set < 0)
-					continue;
-				const float* value = layers[j].GetValues(tileOffsetColumns[j] + i, tileOffsetRows[j] + k);
-				format.SetTexCoordX(vertexData, v, set, value[0]);
-				if (layers[j].kind >= 2)
-					format.SetTexCoordY(vertexData, v, set, value[1]);
-				if (layers[j].kind == 4)
-				{
-					format.SetTexCoordZ(vertexData, v, set, value[2]);
-					format.SetTexCoordW(vertexData, v, set, value[3]);
-				}
+				const float* value = writes[n].layer->GetValues(writes[n].column + i, writes[n].row + k);
+				// Fixed sizes, so the copies stay inline.
+				if (writes[n].bytes == 8)
+					std::memcpy(out + writes[n].offset, value, 8);
+				else if (writes[n].bytes == 4)
+					std::memcpy(out + writes[n].offset, value, 4);
+				else
+					std::memcpy(out + writes[n].offset, value, 16);
 			}
 		}
+	}
 }
 
 uint32_t L_Lake::WritePatchIndices(const L_LakePatch& patch, uint16_t* indexData, uint32_t base, bool first) const

@@ -113,13 +113,6 @@ void L_LakeLayer::SetValue(uint32_t i, uint32_t j, uint32_t component, float val
 	values[(size_t(i) + size_t(j) * vertexColumns) * kind + component] = value;
 }
 
-const float* L_LakeLayer::GetValues(uint32_t i, uint32_t j) const
-{
-	i = std::min(i, vertexColumns - 1);
-	j = std::min(j, vertexRows - 1);
-	return values + (size_t(i) + size_t(j) * vertexColumns) * kind;
-}
-
 HLTEXTURE L_LakeLayer::GetTileTexture(uint32_t cellColumn, uint32_t cellRow) const
 {
 	if (textures == nullptr || tilesAcross == 0 || tilesDown == 0)

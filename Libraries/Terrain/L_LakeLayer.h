@@ -5,6 +5,7 @@
 
 #include "L_ResourcePool.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class L_Lake;
@@ -35,7 +36,12 @@ public:
 	void SetValue(uint32_t i, uint32_t j, uint32_t component, float value); // ignored outside
 	// The values of layer vertex (i, j), clamped to the tile: a patch that reaches past a tile
 	// whose size is not a multiple of the patch size repeats the tile's last row or column.
-	const float* GetValues(uint32_t i, uint32_t j) const;
+	const float* GetValues(uint32_t i, uint32_t j) const
+	{
+		i = i < vertexColumns ? i : vertexColumns - 1;
+		j = j < vertexRows ? j : vertexRows - 1;
+		return values + (size_t(i) + size_t(j) * vertexColumns) * kind;
+	}
 
 	// Textures.
 	HLTEXTURE GetTileTexture(uint32_t cellColumn, uint32_t cellRow) const; // of the tile holding the cell
