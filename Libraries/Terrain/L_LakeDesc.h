@@ -100,6 +100,7 @@ public:
 	void SetWaveAffectedByWind(uint32_t index, uint8_t value);
 	void SetWaveAffectedByDepth(uint32_t index, uint8_t value);
 	uint32_t GetWaveCount() const { return waveCount; }
+	L_LakeWaveDesc* GetWave(uint32_t index) { return index < waveCount ? &waves[index] : nullptr; }
 	const L_LakeWaveDesc* GetWave(uint32_t index) const { return index < waveCount ? &waves[index] : nullptr; }
 	float GetWaveAmplitude(uint32_t index) const;
 	float GetWavelength(uint32_t index) const;
@@ -127,6 +128,7 @@ public:
 	void SetEffectOrientToWaveDirection(uint32_t index, int32_t waveIndex, uint8_t flag);
 	void SetEffectTiedToLightDirection(uint32_t index, int32_t lightIndex, float coneAngle, uint8_t flag);
 	uint32_t GetEffectCount() const { return effectCount; }
+	L_LakeEffectDesc* GetEffect(uint32_t index) { return index < effectCount ? &effects[index] : nullptr; }
 	const L_LakeEffectDesc* GetEffect(uint32_t index) const { return index < effectCount ? &effects[index] : nullptr; }
 	int32_t GetEffectResource(uint32_t index) const;
 	float GetEffectDensity(uint32_t index) const;

@@ -1,6 +1,8 @@
 // The lake manager's pool, its callbacks, and picking across lakes; L_Lake::Create's refusals.
 #include "LakeTestSupport.h"
 
+#include "L_Material.h"
+
 namespace
 {
 float FakeDepth(float x, float y)
@@ -139,4 +141,78 @@ TEST_F(LakeManagerTest, PickingAsksTheLakesInListOrder)
 	L_LakeManager::DeleteLake(first);
 	ASSERT_TRUE(L_LakeManager::IntersectSegment(L_Vector(6.0f, 2.0f, 10.0f), L_Vector(6.0f, 2.0f, -10.0f), hit, plane));
 	EXPECT_EQ(hit.z, 3.0f);
+}
+
+TEST_F(LakeManagerTest, CreateKeepsWavesEffectsAndTheGrid)
+{
+	LakeRectangle rectangle;
+	rectangle.spacing = 2.0f;
+	rectangle.cellsX = 10;
+	rectangle.cellsY = 6;
+	rectangle.originX = -4.0f;
+	rectangle.originY = 3.0f;
+	rectangle.waterHeight = 1.5f;
+	L_LakeDesc desc;
+	DescribeLakeRectangle(desc, rectangle, 8, 16);
+	DescribeEveryLayerKind(desc);
+	DescribeWavesAndEffects(desc);
+	desc.SetScale(2.5f);
+	// Entries written directly, past what the setters allow: the lake clamps them itself.
+	L_LakeEffectDesc& effect = *desc.GetEffect(0);
+	effect.tiedToWaveTrough = 1; // both flags: the trough, set last, wins
+	effect.coneAngle = 400.0f;
+	effect.rangeMinimum = -3.0f;
+	L_LakeWaveDesc& wave = *desc.GetWave(1);
+	wave.amplitude = -12.0f;
+	wave.wavelength = -7.0f;
+	wave.speed = 0.0f;
+
+	L_Lake* lake = MakeLake(desc);
+	ASSERT_NE(lake, nullptr);
+	EXPECT_EQ(lake->GetCellColumns(), 10u);
+	EXPECT_EQ(lake->GetCellRows(), 6u);
+	EXPECT_EQ(lake->GetVertexColumns(), 11u);
+	EXPECT_EQ(lake->GetScale(), 2.5f);
+	EXPECT_EQ(lake->GetVertexPosition(2, 1), L_Vector(0.0f, 5.0f, 1.5f));
+	EXPECT_EQ(lake->GetVertexColor(3, 3), 0xFFFFFFFFu);
+	EXPECT_EQ(lake->GetVertex(0).specular, 0xFF000000u);
+	lake->SetVertexFlags(3, 2, LakeVertexDry);
+	EXPECT_EQ(lake->GetVertexFlagsAt(-4.0f + 7.9f, 3.0f + 5.1f), uint32_t(LakeVertexDry));
+	EXPECT_EQ(lake->GetPerTileLayerCount(), 4u);
+	EXPECT_EQ(lake->GetLayerTileColumns(2), 8u);
+
+	ASSERT_EQ(lake->GetWaveCount(), 2u);
+	EXPECT_TRUE(lake->GetWaveDirection(0).IsNear(L_Vector(0.70710677f, 0.70710677f, 0.0f), 1e-5f));
+	EXPECT_EQ(lake->GetWaveAmplitude(0), 0.2f);
+	EXPECT_EQ(lake->GetWaveSpeed(0), 1.5f);
+	EXPECT_EQ(lake->GetWaveAffectedByWind(0), 1);
+	EXPECT_EQ(lake->GetWaveAffectedByDepth(1), 1);
+	EXPECT_EQ(lake->GetWaveAmplitude(1), 10.0f); // |-12| kept to 10
+	EXPECT_EQ(lake->GetWavelength(1), 7.0f);
+	EXPECT_EQ(lake->GetWaveSpeed(1), 0.01f);
+	EXPECT_EQ(lake->GetViscosity(), 0.25f);
+	lake->SetViscosity(3.0f);
+	EXPECT_EQ(lake->GetViscosity(), 1.0f);
+
+	ASSERT_EQ(lake->GetEffectCount(), 1u);
+	const L_LakeEffect& kept = lake->GetEffect(0);
+	EXPECT_EQ(kept.lake, lake);
+	EXPECT_EQ(kept.resource, 7);
+	EXPECT_EQ(kept.tiedToWavePeak, 0);
+	EXPECT_EQ(kept.tiedToWaveTrough, 1);
+	EXPECT_EQ(kept.coneAngle, 180.0f);
+	EXPECT_EQ(kept.rangeMinimum, 0.0f);
+	EXPECT_EQ(kept.rangeMaximum, 20.0f);
+	EXPECT_EQ(kept.maxNormalAngle, 45.0f);
+	EXPECT_EQ(kept.lightIndex, 2);
+	EXPECT_EQ(kept.instance, nullptr);
+
+	// The material takes the vertex colour and clamps and filters every layer's sampler.
+	const L_Material& look = *L_Rasterizer::GetHandleObject(lake->GetMaterial());
+	EXPECT_EQ(look.diffuseSource, uint32_t(D3DMCS_COLOR1));
+	for (uint32_t n = 0; n < 4; ++n)
+	{
+		EXPECT_EQ(look.samplers[n].addressU, uint32_t(D3DTADDRESS_CLAMP));
+		EXPECT_EQ(look.samplers[n].minFilter, uint32_t(D3DTEXF_LINEAR));
+	}
 }
