@@ -49,17 +49,6 @@ bool MergeLakeSpheres(const L_Vector* centres, const float* radii, L_Vector& cen
 
 bool ClassifyLakeSphere(const L_Vector& centre, float radius, bool& inside)
 {
-	const L_Frustum& frustum = L_Rasterizer::GetFrustum();
-	inside = false;
-	bool allInside = true;
-	for (int plane : {L_Frustum::Left, L_Frustum::Right, L_Frustum::Top, L_Frustum::Bottom})
-	{
-		const float distance = L_Plane::Distance(frustum.planes[plane], centre);
-		if (distance > radius)
-			return false;
-		if (distance > -radius)
-			allInside = false;
-	}
-	inside = allInside;
-	return true;
+	static const int sides[4] = {L_Frustum::Left, L_Frustum::Right, L_Frustum::Top, L_Frustum::Bottom};
+	return L_Frustum::ClassifySphere(centre, L_Rasterizer::GetFrustum(), sides, 4, inside, radius);
 }

@@ -2,16 +2,16 @@
 // a camera above the water, and readers of what a lake wrote into its recording buffers.
 #pragma once
 
+// The rasterizer fixture of the render tests, shared rather than copied.
+#include "../../Render/Tests/RasterizerFixture.h"
+
 #include "L_IndexBuffer.h"
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
 #include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_VertexBuffer.h"
 #include "LakeDescriptions.h"
-#include "MessagePresenter.h"
-#include "RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +20,13 @@
 #include <string>
 #include <vector>
 
-inline void QuietPresenter(const char16_t*, const char16_t*, uint32_t) {}
-
-class LakeTest : public testing::Test
+class LakeTest : public RasterizerTest
 {
 protected:
 	void SetUp() override
 	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(QuietPresenter);
-		m_system = new RecordingSystem;
-		SetRenderSystemFactory(&LakeTest::HandOut, m_system);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &m_window));
+		RasterizerTest::SetUp();
+		ASSERT_TRUE(Start());
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
 		LookDownAt(0.0f, 0.0f, 1000.0f);
 	}
@@ -42,16 +34,7 @@ protected:
 	void TearDown() override
 	{
 		L_LakeManager::Kill();
-		L_Rasterizer::Kill();
-		SetRenderSystemFactory(nullptr, nullptr);
-		m_system->Release();
-		SetMessagePresenter(m_previousPresenter);
-	}
-
-	static RenderSystem* HandOut(void* system)
-	{
-		static_cast<RecordingSystem*>(system)->AddRef();
-		return static_cast<RecordingSystem*>(system);
+		RasterizerTest::TearDown();
 	}
 
 	// The camera straight above (x, y) at the height, looking down with y up the screen.
@@ -63,8 +46,6 @@ protected:
 		L_Rasterizer::SetViewMatrix(L_Vector(x, y, height), L_Vector(x, y, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
 	}
 
-	RecordingLog& Log() { return m_system->Log(); }
-
 	// A lake from the description, built by the manager; the test fails when it is refused.
 	L_Lake* MakeLake(const L_LakeDesc& desc)
 	{
@@ -72,11 +53,6 @@ protected:
 		EXPECT_NE(handle, nullptr);
 		return L_LakeManager::GetLake(handle);
 	}
-
-	RecordingSystem* m_system = nullptr;
-	int m_windowObject = 0;
-	WindowHandle m_window = &m_windowObject;
-	MessagePresenterFn m_previousPresenter = nullptr;
 };
 
 // One draw call as the recording log shows it.
