@@ -311,3 +311,45 @@ TEST_F(LakeDrawTest, VerticesCarryTheLakeAndItsLayerValues)
 	L_LakeManager::Kill();
 	L_TextureManager::ReleaseTexture(texture);
 }
+
+TEST_F(LakeDrawTest, PatchesReachingPastTheLakeDrawOnlyItsCells)
+{
+	// A 10 x 6 lake in 8-cell patches: three of its four patches reach past the grid. With nine
+	// drawn layers the format has no texture coordinates, and none are written.
+	struct Case
+	{
+		const char* name;
+		uint32_t layers;
+		uint32_t fvf;
+	};
+	const Case cases[] = {{"the editor's layers", 4, 0xD2 + 3 * 0x100}, {"nine drawn layers", 9, 0xD2}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		LakeRectangle rectangle;
+		rectangle.cellsX = 10;
+		rectangle.cellsY = 6;
+		L_LakeDesc desc;
+		DescribeLakeRectangle(desc, rectangle, 8, 16);
+		DescribeEditorLayers(desc);
+		if (c.layers == 9)
+		{
+			desc.SetLayerCount(9);
+			for (uint32_t n = 0; n < 9; ++n)
+			{
+				desc.SetLayerKind(n, 2);
+				desc.SetLayerTileSize(n, 8, 8);
+			}
+		}
+		L_Lake* lake = MakeLake(desc);
+		ASSERT_NE(lake, nullptr);
+		EXPECT_EQ(lake->GetFVF(), c.fvf);
+		auto wet = [](uint32_t col, uint32_t row) { return col != 9 || row != 5; };
+		SetWetCells(*lake, wet);
+		EXPECT_EQ(lake->GetVisiblePatches().GetCount(), 2u); // the block's other leaves lie past row 6
+		DrawFrame(*lake);
+		EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, wet));
+		L_LakeManager::Kill();
+		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+	}
+}
