@@ -353,3 +353,23 @@ TEST_F(LakeDrawTest, PatchesReachingPastTheLakeDrawOnlyItsCells)
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
 	}
 }
+
+TEST_F(LakeDrawTest, PatchesThatDoNotDivideTheBlocksNeverOverlap)
+{
+	// Tiles of 12 cells make P = 12, which does not divide the description's 16-cell blocks:
+	// the lake's blocks become 24 cells, so each block's leaves are exactly its patches.
+	LakeRectangle rectangle;
+	rectangle.cellsX = rectangle.cellsY = 24;
+	L_LakeDesc desc;
+	DescribeLakeRectangle(desc, rectangle, 8, 16);
+	DescribeEditorLayers(desc, 12);
+	L_Lake* lake = MakeLake(desc);
+	ASSERT_NE(lake, nullptr);
+	EXPECT_EQ(lake->GetPatchCells(), 12u);
+	EXPECT_EQ(lake->GetBlockColumns(), 24u);
+	lake->ResetDrawList();
+	EXPECT_EQ(lake->GetVisiblePatches().GetCount(), 4u);
+	DrawFrame(*lake);
+	auto all = [](uint32_t, uint32_t) { return true; };
+	EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, all));
+}
