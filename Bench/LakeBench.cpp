@@ -1,6 +1,6 @@
 // ResetDrawList and Draw of a fully visible 256 x 256 lake with the editor's layers (1024
 // patches of 8 x 8 cells), and memcpy of the bytes a frame writes into the two buffers, the
-// bandwidth limit of the drawing. All three report bytes per second over the same amount.
+// bandwidth limit of the drawing. Draw and memcpy report bytes per second over the same amount.
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
@@ -68,7 +68,6 @@ void LakeResetDrawList(benchmark::State& state)
 	for (auto _ : state)
 		visible.lake->ResetDrawList();
 	state.counters["patches"] = double(visible.lake->GetVisiblePatches().GetCount());
-	state.SetBytesProcessed(int64_t(state.iterations()) * visible.FrameBytes());
 }
 BENCHMARK(LakeResetDrawList)->Unit(benchmark::kMicrosecond);
 
