@@ -152,9 +152,11 @@ void L_Lake::WritePatchVertices(const L_LakePatch& patch, uint8_t* vertexData, u
 	{
 		tileOffsetColumns[j] = c0 % layers[j].tileColumns;
 		tileOffsetRows[j] = r0 % layers[j].tileRows;
-		if (layers[j].enabled != 0 && coordinateSets[j] >= 0)
-			writes[writeCount++] = {&layers[j], uint32_t(format.texCoordOffset[coordinateSets[j]]), layers[j].kind * 4,
-				tileOffsetColumns[j], tileOffsetRows[j]};
+		// A kind changed since the mesh was built writes no more than its set holds.
+		const int32_t set = coordinateSets[j];
+		if (layers[j].enabled != 0 && set >= 0 && layers[j].kind != 3)
+			writes[writeCount++] = {&layers[j], uint32_t(format.texCoordOffset[set]),
+				std::min(layers[j].kind * 4, format.GetTexCoordSize(set)), tileOffsetColumns[j], tileOffsetRows[j]};
 	}
 	const uint32_t normalOffset = uint32_t(format.normalOffset[0]);
 	const uint32_t diffuseOffset = uint32_t(format.diffuseOffset), specularOffset = uint32_t(format.specularOffset);
@@ -181,8 +183,10 @@ void L_Lake::WritePatchVertices(const L_LakePatch& patch, uint8_t* vertexData, u
 					std::memcpy(out + writes[n].offset, value, 8);
 				else if (writes[n].bytes == 4)
 					std::memcpy(out + writes[n].offset, value, 4);
-				else
+				else if (writes[n].bytes == 16)
 					std::memcpy(out + writes[n].offset, value, 16);
+				else
+					std::memcpy(out + writes[n].offset, value, writes[n].bytes);
 			}
 		}
 	}

@@ -373,3 +373,29 @@ TEST_F(LakeDrawTest, PatchesThatDoNotDivideTheBlocksNeverOverlap)
 	auto all = [](uint32_t, uint32_t) { return true; };
 	EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, all));
 }
+
+TEST_F(LakeDrawTest, KindsChangedBeforeTheMeshIsRebuiltStayInTheirSets)
+{
+	// The lake tool changes a layer's kind and rebuilds the mesh after; a frame drawn between
+	// writes no more than the old sets hold. Uniform layers in the default blocks make one
+	// 32-cell patch fill the buffer, so a write past the last set leaves the buffer.
+	L_LakeDesc desc;
+	desc.SetSpacing(1.0f);
+	desc.SetExtents(32.0f, 32.0f);
+	DescribeEditorLayers(desc);
+	for (uint32_t n = 0; n < 4; ++n)
+		desc.SetLayerUniform(n, 1);
+	L_Lake* lake = MakeLake(desc);
+	ASSERT_NE(lake, nullptr);
+	ASSERT_EQ(lake->GetVertexCapacity(), 33u * 33u);
+	lake->ResetDrawList();
+	lake->SetLayerKind(3, 4); // the last set of the vertex, two values wide
+	lake->SetLayerKind(0, 3); // kept, not drawn
+	DrawFrame(*lake);
+	auto all = [](uint32_t, uint32_t) { return true; };
+	EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, all));
+	ASSERT_TRUE(lake->RebuildSurfaceMesh());
+	EXPECT_EQ(lake->GetFVF(), 0xD2u + 2 * 0x100u + (2u << 18));
+	DrawFrame(*lake);
+	EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, all));
+}
