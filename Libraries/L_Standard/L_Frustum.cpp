@@ -114,13 +114,20 @@ bool L_Frustum::IsSphereVisible(const L_Vector& sphereCentre, const L_Plane* pla
 
 bool L_Frustum::ClassifySphere(const L_Vector& sphereCentre, const L_Frustum& frustum, bool& inside, float radius)
 {
+	static const int all[PlaneCount] = {Left, Right, Near, Far, Top, Bottom};
+	return ClassifySphere(sphereCentre, frustum, all, PlaneCount, inside, radius);
+}
+
+bool L_Frustum::ClassifySphere(const L_Vector& sphereCentre, const L_Frustum& frustum, const int* planeNumbers, int count,
+	bool& inside, float radius)
+{
 	inside = false;
 	if (radius < 0.0f)
 		return false;
 	bool allInside = true;
-	for (int i = 0; i < PlaneCount; ++i)
+	for (int i = 0; i < count; ++i)
 	{
-		const float distance = L_Plane::Distance(frustum.planes[i], sphereCentre);
+		const float distance = L_Plane::Distance(frustum.planes[planeNumbers[i]], sphereCentre);
 		if (distance > radius)
 			return false;
 		if (distance > -radius)

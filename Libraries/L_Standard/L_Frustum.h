@@ -30,6 +30,9 @@ public:
 	static bool IsSphereVisible(const L_Vector& centre, const L_Plane* planes, float radius);
 	// As IsSphereVisible; inside is set when the sphere lies wholly within every plane.
 	static bool ClassifySphere(const L_Vector& centre, const L_Frustum& frustum, bool& inside, float radius);
+	// The same over the planes named by number, in that order (lakes test only the four sides).
+	static bool ClassifySphere(const L_Vector& centre, const L_Frustum& frustum, const int* planeNumbers, int count,
+		bool& inside, float radius);
 
 	L_Plane planes[PlaneCount];
 	L_Vector rays[5];    // corners (left bottom, left top, right top, right bottom), then centre

@@ -1,0 +1,50 @@
+#include "L_LakeEffect.h"
+
+#include "L_LakeDesc.h"
+
+void L_LakeEffect::Init(L_Lake* owner, const L_LakeEffectDesc& desc)
+{
+	lake = owner;
+	SetResource(desc.resource);
+	SetDensity(desc.density);
+	SetFrequency(desc.frequency);
+	SetRangeMinimum(desc.rangeMinimum);
+	SetRangeMaximum(desc.rangeMaximum);
+	SetMinNormalAngle(desc.minNormalAngle);
+	SetMaxNormalAngle(desc.maxNormalAngle);
+	SetTiedToWavePeak(desc.tiedToWavePeak);
+	SetTiedToWaveTrough(desc.tiedToWaveTrough);
+	orientToWaveDirection = desc.orientToWaveDirection;
+	waveIndex = desc.waveIndex;
+	tiedToLightDirection = desc.tiedToLightDirection;
+	lightIndex = desc.lightIndex;
+	SetConeAngle(desc.coneAngle);
+}
+
+void L_LakeEffect::SetResource(int32_t value)
+{
+	resource = value;
+	instance = nullptr;
+}
+
+void L_LakeEffect::SetDensity(float value) { density = ClampLakeValue(value, 0.0f, 1.0f); }
+void L_LakeEffect::SetFrequency(float value) { frequency = ClampLakeValue(value, 0.0f, 1.0f); }
+void L_LakeEffect::SetRangeMinimum(float value) { rangeMinimum = ClampLakeValue(value, 0.0f, 3.4028235e38f); }
+void L_LakeEffect::SetRangeMaximum(float value) { rangeMaximum = ClampLakeValue(value, 0.0f, 3.4028235e38f); }
+void L_LakeEffect::SetMinNormalAngle(float value) { minNormalAngle = ClampLakeValue(value, 0.0f, 180.0f); }
+void L_LakeEffect::SetMaxNormalAngle(float value) { maxNormalAngle = ClampLakeValue(value, 0.0f, 180.0f); }
+void L_LakeEffect::SetConeAngle(float value) { coneAngle = ClampLakeValue(value, 0.0f, 180.0f); }
+
+void L_LakeEffect::SetTiedToWavePeak(uint8_t flag)
+{
+	tiedToWavePeak = flag;
+	if (flag != 0)
+		tiedToWaveTrough = 0;
+}
+
+void L_LakeEffect::SetTiedToWaveTrough(uint8_t flag)
+{
+	tiedToWaveTrough = flag;
+	if (flag != 0)
+		tiedToWavePeak = 0;
+}
