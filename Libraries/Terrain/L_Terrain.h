@@ -43,7 +43,7 @@ class L_Terrain
 public:
 	// Limits Create keeps: a grid whose vertex records and trees stay addressable and
 	// allocatable, and patches whose vertices a 16-bit index reaches.
-	static constexpr uint32_t MaxCellsPerSide = 4096;
+	static constexpr uint32_t MaxCellsPerSide = TerrainMaxCellsPerSide;
 	static constexpr uint32_t MaxPatchVertices = 65536;
 	static constexpr uint32_t MaxCoordinateSets = 16;
 	static constexpr uint32_t TileSetTypes = 256;

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The most cells a terrain has along a side: its records and trees stay addressable and
+// allocatable.
+constexpr uint32_t TerrainMaxCellsPerSide = 4096;
+
 struct L_TerrainExtent
 {
 	float spacing = 0.0f;

@@ -27,6 +27,15 @@ inline bool TerrainFileHolds(L_File& file, uint64_t count, uint64_t size)
 	return size == 0 || count <= remaining / size;
 }
 
+// The same for a x b x c items; a product that overflows never fits.
+inline bool TerrainFileHoldsItems(L_File& file, uint64_t a, uint64_t b, uint64_t c, uint64_t size)
+{
+	uint64_t count = 0;
+	if (__builtin_mul_overflow(a, b, &count) || __builtin_mul_overflow(count, c, &count))
+		return false;
+	return TerrainFileHolds(file, count, size);
+}
+
 // Refuses a record of an unknown version: the message is kept for the caller; false.
 inline bool RefuseTerrainRecord(const char* message)
 {

@@ -10,8 +10,10 @@ bool L_TerrainTextureCoordinateSet::Create(const L_TerrainExtent& extent, uint32
 	uint32_t components, bool offsets)
 {
 	Clear();
-	// A repeat height of 0 would divide the repeat count by 0, like a width of 0.
-	if (repeatWidth == 0 || repeatHeight == 0 || components < 1 || components > 4)
+	// A repeat height of 0 would divide the repeat count by 0, like a width of 0; a repeat
+	// is never larger than a grid can be.
+	if (repeatWidth == 0 || repeatHeight == 0 || repeatWidth > TerrainMaxCellsPerSide || repeatHeight > TerrainMaxCellsPerSide ||
+		components < 1 || components > 4)
 		return false;
 	m_repeatWidth = repeatWidth;
 	m_repeatHeight = repeatHeight;
@@ -87,7 +89,7 @@ bool L_TerrainTextureCoordinateSet::ReadFromFile(L_File& file, const L_TerrainEx
 		return false;
 	// The entries must be in the file before they are made; the repeats are bounded by the grid.
 	if (repeatWidth == 0 || repeatHeight == 0 || components < 1 || components > 4 ||
-		!TerrainFileHolds(file, (repeatWidth + 1ull) * (repeatHeight + 1ull) * components, sizeof(float)))
+		!TerrainFileHoldsItems(file, repeatWidth + 1ull, repeatHeight + 1ull, components, sizeof(float)))
 		return false;
 	if (!Create(extent, repeatWidth, repeatHeight, components, false) || !file.ReadU32(slot))
 		return false;

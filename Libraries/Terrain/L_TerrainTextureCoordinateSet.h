@@ -14,7 +14,7 @@ class L_TerrainTextureCoordinateSet
 public:
 	static constexpr uint32_t RecordVersion = 101;
 
-	// False for a repeat of 0 either way or a component count outside 1..4.
+	// False for a repeat of 0 or above 4096 either way, or a component count outside 1..4.
 	bool Create(const L_TerrainExtent& extent, uint32_t repeatWidth, uint32_t repeatHeight, uint32_t components, bool offsets);
 	void Clear();
 	void SetDefaults(); // u along the repeat, v down from 1 (two components); 0 otherwise

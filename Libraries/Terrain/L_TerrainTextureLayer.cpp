@@ -179,8 +179,10 @@ bool L_TerrainTextureLayer::ReadDirect(L_File& file, const L_TerrainExtent& exte
 	if (version <= 101)
 	{
 		// The old per-cell coordinate block is skipped; it must still be there.
-		const uint64_t floats = uint64_t(cellWidth + 1ull) * (cellHeight + 1ull) * components;
-		if (!TerrainFileHolds(file, floats, sizeof(float)) || !file.Skip(int64_t(floats * sizeof(float))))
+		if (!TerrainFileHoldsItems(file, cellWidth + 1ull, cellHeight + 1ull, components, sizeof(float)))
+			return false;
+		const uint64_t floats = (cellWidth + 1ull) * (cellHeight + 1ull) * components;
+		if (!file.Skip(int64_t(floats * sizeof(float))))
 			return false;
 	}
 	return true;

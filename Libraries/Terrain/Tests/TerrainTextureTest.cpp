@@ -390,6 +390,14 @@ TEST_F(TerrainRecordTest, CountsTheFileCannotHoldAreRefusedBeforeAllocating)
 			 return l.ReadPaletted(f, e, &p);
 		 }},
 		{"65000000 00000080 00000080 04000000 00000000", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, e); }},
+		// Repeats whose entry count wraps around 64 bits, and an old layer whose skipped block does.
+		{"64000000 FFFFFFFF FFFFFFFF 01000000 00000000 0000803F", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, e); }},
+		{"65000000 FFFFFFFF FFFFFFFF FFFFFFFF 00 00 00000000", [](L_File& f, const L_TerrainExtent& e) {
+			 L_TerrainExtent one = e;
+			 one.columns = one.rows = 1;
+			 L_TerrainTextureLayer l;
+			 return l.ReadDirect(f, one);
+		 }},
 		{"65000000 01000000 01000000 00", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTileTable t; return t.ReadFromFile(f, e); }},
 		{"64000000 01000000 01000000 00000000", [](L_File& f, const L_TerrainExtent& e) { L_TerrainValueGrid g; return g.ReadFromFile(f, e); }},
 	};
