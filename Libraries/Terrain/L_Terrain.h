@@ -163,6 +163,8 @@ public:
 	// Material slots (the drawing owns what they mean).
 	uint32_t GetMaterialCount() const { return m_materialCount; }
 	const L_TerrainMaterialSlot& GetMaterialSlot(uint32_t slot) const { return m_materialSlots[slot]; }
+	// The material of slot n, null past the material count (the world code's name for it).
+	HLMATERIAL GetTextureCoordinateSet(uint32_t n) const { return n < m_materialCount ? m_materialSlots[n].material : nullptr; }
 	void SetMaterialStageCount(uint32_t slot, uint32_t count);
 	void SetMaterialStageLayer(uint32_t slot, uint32_t stage, int32_t layer);
 	void SetMaterialStageCoordinateSet(uint32_t slot, uint32_t stage, int32_t set);

@@ -23,13 +23,21 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 	m_tiles.reset(new L_TerrainTile[m_lastLevelCount]);
 	m_tileNode.assign(m_lastLevelCount, 0);
 	m_scratch.assign(size_t(m_tileSize + 1) * (m_tileSize + 1), L_Vector());
-	// The roots split the terrain's patch size, also for a narrower last patch.
-	const uint32_t midX = firstColumn + patchWidth / 2, midY = firstRow + patchHeight / 2;
-	const uint32_t endX = firstColumn + patchWidth, endY = firstRow + patchHeight;
-	BuildNodes(0, firstColumn, midY, midX, firstRow);
-	BuildNodes(1, midX, midY, endX, firstRow);
-	BuildNodes(2, firstColumn, endY, midX, midY);
-	BuildNodes(3, midX, endY, endX, midY);
+	// The tree covers the terrain's patch size, also for a narrower last patch; tiles are made
+	// in the order of their leaves.
+	TerrainBuildTree(m_firstLeaf, firstColumn, firstRow, firstColumn + patchWidth, firstRow + patchHeight,
+		[this](uint32_t node) { m_nodes[node] = {-1, InnerNode}; },
+		[this](uint32_t node, uint32_t x, uint32_t y) {
+			if (x < m_firstColumn + m_width && y < m_firstRow + m_height)
+			{
+				const uint32_t tile = m_tileCount++;
+				m_nodes[node] = {int32_t(tile), 0};
+				m_tileNode[tile] = node;
+				m_tiles[tile].Create(this, x - m_firstColumn, y - m_firstRow);
+			}
+			else
+				m_nodes[node] = {-1, OutsideNode};
+		});
 	UpdateBounds();
 }
 
@@ -51,29 +59,6 @@ void L_TerrainPatch::Kill()
 	m_lowest = 3.4028235e38f;
 	m_highest = -3.4028235e38f;
 	m_visibleTiles.Clear();
-}
-
-void L_TerrainPatch::BuildNodes(uint32_t node, uint32_t x0, uint32_t y1, uint32_t x1, uint32_t y0)
-{
-	if (node < m_firstLeaf)
-	{
-		m_nodes[node] = {-1, InnerNode};
-		const uint32_t mx = x0 + (x1 - x0) / 2, my = y0 + (y1 - y0) / 2;
-		BuildNodes(4 * node + 4, x0, my, mx, y0);
-		BuildNodes(4 * node + 5, mx, my, x1, y0);
-		BuildNodes(4 * node + 6, x0, y1, mx, my);
-		BuildNodes(4 * node + 7, mx, y1, x1, my);
-		return;
-	}
-	if (x0 < m_firstColumn + m_width && y0 < m_firstRow + m_height)
-	{
-		const uint32_t tile = m_tileCount++;
-		m_nodes[node] = {int32_t(tile), 0};
-		m_tileNode[tile] = node;
-		m_tiles[tile].Create(this, x0 - m_firstColumn, y0 - m_firstRow);
-		return;
-	}
-	m_nodes[node] = {-1, OutsideNode};
 }
 
 void L_TerrainPatch::UpdateBounds()

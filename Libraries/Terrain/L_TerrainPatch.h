@@ -52,7 +52,6 @@ public:
 	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }
 
 private:
-	void BuildNodes(uint32_t node, uint32_t x0, uint32_t y1, uint32_t x1, uint32_t y0);
 	bool ComputeNodeBounds(uint32_t node);
 	void ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius);
 	void VisitNode(uint32_t node, bool inside, const L_Frustum& frustum, L_PointerList& tiles);

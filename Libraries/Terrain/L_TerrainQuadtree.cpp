@@ -52,14 +52,15 @@ void L_TerrainQuadtree::Kill()
 
 void L_TerrainQuadtree::Build(bool refresh)
 {
-	const uint32_t h = m_leafSide / 2, l = m_leafSide;
 	if (!refresh)
-	{
-		BuildNodes(0, 0, h, h, 0);
-		BuildNodes(1, h, h, l, 0);
-		BuildNodes(2, 0, l, h, h);
-		BuildNodes(3, h, l, l, h);
-	}
+		TerrainBuildTree(m_firstLeaf, 0, 0, m_leafSide, m_leafSide,
+			[this](uint32_t node) { m_nodes[node] = {-1, InnerNode}; },
+			[this](uint32_t node, uint32_t x, uint32_t y) {
+				if (x < m_patchColumns && y < m_patchRows)
+					m_nodes[node] = {int32_t(x + y * m_patchColumns), LeafNode};
+				else
+					m_nodes[node] = {-1, OutsideLeaf};
+			});
 	for (uint32_t root = 0; root < 4; ++root)
 		ComputeBounds(root, refresh);
 	TerrainMergePairs(m_nodeCentres.data(), m_nodeRadii.data(), TerrainRootOrder, m_rootCentre, m_rootRadius);
@@ -69,24 +70,6 @@ void L_TerrainQuadtree::UpdateBounds()
 {
 	if (m_nodeCount != 0)
 		Build(true);
-}
-
-void L_TerrainQuadtree::BuildNodes(uint32_t node, uint32_t x0, uint32_t y1, uint32_t x1, uint32_t y0)
-{
-	if (node < m_firstLeaf)
-	{
-		m_nodes[node] = {-1, InnerNode};
-		const uint32_t mx = x0 + (x1 - x0) / 2, my = y0 + (y1 - y0) / 2;
-		BuildNodes(4 * node + 4, x0, my, mx, y0);
-		BuildNodes(4 * node + 5, mx, my, x1, y0);
-		BuildNodes(4 * node + 6, x0, y1, mx, my);
-		BuildNodes(4 * node + 7, mx, y1, x1, my);
-		return;
-	}
-	if (x0 < m_patchColumns && y0 < m_patchRows)
-		m_nodes[node] = {int32_t(x0 + y0 * m_patchColumns), LeafNode};
-	else
-		m_nodes[node] = {-1, OutsideLeaf};
 }
 
 bool L_TerrainQuadtree::ComputeBounds(uint32_t node, bool refresh)

@@ -51,7 +51,6 @@ public:
 
 private:
 	void Build(bool refresh);
-	void BuildNodes(uint32_t node, uint32_t x0, uint32_t y1, uint32_t x1, uint32_t y0);
 	bool ComputeBounds(uint32_t node, bool refresh);
 	void VisitNode(uint32_t node, bool inside, const L_Frustum& frustum, L_PointerList& tiles);
 

@@ -117,21 +117,20 @@ bool L_TerrainTextureLayer::SetTextureObject(uint32_t x, uint32_t y, HLTEXTURE h
 
 bool L_TerrainTextureLayer::SetPaletteTexture(uint32_t x, uint32_t y, int32_t textureIndex)
 {
-	const uint32_t cell = CellAt(x, y);
-	const uint8_t slot = m_palette != nullptr ? m_palette->FindIndex(textureIndex) : L_TerrainTexturePalette::NoSlot;
-	if (m_slots[cell] == slot)
-		return false;
-	m_slots[cell] = slot;
-	return true;
+	return StoreSlot(x, y, m_palette != nullptr ? m_palette->FindIndex(textureIndex) : L_TerrainTexturePalette::NoSlot);
 }
 
 bool L_TerrainTextureLayer::SetPaletteTextureObject(uint32_t x, uint32_t y, HLTEXTURE handle)
 {
-	const uint32_t cell = CellAt(x, y);
-	const uint8_t slot = m_palette != nullptr ? m_palette->FindTexture(handle) : L_TerrainTexturePalette::NoSlot;
-	if (m_slots[cell] == slot)
+	return StoreSlot(x, y, m_palette != nullptr ? m_palette->FindTexture(handle) : L_TerrainTexturePalette::NoSlot);
+}
+
+bool L_TerrainTextureLayer::StoreSlot(uint32_t x, uint32_t y, uint8_t slot)
+{
+	uint8_t& cell = m_slots[CellAt(x, y)];
+	if (cell == slot)
 		return false;
-	m_slots[cell] = slot;
+	cell = slot;
 	return true;
 }
 

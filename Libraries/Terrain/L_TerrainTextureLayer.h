@@ -61,6 +61,7 @@ public:
 
 private:
 	void ResetFields();
+	bool StoreSlot(uint32_t x, uint32_t y, uint8_t slot);
 	bool Layout(const L_TerrainExtent& extent, uint32_t cellWidth, uint32_t cellHeight, uint8_t kind);
 	bool ReadCellCount(L_File& file, uint64_t size) const;
 

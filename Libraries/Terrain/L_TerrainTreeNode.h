@@ -34,6 +34,35 @@ inline uint32_t TerrainTreeSide(uint32_t lastLevel)
 	return side;
 }
 
+// Builds a tree over the cells [x0, x1) x [y0, y1). A range is split at its floor midpoints
+// into four: lower left, lower right, upper left, upper right; the roots are nodes 0 to 3 and
+// the children of node i are 4i + 4 to 4i + 7. Nodes below firstLeaf are handed to inner,
+// the others to leaf with the lower-left cell of their range.
+template <typename Inner, typename Leaf>
+void TerrainBuildQuarters(uint32_t first, uint32_t firstLeaf, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Inner& inner, Leaf& leaf)
+{
+	const uint32_t mx = x0 + (x1 - x0) / 2, my = y0 + (y1 - y0) / 2;
+	const uint32_t ranges[4][4] = {{x0, y0, mx, my}, {mx, y0, x1, my}, {x0, my, mx, y1}, {mx, my, x1, y1}};
+	for (uint32_t k = 0; k < 4; ++k)
+	{
+		const uint32_t node = first + k;
+		const uint32_t* r = ranges[k];
+		if (node >= firstLeaf)
+		{
+			leaf(node, r[0], r[1]);
+			continue;
+		}
+		inner(node);
+		TerrainBuildQuarters(4 * node + 4, firstLeaf, r[0], r[1], r[2], r[3], inner, leaf);
+	}
+}
+
+template <typename Inner, typename Leaf>
+void TerrainBuildTree(uint32_t firstLeaf, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Inner inner, Leaf leaf)
+{
+	TerrainBuildQuarters(0, firstLeaf, x0, y0, x1, y1, inner, leaf);
+}
+
 // The sphere against the frustum: false when outside; inside is set when it lies wholly
 // within, which then holds for the whole subtree without further tests.
 inline bool TerrainNodeVisible(const L_Vector& centre, float radius, const L_Frustum& frustum, bool& inside)

@@ -70,6 +70,8 @@ TEST_F(TerrainTest, CreateBuildsTheEditorsNewFlatTerrain)
 	EXPECT_EQ(Terrain().GetMaterialSlot(0).stageCount, 1u);
 	EXPECT_EQ(Terrain().GetMaterialSlot(0).stageLayer[0], -1);
 	EXPECT_EQ(L_MaterialManager::GetUsedCount(), 10u);
+	EXPECT_NE(Terrain().GetTextureCoordinateSet(0), nullptr);
+	EXPECT_EQ(Terrain().GetTextureCoordinateSet(1), nullptr);
 	const L_TerrainVertex& vertex = *Terrain().GetVertex(100);
 	EXPECT_EQ(vertex.diffuse.value, 0xFFFFFFFFu);
 	EXPECT_EQ(vertex.specular.value, 0xFF000000u);

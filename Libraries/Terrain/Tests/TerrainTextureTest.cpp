@@ -5,6 +5,7 @@
 #include "L_TerrainManager.h"
 #include "L_TerrainReadError.h"
 #include "MemoryArchive.h"
+#include "MemoryFileSupport.h"
 #include "TextureWriters.h"
 
 #include <cstring>
@@ -13,33 +14,6 @@
 
 namespace
 {
-// Hex text to bytes; spaces and line breaks are ignored.
-std::vector<uint8_t> Hex(const char* text)
-{
-	std::vector<uint8_t> bytes;
-	int high = -1;
-	for (const char* p = text; *p != 0; ++p)
-	{
-		int value = -1;
-		if (*p >= '0' && *p <= '9')
-			value = *p - '0';
-		else if (*p >= 'A' && *p <= 'F')
-			value = *p - 'A' + 10;
-		else if (*p >= 'a' && *p <= 'f')
-			value = *p - 'a' + 10;
-		if (value < 0)
-			continue;
-		if (high < 0)
-			high = value;
-		else
-		{
-			bytes.push_back(uint8_t(high << 4 | value));
-			high = -1;
-		}
-	}
-	return bytes;
-}
-
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
 {
 	std::vector<uint8_t> out;
@@ -51,7 +25,7 @@ std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
 std::vector<uint8_t> Repeat(const char* hex, size_t times)
 {
 	std::vector<uint8_t> out;
-	const std::vector<uint8_t> one = Hex(hex);
+	const std::vector<uint8_t> one = FromHex(hex);
 	for (size_t i = 0; i < times; ++i)
 		out.insert(out.end(), one.begin(), one.end());
 	return out;
@@ -148,8 +122,8 @@ protected:
 
 TEST_F(TerrainRecordTest, TextureSetOfVersionOneAndFourFromTheArchive)
 {
-	const int32_t first = LoadSet(Hex(SetVersion1));
-	const int32_t fourth = LoadSet(Hex(SetVersion4));
+	const int32_t first = LoadSet(FromHex(SetVersion1));
+	const int32_t fourth = LoadSet(FromHex(SetVersion4));
 	Terrain().SetTextureSetName(L_String("Meadow"), first);
 	ASSERT_EQ(Terrain().GetTileSetEntryCount(), 2u);
 	ASSERT_NE(Terrain().GetTileSetEntry('B'), nullptr);
@@ -187,11 +161,11 @@ TEST_F(TerrainRecordTest, TextureSetOfVersionOneAndFourFromTheArchive)
 
 TEST_F(TerrainRecordTest, TextureSetOfOtherVersionsOrCutShortIsRefused)
 {
-	std::vector<uint8_t> fifth = Hex(SetVersion4);
+	std::vector<uint8_t> fifth = FromHex(SetVersion4);
 	fifth[0] = 5;
-	std::vector<uint8_t> zeroth = Hex(SetVersion1);
+	std::vector<uint8_t> zeroth = FromHex(SetVersion1);
 	zeroth[0] = 0;
-	const std::vector<uint8_t> good = Hex(SetVersion1);
+	const std::vector<uint8_t> good = FromHex(SetVersion1);
 	for (const std::vector<uint8_t>& bytes : {fifth, zeroth})
 	{
 		Terrain().SetTextureSetName(L_String("Good"), LoadSet(good));
@@ -200,7 +174,7 @@ TEST_F(TerrainRecordTest, TextureSetOfOtherVersionsOrCutShortIsRefused)
 		EXPECT_EQ(Terrain().GetTileSetEntryCount(), 0u);
 		EXPECT_EQ(Terrain().GetTileSetEntry('A'), nullptr);
 	}
-	const std::vector<uint8_t> full = Hex(SetVersion4);
+	const std::vector<uint8_t> full = FromHex(SetVersion4);
 	const size_t entriesEnd = full.size() - 4; // the kind count is not read
 	for (size_t cut = 0; cut < entriesEnd; ++cut)
 	{
@@ -208,7 +182,7 @@ TEST_F(TerrainRecordTest, TextureSetOfOtherVersionsOrCutShortIsRefused)
 		EXPECT_FALSE(Terrain().LoadTextureSet()) << cut;
 	}
 	// A count no file of this size can hold is refused before anything is made.
-	std::vector<uint8_t> huge = Hex(SetVersion1);
+	std::vector<uint8_t> huge = FromHex(SetVersion1);
 	std::memset(&huge[4], 0xFF, 4);
 	g_largestRequest = 0;
 	const AllocationFailureHook previous = SetAllocationFailureHook(RecordRequest);
@@ -224,10 +198,10 @@ TEST_F(TerrainRecordTest, TextureSetOfOtherVersionsOrCutShortIsRefused)
 TEST_F(TerrainRecordTest, DirectLayersOfEachVersion)
 {
 	// Cells of 4 x 4 over W = 10, H = 6: 3 columns (the last one 2 cells wide) and 2 rows.
-	const std::vector<uint8_t> indices = Hex("FFFFFFFF 01000000 02000000  03000000 04000000 05000000");
-	const std::vector<uint8_t> v102 = Join({Hex("66000000 04000000 04000000 00 01"), indices});
-	const std::vector<uint8_t> v101 = Join({Hex("65000000 02000000 04000000 04000000 00 00"), indices, Repeat("0000803F", 5 * 5 * 2)});
-	const std::vector<uint8_t> v100 = Join({Hex("64000000 01000000 04000000 04000000 02"), indices, Repeat("00000000", 5 * 5)});
+	const std::vector<uint8_t> indices = FromHex("FFFFFFFF 01000000 02000000  03000000 04000000 05000000");
+	const std::vector<uint8_t> v102 = Join({FromHex("66000000 04000000 04000000 00 01"), indices});
+	const std::vector<uint8_t> v101 = Join({FromHex("65000000 02000000 04000000 04000000 00 00"), indices, Repeat("0000803F", 5 * 5 * 2)});
+	const std::vector<uint8_t> v100 = Join({FromHex("64000000 01000000 04000000 04000000 02"), indices, Repeat("00000000", 5 * 5)});
 	const struct
 	{
 		const char* name;
@@ -257,13 +231,13 @@ TEST_F(TerrainRecordTest, DirectLayersOfEachVersion)
 
 TEST_F(TerrainRecordTest, PaletteAndPalettedLayers)
 {
-	std::vector<uint8_t> palette = Hex("64000000");
+	std::vector<uint8_t> palette = FromHex("64000000");
 	for (int slot = 0; slot < 256; ++slot)
 	{
-		const std::vector<uint8_t> index = slot == 3 ? Hex("09000000") : slot == 255 ? Hex("2A000000") : Hex("FFFFFFFF");
+		const std::vector<uint8_t> index = slot == 3 ? FromHex("09000000") : slot == 255 ? FromHex("2A000000") : FromHex("FFFFFFFF");
 		palette.insert(palette.end(), index.begin(), index.end());
 	}
-	const std::vector<uint8_t> layer = Hex("64000000 08000000 04000000 01 01  03 FF  FF 03");
+	const std::vector<uint8_t> layer = FromHex("64000000 08000000 04000000 01 01  03 FF  FF 03");
 	L_TerrainTexturePalette table;
 	L_File file;
 	ASSERT_TRUE(Open(file, palette));
@@ -289,8 +263,8 @@ TEST_F(TerrainRecordTest, PaletteAndPalettedLayers)
 TEST_F(TerrainRecordTest, CoordinateSetsOfEachVersion)
 {
 	// 1 x 1 repeats of one component: 4 entries; W = 10 and H = 6 give 60 repeats.
-	const std::vector<uint8_t> v100 = Hex("64000000 01000000 01000000 01000000 02000000  0000803F 00000040 00004040 00008040");
-	const std::vector<uint8_t> v101 = Join({Hex("65000000 01000000 01000000 01000000 03000000  0000803F 00000040 00004040 00008040 01"),
+	const std::vector<uint8_t> v100 = FromHex("64000000 01000000 01000000 01000000 02000000  0000803F 00000040 00004040 00008040");
+	const std::vector<uint8_t> v101 = Join({FromHex("65000000 01000000 01000000 01000000 03000000  0000803F 00000040 00004040 00008040 01"),
 		Repeat("0000003F", 60), Repeat("000080BF", 60)});
 	L_TerrainTextureCoordinateSet set;
 	L_File file;
@@ -313,9 +287,9 @@ TEST_F(TerrainRecordTest, TileTablesAndValueGrids)
 {
 	// Cells of 4 vertices over 11 x 7 vertices: 3 columns, 2 rows; version 100 lacks the last
 	// row and column.
-	const std::vector<uint8_t> v101 = Hex("65000000 04000000 04000000  41 42 43  44 45 46");
-	const std::vector<uint8_t> v100 = Hex("64000000 04000000 04000000  41 42");
-	const std::vector<uint8_t> grid = Hex("64000000 08000000 04000000  01000000 02000000  03000000 04000000");
+	const std::vector<uint8_t> v101 = FromHex("65000000 04000000 04000000  41 42 43  44 45 46");
+	const std::vector<uint8_t> v100 = FromHex("64000000 04000000 04000000  41 42");
+	const std::vector<uint8_t> grid = FromHex("64000000 08000000 04000000  01000000 02000000  03000000 04000000");
 	L_TerrainTileTable table;
 	L_File file;
 	ASSERT_TRUE(Open(file, v101));
@@ -360,7 +334,7 @@ TEST_F(TerrainRecordTest, UnknownVersionsFailWithTheirMessage)
 	{
 		ClearTerrainReadError();
 		L_File file;
-		ASSERT_TRUE(Open(file, Join({Hex(c.version), Repeat("04000000", 40)})));
+		ASSERT_TRUE(Open(file, Join({FromHex(c.version), Repeat("04000000", 40)})));
 		EXPECT_FALSE(c.read(file, palette)) << c.message;
 		EXPECT_STREQ(GetTerrainReadError(), c.message);
 	}
@@ -406,7 +380,7 @@ TEST_F(TerrainRecordTest, CountsTheFileCannotHoldAreRefusedBeforeAllocating)
 	for (const auto& c : cases)
 	{
 		L_File file;
-		ASSERT_TRUE(Open(file, Hex(c.record)));
+		ASSERT_TRUE(Open(file, FromHex(c.record)));
 		EXPECT_FALSE(c.read(file, large)) << c.record;
 	}
 	SetAllocationFailureHook(previous);
