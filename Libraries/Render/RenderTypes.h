@@ -686,4 +686,5 @@ struct D3DCAPS9
 	uint32_t VertexShaderVersion;
 	uint32_t MaxVertexShaderConst;
 	uint32_t PixelShaderVersion;
+	uint32_t DevCaps2; // D3DDEVCAPS2_*: bit 0, stream offsets, picks the terrain's patched drawing
 };

@@ -1,0 +1,378 @@
+#include "L_Terrain.h"
+
+#include "L_MaterialManager.h"
+#include "L_Rasterizer.h"
+#include "L_TerrainGridIndex.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float TerrainFloatMax = 3.4028235e38f;
+constexpr float ShadeStep = 0.015873017f; // 1 / 63
+constexpr uint32_t StreamOffsetCap = 0x1; // D3DDEVCAPS2_STREAMOFFSET
+
+bool IsSetExtent(float value)
+{
+	return value > 0.0f && value < TerrainFloatMax;
+}
+
+bool IsPowerOfTwo(uint32_t value)
+{
+	return value != 0 && (value & (value - 1)) == 0;
+}
+}
+
+L_Terrain::L_Terrain()
+{
+	m_palette.Reset();
+	Kill();
+}
+
+L_Terrain::~L_Terrain()
+{
+	Kill();
+}
+
+bool L_Terrain::Create(const L_TerrainDesc& desc)
+{
+	Kill();
+	m_patchedMode = (L_Rasterizer::GetCaps().DevCaps2 & StreamOffsetCap) != 0;
+
+	if (!IsSetExtent(desc.spacing) || !IsSetExtent(desc.width) || !IsSetExtent(desc.height))
+		return false;
+	m_extent.spacing = desc.spacing;
+	m_extent.inverseSpacing = 1.0f / desc.spacing;
+	m_extent.width = desc.width;
+	m_extent.height = desc.height;
+	// A grid needs a cell each way, and no more than its records and trees can hold.
+	const uint32_t columns = TerrainGridIndex(m_extent.inverseSpacing * desc.width);
+	const uint32_t rows = TerrainGridIndex(m_extent.inverseSpacing * desc.height);
+	if (columns == 0 || rows == 0 || columns > MaxCellsPerSide || rows > MaxCellsPerSide)
+		return false;
+	m_extent.columns = columns;
+	m_extent.rows = rows;
+
+	m_origin = desc.origin;
+	m_paletted = desc.paletted;
+	m_layerCount = uint32_t(desc.layers.size());
+	if (m_layerCount == 0)
+		return false;
+	if (m_paletted)
+	{
+		m_palette.SetOwner(this);
+		m_palette.Clear();
+	}
+	m_layers.reset(new L_TerrainTextureLayer[m_layerCount]);
+	for (uint32_t i = 0; i < m_layerCount; ++i)
+	{
+		const L_TerrainLayerEntry& entry = desc.layers[i];
+		const bool created = m_paletted ? m_layers[i].CreatePaletted(m_extent, &m_palette, entry.cellWidth, entry.cellHeight, entry.kind)
+										: m_layers[i].CreateDirect(m_extent, entry.cellWidth, entry.cellHeight, entry.kind);
+		if (!created)
+			return false;
+		if (entry.kind == 0)
+			++m_baseLayerCount;
+	}
+
+	BuildShadeTable();
+
+	m_coordinateSetCount = uint32_t(desc.coordinateSets.size());
+	if (m_coordinateSetCount == 0 || m_coordinateSetCount > MaxCoordinateSets)
+		return false;
+	m_coordinateSets.reset(new L_TerrainTextureCoordinateSet[m_coordinateSetCount]);
+	for (uint32_t i = 0; i < m_coordinateSetCount; ++i)
+	{
+		const L_TerrainCoordinateSetEntry& entry = desc.coordinateSets[i];
+		if (!m_coordinateSets[i].Create(m_extent, entry.repeatWidth, entry.repeatHeight, entry.components, entry.offsets != 0))
+			return false;
+	}
+	RebuildTextureCoordinateSets();
+
+	if (desc.tileTableCellWidth <= 0 || desc.tileTableCellHeight <= 0 ||
+		!m_tileTable.Create(m_extent, uint32_t(desc.tileTableCellWidth), uint32_t(desc.tileTableCellHeight)) ||
+		!m_valueGrid.Create(m_extent, uint32_t(desc.tileTableCellWidth), uint32_t(desc.tileTableCellHeight)))
+		return false;
+
+	m_vertices.assign(size_t(columns + 1) * (rows + 1), L_TerrainVertex());
+	BuildCellPlanes();
+
+	// Patches are square and a power-of-two number (at least two) of tiles across, so that the
+	// leaves of a patch's tile tree are exactly one tile; the grid holds whole tiles, and a
+	// patch's vertices stay reachable by 16-bit indices.
+	if (desc.patchWidth <= 0 || desc.patchHeight <= 0)
+		return false;
+	m_patchWidth = uint32_t(desc.patchWidth);
+	m_patchHeight = uint32_t(desc.patchHeight);
+	ComputeTileGeometry();
+	if (m_tileSize == 0 || m_patchWidth != m_patchHeight || m_patchWidth % m_tileSize != 0 ||
+		m_patchWidth / m_tileSize < 2 || !IsPowerOfTwo(m_patchWidth / m_tileSize) || columns % m_tileSize != 0 ||
+		rows % m_tileSize != 0 || m_verticesPerPatch > MaxPatchVertices)
+		return false;
+	m_quadtree.Create(this, m_patchWidth, m_patchHeight);
+	InvalidateAllPatches();
+
+	for (uint32_t slot = 0; slot < TerrainMaterialSlotCount; ++slot)
+	{
+		m_materialSlots[slot].material = L_MaterialManager::CreateMaterial();
+		if (m_materialSlots[slot].material == nullptr)
+			return false;
+	}
+	m_materialSlots[0].stageCount = 1;
+	m_materialSlots[0].stageLayer[0] = -1;
+	m_materialSlots[0].stageSet[0] = -1;
+	m_materialCount = 1;
+
+	m_tileSetName.Copy(desc.tileSetName);
+	m_tileSetNumber = desc.tileSetNumber;
+	LoadTextureSet();
+	return true;
+}
+
+void L_Terrain::Kill()
+{
+	for (L_TerrainMaterialSlot& slot : m_materialSlots)
+	{
+		if (slot.material != nullptr)
+			L_MaterialManager::ReleaseMaterial(slot.material);
+		slot.material = nullptr;
+		slot.ResetStages();
+	}
+	m_materialCount = 0;
+	m_extent = {};
+	m_patchWidth = m_patchHeight = 0;
+	m_tileSize = m_tileVerticesPerSide = m_verticesPerTile = m_indicesPerTile = 0;
+	m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
+	m_patchedMode = false;
+	m_origin.x = m_origin.y = m_origin.z = 0.0f;
+
+	if (m_paletted)
+		m_palette.Clear();
+	m_layers.reset();
+	m_layerCount = m_baseLayerCount = 0;
+	m_paletted = false;
+	m_coordinateSets.reset();
+	m_coordinateSetCount = 0;
+	m_tileTable.Clear();
+	m_valueGrid.Clear();
+	std::vector<L_TerrainVertex>().swap(m_vertices);
+
+	m_visibleTiles.ReleaseAll();
+	m_visiblePatches.ReleaseAll();
+	m_culled = m_anyVisible = false;
+	m_visibleLowColumn = m_visibleLowRow = m_visibleHighColumn = m_visibleHighRow = 0;
+	m_quadtree.Kill();
+
+	m_tileSetName.Clear();
+	m_tileSetNumber = -1;
+	m_shadowColor = L_Color::DarkGrey;
+	m_shading = true;
+	FreeTileSetEntries();
+	for (L_Color& shade : m_shadeTable)
+		shade = L_Color(0u);
+	m_shadeTableBuilt = false;
+}
+
+// Accessors at world points.
+
+uint32_t L_Terrain::ClampedVertexAt(float x, float y) const
+{
+	const uint32_t c = TerrainClampIndex(TerrainGridIndex(x * m_extent.inverseSpacing), m_extent.columns);
+	const uint32_t r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows);
+	return VertexIndex(c, r);
+}
+
+float L_Terrain::GetNearestVertexHeight(float x, float y) const
+{
+	return m_vertices[ClampedVertexAt(x, y)].height;
+}
+
+void L_Terrain::GetDiffuseColorAt(float x, float y, L_Color& out) const
+{
+	out = m_vertices[ClampedVertexAt(x, y)].diffuse;
+}
+
+uint32_t L_Terrain::GetWaterFlagsAt(float x, float y) const
+{
+	return m_vertices[ClampedVertexAt(x, y)].water;
+}
+
+void L_Terrain::GetVertexPosition(uint32_t c, uint32_t r, L_Vector& out) const
+{
+	out = L_Vector(float(c) * m_extent.spacing, float(r) * m_extent.spacing, m_vertices[VertexIndex(c, r)].height);
+}
+
+void L_Terrain::WorldToCell(float x, float y, uint32_t& c, uint32_t& r) const
+{
+	c = TerrainClampIndex(TerrainGridIndex(x * m_extent.inverseSpacing), m_extent.columns - 1);
+	r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows - 1);
+}
+
+void L_Terrain::WorldToVertex(float x, float y, uint32_t& c, uint32_t& r) const
+{
+	c = TerrainClampIndex(TerrainGridIndex(x * m_extent.inverseSpacing), m_extent.columns);
+	r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows);
+}
+
+void L_Terrain::WorldToNearestVertex(float x, float y, uint32_t& c, uint32_t& r) const
+{
+	const float half = m_extent.spacing * 0.5f;
+	WorldToVertex(x + half, y + half, c, r);
+}
+
+void L_Terrain::WorldToNearestVertexIndex(float x, float y, uint32_t& n) const
+{
+	uint32_t c = 0, r = 0;
+	WorldToNearestVertex(x, y, c, r);
+	n = c + r * (m_extent.columns + 1);
+}
+
+void L_Terrain::CellToWorld(uint32_t c, uint32_t r, float& x, float& y) const
+{
+	x = float(TerrainClampIndex(c, m_extent.columns - 1)) * m_extent.spacing;
+	y = float(TerrainClampIndex(r, m_extent.rows - 1)) * m_extent.spacing;
+}
+
+// Heights and planes.
+
+const L_Plane& L_Terrain::PlaneAt(float x, float y, uint32_t c, uint32_t r) const
+{
+	const float s = m_extent.spacing;
+	const float ax = x - float(c) * s, ay = y - float(r) * s;
+	const float bx = x - float(c + 1) * s, by = y - float(r + 1) * s;
+	const L_TerrainVertex& vertex = m_vertices[VertexIndex(c, r)];
+	// On the diagonal both distances agree and the upper triangle wins.
+	return bx * bx + by * by <= ax * ax + ay * ay ? vertex.upperPlane : vertex.lowerPlane;
+}
+
+float L_Terrain::GetHeightAt(float x, float y) const
+{
+	// Clamped to the last vertex, not the last cell: the far row and column carry planes of
+	// their own for points at or past the edge.
+	const uint32_t c = TerrainClampIndex(TerrainGridIndex(x * m_extent.inverseSpacing), m_extent.columns);
+	const uint32_t r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows);
+	return PlaneAt(x, y, c, r).HeightAt(x, y);
+}
+
+void L_Terrain::BuildCellPlanes()
+{
+	const uint32_t count = uint32_t(m_vertices.size());
+	for (uint32_t n = 0; n < count; ++n)
+		ComputeCellPlanes(n);
+	for (uint32_t n = 0; n < count; ++n)
+		ComputeVertexNormal(n);
+}
+
+void L_Terrain::RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices)
+{
+	const uint32_t count = uint32_t(m_vertices.size());
+	for (uint32_t* n = planeVertices.GetFirst(); n != nullptr; n = planeVertices.GetNext())
+		if (*n < count)
+			ComputeCellPlanes(*n);
+	for (uint32_t* n = normalVertices.GetFirst(); n != nullptr; n = normalVertices.GetNext())
+		if (*n < count)
+			ComputeVertexNormal(*n);
+}
+
+void L_Terrain::ComputeCellPlanes(uint32_t n)
+{
+	const uint32_t perRow = m_extent.columns + 1;
+	const uint32_t c = n % perRow, r = n / perRow;
+	const uint32_t W = m_extent.columns, H = m_extent.rows;
+	const float s = m_extent.spacing;
+	const float h = m_vertices[n].height;
+	// Past the last column or row the missing corners repeat the vertex's own height.
+	const float h10 = c < W ? m_vertices[n + 1].height : h;
+	const float h01 = r < H ? m_vertices[n + perRow].height : h;
+	const float h11 = c < W && r < H ? m_vertices[n + perRow + 1].height : h;
+	const float x0 = float(c) * s, x1 = float(c + 1) * s, y0 = float(r) * s, y1 = float(r + 1) * s;
+	const L_Vector p00(x0, y0, h), p10(x1, y0, h10), p01(x0, y1, h01), p11(x1, y1, h11);
+
+	L_Vector lower = CrossProduct(p10 - p00, p01 - p00);
+	lower.Normalize();
+	L_Plane::Set(lower, p00, m_vertices[n].lowerPlane);
+	L_Vector upper = CrossProduct(p11 - p10, p01 - p10);
+	upper.Normalize();
+	L_Plane::Set(upper, p11, m_vertices[n].upperPlane);
+}
+
+void L_Terrain::ComputeVertexNormal(uint32_t n)
+{
+	const uint32_t perRow = m_extent.columns + 1;
+	const uint32_t c = n % perRow, r = n / perRow;
+	const uint32_t W = m_extent.columns, H = m_extent.rows;
+	L_Vector sum(0.0f, 0.0f, 0.0f);
+	uint32_t count = 0;
+	auto add = [&](uint32_t vertex, bool upper) {
+		sum += upper ? m_vertices[vertex].upperPlane.normal : m_vertices[vertex].lowerPlane.normal;
+		++count;
+	};
+	if (c < W && r < H)
+		add(n, false);
+	if (c > 0 && r < H)
+	{
+		add(n - 1, true);
+		add(n - 1, false);
+	}
+	if (c > 0 && r > 0)
+		add(n - perRow - 1, true);
+	if (c < W && r > 0)
+	{
+		add(n - perRow, true);
+		add(n - perRow, false);
+	}
+	L_TerrainVertex& vertex = m_vertices[n];
+	if (count != 0)
+		sum /= float(count);
+	sum.Normalize();
+	sum.w = 1.0f;
+	vertex.normal = sum;
+
+	// The far column and row take the plane of their neighbour's upper triangle through
+	// their own point, so a height query past the edge continues the last slope.
+	const L_Vector point(float(c) * m_extent.spacing, float(r) * m_extent.spacing, vertex.height);
+	if (c == W && c > 0)
+		L_Plane::Set(m_vertices[n - 1].upperPlane.normal, point, vertex.lowerPlane);
+	if (r == H && r > 0)
+		L_Plane::Set(m_vertices[n - perRow].upperPlane.normal, point, vertex.lowerPlane);
+}
+
+// Shadows and colours.
+
+void L_Terrain::ClearShadows()
+{
+	for (L_TerrainVertex& vertex : m_vertices)
+		vertex.shade &= ~TerrainShadowMask;
+}
+
+void L_Terrain::SetShadow(uint32_t c, uint32_t r, float level)
+{
+	if (m_vertices.empty())
+		return;
+	c = TerrainClampIndex(c, m_extent.columns - 1);
+	r = TerrainClampIndex(r, m_extent.rows - 1);
+	// Written so that a NaN level becomes 0.
+	const float clamped = level > 0.0f ? (level < 63.0f ? level : 63.0f) : 0.0f;
+	uint32_t& shade = m_vertices[VertexIndex(c, r)].shade;
+	shade = (shade & ~TerrainShadowMask) | (uint32_t(clamped) << TerrainShadowShift);
+}
+
+void L_Terrain::SetShadowAt(float x, float y, float level)
+{
+	SetShadow(TerrainGridIndex(x * m_extent.inverseSpacing), TerrainGridIndex(y * m_extent.inverseSpacing), level);
+}
+
+void L_Terrain::SetShadowColor(L_Color color)
+{
+	m_shadowColor = color;
+	if (m_shadeTableBuilt)
+		BuildShadeTable();
+}
+
+void L_Terrain::BuildShadeTable()
+{
+	const L_Color white(1.0f, 1.0f, 1.0f, 1.0f);
+	for (uint32_t i = 0; i < TerrainShadowLevels; ++i)
+		L_Color::Lerp(m_shadeTable[i], white, m_shadowColor, float(i) * ShadeStep);
+	m_shadeTableBuilt = true;
+}

@@ -1,0 +1,255 @@
+// The ground of a world: a height grid with per-vertex colours, normals, triangle planes,
+// shadow levels and water words, covered by texture layers and cut into patches and tiles
+// under a quadtree for culling. Each cell (c, r) is split along the diagonal from (c+1, r) to
+// (c, r+1): the lower triangle holds corner (c, r), the upper one corner (c+1, r+1); every
+// query uses that split. Queries work in grid coordinates (the origin is where the drawing
+// puts the grid).
+#pragma once
+
+#include "L_Box.h"
+#include "L_Color.h"
+#include "L_PointerList.h"
+#include "L_ResourcePool.h"
+#include "L_String.h"
+#include "L_TerrainDesc.h"
+#include "L_TerrainExtent.h"
+#include "L_TerrainMaterialSlot.h"
+#include "L_TerrainQuadtree.h"
+#include "L_TerrainTextureCoordinateSet.h"
+#include "L_TerrainTextureLayer.h"
+#include "L_TerrainTexturePalette.h"
+#include "L_TerrainTileTable.h"
+#include "L_TerrainValueGrid.h"
+#include "L_TerrainVertex.h"
+#include "L_ValueList.h"
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class L_Frustum;
+
+// An entry of the terrain's tile set: what a tile-type letter stands for.
+struct L_TerrainTileSetEntry
+{
+	uint8_t tileType = 0;
+	uint32_t firstValue = 0; // the ground type
+	uint32_t secondValue = 0;
+};
+
+class L_Terrain
+{
+public:
+	// Limits Create keeps: a grid whose vertex records and trees stay addressable and
+	// allocatable, and patches whose vertices a 16-bit index reaches.
+	static constexpr uint32_t MaxCellsPerSide = TerrainMaxCellsPerSide;
+	static constexpr uint32_t MaxPatchVertices = 65536;
+	static constexpr uint32_t MaxCoordinateSets = 16;
+	static constexpr uint32_t TileSetTypes = 256;
+
+	// Life cycle.
+	L_Terrain();
+	~L_Terrain();
+	L_Terrain(const L_Terrain&) = delete;
+	L_Terrain& operator=(const L_Terrain&) = delete;
+	bool Create(const L_TerrainDesc& desc); // false leaves a partly built terrain until Kill
+	void Kill();
+	bool IsCreated() const { return !m_vertices.empty(); }
+
+	// Vertex records by index n = c + r (W + 1) or by column and row. Unchecked, like the
+	// editor brushes and game code expect, but asserted in debug builds.
+	L_TerrainVertex* GetVertex(uint32_t n) { return &m_vertices[CheckedIndex(n)]; }
+	const L_TerrainVertex* GetVertex(uint32_t n) const { return &m_vertices[CheckedIndex(n)]; }
+	void SetVertex(uint32_t n, const L_TerrainVertex& record) { m_vertices[CheckedIndex(n)] = record; }
+	float GetVertexHeight(uint32_t n) const { return m_vertices[CheckedIndex(n)].height; }
+	float GetVertexHeightXY(uint32_t c, uint32_t r) const { return m_vertices[VertexIndex(c, r)].height; }
+	void SetHeight(uint32_t c, uint32_t r, float h) { m_vertices[VertexIndex(c, r)].height = h; }
+	void SetHeightByIndex(uint32_t n, float h) { m_vertices[CheckedIndex(n)].height = h; }
+	void GetVertexPosition(uint32_t c, uint32_t r, L_Vector& out) const;
+	void GetDiffuseColor(uint32_t c, uint32_t r, L_Color& out) const { out = m_vertices[VertexIndex(c, r)].diffuse; }
+	void GetSpecularColor(uint32_t c, uint32_t r, L_Color& out) const { out = m_vertices[VertexIndex(c, r)].specular; }
+	void SetDiffuseColor(uint32_t n, L_Color color) { m_vertices[CheckedIndex(n)].diffuse = color; }
+	float GetDiffuseAlpha(uint32_t n) const { return float(m_vertices[CheckedIndex(n)].diffuse.GetAlpha()) * 0.003921569f; }
+	void GetVertexNormal(uint32_t n, L_Vector& out) const { out = m_vertices[CheckedIndex(n)].normal; }
+	void GetCellPlane1(uint32_t c, uint32_t r, L_Vector& out) const { out = m_vertices[VertexIndex(c, r)].upperPlane.normal; }
+	void GetCellPlane2(uint32_t c, uint32_t r, L_Vector& out) const { out = m_vertices[VertexIndex(c, r)].lowerPlane.normal; }
+	uint32_t GetVertexWaterWord(uint32_t c, uint32_t r) const { return m_vertices[VertexIndex(c, r)].water; }
+
+	// Lookups at a world point, clamped to the grid.
+	float GetNearestVertexHeight(float x, float y) const;
+	void GetDiffuseColorAt(float x, float y, L_Color& out) const;
+	uint32_t GetWaterFlagsAt(float x, float y) const;
+
+	// Conversions; each clamps to the grid.
+	void WorldToCell(float x, float y, uint32_t& c, uint32_t& r) const;
+	void WorldToVertex(float x, float y, uint32_t& c, uint32_t& r) const;
+	void WorldToNearestVertex(float x, float y, uint32_t& c, uint32_t& r) const;
+	void WorldToNearestVertexIndex(float x, float y, uint32_t& n) const;
+	void CellToWorld(uint32_t c, uint32_t r, float& x, float& y) const;
+
+	// Grid facts.
+	uint32_t GetCellColumns() const { return m_extent.columns; }
+	uint32_t GetCellRows() const { return m_extent.rows; }
+	uint32_t GetWidth() const { return m_extent.columns + 1; }
+	uint32_t GetHeightInVertices() const { return m_extent.rows + 1; }
+	uint32_t GetVertexCount() const { return uint32_t(m_vertices.size()); }
+	float GetSpacing() const { return m_extent.spacing; }
+	float GetInverseSpacing() const { return m_extent.inverseSpacing; }
+	float GetWorldWidth() const { return m_extent.width; }
+	float GetWorldHeight() const { return m_extent.height; }
+	const L_TerrainExtent& GetExtent() const { return m_extent; }
+	const L_Vector& GetOrigin() const { return m_origin; }
+	bool IsPatchedMode() const { return m_patchedMode; }
+
+	// Heights and normals on the surface.
+	float GetHeightAt(float x, float y) const;
+	float GetHeightAndNormalAt(float x, float y, L_Vector& normal) const; // 0 off the grid
+	void GetNormalAt(float x, float y, L_Vector& normal) const;
+
+	// Picking. A segment is held in a box: min the start, max the end.
+	bool IntersectRay(const L_Vector& start, const L_Vector& direction, L_Vector& hit, L_Vector* normal) const;
+	bool IntersectSegment(const L_Box& segment, L_Vector& hit, L_Vector* normal) const;
+	bool IntersectVertical(const L_Box& segment, L_Vector& hit, L_Vector* normal) const;
+	bool IntersectCellLowerFirst(uint32_t n, const L_Vector (&corners)[4], const L_Box& segment, L_Vector& hit, L_Vector* normal) const;
+	bool IntersectCellUpperFirst(uint32_t n, const L_Vector (&corners)[4], const L_Box& segment, L_Vector& hit, L_Vector* normal) const;
+	bool IntersectSphere(const L_Vector& centre, float radius, L_Vector& contact, L_Vector* normal) const;
+
+	// Shadows and colours.
+	void ClearShadows();
+	void SetShadow(uint32_t c, uint32_t r, float level);
+	void SetShadowAt(float x, float y, float level);
+	void SetShadowColor(L_Color color);
+	L_Color GetShadowColor() const { return m_shadowColor; }
+	void BuildShadeTable();
+	L_Color GetShade(uint32_t level) const { return m_shadeTable[level % TerrainShadowLevels]; }
+
+	// Geometry after edits: planes of cells, then vertex normals.
+	void BuildCellPlanes();
+	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
+
+	// Texture layers (the paletted flag picks the form).
+	uint32_t GetLayerCount() const { return m_layerCount; }
+	uint32_t GetBaseLayerCount() const { return m_baseLayerCount; }
+	bool IsPaletted() const { return m_paletted; }
+	uint32_t GetTextureLayerWidth(uint32_t n) const { return m_layers[n].GetCellWidth(); }
+	uint32_t GetTextureLayerHeight(uint32_t n) const { return m_layers[n].GetCellHeight(); }
+	uint8_t GetLayerKind(uint32_t n) const { return m_layers[n].GetKind(); }
+	L_TerrainTextureLayer& GetLayer(uint32_t n) { return m_layers[n]; }
+	L_TerrainTexturePalette& GetPalette() { return m_palette; }
+	HLTEXTURE SampleTextureMap(uint32_t n, uint32_t x, uint32_t y) const;
+	int32_t GetLayerTexture(uint32_t n, uint32_t x, uint32_t y) const;
+	void SetLayerTexture(uint32_t n, uint32_t x, uint32_t y, int32_t textureIndex);
+	void SetLayerTextureObject(uint32_t n, uint32_t x, uint32_t y, HLTEXTURE handle);
+
+	// Coordinate sets.
+	uint32_t GetCoordinateSetCount() const { return m_coordinateSetCount; }
+	L_TerrainTextureCoordinateSet& GetCoordinateSet(uint32_t n) { return m_coordinateSets[n]; }
+	void RebuildTextureCoordinateSets();
+	float GetGridValue(uint32_t column, uint32_t row, uint32_t n) const;    // v
+	float GetGridValueRaw(uint32_t column, uint32_t row, uint32_t n) const; // u
+
+	// Tile table, value grid and tile set.
+	void SetTileType(uint32_t x, uint32_t y, uint8_t type) { m_tileTable.SetTileType(x, y, type); }
+	L_TerrainTileTable& GetTileTable() { return m_tileTable; }
+	L_TerrainValueGrid& GetValueGrid() { return m_valueGrid; }
+	void SetTextureSetName(const L_String& name, int32_t number);
+	bool LoadTextureSet(); // false when a set was named but could not be read
+	const L_String& GetTextureSetName() const { return m_tileSetName; }
+	int32_t GetTextureSetNumber() const { return m_tileSetNumber; }
+	const L_TerrainTileSetEntry* GetTileSetEntry(uint8_t type) const { return m_tileSetTable[type]; }
+	uint32_t GetTileSetEntryCount() const { return m_tileSetEntries.GetCount(); }
+
+	// Material slots (the drawing owns what they mean).
+	uint32_t GetMaterialCount() const { return m_materialCount; }
+	const L_TerrainMaterialSlot& GetMaterialSlot(uint32_t slot) const { return m_materialSlots[slot]; }
+	// The material of slot n, null past the material count (the world code's name for it).
+	HLMATERIAL GetTextureCoordinateSet(uint32_t n) const { return n < m_materialCount ? m_materialSlots[n].material : nullptr; }
+	void SetMaterialStageCount(uint32_t slot, uint32_t count);
+	void SetMaterialStageLayer(uint32_t slot, uint32_t stage, int32_t layer);
+	void SetMaterialStageCoordinateSet(uint32_t slot, uint32_t stage, int32_t set);
+
+	// Patches and tiles.
+	void ComputeTileGeometry();
+	uint32_t GetTileSize() const { return m_tileSize; }
+	uint32_t GetVerticesPerTile() const { return m_verticesPerTile; }
+	uint32_t GetIndicesPerTile() const { return m_indicesPerTile; }
+	uint32_t GetVerticesPerPatch() const { return m_verticesPerPatch; }
+	uint32_t GetIndicesPerPatch() const { return m_indicesPerPatch; }
+	uint32_t GetBatchVertexCapacity() const { return m_batchVertexCapacity; }
+	uint32_t GetBatchIndexCapacity() const { return m_batchIndexCapacity; }
+	uint32_t GetPatchWidth() const { return m_patchWidth; }
+	uint32_t GetPatchHeight() const { return m_patchHeight; }
+	L_TerrainQuadtree& GetQuadtree() { return m_quadtree; }
+	void InvalidateAllPatches();
+	void RebuildPatchBounds(L_PointerList& patches);
+	void ResetDrawLists();                          // against the camera's frustum
+	void ResetDrawLists(const L_Frustum& frustum);
+	void ResetDrawListsAndBounds();
+	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }
+	L_PointerList& GetVisiblePatches() { return m_visiblePatches; }
+	// The cell rectangle bounding the visible tiles (the whole grid before the first cull);
+	// false when no tile is visible.
+	bool GetVisibleCellWindow(uint32_t& lowColumn, uint32_t& lowRow, uint32_t& highColumn, uint32_t& highRow) const;
+
+private:
+	uint32_t VertexIndex(uint32_t c, uint32_t r) const
+	{
+		assert(c <= m_extent.columns && r <= m_extent.rows);
+		return c + r * (m_extent.columns + 1);
+	}
+	uint32_t CheckedIndex(uint32_t n) const
+	{
+		assert(n < m_vertices.size());
+		return n;
+	}
+	// A world point's vertex, each index truncated and clamped to the last vertex.
+	uint32_t ClampedVertexAt(float x, float y) const;
+	void ComputeCellPlanes(uint32_t n);
+	void ComputeVertexNormal(uint32_t n);
+	void CellCorners(uint32_t c, uint32_t r, L_Vector (&corners)[4]) const;
+	const L_Plane& PlaneAt(float x, float y, uint32_t c, uint32_t r) const;
+	bool TestCell(uint32_t c, uint32_t r, const L_Box& segment, bool byRows, float dx, float dy, L_Vector& hit, L_Vector* normal) const;
+	void RefreshTileAt(uint32_t x, uint32_t y) { m_quadtree.RefreshTileAt(x, y); }
+	void FreeTileSetEntries();
+
+	L_PointerList m_visibleTiles;
+	L_PointerList m_visiblePatches;
+	L_TerrainExtent m_extent;
+	uint32_t m_patchWidth = 0, m_patchHeight = 0;
+	L_Vector m_origin{0.0f, 0.0f, 0.0f, 1.0f};
+	bool m_patchedMode = false;
+
+	L_TerrainTexturePalette m_palette;
+	uint32_t m_layerCount = 0, m_baseLayerCount = 0;
+	bool m_paletted = false;
+	std::unique_ptr<L_TerrainTextureLayer[]> m_layers;
+	uint32_t m_coordinateSetCount = 0;
+	std::unique_ptr<L_TerrainTextureCoordinateSet[]> m_coordinateSets;
+	L_TerrainTileTable m_tileTable;
+	L_TerrainValueGrid m_valueGrid;
+
+	L_String m_tileSetName;
+	int32_t m_tileSetNumber = -1;
+	L_TypedPointerList<L_TerrainTileSetEntry> m_tileSetEntries;
+	const L_TerrainTileSetEntry* m_tileSetTable[TileSetTypes] = {};
+
+	L_Color m_shadowColor;
+	bool m_shading = true;
+
+	// Tile geometry.
+	uint32_t m_tileSize = 0, m_tileVerticesPerSide = 0, m_verticesPerTile = 0, m_indicesPerTile = 0;
+	uint32_t m_verticesPerPatch = 0, m_indicesPerPatch = 0;
+	uint32_t m_batchVertexCapacity = 0, m_batchIndexCapacity = 0;
+	L_TerrainQuadtree m_quadtree;
+	bool m_culled = false;
+	uint32_t m_visibleLowColumn = 0, m_visibleLowRow = 0, m_visibleHighColumn = 0, m_visibleHighRow = 0;
+	bool m_anyVisible = false;
+
+	L_TerrainMaterialSlot m_materialSlots[TerrainMaterialSlotCount];
+	uint32_t m_materialCount = 0;
+
+	std::vector<L_TerrainVertex> m_vertices;
+	L_Color m_shadeTable[TerrainShadowLevels];
+	bool m_shadeTableBuilt = false;
+};

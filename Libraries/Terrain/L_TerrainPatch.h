@@ -1,0 +1,76 @@
+// A patch: patch width x patch height cells of the terrain, cut into tiles kept under a
+// quadtree of bounding spheres. It finds its visible tiles for a frame and the tile under a
+// point after a texture edit.
+#pragma once
+
+#include "L_PointerList.h"
+#include "L_ResourcePool.h"
+#include "L_TerrainTile.h"
+#include "L_TerrainTreeNode.h"
+#include "L_Vector.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class L_Terrain;
+
+class L_TerrainPatch
+{
+public:
+	// Node flags.
+	static constexpr uint32_t InnerNode = 0x1;
+	static constexpr uint32_t OutsideNode = 0x2;
+
+	L_TerrainPatch() = default;
+	L_TerrainPatch(const L_TerrainPatch&) = delete;
+	L_TerrainPatch& operator=(const L_TerrainPatch&) = delete;
+
+	void Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t firstRow, uint32_t width, uint32_t height);
+	void Kill();
+	void UpdateBounds(); // tile spheres from the heights, tile textures re-read
+
+	// Tiles by cell (x, y) relative to the patch: the tile index, -1 outside.
+	int32_t FindTile(uint32_t x, uint32_t y) const;
+	void RefreshTileAt(uint32_t x, uint32_t y);
+	// Appends the visible tiles to tiles and to the patch's own list.
+	void CollectVisible(const L_Frustum& frustum, bool inside, L_PointerList& tiles);
+
+	L_Terrain* GetTerrain() const { return m_terrain; }
+	uint32_t GetFirstColumn() const { return m_firstColumn; }
+	uint32_t GetFirstRow() const { return m_firstRow; }
+	uint32_t GetWidth() const { return m_width; }
+	uint32_t GetHeight() const { return m_height; }
+	uint32_t GetTileCount() const { return m_tileCount; }
+	L_TerrainTile& GetTile(uint32_t index) { return m_tiles[index]; }
+	const L_Vector& GetCentre() const { return m_centre; }
+	float GetRadius() const { return m_radius; }
+	const L_Vector& GetTileCentre(uint32_t tile) const { return m_nodeCentres[m_tileNode[tile]]; }
+	float GetTileRadius(uint32_t tile) const { return m_nodeRadii[m_tileNode[tile]]; }
+	float GetLowestHeight() const { return m_lowest; }
+	float GetHighestHeight() const { return m_highest; }
+	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }
+
+private:
+	bool ComputeNodeBounds(uint32_t node);
+	void ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius);
+	void VisitNode(uint32_t node, bool inside, const L_Frustum& frustum, L_PointerList& tiles);
+
+	L_Terrain* m_terrain = nullptr;
+	uint32_t m_firstColumn = 0, m_firstRow = 0;
+	uint32_t m_width = 0, m_height = 0;
+	uint32_t m_tileSize = 0;
+	uint32_t m_tileColumns = 0, m_tileRows = 0;
+	uint32_t m_nodeCount = 0, m_lastLevelCount = 0, m_firstLeaf = 0;
+	uint32_t m_tileCount = 0;
+	std::vector<L_Vector> m_nodeCentres;
+	std::vector<float> m_nodeRadii;
+	std::vector<L_TerrainTreeNode> m_nodes;
+	std::vector<uint32_t> m_tileNode; // the leaf of each tile
+	std::unique_ptr<L_TerrainTile[]> m_tiles;
+	std::vector<L_Vector> m_scratch; // one position per tile vertex
+	L_Vector m_centre{0.0f, 0.0f, 0.0f, 1.0f};
+	float m_radius = 0.0f;
+	float m_lowest = 3.4028235e38f, m_highest = -3.4028235e38f;
+	L_PointerList m_visibleTiles;
+};

@@ -1,0 +1,150 @@
+#include "L_TerrainTile.h"
+
+#include "L_Terrain.h"
+#include "L_TerrainPatch.h"
+
+#include <cstdint>
+
+void L_TerrainTile::Create(L_TerrainPatch* patch, uint32_t column, uint32_t row)
+{
+	Kill();
+	m_patch = patch;
+	m_column = column;
+	m_row = row;
+	BuildArrays();
+	FillTextures();
+}
+
+void L_TerrainTile::Kill()
+{
+	for (std::vector<HLTEXTURE>& stages : m_textures)
+		std::vector<HLTEXTURE>().swap(stages);
+	for (uint32_t& count : m_stageCounts)
+		count = 0;
+	m_slotCount = 0;
+	m_complete.Free();
+	m_patch = nullptr;
+	m_column = m_row = 0;
+	firstIndex = triangleCount = 0;
+	grassCell = nullptr;
+}
+
+void L_TerrainTile::RefreshTextures()
+{
+	if (m_patch == nullptr)
+		return;
+	if (!ShapeMatches())
+		BuildArrays();
+	FillTextures();
+}
+
+bool L_TerrainTile::ShapeMatches() const
+{
+	const L_Terrain& terrain = *m_patch->GetTerrain();
+	if (m_slotCount != terrain.GetMaterialCount())
+		return false;
+	for (uint32_t slot = 0; slot < m_slotCount; ++slot)
+		if (m_stageCounts[slot] != terrain.GetMaterialSlot(slot).stageCount)
+			return false;
+	return true;
+}
+
+void L_TerrainTile::BuildArrays()
+{
+	const L_Terrain& terrain = *m_patch->GetTerrain();
+	m_slotCount = terrain.GetMaterialCount();
+	for (uint32_t slot = 0; slot < TerrainMaterialSlotCount; ++slot)
+	{
+		m_stageCounts[slot] = slot < m_slotCount ? terrain.GetMaterialSlot(slot).stageCount : 0;
+		m_textures[slot].assign(m_stageCounts[slot], nullptr);
+	}
+	m_complete.Resize(TerrainMaterialSlotCount);
+}
+
+void L_TerrainTile::FillTextures()
+{
+	L_Terrain& terrain = *m_patch->GetTerrain();
+	const uint32_t x = GetFirstColumn(), y = GetFirstRow();
+	for (uint32_t slot = 0; slot < m_slotCount; ++slot)
+	{
+		const L_TerrainMaterialSlot& material = terrain.GetMaterialSlot(slot);
+		bool complete = true;
+		for (uint32_t stage = 0; stage < m_stageCounts[slot]; ++stage)
+		{
+			const int32_t layer = material.stageLayer[stage];
+			HLTEXTURE texture = layer >= 0 ? terrain.SampleTextureMap(uint32_t(layer), x, y) : nullptr;
+			m_textures[slot][stage] = texture;
+			if (layer >= 0 && texture == nullptr)
+				complete = false;
+		}
+		m_complete.Set(slot, complete);
+	}
+}
+
+void L_TerrainTile::SetTexture(uint32_t slot, uint32_t stage, HLTEXTURE handle)
+{
+	if (slot < m_slotCount && stage < m_stageCounts[slot])
+		m_textures[slot][stage] = handle;
+}
+
+HLTEXTURE L_TerrainTile::GetTexture(uint32_t slot, uint32_t stage) const
+{
+	return slot < m_slotCount && stage < m_stageCounts[slot] ? m_textures[slot][stage] : nullptr;
+}
+
+uint32_t L_TerrainTile::GetFirstColumn() const
+{
+	return m_patch->GetFirstColumn() + m_column;
+}
+
+uint32_t L_TerrainTile::GetFirstRow() const
+{
+	return m_patch->GetFirstRow() + m_row;
+}
+
+namespace
+{
+// Walks the stage handles of two tiles of the same terrain in slot and stage order.
+template <typename Visit>
+bool EveryStage(const L_TerrainTile& a, const L_TerrainTile& b, Visit visit)
+{
+	const uint32_t slots = a.GetSlotCount() < b.GetSlotCount() ? a.GetSlotCount() : b.GetSlotCount();
+	for (uint32_t slot = 0; slot < slots; ++slot)
+	{
+		const uint32_t stages = a.GetStageCount(slot) < b.GetStageCount(slot) ? a.GetStageCount(slot) : b.GetStageCount(slot);
+		for (uint32_t stage = 0; stage < stages; ++stage)
+			if (!visit(uintptr_t(a.GetTexture(slot, stage)), uintptr_t(b.GetTexture(slot, stage))))
+				return false;
+	}
+	return true;
+}
+}
+
+bool L_TerrainTile::AllTexturesGreater(const L_TerrainTile& a, const L_TerrainTile& b)
+{
+	return EveryStage(a, b, [](uintptr_t x, uintptr_t y) { return x > y; });
+}
+
+bool L_TerrainTile::AllTexturesLess(const L_TerrainTile& a, const L_TerrainTile& b)
+{
+	return EveryStage(a, b, [](uintptr_t x, uintptr_t y) { return x < y; });
+}
+
+bool L_TerrainTile::SameTextures(const L_TerrainTile& a, const L_TerrainTile& b)
+{
+	return EveryStage(a, b, [](uintptr_t x, uintptr_t y) { return x == y; });
+}
+
+// The first differing handle decides, in slot and stage order. That agrees with the all-greater
+// and all-less relations wherever they hold, and also orders the tiles that are neither: left
+// equal, they could end apart, and tiles with the same textures would no longer stand together
+// for the batches the drawing builds from runs of equal tiles.
+int L_TerrainTile::CompareTextures(const void* a, const void* b)
+{
+	int order = 0;
+	EveryStage(*static_cast<const L_TerrainTile*>(a), *static_cast<const L_TerrainTile*>(b), [&order](uintptr_t x, uintptr_t y) {
+		order = x < y ? -1 : x > y ? 1 : 0;
+		return order == 0;
+	});
+	return order;
+}

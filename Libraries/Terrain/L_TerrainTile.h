@@ -1,0 +1,59 @@
+// A tile: tile size x tile size cells of a patch, the unit drawn with one set of stage
+// textures per terrain material slot. The textures come from the texture layers at the tile's
+// first vertex; the tiles of a frame are sorted by them so that equal ones draw together.
+#pragma once
+
+#include "L_BitArray.h"
+#include "L_ResourcePool.h"
+#include "L_TerrainMaterialSlot.h"
+
+#include <cstdint>
+#include <vector>
+
+class L_TerrainPatch;
+
+class L_TerrainTile
+{
+public:
+	// Builds the stage arrays from the terrain's slots and reads the textures.
+	void Create(L_TerrainPatch* patch, uint32_t column, uint32_t row);
+	void Kill();
+	// Re-reads the textures; rebuilds the arrays first when the slots changed shape.
+	void RefreshTextures();
+	void SetTexture(uint32_t slot, uint32_t stage, HLTEXTURE handle);
+	HLTEXTURE GetTexture(uint32_t slot, uint32_t stage) const;
+	bool IsComplete(uint32_t slot) const { return m_complete.Test(slot); }
+
+	// Absolute first vertex column and row, and the place in the patch.
+	uint32_t GetFirstColumn() const;
+	uint32_t GetFirstRow() const;
+	uint32_t GetColumn() const { return m_column; }
+	uint32_t GetRow() const { return m_row; }
+	L_TerrainPatch* GetPatch() const { return m_patch; }
+	uint32_t GetSlotCount() const { return m_slotCount; }
+	uint32_t GetStageCount(uint32_t slot) const { return m_stageCounts[slot]; }
+
+	// The order of the sort: every handle greater (less), or all equal.
+	static bool AllTexturesGreater(const L_TerrainTile& a, const L_TerrainTile& b);
+	static bool AllTexturesLess(const L_TerrainTile& a, const L_TerrainTile& b);
+	static bool SameTextures(const L_TerrainTile& a, const L_TerrainTile& b);
+	// The compare function of the visible lists.
+	static int CompareTextures(const void* a, const void* b);
+
+	// Drawing and grass state, owned by those parts.
+	uint32_t firstIndex = 0;
+	uint32_t triangleCount = 0;
+	void* grassCell = nullptr;
+
+private:
+	bool ShapeMatches() const;
+	void BuildArrays();
+	void FillTextures();
+
+	std::vector<HLTEXTURE> m_textures[TerrainMaterialSlotCount];
+	uint32_t m_stageCounts[TerrainMaterialSlotCount] = {};
+	uint32_t m_slotCount = 0;
+	uint32_t m_column = 0, m_row = 0;
+	L_TerrainPatch* m_patch = nullptr;
+	L_BitArray m_complete;
+};

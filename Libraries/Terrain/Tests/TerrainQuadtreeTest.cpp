@@ -1,0 +1,301 @@
+#include "TerrainTestSupport.h"
+
+#include "L_Frustum.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+using TerrainWriters::TerrainShape;
+
+namespace
+{
+std::vector<L_TerrainTile*> Tiles(L_PointerList& list)
+{
+	std::vector<L_TerrainTile*> tiles;
+	for (L_PointerListNode* node = list.GetHead(); node != nullptr; node = node->next)
+		tiles.push_back(static_cast<L_TerrainTile*>(node->value));
+	return tiles;
+}
+
+// Tiles with the same textures stand together: once a run of equal tiles ends, no later
+// tile has its textures again.
+bool EqualTilesAdjacent(const std::vector<L_TerrainTile*>& tiles)
+{
+	for (size_t i = 0; i < tiles.size(); ++i)
+		for (size_t j = i + 2; j < tiles.size(); ++j)
+			if (L_TerrainTile::SameTextures(*tiles[i], *tiles[j]) && !L_TerrainTile::SameTextures(*tiles[i], *tiles[j - 1]))
+				return false;
+	return true;
+}
+
+void LookAt(const L_Vector& eye, const L_Vector& target)
+{
+	L_Rasterizer::SetViewMatrix(eye, target, L_Vector(0.0f, 0.0f, 1.0f));
+	L_Projection projection;
+	projection.Set(0.9f, 1.33f, 1.0f, 150.0f);
+	L_Rasterizer::SetProjectionMatrix(projection);
+	L_Rasterizer::UpdateFrustum();
+}
+}
+
+TEST_F(TerrainTest, PatchGridsOfThePartsExamples)
+{
+	const struct
+	{
+		float width, height;
+		uint32_t patchColumns, patchRows, nodeCount, firstLeaf, leafSide, outsideLeaves;
+	} cases[] = {
+		{100.0f, 64.0f, 4, 2, 20, 4, 4, 8},  // W = 100: the last patch column is 4 cells wide
+		{96.0f, 96.0f, 3, 3, 20, 4, 4, 7},   // t = 3: levels 4 and 16; x or y = 3 outside
+		{32.0f, 32.0f, 1, 1, 4, 0, 2, 3},    // four root leaves, only root 0 holds the patch
+		{64.0f, 64.0f, 2, 2, 4, 0, 2, 0},    // 2 x 2: the roots are the leaves
+	};
+	for (const auto& c : cases)
+	{
+		ASSERT_TRUE(Terrain().Create(FlatDesc(c.width, c.height, 1.0f, 4, 32)));
+		const L_TerrainQuadtree& tree = Terrain().GetQuadtree();
+		EXPECT_EQ(tree.GetPatchColumns(), c.patchColumns) << c.width;
+		EXPECT_EQ(tree.GetPatchRows(), c.patchRows) << c.width;
+		EXPECT_EQ(tree.GetNodeCount(), c.nodeCount) << c.width;
+		EXPECT_EQ(tree.GetFirstLeaf(), c.firstLeaf) << c.width;
+		EXPECT_EQ(tree.GetLeafSide(), c.leafSide) << c.width;
+		uint32_t outside = 0;
+		std::set<int32_t> patches;
+		for (uint32_t node = 0; node < tree.GetNodeCount(); ++node)
+		{
+			const L_TerrainTreeNode& record = tree.GetNode(node);
+			outside += record.kind == L_TerrainQuadtree::OutsideLeaf;
+			if (record.kind == L_TerrainQuadtree::LeafNode)
+				patches.insert(record.item);
+			EXPECT_EQ(record.kind == L_TerrainQuadtree::InnerNode, node < tree.GetFirstLeaf());
+		}
+		EXPECT_EQ(outside, c.outsideLeaves) << c.width;
+		EXPECT_EQ(patches.size(), size_t(c.patchColumns * c.patchRows)) << "every patch has one leaf";
+	}
+	// The narrow last patch of W = 100 has one tile column; its other leaves are outside.
+	ASSERT_TRUE(Terrain().Create(FlatDesc(100.0f, 64.0f, 1.0f, 4, 32)));
+	L_TerrainPatch* last = Terrain().GetQuadtree().GetPatch(3, 1);
+	EXPECT_EQ(last->GetFirstColumn(), 96u);
+	EXPECT_EQ(last->GetWidth(), 4u);
+	EXPECT_EQ(last->GetTileCount(), 8u);
+	EXPECT_EQ(Terrain().GetQuadtree().GetPatch(0, 0)->GetTileCount(), 64u);
+	EXPECT_EQ(last->FindTile(2, 30), int32_t(last->FindTile(0, 28)));
+	EXPECT_EQ(last->FindTile(5, 3), -1);
+}
+
+TEST_F(TerrainTest, TileSizeIsTheCommonDivisorOfTheBaseLayers)
+{
+	L_TerrainDesc desc;
+	desc.SetDefaultLayout(64.0f, 64.0f); // 4 x 4 and 4 x 4 of kind 0, 64 x 64 of kind 1
+	ASSERT_TRUE(Terrain().Create(desc));
+	EXPECT_EQ(Terrain().GetTileSize(), 4u);
+	EXPECT_EQ(Terrain().GetVerticesPerTile(), 25u);
+	EXPECT_EQ(Terrain().GetIndicesPerTile(), 96u);
+	EXPECT_EQ(Terrain().GetVerticesPerPatch(), 25u * 64u);
+	EXPECT_EQ(Terrain().GetIndicesPerPatch(), 96u * 64u);
+	EXPECT_EQ(Terrain().GetBatchVertexCapacity(), 25u * 48u); // the recording device has no stream offsets
+	EXPECT_EQ(Terrain().GetBatchIndexCapacity(), 96u * 48u);
+
+	desc.SetLayerCount(2);
+	desc.SetLayerSize(0, 6, 6);
+	desc.SetLayerSize(1, 4, 4);
+	desc.patchWidth = desc.patchHeight = 8;
+	ASSERT_TRUE(Terrain().Create(desc));
+	EXPECT_EQ(Terrain().GetTileSize(), 2u);
+	EXPECT_EQ(Terrain().GetVerticesPerTile(), 9u);
+	EXPECT_EQ(Terrain().GetQuadtree().GetPatch(0, 0)->GetTileCount(), 16u);
+}
+
+// A terrain of noise with two textured layers: layer 0 (4-cell) holds one of five textures
+// per cell and layer 2 one of two, so the tiles' stage pairs take many combinations.
+class TerrainVisibilityTest : public TerrainTest
+{
+protected:
+	void SetUp() override
+	{
+		TerrainTest::SetUp();
+		Build(Shape(128, 96, TerrainShape::Noise));
+		for (int i = 0; i < 5; ++i)
+			m_textures.push_back(L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false));
+		Terrain().SetMaterialStageCount(0, 2);
+		Terrain().SetMaterialStageLayer(0, 0, 0);
+		Terrain().SetMaterialStageLayer(0, 1, 2);
+		std::mt19937 random(5);
+		for (uint32_t y = 0; y < 96; y += 4)
+			for (uint32_t x = 0; x < 128; x += 4)
+			{
+				Terrain().SetLayerTextureObject(0, x, y, m_textures[random() % 5]);
+				Terrain().SetLayerTextureObject(2, x, y, m_textures[random() % 2]);
+			}
+		Terrain().InvalidateAllPatches();
+	}
+
+	void TearDown() override
+	{
+		m_terrain->Kill();
+		for (HLTEXTURE texture : m_textures)
+			L_TextureManager::ReleaseTexture(texture);
+		TerrainTest::TearDown();
+	}
+
+	std::vector<HLTEXTURE> m_textures;
+};
+
+TEST_F(TerrainVisibilityTest, CollectVisibleEqualsBruteForceForRandomCameras)
+{
+	std::mt19937 random(41);
+	std::uniform_real_distribution<float> x(-40.0f, 168.0f), y(-40.0f, 136.0f), z(5.0f, 80.0f);
+	L_TerrainQuadtree& tree = Terrain().GetQuadtree();
+	size_t seen = 0;
+	for (int camera = 0; camera < 100; ++camera)
+	{
+		LookAt(L_Vector(x(random), y(random), z(random)), L_Vector(x(random), y(random), 0.0f));
+		Terrain().ResetDrawLists();
+		std::set<L_TerrainTile*> expected;
+		std::vector<L_TerrainPatch*> expectedPatches;
+		for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+		{
+			L_TerrainPatch* patch = tree.GetPatchByIndex(p);
+			bool any = false;
+			for (uint32_t t = 0; t < patch->GetTileCount(); ++t)
+			{
+				bool inside = false;
+				if (L_Frustum::ClassifySphere(patch->GetTileCentre(t), L_Rasterizer::GetFrustum(), inside, patch->GetTileRadius(t)))
+				{
+					expected.insert(&patch->GetTile(t));
+					any = true;
+				}
+			}
+			if (any)
+				expectedPatches.push_back(patch);
+		}
+		const std::vector<L_TerrainTile*> visible = Tiles(Terrain().GetVisibleTiles());
+		ASSERT_EQ(std::set<L_TerrainTile*>(visible.begin(), visible.end()), expected) << "camera " << camera;
+		ASSERT_EQ(visible.size(), expected.size()) << "each tile once";
+		std::vector<L_TerrainPatch*> patches;
+		for (L_PointerListNode* node = Terrain().GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
+			patches.push_back(static_cast<L_TerrainPatch*>(node->value));
+		ASSERT_EQ(patches, expectedPatches) << "camera " << camera;
+		seen += visible.size();
+
+		// Sorted: equal tiles stand together, in the whole list and in each patch's own.
+		ASSERT_TRUE(EqualTilesAdjacent(visible)) << "camera " << camera;
+		for (L_TerrainPatch* patch : patches)
+			ASSERT_TRUE(EqualTilesAdjacent(Tiles(patch->GetVisibleTiles()))) << "camera " << camera;
+
+		// The cell window is the rectangle around the visible tiles.
+		uint32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+		ASSERT_EQ(Terrain().GetVisibleCellWindow(c0, r0, c1, r1), !visible.empty());
+		uint32_t lowC = 1000, lowR = 1000, highC = 0, highR = 0;
+		for (L_TerrainTile* tile : visible)
+		{
+			ASSERT_LE(c0, tile->GetFirstColumn());
+			ASSERT_LE(r0, tile->GetFirstRow());
+			ASSERT_GE(c1, tile->GetFirstColumn() + 3);
+			ASSERT_GE(r1, tile->GetFirstRow() + 3);
+			lowC = std::min(lowC, tile->GetFirstColumn());
+			lowR = std::min(lowR, tile->GetFirstRow());
+			highC = std::max(highC, tile->GetFirstColumn() + 3);
+			highR = std::max(highR, tile->GetFirstRow() + 3);
+		}
+		if (!visible.empty())
+		{
+			EXPECT_EQ(std::vector<uint32_t>({c0, r0, c1, r1}), std::vector<uint32_t>({lowC, lowR, highC, highR}));
+		}
+	}
+	EXPECT_GT(seen, 1000u); // the cameras saw something
+}
+
+TEST_F(TerrainVisibilityTest, TilesWithTheSameTexturesEndAdjacentWhenAllAreVisible)
+{
+	// From high above, looking down at the middle: every tile is visible.
+	LookAt(L_Vector(64.0f, 48.0f, 140.0f), L_Vector(64.0f, 48.1f, 0.0f));
+	Terrain().ResetDrawLists();
+	const std::vector<L_TerrainTile*> visible = Tiles(Terrain().GetVisibleTiles());
+	ASSERT_EQ(visible.size(), size_t(32 * 24));
+	EXPECT_TRUE(EqualTilesAdjacent(visible));
+	// Ten pairs of handles occur, so ten runs.
+	size_t runs = 1;
+	for (size_t i = 1; i < visible.size(); ++i)
+		runs += !L_TerrainTile::SameTextures(*visible[i - 1], *visible[i]);
+	EXPECT_EQ(runs, 10u);
+}
+
+TEST_F(TerrainVisibilityTest, SpheresHoldTheirVerticesAndChildren)
+{
+	L_TerrainQuadtree& tree = Terrain().GetQuadtree();
+	auto holds = [](const L_Vector& centre, float radius, const L_Vector& point, float pointRadius) {
+		return centre.Distance(point) + pointRadius <= radius * 1.0001f + 1e-4f;
+	};
+	for (int pass = 0; pass < 2; ++pass)
+	{
+		for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+		{
+			L_TerrainPatch* patch = tree.GetPatchByIndex(p);
+			for (uint32_t t = 0; t < patch->GetTileCount(); ++t)
+			{
+				const L_TerrainTile& tile = patch->GetTile(t);
+				for (uint32_t i = 0; i <= 4; ++i)
+					for (uint32_t j = 0; j <= 4; ++j)
+					{
+						L_Vector position;
+						Terrain().GetVertexPosition(tile.GetFirstColumn() + j, tile.GetFirstRow() + i, position);
+						ASSERT_TRUE(holds(patch->GetTileCentre(t), patch->GetTileRadius(t), position, 0.0f)) << p << "/" << t;
+					}
+				ASSERT_TRUE(holds(patch->GetCentre(), patch->GetRadius(), patch->GetTileCentre(t), patch->GetTileRadius(t)));
+			}
+			ASSERT_TRUE(holds(tree.GetRootCentre(), tree.GetRootRadius(), patch->GetCentre(), patch->GetRadius()));
+		}
+		for (uint32_t node = 0; node < tree.GetFirstLeaf(); ++node)
+			for (uint32_t child = 4 * node + 4; child <= 4 * node + 7; ++child)
+			{
+				const bool empty = tree.GetNodeRadius(child) == 0.0f;
+				ASSERT_TRUE(empty || holds(tree.GetNodeCentre(node), tree.GetNodeRadius(node), tree.GetNodeCentre(child), tree.GetNodeRadius(child)));
+			}
+		// A node sphere never reaches for the origin through an empty child: only nodes over
+		// the patch at the origin hold it (before the peak makes every sphere large).
+		std::function<bool(uint32_t)> holdsFirstPatch = [&](uint32_t node) {
+			if (node >= tree.GetFirstLeaf())
+				return tree.GetNode(node).kind == L_TerrainQuadtree::LeafNode && tree.GetNode(node).item == 0;
+			for (uint32_t child = 4 * node + 4; child <= 4 * node + 7; ++child)
+				if (holdsFirstPatch(child))
+					return true;
+			return false;
+		};
+		for (uint32_t node = 0; node < tree.GetNodeCount(); ++node)
+			ASSERT_TRUE(pass == 1 || tree.GetNodeRadius(node) == 0.0f || holdsFirstPatch(node) ||
+				tree.GetNodeCentre(node).Distance(L_Vector(0.0f, 0.0f, 0.0f)) > tree.GetNodeRadius(node)) << node;
+
+		// Raise a peak; the bounds follow after the update.
+		Terrain().SetHeight(70, 50, 400.0f);
+		Terrain().ResetDrawListsAndBounds();
+	}
+}
+
+TEST_F(TerrainTest, PaintingATilesLayerRefreshesOnlyThatTile)
+{
+	Build(Shape(64, 64, TerrainShape::Flat));
+	HLTEXTURE a = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+	HLTEXTURE b = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+	Terrain().SetMaterialStageLayer(0, 0, 0);
+	Terrain().InvalidateAllPatches();
+	L_TerrainPatch* patch = Terrain().GetQuadtree().GetPatch(1, 0);
+	L_TerrainTile& tile = patch->GetTile(uint32_t(patch->FindTile(9, 5)));
+	EXPECT_EQ(tile.GetFirstColumn(), 40u);
+	EXPECT_EQ(tile.GetFirstRow(), 4u);
+	EXPECT_FALSE(tile.IsComplete(0)); // layer 0 has no texture there yet
+	Terrain().SetLayerTextureObject(0, 41, 6, a);
+	EXPECT_EQ(tile.GetTexture(0, 0), a);
+	EXPECT_TRUE(tile.IsComplete(0));
+	L_TerrainTile& neighbour = patch->GetTile(uint32_t(patch->FindTile(13, 5)));
+	EXPECT_EQ(neighbour.GetTexture(0, 0), nullptr);
+	Terrain().SetLayerTextureObject(0, 40, 4, b);
+	EXPECT_EQ(tile.GetTexture(0, 0), b);
+	Terrain().Kill();
+	L_TextureManager::ReleaseTexture(a);
+	L_TextureManager::ReleaseTexture(b);
+}

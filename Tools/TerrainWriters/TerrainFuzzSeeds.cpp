@@ -1,0 +1,100 @@
+#include "TerrainFuzzSeeds.h"
+
+#include "L_File.h"
+#include "L_TerrainTextureCoordinateSet.h"
+#include "L_TerrainTextureLayer.h"
+#include "L_TerrainTexturePalette.h"
+#include "L_TerrainTileTable.h"
+#include "L_TerrainValueGrid.h"
+#include "TerrainWriters.h"
+
+namespace TerrainWriters
+{
+L_TerrainExtent FuzzExtent()
+{
+	L_TerrainExtent extent;
+	extent.spacing = extent.inverseSpacing = 1.0f;
+	extent.width = extent.height = 16.0f;
+	extent.columns = extent.rows = 16;
+	return extent;
+}
+
+namespace
+{
+// The record a writer puts into a memory file, behind the kind byte.
+template <typename Write>
+FuzzSeed Record(const char* name, TerrainFuzzRecord kind, Write write)
+{
+	FuzzSeed seed{name, {uint8_t(kind)}};
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (file.CreateMemory() && write(file) && file.GetMemoryBlock(data, size))
+		seed.bytes.insert(seed.bytes.end(), data, data + size);
+	return seed;
+}
+
+void Word(std::vector<uint8_t>& out, uint32_t value)
+{
+	for (int i = 0; i < 4; ++i)
+		out.push_back(uint8_t(value >> (8 * i)));
+}
+}
+
+std::vector<FuzzSeed> TerrainFuzzSeeds()
+{
+	std::vector<FuzzSeed> seeds;
+	for (uint32_t version = 1; version <= 4; ++version)
+	{
+		FuzzSeed seed{"set-v" + std::to_string(version), {uint8_t(FuzzTerrainSet)}};
+		const std::vector<uint8_t> set = WriteTerrainSet(SampleTerrainSet(), version);
+		seed.bytes.insert(seed.bytes.end(), set.begin(), set.end());
+		seeds.push_back(seed);
+	}
+	const L_TerrainExtent extent = FuzzExtent();
+	L_TerrainTexturePalette palette;
+	for (uint32_t slot = 0; slot < 8; ++slot)
+		palette.SetIndex(slot, int32_t(slot * 3));
+	seeds.push_back(Record("palette", FuzzPalette, [&](L_File& file) { return palette.WriteToFile(file); }));
+
+	L_TerrainTextureLayer layer;
+	layer.CreateDirect(extent, 4, 4, 0);
+	seeds.push_back(Record("direct-layer-102", FuzzDirectLayer, [&](L_File& file) { return layer.WriteDirect(file); }));
+	// Versions 100 and 101: the component count first, no flag in 100, then the old block.
+	for (uint32_t version : {100u, 101u})
+	{
+		FuzzSeed seed{"direct-layer-" + std::to_string(version), {uint8_t(FuzzDirectLayer)}};
+		Word(seed.bytes, version);
+		Word(seed.bytes, 1);
+		Word(seed.bytes, 8);
+		Word(seed.bytes, 8);
+		seed.bytes.push_back(0);
+		if (version == 101)
+			seed.bytes.push_back(1);
+		for (uint32_t cell = 0; cell < 4; ++cell)
+			Word(seed.bytes, cell == 0 ? 0xFFFFFFFFu : cell);
+		for (uint32_t value = 0; value < 9 * 9; ++value)
+			Word(seed.bytes, 0);
+		seeds.push_back(seed);
+	}
+
+	L_TerrainTextureLayer paletted;
+	paletted.CreatePaletted(extent, &palette, 8, 8, 1);
+	seeds.push_back(Record("paletted-layer", FuzzPalettedLayer, [&](L_File& file) { return paletted.WritePaletted(file); }));
+
+	L_TerrainTextureCoordinateSet set;
+	set.Create(extent, 4, 4, 2, true);
+	set.SetDefaults();
+	seeds.push_back(Record("coordinate-set", FuzzCoordinateSet, [&](L_File& file) { return set.WriteToFile(file); }));
+
+	L_TerrainTileTable table;
+	table.Create(extent, 4, 4);
+	table.SetTileType(4, 4, 'B');
+	seeds.push_back(Record("tile-table", FuzzTileTable, [&](L_File& file) { return table.WriteToFile(file); }));
+
+	L_TerrainValueGrid grid;
+	grid.Create(extent, 4, 4);
+	seeds.push_back(Record("value-grid", FuzzValueGrid, [&](L_File& file) { return grid.WriteToFile(file); }));
+	return seeds;
+}
+}

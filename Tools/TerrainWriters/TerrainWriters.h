@@ -1,0 +1,82 @@
+// Writers of terrain content for tests, benchmarks, fuzz seeds and the sample content: the
+// terrain-set file (".ter", versions 1 to 4) and a terrain builder that shapes a height field
+// (flat, tilted, ridge, bowl, seeded noise) with holes, shadow levels and water words, and
+// builds an L_Terrain from it.
+#pragma once
+
+#include "L_TerrainDesc.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class L_Terrain;
+
+namespace TerrainWriters
+{
+// One texture of a set: its name, its letter (the tile type), and from version 2 on a second
+// name and a first value (the ground type), from version 3 a second value.
+struct TerrainSetTexture
+{
+	std::string name;
+	uint8_t letter = 'A';
+	std::string secondName;
+	uint32_t firstValue = 0;
+	uint32_t secondValue = 0;
+};
+
+struct TerrainSet
+{
+	uint32_t number = 0;     // version 4
+	std::string title;       // version 4
+	std::vector<TerrainSetTexture> textures;
+	std::vector<std::string> kinds; // "Primary", "Binary_AB", "Ternary_ABC"
+};
+
+// The set in the given version (1 to 4); strings in the engine's narrow serial form.
+std::vector<uint8_t> WriteTerrainSet(const TerrainSet& set, uint32_t version);
+// A small set of three textures (A, B, C) with the primary and one binary kind.
+TerrainSet SampleTerrainSet();
+
+enum class TerrainShape
+{
+	Flat,
+	Tilted, // rising along x
+	Ridge,  // a ridge along y through the middle
+	Bowl,   // lowest in the middle
+	Noise,  // seeded smooth noise
+};
+
+struct TerrainBuild
+{
+	uint32_t columns = 64; // cells across (W), 1 to 1024
+	uint32_t rows = 64;    // cells down (H), 1 to 1024
+	float spacing = 1.0f;
+	TerrainShape shape = TerrainShape::Flat;
+	float base = 0.0f;
+	float amplitude = 10.0f;
+	uint32_t seed = 1;
+	uint32_t holeOneIn = 0;  // about one cell in this many is a hole; 0 none
+	bool shadows = false;    // shadow levels from the slope
+	uint16_t lakeId = 0;     // vertices under waterLevel join this lake; 0 none
+	float waterLevel = 0.0f;
+};
+
+// Per vertex, row by row: (W + 1) x (H + 1) entries.
+struct TerrainField
+{
+	uint32_t columns = 0, rows = 0;
+	float spacing = 1.0f;
+	std::vector<float> heights;
+	std::vector<uint32_t> diffuse, shade, water;
+};
+
+// False for sizes outside 1..1024 or a spacing that is not positive.
+bool BuildTerrainField(const TerrainBuild& build, TerrainField& field);
+// The editor's default layout (three layers, two coordinate sets, 4-cell tiles, 32-cell
+// patches, shrunk to fit smaller grids) for the field's extents.
+L_TerrainDesc TerrainDescFor(const TerrainField& field);
+// Creates the terrain from the description, stores the field's vertices and rebuilds planes,
+// normals and bounds.
+bool ApplyTerrainField(const TerrainField& field, const L_TerrainDesc& desc, L_Terrain& terrain);
+}
