@@ -267,7 +267,7 @@ TEST_F(UVAnimationTest, ScrollOffsetsWrapByPeriodAndExtent)
 		instance.SetStartTime(0);
 		instance.Update(c.milliseconds);
 		EXPECT_FLOAT_EQ(instance.GetScrollOffsetU(), c.offset) << c.name;
-		EXPECT_FLOAT_EQ(instance.corners[2].x, c.tiling != 0 ? c.offset : c.offset) << c.name; // top-left
+		EXPECT_FLOAT_EQ(instance.corners[2].x, c.offset) << c.name; // top-left, tiled or not
 	}
 
 	// An offset far out of range is brought back at once, not by steps of one period.
