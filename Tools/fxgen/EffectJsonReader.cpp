@@ -55,10 +55,13 @@ bool Floats(const Json& value, float* out, size_t count)
 EffectJsonReader::EffectJsonReader(const void* root, std::string& error) : m_error(error)
 {
 	m_objects.push_back(root);
+	m_asked.emplace_back();
+	m_asked.back().insert("format");
 }
 
-const void* EffectJsonReader::Find(const char* name) const
+const void* EffectJsonReader::Find(const char* name)
 {
+	m_asked.back().insert(name);
 	const Json& object = Of(m_objects.back());
 	const auto it = object.find(name);
 	return it != object.end() ? &*it : nullptr;
@@ -228,6 +231,7 @@ bool EffectJsonReader::Enter(const char* name, int64_t item)
 	if (!object->is_object())
 		return Fail(part.c_str(), "an object is expected");
 	m_objects.push_back(object);
+	m_asked.emplace_back();
 	m_path.push_back(part);
 	return true;
 }
@@ -235,5 +239,14 @@ bool EffectJsonReader::Enter(const char* name, int64_t item)
 void EffectJsonReader::Leave()
 {
 	m_objects.pop_back();
+	m_asked.pop_back();
 	m_path.pop_back();
+}
+
+bool EffectJsonReader::CheckMembers()
+{
+	for (const auto& member : Of(m_objects.back()).items())
+		if (m_asked.back().count(member.key()) == 0)
+			return Fail(member.key().c_str(), "no such field here (or the block's version does not store it)");
+	return true;
 }

@@ -1,12 +1,15 @@
 // Reads the fields of an effect record from a JSON description: the records' Transfer walks
 // with names. A field the description leaves out keeps its default; a list's length is its
-// count. Textures are not bound (the description only names their rows). Every accessor checks
-// the JSON type first, so nlohmann's throwing conversions are never reached.
+// count. A member the walk never asks for (a misspelt name, or a field the block's version does
+// not store) is an error, so nothing in a description is silently dropped. Textures are not
+// bound (the description only names their rows). Every accessor checks the JSON type first, so
+// nlohmann's throwing conversions are never reached.
 #pragma once
 
 #include "L_FixedString.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,7 @@ public:
 		{
 			if (!Enter(name, int64_t(i)))
 				return false;
-			const bool ok = each(i);
+			const bool ok = each(i) && CheckMembers();
 			Leave();
 			if (!ok)
 				return false;
@@ -53,20 +56,24 @@ public:
 	{
 		if (!Enter(name, -1))
 			return false;
-		const bool ok = each();
+		const bool ok = each() && CheckMembers();
 		Leave();
 		return ok;
 	}
 	bool Refuse(const char* what);
+	// False when the current object has a member no field asked for; the root's "format" is
+	// allowed.
+	bool CheckMembers();
 
 private:
-	const void* Find(const char* name) const; // the member of the current object, or null
+	const void* Find(const char* name); // the member of the current object, or null
 	bool Fail(const char* name, const std::string& what);
 	// Into the object at name (item < 0) or name[item]; a missing object is an empty one.
 	bool Enter(const char* name, int64_t item);
 	void Leave();
 
 	std::vector<const void*> m_objects;
+	std::vector<std::set<std::string>> m_asked; // per open object, the names looked up
 	std::vector<std::string> m_path;
 	std::string& m_error;
 };

@@ -47,7 +47,7 @@ bool Parse(const std::string& text, const char* expected, Record& record, std::s
 		return false;
 	}
 	EffectJsonReader reader(&root, error);
-	return record.Transfer(reader);
+	return record.Transfer(reader) && reader.CheckMembers();
 }
 
 template <typename Record>
