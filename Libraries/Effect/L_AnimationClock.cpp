@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+int64_t L_AnimationClock::Span(uint32_t frames, uint32_t frameTime)
+{
+	return int64_t(std::min<uint64_t>(uint64_t(frames) * frameTime, uint64_t(1) << 62));
+}
+
 void L_AnimationClock::Step(uint32_t elapsed, uint32_t frameCount, uint32_t playMode)
 {
 	if (frameCount < 2 || frameTime == 0)
 		return;
 	time += reverse ? -int64_t(elapsed) : int64_t(elapsed);
-	// A cycle longer than 2^62 ms is never reached; the bound keeps the sums below exact.
-	const int64_t cycle = int64_t(std::min<uint64_t>(uint64_t(frameTime) * frameCount, uint64_t(1) << 62));
+	const int64_t cycle = Span(frameCount, frameTime);
 	switch (playMode)
 	{
 	case 1: // loop

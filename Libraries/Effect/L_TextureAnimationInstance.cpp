@@ -27,7 +27,7 @@ bool L_TextureAnimationInstance::Bind(const L_PointerListNode* node)
 		// Starting on frame 0 would end the animation at its first update.
 		const uint32_t count = definition.GetFrameCount();
 		m_clock.frame = count != 0 ? count - 1 : 0;
-		m_clock.time = int64_t(count) * m_clock.frameTime;
+		m_clock.time = L_AnimationClock::Span(count, m_clock.frameTime);
 		m_clock.reverse = true;
 	}
 	else if (definition.playMode == 4)

@@ -140,7 +140,7 @@ void L_UVAnimationInstance::Restart(const L_UVAnimation& definition)
 		break;
 	}
 	if (definition.startFrameMode <= L_UVAnimation::StartLast)
-		m_clock.time = int64_t(m_clock.frame) * m_clock.frameTime;
+		m_clock.time = L_AnimationClock::Span(m_clock.frame, m_clock.frameTime);
 
 	switch (definition.randomOrientation)
 	{

@@ -309,6 +309,16 @@ TEST_F(UVAnimationTest, StartFramesAndRandomDraws)
 		EXPECT_EQ(instance.GetFrame(), std::min(c.frame + 1, 7u)) << c.mode;
 	}
 
+	// The largest frame and frame time a file can give run the clock without overflow (its
+	// times are held at 2^62 ms).
+	L_UVAnimation huge = Sheet(0xFFFFFFFFu, 2, 0xFFFFFFFFu, L_UVAnimation::PlayOnceBackward);
+	huge.startFrameMode = L_UVAnimation::StartLast;
+	L_UVAnimationInstance hugeInstance;
+	ASSERT_TRUE(hugeInstance.BindDefinition(&huge));
+	hugeInstance.SetStartTime(0);
+	hugeInstance.Update(0xFFFFFFFFu);
+	EXPECT_LT(hugeInstance.GetFrame(), 0xFFFFFFFFu);
+
 	// Random orientation 3 draws the rotation, then the flip; the frame time adds its range.
 	sheet.startFrameMode = L_UVAnimation::StartFirst;
 	sheet.randomOrientation = 3;
