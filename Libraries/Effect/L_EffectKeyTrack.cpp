@@ -1,59 +1,51 @@
 #include "L_EffectKeyTrack.h"
 
+#include <algorithm>
 #include <cmath>
 
 void L_EffectKeyTrack::Prepare(uint32_t capacity)
 {
 	Clear();
 	m_capacity = capacity;
-	m_nodes.reserve(capacity);
+	m_entries.reserve(capacity);
 	m_length = 1.0f;
 }
 
 void L_EffectKeyTrack::Clear()
 {
-	m_nodes.clear();
-	m_nodes.shrink_to_fit();
+	m_entries.clear();
+	m_entries.shrink_to_fit();
 	m_capacity = 0;
-	m_count = 0;
-	m_head = m_tail = m_cursor = None;
+	m_cursor = None;
 }
 
 bool L_EffectKeyTrack::Insert(const void* key, float time)
 {
 	if (m_loop)
 		time = WrapTime(time);
+	// Stored times are cut to the length, but the order follows the time as given: keys past
+	// the length keep their order behind one another.
 	const float stored = time < m_length ? time : m_length;
-	int32_t before = None; // the node the new one goes in front of; None appends
-	if (m_head != None && time < m_nodes[m_head].time)
-		before = m_head;
-	else if (m_tail != None && !(time > m_nodes[m_tail].time))
+	size_t position = m_entries.size();
+	if (!m_entries.empty() && time < m_entries.front().time)
+		position = 0;
+	else if (!m_entries.empty() && !(time > m_entries.back().time))
 	{
-		for (int32_t node = m_head; node != None; node = m_nodes[node].next)
+		for (size_t i = 0; i < m_entries.size(); ++i)
 		{
-			if (m_nodes[node].time == time)
+			if (m_entries[i].time == time)
 				return false;
-			if (m_nodes[node].time > time)
+			if (m_entries[i].time > time)
 			{
-				before = node;
+				position = i;
 				break;
 			}
 		}
 	}
-	if (m_nodes.size() == m_nodes.capacity())
-		m_nodes.reserve(m_nodes.size() + (m_capacity != 0 ? m_capacity : 1));
-	const int32_t added = int32_t(m_nodes.size());
-	const int32_t previous = before != None ? m_nodes[before].previous : m_tail;
-	m_nodes.push_back({stored, key, before, previous});
-	if (previous != None)
-		m_nodes[previous].next = added;
-	else
-		m_head = added;
-	if (before != None)
-		m_nodes[before].previous = added;
-	else
-		m_tail = added;
-	++m_count;
+	if (m_entries.size() == m_entries.capacity())
+		m_entries.reserve(m_entries.size() + (m_capacity != 0 ? m_capacity : 1));
+	m_entries.insert(m_entries.begin() + long(position), Entry{stored, key});
+	m_cursor = None;
 	return true;
 }
 
@@ -73,22 +65,27 @@ float L_EffectKeyTrack::WrapTime(float time) const
 
 const void* L_EffectKeyTrack::FindKey(float time)
 {
-	if (m_head == None || m_tail == None || time < m_nodes[m_head].time)
+	if (m_entries.empty() || time < m_entries.front().time)
 		return nullptr;
-	if (!(time < m_nodes[m_tail].time))
+	const uint32_t last = uint32_t(m_entries.size() - 1);
+	if (!(time < m_entries[last].time))
 	{
 		if (!m_loop)
 		{
-			m_cursor = m_tail;
-			return m_nodes[m_tail].key;
+			m_cursor = last;
+			return m_entries[last].key;
 		}
 		time = WrapTime(time);
 	}
-	int32_t node = m_cursor != None && m_nodes[m_cursor].time < time ? m_cursor : m_nodes[m_head].next;
-	while (node != None && !(m_nodes[node].time > time))
-		node = m_nodes[node].next;
-	m_cursor = node != None ? m_nodes[node].previous : m_tail;
-	return m_nodes[m_cursor].key;
+	// The key in force is the one before the first entry later than time. It lies after the
+	// cursor when the cursor is earlier than time; mostly the entry right after it is later.
+	uint32_t stop = m_cursor != None && m_entries[m_cursor].time < time ? m_cursor + 1 : 1;
+	if (stop <= last && !(m_entries[stop].time > time))
+		stop = uint32_t(std::upper_bound(m_entries.begin() + stop + 1, m_entries.end(), time,
+		                                 [](float t, const Entry& entry) { return t < entry.time; }) -
+		                m_entries.begin());
+	m_cursor = stop - 1;
+	return m_entries[m_cursor].key;
 }
 
 float L_EffectKeyTrack::FindKeyPair(float time, const void** current, const void** next)
@@ -99,16 +96,16 @@ float L_EffectKeyTrack::FindKeyPair(float time, const void** current, const void
 	*next = nullptr;
 	if (*current == nullptr)
 		return 0.0f;
-	const Node& at = m_nodes[m_cursor];
+	const Entry& at = m_entries[m_cursor];
 	float span;
-	if (at.next != None)
+	if (m_cursor + 1 < m_entries.size())
 	{
-		*next = m_nodes[at.next].key;
-		span = m_nodes[at.next].time - at.time;
+		*next = m_entries[m_cursor + 1].key;
+		span = m_entries[m_cursor + 1].time - at.time;
 	}
 	else if (m_loop)
 	{
-		*next = m_nodes[m_head].key;
+		*next = m_entries.front().key;
 		span = m_length - at.time;
 	}
 	else
@@ -121,16 +118,14 @@ const void* L_EffectKeyTrack::NextKey()
 {
 	if (m_cursor == None)
 		return nullptr;
-	m_cursor = m_nodes[m_cursor].next;
-	if (m_cursor == None && m_loop)
-		m_cursor = m_head;
-	return m_cursor != None ? m_nodes[m_cursor].key : nullptr;
+	if (m_cursor + 1 < m_entries.size())
+		++m_cursor;
+	else
+		m_cursor = m_loop ? 0 : None;
+	return m_cursor != None ? m_entries[m_cursor].key : nullptr;
 }
 
 float L_EffectKeyTrack::GetKeyTime(uint32_t order) const
 {
-	int32_t node = m_head;
-	for (uint32_t i = 0; i < order && node != None; ++i)
-		node = m_nodes[node].next;
-	return node != None ? m_nodes[node].time : 0.0f;
+	return order < m_entries.size() ? m_entries[order].time : 0.0f;
 }

@@ -1,7 +1,9 @@
 // A time-ordered list of keys over the keys an effect record owns: the key in force at a moment,
 // or the two keys around it with the blend fraction between them. The track only refers to the
-// keys; their array must stay where it is for the track's life. A cursor remembers the last key
-// found, so time moving forward a little each frame costs a step or two.
+// keys; their array must stay where it is for the track's life. Entries are kept in time order
+// in one array (keys are only added while a definition is read); a cursor remembers the last
+// key found, so time moving forward a little each frame costs one comparison, and any other
+// time a binary search.
 #pragma once
 
 #include <cstdint>
@@ -35,28 +37,23 @@ public:
 	const void* FindKey(float time);
 	float FindKeyPair(float time, const void** current, const void** next);
 	const void* NextKey(); // the key after the cursor; null past the end of a track that does not loop
-	uint32_t GetCount() const { return m_count; }
+	uint32_t GetCount() const { return uint32_t(m_entries.size()); }
 	float GetKeyTime(uint32_t order) const; // the stored time of the order-th key, 0 beyond
 
 	template <typename Key>
 	const Key* Find(float time) { return static_cast<const Key*>(FindKey(time)); }
 
 private:
-	static constexpr int32_t None = -1;
-	struct Node
+	static constexpr uint32_t None = 0xFFFFFFFF;
+	struct Entry
 	{
-		float time;
+		float time; // as stored: cut to the length
 		const void* key;
-		int32_t next;
-		int32_t previous;
 	};
 
-	std::vector<Node> m_nodes; // only ever grows; indices stay valid
+	std::vector<Entry> m_entries; // in time order
 	uint32_t m_capacity = 0;
-	uint32_t m_count = 0;
 	float m_length = 1.0f;
 	bool m_loop = false;
-	int32_t m_head = None;
-	int32_t m_tail = None;
-	int32_t m_cursor = None;
+	uint32_t m_cursor = None;
 };
