@@ -19,6 +19,8 @@ bool L_EffectDefinition::Load(uint32_t index, L_ArchiveStreamSource* archive)
 
 bool L_EffectDefinition::Read(L_File& file)
 {
+	// Reading over records still held would drop their textures' uses.
+	Reset();
 	L_EffectFileReader reader(file);
 	return Transfer(reader);
 }

@@ -27,8 +27,8 @@ public:
 	L_EffectDefinition(const L_EffectDefinition&) = delete;
 	L_EffectDefinition& operator=(const L_EffectDefinition&) = delete;
 
-	// File form. Read expects a definition in its reset state; a failed read leaves what it read
-	// until Reset. Load sets the archive index on success.
+	// File form. Read resets the definition first; a failed read leaves what it read until
+	// Reset. Load sets the archive index on success.
 	bool Load(uint32_t archiveIndex, L_ArchiveStreamSource* archive);
 	bool Read(L_File& file);
 	template <typename Io>

@@ -351,6 +351,9 @@ TEST_F(EffectDefinitionTextureTest, ResetGivesBackTheTexturesOfTheKeysUVAnimatio
 	EXPECT_NE(uv.texture, nullptr);
 	EXPECT_EQ(uv.texelWidth, 0.125f);
 	EXPECT_EQ(uv.texelHeight, 0.25f);
+	// Reading again over the records gives their textures back first.
+	ASSERT_TRUE(ReadDefinition(bytes, definition));
+	EXPECT_EQ(L_TextureManager::GetUseCount(0), before0 + 2);
 	definition.Reset();
 	EXPECT_EQ(L_TextureManager::GetUseCount(0), before0);
 	EXPECT_EQ(L_TextureManager::GetUseCount(1), before1);
