@@ -5,16 +5,7 @@
 
 bool L_EffectDefinition::Load(uint32_t index, L_ArchiveStreamSource* archive)
 {
-	if (archive == nullptr)
-		return false;
-	L_File file;
-	if (!file.OpenArchiveEntry(archive, index))
-		return false;
-	const bool read = Read(file);
-	file.Close();
-	if (read)
-		archiveIndex = int32_t(index);
-	return read;
+	return LoadEffectArchiveEntry(*this, index, archive);
 }
 
 bool L_EffectDefinition::Read(L_File& file)

@@ -5,7 +5,7 @@
 #include "L_Quaternion.h"
 #include "L_Vector.h"
 
-bool L_EffectFileReader::Read(void* destination, uint32_t bytes)
+bool L_EffectFileReader::Read(void* destination, size_t bytes)
 {
 	return m_file.Read(destination, bytes, 1);
 }
@@ -57,7 +57,7 @@ bool L_EffectFileReader::Quaternion(const char*, L_Quaternion& rotation)
 
 bool L_EffectFileReader::Integers(const char*, int32_t* values, uint32_t count)
 {
-	return Read(values, count * uint32_t(sizeof(int32_t)));
+	return Read(values, size_t(count) * sizeof(int32_t));
 }
 
 bool L_EffectFileReader::IndexList(const char* name, uint32_t& count, int32_t* values, uint32_t capacity)

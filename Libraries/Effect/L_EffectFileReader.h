@@ -5,11 +5,12 @@
 // are not byte files and are ignored here. Every transfer stops at the first short read.
 #pragma once
 
+#include "L_File.h"
 #include "L_FixedString.h"
 
+#include <cstddef>
 #include <cstdint>
 
-class L_File;
 class L_Vector;
 class L_Quaternion;
 
@@ -44,7 +45,7 @@ public:
 	bool Refuse(const char* what) { return false; } // a version the reader does not accept
 
 private:
-	bool Read(void* destination, uint32_t bytes);
+	bool Read(void* destination, size_t bytes);
 
 	L_File& m_file;
 };
@@ -62,4 +63,21 @@ bool L_EffectFileReader::Items(const char*, uint32_t count, Each each)
 		if (!each(i))
 			return false;
 	return true;
+}
+
+// Opens entry index of archive and reads it with record.Read; on success the record's archive
+// index becomes the entry. False at once without an archive.
+template <typename Record>
+bool LoadEffectArchiveEntry(Record& record, uint32_t index, L_ArchiveStreamSource* archive)
+{
+	if (archive == nullptr)
+		return false;
+	L_File file;
+	if (!file.OpenArchiveEntry(archive, index))
+		return false;
+	const bool read = record.Read(file);
+	file.Close();
+	if (read)
+		record.archiveIndex = int32_t(index);
+	return read;
 }

@@ -20,6 +20,11 @@ public:
 
 	float version = 1.0f;
 	L_EffectKeyArray<PathKey> keys;
+
+private:
+	// The key pair around time, blended by the clamped fraction or the current key's value.
+	template <typename Value, typename Blend>
+	bool Get(float time, Value PathKey::*member, Value& out, Blend blend);
 };
 
 template <typename Io>

@@ -12,16 +12,7 @@ bool L_TextureAnimation::Read(L_File& file)
 
 bool L_TextureAnimation::Load(uint32_t index, L_ArchiveStreamSource* archive)
 {
-	if (archive == nullptr)
-		return false;
-	L_File file;
-	if (!file.OpenArchiveEntry(archive, index))
-		return false;
-	const bool read = Read(file);
-	file.Close();
-	if (read)
-		archiveIndex = int32_t(index);
-	return read;
+	return LoadEffectArchiveEntry(*this, index, archive);
 }
 
 void L_TextureAnimation::Allocate(uint32_t count)

@@ -12,16 +12,7 @@ bool L_UVAnimation::Read(L_File& file)
 
 bool L_UVAnimation::Load(uint32_t index, L_ArchiveStreamSource* archive)
 {
-	if (archive == nullptr)
-		return false;
-	L_File file;
-	if (!file.OpenArchiveEntry(archive, index))
-		return false;
-	const bool read = Read(file);
-	file.Close();
-	if (read)
-		archiveIndex = int32_t(index);
-	return read;
+	return LoadEffectArchiveEntry(*this, index, archive);
 }
 
 void L_UVAnimation::Reset()
