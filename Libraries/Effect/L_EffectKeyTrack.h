@@ -17,7 +17,7 @@ public:
 	L_EffectKeyTrack& operator=(const L_EffectKeyTrack&) = delete;
 
 	// Life cycle. Prepare empties the track for up to capacity keys, with times up to 1.0;
-	// more keys grow the nodes by as many again.
+	// more keys grow the room by as many again.
 	void Prepare(uint32_t capacity);
 	void Clear();
 	// Insert keeps the time order; a time equal to one already in the track is refused (false)
@@ -25,7 +25,7 @@ public:
 	// by their own value.
 	bool Insert(const void* key, float time);
 
-	// Looping: times past the last key fold into [0, length).
+	// Looping: times past the last key fold into the length (nothing sets it while reading).
 	void SetLoop(bool loop, float length);
 	bool IsLooping() const { return m_loop; }
 	float GetLength() const { return m_length; }
