@@ -35,6 +35,27 @@ bool ParseDescription(const std::string& text, Json& root, std::string& format, 
 }
 
 template <typename Record>
+std::vector<uint8_t> Write(Record& record)
+{
+	L_File file;
+	file.CreateMemory();
+	EffectFileWriter writer(file);
+	record.Transfer(writer);
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	file.GetMemoryBlock(data, size);
+	return std::vector<uint8_t>(data, data + size);
+}
+
+// The record from a description already parsed; every member must be one of its fields.
+template <typename Record>
+bool Fill(const Json& root, Record& record, std::string& error)
+{
+	EffectJsonReader reader(&root, error);
+	return record.Transfer(reader) && reader.CheckMembers();
+}
+
+template <typename Record>
 bool Parse(const std::string& text, const char* expected, Record& record, std::string& error)
 {
 	Json root;
@@ -46,21 +67,17 @@ bool Parse(const std::string& text, const char* expected, Record& record, std::s
 		error = "format: \"" + std::string(expected) + "\" is expected";
 		return false;
 	}
-	EffectJsonReader reader(&root, error);
-	return record.Transfer(reader) && reader.CheckMembers();
+	return Fill(root, record, error);
 }
 
 template <typename Record>
-std::vector<uint8_t> Write(Record& record)
+bool Compile(const Json& root, std::vector<uint8_t>& bytes, std::string& error)
 {
-	L_File file;
-	file.CreateMemory();
-	EffectFileWriter writer(file);
-	record.Transfer(writer);
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	file.GetMemoryBlock(data, size);
-	return std::vector<uint8_t>(data, data + size);
+	Record record;
+	if (!Fill(root, record, error))
+		return false;
+	bytes = Write(record);
+	return true;
 }
 }
 
@@ -101,29 +118,11 @@ bool CompileJson(const std::string& text, std::vector<uint8_t>& bytes, std::stri
 	if (!ParseDescription(text, root, format, error))
 		return false;
 	if (format == "EFTD")
-	{
-		L_EffectDefinition definition;
-		if (!ParseEffectDefinition(text, definition, error))
-			return false;
-		bytes = WriteEffectDefinition(definition);
-		return true;
-	}
+		return Compile<L_EffectDefinition>(root, bytes, error);
 	if (format == "UVAD")
-	{
-		L_UVAnimation animation;
-		if (!ParseUVAnimation(text, animation, error))
-			return false;
-		bytes = WriteUVAnimation(animation);
-		return true;
-	}
+		return Compile<L_UVAnimation>(root, bytes, error);
 	if (format == "TANM")
-	{
-		L_TextureAnimation animation;
-		if (!ParseTextureAnimation(text, animation, error))
-			return false;
-		bytes = WriteTextureAnimation(animation);
-		return true;
-	}
+		return Compile<L_TextureAnimation>(root, bytes, error);
 	error = "format: \"EFTD\", \"UVAD\" or \"TANM\" is expected";
 	return false;
 }
