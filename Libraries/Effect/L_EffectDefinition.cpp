@@ -1,0 +1,39 @@
+#include "L_EffectDefinition.h"
+
+#include "L_EffectFileReader.h"
+#include "L_File.h"
+
+bool L_EffectDefinition::Load(uint32_t index, L_ArchiveStreamSource* archive)
+{
+	return LoadEffectArchiveEntry(*this, index, archive);
+}
+
+bool L_EffectDefinition::Read(L_File& file)
+{
+	// Reading over records still held would drop their textures' uses.
+	Reset();
+	L_EffectFileReader reader(file);
+	return Transfer(reader);
+}
+
+void L_EffectDefinition::Reset()
+{
+	// The keys' UV animations took one use of their textures each while being read.
+	for (L_SpriteRecord& sprite : sprites)
+		for (SpriteKey& key : sprite.keys.keys)
+			key.uv.ReleaseTexture();
+	for (L_ProjectileRecord& projectile : projectiles)
+		for (ProjectileKey& key : projectile.keys.keys)
+			key.uv.ReleaseTexture();
+	emitters.Free();
+	subEmitters.Free();
+	sprites.Free();
+	trails.Free();
+	projectiles.Free();
+	lights.Free();
+	archiveIndex = -1;
+	version = 1.0f;
+	duration = 1000;
+	durationRange = 0;
+	looping = 0;
+}
