@@ -304,6 +304,11 @@ unsigned int SpeakLine(BattleScriptInterface* game, unsigned int actor, unsigned
 {
 	return game->DialoguePlayLine(actor, line, false, 2000, ScriptIdNone, -1, -1, true);
 }
+// A line the game plays to its end before the call returns; its length is not used.
+void PlayWaitedLine(BattleScriptInterface* game, unsigned int actor, unsigned int line, unsigned int ms = 2000)
+{
+	game->DialoguePlayLine(actor, line, true, ms, ScriptIdNone, -1, -1, true);
+}
 void WaitPart(BattleScriptInterface* game, unsigned int length, unsigned int percent)
 {
 	game->WaitSystemTime(float(double(length) * double(percent) / 100000.0));
@@ -670,7 +675,7 @@ void OnDecoyHurt(BattleScriptInterface* game)
 {
 	if (decoysFled)
 		return;
-	game->DialoguePlayLine(DecoyActor, 4990, false, 2000, ScriptIdNone, -1, -1, true);
+	SpeakLine(game, DecoyActor, 4990); // not waited for
 	game->ScriptGroupMoveToWaypoint(decoyGroup, Waypoint(WpAmbushFourAmbush), true, false, false, true);
 	game->RegisterPlayerNearWaypoint(EnemyPlayer, Waypoint(WpAmbushFourAmbush), 3);
 	decoysFled = 1;
@@ -752,10 +757,9 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	game->CinematicBegin(1.0f, true);
 
 	ShowPortrait(game, EndingActor, speaker);
-	game->DialoguePlayLine(EndingActor, 910, true, 2000, ScriptIdNone, -1, -1, true);
-	game->WaitSystemTime(0.5f);
+	PlayCinematicLine(game, EndingActor, 910);
 	game->UnitMoveWaypoint(endingSlasherId, Waypoint(WpSlasherDest), false, false, true, true);
-	game->DialoguePlayLine(EndingActor, 915, true, 2000, ScriptIdNone, -1, -1, true);
+	PlayWaitedLine(game, EndingActor, 915);
 	game->WaitSystemTime(1.0f);
 	HidePortrait(game);
 
@@ -763,10 +767,10 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	game->UnitFaceUnit(speaker, endingSlasherId, true);
 	ShowRightPortrait(game, FirstSlasherActor, endingSlasherId, 0.5f);
 	Animate(game, endingSlasherId, 7);
-	game->DialoguePlayLine(FirstSlasherActor, 920, true, 2000, ScriptIdNone, -1, -1, true);
+	PlayWaitedLine(game, FirstSlasherActor, 920);
 	game->WaitSystemTime(0.25f);
 	Animate(game, endingSlasherId, 99);
-	game->DialoguePlayLine(FirstSlasherActor, 930, true, 2000, ScriptIdNone, -1, -1, true);
+	PlayWaitedLine(game, FirstSlasherActor, 930);
 	HideRightPortrait(game);
 	game->CinematicEnd(1.0f);
 	// No sound restore: the game ends.
@@ -812,15 +816,15 @@ void MissionDefeat(BattleScriptInterface* game, DefeatForm form)
 	constexpr float Pause = 0.75f;
 	game->EnableSaveLoad(false);
 	if (form == DefeatForm::EverythingLost)
-		game->DialoguePlayLine(NarratorActor, 900, true, 2000, ScriptIdNone, -1, -1, true);
+		PlayWaitedLine(game, NarratorActor, 900);
 	else
 	{
-		game->DialoguePlayLine(NarratorActor, 915, true, 2000, ScriptIdNone, -1, -1, true);
+		PlayWaitedLine(game, NarratorActor, 915);
 		game->WaitSystemTime(Pause);
-		game->DialoguePlayLine(NarratorActor, 916, true, 2000, ScriptIdNone, -1, -1, true);
+		PlayWaitedLine(game, NarratorActor, 916);
 	}
 	game->WaitSystemTime(Pause);
-	game->DialoguePlayLine(NarratorActor, 910, true, 0, ScriptIdNone, -1, -1, true);
+	PlayWaitedLine(game, NarratorActor, 910, 0);
 	game->EndGame(false);
 	game->EnableSaveLoad(true);
 }
