@@ -445,20 +445,26 @@ protected:
 		return lines;
 	}
 
-	// count raiders of type 7 made one after another from the first id, each joining the group
+	// count raiders of type 7 made one after another from the id next, each joining the group
 	// and watched for its death.
-	std::vector<std::string> Raiders(Lines& lines, uint32_t& next, int count, const std::string& waypoint,
-		const std::string& group) const
+	void Raiders(Lines& lines, uint32_t& next, int count, const std::string& waypoint, const std::string& group) const
 	{
-		std::vector<std::string> ids;
 		for (int i = 0; i < count; ++i)
 		{
 			const std::string id = Str(next++);
-			ids.push_back(id);
 			Add(lines, {"UnitCreate(7, 1, &" + id + ", " + Id(waypoint) + ", true)",
 						   "ScriptGroupAddUnit(" + id + ", " + group + ") -> true", "RegisterUnitKilled(" + id + ")"});
 		}
-		return ids;
+	}
+
+	// A fresh group (1001) of count raiders (from 1002), then the calls that follow.
+	Lines RaiderGroup(int count, const std::string& waypoint, const Lines& after) const
+	{
+		Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
+		uint32_t next = 1002;
+		Raiders(lines, next, count, waypoint, "1001");
+		Add(lines, after);
+		return lines;
 	}
 
 	Lines ExpectedVictory(uint32_t first) const
@@ -740,11 +746,8 @@ TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheAmbushTable)
 			[] { return Lines(6, "UnitIsUnitAlive(0) -> false"); }},
 		{"ambush 3: bait without orders, a hidden group", 0, "WP_AMBUSH_PARTY_3A",
 			[&] {
-				Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
-				uint32_t next = 1002;
-				Raiders(lines, next, 3, "WP_AMBUSH_PARTY_3_GS_3", "1001");
-				lines.push_back("ScriptGroupCreateGroup(&1005) -> true");
-				next = 1006;
+				Lines lines = RaiderGroup(3, "WP_AMBUSH_PARTY_3_GS_3", {"ScriptGroupCreateGroup(&1005) -> true"});
+				uint32_t next = 1006;
 				Raiders(lines, next, 4, "WP_AMBUSH_PARTY_3_GS_4", "1005");
 				lines.push_back("ScriptGroupHideUnits(1005, true)");
 				return lines;
@@ -764,28 +767,13 @@ TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheAmbushTable)
 			}},
 		{"ambush 4: the decoys reach the ambush", 1, "WP_AMBUSH_PARTY_4_AMBUSH",
 			[&] {
-				Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
-				uint32_t next = 1002;
-				Raiders(lines, next, 6, "WP_AMBUSH_PARTY_4_GS_4", "1001");
-				Add(lines, {"ScriptGroupHideUnits(1001, true)", "RegisterCountdownGameTimer(8, 6.0)"});
-				return lines;
+				return RaiderGroup(6, "WP_AMBUSH_PARTY_4_GS_4",
+					{"ScriptGroupHideUnits(1001, true)", "RegisterCountdownGameTimer(8, 6.0)"});
 			}},
 		{"ambush 5: four raiders attack", 0, "WP_AMBUSH_PARTY_5",
-			[&] {
-				Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
-				uint32_t next = 1002;
-				Raiders(lines, next, 4, "WP_AMBUSH_PARTY_5_GS_2", "1001");
-				lines.push_back("ScriptGroupAttackPlayer(1001, 0)");
-				return lines;
-			}},
+			[&] { return RaiderGroup(4, "WP_AMBUSH_PARTY_5_GS_2", {"ScriptGroupAttackPlayer(1001, 0)"}); }},
 		{"ambush 6: four raiders guard", 0, "WP_AMBUSH_PARTY_6",
-			[&] {
-				Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
-				uint32_t next = 1002;
-				Raiders(lines, next, 4, "WP_AMBUSH_PARTY_6_GS_2", "1001");
-				lines.push_back("ScriptGroupGuard(1001)");
-				return lines;
-			}},
+			[&] { return RaiderGroup(4, "WP_AMBUSH_PARTY_6_GS_2", {"ScriptGroupGuard(1001)"}); }},
 		{"the checkpoint: seven guards, no group", 0, "WP_ARVENOR_CHECKPOINT",
 			[&] {
 				Lines lines;
