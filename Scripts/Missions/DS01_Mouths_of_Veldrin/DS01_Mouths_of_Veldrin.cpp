@@ -1,8 +1,8 @@
-// Dark-side mission 1: an orc captain's raiders march a road through the mouths of Veldrin. The
-// opening shows the captain with the slave master and the three slashers; the player then raises
-// five kinds of buildings and brings five units of type 40 to the road's end, while player 1's
-// ambush parties strike along the way and a tower keeps a roadblock shut. The mission is lost
-// when player 0 has nothing left, or as soon as it can no longer raise an army of five.
+// Dark-side mission 1: at the slave master's camp the orc captain speaks with the three slashers
+// and leaves; the player then raises five kinds of buildings and brings five units of type 40 to
+// the road's end, while player 1's ambush parties strike along the way and a tower keeps a
+// roadblock shut. The mission is lost when player 0 has nothing left, or as soon as it can no
+// longer raise an army of five.
 #include "BattleScriptPlugin.h"
 #include "MissionScript.h"
 #include "ScriptSavedState.h"
@@ -56,7 +56,7 @@ enum UnitType : unsigned int
 };
 enum BuildingType : unsigned int
 {
-	TypeWarrens = 1,
+	TypeBuilding1 = 1,
 	TypeBuilding2 = 2,
 	TypeFarm = 3,
 	TypeBuilding4 = 4,
@@ -229,10 +229,10 @@ struct BuildingObjective
 };
 const BuildingObjective BuildingObjectives[] = {
 	{TypeHall, 1075, &hallBuilt}, {TypeBuilding2, 1079, &type2Built}, {TypeBuilding4, 1078, &type4Built},
-	{TypeFarm, 1076, &type3Built}, {TypeWarrens, 1073, &type1Built},
+	{TypeFarm, 1076, &type3Built}, {TypeBuilding1, 1073, &type1Built},
 };
 const unsigned int BuildingRegistrationOrder[] = {TypeHall, TypeBuilding2, TypeBuilding4, TypeFarm, TypeBuilding6,
-	TypeWarrens};
+	TypeBuilding1};
 const unsigned int ChildObjectives[] = {1073, 1075, 1076, 1078, 1079};
 
 void RegisterMissionTriggers(BattleScriptInterface* game)
@@ -288,14 +288,14 @@ Cost UnitCost(BattleScriptInterface* game, unsigned int type)
 	return cost;
 }
 
-// Enough for a hall, a farm and two warrens, and 200 of each besides.
+// Enough for a hall, a farm and two buildings of type 1, and 200 of each besides.
 void SetStartingResources(BattleScriptInterface* game)
 {
 	const Cost hall = BuildingCost(game, TypeHall);
 	const Cost farm = BuildingCost(game, TypeFarm);
-	const Cost warrens = BuildingCost(game, TypeWarrens);
-	game->ResourceSetFood(0, hall.food + farm.food + 2 * warrens.food + 200);
-	game->ResourceSetOre(0, hall.ore + farm.ore + 2 * warrens.ore + 200);
+	const Cost building1 = BuildingCost(game, TypeBuilding1);
+	game->ResourceSetFood(0, hall.food + farm.food + 2 * building1.food + 200);
+	game->ResourceSetOre(0, hall.ore + farm.ore + 2 * building1.ore + 200);
 }
 
 // Cinematic pieces. A line's length comes back in milliseconds; a wait of p per cent of it is
