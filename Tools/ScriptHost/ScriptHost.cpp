@@ -117,6 +117,11 @@ void ScriptHost::RespondWith(const std::string& method, Callback callback)
 	response.callback = std::move(callback);
 }
 
+void ScriptHost::RespondOnce(const std::string& method, const Answer& answer)
+{
+	m_responses[method].once.push_back(answer);
+}
+
 // Entry points.
 
 void ScriptHost::Enter(const std::string& line)
@@ -327,7 +332,12 @@ void ScriptHost::ApplyResponse(ScriptCall& call)
 		return;
 	Response& response = found->second;
 	Answer answer;
-	switch (response.kind)
+	if (!response.once.empty())
+	{
+		answer = response.once.front();
+		response.once.pop_front();
+	}
+	else switch (response.kind)
 	{
 	case Response::Function:
 		response.callback(call);

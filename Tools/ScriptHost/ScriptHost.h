@@ -72,6 +72,9 @@ public:
 	void Respond(const std::string& method, const Answer& answer);                 // every call
 	void RespondQueue(const std::string& method, const std::vector<Answer>& answers); // one per call, then the default
 	void RespondWith(const std::string& method, Callback callback);
+	// One answer for the next call only; several queue up, and all come before the method's
+	// other answer (or its default). Respond, RespondQueue and RespondWith drop them.
+	void RespondOnce(const std::string& method, const Answer& answer);
 	void ClearResponses() { m_responses.clear(); }
 
 	// Entry points. Each records an '@' line, runs, then delivers what fell due meanwhile.
@@ -127,6 +130,7 @@ private:
 		} kind = Fixed;
 		Answer fixed;
 		std::deque<Answer> queue;
+		std::deque<Answer> once; // used first, whatever the kind
 		Callback callback;
 	};
 
