@@ -284,8 +284,8 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	ForEachBandUnit([&](unsigned int unit, unsigned int) { Move(game, unit, Waypoint(WpTower01)); });
 	game->WaitGameTime(4.0f);
 
-	// The whole band turns to face the hero. (A move order would need a script waypoint, and the
-	// hero's unit id is none: the game would send them toward whatever waypoint has that number.)
+	// The whole band turns to face the hero. A move order takes a script waypoint: given the
+	// hero's unit id, it would send them toward whatever waypoint has that number.
 	ForEachBandUnit([&](unsigned int unit, unsigned int) { game->UnitFaceUnit(unit, heroUnit, true); });
 
 	ShowLeftPortrait(game, HeroActor, heroUnit, 250, 500);

@@ -40,3 +40,12 @@ inline std::string ShellQuoted(const std::string& path)
 		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
 	return quoted + "'";
 }
+
+// The lines with a newline after each, for failure messages.
+inline std::string JoinedLines(const std::vector<std::string>& lines)
+{
+	std::string text;
+	for (const std::string& line : lines)
+		text += line + "\n";
+	return text;
+}

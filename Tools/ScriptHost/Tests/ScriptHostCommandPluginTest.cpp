@@ -27,34 +27,27 @@ std::string PluginBytes()
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-	std::string text;
-	for (const std::string& line : lines)
-		text += line + "\n";
-	return text;
-}
 }
 
 TEST(ScriptHostCommand, RunsTheStepsAndPrintsTheTrace)
 {
 	const std::string steps = WriteFile("steps", "advance 0.1  # the start timer\nfire 5\nsave\nadvance 0.1\n");
 	std::vector<std::string> lines;
-	EXPECT_EQ(RunCommand(Program + " " + Plugin + " --script " + ShellQuoted(steps), lines), 0) << Joined(lines);
+	EXPECT_EQ(RunCommand(Program + " " + Plugin + " --script " + ShellQuoted(steps), lines), 0) << JoinedLines(lines);
 	ASSERT_GT(lines.size(), 10u);
 	EXPECT_EQ(lines.front(), "@Setup");
 	std::vector<std::string> tail(lines.end() - 9, lines.end());
 	EXPECT_EQ(tail, (std::vector<std::string>{"@Event(5, 100, 0)", "EndGame(false)", "@Save", "@Load",
 						"SetCampaignScore(1)", "GetMapWaypointID(\"WP_A\") -> 1",
 						"RegisterCountdownGameTimer(9, 0.1)", "@Event(0, 9, 0)", "SetCampaignScore(9)"}))
-		<< Joined(lines);
+		<< JoinedLines(lines);
 }
 
 TEST(ScriptHostCommand, HelpDocumentsEveryStepWithAnExample)
 {
 	std::vector<std::string> lines;
 	ASSERT_EQ(RunCommand(Program + " --help", lines), 0);
-	const std::string help = Joined(lines);
+	const std::string help = JoinedLines(lines);
 	// Each step's own line, and an example of it indented below.
 	for (const char* step : {"advance", "pause", "resume", "fire", "raw", "answer", "answer once", "save", "block",
 			 "load", "loadfile", "skip", "abort"})
@@ -74,7 +67,7 @@ TEST(ScriptHostCommand, APluginNamedWithoutASlashIsTheFileInTheCurrentFolder)
 				  ShellQuoted(plugin.filename().string()) + " 2>&1",
 				  lines),
 		0)
-		<< Joined(lines);
+		<< JoinedLines(lines);
 	ASSERT_FALSE(lines.empty());
 	EXPECT_EQ(lines.front(), "@Setup");
 }
@@ -108,8 +101,8 @@ TEST(ScriptHostCommand, InputsItCannotTakeGiveAMessageAndStatusOne)
 	for (const auto& c : cases)
 	{
 		std::vector<std::string> lines;
-		EXPECT_EQ(RunCommand(Program + " " + c.arguments + " 2>&1", lines), 1) << c.what << "\n" << Joined(lines);
-		EXPECT_NE(Joined(lines).find(c.message), std::string::npos) << c.what << "\n" << Joined(lines);
+		EXPECT_EQ(RunCommand(Program + " " + c.arguments + " 2>&1", lines), 1) << c.what << "\n" << JoinedLines(lines);
+		EXPECT_NE(JoinedLines(lines).find(c.message), std::string::npos) << c.what << "\n" << JoinedLines(lines);
 	}
 	std::vector<std::string> lines;
 	EXPECT_EQ(RunCommand(Program + " 2>&1", lines), 2);

@@ -7,27 +7,16 @@
 
 #include <algorithm>
 
-namespace
-{
-std::string Joined(const std::vector<std::string>& lines)
-{
-	std::string text;
-	for (const std::string& line : lines)
-		text += line + "\n";
-	return text;
-}
-}
-
 TEST(AshenShelfSteps, TheStepsFileRunsThroughTheCommand)
 {
 	std::vector<std::string> lines;
 	const std::string command = ShellQuoted(SCRIPT_HOST_PROGRAM) + " " + ShellQuoted(ASHEN_SHELF_PLUGIN) + " --fixture " +
 		ShellQuoted(ASHEN_SHELF_FIXTURE) + " --strict --script " + ShellQuoted(ASHEN_SHELF_STEPS) + " 2>&1";
-	ASSERT_EQ(RunCommand(command, lines), 0) << Joined(lines);
+	ASSERT_EQ(RunCommand(command, lines), 0) << JoinedLines(lines);
 
 	// The answered query: no hero on the map, so the first boulder waypoint plays no warning.
 	const auto boulder = std::find(lines.begin(), lines.end(), "@Event(28, 0, 5)");
-	ASSERT_NE(boulder, lines.end()) << Joined(lines);
+	ASSERT_NE(boulder, lines.end()) << JoinedLines(lines);
 	ASSERT_LT(boulder + 2, lines.end());
 	EXPECT_EQ(boulder[1], "UnitGetNumUnitsOfType(15, 0, &0)");
 	EXPECT_EQ(boulder[2], "@Event(5, 1001, 0)");
@@ -43,12 +32,12 @@ TEST(AshenShelfSteps, TheStepsFileRunsThroughTheCommand)
 			"00000088 00000089 0000008A 00000000 00000048 04000000 00000000 FFFFFFFF FFFFFFFF",
 			"@Event(0, 5, 0)", "MusicStartMusic()", "@Load"},
 		message))
-		<< message << "\n" << Joined(lines);
+		<< message << "\n" << JoinedLines(lines);
 
 	// After the won game's block is loaded: only the objective calls, and no defeat.
 	ASSERT_GT(lines.size(), 5u);
 	EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
 		(std::vector<std::string>{"RegisterCountdownGameTimer(5, 0.1)", "@Event(5, 1001, 0)",
 			"MarkObjectiveAsComplete(741)", "MarkObjectiveAsComplete(739)", "@Event(24, 0, 0)"}))
-		<< Joined(lines);
+		<< JoinedLines(lines);
 }
