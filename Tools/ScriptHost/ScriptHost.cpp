@@ -337,20 +337,19 @@ void ScriptHost::ApplyResponse(ScriptCall& call)
 		answer = response.once.front();
 		response.once.pop_front();
 	}
-	else switch (response.kind)
+	else if (response.kind == Response::Function)
 	{
-	case Response::Function:
 		response.callback(call);
 		return;
-	case Response::Fixed:
+	}
+	else if (response.kind == Response::Fixed)
 		answer = response.fixed;
-		break;
-	case Response::Queue:
+	else
+	{
 		if (response.queue.empty())
 			return;
 		answer = response.queue.front();
 		response.queue.pop_front();
-		break;
 	}
 	size_t next = 0;
 	for (int out = 0; out < call.OutCount() && next < answer.size(); ++out)

@@ -79,6 +79,8 @@ bool CheckPluginImage(const uint8_t* data, size_t size, std::string& error)
 	constexpr uint16_t Machine = EM_X86_64;
 #elif defined(__aarch64__)
 	constexpr uint16_t Machine = EM_AARCH64;
+#else
+#error "the plug-in check needs this machine's ELF number"
 #endif
 	if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_machine != Machine)
 	{
