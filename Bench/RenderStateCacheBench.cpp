@@ -1,6 +1,9 @@
 // A render-state set that the cache filters (hit), one that reaches the device (miss), and the
-// device call alone as the floor, all on a quiet recording device.
+// device call alone as the floor, all on a quiet recording device; and what a handle costs each
+// time it is used (its generation checked) next to reading a list node, the handle's old form.
+#include "L_PointerList.h"
 #include "L_Rasterizer.h"
+#include "L_VertexBuffer.h"
 #include "L_Startup.h"
 #include "MessagePresenter.h"
 #include "RecordingDevice.h"
@@ -59,4 +62,46 @@ void DeviceCallOnly(benchmark::State& state)
 	}
 }
 BENCHMARK(DeviceCallOnly);
+
+// A live handle resolved to its record, as every draw, lock and set of a resource does.
+void HandleUse(benchmark::State& state)
+{
+	Started started;
+	const HLVERTEXBUFFER handle = L_VertexBufferManager::CreateDynamic(0x002, 12, 16, true);
+	for (auto _ : state)
+	{
+		benchmark::DoNotOptimize(handle);
+		benchmark::DoNotOptimize(L_Rasterizer::GetHandleObject(handle));
+	}
+	L_VertexBufferManager::Release(handle);
+}
+BENCHMARK(HandleUse);
+
+// A handle kept after its release, refused.
+void StaleHandleUse(benchmark::State& state)
+{
+	Started started;
+	const HLVERTEXBUFFER handle = L_VertexBufferManager::CreateDynamic(0x002, 12, 16, true);
+	L_VertexBufferManager::Release(handle);
+	for (auto _ : state)
+	{
+		benchmark::DoNotOptimize(handle);
+		benchmark::DoNotOptimize(L_Rasterizer::GetHandleObject(handle));
+	}
+}
+BENCHMARK(StaleHandleUse);
+
+// The floor: a handle that was its list node, read with no check at all.
+void ListNodeRead(benchmark::State& state)
+{
+	L_PointerList list;
+	int record = 0;
+	L_PointerListNode* node = list.PushBack(&record);
+	for (auto _ : state)
+	{
+		benchmark::DoNotOptimize(node);
+		benchmark::DoNotOptimize(node->value);
+	}
+}
+BENCHMARK(ListNodeRead);
 }

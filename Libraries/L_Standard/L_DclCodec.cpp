@@ -310,13 +310,14 @@ DclResult Exploder::Run()
 		m_produced += length;
 	}
 
+	// Only the padding bits of the end code's own byte may follow it. Whole bytes still in the bit
+	// buffer or the chunk, or a chunk after it, are not part of the stream: a block with junk
+	// behind its stream (or a packed size larger than its stream) is refused. The one read after
+	// a stream that ended on a chunk boundary also lets the caller see its input used up.
+	if (m_bitCount >= 8 || m_inputPosition != m_inputEnd || FillInput())
+		return DclResult::BadData;
 	if (!FlushOutput(true))
 		return DclResult::OutputRefused;
-	// Take the rest of the input, so that the caller sees its input used up whether or not the
-	// end code fell at the end of a chunk.
-	while (FillInput())
-	{
-	}
 	return DclResult::Ok;
 }
 

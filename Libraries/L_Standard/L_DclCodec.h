@@ -36,6 +36,7 @@ constexpr uint32_t DCL_MAX_MATCH = 518;
 // or 4096. The output depends only on the input bytes, never on how the callback splits them.
 DclResult DclImplode(DclReadFn read, DclWriteFn write, void* context, DclType type, uint32_t dictionarySize);
 
-// Unpacks one stream of any type and dictionary size. After the end code it keeps asking for
-// input until the read callback returns 0, so a caller can tell that its whole input was taken.
+// Unpacks one stream of any type and dictionary size. The input must end with the end code's
+// byte: any further byte is BadData. After the end code the decoder asks for input once more
+// (the read callback must return 0), so a caller can tell that its whole input was taken.
 DclResult DclExplode(DclReadFn read, DclWriteFn write, void* context);

@@ -20,6 +20,15 @@ bool WriteFloat(L_File& file, float value)
 
 }
 
+uint32_t WholeRecordsLeft(L_File& file, uint32_t count, uint32_t recordBytes)
+{
+	uint64_t remaining = 0;
+	if (recordBytes == 0 || !file.GetRemaining(remaining))
+		return 0;
+	const uint64_t whole = remaining / recordBytes;
+	return whole < count ? uint32_t(whole) : count;
+}
+
 void ComputeKeyTangents(const float p[4], const float prev[4], const float next[4], float tension, float continuity,
 	float bias, float plain[4], float incoming[4], float outgoing[4])
 {
@@ -381,20 +390,22 @@ bool L_HermiteSpline::Load(L_File& file)
 	uint32_t keyCount = 0;
 	if (!file.ReadU32(keyCount))
 		return false;
-	if (!file.GetRemaining(remaining) || uint64_t(keyCount) * KeyRecordBytes > remaining ||
-		(tablesPresent != 0 && segments + 1 != keyCount))
+	if (tablesPresent != 0 && segments + 1 != keyCount)
 	{
 		Reset();
 		return false;
 	}
-	for (uint32_t i = 0; i < keyCount; ++i)
+	// A file cut inside its keys keeps the whole keys it holds; a hostile count costs no more
+	// than the bytes that are there.
+	const uint32_t keysPresent = WholeRecordsLeft(file, keyCount, KeyRecordBytes);
+	for (uint32_t i = 0; i < keysPresent; ++i)
 	{
 		L_SplineKey key;
 		if (!file.Read(&key.index, sizeof key.index, 1) || !ReadFloat(file, key.arcLength) ||
 			!ReadVector(file, key.position) || !ReadVector(file, key.tangent) || !ReadVector(file, key.incoming) ||
 			!ReadVector(file, key.outgoing) || !ReadFloat(file, key.tension) || !ReadFloat(file, key.continuity) ||
 			!ReadFloat(file, key.bias))
-			return false;
+			break;
 		m_keys.PushBack(key);
 	}
 	std::vector<L_SplineKey*> byIndex;
@@ -403,5 +414,5 @@ bool L_HermiteSpline::Load(L_File& file)
 		Reset();
 		return false;
 	}
-	return true;
+	return m_keys.GetCount() == keyCount;
 }

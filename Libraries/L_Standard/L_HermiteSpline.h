@@ -89,7 +89,8 @@ public:
 	float ParameterAtFraction(float fraction) const { return ParameterAtDistance(fraction * m_totalLength); }
 
 	// File form, version 101. A failed load leaves the spline empty when the file breaks a
-	// rule (version, counts, numbering), and holds what was read when the file is cut short.
+	// rule (version, a table count that does not fit the keys or the file, key numbering).
+	// A file cut inside its keys fails too but keeps the whole keys read before the cut.
 	bool Save(L_File& file) const;
 	bool Load(L_File& file);
 
@@ -131,3 +132,8 @@ void ComputeKeyTangents(const float p[4], const float prev[4], const float next[
 void SplitCurveParameter(float u, int keyCount, int& segment, float& e);
 // The parameter of fraction t when every one of the count - 1 segments counts alike.
 float EvenParameter(float t, int keyCount);
+
+// How many of a file's count records of recordBytes each are there in whole from its position:
+// count, or fewer when the file ends first. Key loaders size their reading by it, so a count
+// that promises more than the file holds costs nothing.
+uint32_t WholeRecordsLeft(L_File& file, uint32_t count, uint32_t recordBytes);

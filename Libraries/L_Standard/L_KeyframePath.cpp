@@ -208,20 +208,17 @@ bool L_KeyframePath::Load(L_File& file)
 	uint32_t keyCount = 0;
 	if (!file.ReadU32(m_tangentMode) || !file.ReadU32(m_duration) || !file.ReadU32(keyCount))
 		return false;
-	uint64_t remaining = 0;
-	if (!file.GetRemaining(remaining) || uint64_t(keyCount) * KeyRecordBytes > remaining)
-	{
-		Reset();
-		return false;
-	}
-	for (uint32_t i = 0; i < keyCount; ++i)
+	// A file cut inside its keys keeps the whole keys it holds; a hostile count costs no more
+	// than the bytes that are there.
+	const uint32_t keysPresent = WholeRecordsLeft(file, keyCount, KeyRecordBytes);
+	for (uint32_t i = 0; i < keysPresent; ++i)
 	{
 		L_PathKey key;
 		float tcb[3];
 		if (!file.Read(&key.id, sizeof key.id, 1) || !ReadQuaternion(file, key.rotation) || !ReadFloats(file, key.plain, 4) ||
 			!ReadFloats(file, key.incoming, 4) || !ReadFloats(file, key.outgoing, 4) || !ReadFloats(file, key.halfAngle, 4) ||
 			!ReadFloats(file, tcb, 3))
-			return false;
+			break;
 		key.tension = tcb[0];
 		key.continuity = tcb[1];
 		key.bias = tcb[2];
@@ -233,5 +230,5 @@ bool L_KeyframePath::Load(L_File& file)
 		Reset();
 		return false;
 	}
-	return true;
+	return m_keys.GetCount() == keyCount;
 }

@@ -50,7 +50,8 @@ public:
 	bool EvaluateNormalized(float t, L_Quaternion& rotation) const;
 
 	// File form, version 101. A failed load leaves the path empty when the file breaks a rule
-	// (version, count, ids), and holds the keys read so far when it is cut short.
+	// (version, ids); a file cut inside its keys fails too but keeps the whole keys read before
+	// the cut.
 	bool Save(L_File& file) const;
 	bool Load(L_File& file);
 

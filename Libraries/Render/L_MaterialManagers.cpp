@@ -22,8 +22,9 @@ struct TableSlot
 	HLMATERIAL handle;
 };
 
-L_ResourcePool<L_Material, HLMATERIAL> g_managed;
-L_ResourcePool<LibraryRecord, HLMATERIAL> g_library;
+// Two pools hand out material handles; their tags tell the handles apart.
+L_ResourcePool<L_Material, HLMATERIAL> g_managed{0};
+L_ResourcePool<LibraryRecord, HLMATERIAL> g_library{1};
 std::vector<TableSlot> g_table;
 std::vector<int32_t> g_remap;
 L_ArchiveStreamSource* g_archive = nullptr;
@@ -198,7 +199,8 @@ void L_MaterialLibrary::ReleaseMaterial(HLMATERIAL handle)
 
 L_Material* L_MaterialLibrary::GetMaterialObject(HLMATERIAL handle)
 {
-	return g_library.IsCreated() && handle != nullptr ? &g_library.ObjectOf(handle)->material : nullptr;
+	LibraryRecord* record = g_library.IsCreated() ? g_library.ObjectOf(handle) : nullptr;
+	return record != nullptr ? &record->material : nullptr;
 }
 
 uint32_t L_MaterialLibrary::GetUseCount(uint32_t index)

@@ -1100,7 +1100,9 @@ void L_Rasterizer::SetTextureTransform(uint32_t stage, const L_Matrix& matrix)
 
 L_Material* L_Rasterizer::GetHandleObject(HLMATERIAL handle)
 {
-	return handle != nullptr ? static_cast<L_Material*>(L_ResourcePool<L_Material, HLMATERIAL>::Node(handle)->value) : nullptr;
+	// A material handle comes from the material manager or from the library.
+	L_Material* material = L_MaterialManager::GetMaterial(handle);
+	return material != nullptr ? material : L_MaterialLibrary::GetMaterialObject(handle);
 }
 
 void L_Rasterizer::SetMaterial(HLMATERIAL handle)

@@ -117,6 +117,11 @@ void ScriptHost::RespondWith(const std::string& method, Callback callback)
 	response.callback = std::move(callback);
 }
 
+void ScriptHost::RespondOnce(const std::string& method, const Answer& answer)
+{
+	m_responses[method].once.push_back(answer);
+}
+
 // Entry points.
 
 void ScriptHost::Enter(const std::string& line)
@@ -193,6 +198,7 @@ bool ScriptHost::SaveGame(ScriptSavedGame& saved)
 	saved.gameMs = m_gameMs;
 	saved.systemMs = m_systemMs;
 	saved.paused = m_paused;
+	saved.heldGameWaitMs = m_heldGameWaitMs;
 	saved.scriptStatus = m_scriptStatus;
 	return result;
 }
@@ -209,6 +215,7 @@ bool ScriptHost::RestoreGame(const ScriptSavedGame& saved, const std::vector<uin
 	m_gameMs = saved.gameMs;
 	m_systemMs = saved.systemMs;
 	m_paused = saved.paused;
+	m_heldGameWaitMs = saved.heldGameWaitMs;
 	m_scriptStatus = saved.scriptStatus;
 	if (!ReloadPlugin())
 	{
@@ -277,7 +284,28 @@ void ScriptHost::MoveClocks(int64_t systemMs)
 
 void ScriptHost::Advance(float seconds)
 {
-	int64_t target = m_systemMs + Milliseconds(seconds);
+	AdvanceMs(Milliseconds(seconds));
+}
+
+void ScriptHost::SetPaused(bool paused)
+{
+	m_paused = paused;
+	if (paused || m_heldGameWaitMs == 0)
+		return;
+	// The game runs again: a wait for game time begun while it was paused ends once that much
+	// game time has passed, with what falls due meanwhile delivered as the clock moves (only
+	// after the entry point returns, when resumed inside one).
+	const int64_t held = m_heldGameWaitMs;
+	m_heldGameWaitMs = 0;
+	if (m_depth > 0)
+		MoveClocks(m_systemMs + held);
+	else
+		AdvanceMs(held);
+}
+
+void ScriptHost::AdvanceMs(int64_t milliseconds)
+{
+	int64_t target = m_systemMs + milliseconds;
 	DeliverDue();
 	int64_t due = 0;
 	while (m_triggers.NextDueOnSystemAxis(m_gameMs, m_systemMs, m_paused, due) && due <= target)
@@ -304,20 +332,24 @@ void ScriptHost::ApplyResponse(ScriptCall& call)
 		return;
 	Response& response = found->second;
 	Answer answer;
-	switch (response.kind)
+	if (!response.once.empty())
 	{
-	case Response::Function:
+		answer = response.once.front();
+		response.once.pop_front();
+	}
+	else if (response.kind == Response::Function)
+	{
 		response.callback(call);
 		return;
-	case Response::Fixed:
+	}
+	else if (response.kind == Response::Fixed)
 		answer = response.fixed;
-		break;
-	case Response::Queue:
+	else
+	{
 		if (response.queue.empty())
 			return;
 		answer = response.queue.front();
 		response.queue.pop_front();
-		break;
 	}
 	size_t next = 0;
 	for (int out = 0; out < call.OutCount() && next < answer.size(); ++out)
@@ -519,9 +551,13 @@ void ScriptHost::HandleDefault(ScriptCall& call)
 		break;
 
 	// Waits move the clocks only; what falls due waits for the entry point to return.
+	// A paused game's clock stands still: a wait for game time then holds until the game
+	// resumes (SetPaused(false) lets the held time pass).
 	case M::WaitGameTime:
-		m_gameMs += Milliseconds(call.FloatArgument(0));
-		m_systemMs += Milliseconds(call.FloatArgument(0));
+		if (m_paused)
+			m_heldGameWaitMs += Milliseconds(call.FloatArgument(0));
+		else
+			MoveClocks(m_systemMs + Milliseconds(call.FloatArgument(0)));
 		break;
 	case M::WaitSystemTime:
 		MoveClocks(m_systemMs + Milliseconds(call.FloatArgument(0)));

@@ -31,6 +31,7 @@ struct ScriptSavedGame
 	int64_t gameMs = 0;
 	int64_t systemMs = 0;
 	bool paused = false;
+	int64_t heldGameWaitMs = 0;
 	int scriptStatus = 0;
 };
 
@@ -71,6 +72,9 @@ public:
 	void Respond(const std::string& method, const Answer& answer);                 // every call
 	void RespondQueue(const std::string& method, const std::vector<Answer>& answers); // one per call, then the default
 	void RespondWith(const std::string& method, Callback callback);
+	// One answer for the next call only; several queue up, and all come before the method's
+	// other answer (or its default). Respond, RespondQueue and RespondWith drop them.
+	void RespondOnce(const std::string& method, const Answer& answer);
 	void ClearResponses() { m_responses.clear(); }
 
 	// Entry points. Each records an '@' line, runs, then delivers what fell due meanwhile.
@@ -99,9 +103,12 @@ public:
 	const ScriptTriggers& Triggers() const { return m_triggers; }
 
 	// Time. Advance moves the system clock, and the game clock unless paused, delivering the
-	// timers in order as they fall due.
+	// timers in order as they fall due. While paused the game clock stands still, also for a
+	// WaitGameTime: its time is held and passes when the game resumes.
 	void Advance(float seconds);
-	void SetPaused(bool paused) { m_paused = paused; }
+	void SetPaused(bool paused);
+	bool Paused() const { return m_paused; }
+	int64_t HeldGameWaitMs() const { return m_heldGameWaitMs; }
 	int64_t GameTimeMs() const { return m_gameMs; }
 	int64_t SystemTimeMs() const { return m_systemMs; }
 
@@ -123,6 +130,7 @@ private:
 		} kind = Fixed;
 		Answer fixed;
 		std::deque<Answer> queue;
+		std::deque<Answer> once; // used first, whatever the kind
 		Callback callback;
 	};
 
@@ -132,6 +140,7 @@ private:
 	void DeliverDue();
 	void Deliver(int code, uint32_t p1, uint32_t p2);
 	void MoveClocks(int64_t systemMs);
+	void AdvanceMs(int64_t milliseconds);
 	void HandleDefault(ScriptCall& call);
 	void ApplyResponse(ScriptCall& call);
 	// The id of the call's first argument, a script name; an unknown name is an error.
@@ -150,6 +159,7 @@ private:
 	int64_t m_gameMs = 0;
 	int64_t m_systemMs = 0;
 	bool m_paused = false;
+	int64_t m_heldGameWaitMs = 0; // game time of waits begun while paused, still to pass
 	int m_scriptStatus = 0;
 	int m_depth = 0;        // entry points running
 	bool m_delivering = false;

@@ -1,162 +1,106 @@
-// ScriptHost <plugin.so> [--fixture names.json] [--script steps] [--strict]
-//
-// Loads a plug-in, runs its Setup, then the steps of the script (by default: advance 10
-// seconds), and prints the trace. A step is one line:
-//   advance SECONDS        move the clocks, delivering timers as they fall due
-//   fire CODE [P1]         fire the oldest armed registration of the code (with that p1)
-//   raw CODE P1 P2         deliver an event nobody armed
-//   pause | resume         stop or restart the game clock
-//   save                   save, reload the plug-in fresh and load the block
-//   skip | abort           call the entry point
-// '#' starts a comment. Exit status 1 when loading fails or a step or name was not found.
+// ScriptHost <plugin.so> [--fixture names.json] [--script steps] [--strict]: the stand-in game
+// as a command. ScriptHost --help documents the options and the step language (ScriptSteps).
 #include "L_Startup.h"
 #include "ScriptHost.h"
+#include "ScriptSteps.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace
 {
-bool RunStep(ScriptHost& host, const std::string& line, std::string& error)
+int Usage()
 {
-	std::istringstream words(line.substr(0, line.find('#')));
-	std::string verb;
-	if (!(words >> verb))
-		return true;
-	if (verb == "advance")
+	std::cerr << "usage: ScriptHost <plugin.so> [--fixture names.json] [--script steps] [--strict] (--help for more)\n";
+	return 2;
+}
+
+int Fail(const std::string& message)
+{
+	std::cerr << "ScriptHost: " << message << "\n";
+	return 1;
+}
+
+bool ReadSteps(const std::string& path, std::vector<std::string>& steps, std::string& error)
+{
+	std::error_code ignored;
+	if (std::filesystem::is_directory(path, ignored))
+		return error = path + " is a folder, not a steps file", false;
+	std::ifstream file(path);
+	if (!file)
+		return error = "cannot open " + path, false;
+	for (std::string line; std::getline(file, line);)
+		steps.push_back(line);
+	return true;
+}
+
+int Run(const std::string& plugin, const std::string& fixture, const std::string& script, bool strict)
+{
+	ScriptHost host;
+	std::string error;
+	if (!fixture.empty() && !host.World().LoadFixtureFile(fixture, error))
+		return Fail(fixture + ": " + error);
+	host.World().SetStrictNames(strict);
+	std::vector<std::string> steps;
+	if (script.empty())
+		steps.push_back("advance 10");
+	else if (!ReadSteps(script, steps, error))
+		return Fail(error);
+	if (!host.LoadPlugin(plugin))
+		return Fail(host.LastError());
+
+	ScriptSteps runner(host, std::cout);
+	if (!script.empty())
+		runner.SetBaseFolder(std::filesystem::path(script).parent_path().string());
+	int status = 0;
+	host.Setup();
+	runner.PrintTrace();
+	for (size_t i = 0; i < steps.size(); ++i)
 	{
-		float seconds = 0.0f;
-		if (!(words >> seconds))
-			return error = "advance needs seconds", false;
-		host.Advance(seconds);
-		return true;
+		if (!runner.Run(steps[i], error))
+		{
+			std::cout.flush();
+			status = Fail((script.empty() ? std::string("step") : script) + ":" + std::to_string(i + 1) + ": " + error);
+			break;
+		}
 	}
-	if (verb == "fire")
-	{
-		int code = 0;
-		uint32_t p1 = 0;
-		if (!(words >> code))
-			return error = "fire needs a code", false;
-		bool fired = (words >> p1) ? host.FireArmed(code, p1) : host.FireArmed(code);
-		if (!fired)
-			error = "nothing armed for: " + line;
-		return fired;
-	}
-	if (verb == "raw")
-	{
-		int code = 0;
-		long long p1 = 0, p2 = 0;
-		if (!(words >> code >> p1 >> p2))
-			return error = "raw needs a code and two numbers", false;
-		host.FireRaw(code, uint32_t(p1), uint32_t(p2));
-		return true;
-	}
-	if (verb == "pause" || verb == "resume")
-	{
-		host.SetPaused(verb == "pause");
-		return true;
-	}
-	if (verb == "save")
-	{
-		ScriptSavedGame saved;
-		if (!host.SaveGame(saved))
-			return error = "Save returned false", false;
-		if (!host.RestoreGame(saved))
-			return error = "Load returned false", false;
-		return true;
-	}
-	if (verb == "skip")
-	{
-		host.Skip();
-		return true;
-	}
-	if (verb == "abort")
-	{
-		host.Abort();
-		return true;
-	}
-	error = "unknown step: " + line;
-	return false;
+	std::cout.flush();
+	for (const std::string& message : host.Errors())
+		status = Fail(message);
+	host.UnloadPlugin();
+	return status;
 }
 }
 
 int main(int argc, char** argv)
 {
-	EngineStartup();
 	std::string plugin, fixture, script;
 	bool strict = false;
 	for (int i = 1; i < argc; ++i)
 	{
-		std::string argument = argv[i];
+		const std::string argument = argv[i];
+		if (argument == "--help" || argument == "-h")
+		{
+			std::cout << ScriptSteps::Help();
+			return 0;
+		}
 		if (argument == "--fixture" && i + 1 < argc)
 			fixture = argv[++i];
 		else if (argument == "--script" && i + 1 < argc)
 			script = argv[++i];
 		else if (argument == "--strict")
 			strict = true;
-		else if (plugin.empty() && argument[0] != '-')
+		else if (plugin.empty() && !argument.empty() && argument[0] != '-')
 			plugin = argument;
 		else
-		{
-			std::cerr << "usage: ScriptHost <plugin.so> [--fixture names.json] [--script steps] [--strict]\n";
-			return 2;
-		}
+			return Usage();
 	}
 	if (plugin.empty())
-	{
-		std::cerr << "usage: ScriptHost <plugin.so> [--fixture names.json] [--script steps] [--strict]\n";
-		return 2;
-	}
+		return Usage();
 
-	ScriptHost host;
-	std::string error;
-	if (!fixture.empty() && !host.World().LoadFixtureFile(fixture, error))
-	{
-		std::cerr << "ScriptHost: " << error << "\n";
-		return 1;
-	}
-	host.World().SetStrictNames(strict);
-	if (!host.LoadPlugin(plugin))
-	{
-		std::cerr << "ScriptHost: " << host.LastError() << "\n";
-		return 1;
-	}
-
-	std::vector<std::string> steps = {"advance 10"};
-	if (!script.empty())
-	{
-		std::ifstream file(script);
-		if (!file)
-		{
-			std::cerr << "ScriptHost: cannot open " << script << "\n";
-			return 1;
-		}
-		steps.clear();
-		for (std::string line; std::getline(file, line);)
-			steps.push_back(line);
-	}
-
-	int status = 0;
-	host.Setup();
-	for (const std::string& step : steps)
-	{
-		if (!RunStep(host, step, error))
-		{
-			std::cerr << "ScriptHost: " << error << "\n";
-			status = 1;
-			break;
-		}
-	}
-	std::cout << host.Trace().Text();
-	for (const std::string& message : host.Errors())
-	{
-		std::cerr << "ScriptHost: " << message << "\n";
-		status = 1;
-	}
-	host.UnloadPlugin();
+	EngineStartup();
+	const int status = Run(plugin, fixture, script, strict);
 	EngineShutdown();
 	return status;
 }

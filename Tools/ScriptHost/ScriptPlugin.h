@@ -4,6 +4,8 @@
 
 #include "BattleScriptInterface.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class ScriptPlugin
@@ -16,6 +18,8 @@ public:
 
 	// RTLD_NOW, so an interface method the host lacks fails here and not mid-mission. False,
 	// with the loader's message, when the object cannot be loaded or lacks an entry point.
+	// The path always names a file: one without a slash is taken in the current folder, never
+	// searched for on the library path. The file is checked (CheckPluginImage) first.
 	bool Load(const std::string& path, std::string& error);
 	// Closes the object; false when it is still mapped afterwards (something pinned it).
 	bool Unload(std::string& error);
@@ -29,3 +33,9 @@ private:
 	std::string m_path;
 	BattleScriptInterface::ScriptEntryPoints m_entryPoints = {};
 };
+
+// Whether bytes are a whole 64-bit little-endian ELF shared object of this machine: the header,
+// the program headers and every segment's file bytes lie inside the size, and so do the
+// section headers. The loader maps the segments as the headers say, so a truncated file would
+// end the process with a bus error at the first touch of a page past its end.
+bool CheckPluginImage(const uint8_t* data, size_t size, std::string& error);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +22,61 @@ bool ReadNumber(const nlohmann::json& item, const char* key, uint32_t& value)
 	return true;
 }
 
+// Finds where a text stops being JSON, without the parser's exceptions: the SAX interface
+// hands the error to a handler instead of throwing it.
+class JsonSyntaxCheck
+{
+public:
+	bool null() { return true; }
+	bool boolean(bool) { return true; }
+	bool number_integer(nlohmann::json::number_integer_t) { return true; }
+	bool number_unsigned(nlohmann::json::number_unsigned_t) { return true; }
+	bool number_float(nlohmann::json::number_float_t, const std::string&) { return true; }
+	bool string(std::string&) { return true; }
+	bool binary(nlohmann::json::binary_t&) { return true; }
+	bool start_object(std::size_t) { return true; }
+	bool key(std::string&) { return true; }
+	bool end_object() { return true; }
+	bool start_array(std::size_t) { return true; }
+	bool end_array() { return true; }
+	bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&)
+	{
+		m_position = position;
+		return false;
+	}
+
+	// "line L, column C" of the character at which the parser gave up.
+	std::string Where(const std::string& text) const
+	{
+		// The position counts the characters read, that one included.
+		const size_t end = std::min(m_position == 0 ? 0 : m_position - 1, text.size());
+		size_t line = 1, column = 1;
+		for (size_t i = 0; i < end; ++i)
+		{
+			if (text[i] == '\n')
+			{
+				++line;
+				column = 1;
+			}
+			else
+				++column;
+		}
+		return "line " + std::to_string(line) + ", column " + std::to_string(column);
+	}
+
+private:
+	size_t m_position = 0;
+};
+
+// A single name where a list belongs would otherwise read as a list of that one name.
+bool IsList(const nlohmann::json& fixture, const char* key, std::string& error)
+{
+	if (fixture[key].is_array())
+		return true;
+	error = std::string("\"") + key + "\" is not a list";
+	return false;
+}
+
 bool Matches(const ScriptEntity& entity, ScriptEntityKind kind, uint32_t player, uint32_t type)
 {
 	return entity.alive && entity.kind == kind && (player == ScriptWorld::None || entity.owner == player) &&
@@ -29,12 +86,19 @@ bool Matches(const ScriptEntity& entity, ScriptEntityKind kind, uint32_t player,
 
 bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 {
+	JsonSyntaxCheck syntax;
+	if (!nlohmann::json::sax_parse(text, &syntax))
+	{
+		error = "the fixture is not valid JSON: " + syntax.Where(text);
+		return false;
+	}
 	nlohmann::json fixture = nlohmann::json::parse(text, nullptr, false);
 	if (fixture.is_discarded() || !fixture.is_object())
 	{
 		error = "the fixture is not a JSON object";
 		return false;
 	}
+
 	static const struct
 	{
 		const char* key;
@@ -49,6 +113,8 @@ bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 	{
 		if (!fixture.contains(list.key))
 			continue;
+		if (!IsList(fixture, list.key, error))
+			return false;
 		for (const auto& name : fixture[list.key])
 		{
 			if (!name.is_string())
@@ -72,6 +138,8 @@ bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 	{
 		if (!fixture.contains(list.key))
 			continue;
+		if (!IsList(fixture, list.key, error))
+			return false;
 		for (const auto& item : fixture[list.key])
 		{
 			if (item.is_string())
@@ -98,6 +166,12 @@ bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 
 bool ScriptWorld::LoadFixtureFile(const std::string& path, std::string& error)
 {
+	std::error_code ignored;
+	if (std::filesystem::is_directory(path, ignored))
+	{
+		error = path + " is a folder, not a fixture file";
+		return false;
+	}
 	std::ifstream file(path);
 	if (!file)
 	{

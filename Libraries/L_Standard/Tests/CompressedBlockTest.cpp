@@ -140,6 +140,26 @@ TEST(CompressedBlockTest, AStreamLongerThanItsHeaderSaysNeverWritesPastTheCapaci
 	EXPECT_EQ(DecompressBlock(block.bytes.data(), uint32_t(block.bytes.size()), destination.data(), 5001, longer), 0u);
 }
 
+TEST(CompressedBlockTest, JunkAfterTheStreamFailsTheBlock)
+{
+	const std::vector<uint8_t> input = CompressionSamples::Text(6000, 6);
+	const PackedBlock block = Pack(input);
+	ASSERT_LT(block.header.packedSize, block.header.unpackedSize);
+	std::vector<uint8_t> unpacked(input.size());
+	for (uint32_t junk : {1u, 2u, 100u})
+	{
+		std::vector<uint8_t> bytes = block.bytes;
+		bytes.insert(bytes.end(), junk, 0x5A);
+		// The stream with junk behind it, given as the block's bytes.
+		EXPECT_EQ(DecompressBlock(bytes.data(), uint32_t(bytes.size()), unpacked.data(), uint32_t(unpacked.size()), block.header), 0u) << junk;
+		// A header whose packed size counts the junk too.
+		L_BlockHeader larger = block.header;
+		larger.packedSize += junk;
+		EXPECT_EQ(DecompressBlock(bytes.data(), larger.packedSize, unpacked.data(), uint32_t(unpacked.size()), larger), 0u) << junk;
+	}
+	EXPECT_EQ(DecompressBlock(block.bytes.data(), block.header.packedSize, unpacked.data(), uint32_t(unpacked.size()), block.header), input.size());
+}
+
 TEST(CompressedBlockTest, StreamsEndingAtAChunkBoundaryAreAccepted)
 {
 	// Noise packs to about 9/8 of its size; find inputs whose packed streams end exactly at, just

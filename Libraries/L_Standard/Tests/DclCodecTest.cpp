@@ -185,6 +185,27 @@ TEST(DclCodecTest, BrokenStreamsFailWithoutReadingOrWritingOutOfBounds)
 	}
 }
 
+TEST(DclCodecTest, BytesAfterTheEndCodeAreRefused)
+{
+	// The published sample: its end code ends inside the last byte, whose padding bits are set.
+	const std::vector<uint8_t> sample = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F};
+	std::vector<uint8_t> longer;
+	ASSERT_EQ(Implode(CompressionSamples::Text(20000, 5), DclType::Binary, 1024, longer), DclResult::Ok);
+	const std::vector<uint8_t>* streams[] = {&sample, &longer};
+	for (const std::vector<uint8_t>* stream : streams)
+	{
+		std::vector<uint8_t> unpacked;
+		ASSERT_EQ(Explode(*stream, unpacked), DclResult::Ok);
+		// One junk byte, a few, and enough to reach into the decoder's next input chunk.
+		for (size_t junk : {size_t(1), size_t(7), size_t(DCL_INPUT_CHUNK + 3)})
+		{
+			std::vector<uint8_t> packed = *stream;
+			packed.insert(packed.end(), junk, 0x00);
+			EXPECT_EQ(Explode(packed, unpacked), DclResult::BadData) << stream->size() << " bytes and " << junk << " of junk";
+		}
+	}
+}
+
 TEST(DclCodecTest, RefusedWritesStopBothDirections)
 {
 	const std::vector<uint8_t> input = CompressionSamples::Random(300000, 3);

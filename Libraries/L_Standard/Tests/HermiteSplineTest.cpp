@@ -288,3 +288,37 @@ TEST_F(HermiteSpline, BadFilesFailWithoutEndingTheProgram)
 		copy = loaded;
 	}
 }
+
+TEST_F(HermiteSpline, AFileCutInsideItsKeysKeepsTheWholeKeysBeforeTheCut)
+{
+	L_HermiteSpline plain = Winding(3);
+	plain.SetArcLength(false);
+	plain.FreeArcLengthTables();
+	const Bytes good = Saved(plain);
+	const size_t keysAt = 4 * 4 + 2 + 4;
+	ASSERT_EQ(good.size(), keysAt + 3 * 84);
+	Bytes cutInThird(good.begin(), good.begin() + long(keysAt + 2 * 84 + 40));
+	Bytes hugeCount = good; // every key there, but a count no file could hold
+	for (int i = 0; i < 4; ++i)
+		hugeCount[keysAt - 4 + size_t(i)] = 0xFF;
+	const struct
+	{
+		const char* name;
+		const Bytes* bytes;
+		uint32_t keys;
+	} cases[] = {{"cut inside the third key", &cutInThird, 2}, {"a key count of 0xFFFFFFFF", &hugeCount, 3}};
+	for (const auto& c : cases)
+	{
+		L_File file;
+		OpenBytes(file, *c.bytes);
+		L_HermiteSpline loaded;
+		EXPECT_FALSE(loaded.Load(file)) << c.name;
+		ASSERT_EQ(loaded.GetKeyCount(), c.keys) << c.name;
+		EXPECT_EQ(loaded.GetDuration(), 4000u) << c.name;
+		L_Vector point, expected;
+		ASSERT_TRUE(loaded.Evaluate(point, 0.5f)) << c.name;
+		plain.Evaluate(expected, 0.5f);
+		EXPECT_EQ(point.x, expected.x) << c.name;
+		EXPECT_EQ(point.y, expected.y) << c.name;
+	}
+}

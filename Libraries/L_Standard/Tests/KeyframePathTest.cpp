@@ -195,8 +195,6 @@ TEST_F(KeyframePath, BadFilesFail)
 		uint32_t value;
 	} cases[] = {
 		{"an older version", 0, 100},
-		{"more keys than bytes", 12, 4},
-		{"a huge key count", 12, 0xFFFFFFFF},
 		{"a gap in the ids", 16 + 96, 2},
 		{"a negative id", 16, 0x80000000},
 	};
@@ -223,5 +221,33 @@ TEST_F(KeyframePath, BadFilesFail)
 		L_Quaternion q;
 		loaded.Evaluate(0.5f, q);
 		loaded.ComputeTangents();
+	}
+}
+
+TEST_F(KeyframePath, AFileCutInsideItsKeysKeepsTheWholeKeysBeforeTheCut)
+{
+	const Bytes good = Saved(Turning(3, 2));
+	ASSERT_EQ(good.size(), 16u + 3 * 96);
+	Bytes cutInThird(good.begin(), good.begin() + 16 + 2 * 96 + 50);
+	Bytes hugeCount = good; // every key there, but a count no file could hold
+	for (int i = 0; i < 4; ++i)
+		hugeCount[12 + size_t(i)] = 0xFF;
+	const struct
+	{
+		const char* name;
+		const Bytes* bytes;
+		uint32_t keys;
+	} cases[] = {{"cut inside the third key", &cutInThird, 2}, {"a key count of 0xFFFFFFFF", &hugeCount, 3}};
+	for (const auto& c : cases)
+	{
+		L_File file;
+		OpenBytes(file, *c.bytes);
+		L_KeyframePath loaded;
+		EXPECT_FALSE(loaded.Load(file)) << c.name;
+		ASSERT_EQ(loaded.GetKeyCount(), c.keys) << c.name;
+		EXPECT_EQ(loaded.GetType(), 2u) << c.name;
+		EXPECT_EQ(loaded.GetDuration(), 2500u) << c.name;
+		L_Quaternion q;
+		EXPECT_TRUE(loaded.Evaluate(0.5f, q)) << c.name;
 	}
 }

@@ -132,7 +132,8 @@ uint8_t built29;
 uint8_t built21;
 unsigned int type8SelectedAt = ScriptIdNone;
 unsigned int type9SelectedAt = ScriptIdNone;
-// Not saved: a restored game always starts with it clear.
+// Not saved (the block's 160 bytes are fixed): Load rebuilds it from the flags that start the
+// ending, so a restored game neither replays the ending nor loses after winning.
 uint8_t victoryStarted;
 
 // The building objectives: a type raised completes its objective. They are listed under the
@@ -283,13 +284,9 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	ForEachBandUnit([&](unsigned int unit, unsigned int) { Move(game, unit, Waypoint(WpTower01)); });
 	game->WaitGameTime(4.0f);
 
-	// The first axe dwarf turns to the hero; the other four are sent to the hero's id as if it were
-	// a waypoint, which the game resolves as it can.
-	game->UnitFaceUnit(dwarfAxeUnit[0], heroUnit, true);
-	for (unsigned int i = 1; i < 3; ++i)
-		Move(game, dwarfAxeUnit[i], heroUnit);
-	for (unsigned int unit : swordUnit)
-		Move(game, unit, heroUnit);
+	// The whole band turns to face the hero. A move order takes a script waypoint: given the
+	// hero's unit id, it would send them toward whatever waypoint has that number.
+	ForEachBandUnit([&](unsigned int unit, unsigned int) { game->UnitFaceUnit(unit, heroUnit, true); });
 
 	ShowLeftPortrait(game, HeroActor, heroUnit, 250, 500);
 	PlayCinematicLine(game, HeroActor, 1000);
@@ -483,14 +480,24 @@ void PlayBoulderCinematic(BattleScriptInterface* game, const L_String& camera)
 	game->CinematicEndWithoutFade();
 }
 
+bool CampDestroyed()
+{
+	return slaughterhouseDestroyed && keepDestroyed && hovelDestroyed && orcMoundDestroyed[0] && orcMoundDestroyed[1];
+}
+
+// Every handler that sets one of these flags runs CheckVictory at once, so a game in which all of
+// them are set is one whose ending has begun.
+bool VictoryReached()
+{
+	return CampDestroyed() && bossKilled && allBuilt;
+}
+
 void CheckVictory(BattleScriptInterface* game)
 {
-	const bool campDestroyed = slaughterhouseDestroyed && keepDestroyed && hovelDestroyed && orcMoundDestroyed[0] &&
-		orcMoundDestroyed[1];
-	if (campDestroyed)
+	if (CampDestroyed())
 		game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveCamp));
 	// Once the ending has begun the mission is over: a late event must not play it again.
-	if (!campDestroyed || !bossKilled || !allBuilt || victoryStarted)
+	if (!VictoryReached() || victoryStarted)
 		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	victoryStarted = 1;
@@ -838,6 +845,7 @@ bool Load(BattleScriptInterface* game, L_File& file)
 	SaveOrLoadFields(reader);
 	if (!reader.Ok())
 		return false;
+	victoryStarted = VictoryReached() ? 1 : 0;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
 	LoadMissionActors(game);
 	LockUnavailableTypes(game);

@@ -170,6 +170,30 @@ TEST_F(ScriptHostPluginTest, PausedGameClockHoldsGameTimers)
 	EXPECT_EQ(host.Triggers().Count(BSE_COUNTDOWN_GAME_TIMER), 3u);
 }
 
+TEST_F(ScriptHostPluginTest, AWaitForGameTimeWhilePausedEndsOnlyAfterTheGameResumes)
+{
+	host.SetPaused(true);
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 2, 0); // arms timer 3 at 0.3 s, then waits 2 s of game time
+	EXPECT_EQ(host.GameTimeMs(), 0);
+	EXPECT_EQ(host.SystemTimeMs(), 0);
+	EXPECT_EQ(host.HeldGameWaitMs(), 2000);
+	host.Advance(5.0f);
+	EXPECT_EQ(host.GameTimeMs(), 0) << "a paused game's clock stands still";
+	EXPECT_EQ(host.Triggers().Count(BSE_COUNTDOWN_GAME_TIMER), 1u);
+
+	host.Trace().Clear();
+	host.SetPaused(false);
+	EXPECT_EQ(host.HeldGameWaitMs(), 0);
+	EXPECT_EQ(host.GameTimeMs(), 2000);
+	EXPECT_EQ(host.SystemTimeMs(), 7000);
+	ExpectExact(host.Trace().Lines(), {"@Event(0, 3, 0)", "SetCampaignScore(3)"});
+
+	// Running, the same wait moves both clocks at once.
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 2, 0);
+	EXPECT_EQ(host.GameTimeMs(), 4000);
+	EXPECT_EQ(host.SystemTimeMs(), 9000);
+}
+
 TEST_F(ScriptHostPluginTest, ArmedEventBringsTheRegisteredNumbersOnce)
 {
 	host.Setup();
@@ -209,10 +233,16 @@ TEST_F(ScriptHostPluginTest, SavedGameRestoresIntoAFreshInstanceWithPendingTimer
 		"SetCampaignScore(102)",
 	}, message)) << message << "\n" << host.Trace().Text();
 
-	// The block keeps its layout as the restored run goes on.
+	// The restored run goes on from the saved values: version, hero, six events seen (one before
+	// the save, five after), timer 1 fired twice, hero alive.
 	std::vector<uint8_t> again;
 	ASSERT_TRUE(host.Save(again));
-	EXPECT_EQ(again.size(), saved.block.size());
+	std::vector<uint8_t> expected;
+	for (uint32_t word : {1u, host.World().IdOf("HERO"), 6u, 2u})
+		for (uint8_t byte : BlockWord(word))
+			expected.push_back(byte);
+	expected.push_back(0);
+	EXPECT_EQ(again, expected);
 }
 
 TEST_F(ScriptHostPluginTest, DamagedBlocksMakeLoadFail)

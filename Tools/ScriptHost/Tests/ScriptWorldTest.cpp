@@ -23,18 +23,38 @@ TEST(ScriptWorld, FixtureGivesIdsInFileOrder)
 	EXPECT_EQ(id, ScriptWorld::None);
 }
 
-TEST(ScriptWorld, BadFixturesAreRefused)
+TEST(ScriptWorld, BadFixturesAreRefusedWithWhatIsWrong)
 {
-	const char* fixtures[] = {"", "[1, 2]", "{\"waypoints\": [1]}", "{\"units\": [{\"type\": 3}]}", "{\"units\": [true]}",
-		"{\"units\": [{\"name\": \"A\", \"type\": \"12\"}]}", "{\"units\": [{\"name\": \"A\", \"player\": -1}]}",
-		"{\"units\": [{\"name\": \"A\", \"type\": 4294967296}]}"};
-	for (const char* fixture : fixtures)
+	const struct
+	{
+		const char* fixture;
+		const char* message; // a part of the error
+	} cases[] = {
+		{"", "not valid JSON: line 1, column 1"},
+		{"{\"waypoints\": [\"WP_A\",\n  \"WP_B\" \"WP_C\"]}", "not valid JSON: line 2, column 15"},
+		{"{\"units\": [\"A\"],}", "not valid JSON: line 1, column 17"},
+		{"[1, 2]", "not a JSON object"},
+		{"{\"waypoints\": \"abc\"}", "\"waypoints\" is not a list"},
+		{"{\"cameraPaths\": {\"CP\": 1}}", "\"cameraPaths\" is not a list"},
+		{"{\"units\": \"HERO\"}", "\"units\" is not a list"},
+		{"{\"waypoints\": [1]}", "is not a string"},
+		{"{\"units\": [{\"type\": 3}]}", "has no name"},
+		{"{\"units\": [true]}", "has no name"},
+		{"{\"units\": [{\"name\": \"A\", \"type\": \"12\"}]}", "no number"},
+		{"{\"units\": [{\"name\": \"A\", \"player\": -1}]}", "no number"},
+		{"{\"units\": [{\"name\": \"A\", \"type\": 4294967296}]}", "no number"},
+	};
+	for (const auto& c : cases)
 	{
 		ScriptWorld world;
 		std::string error;
-		EXPECT_FALSE(world.LoadFixture(fixture, error)) << fixture;
-		EXPECT_FALSE(error.empty());
+		EXPECT_FALSE(world.LoadFixture(c.fixture, error)) << c.fixture;
+		EXPECT_NE(error.find(c.message), std::string::npos) << c.fixture << ": " << error;
 	}
+	ScriptWorld world;
+	std::string error;
+	EXPECT_FALSE(world.LoadFixtureFile(TOVARA_SOURCE_DIR "/Tools", error));
+	EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 
 TEST(ScriptWorld, LenientNamesAnswerConsistently)

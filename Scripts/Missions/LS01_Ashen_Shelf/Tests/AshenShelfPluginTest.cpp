@@ -285,10 +285,9 @@ protected:
 		lines.push_back(Move(hero, Id("WP_TOWER_00")));
 		ForBand(lines, [this](const std::string& unit, const char*) { return Move(unit, Id("WP_TOWER_01")); });
 		lines.push_back("WaitGameTime(4.0)");
-		// The first axe dwarf turns to the hero; the others are sent to the hero's id.
-		lines.push_back("UnitFaceUnit(" + Axes()[0] + ", " + hero + ", true)");
-		for (const std::string& unit : {Axes()[1], Axes()[2], Swords()[0], Swords()[1]})
-			lines.push_back(Move(unit, hero));
+		// The whole band turns to the hero, the first axe dwarf first; nobody is sent to the hero's
+		// id as if it were a waypoint.
+		ForBand(lines, [&](const std::string& unit, const char*) { return "UnitFaceUnit(" + unit + ", " + hero + ", true)"; });
 		Add(lines, PortraitIn(HeroId));
 		Add(lines, Line(1000));
 		lines.push_back(Camera("CWP_BOULDER_00"));
@@ -698,6 +697,60 @@ TEST_F(AshenShelfPluginTest, VictoryPathEndsInTheEndingCinematic)
 	// A late building event finds the camp gone again but does not replay the ending.
 	host->FireRaw(13, host->World().IdOf("HOVEL"), 0);
 	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(739)"});
+}
+
+// Raises the six buildings and destroys the camp; the boss is left alive, so no ending yet.
+void DriveToTheBossFight(ScriptHost& host)
+{
+	for (int building = 0; building < 6; ++building)
+		ASSERT_TRUE(host.FireArmed(27));
+	for (const char* building : {"ORCMOUND_00", "ORCMOUND_01", "HOVEL", "KEEP_00", "SLAUGHTERHOUSE"})
+		ASSERT_TRUE(host.FireArmed(13, host.World().IdOf(building))) << building;
+}
+
+TEST_F(AshenShelfPluginTest, ALoadedGameNeitherReplaysTheEndingNorLosesAfterIt)
+{
+	StartMission();
+	DriveToTheBossFight(*host);
+	ScriptSavedGame beforeVictory;
+	ASSERT_TRUE(host->SaveGame(beforeVictory));
+	ASSERT_TRUE(host->FireArmed(5, BossId));
+	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(741)", "CinematicFadeOutBeforeCinematic(1.0)", "CinematicEndGame(true)"});
+	ScriptSavedGame won;
+	ASSERT_TRUE(host->SaveGame(won));
+
+	// Saved after the ending began: a second victory event makes only the objective calls, and
+	// everything of player 0 dying is still no defeat.
+	ASSERT_TRUE(host->RestoreGame(won));
+	host->Advance(0.1f);
+	host->Trace().Clear();
+	const struct
+	{
+		int code;
+		uint32_t p1, p2;
+		Lines calls;
+	} afterVictory[] = {
+		{5, BossId, 0, {"MarkObjectiveAsComplete(741)", "MarkObjectiveAsComplete(739)"}},
+		{13, host->World().IdOf("HOVEL"), 0, {"MarkObjectiveAsComplete(739)"}},
+		{27, 0, 21, {"MarkObjectiveAsComplete(1291)", "MarkObjectiveAsComplete(739)"}},
+		{24, 0, 0, {}},
+	};
+	for (const auto& event : afterVictory)
+	{
+		SCOPED_TRACE(event.code);
+		host->FireRaw(event.code, event.p1, event.p2);
+		ExpectExact(TakeCalls(), event.calls);
+	}
+
+	// Saved one event before it: the ending still plays once after the load.
+	ASSERT_TRUE(host->RestoreGame(beforeVictory));
+	host->Advance(0.1f);
+	host->Trace().Clear();
+	host->FireRaw(5, BossId, 0);
+	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(741)", "CinematicFadeOutBeforeCinematic(1.0)", "DeleteAllUnits()",
+								   "CinematicEndGame(true)"});
+	host->FireRaw(5, BossId, 0);
+	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(741)", "MarkObjectiveAsComplete(739)"});
 }
 
 TEST_F(AshenShelfPluginTest, DefeatPaths)

@@ -1,0 +1,169 @@
+// The step language against the synthetic plug-in: answers once and always, saved blocks printed
+// and loaded from hex or a file, and a clear message for every step it cannot run.
+#include "L_Startup.h"
+#include "L_String.h"
+#include "ScriptHost.h"
+#include "ScriptSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+class ScriptStepsPluginTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		EngineStartup();
+		std::string error;
+		ASSERT_TRUE(host.World().LoadFixture(R"({"units": [{"name": "HERO", "type": 7, "player": 0}],
+			"waypoints": ["WP_A", "Script Waypoint 0"]})", error))
+			<< error;
+		ASSERT_TRUE(host.LoadPlugin(HOST_TEST_PLUGIN)) << host.LastError();
+		host.Setup();
+		steps.PrintTrace();
+		printed.str("");
+	}
+	void TearDown() override
+	{
+		EXPECT_TRUE(host.UnloadPlugin()) << host.LastError();
+		EngineShutdown();
+	}
+
+	void Run(const std::string& line)
+	{
+		std::string error;
+		EXPECT_TRUE(steps.Run(line, error)) << line << ": " << error;
+	}
+	// The lines printed since the last call.
+	std::vector<std::string> Printed()
+	{
+		std::vector<std::string> lines;
+		std::istringstream text(printed.str());
+		for (std::string line; std::getline(text, line);)
+			lines.push_back(line);
+		printed.str("");
+		return lines;
+	}
+
+	ScriptHost host;
+	std::ostringstream printed;
+	ScriptSteps steps{host, printed};
+};
+
+using Lines = std::vector<std::string>;
+}
+
+TEST_F(ScriptStepsPluginTest, AnswersOnceComeBeforeTheStandingAnswer)
+{
+	Run("answer GetScriptStatus 5");
+	Run("answer once GetScriptStatus 7");
+	Run("answer once GetScriptStatus -1 # queued behind the 7");
+	for (int i = 0; i < 3; ++i)
+		Run("skip");
+	EXPECT_EQ(Printed(), (Lines{"@Skip", "GetScriptStatus() -> 7", "@Skip", "GetScriptStatus() -> -1", "@Skip",
+							 "GetScriptStatus() -> 5"}));
+	// Names stand for their ids, true and false for flags; an out-parameter comes before the result.
+	Run("answer UnitIsUnitAlive false");
+	Run("answer once GetObjectID HERO");
+	EXPECT_FALSE(host.Interface().UnitIsUnitAlive(100));
+	unsigned int id = 0;
+	host.Interface().GetObjectID(L_String("ANYTHING"), id);
+	EXPECT_EQ(id, host.World().IdOf("HERO"));
+}
+
+TEST_F(ScriptStepsPluginTest, FireAndRawTakeNumbersOrQuotedNames)
+{
+	Run("fire 5 HERO");
+	Run("raw 28 -1 \"Script Waypoint 0\"");
+	EXPECT_EQ(Printed(), (Lines{"@Event(5, 100, 0)", "EndGame(false)", "@Event(28, -1, 2)"}));
+}
+
+TEST_F(ScriptStepsPluginTest, SavedBlockPrintsAsHexAndLoadsFromHexOrAFile)
+{
+	Run("save");
+	Run("block");
+	Lines lines = Printed();
+	ASSERT_FALSE(lines.empty());
+	// Version 1, the hero (100), one event seen (none yet: 0), timer 1 fired 0 times, hero alive.
+	EXPECT_EQ(lines.back(), "block 17 bytes: 01000000 64000000 00000000 00000000 00");
+	EXPECT_EQ(lines.front(), "@Save");
+
+	// A block from a report: three events seen, timer 1 fired twice, the hero dead.
+	Run("load 01000000 64000000 03000000 02000000 01");
+	EXPECT_EQ(Printed().front(), "@Load");
+	Run("fire 5 HERO"); // the hero is remembered dead: no second EndGame
+	EXPECT_EQ(Printed(), (Lines{"@Event(5, 100, 0)"}));
+	Run("save");
+	Run("block");
+	EXPECT_EQ(Printed().back(), "block 17 bytes: 01000000 64000000 04000000 02000000 01");
+
+	// The same bytes from a file beside the steps.
+	const std::string folder = TOVARA_BINARY_DIR;
+	std::ofstream(folder + "/ScriptSteps.block", std::ios::binary).write("\1\0\0\0\x64\0\0\0\7\0\0\0\0\0\0\0\0", 17);
+	steps.SetBaseFolder(folder);
+	Run("loadfile ScriptSteps.block");
+	Run("block");
+	EXPECT_EQ(Printed().back(), "block 17 bytes: 01000000 64000000 07000000 00000000 00");
+}
+
+TEST_F(ScriptStepsPluginTest, StepsItCannotRunSayWhy)
+{
+	const struct
+	{
+		const char* step;
+		const char* message; // a part of the error
+	} cases[] = {
+		{"advance -5", "usage: advance"},
+		{"advance", "usage: advance"},
+		{"advance 5 seconds", "usage: advance"},
+		{"advance 5x", "usage: advance"},
+		{"advance nan", "usage: advance"},
+		{"pause now", "usage: pause"},
+		{"fire", "usage: fire"},
+		{"fire -3", "usage: fire"},
+		{"fire 5 NOBODY", "neither a number nor a script name"},
+		{"fire 5 4294967296", "not a 32-bit whole number"},
+		{"fire 77", "nothing armed"},
+		{"raw 5 1", "usage: raw"},
+		{"raw 5 1 2.5", "not a 32-bit whole number"},
+		{"answer GetScriptStatus", "usage: answer"},
+		{"answer once", "usage: answer"},
+		{"answer NoSuchMethod 1", "no interface method is called NoSuchMethod"},
+		{"answer GetScriptStatus lots", "neither a number nor a script name"},
+		{"load", "usage: load"},
+		{"load 0100000", "usage: load"},
+		{"load 01 0G", "usage: load"},
+		{"load 0 1", "usage: load"},
+		{"load 02000000", "Load returned false"},
+		{"loadfile", "usage: loadfile"},
+		{"loadfile NoSuchFile.block", "cannot open"},
+		{"raw 5 \"HERO", "no closing quote"},
+		{"jump 3", "unknown step"},
+	};
+	for (const auto& c : cases)
+	{
+		std::string error;
+		EXPECT_FALSE(steps.Run(c.step, error)) << c.step;
+		EXPECT_NE(error.find(c.message), std::string::npos) << c.step << ": " << error;
+	}
+	std::string error;
+	for (const char* nothing : {"", "   ", "# a comment", "\t# another"})
+		EXPECT_TRUE(steps.Run(nothing, error)) << nothing;
+}
+
+TEST(ScriptStepsHex, BlocksRoundTripThroughHex)
+{
+	const std::vector<uint8_t> block = {0x01, 0x00, 0xAB, 0xFF, 0x7E};
+	EXPECT_EQ(BlockToHex(block), "0100ABFF 7E");
+	std::vector<uint8_t> back;
+	ASSERT_TRUE(BlockFromHex("0100abFF\t7e", back));
+	EXPECT_EQ(back, block);
+	EXPECT_TRUE(BlockFromHex("", back));
+	EXPECT_TRUE(back.empty());
+	for (const char* bad : {"0", "0 1", "0x01", "zz"})
+		EXPECT_FALSE(BlockFromHex(bad, back)) << bad;
+}
