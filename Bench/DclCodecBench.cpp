@@ -4,7 +4,8 @@
 // are imploded in batches of different blocks cut from one sample, so neither side packs the
 // same bytes twice in a row. Explode of StormLib's streams is raced the same way.
 //   Implode/<kind>/<block bytes>/<dictionary bits>/<ascii>
-// kinds: 0 terrain records, 1 UTF-16 name table, 2 mixed binary, 3 already compressed (noise).
+// kinds: 0 terrain records, 1 UTF-16 name table, 2 mixed binary, 3 already compressed (noise),
+// 4 long regular UTF-16 text (words of a small vocabulary).
 #include "CompressionSamples.h"
 #include "Interleaved.h"
 #include "L_DclCodec.h"
@@ -20,11 +21,24 @@ namespace
 constexpr size_t SAMPLE_SIZE = 8 * 1024 * 1024;
 constexpr size_t BATCH_BYTES = 256 * 1024; // bytes packed per timed run of small blocks
 
+std::vector<uint8_t> Utf16Text(size_t size)
+{
+	const std::vector<uint8_t> narrow = CompressionSamples::Text(size / 2, 7);
+	std::vector<uint8_t> wide;
+	wide.reserve(size);
+	for (const uint8_t c : narrow)
+	{
+		wide.push_back(c);
+		wide.push_back(0);
+	}
+	return wide;
+}
+
 const std::vector<uint8_t>& Sample(int kind)
 {
-	static const std::vector<uint8_t> samples[4] = {CompressionSamples::TerrainRecords(SAMPLE_SIZE),
+	static const std::vector<uint8_t> samples[5] = {CompressionSamples::TerrainRecords(SAMPLE_SIZE),
 		CompressionSamples::Utf16Names(SAMPLE_SIZE, 3), CompressionSamples::Mixed(SAMPLE_SIZE, 5),
-		CompressionSamples::Random(SAMPLE_SIZE, 1)};
+		CompressionSamples::Random(SAMPLE_SIZE, 1), Utf16Text(SAMPLE_SIZE)};
 	return samples[kind];
 }
 
@@ -135,7 +149,7 @@ void Explode(benchmark::State& state)
 
 void ImplodeArguments(benchmark::internal::Benchmark* benchmark)
 {
-	for (int64_t kind = 0; kind < 4; ++kind)
+	for (int64_t kind = 0; kind < 5; ++kind)
 		for (int64_t block : {64, 256, 768, 4096, 16384, 65536, 1 << 20, int(SAMPLE_SIZE)})
 			for (int64_t dictionaryBits = 4; dictionaryBits <= 6; ++dictionaryBits)
 				for (int64_t ascii = 0; ascii <= 1; ++ascii)
