@@ -2,7 +2,7 @@
 // tables), and 1,000 name look-ups on a name-only archive whose loose folder holds 2,000 files in
 // 20 folders, a quarter of the names overridden. The peer of the look-ups is what each look-up
 // costs without the index: a walk of the loose folder for the name (EnumerateFolder). The race
-// gives the ratio of the two per look-up (Interleaved.h).
+// gives the times of both per 1,000 look-ups and their ratio (Interleaved.h).
 #include "Interleaved.h"
 #include "L_Archive.h"
 #include "L_Path.h"
@@ -135,31 +135,6 @@ int WalkingLookups(const L_String& looseFolder, const std::vector<L_String>& nam
 	return found;
 }
 
-void LooseLookupsIndexed(benchmark::State& state)
-{
-	Fixture& fixture = TheFixture();
-	L_Archive archive;
-	archive.Open(fixture.archivePath, true);
-	archive.SetLooseFolder(fixture.looseFolder);
-	const std::vector<L_String> names = LookupNames();
-	int overridden = 0;
-	for (auto _ : state)
-		overridden = IndexedLookups(archive, names, names.size());
-	state.counters["overridden"] = overridden;
-	state.counters["lookups"] = LOOKUPS;
-}
-
-void LooseLookupsWalkingTheFolder(benchmark::State& state)
-{
-	Fixture& fixture = TheFixture();
-	const std::vector<L_String> names = LookupNames();
-	int found = 0;
-	for (auto _ : state)
-		found = WalkingLookups(fixture.looseFolder, names, 0, names.size());
-	state.counters["overridden"] = found;
-	state.counters["lookups"] = LOOKUPS;
-}
-
 // "ratio": an indexed look-up's time over a walk's. Each turn makes all look-ups through the
 // index and walks for a fiftieth of them (in turn), scaled up.
 void LooseLookupsIndexedAgainstWalk(benchmark::State& state)
@@ -184,6 +159,4 @@ void LooseLookupsIndexedAgainstWalk(benchmark::State& state)
 }
 
 BENCHMARK(OpenArchiveOf10000Entries)->Unit(benchmark::kMillisecond);
-BENCHMARK(LooseLookupsIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(LooseLookupsWalkingTheFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LooseLookupsIndexedAgainstWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);

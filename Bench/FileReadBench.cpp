@@ -91,32 +91,28 @@ uint32_t FreadSum(const char* path)
 	return sum;
 }
 
-// "ratio": L_File's time over the inline reader's (Interleaved.h).
-void FourByteReadsAgainstInlineReader(benchmark::State& state)
+// "ratio": L_File's time over the peer's (Interleaved.h); both sum the same words.
+void FourByteReadsAgainst(benchmark::State& state, uint32_t (*peerSum)(const char* path))
 {
 	EngineStartup();
 	L_String path;
 	ProgramPath(SampleFile().c_str(), path);
 	uint32_t ours = 0, peer = 0;
-	BenchInterleaved::Race(state, [&] { ours = LFileSum(path, state); }, [&] { peer = InlineReaderSum(SampleFile().c_str()); });
+	BenchInterleaved::Race(state, [&] { ours = LFileSum(path, state); }, [&] { peer = peerSum(SampleFile().c_str()); });
 	if (ours != peer)
 		state.SkipWithError("the two readers summed different words");
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
 	EngineShutdown();
 }
 
-// "ratio": L_File's time over fread's.
+void FourByteReadsAgainstInlineReader(benchmark::State& state)
+{
+	FourByteReadsAgainst(state, InlineReaderSum);
+}
+
 void FourByteReadsAgainstFread(benchmark::State& state)
 {
-	EngineStartup();
-	L_String path;
-	ProgramPath(SampleFile().c_str(), path);
-	uint32_t ours = 0, peer = 0;
-	BenchInterleaved::Race(state, [&] { ours = LFileSum(path, state); }, [&] { peer = FreadSum(SampleFile().c_str()); });
-	if (ours != peer)
-		state.SkipWithError("the two readers summed different words");
-	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
-	EngineShutdown();
+	FourByteReadsAgainst(state, FreadSum);
 }
 }
 

@@ -31,22 +31,6 @@ bool SeekTo(L_File& file, uint64_t position)
 	return position <= uint64_t(INT64_MAX) && file.Seek(int64_t(position));
 }
 
-// A string value nobody keeps: refused where L_String::Read into a growable string refuses it,
-// its characters passed over.
-bool SkipStringValue(L_File& file)
-{
-	uint8_t narrow = 0;
-	uint32_t count = 0;
-	if (!file.Read(&narrow, 1, 1) || narrow > 1 || !file.ReadU32(count))
-		return false;
-	if (count == 0)
-		return true;
-	if (count - 1 > L_String::MaxCapacity)
-		return false;
-	char16_t text[L_String::MaxCapacity + 1];
-	return file.Read(text, narrow == 1 ? 1 : sizeof(char16_t), count);
-}
-
 // The name of rows beyond the type record's row names.
 const L_String& NoRowName()
 {
@@ -78,7 +62,7 @@ bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
 	case KindString:
 	case KindText:
 		if (!out)
-			return SkipStringValue(file);
+			return L_String::Skip(file); // checked as reading it would, but not copied
 		// Through a growable string, so a bound string of small capacity gets the text cut
 		// rather than failing the row.
 		if (!m_scratch.Read(file))
@@ -328,7 +312,7 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 			return false;
 		type.rows[present++].id = id;
 		for (const uint32_t step : steps)
-			if (step == 0 ? !SkipStringValue(file) : !file.Read(words, 4, step))
+			if (step == 0 ? !L_String::Skip(file) : !file.Read(words, 4, step))
 				return false;
 	}
 	return present == rowCount;

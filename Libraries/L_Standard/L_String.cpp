@@ -612,17 +612,37 @@ bool L_String::Write(L_File& file) const
 		   file.Write(m_buffer, sizeof(char16_t), count);
 }
 
+namespace
+{
+// The head of a serial string: the narrow flag and the count with the terminator. False for a
+// flag other than 0 and 1, or a text longer than any string holds.
+bool ReadSerialHead(L_File& file, uint8_t& narrow, uint32_t& count)
+{
+	return file.Read(&narrow, 1, 1) && narrow <= 1 && file.ReadU32(count) && (count == 0 || count - 1 <= L_String::MaxCapacity);
+}
+}
+
+bool L_String::Skip(L_File& file)
+{
+	uint8_t narrow = 0;
+	uint32_t count = 0;
+	if (!ReadSerialHead(file, narrow, count))
+		return false;
+	char16_t text[MaxCapacity + 1];
+	return file.Read(text, narrow == 1 ? 1 : sizeof(char16_t), count);
+}
+
 bool L_String::Read(L_File& file)
 {
 	Clear();
 	uint8_t narrow = 0;
 	uint32_t count = 0;
-	if (!file.Read(&narrow, 1, 1) || narrow > 1 || !file.ReadU32(count))
+	if (!ReadSerialHead(file, narrow, count))
 		return false;
 	if (count == 0)
 		return true;
 	const uint32_t length = count - 1;
-	if (length > MaxCapacity || FitLength(length) < length)
+	if (FitLength(length) < length)
 		return false;
 	if (narrow == 1)
 	{
