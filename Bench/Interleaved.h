@@ -1,6 +1,7 @@
 // Races our code against its peer inside one benchmark: every iteration runs both, in turns
-// that swap which goes first, and times each with the steady clock. A busy shared machine then
-// slows both alike, and the counters give the ratio directly:
+// that swap which goes first, and times each by the thread's own processor time, so the time
+// the thread waits for a core on a busy shared machine counts for neither. What the load still
+// does (cold caches, a slower clock) hits both alike. The counters give the ratio directly:
 //   ours_us, peer_us   mean time of one run of each;
 //   ratio              ours / peer over the whole run (below 1: ours is faster);
 //   best_ratio         the fastest run of ours over the fastest run of the peer.
@@ -11,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <limits>
 
 namespace BenchInterleaved
@@ -19,13 +20,17 @@ namespace BenchInterleaved
 template <typename Ours, typename Peer>
 void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 1.0)
 {
-	using Clock = std::chrono::steady_clock;
 	double oursTotal = 0.0, peerTotal = 0.0;
 	double oursBest = std::numeric_limits<double>::max(), peerBest = std::numeric_limits<double>::max();
-	auto timed = [](auto&& run) {
-		const Clock::time_point start = Clock::now();
+	auto seconds = [] {
+		timespec now;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+		return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+	};
+	auto timed = [&seconds](auto&& run) {
+		const double start = seconds();
 		run();
-		return std::chrono::duration<double>(Clock::now() - start).count();
+		return seconds() - start;
 	};
 	bool oursFirst = true;
 	for (auto _ : state)

@@ -16,6 +16,10 @@ namespace
 // time could leave the time unchanged, so such a folder is listed again on the next look-up.
 constexpr int64_t SETTLE_NANOSECONDS = 100 * 1000 * 1000;
 
+// What changes the index: names coming and going in a watched folder, or the folder itself
+// going. Changes of file contents do not.
+constexpr uint32_t WATCHED_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
 // The key of a relative program path: UTF-8, ASCII letters folded, '\' separators.
 std::string KeyOf(const char16_t* text, size_t length)
 {
@@ -41,10 +45,6 @@ bool StampOf(const std::string& systemPath, int64_t& seconds, int64_t& nanosecon
 	return true;
 }
 }
-
-// What changes the index: names coming and going in a watched folder, or the folder itself
-// going. Changes of file contents do not.
-constexpr uint32_t WATCHED_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 L_LooseFolderIndex::L_LooseFolderIndex(const L_String& root, ChangeSignal signal) : m_root(root), m_signal(signal) {}
 

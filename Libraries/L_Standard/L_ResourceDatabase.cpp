@@ -40,8 +40,8 @@ const L_String& NoRowName()
 
 } // namespace
 
-// Reads one value of a column into out (null: read and drop it). Kinds without a value are
-// passed over while loading and are an error while reading rows.
+// Reads one value of a row into out (null: pass over it). A kind without a value is an error
+// here; loading passes over such columns (ReadRows).
 bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
 {
 	uint32_t word = 0;
