@@ -1,7 +1,9 @@
 // Archive benchmarks: opening an archive of 10,000 entries (header, entry table, two packed name
 // tables), and 1,000 name look-ups on a name-only archive whose loose folder holds 2,000 files in
 // 20 folders, a quarter of the names overridden. The peer of the look-ups is what each look-up
-// costs without the index: a walk of the loose folder for the name (EnumerateFolder).
+// costs without the index: a walk of the loose folder for the name (EnumerateFolder). The race
+// gives the times of both per 1,000 look-ups and their ratio (Interleaved.h).
+#include "Interleaved.h"
 #include "L_Archive.h"
 #include "L_Path.h"
 #include "L_Startup.h"
@@ -89,13 +91,9 @@ void OpenArchiveOf10000Entries(benchmark::State& state)
 	state.counters["entries"] = ENTRY_COUNT;
 }
 
-void LooseLookupsIndexed(benchmark::State& state)
+// The names asked for: file names only, since the override may sit in any loose folder.
+std::vector<L_String> LookupNames()
 {
-	Fixture& fixture = TheFixture();
-	L_Archive archive;
-	archive.Open(fixture.archivePath, true);
-	archive.SetLooseFolder(fixture.looseFolder);
-	// Name-only archives are asked for file names: the override may sit in any loose folder.
 	std::vector<L_String> names;
 	for (int i = 0; i < LOOKUPS; ++i)
 	{
@@ -103,55 +101,62 @@ void LooseLookupsIndexed(benchmark::State& state)
 		L_String(EntryName(i * 7 % ENTRY_COUNT).c_str()).GetFileName(file, true);
 		names.push_back(file);
 	}
-	int overridden = 0;
-	for (auto _ : state)
-	{
-		overridden = 0;
-		for (const L_String& name : names)
-		{
-			L_ArchiveStreamHandle stream = archive.OpenEntryByName(name);
-			uint64_t size = 0;
-			archive.StreamSize(stream, size);
-			overridden += size == 5;
-			archive.CloseStream(stream);
-		}
-	}
-	state.counters["overridden"] = overridden;
-	state.counters["lookups"] = LOOKUPS;
+	return names;
 }
 
-// What each look-up costs when the loose folder is walked for the name, as without the index.
-void LooseLookupsWalkingTheFolder(benchmark::State& state)
+int IndexedLookups(L_Archive& archive, const std::vector<L_String>& names, size_t count)
+{
+	int overridden = 0;
+	for (size_t i = 0; i < count; ++i)
+	{
+		L_ArchiveStreamHandle stream = archive.OpenEntryByName(names[i]);
+		uint64_t size = 0;
+		archive.StreamSize(stream, size);
+		overridden += size == 5;
+		archive.CloseStream(stream);
+	}
+	return overridden;
+}
+
+// What a look-up costs when the loose folder is walked for the name, as without the index.
+int WalkingLookups(const L_String& looseFolder, const std::vector<L_String>& names, size_t first, size_t count)
+{
+	int found = 0;
+	for (size_t i = 0; i < count; ++i)
+	{
+		L_String pattern(looseFolder);
+		pattern.AppendChar(u'\\');
+		pattern.Append(names[(first + i) % names.size()]);
+		bool any = false;
+		EnumerateFolder(pattern, [](const L_String&, void* user, bool) { *static_cast<bool*>(user) = true; }, &any,
+			ENUMERATE_RECURSE | ENUMERATE_MAKE_ABSOLUTE | ENUMERATE_FILES);
+		found += any;
+	}
+	return found;
+}
+
+// "ratio": an indexed look-up's time over a walk's. Each turn makes all look-ups through the
+// index and walks for a fiftieth of them (in turn), scaled up.
+void LooseLookupsIndexedAgainstWalk(benchmark::State& state)
 {
 	Fixture& fixture = TheFixture();
-	std::vector<L_String> patterns;
-	for (int i = 0; i < LOOKUPS; ++i)
-	{
-		L_String name(EntryName(i * 7 % ENTRY_COUNT).c_str());
-		L_String file;
-		name.GetFileName(file, true);
-		L_String pattern(fixture.looseFolder);
-		pattern.AppendChar(u'\\');
-		pattern.Append(file);
-		patterns.push_back(pattern);
-	}
-	int found = 0;
-	for (auto _ : state)
-	{
-		found = 0;
-		for (const L_String& pattern : patterns)
-		{
-			bool any = false;
-			EnumerateFolder(pattern, [](const L_String&, void* user, bool) { *static_cast<bool*>(user) = true; }, &any,
-				ENUMERATE_RECURSE | ENUMERATE_MAKE_ABSOLUTE | ENUMERATE_FILES);
-			found += any;
-		}
-	}
-	state.counters["overridden"] = found;
-	state.counters["lookups"] = LOOKUPS;
+	L_Archive archive;
+	archive.Open(fixture.archivePath, true);
+	archive.SetLooseFolder(fixture.looseFolder);
+	const std::vector<L_String> names = LookupNames();
+	constexpr size_t WALKS = LOOKUPS / 50;
+	size_t first = 0;
+	int indexed = 0, walked = 0;
+	BenchInterleaved::Race(
+		state, [&] { indexed += IndexedLookups(archive, names, names.size()); },
+		[&] {
+			walked += WalkingLookups(fixture.looseFolder, names, first, WALKS);
+			first += WALKS;
+		},
+		double(LOOKUPS) / double(WALKS));
+	state.counters["overridden"] = double(indexed) / double(state.iterations());
 }
 }
 
 BENCHMARK(OpenArchiveOf10000Entries)->Unit(benchmark::kMillisecond);
-BENCHMARK(LooseLookupsIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(LooseLookupsWalkingTheFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(LooseLookupsIndexedAgainstWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);

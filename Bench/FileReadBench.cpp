@@ -1,6 +1,7 @@
 // Reads a 10 MB file as 4-byte items, the way the database and world loaders read records,
-// through L_File and through fread of the same file in the same run. The counter "bytes_per_second"
-// of each pair is what to compare; absolute times depend on the machine.
+// through L_File, raced in the same run against an inline buffered reader (the floor for a
+// buffered reader) and against the C library's fread.
+#include "Interleaved.h"
 #include "L_File.h"
 #include "L_Path.h"
 #include "L_Startup.h"
@@ -8,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,47 +38,83 @@ const std::string& SampleFile()
 	return path;
 }
 
-void LFileFourByteReads(benchmark::State& state)
+uint32_t LFileSum(const L_String& path, benchmark::State& state)
+{
+	L_File file;
+	if (!file.Open(path))
+		state.SkipWithError("open failed");
+	uint32_t sum = 0, value = 0;
+	for (size_t i = 0; i < FileSize / 4; ++i)
+	{
+		file.ReadU32(value);
+		sum += value;
+	}
+	return sum;
+}
+
+// The peer: the least a buffered reader can do, a 64 KB buffer and a cursor checked inline.
+uint32_t InlineReaderSum(const char* path)
+{
+	const int descriptor = open(path, O_RDONLY);
+	static uint8_t buffer[64 * 1024];
+	size_t at = 0, fill = 0;
+	uint32_t sum = 0, value = 0;
+	for (size_t i = 0; i < FileSize / 4; ++i)
+	{
+		if (fill - at < 4)
+		{
+			const size_t kept = fill - at;
+			std::memmove(buffer, buffer + at, kept);
+			const ssize_t got = read(descriptor, buffer + kept, sizeof buffer - kept);
+			fill = kept + (got > 0 ? size_t(got) : 0);
+			at = 0;
+			if (fill < 4)
+				break;
+		}
+		std::memcpy(&value, buffer + at, 4);
+		at += 4;
+		sum += value;
+	}
+	close(descriptor);
+	return sum;
+}
+
+uint32_t FreadSum(const char* path)
+{
+	FILE* file = std::fopen(path, "rb");
+	uint32_t sum = 0, value = 0;
+	for (size_t i = 0; file != nullptr && i < FileSize / 4; ++i)
+		if (std::fread(&value, 4, 1, file) == 1)
+			sum += value;
+	if (file != nullptr)
+		std::fclose(file);
+	return sum;
+}
+
+// "ratio": L_File's time over the peer's (Interleaved.h); both sum the same words.
+void FourByteReadsAgainst(benchmark::State& state, uint32_t (*peerSum)(const char* path))
 {
 	EngineStartup();
 	L_String path;
 	ProgramPath(SampleFile().c_str(), path);
-	for (auto _ : state)
-	{
-		L_File file;
-		if (!file.Open(path))
-			state.SkipWithError("open failed");
-		uint32_t sum = 0, value = 0;
-		for (size_t i = 0; i < FileSize / 4; ++i)
-		{
-			file.ReadU32(value);
-			sum += value;
-		}
-		benchmark::DoNotOptimize(sum);
-	}
+	uint32_t ours = 0, peer = 0;
+	BenchInterleaved::Race(state, [&] { ours = LFileSum(path, state); }, [&] { peer = peerSum(SampleFile().c_str()); });
+	if (ours != peer)
+		state.SkipWithError("the two readers summed different words");
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
 	EngineShutdown();
 }
 
-void FreadFourByteReads(benchmark::State& state)
+void FourByteReadsAgainstInlineReader(benchmark::State& state)
 {
-	for (auto _ : state)
-	{
-		FILE* file = std::fopen(SampleFile().c_str(), "rb");
-		if (file == nullptr)
-			state.SkipWithError("open failed");
-		uint32_t sum = 0, value = 0;
-		for (size_t i = 0; i < FileSize / 4; ++i)
-		{
-			if (std::fread(&value, 4, 1, file) == 1)
-				sum += value;
-		}
-		benchmark::DoNotOptimize(sum);
-		std::fclose(file);
-	}
-	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
+	FourByteReadsAgainst(state, InlineReaderSum);
+}
+
+void FourByteReadsAgainstFread(benchmark::State& state)
+{
+	FourByteReadsAgainst(state, FreadSum);
 }
 }
 
-BENCHMARK(LFileFourByteReads)->Unit(benchmark::kMillisecond);
-BENCHMARK(FreadFourByteReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(FourByteReadsAgainstInlineReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(FourByteReadsAgainstFread)->Unit(benchmark::kMillisecond);

@@ -2,16 +2,25 @@
 // all (500 per table: the label, the column names and 479 row names shared by the rows), built
 // once by rdbgen. Measured: Load alone; Load and reading every row with every column bound; the
 // catalogue's pattern (every row read with its name bound and looked up with FindRow); and, as
-// the peer, reading the bytes of the same files. Compare ratios, not absolute times.
+// the peer, reading the bytes of the same files. Two races give ratios directly (Interleaved.h):
+// Load against a flat parser that does the same structural work on the files read whole (pool
+// strings found and made distinct, rows and their names recorded, values passed over), and
+// reading every row with all columns bound against a flat formatter giving the same texts.
+#include "Interleaved.h"
 #include "L_ResourceDatabase.h"
 #include "RdbWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -165,5 +174,223 @@ void BM_ReadFileBytes(benchmark::State& state)
 	state.counters["bytes"] = double(total);
 }
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
+
+// The flat peers. They know only what the benchmark's tables hold (version 106, the five value
+// kinds), which is all they need to do the same work as the database on them.
+struct FlatTable {
+	std::vector<uint8_t> bytes;
+	std::vector<std::u16string_view> pool; // distinct strings, by id
+	std::vector<uint32_t> kinds;
+	std::vector<uint32_t> rowIds;
+	std::vector<uint32_t> rowNames; // pool ids
+	uint64_t rowBlockOffset = 0;
+};
+
+struct FlatCursor {
+	const uint8_t* at;
+	template <typename T> T Take()
+	{
+		T value;
+		std::memcpy(&value, at, sizeof value);
+		at += sizeof value;
+		return value;
+	}
+	// A serial string: its units (flag 0) and count with the terminator.
+	std::u16string_view TakeString()
+	{
+		at += 1;
+		const uint32_t count = Take<uint32_t>();
+		const auto* units = reinterpret_cast<const char16_t*>(at);
+		at += size_t(count) * 2;
+		return count == 0 ? std::u16string_view() : std::u16string_view(units, count - 1);
+	}
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+	std::vector<uint8_t> bytes;
+	FILE* file = std::fopen(path.c_str(), "rb");
+	if (!file)
+		return bytes;
+	std::fseek(file, 0, SEEK_END);
+	bytes.resize(size_t(std::ftell(file)));
+	std::fseek(file, 0, SEEK_SET);
+	bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+	std::fclose(file);
+	return bytes;
+}
+
+std::vector<std::string> TablePaths()
+{
+	std::vector<std::string> paths;
+	for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(DatabasePath()).parent_path()))
+		if (entry.path().extension() == ".rtb")
+			paths.push_back(entry.path().string());
+	std::sort(paths.begin(), paths.end());
+	return paths;
+}
+
+bool FlatLoad(const std::string& path, FlatTable& table)
+{
+	table = FlatTable();
+	table.bytes = ReadFileBytes(path);
+	if (table.bytes.size() < 40)
+		return false;
+	FlatCursor header{table.bytes.data() + 8};
+	const uint64_t columnOffset = header.Take<uint64_t>();
+	header.at += 16;
+	const uint64_t poolOffset = header.Take<uint64_t>();
+
+	FlatCursor pool{table.bytes.data() + poolOffset};
+	const uint32_t count = pool.Take<uint32_t>();
+	pool.Take<uint32_t>();
+	std::unordered_map<std::u16string_view, uint32_t> distinct;
+	distinct.reserve(count);
+	const auto* units = reinterpret_cast<const char16_t*>(pool.at);
+	for (uint32_t i = 0; i < count; ++i) {
+		const std::u16string_view text(units);
+		units += text.size() + 1;
+		if (distinct.emplace(text, uint32_t(table.pool.size())).second)
+			table.pool.push_back(text);
+	}
+
+	FlatCursor rows{table.bytes.data() + columnOffset};
+	table.rowBlockOffset = rows.Take<uint64_t>();
+	table.kinds.resize(rows.Take<uint32_t>());
+	for (uint32_t& kind : table.kinds)
+		kind = rows.Take<uint32_t>();
+	table.rowIds.resize(rows.Take<uint32_t>());
+	const uint32_t stored = rows.Take<uint32_t>();
+	uint32_t present = 0;
+	for (uint32_t i = 0; i < stored; ++i) {
+		const uint32_t id = rows.Take<uint32_t>();
+		if (rows.Take<uint8_t>() == 0)
+			continue;
+		table.rowIds[present++] = id;
+		for (const uint32_t kind : table.kinds) {
+			if (kind == 2 || kind == 4)
+				rows.TakeString();
+			else
+				rows.at += 4;
+		}
+	}
+	rows.at += 5 + 4;
+	rows.Take<uint32_t>(); // label
+	rows.at += 4;
+	table.rowNames.resize(rows.Take<uint32_t>());
+	const uint32_t columnNames = rows.Take<uint32_t>();
+	for (uint32_t& name : table.rowNames)
+		name = rows.Take<uint32_t>();
+	rows.at += size_t(columnNames) * 4;
+	return present == table.rowIds.size();
+}
+
+// Every row's texts as the database gives them: decimal integers, reals with five decimals and
+// trailing zeros trimmed (one kept after the point), texts as they are. onRow sees each row.
+template <typename OnRow>
+void FlatReadRows(const FlatTable& table, std::vector<std::u16string>& values, std::u16string& name, OnRow&& onRow)
+{
+	FlatCursor rows{table.bytes.data() + table.rowBlockOffset + 8};
+	char text[64];
+	for (size_t row = 0; row < table.rowIds.size();) {
+		rows.at += 4;
+		if (rows.Take<uint8_t>() == 0)
+			continue;
+		if (row < table.rowNames.size())
+			name = table.pool[table.rowNames[row]];
+		else
+			name.clear();
+		for (size_t c = 0; c < table.kinds.size(); ++c) {
+			const uint32_t kind = table.kinds[c];
+			char* end = text;
+			if (kind == 2 || kind == 4) {
+				values[c] = rows.TakeString();
+				continue;
+			}
+			if (kind == 1) {
+				const float value = std::bit_cast<float>(rows.Take<uint32_t>());
+				end = std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 5).ptr;
+				while (end[-1] == '0')
+					--end;
+				if (end[-1] == '.')
+					*end++ = '0';
+			} else {
+				end = std::to_chars(text, text + sizeof text, int32_t(rows.Take<uint32_t>())).ptr;
+			}
+			values[c].assign(text, end);
+		}
+		onRow();
+		++row;
+	}
+}
+
+// "ratio": Load's time over the flat parser's.
+void BM_LoadAgainstFlatParser(benchmark::State& state)
+{
+	const L_String path(DatabasePath().c_str());
+	const std::vector<std::string> tables = TablePaths();
+	L_ResourceDatabase database;
+	std::vector<FlatTable> flat(tables.size());
+	BenchInterleaved::Race(
+		state,
+		[&] {
+			if (!database.Load(path))
+				state.SkipWithError("load failed");
+		},
+		[&] {
+			std::vector<uint8_t> index = ReadFileBytes(DatabasePath());
+			benchmark::DoNotOptimize(index.data());
+			for (size_t t = 0; t < tables.size(); ++t)
+				if (!FlatLoad(tables[t], flat[t]))
+					state.SkipWithError("the flat parser failed");
+		});
+}
+BENCHMARK(BM_LoadAgainstFlatParser)->Unit(benchmark::kMillisecond);
+
+// "ratio": reading every row with every column bound over the flat formatter on the loaded
+// files. Before the race, the two must give the same texts for a whole table.
+void BM_ReadAllRowsAgainstFlatFormatter(benchmark::State& state)
+{
+	L_ResourceDatabase database;
+	database.Load(L_String(DatabasePath().c_str()));
+	const std::vector<std::string> tables = TablePaths();
+	std::vector<FlatTable> flat(tables.size());
+	for (size_t t = 0; t < tables.size(); ++t)
+		FlatLoad(tables[t], flat[t]);
+	std::vector<std::u16string> flatValues(COLUMNS);
+	std::u16string flatName;
+	{
+		using RowTexts = std::vector<std::u16string>;
+		std::vector<RowTexts> ours, theirs;
+		std::vector<L_String> values(COLUMNS);
+		L_String name;
+		database.BeginRows(0);
+		database.BindName(&name);
+		for (int c = 0; c < COLUMNS; ++c)
+			database.BindColumn(c, &values[c]);
+		database.SeekRows();
+		while (database.ReadRow()) {
+			ours.push_back({std::u16string(name.GetText(), name.GetLength())});
+			for (const L_String& value : values)
+				ours.back().emplace_back(value.GetText(), value.GetLength());
+		}
+		database.EndRows();
+		FlatReadRows(flat[0], flatValues, flatName, [&] {
+			theirs.push_back({flatName});
+			theirs.back().insert(theirs.back().end(), flatValues.begin(), flatValues.end());
+		});
+		if (ours.empty() || ours != theirs)
+			state.SkipWithError("the flat formatter gives other texts");
+	}
+	BenchInterleaved::Race(
+		state, [&] { ReadEveryRow(database, state); },
+		[&] {
+			for (const FlatTable& table : flat)
+				FlatReadRows(table, flatValues, flatName, [] {});
+			benchmark::DoNotOptimize(flatValues.data());
+		});
+	state.counters["values"] = benchmark::Counter(double(TABLES) * ROWS * COLUMNS, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadAllRowsAgainstFlatFormatter)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -101,6 +101,9 @@ struct DclTables
 	std::array<DecodeEntry, 256> distanceDecode;
 	// The whole head of a match of each length: the match flag, the length code and its extra bits.
 	std::array<BitCode, END_OF_STREAM_LENGTH + 1> matchHead;
+	// A literal as implode writes it, flag bit included: the plain byte, or its text code.
+	std::array<BitCode, 256> binaryLiteral;
+	std::array<BitCode, 256> asciiLiteral;
 
 	DclTables()
 	{
@@ -118,6 +121,11 @@ struct DclTables
 				const BitCode code = lengthCodes[symbol];
 				matchHead[length] = {1u | code.value << 1 | extra << (1 + code.bits), uint8_t(1 + code.bits + LENGTH_EXTRA[symbol])};
 			}
+		}
+		for (uint32_t i = 0; i < 256; ++i)
+		{
+			binaryLiteral[i] = {i << 1, 9};
+			asciiLiteral[i] = {literalCodes[i].value << 1, uint8_t(literalCodes[i].bits + 1)};
 		}
 	}
 };
@@ -345,7 +353,8 @@ private:
 	void Insert(uint32_t position);
 	Match FindMatch(uint32_t position) const;
 	bool Put(uint32_t value, uint32_t bits);
-	bool PutLiteral(uint8_t literal) { const BitCode& c = m_literal[literal]; return Put(c.value, c.bits); }
+	bool PutLiteral(uint8_t literal) { const BitCode& c = (*m_literal)[literal]; return Put(c.value, c.bits); }
+	void ResetMatchFinder();
 	bool PutMatch(const Match& match);
 	bool FlushOutput(bool final);
 
@@ -361,16 +370,18 @@ private:
 	bool m_ascii;
 	uint32_t m_dictionaryBits;
 	uint32_t m_dictionarySize;
-	std::array<BitCode, 256> m_literal;
+	const std::array<BitCode, 256>* m_literal = nullptr;
 
-	// Input window: the dictionary behind m_position and the look-ahead after it.
-	uint8_t m_data[BUFFER + 8] = {};
+	// Input window: the dictionary behind m_position and the look-ahead after it. Nothing past
+	// m_end (and the 8 zero bytes Fill puts there) is ever read.
+	uint8_t m_data[BUFFER + 8];
 	uint32_t m_position = 0;
 	uint32_t m_end = 0;
 	bool m_inputEnded = false;
 
 	// Chains of earlier positions with the same 3-byte hash (newest first), and the newest
-	// position of every byte pair, for the 2-byte matches.
+	// position of every byte pair, for the 2-byte matches. A slot of m_previous is only read
+	// after its position was inserted, which writes it.
 	int32_t m_head[1 << IMPLODE_HASH_BITS];
 	int32_t m_previous[HISTORY];
 	int32_t m_lastPair[1 << 16];
@@ -534,18 +545,35 @@ bool Imploder::FlushOutput(bool final)
 	return accepted;
 }
 
-DclResult Imploder::Run()
+// Empties the match finder. An input that arrived whole in the first fill and is too short for
+// the window to shift can only look at the head and pair slots of its own positions, so only
+// those are emptied: the tables are 384 KB, a small block a few hundred bytes. Every slot such
+// an input reads is empty either way, so the output is the same as after a full reset.
+void Imploder::ResetMatchFinder()
 {
-	const DclTables& tables = Tables();
-	for (uint32_t i = 0; i < 256; ++i)
-		m_literal[i] = m_ascii ? BitCode{tables.literalCodes[i].value << 1, uint8_t(tables.literalCodes[i].bits + 1)} : BitCode{i << 1, 9};
+	if (m_inputEnded && m_end <= 2 * HISTORY)
+	{
+		for (uint32_t position = 0; position + 1 < m_end; ++position)
+		{
+			m_lastPair[m_data[position] | m_data[position + 1] << 8] = NONE;
+			if (position + 2 < m_end)
+				m_head[Hash3(m_data + position)] = NONE;
+		}
+		return;
+	}
 	std::fill(std::begin(m_head), std::end(m_head), NONE);
 	std::fill(std::begin(m_previous), std::end(m_previous), NONE);
 	std::fill(std::begin(m_lastPair), std::end(m_lastPair), NONE);
+}
 
+DclResult Imploder::Run()
+{
+	const DclTables& tables = Tables();
+	m_literal = m_ascii ? &tables.asciiLiteral : &tables.binaryLiteral;
 	if (!Put(m_ascii ? 1 : 0, 8) || !Put(m_dictionaryBits, 8))
 		return DclResult::OutputRefused;
 	Fill();
+	ResetMatchFinder();
 
 	// A match found one byte later that is longer wins over the current one (lazy matching).
 	Match pending;

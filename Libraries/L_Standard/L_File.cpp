@@ -338,7 +338,7 @@ bool L_File::MemoryWrite(const void* data, size_t bytes)
 	return true;
 }
 
-bool L_File::Read(void* destination, size_t size, size_t count)
+bool L_File::ReadItems(void* destination, size_t size, size_t count)
 {
 	size_t bytes = 0;
 	if (m_mode == ModeClosed || !ByteCount(size, count, bytes))
@@ -361,7 +361,7 @@ bool L_File::Read(void* destination, size_t size, size_t count)
 	return false;
 }
 
-bool L_File::Write(const void* data, size_t size, size_t count, bool flush)
+bool L_File::WriteItems(const void* data, size_t size, size_t count, bool flush)
 {
 	size_t bytes = 0;
 	if (!CanWrite() || !ByteCount(size, count, bytes))

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "file formats are read in place as little-endian");
 
@@ -79,7 +80,8 @@ public:
 	bool Close();
 
 	// Transfer. size x count is checked for overflow; a transfer of 0 bytes succeeds at once.
-	// A short disk read leaves the position after the bytes that arrived.
+	// A short disk read leaves the position after the bytes that arrived. Small transfers that
+	// the disk buffer serves are handled inline (below the class).
 	bool Read(void* destination, size_t size, size_t count);
 	bool Write(const void* data, size_t size, size_t count, bool flush = false);
 	bool ReadU32(uint32_t& value) { return Read(&value, sizeof value, 1); }
@@ -102,6 +104,11 @@ public:
 	static constexpr size_t BufferSize = 64 * 1024;
 
 private:
+	// Items and counts up to this size may take the inline path; their product cannot overflow.
+	static constexpr size_t InlineLimit = 64;
+
+	bool ReadItems(void* destination, size_t size, size_t count);
+	bool WriteItems(const void* data, size_t size, size_t count, bool flush);
 	bool OpenDisk(const L_String& path);
 	bool FillBuffer();
 	bool FlushWrites();
@@ -134,6 +141,40 @@ private:
 	uint64_t m_blockRoom = 0;
 	bool m_ownsBlock = false;
 };
+
+// Record readers move a few bytes at a time: a read that the disk buffer holds whole, or a write
+// that fits behind the bytes it gathers, is a copy here, without a call.
+inline bool L_File::Read(void* destination, size_t size, size_t count)
+{
+	if (size <= InlineLimit && count <= InlineLimit && m_mode == ModeDisk && !m_write && destination != nullptr)
+	{
+		const size_t bytes = size * count;
+		const uint64_t offset = m_position - m_bufferStart; // wraps past m_bufferFill when before the buffer
+		if (offset < m_bufferFill && bytes <= m_bufferFill - offset)
+		{
+			std::memcpy(destination, m_buffer + offset, bytes);
+			m_position += bytes;
+			return true;
+		}
+	}
+	return ReadItems(destination, size, count);
+}
+
+inline bool L_File::Write(const void* data, size_t size, size_t count, bool flush)
+{
+	if (!flush && size <= InlineLimit && count <= InlineLimit && m_mode == ModeDisk && m_write && !m_writeFailed && data != nullptr)
+	{
+		const size_t bytes = size * count;
+		if (m_bufferFill != 0 && m_position == m_bufferStart + m_bufferFill && bytes <= BufferSize - m_bufferFill)
+		{
+			std::memcpy(m_buffer + m_bufferFill, data, bytes);
+			m_bufferFill += bytes;
+			m_position += bytes;
+			return true;
+		}
+	}
+	return WriteItems(data, size, count, flush);
+}
 
 // Whole-file conveniences; each opens and closes a file of its own.
 uint32_t ReadWholeFile(const L_String& path, void* buffer, uint32_t capacity); // bytes read, or 0

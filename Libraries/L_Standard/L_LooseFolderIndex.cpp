@@ -3,15 +3,22 @@
 #include "L_CodePage.h"
 #include "L_Path.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
 // Folder times come from a coarse clock: a change within this long after a folder's recorded
 // time could leave the time unchanged, so such a folder is listed again on the next look-up.
 constexpr int64_t SETTLE_NANOSECONDS = 100 * 1000 * 1000;
+
+// What changes the index: names coming and going in a watched folder, or the folder itself
+// going. Changes of file contents do not.
+constexpr uint32_t WATCHED_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // The key of a relative program path: UTF-8, ASCII letters folded, '\' separators.
 std::string KeyOf(const char16_t* text, size_t length)
@@ -39,7 +46,23 @@ bool StampOf(const std::string& systemPath, int64_t& seconds, int64_t& nanosecon
 }
 }
 
-L_LooseFolderIndex::L_LooseFolderIndex(const L_String& root) : m_root(root) {}
+L_LooseFolderIndex::L_LooseFolderIndex(const L_String& root, ChangeSignal signal) : m_root(root), m_signal(signal) {}
+
+L_LooseFolderIndex::~L_LooseFolderIndex()
+{
+	if (m_watch >= 0)
+		close(m_watch);
+}
+
+// Watches one folder; a folder that cannot be watched drops the watch for folder times.
+void L_LooseFolderIndex::Watch(const std::string& systemPath)
+{
+	if (m_watch >= 0 && inotify_add_watch(m_watch, systemPath.c_str(), WATCHED_EVENTS) < 0)
+	{
+		close(m_watch);
+		m_watch = -1;
+	}
+}
 
 void L_LooseFolderIndex::Collect(const L_String& path, void* self, bool isFolder)
 {
@@ -52,6 +75,7 @@ void L_LooseFolderIndex::Collect(const L_String& path, void* self, bool isFolder
 		// Taken as the folder is reported, before its own listing, so a change during the
 		// listing shows at the next look-up.
 		Folder folder{SystemPath(path), 0, 0, 0};
+		index.Watch(folder.systemPath);
 		if (StampOf(folder.systemPath, folder.seconds, folder.nanoseconds, folder.inode))
 			index.m_folders.push_back(folder);
 		return;
@@ -70,7 +94,11 @@ void L_LooseFolderIndex::Rebuild()
 	m_byName.clear();
 	m_byPath.clear();
 	m_folders.clear();
+	if (m_watch >= 0)
+		close(m_watch);
+	m_watch = m_signal == ChangeSignal::Watch ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
 	Folder root{SystemPath(m_root), 0, 0, 0};
+	Watch(root.systemPath);
 	if (StampOf(root.systemPath, root.seconds, root.nanoseconds, root.inode))
 		m_folders.push_back(root);
 	L_String pattern(m_root);
@@ -90,11 +118,31 @@ void L_LooseFolderIndex::Rebuild()
 
 void L_LooseFolderIndex::RefreshIfChanged()
 {
-	if (!m_built || m_unsettled || m_folders.empty())
-	{
+	if (!m_built || m_folders.empty())
 		Rebuild();
-		return;
+	else if (m_watch >= 0 ? WatchReported() : m_unsettled || FolderTimesMoved())
+		Rebuild();
+}
+
+// Takes every event the watch holds; true when there was any, or when the watch failed.
+bool L_LooseFolderIndex::WatchReported()
+{
+	alignas(inotify_event) char events[4096];
+	bool reported = false;
+	for (;;)
+	{
+		const ssize_t got = read(m_watch, events, sizeof events);
+		if (got > 0)
+		{
+			reported = true;
+			continue;
+		}
+		return reported || got == 0 || errno != EAGAIN;
 	}
+}
+
+bool L_LooseFolderIndex::FolderTimesMoved() const
+{
 	for (const Folder& folder : m_folders)
 	{
 		int64_t seconds;
@@ -102,11 +150,9 @@ void L_LooseFolderIndex::RefreshIfChanged()
 		uint64_t inode;
 		if (!StampOf(folder.systemPath, seconds, nanoseconds, inode) || seconds != folder.seconds || nanoseconds != folder.nanoseconds ||
 			inode != folder.inode)
-		{
-			Rebuild();
-			return;
-		}
+			return true;
 	}
+	return false;
 }
 
 // Folders or files whose names differ only in case share a key; then the system's resolution

@@ -2,13 +2,12 @@
 
 uint32_t L_NameIndex::Hash(const L_String& name)
 {
-	// FNV-1a over the UTF-16 units.
+	// FNV-1a taking a whole UTF-16 unit per step: names are mostly ASCII, so a step per byte
+	// would spend half its work on zeros.
 	uint32_t hash = 2166136261u;
 	const char16_t* text = name.GetText();
-	for (uint32_t i = 0; i < name.GetLength(); ++i) {
-		hash = (hash ^ (text[i] & 0xFF)) * 16777619u;
-		hash = (hash ^ (text[i] >> 8)) * 16777619u;
-	}
+	for (uint32_t i = 0; i < name.GetLength(); ++i)
+		hash = (hash ^ text[i]) * 16777619u;
 	return hash;
 }
 
@@ -20,15 +19,23 @@ void L_NameIndex::Clear()
 
 void L_NameIndex::Reserve(uint32_t count)
 {
-	while (uint64_t(count) * 2 > m_slots.size())
-		Grow();
+	size_t size = m_slots.empty() ? 16 : m_slots.size();
+	while (uint64_t(count) * 2 > size)
+		size *= 2;
+	if (size > m_slots.size())
+		Rehash(size);
 }
 
 void L_NameIndex::Grow()
 {
+	Rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
+}
+
+void L_NameIndex::Rehash(size_t size)
+{
 	std::vector<uint64_t> old;
 	old.swap(m_slots);
-	m_slots.assign(old.empty() ? 16 : old.size() * 2, 0);
+	m_slots.assign(size, 0);
 	const size_t mask = m_slots.size() - 1;
 	for (uint64_t slot : old) {
 		if (slot == 0)

@@ -31,6 +31,7 @@ public:
 
 private:
 	void Grow();
+	void Rehash(size_t size); // a power of two above twice the count
 
 	// Each slot holds the name's hash in its high half and position + 1 in its low half;
 	// 0 marks an empty slot. The size is a power of two, at most half full.

@@ -16,11 +16,6 @@ bool Fits(L_File& file, uint64_t count, uint64_t unit)
 	return file.GetRemaining(remaining) && count <= remaining / unit;
 }
 
-bool ReadU8(L_File& file, uint8_t& value)
-{
-	return file.Read(&value, 1, 1);
-}
-
 bool ReadU64(L_File& file, uint64_t& value)
 {
 	return file.Read(&value, 8, 1);
@@ -36,11 +31,18 @@ bool SeekTo(L_File& file, uint64_t position)
 	return position <= uint64_t(INT64_MAX) && file.Seek(int64_t(position));
 }
 
+// The name of rows beyond the type record's row names.
+const L_String& NoRowName()
+{
+	static const L_String empty;
+	return empty;
+}
+
 } // namespace
 
-// Reads one value of a column into out (null: read and drop it). Kinds without a value are
-// passed over while loading and are an error while reading rows.
-bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out, bool readingRows)
+// Reads one value of a row into out (null: pass over it). A kind without a value is an error
+// here; loading passes over such columns (ReadRows).
+bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
 {
 	uint32_t word = 0;
 	switch (kind) {
@@ -59,19 +61,20 @@ bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out, b
 		return true;
 	case KindString:
 	case KindText:
+		if (!out)
+			return L_String::Skip(file); // checked as reading it would, but not copied
 		// Through a growable string, so a bound string of small capacity gets the text cut
 		// rather than failing the row.
 		if (!m_scratch.Read(file))
 			return false;
-		if (out)
-			out->Copy(m_scratch);
+		out->Copy(m_scratch);
 		return true;
 	default:
-		return !readingRows;
+		return false;
 	}
 }
 
-L_ResourceDatabase::L_ResourceDatabase() : m_pool(1, 5) {}
+L_ResourceDatabase::L_ResourceDatabase() = default;
 
 L_ResourceDatabase::~L_ResourceDatabase()
 {
@@ -113,7 +116,6 @@ void L_ResourceDatabase::Clear()
 	std::vector<VersionRecord>().swap(m_versionList);
 	std::vector<Type>().swap(m_types);
 	m_typeIndex.Clear();
-	m_pool.Reset(1, 5);
 }
 
 bool L_ResourceDatabase::OpenIndex(const L_String& path)
@@ -192,17 +194,14 @@ bool L_ResourceDatabase::OpenTable(Type& type)
 	if (type.version < OldestTableVersion || type.version > NewestTableVersion)
 		return false;
 
-	const bool read = SeekTo(file, poolOffset) && ReadPool(file) && SeekTo(file, columnOffset) &&
-	                  ReadRows(file, type) && ReadTypeRecord(file, type) &&
-	                  (type.version != 106 || ReadRowVersions(file, type));
-	m_pool.Reset(1, 5);
-	if (!read)
+	if (!SeekTo(file, poolOffset) || !ReadPool(file, type) || !SeekTo(file, columnOffset) || !ReadRows(file, type) ||
+	    !ReadTypeRecord(file, type) || (type.version == 106 && !ReadRowVersions(file, type)))
 		return false;
 
 	type.rowIndex.Reserve(uint32_t(type.rows.size()));
 	type.idLimit = 0;
 	for (uint32_t i = 0; i < type.rows.size(); ++i) {
-		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String& { return type.rows[k].name; });
+		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String& { return RowName(type, k); });
 		if (type.rows[i].id + 1 > type.idLimit)
 			type.idLimit = type.rows[i].id + 1;
 	}
@@ -211,7 +210,7 @@ bool L_ResourceDatabase::OpenTable(Type& type)
 
 // The pool: u32 count, u32 byte size, then count NUL-terminated UTF-16 strings. A string's id
 // is its place among the distinct strings, so an equal string later in the pool is the same id.
-bool L_ResourceDatabase::ReadPool(L_File& file)
+bool L_ResourceDatabase::ReadPool(L_File& file, Type& type)
 {
 	uint32_t count = 0, byteSize = 0;
 	if (!file.ReadU32(count) || !file.ReadU32(byteSize) || !Fits(file, byteSize, 1) || count > byteSize / 2)
@@ -219,28 +218,44 @@ bool L_ResourceDatabase::ReadPool(L_File& file)
 	std::vector<char16_t> units(byteSize / 2);
 	if (!file.Read(units.data(), 2, units.size()) || !SkipBytes(file, byteSize % 2))
 		return false;
-	m_pool.Reset(count, 5);
-	L_String name;
-	size_t at = 0;
+	// Each string is tried at the end of the text block, and stays there when it is new. The
+	// room is reserved up front: moving the strings would copy every one of them.
+	type.text.assign(units.size(), 0);
+	std::vector<PoolText>& strings = type.strings;
+	strings.clear();
+	strings.reserve(count);
+	L_NameIndex distinct;
+	distinct.Reserve(count);
+	size_t at = 0, kept = 0;
 	for (uint32_t i = 0; i < count; ++i) {
 		size_t length = 0;
 		while (at + length < units.size() && units[at + length] != 0)
 			++length;
 		if (at + length == units.size() || length > L_String::MaxCapacity)
 			return false; // no terminator, or longer than any string holds
-		name.SetWide(units.data() + at, uint32_t(length));
-		m_pool.Add(name);
+		strings.emplace_back(uint32_t(length), type.text.data() + kept);
+		strings.back().SetWide(units.data() + at, uint32_t(length));
+		if (distinct.Insert(uint32_t(strings.size() - 1), [&strings](uint32_t k) -> const L_String& { return strings[k]; }))
+			kept += length + 1;
+		else
+			strings.pop_back();
 		at += length + 1;
 	}
 	return true;
 }
 
-bool L_ResourceDatabase::PoolString(uint32_t id, L_String& out) const
+bool L_ResourceDatabase::PoolString(const Type& type, uint32_t id, L_String& out)
 {
-	if (id >= m_pool.GetCount())
+	if (id >= type.strings.size())
 		return false;
-	out.Copy(m_pool[id]);
+	out.Copy(type.strings[id]);
 	return true;
+}
+
+const L_String& L_ResourceDatabase::RowName(const Type& type, uint32_t row)
+{
+	const uint32_t name = type.rows[row].name;
+	return name == NoName ? NoRowName() : type.strings[name];
 }
 
 // The column section up to the type record: the row-block offset, the column kinds and the
@@ -252,15 +267,21 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	if (!ReadU64(file, type.rowBlockOffset) || !file.ReadU32(columnCount) || !Fits(file, columnCount, 4))
 		return false;
 	type.columns.resize(columnCount);
-	// Only kinds that store a value cost a step per row. Each of them takes bytes of the file,
-	// so rows x columns stays bounded by the file's size; counting the valueless kinds too would
-	// let a table of a few hundred kilobytes cost billions of steps.
-	std::vector<uint32_t> valueKinds;
+	// Loading only passes over the values: a run of 4-byte values is one read, a string one
+	// step (0 below). Only kinds that store a value cost anything, and every step takes bytes of
+	// the file, so rows x steps stays bounded by the file's size; counting the valueless kinds
+	// too would let a table of a few hundred kilobytes cost billions of steps.
+	constexpr uint32_t LongestRun = 64;
+	std::vector<uint32_t> steps;
 	for (Column& column : type.columns) {
 		if (!file.ReadU32(column.kind))
 			return false;
-		if (column.kind <= KindText)
-			valueKinds.push_back(column.kind);
+		if (column.kind == KindString || column.kind == KindText)
+			steps.push_back(0);
+		else if (column.kind <= KindText && !steps.empty() && steps.back() != 0 && steps.back() < LongestRun)
+			++steps.back();
+		else if (column.kind <= KindText)
+			steps.push_back(1);
 	}
 
 	uint32_t rowCount = 0, storedCount = 0;
@@ -278,18 +299,20 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	type.rows.resize(rowCount);
 
 	uint32_t present = 0;
+	uint32_t words[LongestRun];
 	for (uint32_t i = 0; i < storedCount; ++i) {
-		uint32_t id = 0;
-		uint8_t flag = 1;
-		if (!file.ReadU32(id) || (flagged && !ReadU8(file, flag)))
+		uint8_t idAndFlag[5] = {0, 0, 0, 0, 1};
+		if (!file.Read(idAndFlag, 1, flagged ? 5 : 4))
 			return false;
-		if (flag == 0)
+		if (idAndFlag[4] == 0)
 			continue;
+		uint32_t id;
+		std::memcpy(&id, idAndFlag, 4);
 		if (present == rowCount || id >= RowIdLimit)
 			return false;
 		type.rows[present++].id = id;
-		for (const uint32_t kind : valueKinds)
-			if (!ReadValue(file, kind, nullptr, false))
+		for (const uint32_t step : steps)
+			if (step == 0 ? !L_String::Skip(file) : !file.Read(words, 4, step))
 				return false;
 	}
 	return present == rowCount;
@@ -318,16 +341,17 @@ bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 		type.secondFlag = flags[2] != 0;
 		type.thirdFlag = flags[3] != 0;
 	}
-	if (rowNames > type.rows.size() || columnNames > type.columns.size() || !PoolString(labelId, type.label))
+	if (rowNames > type.rows.size() || columnNames > type.columns.size() || !PoolString(type, labelId, type.label))
 		return false;
 	for (uint32_t i = 0; i < rowNames; ++i) {
 		uint32_t id = 0;
-		if (!file.ReadU32(id) || !PoolString(id, type.rows[i].name))
+		if (!file.ReadU32(id) || id >= type.strings.size())
 			return false;
+		type.rows[i].name = id;
 	}
 	for (uint32_t i = 0; i < columnNames; ++i) {
 		uint32_t id = 0;
-		if (!file.ReadU32(id) || !PoolString(id, type.columns[i].name))
+		if (!file.ReadU32(id) || !PoolString(type, id, type.columns[i].name))
 			return false;
 	}
 	return true;
@@ -341,7 +365,7 @@ bool L_ResourceDatabase::ReadRowVersions(L_File& file, Type& type)
 	type.rowVersions.resize(count);
 	for (RowVersion& record : type.rowVersions)
 		for (uint32_t& id : record.ids)
-			if (!file.ReadU32(id) || id >= m_pool.GetCount())
+			if (!file.ReadU32(id) || id >= type.strings.size())
 				return false;
 	return true;
 }
@@ -379,7 +403,7 @@ bool L_ResourceDatabase::FindRow(int32_t type, const L_String& name, int32_t& id
 	const Type* t = GetType(type);
 	if (!t)
 		return false;
-	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String& { return t->rows[k].name; });
+	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String& { return RowName(*t, k); });
 	if (row < 0)
 		return false;
 	id = int32_t(t->rows[row].id);
@@ -478,7 +502,7 @@ const L_String* L_ResourceDatabase::GetRowName(int32_t type, int32_t row) const
 	const Type* t = GetType(type);
 	if (!t || row < 0 || uint32_t(row) >= t->rows.size())
 		return nullptr;
-	return &t->rows[row].name;
+	return &RowName(*t, uint32_t(row));
 }
 
 // Row reading.
@@ -534,9 +558,9 @@ bool L_ResourceDatabase::ReadRow()
 			return false;
 	} while (idAndFlag[4] == 0);
 	if (m_nameBinding)
-		m_nameBinding->Copy(t->rows[m_currentRow].name);
+		m_nameBinding->Copy(RowName(*t, m_currentRow));
 	for (uint32_t i = 0; i < t->columns.size(); ++i)
-		if (!ReadValue(m_table, t->columns[i].kind, m_bindings[i], true))
+		if (!ReadValue(m_table, t->columns[i].kind, m_bindings[i]))
 			return false;
 	++m_currentRow;
 	return true;

@@ -75,9 +75,14 @@ private:
 		L_String name;
 		uint32_t kind = 0;
 	};
+	// A pool string left where its table's text block holds it.
+	struct PoolText : L_String {
+		PoolText(uint32_t length, char16_t* buffer) : L_String(length, buffer, false) {}
+	};
+	static constexpr uint32_t NoName = 0xFFFFFFFFu;
 	struct Row {
 		uint32_t id = 0;
-		L_String name;
+		uint32_t name = NoName; // an index into the type's strings
 	};
 	struct RowVersion {
 		uint32_t ids[4] = {};
@@ -95,16 +100,21 @@ private:
 		std::vector<Column> columns;
 		std::vector<Row> rows;
 		std::vector<RowVersion> rowVersions;
+		// The table's distinct pool strings, which the row names index, so that thousands of
+		// rows sharing a few hundred names cost no string each; their text lies in one block.
+		std::vector<char16_t> text;
+		std::vector<PoolText> strings;
 		L_NameIndex rowIndex; // first row of each name, for FindRow
 	};
 	bool OpenIndex(const L_String& path);
 	bool OpenTable(Type& type);
-	bool ReadPool(L_File& file);
+	bool ReadPool(L_File& file, Type& type);
 	bool ReadRows(L_File& file, Type& type);
 	bool ReadTypeRecord(L_File& file, Type& type);
 	bool ReadRowVersions(L_File& file, Type& type);
-	bool ReadValue(L_File& file, uint32_t kind, L_String* out, bool readingRows);
-	bool PoolString(uint32_t id, L_String& out) const;
+	bool ReadValue(L_File& file, uint32_t kind, L_String* out);
+	static bool PoolString(const Type& type, uint32_t id, L_String& out);
+	static const L_String& RowName(const Type& type, uint32_t row);
 	const Type* GetType(int32_t type) const;
 
 	// The loaded structure.
@@ -119,7 +129,6 @@ private:
 	std::vector<VersionRecord> m_versionList;
 	std::vector<Type> m_types;
 	L_NameIndex m_typeIndex;
-	CNameList m_pool;   // the string pool of the table being loaded
 	L_String m_scratch; // a string value on its way to its binding
 
 	// The row reader.

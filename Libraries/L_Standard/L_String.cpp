@@ -4,6 +4,8 @@
 #include "L_File.h"
 #include "L_WideString.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,39 +32,97 @@ bool InSet(const L_String& set, char16_t ch)
 	return false;
 }
 
-// "%.*f" as the original run time printed it: an exact tie rounds away from zero (glibc rounds
-// it to even, so 0.015625 would lose its last digit differently). A float's exact decimal
-// expansion ends within 150 places, so printing 160 places and rounding the digits is exact.
-bool FormatFixedRoundHalfAway(char* out, size_t size, double value, int decimals)
+// A float is m x 2^e with a 24-bit m, so its integer part fits 128 bits and its fraction is a
+// binary fraction whose decimal digits come out exactly one at a time: times 10, the bits above
+// the point are the next digit. Word must hold the fraction times 10.
+template <typename Word>
+bool FractionDigits(Word fraction, uint32_t fractionBits, int decimals, char* digits)
 {
-	const bool negative = std::signbit(value);
-	char exact[512];
-	exact[0] = '0'; // room for a carry out of the leading digit
-	const int count = FormatNarrow(exact + 1, sizeof exact - 1, "%.160f", std::fabs(value));
-	if (count < 0 || size_t(count) >= sizeof exact - 1)
-		return false;
-	char* point = std::strchr(exact, '.');
-	if (point == nullptr) // inf or nan
+	const Word mask = (Word(1) << fractionBits) - 1;
+	for (int i = 0; i < decimals; ++i)
 	{
-		std::snprintf(out, size, "%s%s", negative ? "-" : "", exact + 1);
-		return true;
+		fraction *= 10;
+		digits[i] = char('0' + int(fraction >> fractionBits));
+		fraction &= mask;
 	}
-	char* cut = point + 1 + decimals;
-	if (*cut >= '5')
-		for (char* digit = cut - 1; digit >= exact; --digit)
+	return (fraction >> (fractionBits - 1)) != 0; // what is left is at least one half
+}
+
+// "%.*f" of a float as the original run time printed it: an exact tie rounds away from zero
+// (glibc rounds it to even, so 0.015625 would lose its last digit differently), computed from
+// the float's bits without a multiprecision printf. decimals is 1 to 30; out holds at least
+// FloatTextCapacity characters. Gives the text's length.
+constexpr size_t FloatTextCapacity = 80;
+
+size_t FormatFixedRoundHalfAway(char* out, float value, int decimals)
+{
+	__extension__ using Unsigned128 = unsigned __int128;
+	const uint32_t bits = std::bit_cast<uint32_t>(value);
+	const bool negative = (bits >> 31) != 0;
+	const uint32_t exponent = (bits >> 23) & 0xFF;
+	const uint32_t mantissa = bits & 0x7FFFFF;
+	char* at = out;
+	if (negative)
+		*at++ = '-';
+	if (exponent == 0xFF)
+	{
+		std::memcpy(at, mantissa != 0 ? "nan" : "inf", 3);
+		return size_t(at + 3 - out);
+	}
+	const uint32_t significand = exponent != 0 ? mantissa | 0x800000 : mantissa;
+	const int32_t power = exponent != 0 ? int32_t(exponent) - 150 : -149;
+
+	Unsigned128 integer = 0;
+	char digits[32];
+	bool roundUp = false;
+	if (power >= 0)
+	{
+		integer = Unsigned128(significand) << power;
+		std::memset(digits, '0', size_t(decimals));
+	}
+	else
+	{
+		const uint32_t fractionBits = uint32_t(-power);
+		if (fractionBits <= 60)
 		{
-			if (*digit == '.')
-				continue;
-			if (*digit != '9')
-			{
-				++*digit;
-				break;
-			}
-			*digit = '0';
+			integer = uint64_t(significand) >> fractionBits;
+			roundUp = FractionDigits<uint64_t>(significand & ((uint64_t(1) << fractionBits) - 1), fractionBits, decimals, digits);
 		}
-	*cut = 0;
-	std::snprintf(out, size, "%s%s", negative ? "-" : "", exact[0] == '0' ? exact + 1 : exact);
-	return true;
+		else if (fractionBits <= 124)
+			roundUp = FractionDigits<Unsigned128>(significand, fractionBits, decimals, digits);
+		else // below 2^-101: under half of the 30th decimal's unit
+			std::memset(digits, '0', size_t(decimals));
+	}
+	if (roundUp)
+	{
+		int i = decimals - 1;
+		while (i >= 0 && digits[i] == '9')
+			digits[i--] = '0';
+		if (i >= 0)
+			++digits[i];
+		else
+			++integer;
+	}
+
+	char reversed[40];
+	size_t count = 0;
+	uint64_t low = 0;
+	while (integer > Unsigned128(UINT64_MAX))
+	{
+		reversed[count++] = char('0' + int(integer % 10));
+		integer /= 10;
+	}
+	low = uint64_t(integer);
+	do
+	{
+		reversed[count++] = char('0' + int(low % 10));
+		low /= 10;
+	} while (low != 0);
+	while (count > 0)
+		*at++ = reversed[--count];
+	*at++ = '.';
+	std::memcpy(at, digits, size_t(decimals));
+	return size_t(at + decimals - out);
 }
 
 bool SameChar(char16_t a, char16_t b, bool caseSensitive)
@@ -212,14 +272,14 @@ uint32_t L_String::SetChar(char16_t ch)
 uint32_t L_String::SetInt(int32_t value)
 {
 	char text[16];
-	std::snprintf(text, sizeof text, "%d", int(value));
+	*std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
 	return SetNumberText(text);
 }
 
 uint32_t L_String::SetUnsigned(uint32_t value)
 {
 	char text[16];
-	std::snprintf(text, sizeof text, "%u", unsigned(value));
+	*std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
 	return SetNumberText(text);
 }
 
@@ -240,13 +300,8 @@ uint32_t L_String::SetFloat(float value, int decimals)
 		decimals = 1;
 	if (decimals > 30)
 		decimals = 30;
-	char text[MaxCapacity + 1];
-	if (!FormatFixedRoundHalfAway(text, sizeof text, double(value), decimals))
-	{
-		Clear();
-		return 0;
-	}
-	SetNarrow(text);
+	char text[FloatTextCapacity];
+	SetNarrow(text, uint32_t(FormatFixedRoundHalfAway(text, value, decimals)));
 	uint32_t length = m_length;
 	while (length > 0 && m_buffer[length - 1] == u'0')
 		--length;
@@ -557,17 +612,37 @@ bool L_String::Write(L_File& file) const
 		   file.Write(m_buffer, sizeof(char16_t), count);
 }
 
+namespace
+{
+// The head of a serial string: the narrow flag and the count with the terminator. False for a
+// flag other than 0 and 1, or a text longer than any string holds.
+bool ReadSerialHead(L_File& file, uint8_t& narrow, uint32_t& count)
+{
+	return file.Read(&narrow, 1, 1) && narrow <= 1 && file.ReadU32(count) && (count == 0 || count - 1 <= L_String::MaxCapacity);
+}
+}
+
+bool L_String::Skip(L_File& file)
+{
+	uint8_t narrow = 0;
+	uint32_t count = 0;
+	if (!ReadSerialHead(file, narrow, count))
+		return false;
+	char16_t text[MaxCapacity + 1];
+	return file.Read(text, narrow == 1 ? 1 : sizeof(char16_t), count);
+}
+
 bool L_String::Read(L_File& file)
 {
 	Clear();
 	uint8_t narrow = 0;
 	uint32_t count = 0;
-	if (!file.Read(&narrow, 1, 1) || narrow > 1 || !file.ReadU32(count))
+	if (!ReadSerialHead(file, narrow, count))
 		return false;
 	if (count == 0)
 		return true;
 	const uint32_t length = count - 1;
-	if (length > MaxCapacity || FitLength(length) < length)
+	if (FitLength(length) < length)
 		return false;
 	if (narrow == 1)
 	{

@@ -107,6 +107,8 @@ public:
 	// (and any flag but 0 and 1), and forces the terminator; on false the string is empty.
 	bool Write(L_File& file) const;
 	bool Read(L_File& file);
+	// Passes over one serial string, refusing what Read into a growable string refuses.
+	static bool Skip(L_File& file);
 
 protected:
 	// The base of L_FixedString: an empty string over the caller's buffer of capacity + 1.

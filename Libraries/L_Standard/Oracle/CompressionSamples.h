@@ -1,10 +1,11 @@
 // Deterministic inputs for the compression tests and benchmarks: noise, text-like bytes, a mix
-// of the two, and a terrain-like stream of vertex records.
+// of the two, a terrain-like stream of vertex records and a UTF-16 name table.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -80,6 +81,31 @@ inline std::vector<uint8_t> TerrainRecords(size_t size)
 		std::memcpy(record + 12, &colour, 4);
 		std::memcpy(record + 16, &flags, 4);
 		bytes.insert(bytes.end(), record, record + 20);
+	}
+	bytes.resize(size);
+	return bytes;
+}
+
+// A sorted-string-table body as the archives store it: UTF-16LE paths, each ending in a 0 unit,
+// in name order, so neighbours share long prefixes and every second byte is 0.
+inline std::vector<uint8_t> Utf16Names(size_t size, uint32_t seed)
+{
+	static const char* const FOLDERS[] = {"Models\\Units\\", "Models\\Buildings\\", "Textures\\Terrain\\", "Sounds\\Effects\\", "Effects\\"};
+	static const char* const STEMS[] = {"Archer", "Barracks", "Cliff", "Dust", "Explosion", "Footman", "Grass", "Harbour"};
+	static const char* const EXTENSIONS[] = {".mdl", ".msh", ".dds", ".wav", ".eft"};
+	std::mt19937 random(seed);
+	std::vector<uint8_t> bytes;
+	bytes.reserve(size + 128);
+	for (uint32_t number = 0; bytes.size() < size; number += 1 + random() % 3)
+	{
+		char name[96];
+		const uint32_t group = (number / 64) % 5;
+		std::snprintf(name, sizeof name, "%s%s_%04u%s", FOLDERS[group], STEMS[(number / 8) % 8], unsigned(number % 10000), EXTENSIONS[group]);
+		for (size_t i = 0; i <= std::strlen(name); ++i)
+		{
+			bytes.push_back(uint8_t(name[i]));
+			bytes.push_back(0);
+		}
 	}
 	bytes.resize(size);
 	return bytes;

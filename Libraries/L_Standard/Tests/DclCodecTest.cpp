@@ -1,4 +1,5 @@
 #include "CompressionSamples.h"
+#include "L_CompressedBlock.h"
 #include "L_DclCodec.h"
 #include "StormLibOracle.h"
 
@@ -109,6 +110,75 @@ TEST(DclCodecTest, ImplodeOutputDoesNotDependOnHowTheInputArrives)
 		std::vector<uint8_t> pieces;
 		ASSERT_EQ(Implode(input, DclType::Binary, 1024, pieces, chunk), DclResult::Ok);
 		EXPECT_EQ(pieces, whole) << "chunk " << chunk;
+	}
+}
+
+// The packed bytes themselves, as the codec made them before small blocks stopped resetting
+// whole tables: per input kind and size, the total size and the CRC-32 over the six streams of
+// the three dictionaries and both literal codings. Kinds: terrain records, UTF-16 name table,
+// mixed binary, noise; each input starts 1000 bytes into its sample.
+TEST(DclCodecTest, ImplodeGivesThePinnedBytes)
+{
+	struct Pin
+	{
+		int kind;
+		size_t size;
+		size_t packedTotal;
+		uint32_t crc;
+	};
+	const Pin pins[] = {
+		{0, 1, 36, 0xDBBA0241u},
+		{0, 2, 45, 0xFFA891B0u},
+		{0, 3, 54, 0xA72DDF20u},
+		{0, 64, 266, 0xC8398E02u},
+		{0, 256, 744, 0x87D0E94Bu},
+		{0, 768, 2011, 0x206D0C26u},
+		{0, 4096, 9817, 0x3869AB70u},
+		{0, 65536, 152850, 0xE027ACADu},
+		{1, 1, 33, 0x7C453D7Au},
+		{1, 2, 42, 0xD8EBE7C0u},
+		{1, 3, 45, 0x8FAC4C8Fu},
+		{1, 64, 342, 0xE0FFDA82u},
+		{1, 256, 423, 0x3A3A9F04u},
+		{1, 768, 794, 0x0B3457F8u},
+		{1, 4096, 2707, 0x826A6574u},
+		{1, 65536, 38173, 0xAFEC66E2u},
+		{2, 1, 33, 0xB4B9D7A8u},
+		{2, 2, 39, 0xAB844D3Eu},
+		{2, 3, 45, 0xE530BAB3u},
+		{2, 64, 257, 0x88CF6AC9u},
+		{2, 256, 710, 0x6178E3AFu},
+		{2, 768, 1457, 0xDAAF88C4u},
+		{2, 4096, 2586, 0x99DF211Cu},
+		{2, 65536, 180463, 0x52D598A7u},
+		{3, 1, 36, 0x2E779608u},
+		{3, 2, 45, 0xA0A20799u},
+		{3, 3, 54, 0x44591204u},
+		{3, 64, 522, 0xA55E8E3Cu},
+		{3, 256, 2010, 0xFA72C147u},
+		{3, 768, 6006, 0x64A30FBFu},
+		{3, 4096, 31707, 0x83510A15u},
+		{3, 65536, 506331, 0x90D57371u},
+	};
+	const std::vector<uint8_t> samples[] = {CompressionSamples::TerrainRecords(1 << 17), CompressionSamples::Utf16Names(1 << 17, 3),
+		CompressionSamples::Mixed(1 << 17, 5), CompressionSamples::Random(1 << 17, 1)};
+	for (const Pin& pin : pins)
+	{
+		const std::vector<uint8_t> input(samples[pin.kind].begin() + 1000, samples[pin.kind].begin() + 1000 + long(pin.size));
+		uint32_t crc = 0;
+		size_t total = 0;
+		for (uint32_t dictionary : DICTIONARIES)
+		{
+			for (DclType type : {DclType::Binary, DclType::Ascii})
+			{
+				std::vector<uint8_t> packed;
+				ASSERT_EQ(Implode(input, type, dictionary, packed), DclResult::Ok);
+				crc = BlockCRC32Update(crc, packed.data(), uint32_t(packed.size()));
+				total += packed.size();
+			}
+		}
+		EXPECT_EQ(total, pin.packedTotal) << "kind " << pin.kind << " size " << pin.size;
+		EXPECT_EQ(crc, pin.crc) << "kind " << pin.kind << " size " << pin.size;
 	}
 }
 

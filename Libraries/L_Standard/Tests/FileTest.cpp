@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -270,6 +272,38 @@ TEST_F(FileTest, ManySmallWritesArriveInOrder)
 		ASSERT_TRUE(file.ReadU32(value));
 		ASSERT_EQ(value, i);
 	}
+}
+
+// Writes of every size, straddling the buffer, bypassing it and moved by seeks back and past the
+// end, must leave exactly the bytes a plain model of the file holds.
+TEST_F(FileTest, MixedWritesAndSeeksLeaveTheModelsBytes)
+{
+	const std::string source = Bytes(3 * L_File::BufferSize);
+	std::string model;
+	L_File file;
+	ASSERT_TRUE(file.Create(temp.Program("mixed.bin")));
+	const size_t steps[] = {4, 1, 64, 4093, 8, L_File::BufferSize + 5, 3, 2, 65, 4 * 64};
+	size_t at = 0, from = 0;
+	for (size_t i = 0; i < 400; ++i)
+	{
+		if (i % 97 == 96)
+			at = at / 3; // back, over bytes already written (and maybe still buffered)
+		else if (i % 131 == 130)
+			at += 10; // past the end: the gap reads as zeros
+		const size_t step = steps[i % 10];
+		ASSERT_TRUE(file.Seek(int64_t(at)));
+		ASSERT_TRUE(file.Write(source.data() + from % L_File::BufferSize, 1, step)) << i;
+		if (model.size() < at + step)
+			model.resize(at + step, '\0');
+		model.replace(at, step, source, from % L_File::BufferSize, step);
+		at += step;
+		from += step;
+	}
+	ASSERT_TRUE(file.Close());
+	std::ifstream written(temp.System("mixed.bin"), std::ios::binary);
+	const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(bytes.size(), model.size());
+	EXPECT_TRUE(bytes == model);
 }
 
 TEST_F(FileTest, MemoryBlocksReadAndWrite)

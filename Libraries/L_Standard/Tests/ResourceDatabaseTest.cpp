@@ -468,6 +468,55 @@ TEST_F(ResourceDatabaseTest, ReadsAHandWrittenTable)
 	EXPECT_EQ(id, 6u);
 }
 
+// Loading passes over string values without keeping them, yet must refuse every value that
+// reading it would refuse. One version-104 table, one string column, one row of the given value.
+TEST_F(ResourceDatabaseTest, StringValuesPassedOverWhileLoadingAreCheckedAsRead)
+{
+	auto table = [](const std::vector<uint8_t>& value) {
+		std::vector<uint8_t> bytes = {
+		    0x68, 0, 0, 0, 0, 0, 0, 0,                // version 104
+		    0x38, 0, 0, 0, 0, 0, 0, 0,                // column section at 56
+		    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		    0x28, 0, 0, 0, 0, 0, 0, 0,                // pool at 40
+		    2, 0, 0, 0, 8, 0, 0, 0, 'U', 0, 0, 0, 'A', 0, 0, 0, // "U", "A"
+		    0x48, 0, 0, 0, 0, 0, 0, 0,                // rows at 72
+		    1, 0, 0, 0, 2, 0, 0, 0,                   // one string column
+		    1, 0, 0, 0, 1, 0, 0, 0,                   // 1 present row of 1 stored
+		    7, 0, 0, 0, 1,                            // id 7, present
+		};
+		bytes.insert(bytes.end(), value.begin(), value.end());
+		const std::vector<uint8_t> record = {
+		    0, 0, 0, 0, 0,                            // flags
+		    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,       // unused, label "U", unused
+		    1, 0, 0, 0, 1, 0, 0, 0,                   // 1 row name, 1 column name
+		    1, 0, 0, 0, 1, 0, 0, 0,                   // row "A", column "A"
+		};
+		bytes.insert(bytes.end(), record.begin(), record.end());
+		return bytes;
+	};
+	struct Case {
+		const char* what;
+		std::vector<uint8_t> value;
+		const char* text; // null: the load fails
+	};
+	const Case cases[] = {
+	    {"wide", {0, 3, 0, 0, 0, 'h', 0, 'i', 0, 0, 0}, "hi"},
+	    {"narrow", {1, 3, 0, 0, 0, 'h', 'i', 0}, "hi"},
+	    {"empty", {0, 0, 0, 0, 0}, ""},
+	    {"narrow flag 2", {2, 1, 0, 0, 0, 0}, nullptr},
+	    {"4097 characters", {0, 0x02, 0x10, 0, 0}, nullptr},
+	    {"count -1", {0, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
+	    {"characters cut short", {0, 200, 0, 0, 0, 'h', 0}, nullptr},
+	};
+	for (const Case& c : cases) {
+		const bool loaded = LoadHandWrittenTable("Hand", table(c.value));
+		EXPECT_EQ(loaded, c.text != nullptr) << c.what;
+		if (loaded && c.text) {
+			EXPECT_EQ(ReadAll(0), (std::vector<std::vector<std::string>>{{"A", c.text}})) << c.what;
+		}
+	}
+}
+
 // Structural faults, each written into a good version-106 table; every one must fail the load.
 TEST_F(ResourceDatabaseTest, RefusesInconsistentTables)
 {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -117,7 +119,10 @@ TEST_F(StringTest, SetFloatDropsTrailingZerosButKeepsOneDecimal)
 		{3.0f, 0, u"3.0"},   {0.5f, 4, u"0.5"},     {1.5f, 5, u"1.5"},  {2.0f, 2, u"2.0"},
 		{-0.25f, 5, u"-0.25"}, {100.0f, 5, u"100.0"}, {1.0f, 99, u"1.0"}, {0.125f, 2, u"0.13"},
 		{0.015625f, 5, u"0.01563"}, {-0.015625f, 5, u"-0.01563"}, {9.96875f, 1, u"10.0"}, {-9.96875f, 1, u"-10.0"},
-		{0.1f, 5, u"0.1"}, {1e10f, 2, u"10000000000.0"},
+		{0.1f, 5, u"0.1"}, {1e10f, 2, u"10000000000.0"}, {-0.0f, 5, u"-0.0"}, {-0.000001f, 5, u"-0.0"},
+		{1e-30f, 30, u"0.000000000000000000000000000001"}, {FLT_TRUE_MIN, 30, u"0.0"},
+		{FLT_MAX, 1, u"340282346638528859811704183484516925440.0"}, {std::numeric_limits<float>::infinity(), 5, u"inf"},
+		{-std::numeric_limits<float>::infinity(), 5, u"-inf"}, {std::numeric_limits<float>::quiet_NaN(), 5, u"nan"},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(Text(L_String(c.value, c.decimals)), c.expected) << c.value << " " << c.decimals;
