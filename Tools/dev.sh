@@ -34,13 +34,38 @@ configure_and_build() {
 	cmake --build "$dir" -j "$jobs"
 }
 
+# One line per stage; what the stage prints goes to log. A failed stage shows the end of the log.
+run_stage() {
+	local title=$1 log=$2
+	shift 2
+	printf '%s ... ' "$title"
+	if "$@" >>"$log" 2>&1; then
+		echo "done"
+		return 0
+	fi
+	echo "FAILED"
+	tail -n 25 "$log" | sed 's/^/    /'
+	echo "The whole output is in $log"
+	return 1
+}
+
 run_main() {
-	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	mkdir -p "$build"
+	local log="$build/dev-run.log"
+	: >"$log"
+	echo "Build output goes to $log"
+	run_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+	run_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs" || exit 1
 	local host="$build/Tools/ScriptHost/ScriptHost"
 	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
 	# Until the editor exists, the main program is the front-end scene in the script host: its
 	# Setup, 10 seconds of game time, and the trace of every call it made.
 	if [ -x "$host" ] && [ -f "$plugin" ]; then
+		echo
+		echo "== The front-end scene plug-in (${plugin#"$root"/}) in the stand-in game host (${host#"$root"/})"
+		echo "   Setup runs, then the game and system clocks advance 10 seconds. One line per call:"
+		echo "   @Entry(...) the host calls the plug-in, Method(arguments) -> result the plug-in calls the game."
+		echo
 		exec "$host" "$plugin" --fixture "$root/Scripts/Missions/FrontScene/FrontScene.names.json" --strict
 	fi
 	echo
@@ -51,6 +76,7 @@ run_main() {
 }
 
 run_tests() {
+	bash "$root/Tools/check-format.sh"
 	local ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
 	# The OpenGL tests draw through EGL's surfaceless platform; Mesa's software rasterizer
 	# gives the same pixels on every machine, with or without a GPU.
