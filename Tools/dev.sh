@@ -35,7 +35,7 @@ configure_and_build() {
 }
 
 # One line per stage; what the stage prints goes to log. A failed stage shows the end of the log.
-run_stage() {
+quiet_stage() {
 	local title=$1 log=$2
 	shift 2
 	printf '%s ... ' "$title"
@@ -54,8 +54,8 @@ run_main() {
 	local log="$build/dev-run.log"
 	: >"$log"
 	echo "Build output goes to $log"
-	run_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
-	run_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs" || exit 1
+	quiet_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+	quiet_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs" || exit 1
 	local host="$build/Tools/ScriptHost/ScriptHost"
 	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
 	# Until the editor exists, the main program is the front-end scene in the script host: its
