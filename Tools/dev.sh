@@ -63,8 +63,9 @@ run_main() {
 	if [ -x "$host" ] && [ -f "$plugin" ]; then
 		echo
 		echo "== The front-end scene plug-in (${plugin#"$root"/}) in the stand-in game host (${host#"$root"/})"
-		echo "   Setup runs, then the game and system clocks advance 10 seconds. One line per call:"
-		echo "   @Entry(...) the host calls the plug-in, Method(arguments) -> result the plug-in calls the game."
+		echo "   Setup runs, then the game and system clocks advance 10 seconds. One line per call: a line"
+		echo "   starting with @ is the host calling the plug-in (@Setup, @Event(code, p1, p2)), the others"
+		echo "   are the plug-in's calls to the game, as Method(arguments) -> result. README.md says more."
 		echo
 		exec "$host" "$plugin" --fixture "$root/Scripts/Missions/FrontScene/FrontScene.names.json" --strict
 	fi
