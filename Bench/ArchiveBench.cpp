@@ -142,10 +142,7 @@ void LooseLookupsWalkingTheFolder(benchmark::State& state)
 		for (const L_String& pattern : patterns)
 		{
 			bool any = false;
-			EnumerateFolder(
-				pattern, [](const L_String&, void* user, bool)
-				{ *static_cast<bool*>(user) = true; },
-				&any,
+			EnumerateFolder(pattern, [](const L_String&, void* user, bool) { *static_cast<bool*>(user) = true; }, &any,
 				ENUMERATE_RECURSE | ENUMERATE_MAKE_ABSOLUTE | ENUMERATE_FILES);
 			found += any;
 		}

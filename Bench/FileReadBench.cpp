@@ -19,8 +19,7 @@ constexpr size_t FileSize = 10 * 1024 * 1024;
 // The sample file, written once per run into the temporary folder and removed at exit.
 const std::string& SampleFile()
 {
-	static const std::string path = []
-	{
+	static const std::string path = [] {
 		char name[] = "/tmp/tovara-bench-XXXXXX";
 		const int descriptor = mkstemp(name);
 		std::vector<uint32_t> words(FileSize / 4);
@@ -30,8 +29,7 @@ const std::string& SampleFile()
 			std::abort();
 		close(descriptor);
 		static const std::string kept = name;
-		std::atexit([]
-			{ unlink(kept.c_str()); });
+		std::atexit([] { unlink(kept.c_str()); });
 		return std::string(name);
 	}();
 	return path;

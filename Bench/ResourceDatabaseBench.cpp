@@ -24,10 +24,9 @@ constexpr int COLUMNS = 20;
 constexpr int ROW_NAMES = 500 - 1 - COLUMNS;
 
 // The database's folder, removed again when the program ends.
-struct BenchFolder
-{
+struct BenchFolder {
 	std::filesystem::path path = std::filesystem::temp_directory_path() /
-		("TovaraResourceDatabaseBench." + std::to_string(getpid()));
+	                             ("TovaraResourceDatabaseBench." + std::to_string(getpid()));
 	~BenchFolder()
 	{
 		std::error_code ignored;
@@ -38,28 +37,24 @@ struct BenchFolder
 const std::string& DatabasePath()
 {
 	static const BenchFolder holder;
-	static const std::string path = []
-	{
+	static const std::string path = [] {
 		const std::filesystem::path& folder = holder.path;
 		const std::string index = (folder / "Bench.rdx").string();
 		rdbgen::RdbDatabase database;
 		database.title = u"Bench";
 		static const uint32_t kinds[COLUMNS] = {0, 0, 0, 0, 1, 2, 3, 0, 1, 4, 0, 0, 1, 2, 3, 0, 1, 0, 2, 0};
-		for (int t = 0; t < TABLES; ++t)
-		{
+		for (int t = 0; t < TABLES; ++t) {
 			rdbgen::RdbTable table;
 			table.typeName = u"Table" + std::u16string(1, char16_t(u'A' + t / 26)) + char16_t(u'a' + t % 26);
 			table.label = table.typeName + u"Label";
 			for (int c = 0; c < COLUMNS; ++c)
 				table.columns.push_back({table.typeName + u"Column" + char16_t(u'A' + c), kinds[c]});
-			for (int r = 0; r < ROWS; ++r)
-			{
+			for (int r = 0; r < ROWS; ++r) {
 				rdbgen::RdbRow row;
 				row.id = uint32_t(r);
 				row.name = table.typeName + u"Row" + char16_t(u'A' + r % ROW_NAMES / 26) + char16_t(u'a' + r % ROW_NAMES % 26) +
-					char16_t(u'0' + r % ROW_NAMES / 260);
-				for (int c = 0; c < COLUMNS; ++c)
-				{
+				           char16_t(u'0' + r % ROW_NAMES / 260);
+				for (int c = 0; c < COLUMNS; ++c) {
 					rdbgen::RdbValue value;
 					if (kinds[c] == 1)
 						value.bits = std::bit_cast<uint32_t>(float(r) * 0.25f + float(c));
@@ -85,8 +80,7 @@ void ReadEveryRow(L_ResourceDatabase& database, benchmark::State& state)
 {
 	std::vector<L_String> values(COLUMNS);
 	L_String name;
-	for (int32_t type = 0; type < database.GetTypeCount(); ++type)
-	{
+	for (int32_t type = 0; type < database.GetTypeCount(); ++type) {
 		database.BeginRows(type);
 		database.BindName(&name);
 		for (int c = 0; c < database.GetColumnCount(type); ++c)
@@ -115,8 +109,7 @@ void BM_LoadAndReadAllRows(benchmark::State& state)
 {
 	const L_String path(DatabasePath().c_str());
 	L_ResourceDatabase database;
-	for (auto _ : state)
-	{
+	for (auto _ : state) {
 		if (!database.Load(path))
 			state.SkipWithError("load failed");
 		ReadEveryRow(database, state);
@@ -130,12 +123,10 @@ void BM_CatalogueReading(benchmark::State& state)
 {
 	L_ResourceDatabase database;
 	database.Load(L_String(DatabasePath().c_str()));
-	for (auto _ : state)
-	{
+	for (auto _ : state) {
 		L_String name;
 		int32_t id = 0;
-		for (int32_t type = 0; type < database.GetTypeCount(); ++type)
-		{
+		for (int32_t type = 0; type < database.GetTypeCount(); ++type) {
 			database.BeginRows(type);
 			database.BindName(&name);
 			database.SeekRows();
@@ -157,11 +148,9 @@ void BM_ReadFileBytes(benchmark::State& state)
 		files.push_back(entry.path().string());
 	std::vector<char> buffer;
 	size_t total = 0;
-	for (auto _ : state)
-	{
+	for (auto _ : state) {
 		total = 0;
-		for (const std::string& path : files)
-		{
+		for (const std::string& path : files) {
 			FILE* file = std::fopen(path.c_str(), "rb");
 			if (!file)
 				continue;

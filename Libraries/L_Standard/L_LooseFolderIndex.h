@@ -40,7 +40,7 @@ private:
 	bool ResolvedPrefix(const L_String& relativeFolder, L_String& prefix) const;
 
 	L_String m_root;
-	std::vector<L_String> m_files; // program paths, in walk order
+	std::vector<L_String> m_files;                                   // program paths, in walk order
 	std::unordered_map<std::string, std::vector<uint32_t>> m_byName; // file name -> files
 	std::unordered_map<std::string, std::vector<uint32_t>> m_byPath; // relative path -> files
 	std::vector<Folder> m_folders;

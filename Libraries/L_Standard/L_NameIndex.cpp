@@ -5,8 +5,7 @@ uint32_t L_NameIndex::Hash(const L_String& name)
 	// FNV-1a over the UTF-16 units.
 	uint32_t hash = 2166136261u;
 	const char16_t* text = name.GetText();
-	for (uint32_t i = 0; i < name.GetLength(); ++i)
-	{
+	for (uint32_t i = 0; i < name.GetLength(); ++i) {
 		hash = (hash ^ (text[i] & 0xFF)) * 16777619u;
 		hash = (hash ^ (text[i] >> 8)) * 16777619u;
 	}
@@ -31,8 +30,7 @@ void L_NameIndex::Grow()
 	old.swap(m_slots);
 	m_slots.assign(old.empty() ? 16 : old.size() * 2, 0);
 	const size_t mask = m_slots.size() - 1;
-	for (uint64_t slot : old)
-	{
+	for (uint64_t slot : old) {
 		if (slot == 0)
 			continue;
 		size_t at = uint32_t(slot >> 32) & mask;

@@ -4,8 +4,7 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // The smallest serial string: its narrow flag and its count.
 constexpr uint64_t SerialStringSize = 5;
@@ -44,8 +43,7 @@ bool SeekTo(L_File& file, uint64_t position)
 bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out, bool readingRows)
 {
 	uint32_t word = 0;
-	switch (kind)
-	{
+	switch (kind) {
 	case KindInteger:
 	case KindReference:
 		if (!file.ReadU32(word))
@@ -91,15 +89,12 @@ L_ResourceDatabase& GetResourceDatabase()
 bool L_ResourceDatabase::Load(const L_String& indexPath)
 {
 	Clear();
-	if (!OpenIndex(indexPath))
-	{
+	if (!OpenIndex(indexPath)) {
 		Clear();
 		return false;
 	}
-	for (Type& type : m_types)
-	{
-		if (!OpenTable(type))
-		{
+	for (Type& type : m_types) {
+		if (!OpenTable(type)) {
 			Clear();
 			return false;
 		}
@@ -151,8 +146,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 	if (!file.ReadU32(count) || !Fits(file, count, 8 + 3 * SerialStringSize))
 		return false;
 	m_versionList.resize(count);
-	for (VersionRecord& record : m_versionList)
-	{
+	for (VersionRecord& record : m_versionList) {
 		if (!SkipBytes(file, 4) || !file.ReadU32(record.value))
 			return false;
 		for (L_String& text : record.texts)
@@ -174,8 +168,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 		if (m_indexPath[i] == u'\\' || m_indexPath[i] == u'/')
 			folderLength = i + 1;
 	const L_String extension(u".rtb");
-	for (uint32_t i = 0; i < count; ++i)
-	{
+	for (uint32_t i = 0; i < count; ++i) {
 		Type& type = m_types[i];
 		if (!type.name.Read(file))
 			return false;
@@ -184,8 +177,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 		type.tablePath.Append(extension);
 		if (type.tablePath.GetLength() != folderLength + type.name.GetLength() + extension.GetLength())
 			return false; // too long for a path
-		m_typeIndex.Insert(i, [this](uint32_t k) -> const L_String&
-			{ return m_types[k].name; });
+		m_typeIndex.Insert(i, [this](uint32_t k) -> const L_String& { return m_types[k].name; });
 	}
 	return true;
 }
@@ -195,24 +187,22 @@ bool L_ResourceDatabase::OpenTable(Type& type)
 	L_File file;
 	uint64_t columnOffset = 0, poolOffset = 0;
 	if (!file.Open(type.tablePath) || !file.ReadU32(type.version) || !SkipBytes(file, 4) ||
-		!ReadU64(file, columnOffset) || !SkipBytes(file, 16) || !ReadU64(file, poolOffset))
+	    !ReadU64(file, columnOffset) || !SkipBytes(file, 16) || !ReadU64(file, poolOffset))
 		return false;
 	if (type.version < OldestTableVersion || type.version > NewestTableVersion)
 		return false;
 
 	const bool read = SeekTo(file, poolOffset) && ReadPool(file) && SeekTo(file, columnOffset) &&
-		ReadRows(file, type) && ReadTypeRecord(file, type) &&
-		(type.version != 106 || ReadRowVersions(file, type));
+	                  ReadRows(file, type) && ReadTypeRecord(file, type) &&
+	                  (type.version != 106 || ReadRowVersions(file, type));
 	m_pool.Reset(1, 5);
 	if (!read)
 		return false;
 
 	type.rowIndex.Reserve(uint32_t(type.rows.size()));
 	type.idLimit = 0;
-	for (uint32_t i = 0; i < type.rows.size(); ++i)
-	{
-		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String&
-			{ return type.rows[k].name; });
+	for (uint32_t i = 0; i < type.rows.size(); ++i) {
+		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String& { return type.rows[k].name; });
 		if (type.rows[i].id + 1 > type.idLimit)
 			type.idLimit = type.rows[i].id + 1;
 	}
@@ -232,8 +222,7 @@ bool L_ResourceDatabase::ReadPool(L_File& file)
 	m_pool.Reset(count, 5);
 	L_String name;
 	size_t at = 0;
-	for (uint32_t i = 0; i < count; ++i)
-	{
+	for (uint32_t i = 0; i < count; ++i) {
 		size_t length = 0;
 		while (at + length < units.size() && units[at + length] != 0)
 			++length;
@@ -267,8 +256,7 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	// so rows x columns stays bounded by the file's size; counting the valueless kinds too would
 	// let a table of a few hundred kilobytes cost billions of steps.
 	std::vector<uint32_t> valueKinds;
-	for (Column& column : type.columns)
-	{
+	for (Column& column : type.columns) {
 		if (!file.ReadU32(column.kind))
 			return false;
 		if (column.kind <= KindText)
@@ -279,13 +267,10 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	if (!file.ReadU32(rowCount))
 		return false;
 	const bool flagged = type.version >= FirstFlaggedTableVersion;
-	if (flagged)
-	{
+	if (flagged) {
 		if (!file.ReadU32(storedCount) || rowCount > storedCount || !Fits(file, storedCount, 5))
 			return false;
-	}
-	else
-	{
+	} else {
 		if (!Fits(file, rowCount, 4))
 			return false;
 		storedCount = rowCount;
@@ -293,8 +278,7 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	type.rows.resize(rowCount);
 
 	uint32_t present = 0;
-	for (uint32_t i = 0; i < storedCount; ++i)
-	{
+	for (uint32_t i = 0; i < storedCount; ++i) {
 		uint32_t id = 0;
 		uint8_t flag = 1;
 		if (!file.ReadU32(id) || (flagged && !ReadU8(file, flag)))
@@ -315,8 +299,7 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 {
 	uint32_t labelId = 0, rowNames = 0, columnNames = 0;
-	if (type.version == 100)
-	{
+	if (type.version == 100) {
 		uint32_t words[9];
 		if (!file.Read(words, 4, 9))
 			return false;
@@ -326,12 +309,10 @@ bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 		labelId = words[6];
 		rowNames = words[7];
 		columnNames = words[8];
-	}
-	else
-	{
+	} else {
 		uint8_t flags[5];
 		if (!file.Read(flags, 1, 5) || !SkipBytes(file, 4) || !file.ReadU32(labelId) ||
-			(type.version >= 102 && !SkipBytes(file, 4)) || !file.ReadU32(rowNames) || !file.ReadU32(columnNames))
+		    (type.version >= 102 && !SkipBytes(file, 4)) || !file.ReadU32(rowNames) || !file.ReadU32(columnNames))
 			return false;
 		type.typeFlag = flags[0] != 0;
 		type.secondFlag = flags[2] != 0;
@@ -339,14 +320,12 @@ bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 	}
 	if (rowNames > type.rows.size() || columnNames > type.columns.size() || !PoolString(labelId, type.label))
 		return false;
-	for (uint32_t i = 0; i < rowNames; ++i)
-	{
+	for (uint32_t i = 0; i < rowNames; ++i) {
 		uint32_t id = 0;
 		if (!file.ReadU32(id) || !PoolString(id, type.rows[i].name))
 			return false;
 	}
-	for (uint32_t i = 0; i < columnNames; ++i)
-	{
+	for (uint32_t i = 0; i < columnNames; ++i) {
 		uint32_t id = 0;
 		if (!file.ReadU32(id) || !PoolString(id, type.columns[i].name))
 			return false;
@@ -380,8 +359,7 @@ int32_t L_ResourceDatabase::FindType(const L_String& name) const
 {
 	if (!m_loaded)
 		return -1;
-	return m_typeIndex.Find(name, [this](uint32_t k) -> const L_String&
-		{ return m_types[k].name; });
+	return m_typeIndex.Find(name, [this](uint32_t k) -> const L_String& { return m_types[k].name; });
 }
 
 int32_t L_ResourceDatabase::FindColumn(int32_t type, const L_String& name) const
@@ -401,8 +379,7 @@ bool L_ResourceDatabase::FindRow(int32_t type, const L_String& name, int32_t& id
 	const Type* t = GetType(type);
 	if (!t)
 		return false;
-	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String&
-		{ return t->rows[k].name; });
+	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String& { return t->rows[k].name; });
 	if (row < 0)
 		return false;
 	id = int32_t(t->rows[row].id);
@@ -514,8 +491,7 @@ bool L_ResourceDatabase::BeginRows(int32_t type)
 		return false;
 	m_bindings.assign(t->columns.size(), nullptr);
 	m_currentType = type;
-	if (!m_table.Open(t->tablePath) || !SeekRows())
-	{
+	if (!m_table.Open(t->tablePath) || !SeekRows()) {
 		EndRows();
 		return false;
 	}
@@ -553,8 +529,7 @@ bool L_ResourceDatabase::ReadRow()
 	if (!t || !m_table.IsOpen() || m_currentRow >= t->rows.size())
 		return false;
 	uint8_t idAndFlag[5]; // the id, which the structure already has, and the present flag
-	do
-	{
+	do {
 		if (!m_table.Read(idAndFlag, 1, sizeof idAndFlag))
 			return false;
 	} while (idAndFlag[4] == 0);

@@ -24,14 +24,7 @@ public:
 	static constexpr uint32_t FirstFlaggedTableVersion = 103; // rows carry a present flag
 	static constexpr uint32_t TableHeaderSize = 40;
 	static constexpr uint32_t RowBlockSkip = 8;
-	enum ColumnKind : uint32_t
-	{
-		KindInteger = 0,
-		KindReal = 1,
-		KindString = 2,
-		KindReference = 3,
-		KindText = 4
-	};
+	enum ColumnKind : uint32_t { KindInteger = 0, KindReal = 1, KindString = 2, KindReference = 3, KindText = 4 };
 	// Row ids size the editor's id-indexed arrays, so a table whose ids reach this limit is
 	// refused rather than making the editor allocate billions of records.
 	static constexpr uint32_t RowIdLimit = 1u << 24;
@@ -78,22 +71,18 @@ public:
 	void EndRows();
 
 private:
-	struct Column
-	{
+	struct Column {
 		L_String name;
 		uint32_t kind = 0;
 	};
-	struct Row
-	{
+	struct Row {
 		uint32_t id = 0;
 		L_String name;
 	};
-	struct RowVersion
-	{
+	struct RowVersion {
 		uint32_t ids[4] = {};
 	};
-	struct Type
-	{
+	struct Type {
 		L_String name;
 		L_PathString tablePath;
 		L_String label;
@@ -123,15 +112,14 @@ private:
 	bool m_loaded = false;
 	L_String m_title;
 	std::vector<uint32_t> m_idList;
-	struct VersionRecord
-	{
+	struct VersionRecord {
 		uint32_t value = 0;
 		L_String texts[3];
 	};
 	std::vector<VersionRecord> m_versionList;
 	std::vector<Type> m_types;
 	L_NameIndex m_typeIndex;
-	CNameList m_pool; // the string pool of the table being loaded
+	CNameList m_pool;   // the string pool of the table being loaded
 	L_String m_scratch; // a string value on its way to its binding
 
 	// The row reader.

@@ -68,7 +68,7 @@ public:
 	// World and answers. Answers are per method name and cover all its overloads; they are
 	// applied after the host's own handling, so a registration still arms.
 	ScriptWorld& World() { return m_world; }
-	void Respond(const std::string& method, const Answer& answer); // every call
+	void Respond(const std::string& method, const Answer& answer);                 // every call
 	void RespondQueue(const std::string& method, const std::vector<Answer>& answers); // one per call, then the default
 	void RespondWith(const std::string& method, Callback callback);
 	void ClearResponses() { m_responses.clear(); }
@@ -151,6 +151,6 @@ private:
 	int64_t m_systemMs = 0;
 	bool m_paused = false;
 	int m_scriptStatus = 0;
-	int m_depth = 0; // entry points running
+	int m_depth = 0;        // entry points running
 	bool m_delivering = false;
 };

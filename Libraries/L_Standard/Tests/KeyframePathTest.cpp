@@ -24,8 +24,7 @@ float AngleAboutZ(const L_Quaternion& q)
 
 Bytes Saved(const L_KeyframePath& path)
 {
-	return WriteToBytes([&](L_File& file)
-		{ return path.Save(file); });
+	return WriteToBytes([&](L_File& file) { return path.Save(file); });
 }
 
 L_KeyframePath Turning(int keys, uint32_t mode)
@@ -199,7 +198,8 @@ TEST_F(KeyframePath, BadFilesFail)
 		{"more keys than bytes", 12, 4},
 		{"a huge key count", 12, 0xFFFFFFFF},
 		{"a gap in the ids", 16 + 96, 2},
-		{"a negative id", 16, 0x80000000}};
+		{"a negative id", 16, 0x80000000},
+	};
 	for (const Case& c : cases)
 	{
 		Bytes bad = good;

@@ -50,6 +50,8 @@ TEST(ScriptHostProgram, CommandRunsTheStepsAndPrintsTheTrace)
 	ASSERT_GT(lines.size(), 10u);
 	EXPECT_EQ(lines.front(), "@Setup");
 	std::vector<std::string> tail(lines.end() - 9, lines.end());
-	EXPECT_EQ(tail, (std::vector<std::string>{"@Event(5, 100, 0)", "EndGame(false)", "@Save", "@Load", "SetCampaignScore(1)", "GetMapWaypointID(\"WP_A\") -> 1", "RegisterCountdownGameTimer(9, 0.1)", "@Event(0, 9, 0)", "SetCampaignScore(9)"}))
+	EXPECT_EQ(tail, (std::vector<std::string>{"@Event(5, 100, 0)", "EndGame(false)", "@Save", "@Load",
+						"SetCampaignScore(1)", "GetMapWaypointID(\"WP_A\") -> 1",
+						"RegisterCountdownGameTimer(9, 0.1)", "@Event(0, 9, 0)", "SetCampaignScore(9)"}))
 		<< "not ending as expected";
 }
