@@ -34,13 +34,39 @@ configure_and_build() {
 	cmake --build "$dir" -j "$jobs"
 }
 
+# One line per stage; what the stage prints goes to log. A failed stage shows the end of the log.
+quiet_stage() {
+	local title=$1 log=$2
+	shift 2
+	printf '%s ... ' "$title"
+	if "$@" >>"$log" 2>&1; then
+		echo "done"
+		return 0
+	fi
+	echo "FAILED"
+	tail -n 25 "$log" | sed 's/^/    /'
+	echo "The whole output is in $log"
+	return 1
+}
+
 run_main() {
-	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	mkdir -p "$build"
+	local log="$build/dev-run.log"
+	: >"$log"
+	echo "Build output goes to $log"
+	quiet_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+	quiet_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs" || exit 1
 	local host="$build/Tools/ScriptHost/ScriptHost"
 	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
 	# Until the editor exists, the main program is the front-end scene in the script host: its
 	# Setup, 10 seconds of game time, and the trace of every call it made.
 	if [ -x "$host" ] && [ -f "$plugin" ]; then
+		echo
+		echo "== The front-end scene plug-in (${plugin#"$root"/}) in the stand-in game host (${host#"$root"/})"
+		echo "   Setup runs, then the game and system clocks advance 10 seconds. One line per call: a line"
+		echo "   starting with @ is the host calling the plug-in (@Setup, @Event(code, p1, p2)), the others"
+		echo "   are the plug-in's calls to the game, as Method(arguments) -> result. README.md says more."
+		echo
 		exec "$host" "$plugin" --fixture "$root/Scripts/Missions/FrontScene/FrontScene.names.json" --strict
 	fi
 	echo
@@ -144,6 +170,7 @@ run_tests() {
 	xvfb=()
 	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
+	run_stage "Format of the C++ sources" bash "$root/Tools/check-format.sh"
 	# The plug-in tests run here too: they drive plug-ins with hostile event numbers.
 	run_stage "Unit and plug-in tests under AddressSanitizer and UndefinedBehaviorSanitizer" asan_stage
 	run_stage "Fuzz targets, bounded, under AddressSanitizer" fuzz_stage

@@ -268,6 +268,13 @@ bool L_File::FlushWrites()
 	return !m_writeFailed;
 }
 
+bool L_File::SyncToDisk()
+{
+	if (m_mode != ModeDisk || !m_write)
+		return false;
+	return FlushWrites() && fsync(m_descriptor) == 0;
+}
+
 bool L_File::DiskWrite(const void* data, size_t bytes)
 {
 	if (!m_write || m_writeFailed)

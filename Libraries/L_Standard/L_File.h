@@ -78,6 +78,9 @@ public:
 	bool CanWrite() const { return m_mode == ModeDisk || m_write; }
 	// False when not open, or when buffered bytes could not be written.
 	bool Close();
+	// A disk file made for writing: writes what is buffered and waits until the file's bytes
+	// are on the disk. False when any write failed.
+	bool SyncToDisk();
 
 	// Transfer. size x count is checked for overflow; a transfer of 0 bytes succeeds at once.
 	// A short disk read leaves the position after the bytes that arrived. Small transfers that

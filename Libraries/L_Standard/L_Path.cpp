@@ -9,10 +9,12 @@
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -458,16 +460,43 @@ bool DeleteFileForced(const L_String& path)
 	return deleted;
 }
 
+namespace
+{
+// Waits until what was written to path (a file or a folder's entries) is on the disk.
+bool SyncToDisk(const std::string& path, int flags)
+{
+	const int descriptor = open(path.c_str(), flags | O_CLOEXEC);
+	if (descriptor < 0)
+		return false;
+	const bool synced = fsync(descriptor) == 0;
+	return close(descriptor) == 0 && synced;
+}
+}
+
 bool ReplaceFileWith(const L_String& target, const L_String& source)
 {
 	if (target.IsEmpty() || source.IsEmpty())
 		return false;
 	const std::string from = SystemPath(source);
+	const std::string to = SystemPath(target);
 	struct stat info;
-	if (stat(from.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+	if (stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
 		return false;
-	const bool renamed = std::rename(from.c_str(), SystemPath(target).c_str()) == 0;
+	// Only a file (or a link, which goes itself) is ever replaced: a rename over a device or a
+	// folder would remove it.
+	if (lstat(to.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+		return false;
+	// The bytes reach the disk before the name does, so a crash cannot leave the name on a
+	// file that was never written out.
+	if (!SyncToDisk(from, O_RDONLY))
+		return false;
+	const bool renamed = std::rename(from.c_str(), to.c_str()) == 0;
 	InvalidatePathCache();
+	if (renamed)
+	{
+		const size_t slash = to.rfind('/');
+		SyncToDisk(slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash), O_RDONLY | O_DIRECTORY);
+	}
 	return renamed;
 }
 
@@ -506,13 +535,27 @@ bool CreateDirectoryTree(const L_String& path)
 
 namespace
 {
+// The folders a walk is in, from the start down: a link to one of them would lead round for
+// ever, so each is entered once.
+using FolderChain = std::vector<std::pair<dev_t, ino_t>>;
+
 void WalkFolder(const std::string& pattern, const L_String& folder, EnumerateFolderCallback callback, void* userData,
-	uint32_t flags)
+	uint32_t flags, FolderChain& chain)
 {
 	L_String prefix(folder);
 	if (!prefix.IsEmpty())
 		prefix.AddTrailingBackslash();
-	const std::vector<FolderEntry> entries = ListFolder(prefix.IsEmpty() ? std::string() : SystemPath(prefix));
+	const std::string system = prefix.IsEmpty() ? std::string() : SystemPath(prefix);
+	struct stat info;
+	const bool known = stat(system.empty() ? "." : system.c_str(), &info) == 0;
+	if (known)
+	{
+		const std::pair<dev_t, ino_t> identity(info.st_dev, info.st_ino);
+		if (std::find(chain.begin(), chain.end(), identity) != chain.end())
+			return;
+		chain.push_back(identity);
+	}
+	const std::vector<FolderEntry> entries = ListFolder(system);
 	for (const FolderEntry& entry : entries)
 	{
 		if (entry.name[0] == '.' || !MatchSystemPattern(pattern, entry.name))
@@ -525,18 +568,21 @@ void WalkFolder(const std::string& pattern, const L_String& folder, EnumerateFol
 		full.Append(name);
 		callback(full, userData, entry.isFolder);
 	}
-	if ((flags & ENUMERATE_RECURSE) == 0)
-		return;
-	for (const FolderEntry& entry : entries)
+	if ((flags & ENUMERATE_RECURSE) != 0)
 	{
-		if (!entry.isFolder || entry.name[0] == '.')
-			continue;
-		L_String name;
-		ProgramPath(entry.name.c_str(), name);
-		L_String sub(prefix);
-		sub.Append(name);
-		WalkFolder(pattern, sub, callback, userData, flags);
+		for (const FolderEntry& entry : entries)
+		{
+			if (!entry.isFolder || entry.name[0] == '.')
+				continue;
+			L_String name;
+			ProgramPath(entry.name.c_str(), name);
+			L_String sub(prefix);
+			sub.Append(name);
+			WalkFolder(pattern, sub, callback, userData, flags, chain);
+		}
 	}
+	if (known)
+		chain.pop_back();
 }
 }
 
@@ -554,5 +600,6 @@ void EnumerateFolder(const L_String& path, EnumerateFolderCallback callback, voi
 		else
 			MakeAbsolutePath(folder);
 	}
-	WalkFolder(WideToUtf8(pattern.GetText(), pattern.GetLength()), folder, callback, userData, flags);
+	FolderChain chain;
+	WalkFolder(WideToUtf8(pattern.GetText(), pattern.GetLength()), folder, callback, userData, flags, chain);
 }

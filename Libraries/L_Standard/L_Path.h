@@ -46,7 +46,9 @@ bool SetFileAttributesWide(uint32_t flags, const L_String& path);
 bool IsReadOnlyFile(const L_String& path);
 bool DeleteFileForced(const L_String& path); // a read-only file is deleted too
 // Renames a file over another in one step, so a save written to a temporary file either
-// replaces the old file whole or leaves it untouched. A read-only target is replaced too.
+// replaces the old file whole or leaves it untouched: the source is flushed to disk first and
+// the folder after the rename. A read-only target is replaced too; a target that is neither a
+// file nor a link (a folder, a device) is refused. Savers use L_SafeSave, which ends here.
 bool ReplaceFileWith(const L_String& target, const L_String& source);
 bool IsDirectory(const L_String& path);
 bool CreateDirectoryTree(const L_String& path); // true when the folder exists afterwards
@@ -61,7 +63,8 @@ enum : uint32_t
 // path is a folder and a pattern ("Textures\*.tga"; '*' and '?' match case-insensitively). The
 // callback gets the entry's path (folder + name), the user data and whether it is a folder.
 // Entries come in case-insensitive name order, those of a folder before its subfolders'
-// (depth first); names starting with '.' are never reported nor entered.
+// (depth first); names starting with '.' are never reported nor entered. A link to a folder the
+// walk is already in is reported but not entered, so a link loop is walked once.
 using EnumerateFolderCallback = void (*)(const L_String& path, void* userData, bool isFolder);
 void EnumerateFolder(const L_String& path, EnumerateFolderCallback callback, void* userData, uint32_t flags);
 

@@ -35,7 +35,7 @@ bool L_IndexBuffer::Create(uint32_t count, bool isDynamic, bool isWriteOnly)
 	if (FAILED(result))
 	{
 		buffer = nullptr;
-		L_Rasterizer::ReportError(157, result);
+		L_Rasterizer::ReportError(L_RasterizerError::IndexBufferCreate_CreateIndexBuffer, result);
 		return false;
 	}
 	indexCount = count;
@@ -53,7 +53,7 @@ void L_IndexBuffer::ReleaseBuffer()
 		return;
 	const HRESULT result = buffer->Release();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(158, result);
+		L_Rasterizer::ReportError(L_RasterizerError::IndexBufferReleaseBuffer_ReleaseIndexBuffer, result);
 	buffer = nullptr;
 	locked = false;
 }
@@ -98,7 +98,7 @@ uint16_t* L_IndexBuffer::Direct3DLock(uint32_t first, uint32_t count, uint32_t f
 	const HRESULT result = buffer->Lock(first * 2, count * 2, &data, flags);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(164, result);
+		L_Rasterizer::ReportError(L_RasterizerError::IndexBufferDirect3DLock_LockIndexBuffer, result);
 		return nullptr;
 	}
 	locked = true;
@@ -111,7 +111,7 @@ void L_IndexBuffer::Unlock()
 		return;
 	const HRESULT result = buffer->Unlock();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(159, result);
+		L_Rasterizer::ReportError(L_RasterizerError::IndexBufferUnlock_UnlockIndexBuffer, result);
 	locked = false;
 }
 
@@ -125,7 +125,7 @@ void L_IndexBuffer::SetIndices()
 	g_rasterizer.indices = this;
 	const HRESULT result = device->SetIndices(buffer);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(163, result);
+		L_Rasterizer::ReportError(L_RasterizerError::IndexBufferSetIndices_SetIndices, result);
 }
 
 // L_IndexBufferManager

@@ -235,13 +235,13 @@ bool SendAndEnable(RenderDevice* device, uint32_t index, const L_Light& light)
 	HRESULT result = device->SetLight(index, &sent);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(89, result);
+		L_Rasterizer::ReportError(L_RasterizerError::LightManagerEnableLight_SetLight, result);
 		return false;
 	}
 	result = device->LightEnable(index, true);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(90, result);
+		L_Rasterizer::ReportError(L_RasterizerError::LightManagerActivateLight_LightEnable, result);
 		return false;
 	}
 	return true;
@@ -339,7 +339,7 @@ void L_LightManager::DeactivateLight(HLLIGHT handle)
 	const HRESULT result = device->LightEnable(slot->index, false);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(91, result);
+		L_Rasterizer::ReportError(L_RasterizerError::LightManagerDeactivateLight_LightEnable, result);
 		return;
 	}
 	light->active = 0;
@@ -360,7 +360,7 @@ void L_LightManager::DeactivateAllLights()
 			const HRESULT result = device->LightEnable(slot->index, false);
 			if (FAILED(result))
 			{
-				L_Rasterizer::ReportError(92, result);
+				L_Rasterizer::ReportError(L_RasterizerError::LightManagerDeactivateAllLights_LightEnable, result);
 				return;
 			}
 			light->active = 0;
@@ -384,7 +384,7 @@ void L_LightManager::UpdateLight(HLLIGHT handle)
 	light->ToD3DLight(sent);
 	const HRESULT result = device->SetLight(slot->index, &sent);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(93, result);
+		L_Rasterizer::ReportError(L_RasterizerError::LightManagerUpdateLight_SetLight, result);
 }
 
 void L_LightManager::SuspendLights()
@@ -397,7 +397,7 @@ void L_LightManager::SuspendLights()
 		const HRESULT result = device->LightEnable(static_cast<Slot*>(node->value)->index, false);
 		if (FAILED(result))
 		{
-			L_Rasterizer::ReportError(91, result);
+			L_Rasterizer::ReportError(L_RasterizerError::LightManagerDeactivateLight_LightEnable, result);
 			return;
 		}
 	}

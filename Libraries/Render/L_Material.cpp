@@ -117,14 +117,14 @@ float Clamp(float value, float low, float high)
 	return value < low ? low : (value > high ? high : value);
 }
 
-void SendStageState(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value, uint32_t code)
+void SendStageState(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value, L_RasterizerError code)
 {
 	const HRESULT result = device->SetTextureStageState(stage, type, value);
 	if (FAILED(result))
 		L_Rasterizer::ReportError(code, result);
 }
 
-void SendSamplerState(RenderDevice* device, uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value, uint32_t code)
+void SendSamplerState(RenderDevice* device, uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value, L_RasterizerError code)
 {
 	const HRESULT result = device->SetSamplerState(sampler, type, value);
 	if (FAILED(result))
@@ -139,7 +139,7 @@ uint32_t Bits(float value)
 }
 
 // Sends a word when it differs from its mirror, and mirrors it either way.
-void StageWord(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value, uint32_t& mirrored, uint32_t code)
+void StageWord(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value, uint32_t& mirrored, L_RasterizerError code)
 {
 	if (value == mirrored)
 		return;
@@ -147,7 +147,7 @@ void StageWord(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE ty
 	SendStageState(device, stage, type, value, code);
 }
 
-void StageFloat(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE type, float value, float& mirrored, uint32_t code)
+void StageFloat(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE type, float value, float& mirrored, L_RasterizerError code)
 {
 	if (value == mirrored)
 		return;
@@ -155,7 +155,7 @@ void StageFloat(RenderDevice* device, uint32_t stage, D3DTEXTURESTAGESTATETYPE t
 	SendStageState(device, stage, type, Bits(value), code);
 }
 
-void SamplerWord(RenderDevice* device, uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value, uint32_t& mirrored, uint32_t code)
+void SamplerWord(RenderDevice* device, uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value, uint32_t& mirrored, L_RasterizerError code)
 {
 	if (value == mirrored)
 		return;
@@ -485,7 +485,7 @@ void L_Material::SetAsCurrentMaterial() const
 		{specular.r, specular.g, specular.b, specular.a}, {emissive.r, emissive.g, emissive.b, emissive.a}, power};
 	const HRESULT result = device->SetMaterial(&colors);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(94, result);
+		L_Rasterizer::ReportError(L_RasterizerError::MaterialSetAsCurrentMaterial_SetMaterial, result);
 	m.diffuse = diffuse;
 	m.specular = specular;
 	m.ambient = ambient;
@@ -506,24 +506,24 @@ void L_Material::SetAsCurrentMaterial() const
 	{
 		const L_MaterialStage& s = stages[n];
 		L_MaterialStage& k = m.stages[n];
-		StageWord(device, n, D3DTSS_COLOROP, s.colorOp, k.colorOp, 95);
-		StageWord(device, n, D3DTSS_ALPHAOP, s.alphaOp, k.alphaOp, 96);
+		StageWord(device, n, D3DTSS_COLOROP, s.colorOp, k.colorOp, L_RasterizerError::MaterialSetAsCurrentMaterial_COLOROP);
+		StageWord(device, n, D3DTSS_ALPHAOP, s.alphaOp, k.alphaOp, L_RasterizerError::MaterialSetAsCurrentMaterial_ALPHAOP);
 		if (s.colorOp == D3DTOP_DISABLE)
 			break;
-		StageWord(device, n, D3DTSS_COLORARG1, s.colorArg1, k.colorArg1, 102);
-		StageWord(device, n, D3DTSS_COLORARG2, s.colorArg2, k.colorArg2, 103);
-		StageWord(device, n, D3DTSS_COLORARG0, s.colorArg0, k.colorArg0, 104);
-		StageWord(device, n, D3DTSS_ALPHAARG1, s.alphaArg1, k.alphaArg1, 105);
-		StageWord(device, n, D3DTSS_ALPHAARG2, s.alphaArg2, k.alphaArg2, 106);
-		StageWord(device, n, D3DTSS_ALPHAARG0, s.alphaArg0, k.alphaArg0, 107);
-		StageWord(device, n, D3DTSS_RESULTARG, s.resultArg, k.resultArg, 108);
-		StageFloat(device, n, D3DTSS_BUMPENVLSCALE, s.bumpScale, k.bumpScale, 119);
-		StageFloat(device, n, D3DTSS_BUMPENVLOFFSET, s.bumpOffset, k.bumpOffset, 120);
-		StageFloat(device, n, D3DTSS_BUMPENVMAT00, s.bump00, k.bump00, 121);
-		StageFloat(device, n, D3DTSS_BUMPENVMAT01, s.bump01, k.bump01, 122);
-		StageFloat(device, n, D3DTSS_BUMPENVMAT10, s.bump10, k.bump10, 123);
-		StageFloat(device, n, D3DTSS_BUMPENVMAT11, s.bump11, k.bump11, 124);
-		StageWord(device, n, D3DTSS_CONSTANT, s.constant, k.constant, 125);
+		StageWord(device, n, D3DTSS_COLORARG1, s.colorArg1, k.colorArg1, L_RasterizerError::MaterialSetAsCurrentMaterial_COLORARG1);
+		StageWord(device, n, D3DTSS_COLORARG2, s.colorArg2, k.colorArg2, L_RasterizerError::MaterialSetAsCurrentMaterial_COLORARG2);
+		StageWord(device, n, D3DTSS_COLORARG0, s.colorArg0, k.colorArg0, L_RasterizerError::MaterialSetAsCurrentMaterial_COLORARG0);
+		StageWord(device, n, D3DTSS_ALPHAARG1, s.alphaArg1, k.alphaArg1, L_RasterizerError::MaterialSetAsCurrentMaterial_ALPHAARG1);
+		StageWord(device, n, D3DTSS_ALPHAARG2, s.alphaArg2, k.alphaArg2, L_RasterizerError::MaterialSetAsCurrentMaterial_ALPHAARG2);
+		StageWord(device, n, D3DTSS_ALPHAARG0, s.alphaArg0, k.alphaArg0, L_RasterizerError::MaterialSetAsCurrentMaterial_ALPHAARG0);
+		StageWord(device, n, D3DTSS_RESULTARG, s.resultArg, k.resultArg, L_RasterizerError::MaterialSetAsCurrentMaterial_RESULTARG);
+		StageFloat(device, n, D3DTSS_BUMPENVLSCALE, s.bumpScale, k.bumpScale, L_RasterizerError::MaterialSetAsCurrentMaterial_BUMPENVLSCALE);
+		StageFloat(device, n, D3DTSS_BUMPENVLOFFSET, s.bumpOffset, k.bumpOffset, L_RasterizerError::MaterialSetAsCurrentMaterial_BUMPENVLOFFSET);
+		StageFloat(device, n, D3DTSS_BUMPENVMAT00, s.bump00, k.bump00, L_RasterizerError::MaterialSetAsCurrentMaterial_BUMPENVMAT00);
+		StageFloat(device, n, D3DTSS_BUMPENVMAT01, s.bump01, k.bump01, L_RasterizerError::MaterialSetAsCurrentMaterial_BUMPENVMAT01);
+		StageFloat(device, n, D3DTSS_BUMPENVMAT10, s.bump10, k.bump10, L_RasterizerError::MaterialSetAsCurrentMaterial_BUMPENVMAT10);
+		StageFloat(device, n, D3DTSS_BUMPENVMAT11, s.bump11, k.bump11, L_RasterizerError::MaterialSetAsCurrentMaterial_BUMPENVMAT11);
+		StageWord(device, n, D3DTSS_CONSTANT, s.constant, k.constant, L_RasterizerError::MaterialSetAsCurrentMaterial_CONSTANT);
 	}
 
 	const bool lodBias = (L_Rasterizer::GetCaps().RasterCaps & D3DPRASTERCAPS_MIPMAPLODBIAS) != 0;
@@ -534,23 +534,23 @@ void L_Material::SetAsCurrentMaterial() const
 			break;
 		const L_MaterialSampler& s = samplers[n];
 		L_MaterialSampler& k = m.samplers[n];
-		SamplerWord(device, n, D3DSAMP_ADDRESSU, s.addressU, k.addressU, 109);
-		SamplerWord(device, n, D3DSAMP_ADDRESSV, s.addressV, k.addressV, 110);
-		SamplerWord(device, n, D3DSAMP_ADDRESSW, s.addressW, k.addressW, 111);
-		SamplerWord(device, n, D3DSAMP_BORDERCOLOR, s.borderColor, k.borderColor, 112);
-		SamplerWord(device, n, D3DSAMP_MAGFILTER, s.magFilter, k.magFilter, 113);
-		SamplerWord(device, n, D3DSAMP_MINFILTER, s.minFilter, k.minFilter, 114);
-		SamplerWord(device, n, D3DSAMP_MIPFILTER, s.mipFilter, k.mipFilter, 115);
+		SamplerWord(device, n, D3DSAMP_ADDRESSU, s.addressU, k.addressU, L_RasterizerError::MaterialSetAsCurrentMaterial_ADDRESSU);
+		SamplerWord(device, n, D3DSAMP_ADDRESSV, s.addressV, k.addressV, L_RasterizerError::MaterialSetAsCurrentMaterial_ADDRESSV);
+		SamplerWord(device, n, D3DSAMP_ADDRESSW, s.addressW, k.addressW, L_RasterizerError::MaterialSetAsCurrentMaterial_ADDRESSW);
+		SamplerWord(device, n, D3DSAMP_BORDERCOLOR, s.borderColor, k.borderColor, L_RasterizerError::MaterialSetAsCurrentMaterial_BORDERCOLOR);
+		SamplerWord(device, n, D3DSAMP_MAGFILTER, s.magFilter, k.magFilter, L_RasterizerError::MaterialSetAsCurrentMaterial_MAGFILTER);
+		SamplerWord(device, n, D3DSAMP_MINFILTER, s.minFilter, k.minFilter, L_RasterizerError::MaterialSetAsCurrentMaterial_MINFILTER);
+		SamplerWord(device, n, D3DSAMP_MIPFILTER, s.mipFilter, k.mipFilter, L_RasterizerError::MaterialSetAsCurrentMaterial_MINFILTERAgain);
 		if (lodBias && s.lodBias != k.lodBias)
 		{
 			k.lodBias = s.lodBias;
-			SendSamplerState(device, n, D3DSAMP_MIPMAPLODBIAS, Bits(s.lodBias), 116);
+			SendSamplerState(device, n, D3DSAMP_MIPMAPLODBIAS, Bits(s.lodBias), L_RasterizerError::MaterialSetAsCurrentMaterial_MIPMAPLODBIAS);
 		}
-		SamplerWord(device, n, D3DSAMP_MAXMIPLEVEL, s.maxMipLevel, k.maxMipLevel, 117);
-		SamplerWord(device, n, D3DSAMP_MAXANISOTROPY, s.maxAnisotropy, k.maxAnisotropy, 118);
-		SamplerWord(device, n, D3DSAMP_SRGBTEXTURE, s.srgb & 0xFF, k.srgb, 126);
-		SamplerWord(device, n, D3DSAMP_ELEMENTINDEX, s.elementIndex, k.elementIndex, 127);
-		SamplerWord(device, n, D3DSAMP_DMAPOFFSET, s.displacementOffset, k.displacementOffset, 128);
+		SamplerWord(device, n, D3DSAMP_MAXMIPLEVEL, s.maxMipLevel, k.maxMipLevel, L_RasterizerError::MaterialSetAsCurrentMaterial_MAXMIPLEVEL);
+		SamplerWord(device, n, D3DSAMP_MAXANISOTROPY, s.maxAnisotropy, k.maxAnisotropy, L_RasterizerError::MaterialSetAsCurrentMaterial_MAXANISOTROPY);
+		SamplerWord(device, n, D3DSAMP_SRGBTEXTURE, s.srgb & 0xFF, k.srgb, L_RasterizerError::MaterialSetAsCurrentMaterial_SRGBTEXTURE);
+		SamplerWord(device, n, D3DSAMP_ELEMENTINDEX, s.elementIndex, k.elementIndex, L_RasterizerError::MaterialSetAsCurrentMaterial_ELEMENTINDEX);
+		SamplerWord(device, n, D3DSAMP_DMAPOFFSET, s.displacementOffset, k.displacementOffset, L_RasterizerError::MaterialSetAsCurrentMaterial_DMAPOFFSET);
 	}
 
 	for (uint32_t n = 0; n < CoordinateSets; ++n)
@@ -560,7 +560,7 @@ void L_Material::SetAsCurrentMaterial() const
 		m.coordinateSets[n].wrap = coordinateSets[n].wrap;
 		const HRESULT wrapResult = device->SetRenderState(D3DRENDERSTATETYPE(D3DRS_WRAP0 + n), coordinateSets[n].wrap);
 		if (FAILED(wrapResult))
-			L_Rasterizer::ReportError(129, wrapResult);
+			L_Rasterizer::ReportError(L_RasterizerError::MaterialSetAsCurrentMaterial_WRAP, wrapResult);
 	}
 }
 
@@ -582,19 +582,19 @@ void L_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
 		{
 			result = device->SetTexture(stage, nullptr);
 			if (FAILED(result))
-				L_Rasterizer::ReportError(101, result);
+				L_Rasterizer::ReportError(L_RasterizerError::MaterialSetAsCurrentMaterial_SetTextureForNULLTexture, result);
 		}
 		else if (flat != nullptr)
 		{
 			result = device->SetTexture(stage, flat);
 			if (FAILED(result))
-				L_Rasterizer::ReportError(97, result);
+				L_Rasterizer::ReportError(L_RasterizerError::SetAsCurrentMaterialTextureOnly_SetTextureFor2DTexture, result);
 		}
 		else
 		{
 			result = device->SetTexture(stage, texture->cubeTexture);
 			if (FAILED(result))
-				L_Rasterizer::ReportError(98, result);
+				L_Rasterizer::ReportError(L_RasterizerError::SetAsCurrentMaterialTextureOnly_SetTextureForCubeMap, result);
 		}
 		if (coordinate < 8)
 		{
@@ -607,7 +607,7 @@ void L_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
 				lastIndex[stage] = index;
 				result = device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, index);
 				if (FAILED(result))
-					L_Rasterizer::ReportError(99, result);
+					L_Rasterizer::ReportError(L_RasterizerError::SetAsCurrentMaterialTextureOnly_TEXCOORDINDEX, result);
 			}
 		}
 		m.samplers[stage].texture = handle;
@@ -620,7 +620,7 @@ void L_Material::SetAsCurrentMaterialTextureOnly(uint32_t stage) const
 		m.coordinateSets[stage].transformFlags = set.transformFlags;
 		const HRESULT result = device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, set.transformFlags);
 		if (FAILED(result))
-			L_Rasterizer::ReportError(100, result);
+			L_Rasterizer::ReportError(L_RasterizerError::MaterialSetAsCurrentMaterialTextureOnly_TEXTURETRANSFORMFLAGS, result);
 	}
 	L_Rasterizer::SetTexturePan(stage, set.panU, set.panV);
 }

@@ -53,7 +53,7 @@ L_Vector Normalized(const L_Vector& v)
 	return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-void ReleaseSurface(RenderSurface*& surface, uint32_t code)
+void ReleaseSurface(RenderSurface*& surface, L_RasterizerError code)
 {
 	if (surface == nullptr)
 		return;
@@ -65,7 +65,7 @@ void ReleaseSurface(RenderSurface*& surface, uint32_t code)
 
 // Makes the texture surface just obtained (with result obtained) the render target; the codes
 // report the two steps.
-bool UseTargetSurface(HRESULT obtained, uint32_t surfaceCode, uint32_t targetCode)
+bool UseTargetSurface(HRESULT obtained, L_RasterizerError surfaceCode, L_RasterizerError targetCode)
 {
 	RasterizerState& r = g_rasterizer;
 	if (FAILED(obtained))
@@ -122,7 +122,7 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 	r.system = CreateRenderSystem(D3D_SDK_VERSION);
 	if (r.system == nullptr)
 	{
-		ReportError(0, D3D_OK);
+		ReportError(L_RasterizerError::Init_CreateDirect3DObject, D3D_OK);
 		return false;
 	}
 	if (settings.displayMode == -1 || (!settings.windowed && (settings.displayMode == 0 || settings.displayMode == 1)))
@@ -141,7 +141,7 @@ bool L_Rasterizer::Init(const L_DisplaySettings& settings, WindowHandle deviceWi
 	InitDisplayModes();
 	if (r.modeCount == 0)
 	{
-		ReportError(186, D3D_OK);
+		ReportError(L_RasterizerError::InitDisplayModes_NoSupportedDisplayModesFound, D3D_OK);
 		AbandonStart();
 		return false;
 	}
@@ -189,7 +189,7 @@ void L_Rasterizer::Kill()
 	{
 		const HRESULT result = r.system->Release();
 		if (FAILED(result))
-			ReportError(11, result);
+			ReportError(L_RasterizerError::Kill_ReleaseDirect3D, result);
 	}
 	r.system = nullptr;
 	r.window = nullptr;
@@ -210,7 +210,7 @@ void L_Rasterizer::ReleaseDevice()
 		return;
 	const HRESULT result = r.device->Release();
 	if (FAILED(result))
-		ReportError(10, result);
+		ReportError(L_RasterizerError::ReleaseDevice_ReleaseDirect3DDevice, result);
 	r.device = nullptr;
 }
 
@@ -236,7 +236,7 @@ void L_Rasterizer::InitDisplayModes()
 			const HRESULT result = r.system->EnumAdapterModes(D3DADAPTER_DEFAULT, adapterFormat, i, &mode);
 			if (FAILED(result))
 			{
-				ReportError(185, result);
+				ReportError(L_RasterizerError::InitDisplayModes_EnumAdapterModes, result);
 				continue;
 			}
 			if (mode.Format != D3DFMT_R5G6B5 && mode.Format != D3DFMT_X8R8G8B8)
@@ -256,7 +256,7 @@ void L_Rasterizer::InitDisplayModes()
 	const HRESULT result = r.system->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
 	if (FAILED(result))
 	{
-		ReportError(187, result);
+		ReportError(L_RasterizerError::InitDisplayModes_GetAdapterIdentifier, result);
 		return;
 	}
 	for (int row = 0; row < 2; ++row)
@@ -314,14 +314,14 @@ bool L_Rasterizer::CreateDevice()
 		const HRESULT result = r.system->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
 		if (FAILED(result))
 		{
-			ReportError(2, result);
+			ReportError(L_RasterizerError::Init_GetCurrentDisplayMode, result);
 			return false;
 		}
 		settings.backBufferFormat = desktop.Format;
 	}
 	if (width == 0 || height == 0)
 	{
-		ReportError(1, D3D_OK);
+		ReportError(L_RasterizerError::Init_InvalidFrameBufferSize, D3D_OK);
 		return false;
 	}
 
@@ -347,7 +347,7 @@ bool L_Rasterizer::CreateDevice()
 		const HRESULT result = r.device->Reset(&parameters);
 		if (FAILED(result))
 		{
-			ReportError(189, result);
+			ReportError(L_RasterizerError::CreateDevice_Reset, result);
 			return false;
 		}
 	}
@@ -357,7 +357,7 @@ bool L_Rasterizer::CreateDevice()
 		if (FAILED(result))
 		{
 			r.device = nullptr;
-			ReportError(3, result);
+			ReportError(L_RasterizerError::CreateDevice_CreateDeviceForDirect3D, result);
 			return false;
 		}
 	}
@@ -538,7 +538,7 @@ void L_Rasterizer::BeginScene()
 		return;
 	const HRESULT result = device->BeginScene();
 	if (FAILED(result))
-		ReportError(12, result);
+		ReportError(L_RasterizerError::BeginScene_BeginScene, result);
 }
 
 void L_Rasterizer::EndScene()
@@ -548,7 +548,7 @@ void L_Rasterizer::EndScene()
 		return;
 	const HRESULT result = device->EndScene();
 	if (FAILED(result))
-		ReportError(13, result);
+		ReportError(L_RasterizerError::EndScene_EndScene, result);
 }
 
 void L_Rasterizer::ClearBuffers(uint32_t flags)
@@ -563,7 +563,7 @@ void L_Rasterizer::ClearBuffers(uint32_t flags)
 		return;
 	const HRESULT result = r.device->Clear(0, nullptr, flags, r.clearColor, r.clearDepth, r.clearStencil);
 	if (FAILED(result))
-		ReportError(15, result);
+		ReportError(L_RasterizerError::ClearBuffers_Clear, result);
 }
 
 L_Color L_Rasterizer::SetClearColor(L_Color color)
@@ -610,7 +610,7 @@ void L_Rasterizer::PresentScene()
 	if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
 		r.deviceLost = true;
 	else if (FAILED(result))
-		ReportError(14, result);
+		ReportError(L_RasterizerError::PresentScene_Present, result);
 }
 
 bool L_Rasterizer::GetBufferSurfaces()
@@ -620,21 +620,21 @@ bool L_Rasterizer::GetBufferSurfaces()
 	if (FAILED(result))
 	{
 		r.frameBuffer = nullptr;
-		ReportError(4, result);
+		ReportError(L_RasterizerError::GetBufferSurfaces_GetFrameBufferSurface, result);
 		return false;
 	}
 	result = r.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &r.backBuffer);
 	if (FAILED(result))
 	{
 		r.backBuffer = nullptr;
-		ReportError(5, result);
+		ReportError(L_RasterizerError::GetBufferSurfaces_GetBackBufferSurface, result);
 		return false;
 	}
 	result = r.device->GetDepthStencilSurface(&r.depthSurface);
 	if (FAILED(result))
 	{
 		r.depthSurface = nullptr;
-		ReportError(6, result);
+		ReportError(L_RasterizerError::GetBufferSurfaces_GetZBufferSurface, result);
 		return false;
 	}
 	return true;
@@ -643,10 +643,10 @@ bool L_Rasterizer::GetBufferSurfaces()
 void L_Rasterizer::ReleaseBufferSurfaces()
 {
 	RasterizerState& r = g_rasterizer;
-	ReleaseSurface(r.frameBuffer, 7);
-	ReleaseSurface(r.backBuffer, 8);
-	ReleaseSurface(r.depthSurface, 9);
-	ReleaseSurface(r.textureTarget, 135);
+	ReleaseSurface(r.frameBuffer, L_RasterizerError::ReleaseBufferSurfaces_ReleaseFrameBufferSurface);
+	ReleaseSurface(r.backBuffer, L_RasterizerError::ReleaseBufferSurfaces_ReleaseBackBufferSurface);
+	ReleaseSurface(r.depthSurface, L_RasterizerError::ReleaseBufferSurfaces_ReleaseZBufferSurface);
+	ReleaseSurface(r.textureTarget, L_RasterizerError::TextureReleaseBuffer_ReleaseTexture);
 }
 
 // Device loss
@@ -763,8 +763,8 @@ bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle)
 	RenderTexture* drawn = texture->GetDrawTexture();
 	if (texture->width > width || texture->height > height || drawn == nullptr)
 		return false;
-	ReleaseSurface(r.textureTarget, 135);
-	return UseTargetSurface(drawn->GetSurfaceLevel(0, &r.textureTarget), 19, 20);
+	ReleaseSurface(r.textureTarget, L_RasterizerError::TextureReleaseBuffer_ReleaseTexture);
+	return UseTargetSurface(drawn->GetSurfaceLevel(0, &r.textureTarget), L_RasterizerError::SetRenderTarget_GetTextureSurface, L_RasterizerError::SetRenderTarget_SetRenderTarget);
 }
 
 bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle, L_CUBE_MAP_SIDE side)
@@ -777,8 +777,9 @@ bool L_Rasterizer::SetRenderTarget(HLTEXTURE handle, L_CUBE_MAP_SIDE side)
 	GetDisplayModeSize(r.settings.displayMode, width, height);
 	if (texture->width > width || texture->width > height)
 		return false;
-	ReleaseSurface(r.textureTarget, 135);
-	return UseTargetSurface(texture->cubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(side), 0, &r.textureTarget), 21, 22);
+	ReleaseSurface(r.textureTarget, L_RasterizerError::TextureReleaseBuffer_ReleaseTexture);
+	return UseTargetSurface(texture->cubeTexture->GetCubeMapSurface(D3DCUBEMAP_FACES(side), 0, &r.textureTarget),
+		L_RasterizerError::SetRenderTargetCubeSide_GetCubeMapSurface, L_RasterizerError::SetRenderTargetCubeSide_SetRenderTarget);
 }
 
 bool L_Rasterizer::RestoreRenderTarget()
@@ -786,10 +787,10 @@ bool L_Rasterizer::RestoreRenderTarget()
 	RasterizerState& r = g_rasterizer;
 	if (r.device == nullptr)
 		return false;
-	ReleaseSurface(r.textureTarget, 135);
+	ReleaseSurface(r.textureTarget, L_RasterizerError::TextureReleaseBuffer_ReleaseTexture);
 	const HRESULT result = r.device->SetRenderTarget(0, r.frameBuffer);
 	if (FAILED(result))
-		ReportError(16, result);
+		ReportError(L_RasterizerError::RestoreRenderTarget_RestoreRenderTarget, result);
 	r.swapChain = nullptr;
 	return RestoreZBuffer();
 }
@@ -806,7 +807,7 @@ bool L_Rasterizer::SetSwapChain(HLSWAPCHAIN handle)
 	const HRESULT result = r.device->SetRenderTarget(0, backBuffer);
 	if (FAILED(result))
 	{
-		ReportError(23, result);
+		ReportError(L_RasterizerError::SetSwapChain_SetRenderTarget, result);
 		swapChain->UnlockBackBuffer(backBuffer);
 		return false;
 	}
@@ -834,7 +835,7 @@ bool L_Rasterizer::RestoreZBuffer()
 	const HRESULT result = r.device->SetDepthStencilSurface(r.depthSurface);
 	if (FAILED(result))
 	{
-		ReportError(17, result);
+		ReportError(L_RasterizerError::RestoreZBuffer_SetDepthStencilBuffer, result);
 		return false;
 	}
 	return true;
@@ -852,7 +853,7 @@ void L_Rasterizer::InitMatrices()
 	const HRESULT result = r.device->GetViewport(&viewport);
 	if (FAILED(result))
 	{
-		ReportError(38, result);
+		ReportError(L_RasterizerError::InitMatrices_GetViewport, result);
 		return;
 	}
 	r.viewport = {viewport.X, viewport.Y, viewport.Width, viewport.Height, viewport.MinZ, viewport.MaxZ};
@@ -867,7 +868,7 @@ void L_Rasterizer::SetWorldMatrix(const L_Matrix& matrix)
 	const D3DMATRIX sent = ToDevice(r.world);
 	const HRESULT result = r.device->SetTransform(D3DTS_WORLD, &sent);
 	if (FAILED(result))
-		ReportError(39, result);
+		ReportError(L_RasterizerError::SetWorldMatrix_SetTransform, result);
 }
 
 void L_Rasterizer::SetViewMatrix(const L_Vector& eye, const L_Vector& target, const L_Vector& up)
@@ -882,7 +883,7 @@ void L_Rasterizer::SetViewMatrix(const L_Vector& eye, const L_Vector& target, co
 		const D3DMATRIX sent = ToDevice(r.view);
 		const HRESULT result = r.device->SetTransform(D3DTS_VIEW, &sent);
 		if (FAILED(result))
-			ReportError(45, result);
+			ReportError(L_RasterizerError::SetViewMatrixWithParameters_SetTransform, result);
 	}
 	r.eye = eye;
 	r.target = target;
@@ -908,7 +909,7 @@ static void SendProjection()
 	const D3DMATRIX sent = ToDevice(r.projection);
 	const HRESULT result = r.device->SetTransform(D3DTS_PROJECTION, &sent);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(48, result);
+		L_Rasterizer::ReportError(L_RasterizerError::SetProjectionMatrixWithParameters_SetTransform, result);
 }
 
 void L_Rasterizer::SetProjectionMatrix(const L_Projection& projection)
@@ -953,7 +954,7 @@ void L_Rasterizer::SetViewport(const L_Viewport& viewport)
 	const D3DVIEWPORT9 sent = {r.viewport.X, r.viewport.Y, r.viewport.Width, r.viewport.Height, r.viewport.MinZ, r.viewport.MaxZ};
 	const HRESULT result = r.device->SetViewport(&sent);
 	if (FAILED(result))
-		ReportError(49, result);
+		ReportError(L_RasterizerError::SetViewport_SetViewport, result);
 }
 
 const L_Matrix& L_Rasterizer::GetWorldMatrix()
@@ -1095,7 +1096,7 @@ void L_Rasterizer::SetTextureTransform(uint32_t stage, const L_Matrix& matrix)
 	const D3DMATRIX sent = ToDevice(matrix);
 	const HRESULT result = r.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &sent);
 	if (FAILED(result))
-		ReportError(87, result);
+		ReportError(L_RasterizerError::SetTextureTransform_SetTransform, result);
 }
 
 L_Material* L_Rasterizer::GetHandleObject(HLMATERIAL handle)

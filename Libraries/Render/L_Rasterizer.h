@@ -9,6 +9,7 @@
 #include "L_Color.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
+#include "L_RasterizerError.h"
 #include "L_ResourcePool.h"
 #include "RenderDevice.h"
 
@@ -254,7 +255,7 @@ public:
 	// the message presenter under "L_Rasterizer Error". A report that was shown already (the
 	// same code and result, as a failing call repeats every frame) is not shown again until
 	// the rasterizer starts anew.
-	static void ReportError(uint32_t code, HRESULT result);
+	static void ReportError(L_RasterizerError code, HRESULT result);
 	static const char* GetErrorText(uint32_t code); // code above the table: code 40's text
 	static void ForgetShownErrors();
 
@@ -320,7 +321,6 @@ void GetDirect3DErrorText(HRESULT result, L_String& text);
 // The sentence itself (with its leading blank), or null.
 const char* GetDirect3DErrorSentence(HRESULT result);
 
-constexpr uint32_t RasterizerErrorCount = 197;
 constexpr uint32_t DisplayModeListCapacity = 32;
 constexpr uint32_t CoordinateIndexMirrorSize = 16;
 constexpr uint32_t TexturePanStages = 16;

@@ -24,7 +24,7 @@ void BindForDeclaration(const L_StreamSet& streams, L_IndexBuffer& indices)
 	indices.SetIndices();
 }
 
-void Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, uint32_t code)
+void Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, L_RasterizerError code)
 {
 	RenderDevice* device = g_rasterizer.device;
 	if (device == nullptr)
@@ -34,7 +34,7 @@ void Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, uint32_t code)
 		L_Rasterizer::ReportError(code, result);
 }
 
-void DrawIndexed(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount, uint32_t code)
+void DrawIndexed(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount, L_RasterizerError code)
 {
 	RenderDevice* device = g_rasterizer.device;
 	if (device == nullptr)
@@ -45,7 +45,7 @@ void DrawIndexed(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t vertexCount,
 }
 
 void DrawIndexedFVF(D3DPRIMITIVETYPE type, uint32_t primitiveCount, HLVERTEXBUFFER vertexHandle, HLINDEXBUFFER indexHandle,
-	uint32_t startIndex, uint32_t minIndex, const uint32_t* vertexCount, uint32_t code)
+	uint32_t startIndex, uint32_t minIndex, const uint32_t* vertexCount, L_RasterizerError code)
 {
 	L_VertexBuffer* vertices = L_Rasterizer::GetHandleObject(vertexHandle);
 	L_IndexBuffer* indices = L_Rasterizer::GetHandleObject(indexHandle);
@@ -56,7 +56,7 @@ void DrawIndexedFVF(D3DPRIMITIVETYPE type, uint32_t primitiveCount, HLVERTEXBUFF
 }
 
 void DrawIndexedDeclaration(D3DPRIMITIVETYPE type, const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indexHandle,
-	uint32_t startIndex, uint32_t minIndex, const uint32_t* vertexCount, uint32_t code)
+	uint32_t startIndex, uint32_t minIndex, const uint32_t* vertexCount, L_RasterizerError code)
 {
 	L_IndexBuffer* indices = L_Rasterizer::GetHandleObject(indexHandle);
 	L_VertexBuffer* first = L_Rasterizer::GetHandleObject(streams.streams[0]);
@@ -133,7 +133,7 @@ void L_Rasterizer::ClearStreamSource(uint32_t stream)
 	r.streams[stream] = nullptr;
 	const HRESULT result = r.device->SetStreamSource(stream, nullptr, 0, 0);
 	if (FAILED(result))
-		ReportError(26, result);
+		ReportError(L_RasterizerError::ClearStreamSource_SetStreamSource, result);
 }
 
 void L_Rasterizer::ClearStreamSourcesFrom(uint32_t firstStream)
@@ -163,7 +163,7 @@ void L_Rasterizer::SetVertexDeclaration(HLVERTEXDECLARATION handle)
 		return;
 	const HRESULT result = r.device->SetVertexDeclaration(declaration->declaration);
 	if (FAILED(result))
-		ReportError(162, result);
+		ReportError(L_RasterizerError::SetVertexDeclaration_SetVertexDeclaration, result);
 	r.fvf = UnsetRenderState;
 	r.declaration = declaration;
 }
@@ -184,42 +184,42 @@ void L_Rasterizer::DrawTriangleList(HLVERTEXBUFFER vertexHandle, uint32_t primit
 	if (primitiveCount == 0 || vertices == nullptr)
 		return;
 	BindForFVF(*vertices, nullptr);
-	Draw(D3DPT_TRIANGLELIST, primitiveCount, 32);
+	Draw(D3DPT_TRIANGLELIST, primitiveCount, L_RasterizerError::DrawTriangleList_DrawPrimitive);
 }
 
 void L_Rasterizer::DrawIndexedTriangleList(HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t primitiveCount)
 {
-	DrawIndexedFVF(D3DPT_TRIANGLELIST, primitiveCount, vertices, indices, startIndex, 0, nullptr, 33);
+	DrawIndexedFVF(D3DPT_TRIANGLELIST, primitiveCount, vertices, indices, startIndex, 0, nullptr, L_RasterizerError::DrawTriangleList_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleList(uint32_t primitiveCount, HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount)
 {
-	DrawIndexedFVF(D3DPT_TRIANGLELIST, primitiveCount, vertices, indices, startIndex, minIndex, &vertexCount, 33);
+	DrawIndexedFVF(D3DPT_TRIANGLELIST, primitiveCount, vertices, indices, startIndex, minIndex, &vertexCount, L_RasterizerError::DrawTriangleList_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawIndexedTriangleListDecl(const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indices, uint32_t startIndex)
 {
-	DrawIndexedDeclaration(D3DPT_TRIANGLELIST, streams, primitiveCount, indices, startIndex, 0, nullptr, 33);
+	DrawIndexedDeclaration(D3DPT_TRIANGLELIST, streams, primitiveCount, indices, startIndex, 0, nullptr, L_RasterizerError::DrawTriangleList_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleList(const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount)
 {
-	DrawIndexedDeclaration(D3DPT_TRIANGLELIST, streams, primitiveCount, indices, startIndex, minIndex, &vertexCount, 33);
+	DrawIndexedDeclaration(D3DPT_TRIANGLELIST, streams, primitiveCount, indices, startIndex, minIndex, &vertexCount, L_RasterizerError::DrawTriangleList_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawIndexedTriangleStrip(HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t primitiveCount)
 {
-	DrawIndexedFVF(D3DPT_TRIANGLESTRIP, primitiveCount, vertices, indices, startIndex, 0, nullptr, 35);
+	DrawIndexedFVF(D3DPT_TRIANGLESTRIP, primitiveCount, vertices, indices, startIndex, 0, nullptr, L_RasterizerError::DrawTriangleStrip_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleStrip(uint32_t primitiveCount, HLVERTEXBUFFER vertices, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount)
 {
-	DrawIndexedFVF(D3DPT_TRIANGLESTRIP, primitiveCount, vertices, indices, startIndex, minIndex, &vertexCount, 35);
+	DrawIndexedFVF(D3DPT_TRIANGLESTRIP, primitiveCount, vertices, indices, startIndex, minIndex, &vertexCount, L_RasterizerError::DrawTriangleStrip_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleStrip(const L_StreamSet& streams, uint32_t primitiveCount, HLINDEXBUFFER indices, uint32_t startIndex, uint32_t minIndex, uint32_t vertexCount)
 {
-	DrawIndexedDeclaration(D3DPT_TRIANGLESTRIP, streams, primitiveCount, indices, startIndex, minIndex, &vertexCount, 35);
+	DrawIndexedDeclaration(D3DPT_TRIANGLESTRIP, streams, primitiveCount, indices, startIndex, minIndex, &vertexCount, L_RasterizerError::DrawTriangleStrip_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawLineList(L_VertexBuffer& vertices, uint32_t primitiveCount)
@@ -227,7 +227,7 @@ void L_Rasterizer::DrawLineList(L_VertexBuffer& vertices, uint32_t primitiveCoun
 	if (primitiveCount == 0)
 		return;
 	BindForFVF(vertices, nullptr);
-	Draw(D3DPT_LINELIST, primitiveCount, 28);
+	Draw(D3DPT_LINELIST, primitiveCount, L_RasterizerError::DrawLineList_DrawPrimitive);
 }
 
 void L_Rasterizer::DrawLineList(L_VertexBuffer& vertices, L_IndexBuffer& indices, uint32_t primitiveCount)
@@ -235,7 +235,7 @@ void L_Rasterizer::DrawLineList(L_VertexBuffer& vertices, L_IndexBuffer& indices
 	if (primitiveCount == 0)
 		return;
 	BindForFVF(vertices, &indices);
-	DrawIndexed(D3DPT_LINELIST, 0, vertices.vertexCount, 0, primitiveCount, 29);
+	DrawIndexed(D3DPT_LINELIST, 0, vertices.vertexCount, 0, primitiveCount, L_RasterizerError::DrawLineList_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawLineStrip(L_VertexBuffer& vertices, uint32_t primitiveCount)
@@ -243,7 +243,7 @@ void L_Rasterizer::DrawLineStrip(L_VertexBuffer& vertices, uint32_t primitiveCou
 	if (primitiveCount == 0)
 		return;
 	BindForFVF(vertices, nullptr);
-	Draw(D3DPT_LINESTRIP, primitiveCount, 30);
+	Draw(D3DPT_LINESTRIP, primitiveCount, L_RasterizerError::DrawLineStrip_DrawPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleList(L_VertexBuffer& vertices, uint32_t primitiveCount)
@@ -251,7 +251,7 @@ void L_Rasterizer::DrawTriangleList(L_VertexBuffer& vertices, uint32_t primitive
 	if (primitiveCount == 0)
 		return;
 	BindForFVF(vertices, nullptr);
-	Draw(D3DPT_TRIANGLELIST, primitiveCount, 32);
+	Draw(D3DPT_TRIANGLELIST, primitiveCount, L_RasterizerError::DrawTriangleList_DrawPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleList(uint32_t primitiveCount, L_VertexBuffer& vertices, L_IndexBuffer& indices)
@@ -259,7 +259,7 @@ void L_Rasterizer::DrawTriangleList(uint32_t primitiveCount, L_VertexBuffer& ver
 	if (primitiveCount == 0)
 		return;
 	BindForFVF(vertices, &indices);
-	DrawIndexed(D3DPT_TRIANGLELIST, 0, vertices.vertexCount, 0, primitiveCount, 33);
+	DrawIndexed(D3DPT_TRIANGLELIST, 0, vertices.vertexCount, 0, primitiveCount, L_RasterizerError::DrawTriangleList_DrawIndexedPrimitive);
 }
 
 void L_Rasterizer::DrawTriangleStrip(L_VertexBuffer& vertices, uint32_t primitiveCount)
@@ -267,7 +267,7 @@ void L_Rasterizer::DrawTriangleStrip(L_VertexBuffer& vertices, uint32_t primitiv
 	if (primitiveCount == 0)
 		return;
 	BindForFVF(vertices, nullptr);
-	Draw(D3DPT_TRIANGLESTRIP, primitiveCount, 34);
+	Draw(D3DPT_TRIANGLESTRIP, primitiveCount, L_RasterizerError::DrawTriangleStrip_DrawPrimitive);
 }
 
 void L_Rasterizer::DrawScreenLine(float length)

@@ -5,13 +5,15 @@
 #include "L_String.h"
 #include "MessagePresenter.h"
 
+#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace
 {
-const char* const g_errorTexts[RasterizerErrorCount] = {
+// Indexed by L_RasterizerError.
+const char* const g_errorTexts[] = {
 	"L_Rasterizer::Init -- Could not create Direct3D object.", // 0
 	"L_Rasterizer::Init -- Invalid frame buffer size.", // 1
 	"L_Rasterizer::Init -- Could not get current display mode.", // 2
@@ -211,7 +213,8 @@ const char* const g_errorTexts[RasterizerErrorCount] = {
 	"L_Rasterizer::SetFogDistances -- SetRenderState() failed.", // 196
 };
 
-constexpr uint32_t UnknownErrorCode = 40;
+static_assert(std::size(g_errorTexts) == RasterizerErrorCount);
+constexpr uint32_t UnknownErrorCode = uint32_t(L_RasterizerError::UnknownError);
 
 struct ResultSentence
 {
@@ -283,11 +286,11 @@ const char* L_Rasterizer::GetErrorText(uint32_t code)
 	return g_errorTexts[code < RasterizerErrorCount ? code : UnknownErrorCode];
 }
 
-void L_Rasterizer::ReportError(uint32_t code, HRESULT result)
+void L_Rasterizer::ReportError(L_RasterizerError code, HRESULT result)
 {
-	if (!FirstShowing(code, result))
+	if (!FirstShowing(uint32_t(code), result))
 		return;
-	L_String text(GetErrorText(code));
+	L_String text(GetErrorText(uint32_t(code)));
 	GetDirect3DErrorText(result, text);
 	text.AppendNarrow("\n\n");
 	text.AppendNarrow(DriverHint);

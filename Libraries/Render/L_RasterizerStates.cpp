@@ -30,7 +30,7 @@ float BitsFloat(uint64_t bits)
 }
 
 // Sends one state; false (after the report) when the device refuses it.
-__attribute__((noinline)) bool Send(D3DRENDERSTATETYPE state, uint32_t value, uint32_t code)
+__attribute__((noinline)) bool Send(D3DRENDERSTATETYPE state, uint32_t value, L_RasterizerError code)
 {
 	RenderDevice* device = g_rasterizer.device;
 	if (device == nullptr)
@@ -46,7 +46,7 @@ __attribute__((noinline)) bool Send(D3DRENDERSTATETYPE state, uint32_t value, ui
 
 // The cache keeps the new value even when the device refuses it, so a refused value is not
 // retried until it changes.
-inline uint64_t SetCached(CachedRenderState slot, D3DRENDERSTATETYPE state, uint32_t value, uint32_t code)
+inline uint64_t SetCached(CachedRenderState slot, D3DRENDERSTATETYPE state, uint32_t value, L_RasterizerError code)
 {
 	uint64_t& cached = Cache().values[slot];
 	const uint64_t previous = cached;
@@ -58,7 +58,7 @@ inline uint64_t SetCached(CachedRenderState slot, D3DRENDERSTATETYPE state, uint
 	return previous;
 }
 
-inline bool SetCachedBool(CachedRenderState slot, D3DRENDERSTATETYPE state, bool enable, uint32_t code)
+inline bool SetCachedBool(CachedRenderState slot, D3DRENDERSTATETYPE state, bool enable, L_RasterizerError code)
 {
 	return SetCached(slot, state, enable ? 1 : 0, code) != 0;
 }
@@ -77,45 +77,45 @@ void ApplyAmbient()
 	if (cache.ambientSent == value)
 		return;
 	cache.ambientSent = value;
-	Send(D3DRS_AMBIENT, value, 77);
+	Send(D3DRS_AMBIENT, value, L_RasterizerError::SetAmbientLightColor_SetRenderState);
 }
 }
 
 bool L_Rasterizer::EnableZBuffer(bool enable)
 {
-	return SetCachedBool(CachedZEnable, D3DRS_ZENABLE, enable, enable ? 50 : 51);
+	return SetCachedBool(CachedZEnable, D3DRS_ZENABLE, enable, enable ? L_RasterizerError::EnableZBufferOn_SetRenderState : L_RasterizerError::EnableZBufferOff_SetRenderState);
 }
 
 bool L_Rasterizer::EnableZWrites(bool enable)
 {
-	return SetCachedBool(CachedZWrites, D3DRS_ZWRITEENABLE, enable, 52);
+	return SetCachedBool(CachedZWrites, D3DRS_ZWRITEENABLE, enable, L_RasterizerError::EnableZWrites_SetRenderState);
 }
 
 uint32_t L_Rasterizer::SetZCompare(uint32_t compare)
 {
-	return uint32_t(SetCached(CachedZCompare, D3DRS_ZFUNC, compare, 53));
+	return uint32_t(SetCached(CachedZCompare, D3DRS_ZFUNC, compare, L_RasterizerError::SetZCompare_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetZBias(uint32_t bias)
 {
 	// The cache holds the level 0..16 and the device gets the same word; the engine only
 	// ever sets 0.
-	return uint32_t(SetCached(CachedZBias, D3DRS_DEPTHBIAS, bias > 16 ? 16 : bias, 54));
+	return uint32_t(SetCached(CachedZBias, D3DRS_DEPTHBIAS, bias > 16 ? 16 : bias, L_RasterizerError::SetZBias_SetRenderState));
 }
 
 bool L_Rasterizer::EnableAlphaBlend(bool enable)
 {
-	return SetCachedBool(CachedAlphaBlend, D3DRS_ALPHABLENDENABLE, enable, 55);
+	return SetCachedBool(CachedAlphaBlend, D3DRS_ALPHABLENDENABLE, enable, L_RasterizerError::EnableAlphaBlend_SetRenderState);
 }
 
 bool L_Rasterizer::EnableAlphaTest(bool enable)
 {
-	return SetCachedBool(CachedAlphaTest, D3DRS_ALPHATESTENABLE, enable, 56);
+	return SetCachedBool(CachedAlphaTest, D3DRS_ALPHATESTENABLE, enable, L_RasterizerError::EnableAlphaTest_SetRenderState);
 }
 
 uint32_t L_Rasterizer::SetAlphaCompare(uint32_t compare)
 {
-	return uint32_t(SetCached(CachedAlphaCompare, D3DRS_ALPHAFUNC, compare, 57));
+	return uint32_t(SetCached(CachedAlphaCompare, D3DRS_ALPHAFUNC, compare, L_RasterizerError::SetAlphaCompare_SetRenderState));
 }
 
 float L_Rasterizer::SetAlphaTestCompareValue(float fraction)
@@ -126,100 +126,100 @@ float L_Rasterizer::SetAlphaTestCompareValue(float fraction)
 		fraction = 1.0f;
 	// Truncated, as the engine's float-to-integer conversions are: 0.1 gives 25.
 	const uint32_t reference = uint32_t(fraction * 255.0f);
-	const uint64_t previous = SetCached(CachedAlphaReference, D3DRS_ALPHAREF, reference, 84);
+	const uint64_t previous = SetCached(CachedAlphaReference, D3DRS_ALPHAREF, reference, L_RasterizerError::SetAlphaTestCompareValue_SetRenderState);
 	return float(uint32_t(previous)) * 0.003921569f;
 }
 
 uint32_t L_Rasterizer::SetFillMode(uint32_t mode)
 {
-	return uint32_t(SetCached(CachedFillMode, D3DRS_FILLMODE, mode, 58));
+	return uint32_t(SetCached(CachedFillMode, D3DRS_FILLMODE, mode, L_RasterizerError::SetFillMode_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetShadeMode(uint32_t mode)
 {
-	return uint32_t(SetCached(CachedShadeMode, D3DRS_SHADEMODE, mode, 59));
+	return uint32_t(SetCached(CachedShadeMode, D3DRS_SHADEMODE, mode, L_RasterizerError::SetShadeMode_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetCullMode(uint32_t mode)
 {
-	return uint32_t(SetCached(CachedCullMode, D3DRS_CULLMODE, mode, 60));
+	return uint32_t(SetCached(CachedCullMode, D3DRS_CULLMODE, mode, L_RasterizerError::SetCullMode_SetRenderState));
 }
 
 bool L_Rasterizer::EnableNormalizingNormals(bool enable)
 {
-	return SetCachedBool(CachedNormalizeNormals, D3DRS_NORMALIZENORMALS, enable, 61);
+	return SetCachedBool(CachedNormalizeNormals, D3DRS_NORMALIZENORMALS, enable, L_RasterizerError::EnableNormalizingNormals_SetRenderState);
 }
 
 uint32_t L_Rasterizer::SetDiffuseSource(uint32_t source)
 {
-	return uint32_t(SetCached(CachedDiffuseSource, D3DRS_DIFFUSEMATERIALSOURCE, source, 62));
+	return uint32_t(SetCached(CachedDiffuseSource, D3DRS_DIFFUSEMATERIALSOURCE, source, L_RasterizerError::SetDiffuseSource_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetSpecularSource(uint32_t source)
 {
-	return uint32_t(SetCached(CachedSpecularSource, D3DRS_SPECULARMATERIALSOURCE, source, 63));
+	return uint32_t(SetCached(CachedSpecularSource, D3DRS_SPECULARMATERIALSOURCE, source, L_RasterizerError::SetSpecularSource_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetAmbientSource(uint32_t source)
 {
-	return uint32_t(SetCached(CachedAmbientSource, D3DRS_AMBIENTMATERIALSOURCE, source, 64));
+	return uint32_t(SetCached(CachedAmbientSource, D3DRS_AMBIENTMATERIALSOURCE, source, L_RasterizerError::SetAmbientSource_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetEmissiveSource(uint32_t source)
 {
-	return uint32_t(SetCached(CachedEmissiveSource, D3DRS_EMISSIVEMATERIALSOURCE, source, 65));
+	return uint32_t(SetCached(CachedEmissiveSource, D3DRS_EMISSIVEMATERIALSOURCE, source, L_RasterizerError::SetEmissiveSource_SetRenderState));
 }
 
 void L_Rasterizer::SetBlendModes(uint32_t source, uint32_t destination)
 {
-	SetCached(CachedSourceBlend, D3DRS_SRCBLEND, source, 66);
-	SetCached(CachedDestinationBlend, D3DRS_DESTBLEND, destination, 67);
+	SetCached(CachedSourceBlend, D3DRS_SRCBLEND, source, L_RasterizerError::SetBlendModes_SetSourceBlend);
+	SetCached(CachedDestinationBlend, D3DRS_DESTBLEND, destination, L_RasterizerError::SetBlendModes_SetDestinationBlend);
 }
 
 void L_Rasterizer::SetBlendModes(uint32_t source, uint32_t destination, uint32_t& previousSource, uint32_t& previousDestination)
 {
-	previousSource = uint32_t(SetCached(CachedSourceBlend, D3DRS_SRCBLEND, source, 66));
-	previousDestination = uint32_t(SetCached(CachedDestinationBlend, D3DRS_DESTBLEND, destination, 67));
+	previousSource = uint32_t(SetCached(CachedSourceBlend, D3DRS_SRCBLEND, source, L_RasterizerError::SetBlendModes_SetSourceBlend));
+	previousDestination = uint32_t(SetCached(CachedDestinationBlend, D3DRS_DESTBLEND, destination, L_RasterizerError::SetBlendModes_SetDestinationBlend));
 }
 
 bool L_Rasterizer::EnableDithering(bool enable)
 {
-	return SetCachedBool(CachedDithering, D3DRS_DITHERENABLE, enable, 68);
+	return SetCachedBool(CachedDithering, D3DRS_DITHERENABLE, enable, L_RasterizerError::EnableDithering_SetRenderState);
 }
 
 bool L_Rasterizer::EnableSpecular(bool enable)
 {
-	return SetCachedBool(CachedSpecular, D3DRS_SPECULARENABLE, enable, 69);
+	return SetCachedBool(CachedSpecular, D3DRS_SPECULARENABLE, enable, L_RasterizerError::EnableSpecular_SetRenderState);
 }
 
 bool L_Rasterizer::EnableLineAntialiasing(bool enable)
 {
-	return SetCachedBool(CachedLineAntialiasing, D3DRS_ANTIALIASEDLINEENABLE, enable, 70);
+	return SetCachedBool(CachedLineAntialiasing, D3DRS_ANTIALIASEDLINEENABLE, enable, L_RasterizerError::EnableLineAntialiasing_SetRenderState);
 }
 
 bool L_Rasterizer::EnableClipping(bool enable)
 {
-	return SetCachedBool(CachedClipping, D3DRS_CLIPPING, enable, 71);
+	return SetCachedBool(CachedClipping, D3DRS_CLIPPING, enable, L_RasterizerError::EnableClipping_SetRenderState);
 }
 
 bool L_Rasterizer::EnableVertexColoring(bool enable)
 {
-	return SetCachedBool(CachedVertexColoring, D3DRS_COLORVERTEX, enable, 72);
+	return SetCachedBool(CachedVertexColoring, D3DRS_COLORVERTEX, enable, L_RasterizerError::EnableVertexColoring_SetRenderState);
 }
 
 uint32_t L_Rasterizer::SetTextureFactor(uint32_t factor)
 {
-	return uint32_t(SetCached(CachedTextureFactor, D3DRS_TEXTUREFACTOR, factor, 73));
+	return uint32_t(SetCached(CachedTextureFactor, D3DRS_TEXTUREFACTOR, factor, L_RasterizerError::SetTextureFactor_SetRenderState));
 }
 
 bool L_Rasterizer::EnableAntialiasing(bool enable)
 {
-	return SetCachedBool(CachedAntialiasing, D3DRS_MULTISAMPLEANTIALIAS, enable, 74);
+	return SetCachedBool(CachedAntialiasing, D3DRS_MULTISAMPLEANTIALIAS, enable, L_RasterizerError::EnableAntialiasing_SetRenderState);
 }
 
 bool L_Rasterizer::EnableLighting(bool enable)
 {
-	return SetCachedBool(CachedLighting, D3DRS_LIGHTING, enable, 75);
+	return SetCachedBool(CachedLighting, D3DRS_LIGHTING, enable, L_RasterizerError::EnableLighting_SetRenderState);
 }
 
 bool L_Rasterizer::EnableColorWrites(bool enable)
@@ -229,7 +229,7 @@ bool L_Rasterizer::EnableColorWrites(bool enable)
 	if (previous != uint64_t(enable))
 	{
 		cached = enable;
-		Send(D3DRS_COLORWRITEENABLE, enable ? 0xF : 0, 76);
+		Send(D3DRS_COLORWRITEENABLE, enable ? 0xF : 0, L_RasterizerError::EnableColorWrites_SetRenderState);
 	}
 	return previous != 0;
 }
@@ -262,32 +262,32 @@ float L_Rasterizer::SetAmbientLightIntensity(float intensity)
 
 bool L_Rasterizer::EnableStencilBuffer(bool enable)
 {
-	return SetCachedBool(CachedStencilEnable, D3DRS_STENCILENABLE, enable, 78);
+	return SetCachedBool(CachedStencilEnable, D3DRS_STENCILENABLE, enable, L_RasterizerError::EnableStencilBuffer_SetRenderState);
 }
 
 uint32_t L_Rasterizer::SetStencilCompare(uint32_t compare)
 {
-	return uint32_t(SetCached(CachedStencilCompare, D3DRS_STENCILFUNC, compare, 79));
+	return uint32_t(SetCached(CachedStencilCompare, D3DRS_STENCILFUNC, compare, L_RasterizerError::SetStencilCompare_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetStencilRef(uint32_t reference)
 {
-	return uint32_t(SetCached(CachedStencilReference, D3DRS_STENCILREF, reference, 80));
+	return uint32_t(SetCached(CachedStencilReference, D3DRS_STENCILREF, reference, L_RasterizerError::SetStencilRef_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetOnStencilFailMode(uint32_t operation)
 {
-	return uint32_t(SetCached(CachedStencilFail, D3DRS_STENCILFAIL, operation, 81));
+	return uint32_t(SetCached(CachedStencilFail, D3DRS_STENCILFAIL, operation, L_RasterizerError::SetOnStencilFailMode_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetOnStencilZFailMode(uint32_t operation)
 {
-	return uint32_t(SetCached(CachedStencilZFail, D3DRS_STENCILZFAIL, operation, 82));
+	return uint32_t(SetCached(CachedStencilZFail, D3DRS_STENCILZFAIL, operation, L_RasterizerError::SetOnStencilZFailMode_SetRenderState));
 }
 
 uint32_t L_Rasterizer::SetOnStencilPassMode(uint32_t operation)
 {
-	return uint32_t(SetCached(CachedStencilPass, D3DRS_STENCILPASS, operation, 83));
+	return uint32_t(SetCached(CachedStencilPass, D3DRS_STENCILPASS, operation, L_RasterizerError::SetOnStencilPassMode_SetRenderState));
 }
 
 void L_Rasterizer::SetTexturePan(uint32_t stage, float u, float v)
@@ -310,7 +310,7 @@ void L_Rasterizer::SetTexturePan(uint32_t stage, float u, float v)
 		return;
 	const HRESULT result = device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &transform);
 	if (FAILED(result))
-		ReportError(85, result);
+		ReportError(L_RasterizerError::SetTexturePan_SetTransform, result);
 }
 
 void L_Rasterizer::ResetStateCache()
@@ -397,7 +397,7 @@ bool L_Rasterizer::EnableFog(bool enable)
 	if (cached == uint64_t(enable))
 		return previous;
 	cached = enable;
-	if (!Send(D3DRS_FOGENABLE, enable ? 1 : 0, 190))
+	if (!Send(D3DRS_FOGENABLE, enable ? 1 : 0, L_RasterizerError::EnableFog_SetRenderState))
 		return false;
 	return previous;
 }
@@ -411,14 +411,14 @@ bool L_Rasterizer::EnableRangeFog(bool enable)
 	if (cached == uint64_t(enable))
 		return previous;
 	cached = enable;
-	if (!Send(D3DRS_RANGEFOGENABLE, enable ? 1 : 0, 191))
+	if (!Send(D3DRS_RANGEFOGENABLE, enable ? 1 : 0, L_RasterizerError::EnableRangeFog_SetRenderState))
 		return false;
 	return previous;
 }
 
 void L_Rasterizer::SetFogColor(L_Color color, L_Color* previous)
 {
-	const uint64_t old = SetCached(CachedFogColor, D3DRS_FOGCOLOR, color.value, 192);
+	const uint64_t old = SetCached(CachedFogColor, D3DRS_FOGCOLOR, color.value, L_RasterizerError::SetFogColor_SetRenderState);
 	if (previous != nullptr)
 		previous->value = uint32_t(old);
 }
@@ -431,13 +431,13 @@ uint32_t L_Rasterizer::SetFogMode(uint32_t mode)
 	if (cached == mode)
 		return previous;
 	cached = mode;
-	if (!Send(D3DRS_FOGVERTEXMODE, mode, 193))
+	if (!Send(D3DRS_FOGVERTEXMODE, mode, L_RasterizerError::SetFogMode_SetRenderState))
 		return 0;
 	// Fog is always per vertex: table fog goes off with the first mode that reaches the
 	// device, and is tried again with the next change when the device refuses.
 	if (!cache.fogTableModeSent)
 	{
-		if (!Send(D3DRS_FOGTABLEMODE, D3DFOG_NONE, 194))
+		if (!Send(D3DRS_FOGTABLEMODE, D3DFOG_NONE, L_RasterizerError::SetFogMode_SetRenderStateAgain))
 			return 0;
 		cache.fogTableModeSent = true;
 	}
@@ -454,13 +454,13 @@ void L_Rasterizer::SetFogDistances(float start, float end, float* previousStart,
 	if (cache.values[CachedFogStart] != FloatBits(start))
 	{
 		cache.values[CachedFogStart] = FloatBits(start);
-		if (!Send(D3DRS_FOGSTART, FloatBits(start), 195))
+		if (!Send(D3DRS_FOGSTART, FloatBits(start), L_RasterizerError::SetFogDistances_SetRenderState))
 			return;
 	}
 	if (cache.values[CachedFogEnd] != FloatBits(end))
 	{
 		cache.values[CachedFogEnd] = FloatBits(end);
-		Send(D3DRS_FOGEND, FloatBits(end), 196);
+		Send(D3DRS_FOGEND, FloatBits(end), L_RasterizerError::SetFogDistances_SetRenderStateAgain);
 	}
 }
 

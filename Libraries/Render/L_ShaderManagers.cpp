@@ -88,13 +88,13 @@ void L_VertexShaderManager::LoadVertexShader(uint32_t slot, const D3DVERTEXELEME
 	if (FAILED(result))
 	{
 		g_vertexSlots[slot].declaration = nullptr;
-		L_Rasterizer::ReportError(183, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexShaderManagerLoadVertexShader_CreateVertexDeclaration, result);
 	}
 	result = device->CreateVertexShader(tokens, &g_vertexSlots[slot].shader);
 	if (FAILED(result))
 	{
 		g_vertexSlots[slot].shader = nullptr;
-		L_Rasterizer::ReportError(184, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexShaderManagerLoadVertexShader_CreateVertexShader, result);
 	}
 }
 
@@ -106,10 +106,10 @@ void L_VertexShaderManager::SetD3DVertexShader(uint32_t slot)
 	const VertexSlot& chosen = g_vertexSlots[slot];
 	HRESULT result = r.device->SetVertexDeclaration(slot != 0 ? chosen.declaration : nullptr);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(178, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexShaderManagerSetD3DVertexShader_SetVertexDeclaration, result);
 	result = r.device->SetVertexShader(slot != 0 ? chosen.shader : nullptr);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(179, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexShaderManagerSetD3DVertexShader_SetVertexShader, result);
 	r.fvf = UnsetRenderState;
 	r.declaration = nullptr;
 	r.vertexShaderSlot = slot;
@@ -122,7 +122,7 @@ void L_VertexShaderManager::SetConstant(uint32_t startRegister, const L_Matrix& 
 		return;
 	const HRESULT result = device->SetVertexShaderConstantF(startRegister, matrix.m, 4);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(180, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexShaderManagerSetConstantMatrix_SetVertexShaderConstantAgain, result);
 }
 
 void L_VertexShaderManager::SetConstant(uint32_t startRegister, const L_Vector& vector)
@@ -133,7 +133,7 @@ void L_VertexShaderManager::SetConstant(uint32_t startRegister, const L_Vector& 
 	const float values[4] = {vector.x, vector.y, vector.z, 1.0f};
 	const HRESULT result = device->SetVertexShaderConstantF(startRegister, values, 1);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(181, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexShaderManagerSetConstantColor_SetVertexShaderConstantAgain, result);
 }
 
 bool L_VertexShaderManager::HasSlot(uint32_t slot)
@@ -182,7 +182,7 @@ void L_PixelShaderManager::LoadPixelShader(uint32_t slot, const uint32_t* tokens
 	if (FAILED(result))
 	{
 		g_pixelSlots[slot] = nullptr;
-		L_Rasterizer::ReportError(173, result);
+		L_Rasterizer::ReportError(L_RasterizerError::PixelShaderManagerLoadPixelShader_CreatePixelShader, result);
 	}
 }
 
@@ -193,7 +193,7 @@ void L_PixelShaderManager::SetD3DPixelShader(uint32_t slot)
 		return;
 	const HRESULT result = device->SetPixelShader(slot != 0 && slot < SlotCount ? g_pixelSlots[slot] : nullptr);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(172, result);
+		L_Rasterizer::ReportError(L_RasterizerError::PixelShaderManagerSetD3DPixelShader_SetPixelShader, result);
 }
 
 void L_PixelShaderManager::SelectPixelShader(uint32_t slot)
@@ -211,7 +211,7 @@ void L_PixelShaderManager::ClearPixelShader()
 		return;
 	const HRESULT result = device->SetPixelShader(nullptr);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(171, result);
+		L_Rasterizer::ReportError(L_RasterizerError::PixelShaderManagerClearPixelShader_ClearPixelShader, result);
 	g_rasterizer.pixelShaderSlot = 0;
 }
 

@@ -75,7 +75,7 @@ bool L_SwapChain::Create(D3DPRESENT_PARAMETERS& parameters)
 	if (FAILED(result))
 	{
 		swapChain = nullptr;
-		L_Rasterizer::ReportError(165, result);
+		L_Rasterizer::ReportError(L_RasterizerError::SwapChainCreate_CreateAdditionalSwapChain, result);
 		return false;
 	}
 	return true;
@@ -87,7 +87,7 @@ void L_SwapChain::Kill()
 		return;
 	const HRESULT result = swapChain->Release();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(166, result);
+		L_Rasterizer::ReportError(L_RasterizerError::SwapChainKill_ReleaseAdditionalSwapChain, result);
 	swapChain = nullptr;
 }
 
@@ -120,7 +120,7 @@ void L_SwapChain::PresentScene()
 	if (result == D3DERR_DEVICELOST || result == D3DERR_DEVICENOTRESET)
 		g_rasterizer.deviceLost = true;
 	else if (FAILED(result))
-		L_Rasterizer::ReportError(169, result);
+		L_Rasterizer::ReportError(L_RasterizerError::SwapChainPresentScene_Present, result);
 }
 
 RenderSurface* L_SwapChain::LockBackBuffer()
@@ -131,7 +131,7 @@ RenderSurface* L_SwapChain::LockBackBuffer()
 	const HRESULT result = swapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(167, result);
+		L_Rasterizer::ReportError(L_RasterizerError::SwapChainLockBackBuffer_GetBackBuffer, result);
 		return nullptr;
 	}
 	return surface;
@@ -143,5 +143,5 @@ void L_SwapChain::UnlockBackBuffer(RenderSurface* surface)
 		return;
 	const HRESULT result = surface->Release();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(168, result);
+		L_Rasterizer::ReportError(L_RasterizerError::SwapChainUnlockBackBuffer_Release, result);
 }

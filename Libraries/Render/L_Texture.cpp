@@ -148,7 +148,7 @@ bool L_Texture::Create(uint32_t newWidth, uint32_t newHeight, D3DFORMAT newForma
 	if (FAILED(result))
 	{
 		texture = nullptr;
-		L_Rasterizer::ReportError(130, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureCreate_CreateTexture, result);
 		return false;
 	}
 	kind = KindTexture;
@@ -166,14 +166,14 @@ bool L_Texture::CreateDynamic(uint32_t newWidth, uint32_t newHeight, D3DFORMAT n
 	if (FAILED(result))
 	{
 		texture = nullptr;
-		L_Rasterizer::ReportError(131, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureCreateDynamic_CreateDynamicTexture, result);
 		return false;
 	}
 	result = device->CreateTexture(newWidth, newHeight, 1, 0, newFormat, D3DPOOL_DEFAULT, &videoTexture);
 	if (FAILED(result))
 	{
 		videoTexture = nullptr;
-		L_Rasterizer::ReportError(132, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureCreateDynamic_CreateSecondTexture, result);
 		ReleaseObject(texture);
 		return false;
 	}
@@ -193,7 +193,7 @@ bool L_Texture::CreateCubeMap(uint32_t edge, D3DFORMAT newFormat, bool isRenderT
 	if (FAILED(result))
 	{
 		cubeTexture = nullptr;
-		L_Rasterizer::ReportError(133, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureCreateCubeMap_CreateCubeMap, result);
 		return false;
 	}
 	kind = KindCubeMap;
@@ -211,7 +211,7 @@ bool L_Texture::CreateZBuffer(D3DFORMAT newDepthFormat, uint32_t newWidth, uint3
 	if (FAILED(result))
 	{
 		depthSurface = nullptr;
-		L_Rasterizer::ReportError(134, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureCreateZBuffer_CreateZBufferTexture, result);
 		return false;
 	}
 	width = newWidth;
@@ -225,7 +225,7 @@ bool L_Texture::CreateZBuffer(D3DFORMAT newDepthFormat, uint32_t newWidth, uint3
 
 void L_Texture::ReleaseBuffer()
 {
-	const uint32_t codes[4] = {135, 136, 137, 138};
+	const L_RasterizerError codes[4] = {L_RasterizerError::TextureReleaseBuffer_ReleaseTexture, L_RasterizerError::TextureReleaseBuffer_ReleaseDynamicTexture, L_RasterizerError::TextureReleaseBuffer_ReleaseCubeMap, L_RasterizerError::TextureReleaseBuffer_ReleaseZBufferTexture};
 	const HRESULT results[4] = {ReleaseObject(texture), ReleaseObject(videoTexture), ReleaseObject(cubeTexture), ReleaseObject(depthSurface)};
 	for (int i = 0; i < 4; ++i)
 		if (FAILED(results[i]))
@@ -482,7 +482,7 @@ bool L_Texture::Lock(D3DLOCKED_RECT& locked, bool readOnly, uint32_t level)
 	const HRESULT result = texture->LockRect(level, &locked, nullptr, readOnly ? D3DLOCK_READONLY : 0);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(139, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureLock_LockTexture, result);
 		return false;
 	}
 	lockedLevel = int32_t(level);
@@ -495,7 +495,7 @@ void L_Texture::Unlock()
 		return;
 	const HRESULT result = texture->UnlockRect(uint32_t(lockedLevel));
 	if (FAILED(result))
-		L_Rasterizer::ReportError(140, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureUnlock_UnlockTexture, result);
 	lockedLevel = -1;
 }
 
@@ -507,7 +507,7 @@ bool L_Texture::Lock(L_CUBE_MAP_SIDE face, D3DLOCKED_RECT& locked, bool readOnly
 	const HRESULT result = cubeTexture->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, readOnly ? D3DLOCK_READONLY : 0);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(141, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureLock_LockCubeMap, result);
 		return false;
 	}
 	return true;
@@ -519,7 +519,7 @@ void L_Texture::Unlock(L_CUBE_MAP_SIDE face)
 		return;
 	const HRESULT result = cubeTexture->UnlockRect(D3DCUBEMAP_FACES(face), 0);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(142, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureUnlock_UnlockCubeMap, result);
 }
 
 void L_Texture::UpdateDynamic()
@@ -530,7 +530,7 @@ void L_Texture::UpdateDynamic()
 	L_Rasterizer::WaitWhileDeviceLost();
 	const HRESULT result = device->UpdateTexture(texture, videoTexture);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(143, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureUpdateDynamic_UpdateTexture, result);
 }
 
 void L_Texture::Copy(HLTEXTURE sourceHandle)
@@ -550,7 +550,7 @@ void L_Texture::Copy(HLTEXTURE sourceHandle)
 		{
 			const HRESULT result = device->GetRenderTargetData(from, to);
 			if (FAILED(result))
-				L_Rasterizer::ReportError(146, result);
+				L_Rasterizer::ReportError(L_RasterizerError::TextureCopy_GetRenderTargetData, result);
 		}
 	}
 	else if (source->dynamic && source->texture != nullptr)
@@ -559,7 +559,7 @@ void L_Texture::Copy(HLTEXTURE sourceHandle)
 		{
 			const HRESULT result = device->UpdateSurface(from, nullptr, to, nullptr);
 			if (FAILED(result))
-				L_Rasterizer::ReportError(147, result);
+				L_Rasterizer::ReportError(L_RasterizerError::TextureCopy_UpdateSurface, result);
 		}
 	}
 	ReleaseObject(from);
@@ -602,7 +602,7 @@ void L_Texture::CopyFiltered(HLTEXTURE sourceHandle, uint32_t filter)
 		from->UnlockRect();
 	}
 	if (FAILED(result))
-		L_Rasterizer::ReportError(148, result);
+		L_Rasterizer::ReportError(L_RasterizerError::TextureCopyFiltered_D3DXLoadSurfaceFromSurface, result);
 	ReleaseObject(from);
 	ReleaseObject(to);
 }

@@ -47,7 +47,7 @@ bool L_VertexBuffer::Create(uint32_t count, uint32_t format, uint32_t size, bool
 	if (FAILED(result))
 	{
 		buffer = nullptr;
-		L_Rasterizer::ReportError(150, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferCreate_CreateVertexBuffer, result);
 		return false;
 	}
 	fvf = format;
@@ -66,7 +66,7 @@ void L_VertexBuffer::ReleaseBuffer()
 		return;
 	const HRESULT result = buffer->Release();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(151, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferReleaseBuffer_ReleaseVertexBuffer, result);
 	buffer = nullptr;
 	locked = false;
 }
@@ -112,7 +112,7 @@ void* L_VertexBuffer::Direct3DLock(uint32_t first, uint32_t count, uint32_t flag
 	const HRESULT result = buffer->Lock(first * stride, count * stride, &data, flags);
 	if (FAILED(result))
 	{
-		L_Rasterizer::ReportError(156, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferDirect3DLock_LockVertexBuffer, result);
 		return nullptr;
 	}
 	locked = true;
@@ -125,7 +125,7 @@ void L_VertexBuffer::Unlock()
 		return;
 	const HRESULT result = buffer->Unlock();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(152, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferUnlock_UnlockVertexBuffer, result);
 	locked = false;
 }
 
@@ -139,7 +139,7 @@ void L_VertexBuffer::SetStreamSource(uint32_t stream)
 	g_rasterizer.streams[stream] = this;
 	const HRESULT result = device->SetStreamSource(stream, buffer, 0, stride);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(153, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferSetStreamSource_SetStreamSource, result);
 }
 
 void L_VertexBuffer::SetFVFFlags()
@@ -150,13 +150,13 @@ void L_VertexBuffer::SetFVFFlags()
 		return;
 	HRESULT result = r.device->SetVertexShader(nullptr);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(154, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferSetFVFFlags_SetVertexShader, result);
 	const uint32_t format = r.streams[0] != nullptr ? r.streams[0]->fvf : 0;
 	if (r.fvf == format)
 		return;
 	result = r.device->SetFVF(format);
 	if (FAILED(result))
-		L_Rasterizer::ReportError(155, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexBufferSetFVFFlags_SetFVF, result);
 	r.declaration = nullptr;
 	r.fvf = format;
 }

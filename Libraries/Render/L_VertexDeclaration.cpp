@@ -67,7 +67,7 @@ bool L_VertexDeclaration::Create(const uint32_t* fvfs)
 	if (FAILED(result))
 	{
 		declaration = nullptr;
-		L_Rasterizer::ReportError(160, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexDeclarationCreate_CreateVertexDeclaration, result);
 		return false;
 	}
 	return true;
@@ -81,7 +81,7 @@ void L_VertexDeclaration::Kill()
 		return;
 	const HRESULT result = declaration->Release();
 	if (FAILED(result))
-		L_Rasterizer::ReportError(161, result);
+		L_Rasterizer::ReportError(L_RasterizerError::VertexDeclarationKill_ReleaseVertexDeclaration, result);
 	declaration = nullptr;
 }
 

@@ -1,5 +1,8 @@
 #include "SoundFixtures.h"
 
+#include "L_Path.h"
+#include "L_SafeSave.h"
+
 #include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 
@@ -252,11 +255,9 @@ SoundBytes WriteOggVorbis(const std::vector<int16_t>& samples, uint32_t channels
 	return out;
 }
 
-bool WriteFile(const std::string& path, const SoundBytes& bytes)
+bool WriteFile(const std::string& path, const SoundBytes& bytes, std::string* failure)
 {
-	FILE* file = std::fopen(path.c_str(), "wb");
-	if (file == nullptr)
-		return false;
-	const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	return std::fclose(file) == 0 && written;
+	L_String target;
+	ProgramPath(path.c_str(), target);
+	return SaveBytesSafely(target, bytes.data(), bytes.size(), failure);
 }

@@ -1,7 +1,7 @@
 // Writers of sound files for tests, benchmarks and the sample content: RIFF WAVE with PCM (our
 // own writer) and with Microsoft ADPCM (encoded by libsndfile, which also decodes it as the
 // reference our decoder is checked against), and Ogg Vorbis (libvorbisenc). Files are built in
-// memory; WriteFile stores one.
+// memory; WriteFile saves one.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +25,5 @@ std::vector<int16_t> DecodeWithSndfile(const SoundBytes& file, uint32_t* channel
 // Ogg Vorbis at a variable-bit-rate quality of -0.1 .. 1.0; empty on failure.
 SoundBytes WriteOggVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate, float quality = 0.4f);
 
-bool WriteFile(const std::string& path, const SoundBytes& bytes);
+// Saves through a temporary file (path is a system path); failure, when given, gets the message.
+bool WriteFile(const std::string& path, const SoundBytes& bytes, std::string* failure = nullptr);

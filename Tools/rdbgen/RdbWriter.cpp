@@ -1,9 +1,10 @@
 #include "RdbWriter.h"
 
-#include <cstdio>
+#include "L_Path.h"
+#include "L_SafeSave.h"
+
+#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <unordered_map>
 
@@ -347,41 +348,33 @@ std::vector<uint8_t> BuildTableImage(const RdbTable& table)
 	return out.bytes;
 }
 
-bool WriteFileImage(const std::string& path, const std::vector<uint8_t>& image, std::string& error)
-{
-	const std::string temporary = path + ".tmp";
-	{
-		std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-		if (file)
-			file.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-		if (!file) {
-			error = "cannot write " + temporary;
-			std::remove(temporary.c_str());
-			return false;
-		}
-	}
-	if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-		error = "cannot rename " + temporary + " to " + path;
-		std::remove(temporary.c_str());
-		return false;
-	}
-	return true;
-}
-
 bool WriteDatabase(const RdbDatabase& database, const std::string& indexPath, std::string& error)
 {
 	if (!CheckDatabase(database, error))
 		return false;
-	const std::filesystem::path index(indexPath);
-	std::error_code code;
-	if (index.has_parent_path())
-		std::filesystem::create_directories(index.parent_path(), code);
+	L_String index;
+	ProgramPath(indexPath.c_str(), index);
+	L_String folder;
+	index.GetDirectory(folder, true);
+	// The whole set is written aside before anything is renamed, and the index last: a failure
+	// leaves the old index with its own tables.
+	L_SafeSave save;
 	for (const RdbTable& table : database.tables) {
-		const std::filesystem::path tablePath = index.parent_path() / (Utf16ToUtf8(table.typeName) + ".rtb");
-		if (!WriteFileImage(tablePath.string(), BuildTableImage(table), error))
-			return false;
+		L_String tablePath(folder);
+		L_String name;
+		name.SetWide(table.typeName.c_str(), uint32_t(table.typeName.size()));
+		tablePath.Append(name);
+		tablePath.AppendNarrow(".rtb");
+		const std::vector<uint8_t> image = BuildTableImage(table);
+		if (!save.WriteBytes(tablePath, image.data(), image.size()))
+			break;
 	}
-	return WriteFileImage(indexPath, BuildIndexImage(database), error);
+	const std::vector<uint8_t> image = BuildIndexImage(database);
+	if (!save.WriteBytes(index, image.data(), image.size()) || !save.Commit()) {
+		error = save.GetFailure();
+		return false;
+	}
+	return true;
 }
 
 bool Utf8ToUtf16(const std::string& in, std::u16string& out)

@@ -26,12 +26,10 @@ bool CheckTable(const RdbTable& table, std::string& error);
 std::vector<uint8_t> BuildIndexImage(const RdbDatabase& database);
 std::vector<uint8_t> BuildTableImage(const RdbTable& table);
 
-// Writes the index at indexPath and every table beside it. Each file goes to a temporary name
-// first and is renamed over the old one, so a failed run leaves the previous files whole.
+// Writes the index at indexPath (a system path) and every table beside it, as one set: every
+// file is written aside first and only a complete set replaces the old one, so a failed run
+// leaves the previous files whole and together.
 bool WriteDatabase(const RdbDatabase& database, const std::string& indexPath, std::string& error);
-
-// Writes one image to path through a temporary file.
-bool WriteFileImage(const std::string& path, const std::vector<uint8_t>& image, std::string& error);
 
 // UTF-8 <-> UTF-16 for the command line and the descriptions; false on malformed input.
 bool Utf8ToUtf16(const std::string& in, std::u16string& out);

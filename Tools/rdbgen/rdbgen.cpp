@@ -5,8 +5,10 @@
 //
 // Each INPUT is a table description, a whole-database description (with "tables"), or a
 // folder whose *.json files are taken in name order. Types are numbered in input order.
+#include "L_Startup.h"
 #include "RdbJson.h"
 #include "RdbWriter.h"
+#include "ToolCommandLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,11 +25,17 @@ int Usage()
 {
 	std::fprintf(stderr, "usage: rdbgen -o INDEX.rdx [--index-version 100..102] [--table-version 100..106] "
 	                     "[--title TEXT] INPUT.json|FOLDER...\n");
-	return 2;
+	return ExitBadArguments;
 }
+
+// Descriptions are small; a bigger file, a pipe or a device is not one of them.
+constexpr std::uintmax_t MaxDescriptionBytes = 256u << 20;
 
 bool ReadText(const std::string& path, std::string& text)
 {
+	std::error_code code;
+	if (!std::filesystem::is_regular_file(path, code) || std::filesystem::file_size(path, code) > MaxDescriptionBytes)
+		return false;
 	std::ifstream file(path, std::ios::binary);
 	if (!file)
 		return false;
@@ -37,20 +45,11 @@ bool ReadText(const std::string& path, std::string& text)
 	return bool(file) || file.eof();
 }
 
-bool ParseVersion(const char* text, uint32_t& out)
-{
-	char* end = nullptr;
-	const unsigned long value = std::strtoul(text, &end, 10);
-	if (end == text || *end != 0 || value > 0xFFFFFFFFul)
-		return false;
-	out = uint32_t(value);
-	return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+	EngineStartup();
 	std::string output, title;
 	uint32_t indexVersion = rdbgen::NewestIndexVersion;
 	uint32_t tableVersion = rdbgen::NewestTableVersion;
@@ -62,12 +61,14 @@ int main(int argc, char** argv)
 		if ((argument == "-o" || argument == "--output") && hasValue) {
 			output = argv[++i];
 		} else if (argument == "--index-version" && hasValue) {
-			if (!ParseVersion(argv[++i], indexVersion))
-				return Usage();
+			if (!ParseCommandNumber("rdbgen", "--index-version", argv[++i], rdbgen::OldestIndexVersion,
+			        rdbgen::NewestIndexVersion, indexVersion))
+				return ExitBadArguments;
 			haveIndexVersion = true;
 		} else if (argument == "--table-version" && hasValue) {
-			if (!ParseVersion(argv[++i], tableVersion))
-				return Usage();
+			if (!ParseCommandNumber("rdbgen", "--table-version", argv[++i], rdbgen::OldestTableVersion,
+			        rdbgen::NewestTableVersion, tableVersion))
+				return ExitBadArguments;
 		} else if (argument == "--title" && hasValue) {
 			title = argv[++i];
 			haveTitle = true;
@@ -101,13 +102,13 @@ int main(int argc, char** argv)
 		std::string text;
 		if (!ReadText(path, text)) {
 			std::fprintf(stderr, "rdbgen: cannot read %s\n", path.c_str());
-			return 1;
+			return ExitFailed;
 		}
 		if (rdbgen::IsDatabaseJson(text)) {
 			rdbgen::RdbDatabase part;
 			if (!rdbgen::ParseDatabaseJson(text, tableVersion, part, error)) {
 				std::fprintf(stderr, "rdbgen: %s: %s\n", path.c_str(), error.c_str());
-				return 1;
+				return ExitFailed;
 			}
 			database.indexVersion = part.indexVersion;
 			database.title = part.title;
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
 			rdbgen::RdbTable table;
 			if (!rdbgen::ParseTableJson(text, tableVersion, table, error)) {
 				std::fprintf(stderr, "rdbgen: %s: %s\n", path.c_str(), error.c_str());
-				return 1;
+				return ExitFailed;
 			}
 			database.tables.push_back(std::move(table));
 		}
@@ -128,11 +129,11 @@ int main(int argc, char** argv)
 		database.indexVersion = indexVersion;
 	if (haveTitle && !rdbgen::Utf8ToUtf16(title, database.title)) {
 		std::fprintf(stderr, "rdbgen: the title is not UTF-8\n");
-		return 1;
+		return ExitFailed;
 	}
 	if (!rdbgen::WriteDatabase(database, output, error)) {
 		std::fprintf(stderr, "rdbgen: %s\n", error.c_str());
-		return 1;
+		return ExitFailed;
 	}
 	return 0;
 }

@@ -4,12 +4,13 @@
 #include "L_CodePage.h"
 #include "L_CompressedBlock.h"
 #include "L_DataHeader.h"
+#include "L_File.h"
+#include "L_Path.h"
+#include "L_SafeSave.h"
 #include "L_SortedStringTable.h"
 #include "L_WideString.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace
 constexpr char FREE_TEXT[] = "Tovara content archive\r\n";
 constexpr float DATA_VERSION = 1.0f;
 constexpr size_t NAME_LIMIT = 259;
+constexpr uint64_t MEMBER_LIMIT = 0xFFFFFFFF; // entry sizes are 32 bits
 
 struct NamedMember
 {
@@ -187,67 +189,60 @@ bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archi
 
 namespace
 {
-bool CollectFrom(const std::string& osFolder, const std::string& prefix, bool packed, std::vector<V3xMember>& members, std::string& error)
+void CollectPath(const L_String& path, void* userData, bool)
 {
-	DIR* directory = opendir(osFolder.c_str());
-	if (directory == nullptr)
+	static_cast<std::vector<L_String>*>(userData)->push_back(path);
+}
+}
+
+bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMember>& members, std::string& error)
+{
+	L_String root;
+	ProgramPath(folder.c_str(), root);
+	if (!IsDirectory(root))
 	{
-		error = "Cannot read the folder \"" + osFolder + "\".";
+		error = "Cannot read the folder \"" + folder + "\".";
 		return false;
 	}
-	std::vector<std::string> names;
-	while (const dirent* entry = readdir(directory))
-		if (entry->d_name[0] != '.')
-			names.push_back(entry->d_name);
-	closedir(directory);
-	std::sort(names.begin(), names.end());
-	for (const std::string& name : names)
+	root.AddTrailingBackslash();
+	L_String pattern(root);
+	pattern.AppendNarrow("*");
+	std::vector<L_String> paths;
+	EnumerateFolder(pattern, CollectPath, &paths, ENUMERATE_RECURSE | ENUMERATE_FILES);
+	for (const L_String& path : paths)
 	{
-		const std::string path = osFolder + "/" + name;
+		// Only regular files: opening a pipe or a device would wait or read for ever.
+		const std::string system = SystemPath(path);
 		struct stat info;
-		if (stat(path.c_str(), &info) != 0)
+		if (stat(system.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
 			continue;
-		if (S_ISDIR(info.st_mode))
+		V3xMember member{WideToUtf8(path.GetText() + root.GetLength(), path.GetLength() - root.GetLength()), {}, packed};
+		if (uint64_t(info.st_size) > MEMBER_LIMIT)
 		{
-			if (!CollectFrom(path, prefix + name + "\\", packed, members, error))
-				return false;
-			continue;
+			error = "\"" + system + "\" is too large for an archive entry.";
+			return false;
 		}
-		if (!S_ISREG(info.st_mode))
-			continue;
-		FILE* file = std::fopen(path.c_str(), "rb");
-		V3xMember member{prefix + name, std::vector<uint8_t>(size_t(info.st_size)), packed};
-		const bool read = file != nullptr && std::fread(member.bytes.data(), 1, member.bytes.size(), file) == member.bytes.size();
-		if (file != nullptr)
-			std::fclose(file);
+		L_File file;
+		uint64_t size = 0;
+		bool read = file.Open(path) && file.GetSize64(size) && size <= MEMBER_LIMIT;
+		if (read)
+		{
+			member.bytes.resize(size_t(size));
+			read = file.Read(member.bytes.data(), 1, member.bytes.size());
+		}
 		if (!read)
 		{
-			error = "Cannot read \"" + path + "\".";
+			error = "Cannot read \"" + system + "\".";
 			return false;
 		}
 		members.push_back(std::move(member));
 	}
 	return true;
 }
-}
-
-bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMember>& members, std::string& error)
-{
-	return CollectFrom(folder, "", packed, members, error);
-}
 
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-	const std::string temporary = path + ".tmp";
-	FILE* file = std::fopen(temporary.c_str(), "wb");
-	bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	if (file != nullptr && std::fclose(file) != 0)
-		written = false;
-	if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-	{
-		std::remove(temporary.c_str());
-		error = "Cannot write \"" + path + "\".";
-		return false;
-	}
-	return true;
+	L_String target;
+	ProgramPath(path.c_str(), target);
+	return SaveBytesSafely(target, bytes.data(), bytes.size(), &error);
 }

@@ -29,7 +29,8 @@ struct V3xLayout
 // members whose names differ only in case.
 bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archive, std::string& error, V3xLayout* layout = nullptr);
 
-// Every file under folder (hidden names skipped), named by its path relative to folder.
+// Every regular file under folder (hidden names skipped), named by its path relative to folder,
+// in the order EnumerateFolder reports them; a link to a folder the walk is in is not entered.
 bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMember>& members, std::string& error);
 
 // Writes a temporary file beside path and renames it over path, so a failure leaves the old file.

@@ -5,6 +5,7 @@
 // Every file under the folder becomes an entry named by its path relative to the folder. Entries
 // are packed when that makes them smaller, unless --raw is given.
 #include "L_Startup.h"
+#include "ToolCommandLine.h"
 #include "V3xPacker.h"
 
 #include <cstdio>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
 	if (argc - first != 2)
 	{
 		std::fprintf(stderr, "usage: v3xpack [--raw] <folder> <archive.V3X>\n");
-		return 2;
+		return ExitBadArguments;
 	}
 	std::vector<V3xMember> members;
 	std::vector<uint8_t> archive;
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 		!WriteFileReplacing(argv[first + 1], archive, error))
 	{
 		std::fprintf(stderr, "v3xpack: %s\n", error.c_str());
-		return 1;
+		return ExitFailed;
 	}
 	return 0;
 }

@@ -1,9 +1,12 @@
-// Feeds arbitrary bytes as the one table of a database and reads every row it accepts: loading
-// and reading must fail or succeed without touching memory outside what they own.
+// Feeds arbitrary bytes as a database's index and its tables and reads every row the database
+// accepts: loading and reading must fail or succeed without touching memory outside what they
+// own. The input is a 4-byte index length, the index, then the table "Fuzz.rtb" (the seeds'
+// index names the one type "Fuzz"), so the index reader and the table reader are both fuzzed.
 #include "L_ResourceDatabase.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,15 +14,8 @@
 
 namespace {
 
-// A version-102 index naming the single type "Fuzz".
-const uint8_t IndexImage[] = {
-    102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // version, unused header
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // four empty strings
-    0, 0,                                                     // two flags
-    0, 0, 0, 0, 0, 0, 0, 0,                                   // no ids, no versions
-    1, 0, 0, 0, 0, 0, 0, 0,                                   // one type, its word
-    0, 5, 0, 0, 0, 'F', 0, 'u', 0, 'z', 0, 'z', 0, 0, 0,      // "Fuzz"
-};
+// Types after these are loaded but not read row by row, which keeps each run short.
+constexpr int32_t TypesRead = 4;
 
 // A new file each time: closing a truncated one makes the file system flush it to disk.
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
@@ -32,40 +28,55 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 	return std::fclose(file) == 0 && written;
 }
 
+// A folder of the fuzzing process, removed when it ends.
+const std::string& Folder()
+{
+	static const struct Scratch {
+		std::string path = "/tmp/ResourceDatabaseFuzz." + std::to_string(getpid());
+		Scratch() { mkdir(path.c_str(), 0700); }
+		~Scratch()
+		{
+			unlink((path + "/Fuzz.rdx").c_str());
+			unlink((path + "/Fuzz.rtb").c_str());
+			rmdir(path.c_str());
+		}
+	} scratch;
+	return scratch.path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	static const std::string folder = [] {
-		const std::string path = "/tmp/ResourceDatabaseFuzz." + std::to_string(getpid());
-		mkdir(path.c_str(), 0700);
-		WriteFile(path + "/Fuzz.rdx", IndexImage, sizeof IndexImage);
-		std::atexit([] {
-			const std::string path = "/tmp/ResourceDatabaseFuzz." + std::to_string(getpid());
-			unlink((path + "/Fuzz.rtb").c_str());
-			unlink((path + "/Fuzz.rdx").c_str());
-			rmdir(path.c_str());
-		});
-		return path;
-	}();
-	if (!WriteFile(folder + "/Fuzz.rtb", data, size))
+	if (size < 4)
+		return 0;
+	uint32_t indexSize;
+	std::memcpy(&indexSize, data, 4);
+	data += 4;
+	size -= 4;
+	if (indexSize > size)
+		indexSize = uint32_t(size);
+	const std::string& folder = Folder();
+	if (!WriteFile(folder + "/Fuzz.rdx", data, indexSize) || !WriteFile(folder + "/Fuzz.rtb", data + indexSize, size - indexSize))
 		return 0;
 
 	static L_ResourceDatabase database;
 	if (!database.Load(L_String((folder + "/Fuzz.rdx").c_str())))
 		return 0;
-	const int32_t columns = database.GetColumnCount(0);
-	std::vector<L_String> values(size_t(columns > 0 ? columns : 0));
-	L_String name;
-	if (database.BeginRows(0)) {
-		database.BindName(&name);
-		for (int32_t c = 0; c < columns; ++c)
-			database.BindColumn(c, &values[size_t(c)]);
-		while (database.ReadRow()) {
+	for (int32_t type = 0; type < database.GetTypeCount() && type < TypesRead; ++type) {
+		const int32_t columns = database.GetColumnCount(type);
+		std::vector<L_String> values(size_t(columns > 0 ? columns : 0));
+		L_String name;
+		if (database.BeginRows(type)) {
+			database.BindName(&name);
+			for (int32_t c = 0; c < columns; ++c)
+				database.BindColumn(c, &values[size_t(c)]);
+			while (database.ReadRow()) {
+			}
+			database.EndRows();
 		}
-		database.EndRows();
+		int32_t id;
+		database.FindRow(type, name, id);
 	}
-	int32_t id;
-	database.FindRow(0, name, id);
 	return 0;
 }

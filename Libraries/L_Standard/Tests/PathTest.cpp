@@ -197,6 +197,38 @@ TEST_F(PathTest, ReplaceFileWithSwapsInTheNewFileWhole)
 	EXPECT_TRUE(FileExists(temp.Program("renamed.wor")));
 }
 
+TEST_F(PathTest, ReplaceFileWithNeverRemovesAFolderOrADevice)
+{
+	TempFolder temp;
+	temp.MakeFile("New.wor", "new");
+	ASSERT_EQ(mkfifo(temp.System("Pipe").c_str(), 0600), 0);
+	ASSERT_TRUE(CreateDirectoryTree(temp.Program("Folder")));
+	EXPECT_FALSE(ReplaceFileWith(temp.Program("Pipe"), temp.Program("New.wor")));
+	EXPECT_FALSE(ReplaceFileWith(temp.Program("Folder"), temp.Program("New.wor")));
+	EXPECT_FALSE(ReplaceFileWith(temp.Program("New.wor"), temp.Program("Pipe"))) << "only a file is moved";
+	EXPECT_TRUE(IsDirectory(temp.Program("Folder")));
+	EXPECT_TRUE(FileExists(temp.Program("New.wor")));
+}
+
+TEST_F(PathTest, ALinkLoopIsWalkedOnce)
+{
+	TempFolder temp;
+	temp.MakeFile("a.txt");
+	temp.MakeFile("Sub/b.txt");
+	ASSERT_EQ(symlink("..", temp.System("Sub/up").c_str()), 0);
+	ASSERT_EQ(symlink(".", temp.System("self").c_str()), 0);
+	Reported reported;
+	L_String pattern = temp.Program();
+	pattern.AppendNarrow("\\*");
+	EnumerateFolder(pattern, Record, &reported, ENUMERATE_RECURSE | ENUMERATE_FILES | ENUMERATE_FOLDERS);
+	std::vector<std::u16string> names;
+	const std::u16string root = Text(temp.Program()) + u"\\";
+	for (const std::u16string& path : reported.paths)
+		names.push_back(path.substr(root.size()));
+	const std::vector<std::u16string> expected = {u"a.txt", u"self", u"Sub", u"Sub\\b.txt", u"Sub\\up"};
+	EXPECT_EQ(names, expected);
+}
+
 TEST_F(PathTest, EnumerationIsSortedIgnoringCaseAndSkipsDotNames)
 {
 	TempFolder temp;

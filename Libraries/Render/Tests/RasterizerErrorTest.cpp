@@ -254,12 +254,12 @@ TEST(RasterizerErrorTable, ResultSentencesAreAppendedOnlyForKnownResults)
 
 TEST_F(RasterizerTest, ReportShowsTableTextSentenceAndHintOnceUnderTheRasterizerCaption)
 {
-	L_Rasterizer::ReportError(12, D3DERR_INVALIDCALL);
-	L_Rasterizer::ReportError(12, D3DERR_INVALIDCALL); // the same failure on the next frame
-	L_Rasterizer::ReportError(12, E_FAIL);
-	L_Rasterizer::ReportError(197, E_FAIL);
-	L_Rasterizer::ReportError(186, D3D_OK);
-	L_Rasterizer::ReportError(115, D3D_OK);
+	L_Rasterizer::ReportError(L_RasterizerError::BeginScene_BeginScene, D3DERR_INVALIDCALL);
+	L_Rasterizer::ReportError(L_RasterizerError::BeginScene_BeginScene, D3DERR_INVALIDCALL); // the same failure on the next frame
+	L_Rasterizer::ReportError(L_RasterizerError::BeginScene_BeginScene, E_FAIL);
+	L_Rasterizer::ReportError(L_RasterizerError(197), E_FAIL);
+	L_Rasterizer::ReportError(L_RasterizerError::InitDisplayModes_NoSupportedDisplayModesFound, D3D_OK);
+	L_Rasterizer::ReportError(L_RasterizerError::MaterialSetAsCurrentMaterial_MINFILTERAgain, D3D_OK);
 	const std::vector<std::u16string> expected = {
 		u"L_Rasterizer::BeginScene -- BeginScene() failed. The method call is invalid." + Hint,
 		u"L_Rasterizer::BeginScene -- BeginScene() failed. An undetermined error occurred inside the Direct3D subsystem." + Hint,
@@ -277,6 +277,6 @@ TEST_F(RasterizerTest, ReportShowsTableTextSentenceAndHintOnceUnderTheRasterizer
 
 	// A new start shows a report again.
 	ASSERT_TRUE(Start());
-	L_Rasterizer::ReportError(12, D3DERR_INVALIDCALL);
+	L_Rasterizer::ReportError(L_RasterizerError::BeginScene_BeginScene, D3DERR_INVALIDCALL);
 	EXPECT_EQ(PresentedMessages().size(), expected.size() + 1);
 }

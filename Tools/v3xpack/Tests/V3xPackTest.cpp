@@ -73,7 +73,8 @@ TEST(V3xPackTest, TheCommandPacksAFolderTreeAsTheLibraryDoes)
 	std::string error;
 	ASSERT_TRUE(CollectV3xMembers(root + "/content", true, members, error)) << error;
 	ASSERT_EQ(members.size(), 2u);
-	EXPECT_EQ(members[0].name, "Sub\\inner.dat");
+	EXPECT_EQ(members[0].name, "top.txt");
+	EXPECT_EQ(members[1].name, "Sub\\inner.dat");
 	std::vector<uint8_t> expected;
 	ASSERT_TRUE(BuildV3xArchive(members, expected, error));
 	EXPECT_EQ(ReadFile(root + "/Out.V3X"), expected);

@@ -1,0 +1,160 @@
+#include "L_File.h"
+#include "L_Path.h"
+#include "L_SafeSave.h"
+#include "L_Startup.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class SafeSaveTest : public testing::Test
+{
+protected:
+	void SetUp() override { EngineStartup(); }
+	void TearDown() override { EngineShutdown(); }
+
+	// Every entry of the folder (hidden ones too) with its bytes.
+	std::map<std::string, std::string> Snapshot() const
+	{
+		std::map<std::string, std::string> entries;
+		for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_temp.System()))
+		{
+			std::string& bytes = entries[entry.path().lexically_relative(m_temp.System()).string()];
+			bytes = entry.is_directory() ? "<folder>" : "<other>";
+			if (entry.is_regular_file() && !entry.is_symlink()) // never open a pipe: it would wait
+			{
+				std::ifstream in(entry.path(), std::ios::binary);
+				bytes.assign(std::istreambuf_iterator<char>(in), {});
+			}
+		}
+		return entries;
+	}
+
+	TempFolder m_temp;
+};
+
+// Writes a little and then gives up, as a saver does when its data turns out bad.
+bool WriteThenStop(L_File& file, void*)
+{
+	return file.Write("partial", 1, 7) && false;
+}
+}
+
+TEST_F(SafeSaveTest, ASaveReplacesTheFileWholeAndLeavesNothingElse)
+{
+	m_temp.MakeFile("Levels/World.wor", "the old world");
+	std::string failure;
+	ASSERT_TRUE(SaveBytesSafely(m_temp.Program("levels\\world.WOR"), "new", 3, &failure)) << failure;
+	ASSERT_TRUE(SaveBytesSafely(m_temp.Program("New\\Deep\\Set.ter"), "made", 4, &failure)) << failure;
+	const std::map<std::string, std::string> expected = {
+		{"Levels", "<folder>"}, {"Levels/World.wor", "new"}, {"New", "<folder>"}, {"New/Deep", "<folder>"}, {"New/Deep/Set.ter", "made"}};
+	EXPECT_EQ(Snapshot(), expected);
+}
+
+TEST_F(SafeSaveTest, AWriterThatStopsLeavesTheOldFile)
+{
+	m_temp.MakeFile("World.wor", "the old world");
+	const auto before = Snapshot();
+	std::string failure;
+	EXPECT_FALSE(SaveFileSafely(m_temp.Program("World.wor"), WriteThenStop, nullptr, &failure));
+	EXPECT_NE(failure.find("World.wor"), std::string::npos) << failure;
+	EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SafeSaveTest, AWriteThatFailsOnTheDiskLeavesTheOldFile)
+{
+	m_temp.MakeFile("World.wor", "the old world");
+	const auto before = Snapshot();
+	const std::string big(256 * 1024, 'w');
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		// No file may grow past 4096 bytes here: the write fails with EFBIG part-way through.
+		std::signal(SIGXFSZ, SIG_IGN);
+		const rlimit limit{4096, 4096};
+		setrlimit(RLIMIT_FSIZE, &limit);
+		L_SafeSave save;
+		const bool small = save.WriteBytes(m_temp.Program("Small.txt"), "fits", 4);
+		const bool large = save.Write(m_temp.Program("World.wor"), [&big](L_File& file) {
+			for (size_t at = 0; at < big.size(); at += 1000)
+				if (!file.Write(big.data() + at, 1, std::min<size_t>(1000, big.size() - at)))
+					return false;
+			return true;
+		});
+		const bool committed = save.Commit();
+		_exit(small && !large && !committed && save.GetFailure().find("File too large") != std::string::npos ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed, naming the cause";
+	EXPECT_EQ(Snapshot(), before) << "neither file of the set appeared or changed";
+}
+
+TEST_F(SafeSaveTest, ASetIsSwappedInOnlyWhenEveryFileIsWritten)
+{
+	m_temp.MakeFile("Tovara.rdx", "old index");
+	m_temp.MakeFile("Units.rtb", "old units");
+	const auto before = Snapshot();
+	{
+		L_SafeSave save;
+		EXPECT_TRUE(save.WriteBytes(m_temp.Program("Units.rtb"), "new units", 9));
+		EXPECT_EQ(Snapshot().size(), before.size() + 1) << "written aside";
+		EXPECT_FALSE(save.Write(m_temp.Program("Tovara.rdx"), WriteThenStop, nullptr));
+		EXPECT_FALSE(save.WriteBytes(m_temp.Program("Other.rtb"), "x", 1)) << "a failed set takes no more";
+		EXPECT_FALSE(save.Commit());
+	}
+	EXPECT_EQ(Snapshot(), before);
+	{
+		L_SafeSave save;
+		EXPECT_TRUE(save.WriteBytes(m_temp.Program("Units.rtb"), "new units", 9));
+		EXPECT_TRUE(save.WriteBytes(m_temp.Program("Tovara.rdx"), "new index", 9));
+		// Destroyed without Commit: abandoned.
+	}
+	EXPECT_EQ(Snapshot(), before);
+	L_SafeSave save;
+	EXPECT_TRUE(save.WriteBytes(m_temp.Program("Units.rtb"), "new units", 9));
+	EXPECT_TRUE(save.WriteBytes(m_temp.Program("Tovara.rdx"), "new index", 9));
+	EXPECT_TRUE(save.Commit());
+	const std::map<std::string, std::string> expected = {{"Tovara.rdx", "new index"}, {"Units.rtb", "new units"}};
+	EXPECT_EQ(Snapshot(), expected);
+}
+
+TEST_F(SafeSaveTest, OnlyFilesAreReplacedAndLinksAreFollowed)
+{
+	ASSERT_EQ(mkfifo(m_temp.System("Pipe").c_str(), 0600), 0);
+	fs::create_directory(m_temp.System("Folder"));
+	m_temp.MakeFile("Real.txt", "old");
+	fs::create_symlink("Real.txt", m_temp.System("Link.txt"));
+	fs::create_symlink("Pipe", m_temp.System("LinkToPipe"));
+	fs::create_symlink("Missing", m_temp.System("Dangling"));
+	for (const char* target : {"Pipe", "Folder", "LinkToPipe", "Dangling"})
+	{
+		std::string failure;
+		EXPECT_FALSE(SaveBytesSafely(m_temp.Program(target), "x", 1, &failure)) << target;
+		EXPECT_FALSE(failure.empty());
+	}
+	EXPECT_TRUE(fs::is_fifo(m_temp.System("Pipe")));
+	EXPECT_TRUE(fs::is_directory(m_temp.System("Folder")));
+	EXPECT_TRUE(fs::is_symlink(m_temp.System("Dangling")));
+
+	EXPECT_TRUE(SaveBytesSafely(m_temp.Program("Link.txt"), "new", 3));
+	EXPECT_TRUE(fs::is_symlink(m_temp.System("Link.txt"))) << "the link stays and names the new file";
+	char buffer[8] = {};
+	EXPECT_EQ(ReadWholeFile(m_temp.Program("Real.txt"), buffer, sizeof buffer), 3u);
+	EXPECT_STREQ(buffer, "new");
+	EXPECT_EQ(Snapshot().size(), 6u) << "no temporary file left";
+}

@@ -1,0 +1,27 @@
+// The content tools' common command-line rules. A number is decimal digits only and must lie in
+// its range: anything else is refused with a message and ExitBadArguments before any work, so
+// no argument can make a tool run unbounded. A failed read or write ends with ExitFailed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int ExitFailed = 1;
+constexpr int ExitBadArguments = 2;
+
+// False after printing "<tool>: <what> takes <lowest> to <highest>, not "<text>"".
+inline bool ParseCommandNumber(const char* tool, const char* what, const char* text, uint32_t lowest, uint32_t highest,
+	uint32_t& value)
+{
+	uint64_t parsed = 0;
+	const char* digit = text;
+	for (; *digit >= '0' && *digit <= '9' && parsed <= highest; ++digit)
+		parsed = parsed * 10 + uint64_t(*digit - '0');
+	if (digit == text || *digit != 0 || parsed < lowest || parsed > highest)
+	{
+		std::fprintf(stderr, "%s: %s takes %u to %u, not \"%s\"\n", tool, what, lowest, highest, text);
+		return false;
+	}
+	value = uint32_t(parsed);
+	return true;
+}
