@@ -128,7 +128,10 @@ int WalkingLookups(const L_String& looseFolder, const std::vector<L_String>& nam
 		pattern.AppendChar(u'\\');
 		pattern.Append(names[(first + i) % names.size()]);
 		bool any = false;
-		EnumerateFolder(pattern, [](const L_String&, void* user, bool) { *static_cast<bool*>(user) = true; }, &any,
+		EnumerateFolder(
+			pattern, [](const L_String&, void* user, bool)
+			{ *static_cast<bool*>(user) = true; },
+			&any,
 			ENUMERATE_RECURSE | ENUMERATE_MAKE_ABSOLUTE | ENUMERATE_FILES);
 		found += any;
 	}
@@ -148,8 +151,10 @@ void LooseLookupsIndexedAgainstWalk(benchmark::State& state)
 	size_t first = 0;
 	int indexed = 0, walked = 0;
 	BenchInterleaved::Race(
-		state, [&] { indexed += IndexedLookups(archive, names, names.size()); },
-		[&] {
+		state, [&]
+		{ indexed += IndexedLookups(archive, names, names.size()); },
+		[&]
+		{
 			walked += WalkingLookups(fixture.looseFolder, names, first, WALKS);
 			first += WALKS;
 		},

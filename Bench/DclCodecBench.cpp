@@ -107,7 +107,8 @@ void Implode(benchmark::State& state)
 	size_t first = 0;
 	BenchInterleaved::Race(
 		state,
-		[&] {
+		[&]
+		{
 			first = next;
 			for (size_t i = 0; i < blocksPerRun; ++i)
 			{
@@ -115,7 +116,8 @@ void Implode(benchmark::State& state)
 				oursBytes += ours.size();
 			}
 		},
-		[&] {
+		[&]
+		{
 			for (size_t i = 0; i < blocksPerRun; ++i)
 			{
 				StormImplode(sample.data() + (first + i) % blockCount * block, block, ascii, dictionary, storm, work);
@@ -136,12 +138,14 @@ void Explode(benchmark::State& state)
 	ours.reserve(sample.size());
 	BenchInterleaved::Race(
 		state,
-		[&] {
+		[&]
+		{
 			ours.clear();
 			Sink sink{packed.data(), packed.size(), 0, &ours};
 			DclExplode(Read, Write, &sink);
 		},
-		[&] { StormLibOracle::Explode(packed.data(), packed.size(), storm); });
+		[&]
+		{ StormLibOracle::Explode(packed.data(), packed.size(), storm); });
 	if (ours != sample)
 		state.SkipWithError("explode gave other bytes");
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sample.size()));

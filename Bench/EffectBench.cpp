@@ -27,7 +27,8 @@ std::vector<uint8_t> SampleEffect()
 	  "keys": [ { "time": 0.0, "uv": { "frameCount": 4, "columns": 2, "frameTime": 50 } },
 	            { "time": 0.5, "uv": { "frameCount": 4, "columns": 2 } }, { "time": 1.0, "uv": {} } ] })";
 	const std::string description = R"({ "format": "EFTD", "duration": 2000,
-	  "sprites": [ )" + sprite + ", " + sprite + R"( ],
+	  "sprites": [ )" +
+		sprite + ", " + sprite + R"( ],
 	  "trails": [ { "keys": [ { "time": 0.0 }, { "time": 1.0 } ] } ],
 	  "lights": [ { "keys": [ { "time": 0.0 }, { "time": 1.0 } ] } ],
 	  "emitters": [ { "childKind": 2, "keys": [ { "children": [ 0, 1 ] }, { "time": 0.5 } ],

@@ -22,7 +22,8 @@ constexpr size_t FileSize = 10 * 1024 * 1024;
 // The sample file, written once per run into the temporary folder and removed at exit.
 const std::string& SampleFile()
 {
-	static const std::string path = [] {
+	static const std::string path = []
+	{
 		char name[] = "/tmp/tovara-bench-XXXXXX";
 		const int descriptor = mkstemp(name);
 		std::vector<uint32_t> words(FileSize / 4);
@@ -32,7 +33,8 @@ const std::string& SampleFile()
 			std::abort();
 		close(descriptor);
 		static const std::string kept = name;
-		std::atexit([] { unlink(kept.c_str()); });
+		std::atexit([]
+			{ unlink(kept.c_str()); });
 		return std::string(name);
 	}();
 	return path;
@@ -98,7 +100,11 @@ void FourByteReadsAgainst(benchmark::State& state, uint32_t (*peerSum)(const cha
 	L_String path;
 	ProgramPath(SampleFile().c_str(), path);
 	uint32_t ours = 0, peer = 0;
-	BenchInterleaved::Race(state, [&] { ours = LFileSum(path, state); }, [&] { peer = peerSum(SampleFile().c_str()); });
+	BenchInterleaved::Race(
+		state, [&]
+		{ ours = LFileSum(path, state); },
+		[&]
+		{ peer = peerSum(SampleFile().c_str()); });
 	if (ours != peer)
 		state.SkipWithError("the two readers summed different words");
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));

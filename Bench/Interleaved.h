@@ -22,12 +22,14 @@ void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 
 {
 	double oursTotal = 0.0, peerTotal = 0.0;
 	double oursBest = std::numeric_limits<double>::max(), peerBest = std::numeric_limits<double>::max();
-	auto seconds = [] {
+	auto seconds = []
+	{
 		timespec now;
 		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
 		return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 	};
-	auto timed = [&seconds](auto&& run) {
+	auto timed = [&seconds](auto&& run)
+	{
 		const double start = seconds();
 		run();
 		return seconds() - start;

@@ -30,7 +30,8 @@ struct Inputs
 
 const Inputs& GetInputs()
 {
-	static const Inputs inputs = [] {
+	static const Inputs inputs = []
+	{
 		EngineStartup();
 		Inputs made;
 		L_Random random;

@@ -17,7 +17,8 @@ constexpr int Phases = 64;
 
 const L_SkeletonDefinition& Chain()
 {
-	static const L_SkeletonDefinition* chain = [] {
+	static const L_SkeletonDefinition* chain = []
+	{
 		EngineStartup();
 		const ModelWriters::Bytes bytes = ModelWriters::WriteSkeleton(ModelSamples::BoneChain(Bones), 2.0f);
 		L_File file;

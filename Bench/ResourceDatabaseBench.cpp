@@ -33,9 +33,10 @@ constexpr int COLUMNS = 20;
 constexpr int ROW_NAMES = 500 - 1 - COLUMNS;
 
 // The database's folder, removed again when the program ends.
-struct BenchFolder {
+struct BenchFolder
+{
 	std::filesystem::path path = std::filesystem::temp_directory_path() /
-	                             ("TovaraResourceDatabaseBench." + std::to_string(getpid()));
+		("TovaraResourceDatabaseBench." + std::to_string(getpid()));
 	~BenchFolder()
 	{
 		std::error_code ignored;
@@ -46,24 +47,28 @@ struct BenchFolder {
 const std::string& DatabasePath()
 {
 	static const BenchFolder holder;
-	static const std::string path = [] {
+	static const std::string path = []
+	{
 		const std::filesystem::path& folder = holder.path;
 		const std::string index = (folder / "Bench.rdx").string();
 		rdbgen::RdbDatabase database;
 		database.title = u"Bench";
 		static const uint32_t kinds[COLUMNS] = {0, 0, 0, 0, 1, 2, 3, 0, 1, 4, 0, 0, 1, 2, 3, 0, 1, 0, 2, 0};
-		for (int t = 0; t < TABLES; ++t) {
+		for (int t = 0; t < TABLES; ++t)
+		{
 			rdbgen::RdbTable table;
 			table.typeName = u"Table" + std::u16string(1, char16_t(u'A' + t / 26)) + char16_t(u'a' + t % 26);
 			table.label = table.typeName + u"Label";
 			for (int c = 0; c < COLUMNS; ++c)
 				table.columns.push_back({table.typeName + u"Column" + char16_t(u'A' + c), kinds[c]});
-			for (int r = 0; r < ROWS; ++r) {
+			for (int r = 0; r < ROWS; ++r)
+			{
 				rdbgen::RdbRow row;
 				row.id = uint32_t(r);
 				row.name = table.typeName + u"Row" + char16_t(u'A' + r % ROW_NAMES / 26) + char16_t(u'a' + r % ROW_NAMES % 26) +
-				           char16_t(u'0' + r % ROW_NAMES / 260);
-				for (int c = 0; c < COLUMNS; ++c) {
+					char16_t(u'0' + r % ROW_NAMES / 260);
+				for (int c = 0; c < COLUMNS; ++c)
+				{
 					rdbgen::RdbValue value;
 					if (kinds[c] == 1)
 						value.bits = std::bit_cast<uint32_t>(float(r) * 0.25f + float(c));
@@ -89,7 +94,8 @@ void ReadEveryRow(L_ResourceDatabase& database, benchmark::State& state)
 {
 	std::vector<L_String> values(COLUMNS);
 	L_String name;
-	for (int32_t type = 0; type < database.GetTypeCount(); ++type) {
+	for (int32_t type = 0; type < database.GetTypeCount(); ++type)
+	{
 		database.BeginRows(type);
 		database.BindName(&name);
 		for (int c = 0; c < database.GetColumnCount(type); ++c)
@@ -118,7 +124,8 @@ void BM_LoadAndReadAllRows(benchmark::State& state)
 {
 	const L_String path(DatabasePath().c_str());
 	L_ResourceDatabase database;
-	for (auto _ : state) {
+	for (auto _ : state)
+	{
 		if (!database.Load(path))
 			state.SkipWithError("load failed");
 		ReadEveryRow(database, state);
@@ -132,10 +139,12 @@ void BM_CatalogueReading(benchmark::State& state)
 {
 	L_ResourceDatabase database;
 	database.Load(L_String(DatabasePath().c_str()));
-	for (auto _ : state) {
+	for (auto _ : state)
+	{
 		L_String name;
 		int32_t id = 0;
-		for (int32_t type = 0; type < database.GetTypeCount(); ++type) {
+		for (int32_t type = 0; type < database.GetTypeCount(); ++type)
+		{
 			database.BeginRows(type);
 			database.BindName(&name);
 			database.SeekRows();
@@ -157,9 +166,11 @@ void BM_ReadFileBytes(benchmark::State& state)
 		files.push_back(entry.path().string());
 	std::vector<char> buffer;
 	size_t total = 0;
-	for (auto _ : state) {
+	for (auto _ : state)
+	{
 		total = 0;
-		for (const std::string& path : files) {
+		for (const std::string& path : files)
+		{
 			FILE* file = std::fopen(path.c_str(), "rb");
 			if (!file)
 				continue;
@@ -177,7 +188,8 @@ BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
 
 // The flat peers. They know only what the benchmark's tables hold (version 106, the five value
 // kinds), which is all they need to do the same work as the database on them.
-struct FlatTable {
+struct FlatTable
+{
 	std::vector<uint8_t> bytes;
 	std::vector<std::u16string_view> pool; // distinct strings, by id
 	std::vector<uint32_t> kinds;
@@ -186,9 +198,11 @@ struct FlatTable {
 	uint64_t rowBlockOffset = 0;
 };
 
-struct FlatCursor {
+struct FlatCursor
+{
 	const uint8_t* at;
-	template <typename T> T Take()
+	template <typename T>
+	T Take()
 	{
 		T value;
 		std::memcpy(&value, at, sizeof value);
@@ -247,7 +261,8 @@ bool FlatLoad(const std::string& path, FlatTable& table)
 	std::unordered_map<std::u16string_view, uint32_t> distinct;
 	distinct.reserve(count);
 	const auto* units = reinterpret_cast<const char16_t*>(pool.at);
-	for (uint32_t i = 0; i < count; ++i) {
+	for (uint32_t i = 0; i < count; ++i)
+	{
 		const std::u16string_view text(units);
 		units += text.size() + 1;
 		if (distinct.emplace(text, uint32_t(table.pool.size())).second)
@@ -262,12 +277,14 @@ bool FlatLoad(const std::string& path, FlatTable& table)
 	table.rowIds.resize(rows.Take<uint32_t>());
 	const uint32_t stored = rows.Take<uint32_t>();
 	uint32_t present = 0;
-	for (uint32_t i = 0; i < stored; ++i) {
+	for (uint32_t i = 0; i < stored; ++i)
+	{
 		const uint32_t id = rows.Take<uint32_t>();
 		if (rows.Take<uint8_t>() == 0)
 			continue;
 		table.rowIds[present++] = id;
-		for (const uint32_t kind : table.kinds) {
+		for (const uint32_t kind : table.kinds)
+		{
 			if (kind == 2 || kind == 4)
 				rows.TakeString();
 			else
@@ -292,7 +309,8 @@ void FlatReadRows(const FlatTable& table, std::vector<std::u16string>& values, s
 {
 	FlatCursor rows{table.bytes.data() + table.rowBlockOffset + 8};
 	char text[64];
-	for (size_t row = 0; row < table.rowIds.size();) {
+	for (size_t row = 0; row < table.rowIds.size();)
+	{
 		rows.at += 4;
 		if (rows.Take<uint8_t>() == 0)
 			continue;
@@ -300,21 +318,26 @@ void FlatReadRows(const FlatTable& table, std::vector<std::u16string>& values, s
 			name = table.pool[table.rowNames[row]];
 		else
 			name.clear();
-		for (size_t c = 0; c < table.kinds.size(); ++c) {
+		for (size_t c = 0; c < table.kinds.size(); ++c)
+		{
 			const uint32_t kind = table.kinds[c];
 			char* end = text;
-			if (kind == 2 || kind == 4) {
+			if (kind == 2 || kind == 4)
+			{
 				values[c] = rows.TakeString();
 				continue;
 			}
-			if (kind == 1) {
+			if (kind == 1)
+			{
 				const float value = std::bit_cast<float>(rows.Take<uint32_t>());
 				end = std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 5).ptr;
 				while (end[-1] == '0')
 					--end;
 				if (end[-1] == '.')
 					*end++ = '0';
-			} else {
+			}
+			else
+			{
 				end = std::to_chars(text, text + sizeof text, int32_t(rows.Take<uint32_t>())).ptr;
 			}
 			values[c].assign(text, end);
@@ -333,11 +356,13 @@ void BM_LoadAgainstFlatParser(benchmark::State& state)
 	std::vector<FlatTable> flat(tables.size());
 	BenchInterleaved::Race(
 		state,
-		[&] {
+		[&]
+		{
 			if (!database.Load(path))
 				state.SkipWithError("load failed");
 		},
-		[&] {
+		[&]
+		{
 			std::vector<uint8_t> index = ReadFileBytes(DatabasePath());
 			benchmark::DoNotOptimize(index.data());
 			for (size_t t = 0; t < tables.size(); ++t)
@@ -369,22 +394,25 @@ void BM_ReadAllRowsAgainstFlatFormatter(benchmark::State& state)
 		for (int c = 0; c < COLUMNS; ++c)
 			database.BindColumn(c, &values[c]);
 		database.SeekRows();
-		while (database.ReadRow()) {
+		while (database.ReadRow())
+		{
 			ours.push_back({std::u16string(name.GetText(), name.GetLength())});
 			for (const L_String& value : values)
 				ours.back().emplace_back(value.GetText(), value.GetLength());
 		}
 		database.EndRows();
-		FlatReadRows(flat[0], flatValues, flatName, [&] {
+		FlatReadRows(flat[0], flatValues, flatName, [&]
+			{
 			theirs.push_back({flatName});
-			theirs.back().insert(theirs.back().end(), flatValues.begin(), flatValues.end());
-		});
+			theirs.back().insert(theirs.back().end(), flatValues.begin(), flatValues.end()); });
 		if (ours.empty() || ours != theirs)
 			state.SkipWithError("the flat formatter gives other texts");
 	}
 	BenchInterleaved::Race(
-		state, [&] { ReadEveryRow(database, state); },
-		[&] {
+		state, [&]
+		{ ReadEveryRow(database, state); },
+		[&]
+		{
 			for (const FlatTable& table : flat)
 				FlatReadRows(table, flatValues, flatName, [] {});
 			benchmark::DoNotOptimize(flatValues.data());

@@ -87,7 +87,7 @@ void StreamingTick30Ogg(benchmark::State& state)
 	L_SoundSettings settings;
 	settings.mixer = &mixer;
 	settings.clock = &clock;
-	settings.period = StreamTimer::MaximumPeriod;  // the benchmark runs the ticks itself
+	settings.period = StreamTimer::MaximumPeriod; // the benchmark runs the ticks itself
 	settings.resolution = 5;
 	settings.groupCount = 1;
 	settings.groupKeys = keys;

@@ -31,7 +31,8 @@ constexpr uint32_t Brush = 32;
 
 L_Terrain& TheTerrain()
 {
-	static L_Terrain* terrain = [] {
+	static L_Terrain* terrain = []
+	{
 		EngineStartup();
 		L_MaterialManager::Init();
 		TerrainWriters::TerrainBuild build;
@@ -56,7 +57,8 @@ struct Ray
 
 const std::vector<Ray>& CameraRays()
 {
-	static const std::vector<Ray> rays = [] {
+	static const std::vector<Ray> rays = []
+	{
 		std::mt19937 random(1024);
 		std::uniform_real_distribution<float> ground(0.0f, float(Side)), height(60.0f, 160.0f), offset(-80.0f, 80.0f);
 		std::vector<Ray> made;
@@ -171,7 +173,8 @@ struct BrushLists
 
 BrushLists& TheBrush()
 {
-	static BrushLists brush = [] {
+	static BrushLists brush = []
+	{
 		BrushLists made;
 		made.c0 = made.r0 = 500;
 		const uint32_t perRow = Side + 1;

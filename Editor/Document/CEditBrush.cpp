@@ -53,8 +53,10 @@ void CEditBrush::ComputeWeights()
 	m_weightHeight = height;
 	const float a = float(width) * 0.5f;
 	const float b = float(height) * 0.5f;
-	for (uint32_t i = 0; i < height; ++i) {
-		for (uint32_t j = 0; j < width; ++j) {
+	for (uint32_t i = 0; i < height; ++i)
+	{
+		for (uint32_t j = 0; j < width; ++j)
+		{
 			const float dx = std::fabs(float(j) - a);
 			const float dy = std::fabs(float(i) - b);
 			m_weights[size_t(i) * width + j] = ComputeWeight(dx, dy, a, b);
@@ -68,11 +70,16 @@ float CEditBrush::ComputeWeight(float dx, float dy, float a, float b) const
 		return 1.0f;
 	// The radius of the ellipse in the direction of (dx, dy).
 	float r;
-	if (dx == 0.0f) {
+	if (dx == 0.0f)
+	{
 		r = b;
-	} else if (dy == 0.0f) {
+	}
+	else if (dy == 0.0f)
+	{
 		r = a;
-	} else {
+	}
+	else
+	{
 		const float k = dy / dx;
 		const float x = std::sqrt(a * a * b * b / (b * b + k * k * a * a));
 		// Rounding may leave the square a hair below zero on the axis ends.
@@ -102,9 +109,11 @@ void CEditBrush::PaintWeights(const L_ScreenRect& target, PixelBuffer& pixels, L
 	const float faceRed = float(buttonFace.GetRed()), faceGreen = float(buttonFace.GetGreen());
 	const float faceBlue = float(buttonFace.GetBlue());
 	const float red = float(colour.GetRed()), green = float(colour.GetGreen()), blue = float(colour.GetBlue());
-	for (int y = 0; y < targetHeight; ++y) {
+	for (int y = 0; y < targetHeight; ++y)
+	{
 		const uint32_t cellY = uint32_t(uint64_t(y) * m_weightHeight / uint32_t(targetHeight));
-		for (int x = 0; x < targetWidth; ++x) {
+		for (int x = 0; x < targetWidth; ++x)
+		{
 			const uint32_t cellX = uint32_t(uint64_t(x) * m_weightWidth / uint32_t(targetWidth));
 			const float w = GetWeight(cellX, cellY);
 			const L_Color blended(ChannelOf(faceRed * (1.0f - w) + red * w), ChannelOf(faceGreen * (1.0f - w) + green * w),
@@ -119,7 +128,8 @@ CBrushPreview CEditBrush::Paint(const L_ScreenRect& preview, PixelBuffer& pixels
 	CBrushPreview placed;
 	const int w = preview.right - preview.left;
 	const int h = preview.bottom - preview.top;
-	if (double(width) >= double(w) * 0.98 || double(height) >= double(h) * 0.98) {
+	if (double(width) >= double(w) * 0.98 || double(height) >= double(h) * 0.98)
+	{
 		// The box sits a little above the centre to leave room for the caption below it.
 		placed.box.left = preview.left + w / 2 - w / 4;
 		placed.box.top = preview.top + h / 2 - (h / 2) * 3 / 4;
@@ -128,7 +138,9 @@ CBrushPreview CEditBrush::Paint(const L_ScreenRect& preview, PixelBuffer& pixels
 		placed.scaled = true;
 		placed.caption.Format("%dx%d", int(width), int(height));
 		placed.captionArea = preview;
-	} else {
+	}
+	else
+	{
 		placed.box.left = preview.left + w / 2 - int(width) / 2;
 		placed.box.top = preview.top + h / 2 - int(height) / 2;
 		placed.box.right = placed.box.left + int(width);

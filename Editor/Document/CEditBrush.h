@@ -18,10 +18,10 @@ class PixelBuffer;
 // was too large to show one pixel per cell.
 struct CBrushPreview
 {
-	L_ScreenRect box;          // the pixels the weights were drawn into
-	bool scaled = false;       // true: drawn at half the preview, with the caption
-	L_String caption;          // "%dx%d" of width and height; empty when not scaled
-	L_ScreenRect captionArea;  // the caption is centred across it, its text box ending at the bottom
+	L_ScreenRect box; // the pixels the weights were drawn into
+	bool scaled = false; // true: drawn at half the preview, with the caption
+	L_String caption; // "%dx%d" of width and height; empty when not scaled
+	L_ScreenRect captionArea; // the caption is centred across it, its text box ending at the bottom
 };
 
 class CEditBrush
@@ -53,13 +53,13 @@ public:
 	CBrushPreview Paint(const L_ScreenRect& preview, PixelBuffer& pixels, L_Color buttonFace, L_Color colour);
 
 	// Settings, edited by the brush dialogs.
-	int32_t firstSetting = 0;          // carried for the dialogs; the brush never reads it
-	uint32_t width = 1;                // cells across
-	uint32_t height = 1;               // cells down
-	int32_t constrainProportions = 1;  // width and height change together
-	float softness = 1.0f;             // 0: weight 1 everywhere inside the ellipse
-	float rate = 1.0f;                 // the tools' strength per step
-	float falloff = 0.5f;              // the curve's value at half the radius (FalloffPower)
+	int32_t firstSetting = 0; // carried for the dialogs; the brush never reads it
+	uint32_t width = 1; // cells across
+	uint32_t height = 1; // cells down
+	int32_t constrainProportions = 1; // width and height change together
+	float softness = 1.0f; // 0: weight 1 everywhere inside the ellipse
+	float rate = 1.0f; // the tools' strength per step
+	float falloff = 0.5f; // the curve's value at half the radius (FalloffPower)
 	int32_t smoothingRate = 100;
 	L_String name;
 

@@ -14,7 +14,18 @@ constexpr const char* BrushColorsSection = "BrushColors";
 constexpr const char* DefaultBrushFile = "TempBrushes.wbr";
 
 constexpr const char* BrushFileKeys[CEditorSettings::BrushFileCount] = {
-	"Lake", "River", "Height", "Texture", "Smooth", "Move", "Paint", "Select", "Veggie", "Flatten", "Roughen", "PathData",
+	"Lake",
+	"River",
+	"Height",
+	"Texture",
+	"Smooth",
+	"Move",
+	"Paint",
+	"Select",
+	"Veggie",
+	"Flatten",
+	"Roughen",
+	"PathData",
 };
 
 // "ViewOptions": the bit of each display switch. Bit 23 belongs to the frame and is only

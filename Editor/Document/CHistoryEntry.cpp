@@ -15,7 +15,8 @@ uint32_t CHistoryEntry::GetSize() const
 
 bool CHistoryEntry::DoChildren()
 {
-	for (L_PointerList::Node* node = m_subActions.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = m_subActions.GetHead(); node != nullptr; node = node->next)
+	{
 		if (!EntryOf(node)->Do())
 			return false;
 	}
@@ -24,7 +25,8 @@ bool CHistoryEntry::DoChildren()
 
 bool CHistoryEntry::UndoChildren()
 {
-	for (L_PointerList::Node* node = m_subActions.GetTail(); node != nullptr; node = node->prev) {
+	for (L_PointerList::Node* node = m_subActions.GetTail(); node != nullptr; node = node->prev)
+	{
 		if (!EntryOf(node)->Undo())
 			return false;
 	}

@@ -29,7 +29,7 @@ public:
 	virtual uint32_t GetSize() const;
 
 	// Sub-actions. Each stops at the first action that fails and returns false.
-	bool DoChildren();   // in the order they were added
+	bool DoChildren(); // in the order they were added
 	bool UndoChildren(); // last to first
 	void AddSubAction(CHistoryEntry* action); // the entry owns it from now on
 	uint32_t GetSubActionCount() const { return m_subActions.GetCount(); }

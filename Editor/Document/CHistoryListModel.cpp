@@ -8,7 +8,8 @@ void CHistoryListModel::Refresh(CUndoHistory* history)
 	if (history == nullptr)
 		return;
 	uint64_t total = 0;
-	for (CUndoHistory::Node* node = history->GetEntries().GetHead(); node != nullptr; node = node->next) {
+	for (CUndoHistory::Node* node = history->GetEntries().GetHead(); node != nullptr; node = node->next)
+	{
 		const CHistoryEntry* entry = CUndoHistory::EntryOf(node);
 		CHistoryLine& line = m_lines.emplace_back();
 		line.name.Copy(entry->GetName());

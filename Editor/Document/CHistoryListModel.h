@@ -14,8 +14,8 @@ struct CHistoryLine
 {
 	L_String name;
 	CUndoHistory::Node* node = nullptr; // the entry the line leads back to
-	int32_t imageIndex = -1;            // in the window's image strip; NoImage for none
-	uint32_t height = 0;                // ImageHeight with an image; 0 keeps the list's own height
+	int32_t imageIndex = -1; // in the window's image strip; NoImage for none
+	uint32_t height = 0; // ImageHeight with an image; 0 keeps the list's own height
 };
 
 class CHistoryListModel

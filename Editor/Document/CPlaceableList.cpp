@@ -59,7 +59,8 @@ void CPlaceableList::DeleteAllItems()
 void CPlaceableList::UpdateVisibleItems()
 {
 	m_visibleItems.ReleaseAll();
-	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next)
+	{
 		CWorldItem* item = ItemOfNode(node);
 		item->UpdateVisibility();
 		if (item->IsVisible())
@@ -73,9 +74,11 @@ CWorldItem* CPlaceableList::UpdateHighlight(const L_Vector& origin, const L_Vect
 	m_highlightedItem = nullptr;
 	CWorldItem* candidate = nullptr;
 	float best = FLT_MAX;
-	for (L_PointerList::Node* node = m_visibleItems.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = m_visibleItems.GetHead(); node != nullptr; node = node->next)
+	{
 		CWorldItem* item = ItemOfNode(node);
-		if (!item->HitTest(origin, direction) || item->IsLocked()) {
+		if (!item->HitTest(origin, direction) || item->IsLocked())
+		{
 			item->SetHighlighted(0);
 			continue;
 		}
@@ -84,7 +87,8 @@ CWorldItem* CPlaceableList::UpdateHighlight(const L_Vector& origin, const L_Vect
 		const float distance = cameraPosition.Distance(position);
 		// Strictly nearer only: of equal distances the lower id stays.
 		const bool nearer = candidate == nullptr || distance < best;
-		if (nearer) {
+		if (nearer)
+		{
 			if (candidate != nullptr)
 				candidate->SetHighlighted(0);
 			candidate = item;
@@ -102,7 +106,8 @@ bool CPlaceableList::PickItem(const L_Vector& origin, const L_Vector& direction,
 	if (!add && !toggle && (m_highlightedItem == nullptr || !m_highlightedItem->IsSelected()))
 		ClearSelection();
 	// Every item counts here, hidden and locked ones too; the first hit in id order wins.
-	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next)
+	{
 		CWorldItem* item = ItemOfNode(node);
 		if (!item->HitTest(origin, direction))
 			continue;
@@ -119,12 +124,14 @@ void CPlaceableList::SelectInVolume(const L_ScreenRect& rectangle)
 {
 	L_Frustum volume;
 	L_Rasterizer::GetSelectionVolume(volume, rectangle);
-	for (L_PointerList::Node* node = m_visibleItems.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = m_visibleItems.GetHead(); node != nullptr; node = node->next)
+	{
 		CWorldItem* item = ItemOfNode(node);
 		item->SetSelected(0);
 		L_Vector position;
 		item->GetPosition(position);
-		if (L_Frustum::IsSphereVisible(position, volume.planes, CWorldItem::HitRadius)) {
+		if (L_Frustum::IsSphereVisible(position, volume.planes, CWorldItem::HitRadius))
+		{
 			item->SetSelected(1);
 			SelectItem(item);
 		}

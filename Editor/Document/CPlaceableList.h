@@ -23,12 +23,12 @@ public:
 	CPlaceableList(const CPlaceableList&) = delete;
 	CPlaceableList& operator=(const CPlaceableList&) = delete;
 
-	virtual CWorldItem* CreateItem() = 0;         // a new item of the list's kind
+	virtual CWorldItem* CreateItem() = 0; // a new item of the list's kind
 	virtual void DeleteItem(CWorldItem* item) = 0; // deletes an item of the list's kind
 
 	bool Init(CWedDoc* owner); // true; does nothing when initialised already
-	bool Shutdown();           // false when not initialised; else deletes every item
-	void DeleteAllItems();     // deletes the items; empties the other lists and the highlight
+	bool Shutdown(); // false when not initialised; else deletes every item
+	void DeleteAllItems(); // deletes the items; empties the other lists and the highlight
 
 	// Visibility and the ground.
 	void UpdateVisibleItems();
@@ -63,8 +63,8 @@ public:
 
 private:
 	uint8_t m_initialised = 0;
-	L_PointerList m_allItems;      // owns the items
-	L_PointerList m_visibleItems;  // the items that passed their last visibility update
+	L_PointerList m_allItems; // owns the items
+	L_PointerList m_visibleItems; // the items that passed their last visibility update
 	L_PointerList m_selectedItems;
 	CWorldItem* m_highlightedItem = nullptr;
 	CWedDoc* m_owner = nullptr;
@@ -73,7 +73,8 @@ private:
 template <typename Ground>
 void CPlaceableList::DropItemsToTerrain(Ground&& ground)
 {
-	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next)
+	{
 		CWorldItem* item = ItemOfNode(node);
 		L_Vector position;
 		item->GetPosition(position);

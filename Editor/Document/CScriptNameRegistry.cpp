@@ -72,7 +72,8 @@ bool CScriptNameRegistry::AddLoadedName(L_String& name)
 	const L_String stored(name);
 	const uint32_t limit = name.IsGrowable() ? L_String::MaxCapacity : name.GetCapacity();
 	bool free = !IsInUse(name);
-	while (!free && !stored.IsEmpty() && name.GetLength() + stored.GetLength() <= limit) {
+	while (!free && !stored.IsEmpty() && name.GetLength() + stored.GetLength() <= limit)
+	{
 		name.Append(stored);
 		free = !IsInUse(name);
 	}

@@ -42,6 +42,6 @@ public:
 private:
 	static void Fold(const L_String& name, L_String& folded);
 
-	CNameList m_names;       // exact spellings
+	CNameList m_names; // exact spellings
 	CNameList m_foldedNames; // the same names with ASCII letters lowered, at the same indices
 };

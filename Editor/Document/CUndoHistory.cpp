@@ -23,15 +23,19 @@ void CUndoHistory::AddHistoryEntry(CHistoryEntry* entry, bool merge)
 	DeleteRedoEntries();
 	// Strokes merge into the entry that opened them; with no current entry (after a
 	// clear-only reset) there is nothing to merge into, and the action becomes an entry.
-	if (merge && m_current != nullptr) {
+	if (merge && m_current != nullptr)
+	{
 		EntryOf(m_current)->AddSubAction(entry);
-	} else {
+	}
+	else
+	{
 		TrimOldestAction();
 		m_current = m_entries.PushBack(entry);
 	}
 	// The window's lines hold nodes: refilled after the add, none can name a trimmed entry,
 	// and the caption shows the new total.
-	if (m_host != nullptr) {
+	if (m_host != nullptr)
+	{
 		m_host->RefillHistoryWindow();
 		m_host->RepaintHistoryWindow();
 	}
@@ -50,7 +54,8 @@ void CUndoHistory::DeleteRedoEntries()
 {
 	if (m_current == nullptr)
 		return;
-	while (m_current->next != nullptr) {
+	while (m_current->next != nullptr)
+	{
 		Node* node = m_current->next;
 		delete EntryOf(node);
 		m_entries.RemoveNode(node);
@@ -81,7 +86,8 @@ uint64_t CUndoHistory::GetTotalSize() const
 bool CUndoHistory::IsHistoryEntryBefore(const Node* node) const
 {
 	// Found by walking, never by reading the node: a node that is not ours is never touched.
-	for (const Node* walk = m_current; walk != nullptr; walk = walk->prev) {
+	for (const Node* walk = m_current; walk != nullptr; walk = walk->prev)
+	{
 		if (walk == node)
 			return walk->value != nullptr;
 	}
@@ -95,7 +101,8 @@ void CUndoHistory::GoToHistoryEntry(Node* node)
 	const bool backwards = IsHistoryEntryBefore(node);
 	if (m_current == nullptr || m_current->value == nullptr)
 		return;
-	if (!backwards) {
+	if (!backwards)
+	{
 		// A node that is neither before nor after the current one is not in this history:
 		// walking towards it would redo every entry and stop at the end.
 		const Node* walk = m_current->next;
@@ -106,15 +113,20 @@ void CUndoHistory::GoToHistoryEntry(Node* node)
 	}
 	// The results of Do and Undo do not stop the walk: each action answers for its own
 	// partial work.
-	if (backwards) {
-		while (m_current != node) {
+	if (backwards)
+	{
+		while (m_current != node)
+		{
 			EntryOf(m_current)->Undo();
 			if (m_current->prev == nullptr)
 				return;
 			m_current = m_current->prev;
 		}
-	} else {
-		while (m_current != node) {
+	}
+	else
+	{
+		while (m_current != node)
+		{
 			if (m_current->next == nullptr)
 				return;
 			m_current = m_current->next;

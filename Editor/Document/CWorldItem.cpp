@@ -137,10 +137,13 @@ void CWorldItem::SetAnglesFromOrientation(const L_Quaternion& q)
 	const float cosY = std::sqrt(r21 * r21 + r22 * r22);
 	const float y = std::atan2(-r20, cosY);
 	float x, z;
-	if (cosY < 1.0e-3f) {
+	if (cosY < 1.0e-3f)
+	{
 		x = 0.0f;
 		z = std::atan2(-2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
-	} else {
+	}
+	else
+	{
 		x = std::atan2(r21, r22);
 		z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
 	}

@@ -4,9 +4,11 @@
 
 void InsertItemById(CWorldItem* item, L_PointerList& list, bool ascending)
 {
-	for (L_PointerList::Node* node = list.GetHead(); node != nullptr; node = node->next) {
+	for (L_PointerList::Node* node = list.GetHead(); node != nullptr; node = node->next)
+	{
 		const CWorldItem& element = *ItemOfNode(node);
-		if (ascending ? item->IdLess(element) : item->IdGreater(element)) {
+		if (ascending ? item->IdLess(element) : item->IdGreater(element))
+		{
 			list.InsertBefore(item, node);
 			return;
 		}
@@ -27,19 +29,24 @@ bool FindItemNodeById(const L_PointerList& list, uint32_t id, L_PointerList::Nod
 		return false;
 	uint32_t lo = 0, hi = list.GetCount() - 1;
 	L_PointerList::Node* loNode = list.GetHead();
-	while (lo != hi && hi - lo != 1) {
+	while (lo != hi && hi - lo != 1)
+	{
 		const uint32_t mid = lo + (hi - lo) / 2;
 		L_PointerList::Node* midNode = loNode;
 		for (uint32_t i = lo; i < mid; ++i)
 			midNode = midNode->next;
 		const uint32_t midId = ItemOfNode(midNode)->GetId();
-		if (midId == id) {
+		if (midId == id)
+		{
 			node = midNode;
 			return true;
 		}
-		if (ascending ? id < midId : id > midId) {
+		if (ascending ? id < midId : id > midId)
+		{
 			hi = mid;
-		} else {
+		}
+		else
+		{
 			lo = mid;
 			loNode = midNode;
 		}

@@ -49,13 +49,13 @@ bool EmissionKey::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("emission key version");
 	return io.Field("emits", emits) && io.Field("blend", blend) && io.Pad(2) && io.Field("time", time) &&
-	       io.Field("randomChild", randomChild) && io.Pad(3) && io.Field("interval", interval) &&
-	       io.Field("speed", speed) && io.Field("speedRange", speedRange) && io.Field("shape", shape) &&
-	       io.Field("directionMode", directionMode) && io.Field("edgeOnly", edgeOnly) &&
-	       io.Field("evenlySpaced", evenlySpaced) && io.Pad(2) && io.Field("lineLength", lineLength) &&
-	       io.Field("radius", radius) && io.Field("height", height) && io.Vector3("box", box) &&
-	       io.Field("coneSpread1", coneSpread1) && io.Field("coneSpread2", coneSpread2) &&
-	       io.Field("ringRadius", ringRadius) && io.Field("discRadius", discRadius) &&
-	       io.Field("discHeight", discHeight) && io.Field("pathIndex", pathIndex) && io.Field("spinRate", spinRate) &&
-	       io.Vector3("spinAxis", spinAxis) && io.IndexList("children", childCount, children, MaximumChildren);
+		io.Field("randomChild", randomChild) && io.Pad(3) && io.Field("interval", interval) &&
+		io.Field("speed", speed) && io.Field("speedRange", speedRange) && io.Field("shape", shape) &&
+		io.Field("directionMode", directionMode) && io.Field("edgeOnly", edgeOnly) &&
+		io.Field("evenlySpaced", evenlySpaced) && io.Pad(2) && io.Field("lineLength", lineLength) &&
+		io.Field("radius", radius) && io.Field("height", height) && io.Vector3("box", box) &&
+		io.Field("coneSpread1", coneSpread1) && io.Field("coneSpread2", coneSpread2) &&
+		io.Field("ringRadius", ringRadius) && io.Field("discRadius", discRadius) &&
+		io.Field("discHeight", discHeight) && io.Field("pathIndex", pathIndex) && io.Field("spinRate", spinRate) &&
+		io.Vector3("spinAxis", spinAxis) && io.IndexList("children", childCount, children, MaximumChildren);
 }

@@ -18,7 +18,7 @@ public:
 	static int64_t Span(uint32_t frames, uint32_t frameTime);
 
 	bool reverse = false;
-	int64_t time = -1;      // ms; wide, so no file's counts and times can overflow it
+	int64_t time = -1; // ms; wide, so no file's counts and times can overflow it
 	uint32_t frameTime = 0; // ms
 	uint32_t frame = 0;
 };

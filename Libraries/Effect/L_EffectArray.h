@@ -45,12 +45,14 @@ public:
 	template <typename Io, typename After>
 	bool TransferElements(Io& io, const char* name, After after)
 	{
-		return io.Items(name, m_count, [&](uint32_t i) { return m_elements[i].Transfer(io) && after(m_elements[i]); });
+		return io.Items(name, m_count, [&](uint32_t i)
+			{ return m_elements[i].Transfer(io) && after(m_elements[i]); });
 	}
 	template <typename Io>
 	bool TransferElements(Io& io, const char* name)
 	{
-		return TransferElements(io, name, [](Element&) { return true; });
+		return TransferElements(io, name, [](Element&)
+			{ return true; });
 	}
 
 private:

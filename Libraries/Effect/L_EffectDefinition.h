@@ -45,7 +45,7 @@ public:
 	L_LightRecord* GetLightRecord(uint32_t index) { return lights.Get(index); }
 
 	int32_t archiveIndex = -1; // -1: not loaded from an archive (also a blank definition)
-	float version = 1.0f;      // as read, or to be written
+	float version = 1.0f; // as read, or to be written
 	uint32_t duration = 1000, durationRange = 0; // ms
 	uint8_t looping = 0;
 	L_EffectArray<L_EmitterRecord> emitters;
@@ -65,11 +65,11 @@ bool L_EffectDefinition::Transfer(Io& io)
 		return io.Refuse("effect definition version");
 	// The counts come in one order and the records in another.
 	return io.Field("duration", duration) && io.Field("durationRange", durationRange) &&
-	       io.Field("looping", looping) && io.Pad(3) && emitters.TransferCount(io, "emitters") &&
-	       subEmitters.TransferCount(io, "subEmitters") && sprites.TransferCount(io, "sprites") &&
-	       trails.TransferCount(io, "trails") && projectiles.TransferCount(io, "projectiles") &&
-	       lights.TransferCount(io, "lights") && io.Pad(4) && sprites.TransferElements(io, "sprites") &&
-	       trails.TransferElements(io, "trails") && projectiles.TransferElements(io, "projectiles") &&
-	       lights.TransferElements(io, "lights") && emitters.TransferElements(io, "emitters") &&
-	       subEmitters.TransferElements(io, "subEmitters");
+		io.Field("looping", looping) && io.Pad(3) && emitters.TransferCount(io, "emitters") &&
+		subEmitters.TransferCount(io, "subEmitters") && sprites.TransferCount(io, "sprites") &&
+		trails.TransferCount(io, "trails") && projectiles.TransferCount(io, "projectiles") &&
+		lights.TransferCount(io, "lights") && io.Pad(4) && sprites.TransferElements(io, "sprites") &&
+		trails.TransferElements(io, "trails") && projectiles.TransferElements(io, "projectiles") &&
+		lights.TransferElements(io, "lights") && emitters.TransferElements(io, "emitters") &&
+		subEmitters.TransferElements(io, "subEmitters");
 }

@@ -27,7 +27,7 @@ public:
 	bool Field(const char* name, Value& value);
 	bool Pad(uint32_t bytes); // skipped
 	bool Name(const char* name, L_FixedString<31>& text); // 32 UTF-16 units, cut at the first NUL
-	bool Vector3(const char* name, L_Vector& vector);     // x, y, z; w is not stored
+	bool Vector3(const char* name, L_Vector& vector); // x, y, z; w is not stored
 	bool Quaternion(const char* name, L_Quaternion& rotation); // w, x, y, z
 	bool Integers(const char* name, int32_t* values, uint32_t count);
 	// A u32 count, then capacity i32 values; a count above the capacity is taken as the capacity.
@@ -41,7 +41,10 @@ public:
 	template <typename Each>
 	bool Items(const char* name, uint32_t count, Each each);
 	template <typename Each>
-	bool Child(const char* name, Each each) { return each(); }
+	bool Child(const char* name, Each each)
+	{
+		return each();
+	}
 	bool Refuse(const char* what) { return false; } // a version the reader does not accept
 
 private:

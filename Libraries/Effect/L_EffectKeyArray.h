@@ -31,10 +31,10 @@ public:
 	{
 		if constexpr (Io::Reading)
 			track.Prepare(keys.GetCount());
-		return keys.TransferElements(io, name, [&](Key& key) {
+		return keys.TransferElements(io, name, [&](Key& key)
+			{
 			if constexpr (Io::Reading)
 				track.Insert(&key, key.time); // an equal time is refused; the key stays unused
-			return true;
-		});
+			return true; });
 	}
 };

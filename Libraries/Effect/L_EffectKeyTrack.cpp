@@ -82,8 +82,9 @@ const void* L_EffectKeyTrack::FindKey(float time)
 	uint32_t stop = m_cursor != None && m_entries[m_cursor].time < time ? m_cursor + 1 : 1;
 	if (stop <= last && !(m_entries[stop].time > time))
 		stop = uint32_t(std::upper_bound(m_entries.begin() + stop + 1, m_entries.end(), time,
-		                                 [](float t, const Entry& entry) { return t < entry.time; }) -
-		                m_entries.begin());
+							[](float t, const Entry& entry)
+							{ return t < entry.time; }) -
+			m_entries.begin());
 	m_cursor = stop - 1;
 	return m_entries[m_cursor].key;
 }

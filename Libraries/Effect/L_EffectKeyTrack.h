@@ -41,7 +41,10 @@ public:
 	float GetKeyTime(uint32_t order) const; // the stored time of the order-th key, 0 beyond
 
 	template <typename Key>
-	const Key* Find(float time) { return static_cast<const Key*>(FindKey(time)); }
+	const Key* Find(float time)
+	{
+		return static_cast<const Key*>(FindKey(time));
+	}
 
 private:
 	static constexpr uint32_t None = 0xFFFFFFFF;

@@ -37,8 +37,9 @@ bool L_EffectParticleRecord::TransferParticleBlocks(Io& io)
 	if (particleVersion < 1.0f)
 		return io.Refuse("particle record version");
 	return io.Name("name", name) && io.Field("life", life) && io.Field("lifeRange", lifeRange) &&
-	       io.Field("reactionAction", reactionAction) && io.Field("resetVelocity", resetVelocity) &&
-	       io.Field("resetOrientation", resetOrientation) && io.Pad(2) &&
-	       io.Integers("reactionTargets", reactionTargets, ReactionTargetCount) &&
-	       io.Child("motion", [&] { return motion.Transfer(io); });
+		io.Field("reactionAction", reactionAction) && io.Field("resetVelocity", resetVelocity) &&
+		io.Field("resetOrientation", resetOrientation) && io.Pad(2) &&
+		io.Integers("reactionTargets", reactionTargets, ReactionTargetCount) &&
+		io.Child("motion", [&]
+			{ return motion.Transfer(io); });
 }

@@ -26,7 +26,8 @@ bool L_EffectPathTrack::GetPosition(float time, L_Vector& position)
 bool L_EffectPathTrack::GetRotation(float time, L_Quaternion& rotation)
 {
 	return Get(time, &PathKey::rotation, rotation,
-	           [](const L_Quaternion& from, const L_Quaternion& to, L_Quaternion& out, float t) {
-		           L_Quaternion::Slerp(out, to, from, t);
-	           });
+		[](const L_Quaternion& from, const L_Quaternion& to, L_Quaternion& out, float t)
+		{
+			L_Quaternion::Slerp(out, to, from, t);
+		});
 }

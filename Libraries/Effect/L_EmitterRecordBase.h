@@ -48,7 +48,7 @@ bool L_EmitterRecordBase::TransferEmitterBlock(Io& io)
 	if (emitterVersion < 1.0f)
 		return io.Refuse("emitter block version");
 	return io.Name("name", name) && io.Field("childKind", childKind) && io.Field("emissionMode", emissionMode) &&
-	       io.Field("life", life) && io.Field("lifeRange", lifeRange) &&
-	       io.Field("maximumChildren", maximumChildren) && io.Field("spinComposition", spinComposition) &&
-	       io.Pad(3) && keys.TransferCount(io, "keys") && keys.TransferKeys(io, "keys");
+		io.Field("life", life) && io.Field("lifeRange", lifeRange) &&
+		io.Field("maximumChildren", maximumChildren) && io.Field("spinComposition", spinComposition) &&
+		io.Pad(3) && keys.TransferCount(io, "keys") && keys.TransferKeys(io, "keys");
 }

@@ -27,5 +27,5 @@ bool L_LightRecord::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("light record version");
 	return io.Field("lightType", lightType) && io.Field("loop", loop) && io.Pad(3) &&
-	       keys.TransferCount(io, "keys") && TransferParticleBlocks(io) && keys.TransferKeys(io, "keys");
+		keys.TransferCount(io, "keys") && TransferParticleBlocks(io) && keys.TransferKeys(io, "keys");
 }

@@ -17,8 +17,8 @@ public:
 	bool Transfer(Io& io);
 
 	float version = TailBlendVersion; // compared with 0.02 and 0.03 only
-	uint32_t flightMode = 0;          // 2 target mode; 0 free flight released when the emitter stops
-	uint32_t trailMode = 1;           // 0 to 3
+	uint32_t flightMode = 0; // 2 target mode; 0 free flight released when the emitter stops
+	uint32_t trailMode = 1; // 0 to 3
 	uint8_t keepEmitting = 0;
 	uint32_t ribbonSides = 2; // its low 16 bits are used
 	uint8_t textureAlongAge = 0;
@@ -32,9 +32,9 @@ template <typename Io>
 bool L_ProjectileRecord::Transfer(Io& io)
 {
 	return io.Field("version", version) && keys.TransferCount(io, "keys") && io.Field("flightMode", flightMode) &&
-	       io.Field("trailMode", trailMode) && io.Field("keepEmitting", keepEmitting) && io.Pad(3) &&
-	       io.Field("ribbonSides", ribbonSides) && io.Field("textureAlongAge", textureAlongAge) && io.Pad(3) &&
-	       (version != RotationVersion || io.Field("ownRotation", ownRotation)) &&
-	       (version != TailBlendVersion || (io.Field("ownRotation", ownRotation) && io.Field("tailBlend", tailBlend))) &&
-	       TransferParticleBlocks(io) && keys.TransferKeys(io, "keys");
+		io.Field("trailMode", trailMode) && io.Field("keepEmitting", keepEmitting) && io.Pad(3) &&
+		io.Field("ribbonSides", ribbonSides) && io.Field("textureAlongAge", textureAlongAge) && io.Pad(3) &&
+		(version != RotationVersion || io.Field("ownRotation", ownRotation)) &&
+		(version != TailBlendVersion || (io.Field("ownRotation", ownRotation) && io.Field("tailBlend", tailBlend))) &&
+		TransferParticleBlocks(io) && keys.TransferKeys(io, "keys");
 }

@@ -31,6 +31,6 @@ bool L_SpriteRecord::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("sprite record version");
 	return keys.TransferCount(io, "keys") && (version < LoopVersion || io.Field("loop", loop)) &&
-	       (version < SquareVersion || (io.Field("perKeyRandom", perKeyRandom) && io.Field("square", square))) &&
-	       TransferParticleBlocks(io) && keys.TransferKeys(io, "keys");
+		(version < SquareVersion || (io.Field("perKeyRandom", perKeyRandom) && io.Field("square", square))) &&
+		TransferParticleBlocks(io) && keys.TransferKeys(io, "keys");
 }

@@ -28,5 +28,6 @@ bool L_SubEmitterRecord::Transfer(Io& io)
 		return false;
 	if (version < 1.0f)
 		return io.Refuse("sub-emitter record version");
-	return TransferEmitterBlock(io) && io.Child("motion", [&] { return motion.Transfer(io); });
+	return TransferEmitterBlock(io) && io.Child("motion", [&]
+										   { return motion.Transfer(io); });
 }

@@ -37,7 +37,7 @@ public:
 	int32_t archiveIndex = -1;
 	float version = 1.0f; // as read, or to be written
 	uint32_t frameTime = 20; // ms
-	uint32_t playMode = 1;   // 0 once, 1 loop, 2 ping-pong, 3 once backward, 4 loop backward
+	uint32_t playMode = 1; // 0 once, 1 loop, 2 ping-pong, 3 once backward, 4 loop backward
 
 private:
 	std::vector<int32_t> m_textureIndices; // -1: none

@@ -16,7 +16,7 @@ public:
 	bool Transfer(Io& io)
 	{
 		return io.Field("version", version) && keys.TransferCount(io, "keys") && TransferParticleBlocks(io) &&
-		       keys.TransferKeys(io, "keys");
+			keys.TransferKeys(io, "keys");
 	}
 
 	float version = 1.0f; // read and not judged

@@ -42,11 +42,11 @@ void L_UVAnimation::ReleaseTexture()
 bool L_UVAnimation::Equals(const L_UVAnimation& other) const
 {
 	return texture == other.texture && frameCount == other.frameCount && columns == other.columns &&
-	       frameTime == other.frameTime && frameTimeRange == other.frameTimeRange && startU == other.startU &&
-	       startV == other.startV && frameWidth == other.frameWidth && frameHeight == other.frameHeight &&
-	       scrollU == other.scrollU && scrollV == other.scrollV && scrollURange == other.scrollURange &&
-	       scrollVRange == other.scrollVRange && startFrameMode == other.startFrameMode &&
-	       rotation == other.rotation && playMode == other.playMode && flip == other.flip &&
-	       tiling == other.tiling && randomOrientation == other.randomOrientation &&
-	       vertexLayout == other.vertexLayout && option == other.option && gutter == other.gutter;
+		frameTime == other.frameTime && frameTimeRange == other.frameTimeRange && startU == other.startU &&
+		startV == other.startV && frameWidth == other.frameWidth && frameHeight == other.frameHeight &&
+		scrollU == other.scrollU && scrollV == other.scrollV && scrollURange == other.scrollURange &&
+		scrollVRange == other.scrollVRange && startFrameMode == other.startFrameMode &&
+		rotation == other.rotation && playMode == other.playMode && flip == other.flip &&
+		tiling == other.tiling && randomOrientation == other.randomOrientation &&
+		vertexLayout == other.vertexLayout && option == other.option && gutter == other.gutter;
 }

@@ -16,7 +16,13 @@ class L_File;
 class L_UVAnimation
 {
 public:
-	enum StartFrameMode : uint32_t { StartFirst = 0, StartRandom = 1, StartPreset = 2, StartLast = 3 };
+	enum StartFrameMode : uint32_t
+	{
+		StartFirst = 0,
+		StartRandom = 1,
+		StartPreset = 2,
+		StartLast = 3
+	};
 	enum PlayMode : uint32_t
 	{
 		PlayOnce = 0,
@@ -26,7 +32,12 @@ public:
 		PlayLoopBackward = 4,
 		PlayScroll = 5,
 	};
-	enum VertexLayout : uint32_t { LayoutQuad = 0, LayoutTrianglePair = 1, LayoutApexTriangle = 2 };
+	enum VertexLayout : uint32_t
+	{
+		LayoutQuad = 0,
+		LayoutTrianglePair = 1,
+		LayoutApexTriangle = 2
+	};
 
 	static constexpr uint32_t MinimumFileBytes = 12; // the header alone
 	static constexpr float NewestVersion = 3.0f;
@@ -53,24 +64,24 @@ public:
 
 	int32_t archiveIndex = -1;
 	float version = NewestVersion; // as read, or to be written
-	uint32_t textureIndex = 0;     // the texture table's row, as stored
+	uint32_t textureIndex = 0; // the texture table's row, as stored
 	HLTEXTURE texture = nullptr;
 	uint32_t frameCount = 1;
 	uint32_t columns = 1; // frames per row of the sheet; 0 is taken as 1
 	uint32_t frameTime = 0, frameTimeRange = 0; // ms
-	float startU = 0.0f, startV = 0.0f;         // frame 0's top-left corner, or the first scroll offset
+	float startU = 0.0f, startV = 0.0f; // frame 0's top-left corner, or the first scroll offset
 	float frameWidth = 1.0f, frameHeight = 1.0f;
 	float scrollU = 0.0f, scrollV = 0.0f; // texture coordinates per second
 	float scrollURange = 0.0f, scrollVRange = 0.0f;
 	uint32_t startFrameMode = StartFirst;
 	uint32_t rotation = 0; // 0 to 3 quarter turns
 	uint32_t playMode = PlayOnce;
-	uint32_t flip = 0;              // 1 across, 2 down, 3 both
-	uint32_t tiling = 0;            // 1 twice across, 2 twice down, 3 both
+	uint32_t flip = 0; // 1 across, 2 down, 3 both
+	uint32_t tiling = 0; // 1 twice across, 2 twice down, 3 both
 	uint32_t randomOrientation = 0; // 1 random rotation, 2 random flip, 3 both
 	uint32_t vertexLayout = LayoutQuad;
-	uint8_t option = 1;  // kept for the drawing code
-	uint8_t gutter = 0;  // frames are one texel apart
+	uint8_t option = 1; // kept for the drawing code
+	uint8_t gutter = 0; // frames are one texel apart
 	float texelWidth = 0.0f, texelHeight = 0.0f;
 };
 
@@ -85,18 +96,18 @@ bool L_UVAnimation::Transfer(Io& io)
 	if (version != 1.0f && version != 2.0f && version != 3.0f)
 		return true;
 	const bool ok = io.Field("texture", textureIndex) && io.Field("frameCount", frameCount) &&
-	                io.Field("columns", columns) && io.Field("frameTime", frameTime) &&
-	                io.Field("frameTimeRange", frameTimeRange) && io.Field("startU", startU) &&
-	                io.Field("startV", startV) && io.Field("frameWidth", frameWidth) &&
-	                io.Field("frameHeight", frameHeight) && io.Field("scrollU", scrollU) &&
-	                io.Field("scrollV", scrollV) && io.Field("scrollURange", scrollURange) &&
-	                io.Field("scrollVRange", scrollVRange) && io.Field("startFrameMode", startFrameMode) &&
-	                io.Field("rotation", rotation) && io.Field("playMode", playMode) && io.Field("flip", flip) &&
-	                io.Field("tiling", tiling) && io.Field("randomOrientation", randomOrientation) &&
-	                io.Field("vertexLayout", vertexLayout) &&
-	                (version == 1.0f ||
-	                 (io.Field("option", option) && (version == 3.0f ? io.Field("gutter", gutter) : io.Pad(1)) &&
-	                  io.Pad(2)));
+		io.Field("columns", columns) && io.Field("frameTime", frameTime) &&
+		io.Field("frameTimeRange", frameTimeRange) && io.Field("startU", startU) &&
+		io.Field("startV", startV) && io.Field("frameWidth", frameWidth) &&
+		io.Field("frameHeight", frameHeight) && io.Field("scrollU", scrollU) &&
+		io.Field("scrollV", scrollV) && io.Field("scrollURange", scrollURange) &&
+		io.Field("scrollVRange", scrollVRange) && io.Field("startFrameMode", startFrameMode) &&
+		io.Field("rotation", rotation) && io.Field("playMode", playMode) && io.Field("flip", flip) &&
+		io.Field("tiling", tiling) && io.Field("randomOrientation", randomOrientation) &&
+		io.Field("vertexLayout", vertexLayout) &&
+		(version == 1.0f ||
+			(io.Field("option", option) && (version == 3.0f ? io.Field("gutter", gutter) : io.Pad(1)) &&
+				io.Pad(2)));
 	if (!ok)
 		return false;
 	if constexpr (Io::Reading)

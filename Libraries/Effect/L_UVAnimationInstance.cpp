@@ -10,7 +10,13 @@
 
 namespace
 {
-enum Corner { BottomLeft, BottomRight, TopLeft, TopRight };
+enum Corner
+{
+	BottomLeft,
+	BottomRight,
+	TopLeft,
+	TopRight
+};
 
 // The slots of bottom-left, bottom-right, top-left and top-right for each quarter turn.
 constexpr uint32_t RotatedSlots[4][4] = {{0, 1, 2, 3}, {2, 0, 3, 1}, {3, 2, 1, 0}, {1, 3, 0, 2}};
@@ -121,7 +127,7 @@ void L_UVAnimationInstance::Restart(const L_UVAnimation& definition)
 	L_Random& random = Random();
 	m_clock.reverse = false;
 	m_clock.frameTime = definition.frameTime +
-	                    (definition.frameTimeRange > 0 ? random.NextBelow(definition.frameTimeRange) : 0);
+		(definition.frameTimeRange > 0 ? random.NextBelow(definition.frameTimeRange) : 0);
 	switch (definition.startFrameMode)
 	{
 	case L_UVAnimation::StartFirst:

@@ -38,9 +38,9 @@ bool LightKey::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("light key version");
 	return io.Field("on", on) && io.Field("blend", blend) && io.Pad(2) && io.Field("time", time) &&
-	       io.Field("intensity", intensity) && io.Vector3("color1", color1) && io.Vector3("color2", color2) &&
-	       io.Vector3("color3", color3) && io.Field("range", range) &&
-	       io.Field("constantAttenuation", constantAttenuation) && io.Field("linearAttenuation", linearAttenuation) &&
-	       io.Field("quadraticAttenuation", quadraticAttenuation) && io.Field("spotInner", spotInner) &&
-	       io.Field("spotOuter", spotOuter) && io.Field("spotFalloff", spotFalloff);
+		io.Field("intensity", intensity) && io.Vector3("color1", color1) && io.Vector3("color2", color2) &&
+		io.Vector3("color3", color3) && io.Field("range", range) &&
+		io.Field("constantAttenuation", constantAttenuation) && io.Field("linearAttenuation", linearAttenuation) &&
+		io.Field("quadraticAttenuation", quadraticAttenuation) && io.Field("spotInner", spotInner) &&
+		io.Field("spotOuter", spotOuter) && io.Field("spotFalloff", spotFalloff);
 }

@@ -35,11 +35,11 @@ bool MotionBlock::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("motion block version");
 	return io.Field("attachMode", attachMode) && io.Field("offsetMode", offsetMode) &&
-	       io.Field("attractionMode", attractionMode) && io.Field("groundMode", groundMode) &&
-	       io.Field("startHeading", startHeading) && io.Field("startHeadingRange", startHeadingRange) &&
-	       io.Field("startPitch", startPitch) && io.Field("startPitchRange", startPitchRange) &&
-	       io.Field("restitution", restitution) && io.Field("groundFriction", groundFriction) &&
-	       io.Field("maximumBounces", maximumBounces) && io.Field("randomSpin", randomSpin) &&
-	       io.Field("inheritVelocity", inheritVelocity) && io.Pad(2) && keys.TransferCount(io, "keys") &&
-	       keys.TransferKeys(io, "keys");
+		io.Field("attractionMode", attractionMode) && io.Field("groundMode", groundMode) &&
+		io.Field("startHeading", startHeading) && io.Field("startHeadingRange", startHeadingRange) &&
+		io.Field("startPitch", startPitch) && io.Field("startPitchRange", startPitchRange) &&
+		io.Field("restitution", restitution) && io.Field("groundFriction", groundFriction) &&
+		io.Field("maximumBounces", maximumBounces) && io.Field("randomSpin", randomSpin) &&
+		io.Field("inheritVelocity", inheritVelocity) && io.Pad(2) && keys.TransferCount(io, "keys") &&
+		keys.TransferKeys(io, "keys");
 }

@@ -36,7 +36,7 @@ struct MotionKey
 	float attractionStrength = 0.0f;
 	float arrivalDistance = 0.1f;
 	int32_t attractionPath = -1; // below 0 the emitter, else an emitter record's path
-	uint32_t facingMode = 0;     // 6 faces the direction of travel
+	uint32_t facingMode = 0; // 6 faces the direction of travel
 	float wanderRadius = 0.0f;
 	uint32_t wanderInterval = 250; // ms
 
@@ -54,22 +54,22 @@ bool MotionKey::Transfer(Io& io)
 	if (version != 1.0f && version != WanderVersion)
 		return true;
 	return io.Field("blend", blend) && io.Pad(3) && io.Field("time", time) &&
-	       io.Field("spinRate1", spinRate1) && io.Field("spinRate1Range", spinRate1Range) &&
-	       io.Field("facingHeading", facingHeading) && io.Field("facingHeadingRange", facingHeadingRange) &&
-	       io.Field("facingPitch", facingPitch) && io.Field("facingPitchRange", facingPitchRange) &&
-	       io.Field("gravityFactor", gravityFactor) && io.Field("globalForce1Factor", globalForce1Factor) &&
-	       io.Field("globalForce2Factor", globalForce2Factor) && io.Vector3("thrust", thrust) &&
-	       io.Field("selfAcceleration", selfAcceleration) && io.Field("drag", drag) &&
-	       io.Field("axisFollowsVelocity", axisFollowsVelocity) && io.Pad(3) &&
-	       io.Field("axisHeading", axisHeading) && io.Field("axisHeadingRange", axisHeadingRange) &&
-	       io.Field("axisPitch", axisPitch) && io.Field("axisPitchRange", axisPitchRange) &&
-	       io.Field("orbitRadius", orbitRadius) && io.Field("orbitRadiusRange", orbitRadiusRange) &&
-	       io.Field("spinRate2", spinRate2) && io.Field("spinRate2Range", spinRate2Range) &&
-	       io.Field("wavePeriod", wavePeriod) && io.Field("wavePeriodRange", wavePeriodRange) &&
-	       io.Field("waveAmplitude", waveAmplitude) && io.Field("waveAmplitudeRange", waveAmplitudeRange) &&
-	       io.Field("waveRoll", waveRoll) && io.Field("waveRollRange", waveRollRange) &&
-	       io.Field("attractionStrength", attractionStrength) && io.Field("arrivalDistance", arrivalDistance) &&
-	       io.Field("attractionPath", attractionPath) && io.Field("facingMode", facingMode) &&
-	       (version != WanderVersion ||
-	        (io.Field("wanderRadius", wanderRadius) && io.Field("wanderInterval", wanderInterval)));
+		io.Field("spinRate1", spinRate1) && io.Field("spinRate1Range", spinRate1Range) &&
+		io.Field("facingHeading", facingHeading) && io.Field("facingHeadingRange", facingHeadingRange) &&
+		io.Field("facingPitch", facingPitch) && io.Field("facingPitchRange", facingPitchRange) &&
+		io.Field("gravityFactor", gravityFactor) && io.Field("globalForce1Factor", globalForce1Factor) &&
+		io.Field("globalForce2Factor", globalForce2Factor) && io.Vector3("thrust", thrust) &&
+		io.Field("selfAcceleration", selfAcceleration) && io.Field("drag", drag) &&
+		io.Field("axisFollowsVelocity", axisFollowsVelocity) && io.Pad(3) &&
+		io.Field("axisHeading", axisHeading) && io.Field("axisHeadingRange", axisHeadingRange) &&
+		io.Field("axisPitch", axisPitch) && io.Field("axisPitchRange", axisPitchRange) &&
+		io.Field("orbitRadius", orbitRadius) && io.Field("orbitRadiusRange", orbitRadiusRange) &&
+		io.Field("spinRate2", spinRate2) && io.Field("spinRate2Range", spinRate2Range) &&
+		io.Field("wavePeriod", wavePeriod) && io.Field("wavePeriodRange", wavePeriodRange) &&
+		io.Field("waveAmplitude", waveAmplitude) && io.Field("waveAmplitudeRange", waveAmplitudeRange) &&
+		io.Field("waveRoll", waveRoll) && io.Field("waveRollRange", waveRollRange) &&
+		io.Field("attractionStrength", attractionStrength) && io.Field("arrivalDistance", arrivalDistance) &&
+		io.Field("attractionPath", attractionPath) && io.Field("facingMode", facingMode) &&
+		(version != WanderVersion ||
+			(io.Field("wanderRadius", wanderRadius) && io.Field("wanderInterval", wanderInterval)));
 }

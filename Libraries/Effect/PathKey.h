@@ -30,5 +30,5 @@ bool PathKey::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("path key version");
 	return io.Field("blend", blend) && io.Pad(3) && io.Field("time", time) && io.Vector3("position", position) &&
-	       io.Quaternion("rotation", rotation);
+		io.Quaternion("rotation", rotation);
 }

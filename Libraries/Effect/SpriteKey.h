@@ -12,11 +12,15 @@ struct SpriteKey
 {
 	static constexpr uint32_t FileBytes = 52;
 	static constexpr uint32_t MinimumFileBytes = FileBytes;
-	enum DrawMode : uint32_t { DrawTextured = 0, DrawMesh = 1 };
+	enum DrawMode : uint32_t
+	{
+		DrawTextured = 0,
+		DrawMesh = 1
+	};
 
 	float version = 1.0f;
 	uint8_t keyByte = 1; // kept, not used by the sprite
-	uint8_t blend = 1;   // toward the next key
+	uint8_t blend = 1; // toward the next key
 	float time = 0.0f;
 	uint32_t drawMode = DrawTextured;
 	uint32_t modelIndex = 0; // a mesh key's model; the model is set up when a sprite shows it
@@ -25,7 +29,7 @@ struct SpriteKey
 	uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB; the top byte is the key's alpha
 	uint8_t useInstanceColor = 0;
 	uint8_t blendMode = 0; // 1 additive
-	L_UVAnimation uv;      // textured keys only; its texture is the definition's to release
+	L_UVAnimation uv; // textured keys only; its texture is the definition's to release
 
 	template <typename Io>
 	bool Transfer(Io& io);
@@ -39,9 +43,10 @@ bool SpriteKey::Transfer(Io& io)
 	if (version < 1.0f)
 		return io.Refuse("sprite key version");
 	if (!io.Field("keyByte", keyByte) || !io.Field("blend", blend) || !io.Pad(2) || !io.Field("time", time) ||
-	    !io.Field("drawMode", drawMode) || !io.Field("modelIndex", modelIndex) || !io.Vector3("size", size) ||
-	    !io.Vector3("sizeRange", sizeRange) || !io.Field("color", color) ||
-	    !io.Field("useInstanceColor", useInstanceColor) || !io.Field("blendMode", blendMode) || !io.Pad(2))
+		!io.Field("drawMode", drawMode) || !io.Field("modelIndex", modelIndex) || !io.Vector3("size", size) ||
+		!io.Vector3("sizeRange", sizeRange) || !io.Field("color", color) ||
+		!io.Field("useInstanceColor", useInstanceColor) || !io.Field("blendMode", blendMode) || !io.Pad(2))
 		return false;
-	return drawMode != DrawTextured || io.Child("uv", [&] { return uv.Transfer(io); });
+	return drawMode != DrawTextured || io.Child("uv", [&]
+										   { return uv.Transfer(io); });
 }

@@ -8,10 +8,10 @@
 
 enum class ControllerObjectType
 {
-	Axis,   // absolute or relative
+	Axis, // absolute or relative
 	Button,
-	Key,    // a key of a keyboard-like controller; counted as a button
-	Other,  // hats and anything else
+	Key, // a key of a keyboard-like controller; counted as a button
+	Other, // hats and anything else
 };
 
 class ControllerDevice

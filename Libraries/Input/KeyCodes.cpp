@@ -65,8 +65,7 @@ constexpr KeyPair LaterKeys[] = {
 	{KEY_F14, DIK_F14},
 	{KEY_F15, DIK_F15},
 	{KEY_SEARCH, DIK_WEBSEARCH},
-	{KEY_MEDIA, DIK_MEDIASELECT},
-};
+	{KEY_MEDIA, DIK_MEDIASELECT}};
 }
 
 uint32_t DikFromLinuxKeyCode(uint32_t linuxKeyCode)

@@ -26,17 +26,17 @@ enum : uint32_t
 // One buffered key change.
 struct KeyboardRecord
 {
-	uint32_t key = 0;       // key number (DIK_*)
-	uint32_t data = 0;      // 0x80 pressed, 0 released
+	uint32_t key = 0; // key number (DIK_*)
+	uint32_t data = 0; // 0x80 pressed, 0 released
 	uint32_t timeStamp = 0; // GetTickCount at the change
-	uint32_t sequence = 0;  // rises by one per change, across all records
+	uint32_t sequence = 0; // rises by one per change, across all records
 };
 
 enum class AcquireResult
 {
-	Acquired,        // the device was not acquired and now is
+	Acquired, // the device was not acquired and now is
 	AlreadyAcquired, // nothing changed
-	Failed,          // no cooperative level was set
+	Failed, // no cooperative level was set
 };
 
 class KeyboardDevice
@@ -46,8 +46,8 @@ public:
 
 	// Set-up, refused while acquired.
 	bool SetCooperativeLevel(void* window, uint32_t flags); // a foreground device needs a window
-	bool SetEventNotification(PlatformEvent* event);        // not owned; null turns notification off
-	bool SetBufferSize(uint32_t records);                   // 0: changes are not buffered
+	bool SetEventNotification(PlatformEvent* event); // not owned; null turns notification off
+	bool SetBufferSize(uint32_t records); // 0: changes are not buffered
 
 	// Acquisition
 	AcquireResult Acquire();

@@ -20,8 +20,7 @@ constexpr LanguageCodePage CodePages[] = {
 	{"sq", 1250}, {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251},
 	{"sr", 1251}, {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"el", 1253}, {"tr", 1254},
 	{"az", 1254}, {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"et", 1257}, {"lv", 1257},
-	{"lt", 1257}, {"vi", 1258},
-};
+	{"lt", 1257}, {"vi", 1258}};
 
 // The locale name matches when it is the entry or continues it with a separator.
 bool Matches(const char* localeName, const char* language)

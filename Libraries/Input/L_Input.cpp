@@ -61,8 +61,7 @@ constexpr ModifierKey ModifierKeys[] = {
 	{DIK_LMENU, MODIFIER_LALT},
 	{DIK_RMENU, MODIFIER_RALT},
 	{DIK_LCONTROL, MODIFIER_LCONTROL},
-	{DIK_RCONTROL, MODIFIER_RCONTROL},
-};
+	{DIK_RCONTROL, MODIFIER_RCONTROL}};
 
 bool IsModifierKey(uint32_t key)
 {

@@ -49,7 +49,7 @@ struct L_MouseWheelRecord
 struct L_Controller
 {
 	ControllerDevice* device = nullptr;
-	uint32_t axisCount = 0;   // axes that took the 0 .. 255 range
+	uint32_t axisCount = 0; // axes that took the 0 .. 255 range
 	uint32_t buttonCount = 0; // buttons and keys
 };
 
@@ -77,7 +77,7 @@ public:
 	static bool ReadModifierState();
 	static uint32_t GetModifiers();
 	static bool GetCodePage(uint32_t* codePage); // false before the keyboard exists
-	static KeyboardDevice* GetKeyboard();        // null before Init
+	static KeyboardDevice* GetKeyboard(); // null before Init
 
 	// Game controllers. The enumerator is used by the next Init; null restores SDL's.
 	static ControllerEnumerator* SetControllerEnumerator(ControllerEnumerator* enumerator);

@@ -7,14 +7,14 @@
 
 enum class L_InputEventKind : uint32_t
 {
-	Activate,     // active: the window became active (true) or inactive
-	Character,    // code: a Unicode code point
+	Activate, // active: the window became active (true) or inactive
+	Character, // code: a Unicode code point
 	ImeCharacter, // code: a character of the keyboard's code page, lead byte in the high byte
-	KeyDown,      // code: a Linux input key code (KEY_*)
+	KeyDown, // code: a Linux input key code (KEY_*)
 	KeyUp,
 	MouseMove,
-	MouseButton,  // button, action
-	MouseWheel,   // wheelDelta: 120 per notch, positive away from the user
+	MouseButton, // button, action
+	MouseWheel, // wheelDelta: 120 per notch, positive away from the user
 	Other,
 };
 

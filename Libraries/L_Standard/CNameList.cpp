@@ -47,7 +47,8 @@ void CNameList::FreeArray()
 
 bool CNameList::Find(const L_String& name, uint32_t& index) const
 {
-	const int32_t found = m_index.Find(name, [this](uint32_t i) -> const L_String& { return m_names[i]; });
+	const int32_t found = m_index.Find(name, [this](uint32_t i) -> const L_String&
+		{ return m_names[i]; });
 	if (found < 0)
 		return false;
 	index = uint32_t(found);
@@ -61,7 +62,8 @@ uint32_t CNameList::Add(const L_String& name)
 		return index;
 	if (m_names == nullptr)
 		Allocate();
-	if (m_count == m_capacity) {
+	if (m_count == m_capacity)
+	{
 		const uint32_t capacity = m_capacity + m_growthStep;
 		L_String* names = new L_String[capacity];
 		for (uint32_t i = 0; i < m_count; ++i)
@@ -71,7 +73,8 @@ uint32_t CNameList::Add(const L_String& name)
 		m_capacity = capacity;
 	}
 	m_names[m_count].Copy(name);
-	m_index.Insert(m_count, [this](uint32_t i) -> const L_String& { return m_names[i]; });
+	m_index.Insert(m_count, [this](uint32_t i) -> const L_String&
+		{ return m_names[i]; });
 	return m_count++;
 }
 
@@ -96,5 +99,6 @@ void CNameList::RebuildIndex()
 	m_index.Clear();
 	m_index.Reserve(m_count);
 	for (uint32_t i = 0; i < m_count; ++i)
-		m_index.Insert(i, [this](uint32_t k) -> const L_String& { return m_names[k]; });
+		m_index.Insert(i, [this](uint32_t k) -> const L_String&
+			{ return m_names[k]; });
 }

@@ -19,13 +19,13 @@ public:
 	CNameList& operator=(const CNameList&) = delete;
 
 	void Reset(uint32_t initialCapacity, uint32_t growthStep); // new sizes, then Allocate
-	void Allocate();                                           // empty, at the initial capacity
-	void Free();                                               // no array; every field 0
+	void Allocate(); // empty, at the initial capacity
+	void Free(); // no array; every field 0
 
 	// Names.
 	bool Find(const L_String& name, uint32_t& index) const; // index unchanged when absent
-	uint32_t Add(const L_String& name);  // the index of an equal name, else of the added copy
-	bool Remove(const L_String& name);   // later names move down one index
+	uint32_t Add(const L_String& name); // the index of an equal name, else of the added copy
+	bool Remove(const L_String& name); // later names move down one index
 
 	// Access.
 	uint32_t GetCount() const { return m_count; }

@@ -13,9 +13,9 @@ struct L_ArchiveStream
 {
 	enum Kind : uint32_t
 	{
-		LOOSE_FILE = 0,   // a file of the loose folder
+		LOOSE_FILE = 0, // a file of the loose folder
 		RAW_IN_PLACE = 2, // a raw entry read from the archive file
-		MEMORY = 3,       // a packed entry, unpacked whole
+		MEMORY = 3, // a packed entry, unpacked whole
 	};
 
 	Kind kind = RAW_IN_PLACE;

@@ -14,7 +14,7 @@
 
 // Format numbers, next to the reader.
 constexpr char V3X_TAG[] = "LV3X";
-constexpr uint8_t V3X_TEXT_END = 0x1A;       // the free text ends with this byte
+constexpr uint8_t V3X_TEXT_END = 0x1A; // the free text ends with this byte
 constexpr uint32_t V3X_FORMAT_VERSION = 6;
 constexpr uint32_t V3X_ARCHIVE_HEADER_SIZE = 24;
 constexpr uint32_t V3X_ENTRY_SIZE = 40;
@@ -22,13 +22,13 @@ constexpr uint32_t V3X_ENTRY_SIZE = 40;
 // One entry record as stored (40 bytes, little-endian).
 struct L_ArchiveEntry
 {
-	uint32_t packed = 0;        // not 0: the data is a compressed block
-	int32_t folderIndex = -1;   // into the folder-name table, -1 for none
-	int32_t fileIndex = -1;     // into the file-name table, -1 for none
+	uint32_t packed = 0; // not 0: the data is a compressed block
+	int32_t folderIndex = -1; // into the folder-name table, -1 for none
+	int32_t fileIndex = -1; // into the file-name table, -1 for none
 	uint32_t unused0 = 0;
 	uint32_t unpackedSize = 0;
-	uint32_t storedSize = 0;    // packed bytes after the block header, or the raw byte count
-	uint64_t offset = 0;        // of the data from the start of the file
+	uint32_t storedSize = 0; // packed bytes after the block header, or the raw byte count
+	uint64_t offset = 0; // of the data from the start of the file
 	uint64_t unused1 = 0;
 };
 static_assert(sizeof(L_ArchiveEntry) == V3X_ENTRY_SIZE);

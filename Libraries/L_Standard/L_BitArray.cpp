@@ -91,7 +91,7 @@ void L_BitArray::ClearAll()
 bool L_BitArray::WriteToFile(L_File& file) const
 {
 	return file.WriteU32(m_setCount) && file.WriteU32(m_bitCount) &&
-		   file.Write(m_words, sizeof(uint32_t), GetWordCount());
+		file.Write(m_words, sizeof(uint32_t), GetWordCount());
 }
 
 bool L_BitArray::ReadFromFile(L_File& file)

@@ -14,7 +14,11 @@ public:
 
 	void Reset();
 	void ResetXYZ(); // w kept
-	void SetMinMax(const L_Vector& a, const L_Vector& b) { max = a; min = b; } // max := a, min := b
+	void SetMinMax(const L_Vector& a, const L_Vector& b)
+	{
+		max = a;
+		min = b;
+	} // max := a, min := b
 	void CopyFrom(const L_Vector& v) { min = v; } // the first vector
 	// size = max - min and sum = min + max (twice the centre), x, y, z only.
 	static void GetCentreExtent(const L_Box& box, L_Vector& sum, L_Vector& size);

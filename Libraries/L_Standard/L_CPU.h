@@ -34,7 +34,7 @@ struct CpuidReadings
 {
 	bool cpuidWorks = false;
 	CpuidRegisters leaf0, leaf1, extended0, extended1;
-	bool osSupportsSse = true;          // an SSE instruction executes without a fault
+	bool osSupportsSse = true; // an SSE instruction executes without a fault
 	bool sseExceptionsDelivered = false; // an unmasked SSE divide by zero raises a floating-point fault
 };
 

@@ -7,8 +7,7 @@ constexpr char16_t HighControlRange[32] = {
 	0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
 	0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
 	0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-	0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+	0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t code)
 {
@@ -108,8 +107,13 @@ std::u16string Utf8ToWide(const char* text, size_t count)
 	while (i < count)
 	{
 		const unsigned char lead = bytes[i];
-		int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-		char32_t code = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
+		int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1
+			: (lead & 0xF0) == 0xE0                         ? 2
+			: (lead & 0xF8) == 0xF0                         ? 3
+															: -1;
+		char32_t code = extra == 0 ? lead : extra == 1 ? (lead & 0x1F)
+			: extra == 2                               ? (lead & 0x0F)
+													   : (lead & 0x07);
 		bool valid = extra >= 0 && i + size_t(extra) < count;
 		for (int k = 1; valid && k <= extra; ++k)
 		{

@@ -40,7 +40,7 @@ struct BlockStream
 	uint32_t capacity = 0;
 	uint32_t writePosition = 0;
 	bool endOfInput = false; // the codec asked for more after the source was used up
-	bool ok = true;          // every write fitted
+	bool ok = true; // every write fitted
 };
 
 uint32_t ReadFromBlock(uint8_t* buffer, uint32_t size, void* context)

@@ -8,9 +8,9 @@
 
 struct L_BlockHeader
 {
-	uint32_t packedSize = 0;   // bytes that follow the header; equal to unpackedSize for raw bytes
+	uint32_t packedSize = 0; // bytes that follow the header; equal to unpackedSize for raw bytes
 	uint32_t unpackedSize = 0;
-	uint32_t crc = 0;          // BlockCRC32 of the unpacked bytes
+	uint32_t crc = 0; // BlockCRC32 of the unpacked bytes
 };
 static_assert(sizeof(L_BlockHeader) == 12);
 

@@ -10,7 +10,7 @@ class L_File;
 struct L_DataHeader
 {
 	char magic[4] = {'Q', 'M', 'R', 'D'};
-	char tag[4] = {};  // in file order: "MATL" is the bytes M, A, T, L
+	char tag[4] = {}; // in file order: "MATL" is the bytes M, A, T, L
 	float version = 0.0f;
 };
 static_assert(sizeof(L_DataHeader) == 12);

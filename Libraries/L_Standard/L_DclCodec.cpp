@@ -166,7 +166,11 @@ public:
 private:
 	bool FillInput();
 	void Refill();
-	void Consume(uint32_t bits) { m_bitBuffer >>= bits; m_bitCount -= bits; }
+	void Consume(uint32_t bits)
+	{
+		m_bitBuffer >>= bits;
+		m_bitCount -= bits;
+	}
 	bool FlushOutput(bool final);
 
 	static constexpr uint32_t OUTPUT_CHUNK = 64 * 1024;
@@ -353,15 +357,19 @@ private:
 	void Insert(uint32_t position);
 	Match FindMatch(uint32_t position) const;
 	bool Put(uint32_t value, uint32_t bits);
-	bool PutLiteral(uint8_t literal) { const BitCode& c = (*m_literal)[literal]; return Put(c.value, c.bits); }
+	bool PutLiteral(uint8_t literal)
+	{
+		const BitCode& c = (*m_literal)[literal];
+		return Put(c.value, c.bits);
+	}
 	void ResetMatchFinder();
 	bool PutMatch(const Match& match);
 	bool FlushOutput(bool final);
 
 	static constexpr uint32_t BLOCK = 64 * 1024;
 	static constexpr uint32_t BUFFER = 2 * HISTORY + BLOCK + DCL_MAX_MATCH;
-	static constexpr uint32_t CHAIN_LIMIT = 48;  // candidates tried per position
-	static constexpr uint32_t GOOD_ENOUGH = 64;  // a match this long ends the search
+	static constexpr uint32_t CHAIN_LIMIT = 48; // candidates tried per position
+	static constexpr uint32_t GOOD_ENOUGH = 64; // a match this long ends the search
 	static constexpr int32_t NONE = -1;
 
 	DclReadFn m_read;

@@ -10,16 +10,16 @@
 enum class DclType : uint8_t
 {
 	Binary = 0, // literals stored as plain bytes
-	Ascii = 1,  // literals Huffman-coded for text
+	Ascii = 1, // literals Huffman-coded for text
 };
 
 enum class DclResult
 {
 	Ok,
-	BadArguments,   // unknown type or dictionary size
-	BadHeader,      // the stream does not start with a known type and dictionary size
-	BadData,        // a code, distance or the end of the input that the stream cannot have
-	OutputRefused,  // the write callback asked to stop
+	BadArguments, // unknown type or dictionary size
+	BadHeader, // the stream does not start with a known type and dictionary size
+	BadData, // a code, distance or the end of the input that the stream cannot have
+	OutputRefused, // the write callback asked to stop
 };
 
 // Fills up to size bytes of buffer and returns how many it gave; 0 means the input is used up.

@@ -37,14 +37,16 @@ bool TransferFully(size_t bytes, size_t& done, Transfer transfer)
 bool ReadFully(int descriptor, uint8_t* destination, size_t bytes, uint64_t offset, size_t& got)
 {
 	return TransferFully(bytes, got,
-		[&](size_t done) { return pread(descriptor, destination + done, bytes - done, off_t(offset + done)); });
+		[&](size_t done)
+		{ return pread(descriptor, destination + done, bytes - done, off_t(offset + done)); });
 }
 
 bool WriteFully(int descriptor, const uint8_t* data, size_t bytes, uint64_t offset)
 {
 	size_t done = 0;
 	return TransferFully(bytes, done,
-		[&](size_t at) { return pwrite(descriptor, data + at, bytes - at, off_t(offset + at)); });
+		[&](size_t at)
+		{ return pwrite(descriptor, data + at, bytes - at, off_t(offset + at)); });
 }
 }
 

@@ -15,7 +15,16 @@ struct L_ScreenRect
 class L_Frustum
 {
 public:
-	enum { Left, Right, Near, Far, Top, Bottom, PlaneCount };
+	enum
+	{
+		Left,
+		Right,
+		Near,
+		Far,
+		Top,
+		Bottom,
+		PlaneCount
+	};
 
 	L_Frustum() = default;
 
@@ -35,7 +44,7 @@ public:
 		bool& inside, float radius);
 
 	L_Plane planes[PlaneCount];
-	L_Vector rays[5];    // corners (left bottom, left top, right top, right bottom), then centre
+	L_Vector rays[5]; // corners (left bottom, left top, right top, right bottom), then centre
 	L_Vector corners[8]; // per corner ray: near point, far point
 	L_Vector centre{0.0f, 0.0f, 0.0f, 1.0f};
 	L_Vector eye{0.0f, 0.0f, 0.0f, 1.0f};

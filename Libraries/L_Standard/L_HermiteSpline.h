@@ -16,9 +16,9 @@ struct L_SplineKey
 	L_Vector position{0.0f, 0.0f, 0.0f, 1.0f};
 	L_Vector incoming{0.0f, 0.0f, 0.0f, 1.0f}; // Kochanek-Bartels tangents
 	L_Vector outgoing{0.0f, 0.0f, 0.0f, 1.0f};
-	L_Vector tangent{0.0f, 0.0f, 0.0f, 1.0f};  // the plain rule's tangent
-	int32_t index = 0;                         // place on the curve, 0 to key count - 1
-	float arcLength = 0.0f;                    // curve length from the first key
+	L_Vector tangent{0.0f, 0.0f, 0.0f, 1.0f}; // the plain rule's tangent
+	int32_t index = 0; // place on the curve, 0 to key count - 1
+	float arcLength = 0.0f; // curve length from the first key
 	float tension = 0.0f, continuity = 0.0f, bias = 0.0f;
 };
 

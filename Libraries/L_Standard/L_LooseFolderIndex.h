@@ -18,7 +18,7 @@ class L_LooseFolderIndex
 public:
 	enum class ChangeSignal
 	{
-		Watch,       // inotify, falling back to FolderTimes where no watch can be had
+		Watch, // inotify, falling back to FolderTimes where no watch can be had
 		FolderTimes, // a stat of every folder of the tree per look-up
 	};
 
@@ -56,7 +56,7 @@ private:
 	bool ResolvedPrefix(const L_String& relativeFolder, L_String& prefix) const;
 
 	L_String m_root;
-	std::vector<L_String> m_files;                                   // program paths, in walk order
+	std::vector<L_String> m_files; // program paths, in walk order
 	std::unordered_map<std::string, std::vector<uint32_t>> m_byName; // file name -> files
 	std::unordered_map<std::string, std::vector<uint32_t>> m_byPath; // relative path -> files
 	std::vector<Folder> m_folders;

@@ -276,7 +276,8 @@ bool L_Matrix::InvertSSE()
 
 	// The six 2 by 2 determinants of a pair of rows, in two registers: lanes 0 to 3 hold the
 	// column pairs 01 02 03 12, lanes 0 and 1 of the second 13 23.
-	auto pairDeterminants = [](__m128 upper, __m128 lower, __m128& first, __m128& second) {
+	auto pairDeterminants = [](__m128 upper, __m128 lower, __m128& first, __m128& second)
+	{
 		const __m128 ui = _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(1, 0, 0, 0));
 		const __m128 uj = _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(2, 3, 2, 1));
 		const __m128 li = _mm_shuffle_ps(lower, lower, _MM_SHUFFLE(1, 0, 0, 0));
@@ -329,7 +330,8 @@ bool L_Matrix::InvertSSE()
 	const __m128 k5 = _mm_shuffle_ps(cs45, cs45, _MM_SHUFFLE(3, 3, 2, 2));
 
 	auto row = [&](__m128 sign0, __m128 va, __m128 ka, __m128 sign1, __m128 vb, __m128 kb, __m128 sign2, __m128 vc,
-					  __m128 kc) {
+				   __m128 kc)
+	{
 		__m128 sum = _mm_mul_ps(_mm_mul_ps(sign0, va), ka);
 		sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(sign1, vb), kb));
 		sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(sign2, vc), kc));

@@ -37,7 +37,8 @@ void L_NameIndex::Rehash(size_t size)
 	old.swap(m_slots);
 	m_slots.assign(size, 0);
 	const size_t mask = m_slots.size() - 1;
-	for (uint64_t slot : old) {
+	for (uint64_t slot : old)
+	{
 		if (slot == 0)
 			continue;
 		size_t at = uint32_t(slot >> 32) & mask;

@@ -15,8 +15,8 @@ class L_NameIndex
 public:
 	static uint32_t Hash(const L_String& name);
 
-	void Clear();                  // forgets every position and frees the table
-	void Reserve(uint32_t count);  // room for count names without rehashing
+	void Clear(); // forgets every position and frees the table
+	void Reserve(uint32_t count); // room for count names without rehashing
 
 	// nameAt(position) returns the const L_String& held at that position.
 	// Find: the indexed position whose name equals name, or -1.
@@ -46,11 +46,13 @@ int32_t L_NameIndex::Find(const L_String& name, NameAt nameAt) const
 		return -1;
 	const uint32_t hash = Hash(name);
 	const size_t mask = m_slots.size() - 1;
-	for (size_t at = hash & mask;; at = (at + 1) & mask) {
+	for (size_t at = hash & mask;; at = (at + 1) & mask)
+	{
 		const uint64_t slot = m_slots[at];
 		if (slot == 0)
 			return -1;
-		if (uint32_t(slot >> 32) == hash) {
+		if (uint32_t(slot >> 32) == hash)
+		{
 			const uint32_t position = uint32_t(slot) - 1;
 			if (nameAt(position) == name)
 				return int32_t(position);
@@ -67,7 +69,8 @@ bool L_NameIndex::Insert(uint32_t position, NameAt nameAt)
 	const uint32_t hash = Hash(name);
 	const size_t mask = m_slots.size() - 1;
 	size_t at = hash & mask;
-	for (;; at = (at + 1) & mask) {
+	for (;; at = (at + 1) & mask)
+	{
 		const uint64_t slot = m_slots[at];
 		if (slot == 0)
 			break;

@@ -238,11 +238,13 @@ bool L_OrientedBox::IntersectsFrustum(const L_Frustum& frustum) const
 	const float ratio = n != 0.0f ? f / n : 0.0f;
 	const float e[3] = {extent.x, extent.y, extent.z};
 
-	auto boxRadius = [&](const L_Vector& axis) {
+	auto boxRadius = [&](const L_Vector& axis)
+	{
 		return e[0] * std::fabs(axis.Dot(axes[0])) + e[1] * std::fabs(axis.Dot(axes[1])) +
 			e[2] * std::fabs(axis.Dot(axes[2]));
 	};
-	auto separates = [&](const L_Vector& axis) {
+	auto separates = [&](const L_Vector& axis)
+	{
 		const float reach = l * std::fabs(axis.x) + u * std::fabs(axis.z);
 		float p0 = n * axis.y - reach, p1 = n * axis.y + reach;
 		if (p0 < 0.0f)

@@ -69,7 +69,8 @@ std::vector<FolderEntry> ListFolder(const std::string& folder)
 	}
 	closedir(dir);
 	std::sort(entries.begin(), entries.end(),
-		[](const FolderEntry& a, const FolderEntry& b) { return CompareNamesNoCase(a.name, b.name) < 0; });
+		[](const FolderEntry& a, const FolderEntry& b)
+		{ return CompareNamesNoCase(a.name, b.name) < 0; });
 	return entries;
 }
 
@@ -195,7 +196,8 @@ bool MatchFrom(const char* pattern, const char* name)
 
 void StartPathsOnce()
 {
-	static const bool saved = [] {
+	static const bool saved = []
+	{
 		GetStartPaths(g_startDirectory, g_programPath);
 		return true;
 	}();
@@ -495,7 +497,9 @@ bool ReplaceFileWith(const L_String& target, const L_String& source)
 	if (renamed)
 	{
 		const size_t slash = to.rfind('/');
-		SyncToDisk(slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash), O_RDONLY | O_DIRECTORY);
+		SyncToDisk(slash == std::string::npos ? "." : slash == 0 ? "/"
+																 : to.substr(0, slash),
+			O_RDONLY | O_DIRECTORY);
 	}
 	return renamed;
 }

@@ -14,7 +14,7 @@
 bool HasExtension(const L_String& path); // a '.' that is not last and has no '\' after it
 void RemoveExtension(L_String& path);
 void RemoveTrailingBackslash(L_String& path);
-void MakeAbsolutePath(L_String& path);   // prefixes the current directory and '\'
+void MakeAbsolutePath(L_String& path); // prefixes the current directory and '\'
 void GetCurrentDirectoryPath(L_String& out, bool withBackslash);
 
 // The system boundary. SystemPath resolves each component of path against the disk: the exact
@@ -39,7 +39,7 @@ const char16_t* GetProgramPath();
 enum : uint32_t
 {
 	FILE_ATTRIBUTES_NORMAL = 0x10,
-	FILE_ATTRIBUTES_HIDDEN = 0x20,   // nothing to set on this system: names starting with '.' are hidden
+	FILE_ATTRIBUTES_HIDDEN = 0x20, // nothing to set on this system: names starting with '.' are hidden
 	FILE_ATTRIBUTES_READ_ONLY = 0x40,
 };
 bool SetFileAttributesWide(uint32_t flags, const L_String& path);

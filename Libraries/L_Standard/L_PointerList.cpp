@@ -7,7 +7,8 @@ namespace
 int CompareObjectKeys(const void* a, const void* b)
 {
 	const uint32_t ka = ListKeyOfObject(a), kb = ListKeyOfObject(b);
-	return ka < kb ? -1 : ka > kb ? 1 : 0;
+	return ka < kb ? -1 : ka > kb ? 1
+								  : 0;
 }
 }
 
@@ -286,6 +287,9 @@ void* L_PointerList::PopBack()
 void L_PointerList::Sort(bool ascending, ListSortTrace* trace)
 {
 	const L_ListCompareFunction compare = m_compare != nullptr ? m_compare : CompareObjectKeys;
-	SortListNodes(m_head, m_tail, m_count, ascending,
-		[compare](const Node* a, const Node* b) { return compare(a->value, b->value); }, trace);
+	SortListNodes(
+		m_head, m_tail, m_count, ascending,
+		[compare](const Node* a, const Node* b)
+		{ return compare(a->value, b->value); },
+		trace);
 }

@@ -33,7 +33,7 @@ public:
 	L_PointerList(const L_PointerList&) = delete;
 	L_PointerList& operator=(const L_PointerList&) = delete;
 	void Reset(uint32_t firstBlockSize, uint32_t laterBlockSize);
-	void Clear();     // frees the blocks and drops the compare function; block sizes stay
+	void Clear(); // frees the blocks and drops the compare function; block sizes stay
 	void ReleaseAll(); // every node back to the free chain, blocks kept
 	void FreeBlocks();
 	void Copy(const L_PointerList& source);
@@ -42,7 +42,7 @@ public:
 	Node* PushBack(void* value);
 	Node* PushFront(void* value);
 	Node* InsertBefore(void* value, Node* node); // a null node appends
-	Node* InsertAfter(void* value, Node* node);  // a null node prepends
+	Node* InsertAfter(void* value, Node* node); // a null node prepends
 	// Keyed by the first u32 of the object pointed to, compared unsigned; equal keys keep the
 	// order of insertion.
 	Node* InsertSorted(void* value, bool ascending);
@@ -53,7 +53,7 @@ public:
 	void* GetLast();
 	void* GetLastNode(Node*& node);
 	void* GetNext();
-	void* GetNextAfter(const void* value);            // null when value is absent
+	void* GetNextAfter(const void* value); // null when value is absent
 	void* GetNextNode(Node* node, Node*& next);
 	void* GetPrevNode(Node* node, Node*& previous);
 	Node* GetHead() const { return m_head; }

@@ -14,8 +14,8 @@ public:
 
 	void Seed(uint32_t seed);
 	uint32_t Next();
-	uint32_t NextBelow(uint32_t n);      // 0 when n is 0, without drawing
-	int RangeInt(int low, int high);     // both ends included; low when they are equal
+	uint32_t NextBelow(uint32_t n); // 0 when n is 0, without drawing
+	int RangeInt(int low, int high); // both ends included; low when they are equal
 	float RangeFloat(float low, float high);
 
 	uint32_t DrawCount() const { return m_draws; }

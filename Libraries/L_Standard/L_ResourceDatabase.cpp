@@ -4,7 +4,8 @@
 #include <climits>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // The smallest serial string: its narrow flag and its count.
 constexpr uint64_t SerialStringSize = 5;
@@ -45,7 +46,8 @@ const L_String& NoRowName()
 bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
 {
 	uint32_t word = 0;
-	switch (kind) {
+	switch (kind)
+	{
 	case KindInteger:
 	case KindReference:
 		if (!file.ReadU32(word))
@@ -92,12 +94,15 @@ L_ResourceDatabase& GetResourceDatabase()
 bool L_ResourceDatabase::Load(const L_String& indexPath)
 {
 	Clear();
-	if (!OpenIndex(indexPath)) {
+	if (!OpenIndex(indexPath))
+	{
 		Clear();
 		return false;
 	}
-	for (Type& type : m_types) {
-		if (!OpenTable(type)) {
+	for (Type& type : m_types)
+	{
+		if (!OpenTable(type))
+		{
 			Clear();
 			return false;
 		}
@@ -148,7 +153,8 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 	if (!file.ReadU32(count) || !Fits(file, count, 8 + 3 * SerialStringSize))
 		return false;
 	m_versionList.resize(count);
-	for (VersionRecord& record : m_versionList) {
+	for (VersionRecord& record : m_versionList)
+	{
 		if (!SkipBytes(file, 4) || !file.ReadU32(record.value))
 			return false;
 		for (L_String& text : record.texts)
@@ -170,7 +176,8 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 		if (m_indexPath[i] == u'\\' || m_indexPath[i] == u'/')
 			folderLength = i + 1;
 	const L_String extension(u".rtb");
-	for (uint32_t i = 0; i < count; ++i) {
+	for (uint32_t i = 0; i < count; ++i)
+	{
 		Type& type = m_types[i];
 		if (!type.name.Read(file))
 			return false;
@@ -179,7 +186,8 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 		type.tablePath.Append(extension);
 		if (type.tablePath.GetLength() != folderLength + type.name.GetLength() + extension.GetLength())
 			return false; // too long for a path
-		m_typeIndex.Insert(i, [this](uint32_t k) -> const L_String& { return m_types[k].name; });
+		m_typeIndex.Insert(i, [this](uint32_t k) -> const L_String&
+			{ return m_types[k].name; });
 	}
 	return true;
 }
@@ -189,19 +197,21 @@ bool L_ResourceDatabase::OpenTable(Type& type)
 	L_File file;
 	uint64_t columnOffset = 0, poolOffset = 0;
 	if (!file.Open(type.tablePath) || !file.ReadU32(type.version) || !SkipBytes(file, 4) ||
-	    !ReadU64(file, columnOffset) || !SkipBytes(file, 16) || !ReadU64(file, poolOffset))
+		!ReadU64(file, columnOffset) || !SkipBytes(file, 16) || !ReadU64(file, poolOffset))
 		return false;
 	if (type.version < OldestTableVersion || type.version > NewestTableVersion)
 		return false;
 
 	if (!SeekTo(file, poolOffset) || !ReadPool(file, type) || !SeekTo(file, columnOffset) || !ReadRows(file, type) ||
-	    !ReadTypeRecord(file, type) || (type.version == 106 && !ReadRowVersions(file, type)))
+		!ReadTypeRecord(file, type) || (type.version == 106 && !ReadRowVersions(file, type)))
 		return false;
 
 	type.rowIndex.Reserve(uint32_t(type.rows.size()));
 	type.idLimit = 0;
-	for (uint32_t i = 0; i < type.rows.size(); ++i) {
-		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String& { return RowName(type, k); });
+	for (uint32_t i = 0; i < type.rows.size(); ++i)
+	{
+		type.rowIndex.Insert(i, [&type](uint32_t k) -> const L_String&
+			{ return RowName(type, k); });
 		if (type.rows[i].id + 1 > type.idLimit)
 			type.idLimit = type.rows[i].id + 1;
 	}
@@ -227,7 +237,8 @@ bool L_ResourceDatabase::ReadPool(L_File& file, Type& type)
 	L_NameIndex distinct;
 	distinct.Reserve(count);
 	size_t at = 0, kept = 0;
-	for (uint32_t i = 0; i < count; ++i) {
+	for (uint32_t i = 0; i < count; ++i)
+	{
 		size_t length = 0;
 		while (at + length < units.size() && units[at + length] != 0)
 			++length;
@@ -235,7 +246,8 @@ bool L_ResourceDatabase::ReadPool(L_File& file, Type& type)
 			return false; // no terminator, or longer than any string holds
 		strings.emplace_back(uint32_t(length), type.text.data() + kept);
 		strings.back().SetWide(units.data() + at, uint32_t(length));
-		if (distinct.Insert(uint32_t(strings.size() - 1), [&strings](uint32_t k) -> const L_String& { return strings[k]; }))
+		if (distinct.Insert(uint32_t(strings.size() - 1), [&strings](uint32_t k) -> const L_String&
+				{ return strings[k]; }))
 			kept += length + 1;
 		else
 			strings.pop_back();
@@ -273,7 +285,8 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	// too would let a table of a few hundred kilobytes cost billions of steps.
 	constexpr uint32_t LongestRun = 64;
 	std::vector<uint32_t> steps;
-	for (Column& column : type.columns) {
+	for (Column& column : type.columns)
+	{
 		if (!file.ReadU32(column.kind))
 			return false;
 		if (column.kind == KindString || column.kind == KindText)
@@ -288,10 +301,13 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	if (!file.ReadU32(rowCount))
 		return false;
 	const bool flagged = type.version >= FirstFlaggedTableVersion;
-	if (flagged) {
+	if (flagged)
+	{
 		if (!file.ReadU32(storedCount) || rowCount > storedCount || !Fits(file, storedCount, 5))
 			return false;
-	} else {
+	}
+	else
+	{
 		if (!Fits(file, rowCount, 4))
 			return false;
 		storedCount = rowCount;
@@ -300,7 +316,8 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 
 	uint32_t present = 0;
 	uint32_t words[LongestRun];
-	for (uint32_t i = 0; i < storedCount; ++i) {
+	for (uint32_t i = 0; i < storedCount; ++i)
+	{
 		uint8_t idAndFlag[5] = {0, 0, 0, 0, 1};
 		if (!file.Read(idAndFlag, 1, flagged ? 5 : 4))
 			return false;
@@ -322,7 +339,8 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 {
 	uint32_t labelId = 0, rowNames = 0, columnNames = 0;
-	if (type.version == 100) {
+	if (type.version == 100)
+	{
 		uint32_t words[9];
 		if (!file.Read(words, 4, 9))
 			return false;
@@ -332,10 +350,12 @@ bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 		labelId = words[6];
 		rowNames = words[7];
 		columnNames = words[8];
-	} else {
+	}
+	else
+	{
 		uint8_t flags[5];
 		if (!file.Read(flags, 1, 5) || !SkipBytes(file, 4) || !file.ReadU32(labelId) ||
-		    (type.version >= 102 && !SkipBytes(file, 4)) || !file.ReadU32(rowNames) || !file.ReadU32(columnNames))
+			(type.version >= 102 && !SkipBytes(file, 4)) || !file.ReadU32(rowNames) || !file.ReadU32(columnNames))
 			return false;
 		type.typeFlag = flags[0] != 0;
 		type.secondFlag = flags[2] != 0;
@@ -343,13 +363,15 @@ bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 	}
 	if (rowNames > type.rows.size() || columnNames > type.columns.size() || !PoolString(type, labelId, type.label))
 		return false;
-	for (uint32_t i = 0; i < rowNames; ++i) {
+	for (uint32_t i = 0; i < rowNames; ++i)
+	{
 		uint32_t id = 0;
 		if (!file.ReadU32(id) || id >= type.strings.size())
 			return false;
 		type.rows[i].name = id;
 	}
-	for (uint32_t i = 0; i < columnNames; ++i) {
+	for (uint32_t i = 0; i < columnNames; ++i)
+	{
 		uint32_t id = 0;
 		if (!file.ReadU32(id) || !PoolString(type, id, type.columns[i].name))
 			return false;
@@ -383,7 +405,8 @@ int32_t L_ResourceDatabase::FindType(const L_String& name) const
 {
 	if (!m_loaded)
 		return -1;
-	return m_typeIndex.Find(name, [this](uint32_t k) -> const L_String& { return m_types[k].name; });
+	return m_typeIndex.Find(name, [this](uint32_t k) -> const L_String&
+		{ return m_types[k].name; });
 }
 
 int32_t L_ResourceDatabase::FindColumn(int32_t type, const L_String& name) const
@@ -403,7 +426,8 @@ bool L_ResourceDatabase::FindRow(int32_t type, const L_String& name, int32_t& id
 	const Type* t = GetType(type);
 	if (!t)
 		return false;
-	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String& { return RowName(*t, k); });
+	const int32_t row = t->rowIndex.Find(name, [t](uint32_t k) -> const L_String&
+		{ return RowName(*t, k); });
 	if (row < 0)
 		return false;
 	id = int32_t(t->rows[row].id);
@@ -515,7 +539,8 @@ bool L_ResourceDatabase::BeginRows(int32_t type)
 		return false;
 	m_bindings.assign(t->columns.size(), nullptr);
 	m_currentType = type;
-	if (!m_table.Open(t->tablePath) || !SeekRows()) {
+	if (!m_table.Open(t->tablePath) || !SeekRows())
+	{
 		EndRows();
 		return false;
 	}
@@ -553,7 +578,8 @@ bool L_ResourceDatabase::ReadRow()
 	if (!t || !m_table.IsOpen() || m_currentRow >= t->rows.size())
 		return false;
 	uint8_t idAndFlag[5]; // the id, which the structure already has, and the present flag
-	do {
+	do
+	{
 		if (!m_table.Read(idAndFlag, 1, sizeof idAndFlag))
 			return false;
 	} while (idAndFlag[4] == 0);

@@ -24,7 +24,14 @@ public:
 	static constexpr uint32_t FirstFlaggedTableVersion = 103; // rows carry a present flag
 	static constexpr uint32_t TableHeaderSize = 40;
 	static constexpr uint32_t RowBlockSkip = 8;
-	enum ColumnKind : uint32_t { KindInteger = 0, KindReal = 1, KindString = 2, KindReference = 3, KindText = 4 };
+	enum ColumnKind : uint32_t
+	{
+		KindInteger = 0,
+		KindReal = 1,
+		KindString = 2,
+		KindReference = 3,
+		KindText = 4
+	};
 	// Row ids size the editor's id-indexed arrays, so a table whose ids reach this limit is
 	// refused rather than making the editor allocate billions of records.
 	static constexpr uint32_t RowIdLimit = 1u << 24;
@@ -71,23 +78,28 @@ public:
 	void EndRows();
 
 private:
-	struct Column {
+	struct Column
+	{
 		L_String name;
 		uint32_t kind = 0;
 	};
 	// A pool string left where its table's text block holds it.
-	struct PoolText : L_String {
+	struct PoolText : L_String
+	{
 		PoolText(uint32_t length, char16_t* buffer) : L_String(length, buffer, false) {}
 	};
 	static constexpr uint32_t NoName = 0xFFFFFFFFu;
-	struct Row {
+	struct Row
+	{
 		uint32_t id = 0;
 		uint32_t name = NoName; // an index into the type's strings
 	};
-	struct RowVersion {
+	struct RowVersion
+	{
 		uint32_t ids[4] = {};
 	};
-	struct Type {
+	struct Type
+	{
 		L_String name;
 		L_PathString tablePath;
 		L_String label;
@@ -122,7 +134,8 @@ private:
 	bool m_loaded = false;
 	L_String m_title;
 	std::vector<uint32_t> m_idList;
-	struct VersionRecord {
+	struct VersionRecord
+	{
 		uint32_t value = 0;
 		L_String texts[3];
 	};

@@ -50,7 +50,7 @@ private:
 	{
 		L_String temporary;
 		std::string systemTemporary; // for removal: the name made, never a case-insensitive match
-		L_String target;             // links already followed
+		L_String target; // links already followed
 	};
 	std::vector<Written> m_written;
 	bool m_failed = false;
@@ -65,6 +65,8 @@ template <typename Writer>
 bool L_SafeSave::Write(const L_String& target, Writer&& write)
 {
 	using Callable = std::remove_reference_t<Writer>;
-	return Write(target, [](L_File& file, void* context) { return bool((*static_cast<Callable*>(context))(file)); },
+	return Write(
+		target, [](L_File& file, void* context)
+		{ return bool((*static_cast<Callable*>(context))(file)); },
 		const_cast<void*>(static_cast<const void*>(&write)));
 }

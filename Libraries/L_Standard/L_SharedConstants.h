@@ -14,7 +14,7 @@ inline constexpr L_Color DefaultGlobalLightColor{0xFFFFFFD5u};
 constexpr float DefaultGlobalLightIntensity = 0.3f;
 
 constexpr float GameCameraFieldOfView = 0.7853982f; // pi/4
-constexpr float SliderRimRightAngle = 1.5707964f;   // pi/2: the slider knob's rim is lit an octant at a time
+constexpr float SliderRimRightAngle = 1.5707964f; // pi/2: the slider knob's rim is lit an octant at a time
 constexpr float EnvironmentHalfFactor = 0.5f;
 
 // A relative world file name is tried under LevelFolder first, then MultiplayerLevelFolder.
@@ -29,5 +29,4 @@ const L_FixedString<3>& TextureExtensionDds();
 constexpr int ClothSampleDirectionCount = 14;
 inline constexpr L_Vector ClothSampleDirections[ClothSampleDirectionCount] = {
 	{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1},
-	{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1},
-};
+	{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};

@@ -434,7 +434,8 @@ bool L_String::operator==(const L_String& other) const
 
 bool L_String::MatchWildcard(const L_String& pattern, const L_String& name)
 {
-	const auto matches = [](char16_t p, char16_t n) { return p == u'?' || p == n; };
+	const auto matches = [](char16_t p, char16_t n)
+	{ return p == u'?' || p == n; };
 	const int star = pattern.Find(0, u'*');
 	if (star < 0)
 	{
@@ -609,7 +610,7 @@ bool L_String::Write(L_File& file) const
 	const uint8_t narrow = 0;
 	const uint32_t count = m_length == 0 ? 0 : m_length + 1;
 	return file.Write(&narrow, 1, 1) && file.WriteU32(count) &&
-		   file.Write(m_buffer, sizeof(char16_t), count);
+		file.Write(m_buffer, sizeof(char16_t), count);
 }
 
 namespace

@@ -34,20 +34,20 @@ public:
 
 	// Assignment; each returns the new length.
 	uint32_t Copy(const L_String& other);
-	uint32_t SetNarrow(const char* text);        // Windows-1252
+	uint32_t SetNarrow(const char* text); // Windows-1252
 	uint32_t SetNarrow(const char* text, uint32_t count);
 	uint32_t SetWide(const char16_t* text);
 	uint32_t SetWide(const char16_t* text, uint32_t count);
-	uint32_t SetChar(char16_t ch);               // 0 gives the empty string
-	uint32_t SetInt(int32_t value);              // needs a capacity of 33, else empty
+	uint32_t SetChar(char16_t ch); // 0 gives the empty string
+	uint32_t SetInt(int32_t value); // needs a capacity of 33, else empty
 	uint32_t SetUnsigned(uint32_t value);
 	uint32_t SetFloat(float value, int decimals); // trailing zeros dropped, "2.0" kept
 	uint32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	uint32_t FormatV(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
 	void Clear();
-	bool PasteFromClipboard();                   // false when the clipboard holds no text
-	uint32_t UpdateLength();                     // recounts up to the first NUL
-	bool Reserve(uint32_t capacity);             // false when not growable or above 4096
+	bool PasteFromClipboard(); // false when the clipboard holds no text
+	uint32_t UpdateLength(); // recounts up to the first NUL
+	bool Reserve(uint32_t capacity); // false when not growable or above 4096
 
 	// Access.
 	uint32_t GetLength() const { return m_length; }
@@ -55,9 +55,13 @@ public:
 	bool IsEmpty() const { return m_length == 0; }
 	bool IsGrowable() const { return m_growable; }
 	const char16_t* GetText() const { return m_buffer; }
-	char16_t* GetBuffer() { m_narrowValid = false; return m_buffer; } // call UpdateLength after writing
+	char16_t* GetBuffer()
+	{
+		m_narrowValid = false;
+		return m_buffer;
+	} // call UpdateLength after writing
 	char16_t operator[](uint32_t index) const { return m_buffer[index]; }
-	const char* GetNarrow() const;               // Windows-1252 copy, rebuilt when stale
+	const char* GetNarrow() const; // Windows-1252 copy, rebuilt when stale
 
 	// Search. Positions are 0-based, -1 is absent; start -1 means the natural end.
 	int Find(int start, char16_t ch, bool caseSensitive = true) const;
@@ -77,7 +81,7 @@ public:
 	uint32_t AppendChar(char16_t ch);
 	uint32_t Insert(const L_String& other, uint32_t index);
 	void Erase(uint32_t index, uint32_t count);
-	void Crop(int last, int first);         // keeps first..last inclusive
+	void Crop(int last, int first); // keeps first..last inclusive
 	int Replace(const L_String& find, const L_String& replacement, bool caseSensitive = true);
 	void ToUpper();
 	void ToLower();
@@ -85,7 +89,7 @@ public:
 	void TrimRight(const L_String& set);
 	void Trim(const L_String& set);
 	void TrimRightChar(char16_t ch);
-	void TrimWhitespace();                  // " \t\n\f\r" on both sides
+	void TrimWhitespace(); // " \t\n\f\r" on both sides
 
 	// Numbers, as wcstol / wcstoul / wcstod in the "C" locale with a 32-bit long; 0 when empty.
 	int32_t ToInt() const;
@@ -93,7 +97,7 @@ public:
 	float ToFloat() const;
 
 	// Paths: '\' is the separator and '.' the extension mark; searches run from the end.
-	bool IsAbsolutePath() const;  // "\...", "X:\..." or a POSIX "/..."
+	bool IsAbsolutePath() const; // "\...", "X:\..." or a POSIX "/..."
 	void GetExtension(L_String& out) const;
 	void GetFileName(L_String& out, bool keepExtension) const;
 	void GetDirectory(L_String& out, bool withBackslash) const;

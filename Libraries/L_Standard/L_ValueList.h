@@ -54,7 +54,8 @@ uint32_t KeyOf(const T& element)
 template <typename T>
 int Compare(const T& a, const T& b)
 {
-	return ListLess(a, b) ? -1 : ListLess(b, a) ? 1 : 0;
+	return ListLess(a, b) ? -1 : ListLess(b, a) ? 1
+												: 0;
 }
 
 template <typename T>
@@ -107,7 +108,7 @@ public:
 	Node* PushBack(const T& element);
 	Node* PushFront(const T& element);
 	Node* InsertBefore(const T& element, Node* node); // a null node appends
-	Node* InsertAfter(const T& element, Node* node);  // a null node prepends
+	Node* InsertAfter(const T& element, Node* node); // a null node prepends
 	Node* InsertSorted(const T& element, bool ascending); // by key; equal keys keep their order
 
 	// The cursor walk; each returns a pointer to the element inside its node, null at the end.
@@ -416,6 +417,9 @@ bool L_ValueList<T>::PopFront(T& out)
 template <typename T>
 void L_ValueList<T>::Sort(bool ascending, ListSortTrace* trace)
 {
-	SortListNodes(m_head, m_tail, m_count, ascending,
-		[](const Node* a, const Node* b) { return ListElementDefaults::Compare(a->element, b->element); }, trace);
+	SortListNodes(
+		m_head, m_tail, m_count, ascending,
+		[](const Node* a, const Node* b)
+		{ return ListElementDefaults::Compare(a->element, b->element); },
+		trace);
 }

@@ -25,8 +25,16 @@ public:
 	L_Vector operator*(float s) const { return {x * s, y * s, z * s}; }
 	L_Vector& operator+=(const L_Vector& other);
 	L_Vector& operator-=(const L_Vector& other);
-	L_Vector& operator*=(float s) { Scale(s); return *this; }
-	L_Vector& operator/=(float s) { Scale(1.0f / s); return *this; }
+	L_Vector& operator*=(float s)
+	{
+		Scale(s);
+		return *this;
+	}
+	L_Vector& operator/=(float s)
+	{
+		Scale(1.0f / s);
+		return *this;
+	}
 	void Scale(float s);
 	L_Vector Negated() const { return {-x, -y, -z}; }
 

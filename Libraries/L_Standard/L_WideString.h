@@ -11,7 +11,7 @@
 size_t WideLength(const char16_t* text);
 char16_t WideToLower(char16_t ch); // 'A'..'Z' only
 char16_t WideToUpper(char16_t ch); // 'a'..'z' only
-int WideCompare(const char16_t* a, const char16_t* b);       // sign of the first difference
+int WideCompare(const char16_t* a, const char16_t* b); // sign of the first difference
 int WideCompareNoCase(const char16_t* a, const char16_t* b); // the same after WideToLower
 // Compares until either text ends: true when no compared pair differs, so a text equals
 // every text it is a prefix of.

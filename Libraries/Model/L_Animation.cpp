@@ -47,22 +47,15 @@ bool L_Animation::Load(L_File& file)
 	uint32_t version = 0;
 	if (!file.ReadU32(version) || version < 1 || version > NewestVersion)
 		return false;
-	if (!file.ReadU32(m_weight) || !file.ReadU32(m_partCount) || !file.ReadU32(m_eventCount)
-		|| !file.ReadU32(m_auxiliaryCount) || !file.Read(&m_skeletonAnimation, sizeof(int32_t), 1))
+	if (!file.ReadU32(m_weight) || !file.ReadU32(m_partCount) || !file.ReadU32(m_eventCount) || !file.ReadU32(m_auxiliaryCount) || !file.Read(&m_skeletonAnimation, sizeof(int32_t), 1))
 		return false;
-	if (!ReadWords(file, m_partCount, m_partAnimations) || !ReadWords(file, m_eventCount, m_events)
-		|| !ReadWords(file, m_auxiliaryCount, m_auxiliary))
+	if (!ReadWords(file, m_partCount, m_partAnimations) || !ReadWords(file, m_eventCount, m_events) || !ReadWords(file, m_auxiliaryCount, m_auxiliary))
 		return false;
-	if (!m_masks[MaskAttachments].ReadFromFile(file) || !m_masks[MaskEffects].ReadFromFile(file)
-		|| !m_masks[MaskCloth].ReadFromFile(file))
+	if (!m_masks[MaskAttachments].ReadFromFile(file) || !m_masks[MaskEffects].ReadFromFile(file) || !m_masks[MaskCloth].ReadFromFile(file))
 		return false;
 	if (version >= 2 && !m_masks[MaskA].ReadFromFile(file))
 		return false;
-	if (!ReadTable(file, version, m_parts, m_partCount)
-		|| !ReadTable(file, version, m_maskA, m_masks[MaskA].GetBitCount())
-		|| !ReadTable(file, version, m_attachments, m_masks[MaskAttachments].GetBitCount())
-		|| !ReadTable(file, version, m_effects, m_masks[MaskEffects].GetBitCount())
-		|| !ReadTable(file, version, m_cloth, m_masks[MaskCloth].GetBitCount()))
+	if (!ReadTable(file, version, m_parts, m_partCount) || !ReadTable(file, version, m_maskA, m_masks[MaskA].GetBitCount()) || !ReadTable(file, version, m_attachments, m_masks[MaskAttachments].GetBitCount()) || !ReadTable(file, version, m_effects, m_masks[MaskEffects].GetBitCount()) || !ReadTable(file, version, m_cloth, m_masks[MaskCloth].GetBitCount()))
 		return false;
 	if (version < 2)
 		return true;

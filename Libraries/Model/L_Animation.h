@@ -79,8 +79,8 @@ private:
 	uint32_t m_auxiliaryCount = 0;
 	int32_t m_skeletonAnimation = -1;
 	std::vector<int32_t> m_partAnimations; // -1: the part is not animated
-	std::vector<uint32_t> m_events;        // into the model definition's event list
-	std::vector<uint32_t> m_auxiliary;     // read and kept
+	std::vector<uint32_t> m_events; // into the model definition's event list
+	std::vector<uint32_t> m_auxiliary; // read and kept
 	L_BitArray m_masks[MaskCount];
 
 	L_KeyedTable<L_PartKey> m_parts;

@@ -7,8 +7,7 @@ bool L_AnimationGroup::Load(L_File& file)
 	Reset();
 	uint32_t version = 0, variantCount = 0;
 	int32_t identifier = -1;
-	if (!file.ReadU32(version) || version != FileVersion || !file.Read(&identifier, sizeof identifier, 1)
-		|| !file.ReadU32(m_totalWeight) || !file.ReadU32(variantCount) || !file.ReadU32(m_flags))
+	if (!file.ReadU32(version) || version != FileVersion || !file.Read(&identifier, sizeof identifier, 1) || !file.ReadU32(m_totalWeight) || !file.ReadU32(variantCount) || !file.ReadU32(m_flags))
 		return false;
 	m_identifier = identifier;
 	uint64_t remaining = 0;

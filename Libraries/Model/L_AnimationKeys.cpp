@@ -41,9 +41,7 @@ bool ReadColours(L_File& file, L_Color* colours, uint32_t count)
 template <typename Key>
 bool ReadAttachmentFields(L_File& file, Key& key)
 {
-	return ReadVersionOne(file) && ReadByte(file, key.setFlag) && ReadByte(file, key.phaseFlag)
-		&& ReadByte(file, key.colourFlag) && ReadValueBlock(file, key.value) && ReadVersionOne(file)
-		&& ReadByte(file, key.reverse);
+	return ReadVersionOne(file) && ReadByte(file, key.setFlag) && ReadByte(file, key.phaseFlag) && ReadByte(file, key.colourFlag) && ReadValueBlock(file, key.value) && ReadVersionOne(file) && ReadByte(file, key.reverse);
 }
 
 // n entries of one slot run; the rest of the run (beyond 16) is skipped, so the next run is
@@ -60,23 +58,17 @@ bool ReadSlotRun(L_File& file, T* run, uint32_t n)
 
 bool ReadKeyColours(L_File& file, L_KeyColours& colours)
 {
-	return ReadVersionOne(file) && file.Read(colours.colourFlags, 1, sizeof colours.colourFlags)
-		&& ReadByte(file, colours.valueFlag) && ReadColours(file, colours.colours, L_KeyColours::ColourCount)
-		&& file.Read(&colours.value, sizeof(float), 1);
+	return ReadVersionOne(file) && file.Read(colours.colourFlags, 1, sizeof colours.colourFlags) && ReadByte(file, colours.valueFlag) && ReadColours(file, colours.colours, L_KeyColours::ColourCount) && file.Read(&colours.value, sizeof(float), 1);
 }
 
 bool ReadEffectKeyColours(L_File& file, L_EffectKeyColours& colours)
 {
-	return ReadVersionOne(file) && file.Read(colours.colourFlags, 1, sizeof colours.colourFlags)
-		&& ReadByte(file, colours.valueFlag)
-		&& ReadColours(file, colours.colours, L_EffectKeyColours::ColourCount)
-		&& file.Read(&colours.value, sizeof(float), 1);
+	return ReadVersionOne(file) && file.Read(colours.colourFlags, 1, sizeof colours.colourFlags) && ReadByte(file, colours.valueFlag) && ReadColours(file, colours.colours, L_EffectKeyColours::ColourCount) && file.Read(&colours.value, sizeof(float), 1);
 }
 
 bool ReadKey(L_File& file, L_PartKey& key)
 {
-	return ReadVersionOne(file) && ReadByte(file, key.setFlag) && ReadByte(file, key.colourFlag)
-		&& ReadValueBlock(file, key.value) && ReadKeyColours(file, key.colours);
+	return ReadVersionOne(file) && ReadByte(file, key.setFlag) && ReadByte(file, key.colourFlag) && ReadValueBlock(file, key.value) && ReadKeyColours(file, key.colours);
 }
 
 bool ReadKey(L_File& file, L_MaskKey& key)
@@ -97,14 +89,12 @@ bool ReadKey(L_File& file, L_EffectKey& key)
 bool ReadKey(L_File& file, L_ValueKey& key)
 {
 	uint32_t valueVersion = 0;
-	return ReadVersionOne(file) && file.ReadU32(valueVersion) && valueVersion <= KeyVersion
-		&& file.Read(&key.value, sizeof(int32_t), 1) && ReadByte(file, key.flag);
+	return ReadVersionOne(file) && file.ReadU32(valueVersion) && valueVersion <= KeyVersion && file.Read(&key.value, sizeof(int32_t), 1) && ReadByte(file, key.flag);
 }
 
 bool ReadKey(L_File& file, L_SlotKey& key)
 {
 	uint32_t n = 0;
 	key = L_SlotKey();
-	return ReadVersionOne(file) && ReadVersionOne(file) && file.ReadU32(n) && ReadSlotRun(file, key.flagsA, n)
-		&& ReadSlotRun(file, key.values, n) && ReadSlotRun(file, key.flagsB, n);
+	return ReadVersionOne(file) && ReadVersionOne(file) && file.ReadU32(n) && ReadSlotRun(file, key.flagsA, n) && ReadSlotRun(file, key.values, n) && ReadSlotRun(file, key.flagsB, n);
 }

@@ -15,7 +15,7 @@ public:
 	void SetPhase(float phase); // and FindKeys
 	void SetSpeed(float speed) { m_speed = speed; }
 	void CopyFrom(const L_AnimationTrack& other); // every field but the wrapped flag
-	void Clear();                                 // every field zero, the speed too
+	void Clear(); // every field zero, the speed too
 	void ResetKeyState();
 
 	// Playback. Ticks are milliseconds; differences are unsigned, so the counter may wrap.

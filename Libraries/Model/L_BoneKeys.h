@@ -25,6 +25,6 @@ public:
 	bool HasRotations() const { return !rotations.empty(); }
 
 	std::vector<float> times;
-	std::vector<L_Vector> positions;     // one per key, or none
+	std::vector<L_Vector> positions; // one per key, or none
 	std::vector<L_Quaternion> rotations; // one per key, or none
 };

@@ -36,8 +36,7 @@ public:
 		for (uint32_t entry = 0; entry < entryCount; ++entry)
 		{
 			uint32_t count = 0;
-			if (!file.ReadU32(count) || !file.GetRemaining(remaining)
-				|| uint64_t(count) * (4 + KeyFileBytes(static_cast<const Key*>(nullptr))) > remaining)
+			if (!file.ReadU32(count) || !file.GetRemaining(remaining) || uint64_t(count) * (4 + KeyFileBytes(static_cast<const Key*>(nullptr))) > remaining)
 				return false;
 			m_firstKey[entry] = uint32_t(m_times.size());
 			m_keyCount[entry] = count;

@@ -43,7 +43,7 @@ public:
 	const L_Matrix& GetInverseLoopMatrix() const { return m_inverseLoopMatrix; }
 
 private:
-	L_Matrix m_loopMatrix;        // the first bone's pose at the end of a pass against the start
+	L_Matrix m_loopMatrix; // the first bone's pose at the end of a pass against the start
 	L_Matrix m_inverseLoopMatrix;
 	std::vector<L_Vector> m_translationDeltas; // last position key - first, small parts 0
 	std::vector<L_Quaternion> m_rotationDeltas; // conj(first rotation key) x last

@@ -21,6 +21,6 @@ struct L_SkeletonChannel
 	L_Matrix inverseLoopMatrix;
 	int32_t animation = -1;
 	float phaseBefore = 0.0f; // before the last change or update
-	bool wasPlaying = true;   // the track as seen at the previous update
+	bool wasPlaying = true; // the track as seen at the previous update
 	bool wasPaused = false;
 };

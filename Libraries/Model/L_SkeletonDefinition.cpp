@@ -32,8 +32,7 @@ bool L_SkeletonDefinition::ReadBones(L_File& file, uint32_t boneCount)
 	for (uint32_t i = 0; i < boneCount; ++i)
 	{
 		L_BoneDefinition& bone = m_bones[i];
-		if (!bone.name.Read(file) || !file.ReadU32(bone.flags) || !file.Read(&bone.parent, sizeof(int32_t), 1)
-			|| !file.Read(bone.reserved, sizeof(uint32_t), 2))
+		if (!bone.name.Read(file) || !file.ReadU32(bone.flags) || !file.Read(&bone.parent, sizeof(int32_t), 1) || !file.Read(bone.reserved, sizeof(uint32_t), 2))
 			return false;
 		// A parent must come earlier: anything else could make a cycle, and the pose walk
 		// relies on meeting every parent first.
@@ -72,8 +71,7 @@ bool L_SkeletonDefinition::Load(L_File& file)
 	const uint64_t animationBytes = MinimumAnimationFileBytes + uint64_t(boneCount) * L_BoneKeys::MinimumFileBytes;
 	if (!EnoughRemains(file, uint64_t(boneCount) * MinimumBoneFileBytes + uint64_t(animationCount) * animationBytes))
 		return false;
-	if (!ReadArray(file, m_bindPositions, boneCount) || !ReadArray(file, m_boneVectors, boneCount)
-		|| !ReadArray(file, m_boneRotations, boneCount) || !ReadBones(file, boneCount))
+	if (!ReadArray(file, m_bindPositions, boneCount) || !ReadArray(file, m_boneVectors, boneCount) || !ReadArray(file, m_boneRotations, boneCount) || !ReadBones(file, boneCount))
 		return false;
 
 	std::vector<uint32_t> furtherRoots;

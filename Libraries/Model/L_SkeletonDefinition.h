@@ -52,9 +52,9 @@ private:
 	bool ReadBones(L_File& file, uint32_t boneCount);
 
 	uint32_t m_rootBoneCount = 0; // bones without a parent
-	uint32_t m_maximumDepth = 0;  // the most ancestors of any bone
+	uint32_t m_maximumDepth = 0; // the most ancestors of any bone
 	std::vector<L_Vector> m_bindPositions; // relative to the parent, used where no position keys
-	std::vector<L_Vector> m_boneVectors;   // read and kept
+	std::vector<L_Vector> m_boneVectors; // read and kept
 	std::vector<L_Quaternion> m_boneRotations; // given to things attached at the bone
 	std::vector<L_BoneDefinition> m_bones;
 	std::vector<uint32_t> m_depths;

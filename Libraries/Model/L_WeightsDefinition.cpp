@@ -20,9 +20,7 @@ bool L_WeightsDefinition::ReadTables(L_File& file)
 	m_ranges.resize(rangeCount);
 	m_influences.resize(influenceCount);
 	m_pivots.resize(pivotCount);
-	if (!file.Read(m_ranges.data(), sizeof(L_WeightsRange), rangeCount)
-		|| !file.Read(m_influences.data(), sizeof(L_WeightsInfluence), influenceCount)
-		|| !file.Read(m_pivots.data(), sizeof(L_Vector), pivotCount))
+	if (!file.Read(m_ranges.data(), sizeof(L_WeightsRange), rangeCount) || !file.Read(m_influences.data(), sizeof(L_WeightsInfluence), influenceCount) || !file.Read(m_pivots.data(), sizeof(L_Vector), pivotCount))
 		return false;
 	for (const L_WeightsRange& range : m_ranges)
 	{

@@ -50,7 +50,7 @@ public:
 private:
 	bool ReadTables(L_File& file);
 
-	std::vector<L_WeightsRange> m_ranges;         // table A
+	std::vector<L_WeightsRange> m_ranges; // table A
 	std::vector<L_WeightsInfluence> m_influences; // table B
-	std::vector<L_Vector> m_pivots;               // one per bone
+	std::vector<L_Vector> m_pivots; // one per bone
 };

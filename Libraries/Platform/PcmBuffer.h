@@ -11,9 +11,9 @@ class PcmMixer;
 
 struct PcmFormat
 {
-	uint16_t channels = 1;           // 1 or 2
+	uint16_t channels = 1; // 1 or 2
 	uint32_t samplesPerSecond = 44100;
-	uint16_t bitsPerSample = 16;     // 8 (unsigned) or 16 (signed)
+	uint16_t bitsPerSample = 16; // 8 (unsigned) or 16 (signed)
 
 	uint32_t BlockAlign() const { return uint32_t(channels) * bitsPerSample / 8; }
 };
@@ -21,7 +21,7 @@ struct PcmFormat
 class PcmBuffer
 {
 public:
-	static constexpr int32_t VolumeMinimum = -10000;  // silence
+	static constexpr int32_t VolumeMinimum = -10000; // silence
 	static constexpr int32_t VolumeMaximum = 0;
 	static constexpr int32_t PanLeft = -10000;
 	static constexpr int32_t PanRight = 10000;
@@ -30,8 +30,8 @@ public:
 	bool Play(bool looping);
 	void Stop();
 	bool IsPlaying() const;
-	bool SetCurrentPosition(uint32_t offset);  // false past the end
-	uint32_t GetCurrentPosition() const;       // the play cursor, in bytes
+	bool SetCurrentPosition(uint32_t offset); // false past the end
+	uint32_t GetCurrentPosition() const; // the play cursor, in bytes
 
 	// Writing. Lock hands out one or two parts (two when the range wraps past the end of the
 	// ring) and holds the mixer until Unlock, so the output never reads a half-written part.
@@ -50,15 +50,15 @@ public:
 private:
 	friend class PcmMixer;
 	PcmBuffer(PcmMixer& mixer, const PcmFormat& format, uint32_t size);
-	void MixInto(float* stereo, uint32_t frames);  // mixer lock held
+	void MixInto(float* stereo, uint32_t frames); // mixer lock held
 	void UpdateGains();
 
 	PcmMixer& m_mixer;
 	PcmFormat m_format;
 	std::vector<uint8_t> m_data;
 	uint32_t m_frameCount;
-	uint64_t m_position = 0;  // frames, 16.16 fixed point
-	uint64_t m_step;          // per output frame, 16.16 fixed point
+	uint64_t m_position = 0; // frames, 16.16 fixed point
+	uint64_t m_step; // per output frame, 16.16 fixed point
 	bool m_playing = false;
 	bool m_looping = false;
 	bool m_locked = false;

@@ -19,7 +19,8 @@ PcmBuffer* PcmMixer::CreateBuffer(const PcmFormat& format, uint32_t size)
 void PcmMixer::ReleaseBuffer(PcmBuffer* buffer)
 {
 	std::lock_guard<std::recursive_mutex> lock(m_mutex);
-	auto it = std::find_if(m_buffers.begin(), m_buffers.end(), [&](const auto& owned) { return owned.get() == buffer; });
+	auto it = std::find_if(m_buffers.begin(), m_buffers.end(), [&](const auto& owned)
+		{ return owned.get() == buffer; });
 	if (it != m_buffers.end())
 		m_buffers.erase(it);
 }

@@ -89,7 +89,8 @@ void PlatformEvent::Reset()
 bool PlatformEvent::Wait(uint32_t milliseconds)
 {
 	std::unique_lock<std::mutex> lock(m_mutex);
-	const auto isSet = [this] { return m_set; };
+	const auto isSet = [this]
+	{ return m_set; };
 	if (milliseconds == Infinite)
 		m_signalled.wait(lock, isSet);
 	else if (!m_signalled.wait_for(lock, std::chrono::milliseconds(milliseconds), isSet))

@@ -35,5 +35,5 @@ private:
 	bool m_manualReset;
 	bool m_set;
 	uint32_t m_references = 1; // named events only, guarded by the registry's lock
-	std::string m_name;        // empty for an unnamed event
+	std::string m_name; // empty for an unnamed event
 };

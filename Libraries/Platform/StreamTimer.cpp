@@ -28,7 +28,8 @@ bool StreamTimer::Start(uint32_t periodMilliseconds, TickFunction function, void
 	m_cancel.store(false);
 	// The first tick is due a period after Start, not after the thread happens to run.
 	const uint64_t first = m_clock.NowMilliseconds() + m_period;
-	m_thread = std::thread([this, first] { Run(first); });
+	m_thread = std::thread([this, first]
+		{ Run(first); });
 	return true;
 }
 

@@ -19,7 +19,8 @@ bool SteadyTimerClock::SleepUntil(uint64_t deadline, const std::atomic<bool>& ca
 	using namespace std::chrono;
 	const steady_clock::time_point until{milliseconds(deadline)};
 	std::unique_lock<std::mutex> lock(m_mutex);
-	m_wake.wait_until(lock, until, [&] { return cancel.load(); });
+	m_wake.wait_until(lock, until, [&]
+		{ return cancel.load(); });
 	return !cancel.load();
 }
 
@@ -45,7 +46,8 @@ uint64_t ManualTimerClock::NowMilliseconds()
 bool ManualTimerClock::SleepUntil(uint64_t deadline, const std::atomic<bool>& cancel)
 {
 	std::unique_lock<std::mutex> lock(m_mutex);
-	m_wake.wait(lock, [&] { return cancel.load() || m_now >= deadline; });
+	m_wake.wait(lock, [&]
+		{ return cancel.load() || m_now >= deadline; });
 	return !cancel.load();
 }
 

@@ -66,8 +66,7 @@ const StateDefault g_renderStateDefaults[] = {
 	{D3DRS_BLENDFACTOR, 0xFFFFFFFF},
 	{D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
 	{D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
-	{D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
-};
+	{D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD}};
 } // namespace
 
 void SetDefaultDeviceStates(uint32_t (&renderStates)[RenderStateCount], uint32_t (&stageStates)[TextureStageCount][TextureStageStateCount],

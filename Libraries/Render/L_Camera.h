@@ -33,6 +33,6 @@ public:
 	L_Vector up;
 	L_Projection projection;
 	L_Viewport viewport;
-	float lowestPitch = NoPitchLimit;  // degrees
+	float lowestPitch = NoPitchLimit; // degrees
 	float highestPitch = NoPitchLimit;
 };

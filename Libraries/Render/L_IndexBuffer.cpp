@@ -138,7 +138,8 @@ void L_IndexBufferManager::Init()
 
 void L_IndexBufferManager::Kill()
 {
-	g_pool.ForEachUsed([](HLINDEXBUFFER, L_IndexBuffer& record) { record.Kill(); });
+	g_pool.ForEachUsed([](HLINDEXBUFFER, L_IndexBuffer& record)
+		{ record.Kill(); });
 	g_pool.Free();
 	for (L_IndexBuffer& record : g_predefined)
 		record.Kill();
@@ -164,14 +165,16 @@ void L_IndexBufferManager::Release(HLINDEXBUFFER handle)
 
 void L_IndexBufferManager::ReleaseAll()
 {
-	g_pool.ForEachUsed([](HLINDEXBUFFER, L_IndexBuffer& record) { record.ReleaseBuffer(); });
+	g_pool.ForEachUsed([](HLINDEXBUFFER, L_IndexBuffer& record)
+		{ record.ReleaseBuffer(); });
 	for (L_IndexBuffer& record : g_predefined)
 		record.ReleaseBuffer();
 }
 
 void L_IndexBufferManager::RestoreAll()
 {
-	g_pool.ForEachUsed([](HLINDEXBUFFER, L_IndexBuffer& record) { record.Restore(); });
+	g_pool.ForEachUsed([](HLINDEXBUFFER, L_IndexBuffer& record)
+		{ record.Restore(); });
 	for (L_IndexBuffer& record : g_predefined)
 		record.Restore();
 }

@@ -273,7 +273,8 @@ void L_LightManager::Kill()
 	DeactivateAllLights();
 	g_freeSlots.Clear();
 	g_activeSlots.Clear();
-	g_lights.ForEachUsed([](HLLIGHT, L_Light& light) { light.Reset(); });
+	g_lights.ForEachUsed([](HLLIGHT, L_Light& light)
+		{ light.Reset(); });
 	g_lights.Free();
 }
 
@@ -321,10 +322,10 @@ bool L_LightManager::ActivateLight(HLLIGHT handle)
 void L_LightManager::ActivateEnabledLights()
 {
 	bool stopped = false;
-	g_lights.ForEachUsed([&](HLLIGHT handle, L_Light& light) {
+	g_lights.ForEachUsed([&](HLLIGHT handle, L_Light& light)
+		{
 		if (!stopped && light.enabled && !ActivateLight(handle))
-			stopped = true;
-	});
+			stopped = true; });
 }
 
 void L_LightManager::DeactivateLight(HLLIGHT handle)
@@ -457,9 +458,9 @@ HLLIGHT L_LightManager::GetUsedLight(uint32_t position)
 {
 	HLLIGHT found = nullptr;
 	uint32_t at = 0;
-	g_lights.ForEachUsed([&](HLLIGHT handle, L_Light&) {
+	g_lights.ForEachUsed([&](HLLIGHT handle, L_Light&)
+		{
 		if (at++ == position)
-			found = handle;
-	});
+			found = handle; });
 	return found;
 }

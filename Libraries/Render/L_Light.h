@@ -23,7 +23,7 @@ public:
 	virtual bool ReadFromFile(L_File& file);
 	virtual void SetPosition(const L_Vector& value); // not for directional lights
 	virtual void SetDirection(const L_Vector& value); // not for point lights; normalised
-	virtual void SetRange(float value);               // not for directional lights
+	virtual void SetRange(float value); // not for directional lights
 	// The comparisons look at the sort keys only, unsigned.
 	virtual bool operator!=(const L_Light& other) const { return sortKey != other.sortKey; }
 	virtual bool operator==(const L_Light& other) const { return sortKey == other.sortKey; }

@@ -194,7 +194,8 @@ void L_Material::SetDefaults()
 
 bool L_Material::operator==(const L_Material& o) const
 {
-	auto sameColor = [](const L_ColorFloat& a, const L_ColorFloat& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+	auto sameColor = [](const L_ColorFloat& a, const L_ColorFloat& b)
+	{ return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
 	if (!sameColor(diffuse, o.diffuse) || !sameColor(specular, o.specular) || !sameColor(ambient, o.ambient) ||
 		!sameColor(emissive, o.emissive) || power != o.power || diffuseSource != o.diffuseSource ||
 		specularSource != o.specularSource || ambientSource != o.ambientSource || emissiveSource != o.emissiveSource ||

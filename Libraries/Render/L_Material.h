@@ -38,8 +38,8 @@ struct L_MaterialSampler
 
 struct L_MaterialCoordinateSet
 {
-	uint32_t wrap;           // D3DRS_WRAP0 + n
-	uint32_t generation;     // D3DTSS_TCI_ bits used with cube maps
+	uint32_t wrap; // D3DRS_WRAP0 + n
+	uint32_t generation; // D3DTSS_TCI_ bits used with cube maps
 	uint32_t transformFlags; // D3DTSS_TEXTURETRANSFORMFLAGS of stage n
 	float panU, panV;
 };
@@ -68,14 +68,14 @@ public:
 	// The device.
 	void SetAsCurrentMaterial() const;
 	void SetAsCurrentMaterialTextureOnly(uint32_t stage) const;
-	static void ResetDeviceState();       // the next SetAsCurrentMaterial sends every state
+	static void ResetDeviceState(); // the next SetAsCurrentMaterial sends every state
 	static void ForgetTexture(HLTEXTURE texture);
 
 	// Stage set-up.
 	void SetStageTexture(uint32_t stage, HLTEXTURE texture);
 	void SetStageColorOperation(uint32_t stage, uint32_t operation);
 	void SetStageAlphaOperation(uint32_t stage, uint32_t operation); // 18 to 23 are ignored
-	void SetStageBumpMatrix00(uint32_t stage, float value);           // clamped to -8 .. 7.99
+	void SetStageBumpMatrix00(uint32_t stage, float value); // clamped to -8 .. 7.99
 	void SetStageBumpMatrix01(uint32_t stage, float value);
 	void SetStageBumpMatrix10(uint32_t stage, float value);
 	void SetStageBumpMatrix11(uint32_t stage, float value);

@@ -64,7 +64,8 @@ void L_MaterialManager::Init()
 
 void L_MaterialManager::Kill()
 {
-	g_managed.ForEachUsed([](HLMATERIAL, L_Material& material) { material.SetDefaults(); });
+	g_managed.ForEachUsed([](HLMATERIAL, L_Material& material)
+		{ material.SetDefaults(); });
 	g_managed.Free();
 }
 
@@ -109,11 +110,11 @@ void L_MaterialLibrary::Init()
 
 void L_MaterialLibrary::Kill()
 {
-	g_library.ForEachUsed([](HLMATERIAL, LibraryRecord& record) {
+	g_library.ForEachUsed([](HLMATERIAL, LibraryRecord& record)
+		{
 		ReleaseTextures(record.material);
 		record.material.SetDefaults();
-		record.tableIndex = -1;
-	});
+		record.tableIndex = -1; });
 	g_library.Free();
 	// The table may outlive the pool; its handles died with it.
 	for (TableSlot& slot : g_table)
@@ -146,7 +147,8 @@ void L_MaterialLibrary::SetRemap(uint32_t index, int32_t target)
 
 HLMATERIAL L_MaterialLibrary::LoadMaterial(const L_String& name)
 {
-	return LoadInto([&](L_Material& material) { return material.LoadFromFile(name, g_archive); });
+	return LoadInto([&](L_Material& material)
+		{ return material.LoadFromFile(name, g_archive); });
 }
 
 HLMATERIAL L_MaterialLibrary::GetMaterial(uint32_t index)
@@ -166,7 +168,8 @@ HLMATERIAL L_MaterialLibrary::GetMaterial(uint32_t index)
 		++slot.uses;
 		return slot.handle;
 	}
-	HLMATERIAL handle = LoadInto([&](L_Material& material) { return material.LoadFromArchive(index, g_archive); });
+	HLMATERIAL handle = LoadInto([&](L_Material& material)
+		{ return material.LoadFromArchive(index, g_archive); });
 	if (handle == nullptr)
 		return nullptr;
 	g_library.ObjectOf(handle)->tableIndex = int32_t(index);

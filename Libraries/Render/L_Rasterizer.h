@@ -21,12 +21,12 @@ class L_String;
 // windowed back-buffer format and any substituted mode or depth format).
 struct L_DisplaySettings
 {
-	int32_t displayMode = 3;                  // index of the display-mode table; -1 is invalid
+	int32_t displayMode = 3; // index of the display-mode table; -1 is invalid
 	D3DFORMAT backBufferFormat = D3DFMT_R5G6B5;
-	D3DFORMAT depthFormat = D3DFMT_D16;       // of the automatic depth-stencil buffer
+	D3DFORMAT depthFormat = D3DFMT_D16; // of the automatic depth-stencil buffer
 	bool windowed = true;
-	bool multisample = false;                 // asks for 2-sample multisampling
-	bool referenceDevice = false;             // the reference rasterizer and software vertex processing
+	bool multisample = false; // asks for 2-sample multisampling
+	bool referenceDevice = false; // the reference rasterizer and software vertex processing
 	bool verticalSync = true;
 	bool multithreaded = false;
 	bool lockableBackBuffer = false;
@@ -37,7 +37,7 @@ struct L_Projection
 	void Set(float fieldOfView, float aspect, float zNear, float zFar);
 
 	float fieldOfView = 0.7853982f; // radians, horizontal
-	float aspect = 1.25f;           // width / height
+	float aspect = 1.25f; // width / height
 	float zNear = 1.0f;
 	float zFar = 1000.0f;
 	float orthoWidth = 0.0f;
@@ -97,7 +97,7 @@ public:
 	static bool Init(const L_DisplaySettings& settings, WindowHandle deviceWindow);
 	static void Kill();
 	static bool IsReady();
-	static bool CreateDevice();  // creates the device, or resets it when it exists
+	static bool CreateDevice(); // creates the device, or resets it when it exists
 	static void ReleaseDevice();
 	static void InitDisplayModes();
 	static void InitCapabilityTables(); // forgets the display modes and the format tables
@@ -153,7 +153,7 @@ public:
 	static void SetWorldMatrix(const L_Matrix& matrix);
 	static void SetViewMatrix(const L_Vector& eye, const L_Vector& target, const L_Vector& up);
 	static void SetViewMatrixFromDirection(const L_Vector& eye, const L_Vector& direction, const L_Vector& up);
-	static void SetProjectionMatrix(const L_Projection& projection);              // perspective
+	static void SetProjectionMatrix(const L_Projection& projection); // perspective
 	static void SetOrthographicProjectionMatrix(const L_Projection& projection);
 	static void SetViewport(const L_Viewport& viewport);
 	static const L_Matrix& GetWorldMatrix();
@@ -162,7 +162,7 @@ public:
 	static const L_Projection& GetProjection();
 	static const L_Viewport& GetViewport();
 	static void GetViewMatrixParameters(L_Vector& eye, L_Vector& target, L_Vector& up);
-	static void GetViewUpVector(L_Vector& up);           // the view matrix's second column
+	static void GetViewUpVector(L_Vector& up); // the view matrix's second column
 	static void GetViewForwardVector(L_Vector& forward); // its third column, negated
 	static void GetNearPlaneHalfExtents(float& halfWidth, float& halfHeight);
 	static void UpdateFrustum();
@@ -201,7 +201,7 @@ public:
 	static bool SupportsCubeMapFormat(D3DFORMAT adapterFormat, D3DFORMAT format);
 	static bool SupportsCurrentTextureFormat(D3DFORMAT format); // for the settings' back buffer
 	static bool SupportsTextureFormat(D3DFORMAT format) { return SupportsCurrentTextureFormat(format); }
-	static bool SupportsRenderTargetFormat(D3DFORMAT format);   // asks the adapter
+	static bool SupportsRenderTargetFormat(D3DFORMAT format); // asks the adapter
 	static L_Texture* GetHandleObject(HLTEXTURE handle);
 
 	// Handles, bindings and draws. Every draw does nothing for a primitive count of 0 or a

@@ -93,8 +93,7 @@ bool L_Rasterizer::InitPredefinedBuffers()
 		{6, 0x42, 16}, {13, 0x42, 16}, {8, 0x42, 16}, {32, 0x42, 16}, {8, 0x52, 28},
 		{6, 0x52, 28}, {1024, 0x42, 16}, {24576, 0x152, 36}, {3, 0x52, 28}, {1024, 0x42, 16},
 		{1024, 0x42, 16}, {642, 0x1D2, 40}, {128, 0x42, 16}, {256, 0x52, 28}, {256, 0x42, 16},
-		{512, 0x52, 28}, {129, 0x42, 16}, {258, 0x52, 28}, {1922, 0x42, 16}, {1922, 0x52, 28},
-	};
+		{512, 0x52, 28}, {129, 0x42, 16}, {258, 0x52, 28}, {1922, 0x42, 16}, {1922, 0x52, 28}};
 	static const uint32_t indexBuffers[L_IndexBufferManager::PredefinedCount] = {24, 48, 36, 3840, 768, 768, 625, 1536, 4032, 11520};
 	InitSphereMeshes();
 	// New buffers are empty: no cached shape is in them.

@@ -245,8 +245,7 @@ const ResultSentence g_resultSentences[] = {
 	{D3DERR_DEVICENOTRESET, " The device cannot be reset."},
 	{D3DERR_NOTAVAILABLE, " This device does not support the queried technique."},
 	{D3DERR_INVALIDDEVICE, " The requested device type is not valid."},
-	{D3DERR_INVALIDCALL, " The method call is invalid."},
-};
+	{D3DERR_INVALIDCALL, " The method call is invalid."}};
 
 const char* const DriverHint = "Please make sure you have the most recent drivers installed for your video card.\n";
 

@@ -203,8 +203,7 @@ void L_Rasterizer::InitSphereMeshes()
 		{0.0f, 0.0f, 1.0f}, {-0.5257311f, -0.7236068f, 0.4472136f}, {0.5257311f, -0.7236068f, 0.4472136f},
 		{0.8506508f, 0.2763932f, 0.4472136f}, {0.0f, 0.8944272f, 0.4472136f}, {-0.8506508f, 0.2763932f, 0.4472136f},
 		{-0.8506508f, -0.2763932f, -0.4472136f}, {0.0f, -0.8944272f, -0.4472136f}, {0.8506508f, -0.2763932f, -0.4472136f},
-		{0.5257311f, 0.7236068f, -0.4472136f}, {-0.5257311f, 0.7236068f, -0.4472136f}, {0.0f, 0.0f, -1.0f},
-	};
+		{0.5257311f, 0.7236068f, -0.4472136f}, {-0.5257311f, 0.7236068f, -0.4472136f}, {0.0f, 0.0f, -1.0f}};
 	static const uint16_t faces[60] = {0, 1, 2, 0, 5, 1, 0, 4, 5, 0, 3, 4, 0, 2, 3, 1, 6, 7, 6, 1, 5, 5, 10, 6, 10, 5, 4, 4, 9, 10,
 		9, 4, 3, 3, 8, 9, 8, 3, 2, 2, 7, 8, 7, 2, 1, 9, 8, 11, 10, 9, 11, 6, 10, 11, 7, 6, 11, 8, 7, 11};
 	SphereLevel& first = g_spheres[1];
@@ -360,7 +359,8 @@ void L_Rasterizer::DrawWireSphere(uint32_t bands, float radius, L_Color color, u
 	// The buffer holds 512 lines: a sphere that asks for more is cut at its last whole line
 	// rather than written past the buffer.
 	uint32_t lines = 0;
-	auto line = [&](const L_Vector& a, const L_Vector& b) {
+	auto line = [&](const L_Vector& a, const L_Vector& b)
+	{
 		if (lines >= WireSphereLineLimit)
 			return;
 		vertices.Point(2 * lines, a, color.value);
@@ -454,7 +454,8 @@ void L_Rasterizer::DrawWireCapsule(float radius, float length, uint32_t segments
 	const uint32_t n = segments;
 	const float h = (length - 2.0f * radius) * 0.5f;
 	const uint32_t latitudes = n - 3;
-	auto circle = [&](uint32_t latitude, uint32_t side) { return 2 + (2 * latitude + side) * n; }; // latitude 0: end circle
+	auto circle = [&](uint32_t latitude, uint32_t side)
+	{ return 2 + (2 * latitude + side) * n; }; // latitude 0: end circle
 	{
 		LockedVertices vertices(CapsuleBuffer);
 		if (!vertices.IsLocked())
@@ -476,7 +477,8 @@ void L_Rasterizer::DrawWireCapsule(float radius, float length, uint32_t segments
 
 	std::vector<uint16_t> lines;
 	lines.reserve(size_t(2) * (2 * n * n - n));
-	auto add = [&](uint32_t a, uint32_t b) {
+	auto add = [&](uint32_t a, uint32_t b)
+	{
 		lines.push_back(uint16_t(a));
 		lines.push_back(uint16_t(b));
 	};
@@ -508,7 +510,8 @@ void L_Rasterizer::DrawSpline(uint32_t steps, const L_HermiteSpline& spline, L_C
 	std::vector<L_Vector> strip;
 	strip.reserve(LineVertexLimit);
 	// A full buffer is drawn and the strip goes on from its last point.
-	auto flush = [&] {
+	auto flush = [&]
+	{
 		if (strip.size() < 2)
 			return;
 		LockedVertices vertices(SplineBuffer);
@@ -519,7 +522,8 @@ void L_Rasterizer::DrawSpline(uint32_t steps, const L_HermiteSpline& spline, L_C
 		vertices.Unlock();
 		DrawLineStrip(vertices.Buffer(), uint32_t(strip.size() - 1));
 	};
-	auto add = [&](const L_Vector& point) {
+	auto add = [&](const L_Vector& point)
+	{
 		strip.push_back(point);
 		if (strip.size() == LineVertexLimit)
 		{

@@ -12,9 +12,9 @@ public:
 	bool Init(WindowHandle window);
 	void Clear(); // Kill, and forget the window and size
 	bool Create(D3DPRESENT_PARAMETERS& parameters);
-	void Kill();       // releases the swap chain, keeps window and size
-	bool Restore();    // re-creates it at the kept size after a device reset
-	void Resize();     // the window's client size again, uncut
+	void Kill(); // releases the swap chain, keeps window and size
+	bool Restore(); // re-creates it at the kept size after a device reset
+	void Resize(); // the window's client size again, uncut
 
 	// Frame.
 	void PresentScene();

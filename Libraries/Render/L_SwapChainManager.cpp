@@ -17,7 +17,8 @@ void L_SwapChainManager::Init()
 
 void L_SwapChainManager::Kill()
 {
-	g_pool.ForEachUsed([](HLSWAPCHAIN, L_SwapChain& record) { record.Clear(); });
+	g_pool.ForEachUsed([](HLSWAPCHAIN, L_SwapChain& record)
+		{ record.Clear(); });
 	g_pool.Free();
 	g_rasterizer.swapChain = nullptr;
 }
@@ -49,12 +50,14 @@ void L_SwapChainManager::ReleaseSwapChain(HLSWAPCHAIN handle)
 
 void L_SwapChainManager::ReleaseAll()
 {
-	g_pool.ForEachUsed([](HLSWAPCHAIN, L_SwapChain& record) { record.Kill(); });
+	g_pool.ForEachUsed([](HLSWAPCHAIN, L_SwapChain& record)
+		{ record.Kill(); });
 }
 
 void L_SwapChainManager::RestoreAll()
 {
-	g_pool.ForEachUsed([](HLSWAPCHAIN, L_SwapChain& record) { record.Restore(); });
+	g_pool.ForEachUsed([](HLSWAPCHAIN, L_SwapChain& record)
+		{ record.Restore(); });
 }
 
 L_SwapChain* L_SwapChainManager::GetObject(HLSWAPCHAIN handle)

@@ -76,7 +76,7 @@ public:
 	bool renderTarget = false;
 	bool dynamic = false;
 	int32_t lockedLevel = -1;
-	RenderTexture* texture = nullptr;      // the system-memory copy of a dynamic texture
+	RenderTexture* texture = nullptr; // the system-memory copy of a dynamic texture
 	RenderTexture* videoTexture = nullptr; // dynamic textures only
 	RenderCubeTexture* cubeTexture = nullptr;
 	RenderSurface* depthSurface = nullptr; // depth-buffer textures only

@@ -71,7 +71,8 @@ void L_TextureManager::Init()
 
 void L_TextureManager::Kill()
 {
-	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record) { record.Kill(); });
+	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record)
+		{ record.Kill(); });
 	g_pool.Free();
 	FreeScratchBuffer();
 	// The table may outlive the pool; its handles died with it.
@@ -95,7 +96,8 @@ void L_TextureManager::FreeTextureTable()
 
 HLTEXTURE L_TextureManager::LoadTexture(const L_String& fileName)
 {
-	return HandOut(true, [&](L_Texture& record) { return record.LoadFromFile(fileName, g_archive); });
+	return HandOut(true, [&](L_Texture& record)
+		{ return record.LoadFromFile(fileName, g_archive); });
 }
 
 HLTEXTURE L_TextureManager::GetTexture(uint32_t index)
@@ -108,7 +110,8 @@ HLTEXTURE L_TextureManager::GetTexture(uint32_t index)
 		++slot.uses;
 		return slot.handle;
 	}
-	HLTEXTURE handle = HandOut(true, [&](L_Texture& record) { return record.LoadFromArchive(index, g_archive); });
+	HLTEXTURE handle = HandOut(true, [&](L_Texture& record)
+		{ return record.LoadFromArchive(index, g_archive); });
 	if (handle != nullptr)
 		slot = {1, handle};
 	return handle;
@@ -116,17 +119,20 @@ HLTEXTURE L_TextureManager::GetTexture(uint32_t index)
 
 HLTEXTURE L_TextureManager::CreateTexture(uint32_t width, uint32_t height, D3DFORMAT format, bool renderTarget)
 {
-	return HandOut(true, [&](L_Texture& record) { return record.Create(width, height, format, renderTarget, 1); });
+	return HandOut(true, [&](L_Texture& record)
+		{ return record.Create(width, height, format, renderTarget, 1); });
 }
 
 HLTEXTURE L_TextureManager::CreateDynamicTexture(uint32_t width, uint32_t height, D3DFORMAT format)
 {
-	return HandOut(true, [&](L_Texture& record) { return record.CreateDynamic(width, height, format); });
+	return HandOut(true, [&](L_Texture& record)
+		{ return record.CreateDynamic(width, height, format); });
 }
 
 HLTEXTURE L_TextureManager::CreateCubeMap(uint32_t edge, D3DFORMAT format, bool renderTarget)
 {
-	return HandOut(false, [&](L_Texture& record) { return record.CreateCubeMap(edge, format, renderTarget); });
+	return HandOut(false, [&](L_Texture& record)
+		{ return record.CreateCubeMap(edge, format, renderTarget); });
 }
 
 void L_TextureManager::ReleaseTexture(HLTEXTURE handle)
@@ -169,15 +175,16 @@ uint32_t L_TextureManager::GetUsedCount()
 
 void L_TextureManager::ReleaseAllBuffers()
 {
-	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record) {
+	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record)
+		{
 		if (IsDefaultPool(record))
-			record.ReleaseBuffer();
-	});
+			record.ReleaseBuffer(); });
 }
 
 void L_TextureManager::RestoreAllBuffers()
 {
-	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record) {
+	g_pool.ForEachUsed([](HLTEXTURE, L_Texture& record)
+		{
 		if (!IsDefaultPool(record))
 			return;
 		L_Rasterizer::WaitWhileDeviceLost();
@@ -188,8 +195,7 @@ void L_TextureManager::RestoreAllBuffers()
 		else if (record.dynamic)
 			record.CreateDynamic(record.width, record.height, record.format);
 		else
-			record.Create(record.width, record.height, record.format, record.renderTarget, 1);
-	});
+			record.Create(record.width, record.height, record.format, record.renderTarget, 1); });
 }
 
 void L_TextureManager::ReserveScratchBuffer(uint32_t width, uint32_t height)

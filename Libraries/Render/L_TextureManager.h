@@ -9,7 +9,7 @@ class L_TextureManager
 {
 public:
 	static constexpr uint32_t PoolSize = 2048;
-	static constexpr uint32_t ScratchEdge = 512;    // the normal scratch size, each edge
+	static constexpr uint32_t ScratchEdge = 512; // the normal scratch size, each edge
 	static constexpr uint32_t MaxScratchEdge = 4096;
 
 	static void Init();

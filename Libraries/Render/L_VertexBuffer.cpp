@@ -172,7 +172,8 @@ void L_VertexBufferManager::Init()
 
 void L_VertexBufferManager::Kill()
 {
-	g_pool.ForEachUsed([](HLVERTEXBUFFER, L_VertexBuffer& record) { record.Kill(); });
+	g_pool.ForEachUsed([](HLVERTEXBUFFER, L_VertexBuffer& record)
+		{ record.Kill(); });
 	g_pool.Free();
 	for (L_VertexBuffer& record : g_predefined)
 		record.Kill();
@@ -198,14 +199,16 @@ void L_VertexBufferManager::Release(HLVERTEXBUFFER handle)
 
 void L_VertexBufferManager::ReleaseAll()
 {
-	g_pool.ForEachUsed([](HLVERTEXBUFFER, L_VertexBuffer& record) { record.ReleaseBuffer(); });
+	g_pool.ForEachUsed([](HLVERTEXBUFFER, L_VertexBuffer& record)
+		{ record.ReleaseBuffer(); });
 	for (L_VertexBuffer& record : g_predefined)
 		record.ReleaseBuffer();
 }
 
 void L_VertexBufferManager::RestoreAll()
 {
-	g_pool.ForEachUsed([](HLVERTEXBUFFER, L_VertexBuffer& record) { record.Restore(); });
+	g_pool.ForEachUsed([](HLVERTEXBUFFER, L_VertexBuffer& record)
+		{ record.Restore(); });
 	for (L_VertexBuffer& record : g_predefined)
 		record.Restore();
 }

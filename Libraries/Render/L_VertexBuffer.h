@@ -10,9 +10,9 @@ class L_VertexBuffer
 {
 public:
 	bool Create(uint32_t vertexCount, uint32_t fvf, uint32_t stride, bool dynamic, bool writeOnly);
-	void Kill();            // releases and clears the record
-	bool Restore();         // re-creates an empty buffer from the kept values
-	void ReleaseBuffer();   // releases the device buffer, keeps the values
+	void Kill(); // releases and clears the record
+	bool Restore(); // re-creates an empty buffer from the kept values
+	void ReleaseBuffer(); // releases the device buffer, keeps the values
 
 	// Lock results point at the first vertex asked for; null on failure.
 	void* Lock(uint32_t flags);

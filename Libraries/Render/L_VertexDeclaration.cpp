@@ -14,7 +14,8 @@ bool L_VertexDeclaration::BuildElements(const uint32_t* fvfs, D3DVERTEXELEMENT9 
 		return false;
 	uint32_t count = 0;
 	uint8_t texCoordIndex = 0; // counts texture sets across all streams
-	auto add = [&](uint16_t stream, uint16_t& offset, uint8_t type, uint8_t usage, uint8_t usageIndex, uint16_t size) {
+	auto add = [&](uint16_t stream, uint16_t& offset, uint8_t type, uint8_t usage, uint8_t usageIndex, uint16_t size)
+	{
 		if (count >= MaxElements)
 			return false;
 		elements[count++] = {stream, offset, type, D3DDECLMETHOD_DEFAULT, usage, usageIndex};
@@ -93,7 +94,8 @@ void L_VertexDeclarationManager::Init()
 
 void L_VertexDeclarationManager::Kill()
 {
-	g_pool.ForEachUsed([](HLVERTEXDECLARATION, L_VertexDeclaration& record) { record.Kill(); });
+	g_pool.ForEachUsed([](HLVERTEXDECLARATION, L_VertexDeclaration& record)
+		{ record.Kill(); });
 	g_pool.Free();
 }
 

@@ -15,7 +15,7 @@ public:
 	void Set(uint32_t fvf);
 
 	// Texture sets.
-	uint32_t GetTexCoordSize(int set) const;  // bytes: 4, 8, 12 or 16; 0 when absent
+	uint32_t GetTexCoordSize(int set) const; // bytes: 4, 8, 12 or 16; 0 when absent
 	uint32_t GetTexCoordFlags(int set) const; // the set's size bits with a count of one
 	bool HasTexCoordSet(int set) const { return set >= 0 && set < TextureSets && texCoordElement[set] >= 0; }
 

@@ -62,10 +62,10 @@ constexpr uint64_t UnsetRenderState = ~uint64_t(0);
 struct RenderStateCache
 {
 	uint64_t values[CachedStateCount];
-	bool fogTableModeSent;         // the vertex-fog switch also turns table fog off, once
-	uint32_t ambientColor;         // as the caller gave it
+	bool fogTableModeSent; // the vertex-fog switch also turns table fog off, once
+	uint32_t ambientColor; // as the caller gave it
 	float ambientIntensity;
-	uint64_t ambientSent;          // the last D3DRS_AMBIENT value, or unset
+	uint64_t ambientSent; // the last D3DRS_AMBIENT value, or unset
 	float texturePan[TexturePanStages][2];
 };
 
@@ -115,10 +115,10 @@ struct RasterizerState
 	// Bindings last sent, so that repeated draws from the same buffers cost no device calls.
 	L_VertexBuffer* streams[16]{};
 	L_IndexBuffer* indices = nullptr;
-	uint64_t fvf = UnsetRenderState;         // unset: none sent
+	uint64_t fvf = UnsetRenderState; // unset: none sent
 	L_VertexDeclaration* declaration = nullptr;
-	uint32_t vertexShaderSlot = 0;           // the selected slot, 0 for none, 12 forgotten
-	int32_t pixelShaderSlot = 0;             // -1: forgotten, the next selection is sent
+	uint32_t vertexShaderSlot = 0; // the selected slot, 0 for none, 12 forgotten
+	int32_t pixelShaderSlot = 0; // -1: forgotten, the next selection is sent
 	RenderStateCache cache{};
 };
 

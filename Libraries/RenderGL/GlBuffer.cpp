@@ -90,7 +90,8 @@ std::vector<D3DVERTEXELEMENT9> ElementsOfFvf(uint32_t fvf)
 {
 	std::vector<D3DVERTEXELEMENT9> elements;
 	uint16_t offset = 0;
-	auto add = [&](uint8_t type, uint8_t usage, uint8_t index, uint16_t bytes) {
+	auto add = [&](uint8_t type, uint8_t usage, uint8_t index, uint16_t bytes)
+	{
 		elements.push_back({0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index});
 		offset = uint16_t(offset + bytes);
 	};

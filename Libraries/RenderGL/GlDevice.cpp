@@ -45,8 +45,7 @@ void NormalMatrix(const D3DMATRIX& m, float out[16])
 	const float r[3][3] = {
 		{(e * i - f * h) * s, -(d * i - f * g) * s, (d * h - e * g) * s},
 		{-(b * i - c * h) * s, (a * i - c * g) * s, -(a * h - b * g) * s},
-		{(b * f - c * e) * s, -(a * f - c * d) * s, (a * e - b * d) * s},
-	};
+		{(b * f - c * e) * s, -(a * f - c * d) * s, (a * e - b * d) * s}};
 	std::memset(out, 0, 16 * sizeof(float));
 	for (int row = 0; row < 3; ++row)
 		for (int column = 0; column < 3; ++column)
@@ -935,7 +934,8 @@ void GlDevice::ApplyRenderStates()
 	else
 		glDisable(GL_CULL_FACE);
 	const uint32_t fill = rs[D3DRS_FILLMODE];
-	glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+	glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE
+																								  : GL_FILL);
 
 	if (rs[D3DRS_ALPHABLENDENABLE] != 0)
 	{
@@ -1164,8 +1164,8 @@ bool GlDevice::PrepareDraw()
 		{
 			GlTextureStorage* storage = GlStorageOf(m_textures[stage]);
 			inputs.textures[stage] = storage == nullptr || storage->Name() == 0 ? GlTextureKind::None
-				: storage->FaceCount() == 6										 ? GlTextureKind::Cube
-																				 : GlTextureKind::Flat;
+				: storage->FaceCount() == 6                                     ? GlTextureKind::Cube
+																				: GlTextureKind::Flat;
 		}
 		inputs.layout = m_layout;
 		const uint32_t program = m_shaderCache.Find(MakeFixedFunctionKey(inputs));

@@ -126,7 +126,8 @@ private:
 	void UpdateConstants();
 	bool PrepareDraw();
 	const D3DMATRIX& Matrix(uint32_t state) const;
-	template <class T> static void Rebind(T*& slot, T* object);
+	template <class T>
+	static void Rebind(T*& slot, T* object);
 	bool FitsTextureSize(uint32_t width, uint32_t height) const;
 	bool StreamsHold(uint64_t vertexEnd) const;
 

@@ -471,8 +471,7 @@ std::string GenerateFragmentShader(const GlFixedFunctionKey& key)
 		else if (alphaOp == D3DTOP_DISABLE || alphaOp == 0)
 			alpha = "current.a";
 		else
-			alpha = "(" + Operation(alphaOp, Argument(Field(word1, StageArg1Shift, 6), stage, true),
-				Argument(Field(word1, StageArg2Shift, 6), stage, true), Argument(Field(word1, StageArg0Shift, 6), stage, true), stage) + ").a";
+			alpha = "(" + Operation(alphaOp, Argument(Field(word1, StageArg1Shift, 6), stage, true), Argument(Field(word1, StageArg2Shift, 6), stage, true), Argument(Field(word1, StageArg0Shift, 6), stage, true), stage) + ").a";
 		const std::string target = (word0 & StageResultTemp) != 0 ? "temp" : "current";
 		s += "\t\t" + target + " = clamp(vec4((" + color + ").rgb, " + alpha + "), 0.0, 1.0);\n";
 		s += "\t}\n";

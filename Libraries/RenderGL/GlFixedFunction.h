@@ -40,9 +40,9 @@ enum class GlTextureKind : uint8_t
 // The device state a program is made from.
 struct GlFixedFunctionInputs
 {
-	const uint32_t* renderStates;                           // RenderStateCount entries
+	const uint32_t* renderStates; // RenderStateCount entries
 	const uint32_t (*stageStates)[TextureStageStateCount]; // TextureStageCount stages
-	D3DLIGHTTYPE lightTypes[GlMaxLights];                   // of the enabled lights
+	D3DLIGHTTYPE lightTypes[GlMaxLights]; // of the enabled lights
 	bool lightEnabled[GlMaxLights];
 	GlTextureKind textures[TextureStageCount];
 	GlVertexLayout layout;
@@ -73,10 +73,10 @@ std::string GenerateFragmentShader(const GlFixedFunctionKey& key);
 struct GlLightConstants
 {
 	float diffuse[4], specular[4], ambient[4];
-	float position[4];  // in view space
+	float position[4]; // in view space
 	float direction[4]; // in view space, normalised
 	float attenuation[4]; // range, constant, linear, quadratic
-	float spot[4];        // cos(theta / 2), cos(phi / 2), falloff
+	float spot[4]; // cos(theta / 2), cos(phi / 2), falloff
 };
 
 struct GlFixedFunctionConstants
@@ -91,7 +91,7 @@ struct GlFixedFunctionConstants
 	float textureFactor[4];
 	float fogColor[4];
 	float fogParameters[4]; // start, end, density, alpha reference (0..255)
-	float viewport[4];      // x, y, width, height in pixels
+	float viewport[4]; // x, y, width, height in pixels
 	GlLightConstants lights[GlMaxLights];
 };
 

@@ -14,7 +14,7 @@ struct GlFormat
 	uint32_t pixelType;
 	int32_t swizzle[4];
 	uint32_t bytesPerPixel; // 0 for compressed formats
-	uint32_t blockBytes;    // bytes per 4x4 block of a compressed format, else 0
+	uint32_t blockBytes; // bytes per 4x4 block of a compressed format, else 0
 };
 
 // Null for a format the backend cannot hold as a texture.

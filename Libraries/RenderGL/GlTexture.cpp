@@ -85,8 +85,7 @@ HRESULT GlTextureStorage::Lock(uint32_t face, uint32_t level, D3DLOCKED_RECT* lo
 	if (sub.locked)
 		return D3DERR_INVALIDCALL;
 	const Level& size = m_levels[level];
-	if (rect != nullptr && (rect->x1 < 0 || rect->y1 < 0 || rect->x2 > int32_t(size.width) || rect->y2 > int32_t(size.height) ||
-							rect->x1 >= rect->x2 || rect->y1 >= rect->y2))
+	if (rect != nullptr && (rect->x1 < 0 || rect->y1 < 0 || rect->x2 > int32_t(size.width) || rect->y2 > int32_t(size.height) || rect->x1 >= rect->x2 || rect->y1 >= rect->y2))
 		return D3DERR_INVALIDCALL;
 	if (!KeepsImage())
 	{

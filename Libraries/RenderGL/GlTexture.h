@@ -63,7 +63,7 @@ private:
 	uint32_t m_name = 0;
 	std::vector<Level> m_levels;
 	std::vector<Subresource> m_subresources; // face-major
-	std::vector<GlSurface*> m_surfaces;      // face-major
+	std::vector<GlSurface*> m_surfaces; // face-major
 };
 
 class GlTexture final : public RenderTexture

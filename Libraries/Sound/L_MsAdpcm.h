@@ -9,9 +9,9 @@ struct L_MsAdpcmFormat
 {
 	static constexpr uint32_t MaxCoefficients = 256;
 
-	uint32_t channels = 0;         // 1 or 2
-	uint32_t blockAlign = 0;       // bytes per block
-	uint32_t samplesPerBlock = 0;  // frames a whole block decodes to
+	uint32_t channels = 0; // 1 or 2
+	uint32_t blockAlign = 0; // bytes per block
+	uint32_t samplesPerBlock = 0; // frames a whole block decodes to
 	uint32_t coefficientCount = 0;
 	int16_t coefficients[MaxCoefficients][2] = {};
 

@@ -38,7 +38,7 @@ private:
 	static int CloseCallback(void* source);
 	static long TellCallback(void* source);
 
-	int32_t m_state = -1;  // -1 invalid, 0 open over memory
+	int32_t m_state = -1; // -1 invalid, 0 open over memory
 	const uint8_t* m_image = nullptr;
 	uint32_t m_size = 0;
 	uint32_t m_position = 0;

@@ -8,21 +8,21 @@
 
 struct L_Sound3DParams
 {
-	uint32_t formatKey = 0;       // caller's bits (3-D, global focus); the probe adds the rest
-	int32_t sourceKind = -1;      // set by the probe
+	uint32_t formatKey = 0; // caller's bits (3-D, global focus); the probe adds the rest
+	int32_t sourceKind = -1; // set by the probe
 	uint32_t priority = 0;
 	uint8_t looping = 0;
-	float volume = 1.0f;          // linear 0 .. 1, as sent to the voice
-	float baseVolume = 1.0f;      // kept by the instance layer
-	float pan = 0.0f;             // -1 left .. 1 right
-	uint32_t pointCount = 0;      // a sound along a line of points, for the listener callback
+	float volume = 1.0f; // linear 0 .. 1, as sent to the voice
+	float baseVolume = 1.0f; // kept by the instance layer
+	float pan = 0.0f; // -1 left .. 1 right
+	uint32_t pointCount = 0; // a sound along a line of points, for the listener callback
 	const L_Vector* points = nullptr;
 	L_Vector position;
 	L_Vector velocity;
 	L_Vector coneOrientation;
 	float minimumDistance = 0.0f;
 	float maximumDistance = 0.0f;
-	uint32_t coneInsideAngle = 0;   // degrees
-	uint32_t coneOutsideAngle = 0;  // degrees
+	uint32_t coneInsideAngle = 0; // degrees
+	uint32_t coneOutsideAngle = 0; // degrees
 	float coneOutsideVolume = 0.0f; // linear
 };

@@ -28,7 +28,7 @@ struct L_SoundChannel
 	void Set3D(const L_Sound3DParams& request) { placement = request; }
 
 	PcmMixer* mixer = nullptr;
-	PcmBuffer* buffer = nullptr;  // null when free
+	PcmBuffer* buffer = nullptr; // null when free
 	uint32_t bufferSize = 0;
 	uint32_t formatKey = 0;
 	PcmFormat format;

@@ -89,7 +89,8 @@ bool L_SoundDevice::IsStarted()
 L_SoundChannel* L_SoundDevice::AcquireChannel(uint32_t key)
 {
 	DeviceState& device = Device();
-	auto it = std::find_if(device.freeChannels.begin(), device.freeChannels.end(), [&](L_SoundChannel* channel) { return channel->formatKey == key; });
+	auto it = std::find_if(device.freeChannels.begin(), device.freeChannels.end(), [&](L_SoundChannel* channel)
+		{ return channel->formatKey == key; });
 	if (it == device.freeChannels.end())
 		return nullptr;
 	L_SoundChannel* channel = *it;

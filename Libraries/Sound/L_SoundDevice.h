@@ -12,13 +12,13 @@
 // Given to both the device's and the voice pool's Init.
 struct L_SoundSettings
 {
-	PcmMixer* mixer = nullptr;       // the output the channels are made on; its sink is the caller's
-	TimerClock* clock = nullptr;     // null: the steady clock; must outlive the voice pool
-	uint32_t period = 0;             // milliseconds between streaming ticks
-	uint32_t resolution = 0;         // milliseconds of timer accuracy
+	PcmMixer* mixer = nullptr; // the output the channels are made on; its sink is the caller's
+	TimerClock* clock = nullptr; // null: the steady clock; must outlive the voice pool
+	uint32_t period = 0; // milliseconds between streaming ticks
+	uint32_t resolution = 0; // milliseconds of timer accuracy
 	uint32_t groupCount = 0;
-	const uint32_t* groupKeys = nullptr;   // format key of each group
-	const uint32_t* groupSizes = nullptr;  // voices of each group
+	const uint32_t* groupKeys = nullptr; // format key of each group
+	const uint32_t* groupSizes = nullptr; // voices of each group
 	uint8_t globalFocus = 0;
 };
 
@@ -32,7 +32,7 @@ public:
 
 	// Channels.
 	static L_SoundChannel* AcquireChannel(uint32_t key);
-	static void ReturnChannel(L_SoundChannel* channel);  // back to the free list, for a pool that stops
+	static void ReturnChannel(L_SoundChannel* channel); // back to the free list, for a pool that stops
 	static bool CreateChannel(L_SoundChannel& channel, PcmMixer& mixer, uint32_t key, bool globalFocus);
 	static void ReleaseChannel(L_SoundChannel& channel);
 

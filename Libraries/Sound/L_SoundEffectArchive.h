@@ -14,5 +14,5 @@ public:
 	bool ReadMember(const L_String& name, void* buffer, uint32_t size) override;
 
 private:
-	L_Archive* m_archive;  // not owned
+	L_Archive* m_archive; // not owned
 };

@@ -2,7 +2,6 @@
 
 #include "L_Memory.h"
 
-
 namespace
 {
 using Block = L_SoundEffectLibrary::Block;
@@ -13,7 +12,7 @@ using EntryNode = L_ValueList<Entry>::Node;
 struct Library
 {
 	uint32_t bufferSize = 0;
-	uint8_t* buffer = nullptr;  // owned
+	uint8_t* buffer = nullptr; // owned
 	L_ValueList<Entry> entries;
 	L_ValueList<Block> blocks;
 	uint32_t stamp = 0;
@@ -138,7 +137,7 @@ bool L_SoundEffectLibrary::Acquire(Handle handle, const uint8_t*& data, uint32_t
 	else if (entry->heapCopy != nullptr)
 		++entry->heapUses;
 	else if (!LoadIntoBuffer(handle) && !LoadIntoHeap(handle))
-		return false;  // a load counts the first use
+		return false; // a load counts the first use
 	if (entry->block != nullptr)
 	{
 		data = library.buffer + entry->block->element.offset;

@@ -21,8 +21,8 @@ public:
 		L_SoundArchive* archive = nullptr;
 		uint32_t size = 0;
 		uint8_t inUse = 0;
-		L_ValueList<Block>::Node* block = nullptr;  // where the file sits in the buffer
-		uint8_t* heapCopy = nullptr;                // owned
+		L_ValueList<Block>::Node* block = nullptr; // where the file sits in the buffer
+		uint8_t* heapCopy = nullptr; // owned
 		uint32_t heapUses = 0;
 	};
 	struct Block

@@ -14,14 +14,14 @@ struct L_SoundEventParameters
 {
 	static constexpr uint32_t SoundCount = 10;
 
-	int32_t sounds[SoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // archive member numbers, -1 for none
+	int32_t sounds[SoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}; // archive member numbers, -1 for none
 	float probability = 1.0f;
 	float volumeMinimum = 1.0f;
 	float volumeMaximum = 1.0f;
 	uint8_t looping = 0;
 	uint8_t repeat = 0;
 	uint32_t priority = 0;
-	float repeatDelayMinimum = 0.0f;  // seconds
+	float repeatDelayMinimum = 0.0f; // seconds
 	float repeatDelayMaximum = 0.0f;
 	int32_t limit = -1;
 };
@@ -33,11 +33,11 @@ struct L_SoundEmitter
 {
 	uint32_t id = 0;
 	uint32_t instanceId = 0;
-	int32_t event = -1;  // -1 when free
+	int32_t event = -1; // -1 when free
 	L_SoundArchive* archive = nullptr;
 	uint8_t attenuate = 0;
 	uint32_t lastEndTick = 0;
-	uint32_t repeatDelay = 0;  // milliseconds
+	uint32_t repeatDelay = 0; // milliseconds
 	float fadeInTime = 0.0f;
 	L_SoundEventParameters parameters;
 	L_Sound3DParams request;

@@ -14,11 +14,11 @@ struct Manager
 {
 	bool running = false;
 	std::vector<L_SoundInstance> slots;
-	std::vector<uint32_t> busy;  // slot indices, in start order
+	std::vector<uint32_t> busy; // slot indices, in start order
 	std::vector<uint32_t> free;
-	std::vector<uint32_t> finished;  // ids of instances whose voice ended; one place per slot
-	bool finishedOverflow = false;   // an end found the queue full and was not kept
-	std::vector<uint8_t> playCounts;  // one per event
+	std::vector<uint32_t> finished; // ids of instances whose voice ended; one place per slot
+	bool finishedOverflow = false; // an end found the queue full and was not kept
+	std::vector<uint8_t> playCounts; // one per event
 	uint32_t lastId = 0;
 	float globalVolume = 1.0f;
 	L_Vector listenerPosition, listenerFront, listenerUp;

@@ -17,10 +17,10 @@ struct L_SoundInstance
 	{
 		STATE_FREE = 0,
 		STATE_PLAYING = 1,
-		STATE_STOPPING = 2,  // a stop with a fade was asked
-		STATE_LEAVING = 3,   // out of earshot, fading out; the voice will be stopped
-		STATE_SILENT = 4,    // no voice, time runs on
-		STATE_WAITING = 5,   // waiting for a voice
+		STATE_STOPPING = 2, // a stop with a fade was asked
+		STATE_LEAVING = 3, // out of earshot, fading out; the voice will be stopped
+		STATE_SILENT = 4, // no voice, time runs on
+		STATE_WAITING = 5, // waiting for a voice
 	};
 
 	uint32_t id = 0;
@@ -29,16 +29,16 @@ struct L_SoundInstance
 	uint8_t attenuate = 0;
 	int32_t state = STATE_FREE;
 	float baseVolume = 1.0f;
-	float time = 0.0f;        // seconds since the start, wrapped by the length when looping
-	float length = 0.0f;      // 0 until known
-	uint32_t limit = 0;       // instances of its event beyond the first that may play at once
+	float time = 0.0f; // seconds since the start, wrapped by the length when looping
+	float length = 0.0f; // 0 until known
+	uint32_t limit = 0; // instances of its event beyond the first that may play at once
 	int32_t event = -1;
 	float fadeInTime = 0.0f;
 	uint32_t startTick = 0;
 	uint32_t earshotTick = 0;
-	uint32_t earshotDelay = 0;  // milliseconds after which a leaving instance's voice stops
-	uint8_t holdsData = 0;      // the sound's data is acquired from the cache
-	L_Sound3DParams request;    // its volume is base volume x attenuation x global volume
+	uint32_t earshotDelay = 0; // milliseconds after which a leaving instance's voice stops
+	uint8_t holdsData = 0; // the sound's data is acquired from the cache
+	L_Sound3DParams request; // its volume is base volume x attenuation x global volume
 };
 
 // Shapes an instance's volume and pan against the listener. Volume comes in as the base volume
@@ -62,7 +62,7 @@ public:
 	static void StopAllInstances(float fadeTime);
 	static bool IsInstancePlaying(uint32_t id);
 	static bool AnyInstanceBusy();
-	static const L_SoundInstance* FindInstance(uint32_t id);  // for inspection; null unless busy
+	static const L_SoundInstance* FindInstance(uint32_t id); // for inspection; null unless busy
 
 	// Controls.
 	static void SetInstanceVolume(uint32_t id, float volume, float fadeTime, bool alsoBase);

@@ -73,7 +73,7 @@ private:
 	uint32_t m_written = 0;
 	uint32_t m_silenceWritten = 0;
 	uint32_t m_played = 0;
-	uint32_t m_startOffset = 0;  // the counts play began at (a resumed sound starts part-way)
+	uint32_t m_startOffset = 0; // the counts play began at (a resumed sound starts part-way)
 	uint32_t m_lastPlayCursor = 0;
 	EndCallback m_callback = nullptr;
 	uint32_t m_user = 0;

@@ -31,7 +31,7 @@ public:
 	static uint32_t GetVoicePriority(uint32_t id);
 	static float GetSoundLength(const uint8_t* data, uint32_t size);
 	static uint32_t BusyVoiceCount();
-	static bool IsVoiceBusy(uint32_t id);  // false once the voice has stopped
+	static bool IsVoiceBusy(uint32_t id); // false once the voice has stopped
 	static float GetMasterVolume();
 
 	// Master volume and mute.

@@ -9,7 +9,7 @@ namespace
 {
 constexpr uint32_t ChunkHeaderBytes = 8;
 constexpr uint32_t PcmFormatBytes = 16;
-constexpr uint32_t AdpcmFormatBytes = 22;  // 18 of the extended format, then samples per block and the count
+constexpr uint32_t AdpcmFormatBytes = 22; // 18 of the extended format, then samples per block and the count
 
 uint16_t ReadU16(const uint8_t* at)
 {

@@ -31,7 +31,7 @@ public:
 	// Streaming. Read fills up to bytes and sets it to what was delivered; true at the end.
 	bool Read(void* buffer, uint32_t& bytes);
 	void Rewind();
-	uint32_t SeekToTime(float seconds);  // the decoded byte offset play resumes at
+	uint32_t SeekToTime(float seconds); // the decoded byte offset play resumes at
 
 	// Queries.
 	float Length() const { return m_length; }
@@ -42,7 +42,7 @@ private:
 	bool ReadFormat(const uint8_t* body, uint32_t size);
 	bool Prepare(bool hasFact);
 
-	int32_t m_state = -1;  // -1 invalid, 0 open over memory
+	int32_t m_state = -1; // -1 invalid, 0 open over memory
 	const uint8_t* m_image = nullptr;
 	uint32_t m_size = 0;
 	uint32_t m_readOffset = 0;

@@ -322,7 +322,8 @@ void L_Lake::CellCorners(uint32_t col, uint32_t row, L_Vector corners[4]) const
 void L_Lake::ComputeVertexNormals()
 {
 	// Lower-left triangle A and upper-right triangle B of a cell.
-	auto cellNormals = [this](uint32_t col, uint32_t row, L_Vector& a, L_Vector& b) {
+	auto cellNormals = [this](uint32_t col, uint32_t row, L_Vector& a, L_Vector& b)
+	{
 		L_Vector p[4];
 		CellCorners(col, row, p);
 		a.Cross(p[1] - p[0], p[2] - p[0]);
@@ -371,7 +372,8 @@ void L_Lake::ComputeVertexNormals()
 void L_Lake::UpdateVisibleNormals()
 {
 	const float up = 0.75f * (float(vertexColumns) / float(vertexRows) + 1.0f);
-	auto height = [this](uint32_t c, uint32_t r) { return waterHeight + VertexAt(c, r).heightOffset; };
+	auto height = [this](uint32_t c, uint32_t r)
+	{ return waterHeight + VertexAt(c, r).heightOffset; };
 	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
 	{
 		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
@@ -417,7 +419,8 @@ bool L_Lake::IntersectSegment(const L_Vector& start, const L_Vector& end, L_Vect
 	const L_Vector& p1 = segment.max;
 	const float x0 = p0.x - originX, x1 = p1.x - originX, y0 = p0.y - originY, y1 = p1.y - originY;
 	const float dx = x1 - x0, dy = y1 - y0;
-	auto cellOf = [this](float local, uint32_t cells) {
+	auto cellOf = [this](float local, uint32_t cells)
+	{
 		return local <= 0.0f ? 0u : std::min(cells - 1, uint32_t(local * inverseSpacing));
 	};
 

@@ -31,9 +31,9 @@ class L_Lake
 {
 public:
 	static constexpr uint32_t MaxCellsPerAxis = 4096; // larger grids are refused
-	static constexpr uint32_t MaxLayers = 16;         // one material sampler each
-	static constexpr uint32_t BatchCount = 100;       // draw calls per buffer fill
-	static constexpr uint32_t MaxPatchCells = 255;    // keeps a patch's vertices within 16-bit indices
+	static constexpr uint32_t MaxLayers = 16; // one material sampler each
+	static constexpr uint32_t BatchCount = 100; // draw calls per buffer fill
+	static constexpr uint32_t MaxPatchCells = 255; // keeps a patch's vertices within 16-bit indices
 	static constexpr uint32_t VerticesPerFill = 1200;
 
 	// Life.
@@ -51,7 +51,7 @@ public:
 	uint32_t GetVertexFlags(uint32_t col, uint32_t row) const { return vertices[col + row * vertexColumns].flags; }
 	void SetVertexFlags(uint32_t col, uint32_t row, uint32_t flags) { vertices[col + row * vertexColumns].flags = flags; }
 	L_Vector GetVertexPosition(uint32_t col, uint32_t row) const; // at the water height, offset left out
-	uint32_t GetVertexFlagsAt(float x, float y) const;            // a point inside the lake rectangle
+	uint32_t GetVertexFlagsAt(float x, float y) const; // a point inside the lake rectangle
 	float GetWaterHeight() const { return waterHeight; }
 
 	// Layers (n the layer index).
@@ -84,8 +84,8 @@ public:
 	float GetViscosity() const { return viscosity; }
 
 	// Surface: culling, normals, mesh and drawing.
-	void Refresh();        // spheres and dry flags again, then ResetDrawList; after the vertex flags change
-	void ResetDrawList();  // the visible patches for the current frustum, sorted by texture
+	void Refresh(); // spheres and dry flags again, then ResetDrawList; after the vertex flags change
+	void ResetDrawList(); // the visible patches for the current frustum, sorted by texture
 	void ClearDrawState(); // empties the visible list and the batches
 	bool RebuildSurfaceMesh();
 	void Draw();
@@ -178,5 +178,5 @@ private:
 	L_Plane waterPlane;
 	uint32_t* tileOffsetColumns = nullptr; // per layer, while drawing
 	uint32_t* tileOffsetRows = nullptr;
-	int32_t* coordinateSets = nullptr;     // per layer, its texture-coordinate set or -1
+	int32_t* coordinateSets = nullptr; // per layer, its texture-coordinate set or -1
 };

@@ -27,7 +27,8 @@ void L_LakeBlock::Init(L_Lake* owner, uint32_t firstColumn, uint32_t firstRow, u
 	patches = new L_LakePatch[leafCount];
 	scratch = new L_Vector[size_t(P + 1) * (P + 1)];
 	patchCount = 0;
-	MarkLakeTree(nodes, innerCount, x0, y0, side, [this](uint32_t x, uint32_t y, L_LakeNode& node) {
+	MarkLakeTree(nodes, innerCount, x0, y0, side, [this](uint32_t x, uint32_t y, L_LakeNode& node)
+		{
 		if (x < x0 + width && y < y0 + height)
 		{
 			node.index = int32_t(patchCount);
@@ -38,8 +39,7 @@ void L_LakeBlock::Init(L_Lake* owner, uint32_t firstColumn, uint32_t firstRow, u
 		{
 			node.index = -1;
 			node.kind = LakeNodeOutside;
-		}
-	});
+		} });
 	ComputeSpheres();
 }
 
@@ -65,8 +65,10 @@ void L_LakeBlock::ComputeSpheres()
 	const uint32_t P = patchColumns;
 	const uint32_t cellsX = lake->GetCellColumns(), cellsY = lake->GetCellRows();
 	const uint32_t lastColumn = lake->GetVertexColumns() - 1, lastRow = lake->GetVertexRows() - 1;
-	ComputeLakeTreeSpheres(nodes, innerCount, centres, radii,
-		[&](uint32_t node, L_Vector& sphereCentre, float& sphereRadius) {
+	ComputeLakeTreeSpheres(
+		nodes, innerCount, centres, radii,
+		[&](uint32_t node, L_Vector& sphereCentre, float& sphereRadius)
+		{
 			L_LakePatch& patch = patches[nodes[node].index];
 			const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
 			// Vertices past the lake's last one count as that one: the patch's share of the
@@ -92,9 +94,9 @@ void L_LakeBlock::ComputeSpheres()
 
 void L_LakeBlock::CollectVisible(L_PointerList& visible, bool inside) const
 {
-	VisitLakeTree(nodes, innerCount, centres, radii, inside, [&](int32_t index, bool) {
+	VisitLakeTree(nodes, innerCount, centres, radii, inside, [&](int32_t index, bool)
+		{
 		L_LakePatch& patch = patches[index];
 		if (patch.dry == 0)
-			visible.PushBack(&patch);
-	});
+			visible.PushBack(&patch); });
 }

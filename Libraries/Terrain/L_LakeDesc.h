@@ -13,11 +13,11 @@ constexpr uint32_t LakeSizeUnset = 0xFFFFFFFF;
 
 struct L_LakeLayerDesc
 {
-	uint32_t kind;        // values per layer vertex, 1 to 4
+	uint32_t kind; // values per layer vertex, 1 to 4
 	uint32_t tileColumns; // in cells
 	uint32_t tileRows;
-	uint8_t uniform;      // every tile shows the same texture
-	uint8_t flag;         // kept and saved
+	uint8_t uniform; // every tile shows the same texture
+	uint8_t flag; // kept and saved
 };
 
 struct L_LakeWaveDesc
@@ -26,14 +26,14 @@ struct L_LakeWaveDesc
 	uint8_t affectedByWind;
 	uint8_t affectedByDepth;
 	float wavelength; // 0 and up
-	float speed;      // 0.01 to 10
+	float speed; // 0.01 to 10
 	float directionX, directionY;
 };
 
 struct L_LakeEffectDesc
 {
 	int32_t resource;
-	float density;   // 0 to 1
+	float density; // 0 to 1
 	float frequency; // 0 to 1
 	float rangeMinimum, rangeMaximum;
 	float minNormalAngle, maxNormalAngle; // degrees, 0 to 90
@@ -54,8 +54,16 @@ public:
 
 	// Grid.
 	void SetSpacing(float value) { spacing = value; }
-	void SetExtents(float x, float y) { extentX = x; extentY = y; }
-	void SetOrigin(float x, float y) { originX = x; originY = y; }
+	void SetExtents(float x, float y)
+	{
+		extentX = x;
+		extentY = y;
+	}
+	void SetOrigin(float x, float y)
+	{
+		originX = x;
+		originY = y;
+	}
 	void SetWaterHeight(float value) { waterHeight = value; }
 	void SetScale(float value) { scale = value; }
 	// Each value: 0 becomes 1, else at most the cells of its axis. Needs spacing and extents.
@@ -93,9 +101,9 @@ public:
 
 	// Waves.
 	void SetWaveCount(uint32_t count);
-	void SetWaveAmplitude(uint32_t index, float value);  // 0 to 10
-	void SetWavelength(uint32_t index, float value);     // 0 to 3.4028235e38
-	void SetWaveSpeed(uint32_t index, float value);      // 0.01 to 10
+	void SetWaveAmplitude(uint32_t index, float value); // 0 to 10
+	void SetWavelength(uint32_t index, float value); // 0 to 3.4028235e38
+	void SetWaveSpeed(uint32_t index, float value); // 0.01 to 10
 	void SetWaveDirection(uint32_t index, const L_Vector& direction); // normalised, x and y kept
 	void SetWaveAffectedByWind(uint32_t index, uint8_t value);
 	void SetWaveAffectedByDepth(uint32_t index, uint8_t value);
@@ -116,7 +124,7 @@ public:
 	// Water effects.
 	void SetEffectCount(uint32_t count);
 	void SetEffectResource(uint32_t index, int32_t resource);
-	void SetEffectDensity(uint32_t index, float value);   // 0 to 1
+	void SetEffectDensity(uint32_t index, float value); // 0 to 1
 	void SetEffectFrequency(uint32_t index, float value); // 0 to 1
 	void SetEffectRangeMinimum(uint32_t index, float value); // stored unchanged
 	void SetEffectRangeMaximum(uint32_t index, float value);

@@ -106,7 +106,8 @@ L_PointerListNode* L_Lake::FillBuffers(L_PointerListNode* node, uint8_t* vertexD
 	bool first = true;
 	// A fill always takes its first patch, however large: a patch of more vertices than the
 	// strict room test allows would otherwise never be drawn and the frame never end.
-	auto room = [&] { return written == 0 || written + verticesPerPatch < vertexCapacity; };
+	auto room = [&]
+	{ return written == 0 || written + verticesPerPatch < vertexCapacity; };
 	while (node != nullptr && batchesInUse < batchCount && room())
 	{
 		const L_LakePatch& head = *static_cast<const L_LakePatch*>(node->value);
@@ -198,7 +199,8 @@ uint32_t L_Lake::WritePatchIndices(const L_LakePatch& patch, uint16_t* indexData
 	const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
 	uint32_t count = 0, last = 0, lastI = 0, lastK = 0;
 	bool any = false;
-	auto emit = [&](uint32_t index) { indexData[count++] = uint16_t(index); };
+	auto emit = [&](uint32_t index)
+	{ indexData[count++] = uint16_t(index); };
 	for (uint32_t i = 0; i < P; ++i)
 		for (uint32_t k = 0; k < P; ++k)
 		{

@@ -13,15 +13,15 @@ public:
 	void Init(L_Lake* owner, const L_LakeEffectDesc& desc); // clamps as the setters do
 
 	void SetResource(int32_t value); // clears the effect instance
-	void SetDensity(float value);    // 0 to 1
-	void SetFrequency(float value);  // 0 to 1
+	void SetDensity(float value); // 0 to 1
+	void SetFrequency(float value); // 0 to 1
 	void SetRangeMinimum(float value); // 0 to 3.4028235e38
 	void SetRangeMaximum(float value);
 	void SetMinNormalAngle(float value); // 0 to 180
 	void SetMaxNormalAngle(float value);
-	void SetTiedToWavePeak(uint8_t flag);   // when set, clears tied to trough
+	void SetTiedToWavePeak(uint8_t flag); // when set, clears tied to trough
 	void SetTiedToWaveTrough(uint8_t flag); // when set, clears tied to peak
-	void SetConeAngle(float value);         // 0 to 180
+	void SetConeAngle(float value); // 0 to 180
 
 	L_Lake* lake = nullptr;
 	int32_t resource = -1;

@@ -25,10 +25,10 @@ template <typename Ask>
 bool AskLakes(Ask ask)
 {
 	bool answered = false;
-	State().pool.ForEachUsed([&](HLLAKE, L_Lake& lake) {
+	State().pool.ForEachUsed([&](HLLAKE, L_Lake& lake)
+		{
 		if (!answered)
-			answered = ask(lake);
-	});
+			answered = ask(lake); });
 	return answered;
 }
 }
@@ -49,10 +49,10 @@ bool L_LakeManager::Init(const L_LakeArchiveContext& context, L_LakeDepthCallbac
 void L_LakeManager::Kill()
 {
 	LakeManagerState& state = State();
-	state.pool.ForEachUsed([&](HLLAKE handle, L_Lake& lake) {
+	state.pool.ForEachUsed([&](HLLAKE handle, L_Lake& lake)
+		{
 		lake.Kill();
-		state.pool.Unuse(handle);
-	});
+		state.pool.Unuse(handle); });
 	state.depth = nullptr;
 	state.wind = nullptr;
 	state.context = L_LakeArchiveContext();
@@ -94,22 +94,26 @@ L_Lake* L_LakeManager::GetLake(HLLAKE handle)
 
 void L_LakeManager::UpdateAll()
 {
-	State().pool.ForEachUsed([](HLLAKE, L_Lake& lake) { lake.ResetDrawList(); });
+	State().pool.ForEachUsed([](HLLAKE, L_Lake& lake)
+		{ lake.ResetDrawList(); });
 }
 
 bool L_LakeManager::IntersectSegment(const L_Vector& start, const L_Vector& end, L_Vector& hit, L_Plane& plane)
 {
-	return AskLakes([&](const L_Lake& lake) { return lake.IntersectSegment(start, end, hit, plane); });
+	return AskLakes([&](const L_Lake& lake)
+		{ return lake.IntersectSegment(start, end, hit, plane); });
 }
 
 bool L_LakeManager::IntersectRay(const L_Vector& origin, const L_Vector& direction, L_Vector& hit, L_Plane& plane)
 {
-	return AskLakes([&](const L_Lake& lake) { return lake.IntersectRay(origin, direction, hit, plane); });
+	return AskLakes([&](const L_Lake& lake)
+		{ return lake.IntersectRay(origin, direction, hit, plane); });
 }
 
 bool L_LakeManager::FindSurfacePoint(const L_Vector& centre, float radius, L_Vector& contact, L_Plane& plane)
 {
-	return AskLakes([&](const L_Lake& lake) { return lake.FindSurfacePoint(centre, radius, contact, plane); });
+	return AskLakes([&](const L_Lake& lake)
+		{ return lake.FindSurfacePoint(centre, radius, contact, plane); });
 }
 
 float L_LakeManager::GetWaterDepth(float x, float y)

@@ -11,7 +11,7 @@
 
 enum L_LakeNodeKind : uint32_t
 {
-	LakeNodeLeaf = 0,    // holds a block or a patch
+	LakeNodeLeaf = 0, // holds a block or a patch
 	LakeNodeInner = 1,
 	LakeNodeOutside = 2, // a leaf outside the grid
 };

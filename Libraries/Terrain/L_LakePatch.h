@@ -31,7 +31,7 @@ public:
 
 	HLTEXTURE* textures = nullptr; // one per per-tile layer, in layer order
 	uint32_t textureCount = 0;
-	uint32_t column = 0, row = 0;  // first cell inside the block
+	uint32_t column = 0, row = 0; // first cell inside the block
 	L_LakeBlock* block = nullptr;
-	uint8_t dry = 0;               // no wet cell inside the lake
+	uint8_t dry = 0; // no wet cell inside the lake
 };

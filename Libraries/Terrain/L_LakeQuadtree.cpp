@@ -28,11 +28,11 @@ void L_LakeQuadtree::Build(L_Lake* owner)
 			const uint32_t x = bx * blockColumns, y = by * blockRows;
 			blocks[bx + by * gridColumns].Init(lake, x, y, std::min(blockColumns, W - x), std::min(blockRows, H - y));
 		}
-	MarkLakeTree(nodes, innerCount, 0, 0, leafSideX, [this](uint32_t x, uint32_t y, L_LakeNode& node) {
+	MarkLakeTree(nodes, innerCount, 0, 0, leafSideX, [this](uint32_t x, uint32_t y, L_LakeNode& node)
+		{
 		const bool inGrid = x < gridColumns && y < gridRows;
 		node.index = inGrid ? int32_t(x + y * gridColumns) : -1;
-		node.kind = inGrid ? LakeNodeLeaf : LakeNodeOutside;
-	});
+		node.kind = inGrid ? LakeNodeLeaf : LakeNodeOutside; });
 	ComputeSpheres(false);
 }
 
@@ -62,8 +62,10 @@ void L_LakeQuadtree::Refresh()
 
 void L_LakeQuadtree::ComputeSpheres(bool refreshBlocks)
 {
-	ComputeLakeTreeSpheres(nodes, innerCount, centres, radii,
-		[&](uint32_t node, L_Vector& sphereCentre, float& sphereRadius) {
+	ComputeLakeTreeSpheres(
+		nodes, innerCount, centres, radii,
+		[&](uint32_t node, L_Vector& sphereCentre, float& sphereRadius)
+		{
 			L_LakeBlock& block = blocks[nodes[node].index];
 			if (refreshBlocks)
 				block.ComputeSpheres();
@@ -78,5 +80,6 @@ void L_LakeQuadtree::CollectVisible(L_PointerList& visible) const
 	if (nodes == nullptr)
 		return;
 	VisitLakeTree(nodes, innerCount, centres, radii, false,
-		[&](int32_t index, bool inside) { blocks[index].CollectVisible(visible, inside); });
+		[&](int32_t index, bool inside)
+		{ blocks[index].CollectVisible(visible, inside); });
 }

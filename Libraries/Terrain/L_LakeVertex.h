@@ -7,7 +7,7 @@
 
 enum L_LakeVertexFlags : uint32_t
 {
-	LakeVertexDry = 0x1,  // not part of the lake's water
+	LakeVertexDry = 0x1, // not part of the lake's water
 	LakeVertexEdge = 0x2, // wet with a dry neighbour
 };
 

@@ -303,7 +303,8 @@ void L_Terrain::ComputeVertexNormal(uint32_t n)
 	const uint32_t W = m_extent.columns, H = m_extent.rows;
 	L_Vector sum(0.0f, 0.0f, 0.0f);
 	uint32_t count = 0;
-	auto add = [&](uint32_t vertex, bool upper) {
+	auto add = [&](uint32_t vertex, bool upper)
+	{
 		sum += upper ? m_vertices[vertex].upperPlane.normal : m_vertices[vertex].lowerPlane.normal;
 		++count;
 	};

@@ -146,7 +146,7 @@ public:
 	uint32_t GetCoordinateSetCount() const { return m_coordinateSetCount; }
 	L_TerrainTextureCoordinateSet& GetCoordinateSet(uint32_t n) { return m_coordinateSets[n]; }
 	void RebuildTextureCoordinateSets();
-	float GetGridValue(uint32_t column, uint32_t row, uint32_t n) const;    // v
+	float GetGridValue(uint32_t column, uint32_t row, uint32_t n) const; // v
 	float GetGridValueRaw(uint32_t column, uint32_t row, uint32_t n) const; // u
 
 	// Tile table, value grid and tile set.
@@ -183,7 +183,7 @@ public:
 	L_TerrainQuadtree& GetQuadtree() { return m_quadtree; }
 	void InvalidateAllPatches();
 	void RebuildPatchBounds(L_PointerList& patches);
-	void ResetDrawLists();                          // against the camera's frustum
+	void ResetDrawLists(); // against the camera's frustum
 	void ResetDrawLists(const L_Frustum& frustum);
 	void ResetDrawListsAndBounds();
 	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }

@@ -15,7 +15,7 @@ struct L_TerrainExtent
 	float width = 0.0f;
 	float height = 0.0f;
 	uint32_t columns = 0; // W
-	uint32_t rows = 0;    // H
+	uint32_t rows = 0; // H
 };
 
 // Cells of size cell over count grid cells, the last one partial: ceil(count / cell).

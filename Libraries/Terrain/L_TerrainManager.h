@@ -19,7 +19,7 @@ public:
 	static bool Init(L_ArchiveStreamSource* const (&archives)[ArchiveCount]);
 	static void Kill();
 	static HLTERRAIN CreateTerrain(const L_TerrainDesc& desc); // null when none is free or creation fails
-	static HLTERRAIN AllocateTerrain();                        // taken without being built
+	static HLTERRAIN AllocateTerrain(); // taken without being built
 	static bool DeleteTerrain(HLTERRAIN handle);
 	static L_Terrain* GetTerrain(HLTERRAIN handle);
 	static void ResetAllDrawLists();

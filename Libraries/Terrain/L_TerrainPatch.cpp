@@ -25,9 +25,12 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 	m_scratch.assign(size_t(m_tileSize + 1) * (m_tileSize + 1), L_Vector());
 	// The tree covers the terrain's patch size, also for a narrower last patch; tiles are made
 	// in the order of their leaves.
-	TerrainBuildTree(m_firstLeaf, firstColumn, firstRow, firstColumn + patchWidth, firstRow + patchHeight,
-		[this](uint32_t node) { m_nodes[node] = {-1, InnerNode}; },
-		[this](uint32_t node, uint32_t x, uint32_t y) {
+	TerrainBuildTree(
+		m_firstLeaf, firstColumn, firstRow, firstColumn + patchWidth, firstRow + patchHeight,
+		[this](uint32_t node)
+		{ m_nodes[node] = {-1, InnerNode}; },
+		[this](uint32_t node, uint32_t x, uint32_t y)
+		{
 			if (x < m_firstColumn + m_width && y < m_firstRow + m_height)
 			{
 				const uint32_t tile = m_tileCount++;

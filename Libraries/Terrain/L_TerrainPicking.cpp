@@ -74,9 +74,9 @@ void L_Terrain::CellCorners(uint32_t c, uint32_t r, L_Vector (&corners)[4]) cons
 	const float s = m_extent.spacing;
 	const uint32_t n = VertexIndex(c, r), up = n + m_extent.columns + 1;
 	const float x0 = float(c) * s, x1 = float(c + 1) * s, y0 = float(r) * s, y1 = float(r + 1) * s;
-	corners[0] = L_Vector(x0, y0, m_vertices[n].height);      // P00
-	corners[1] = L_Vector(x1, y0, m_vertices[n + 1].height);  // P10
-	corners[2] = L_Vector(x0, y1, m_vertices[up].height);     // P01
+	corners[0] = L_Vector(x0, y0, m_vertices[n].height); // P00
+	corners[1] = L_Vector(x1, y0, m_vertices[n + 1].height); // P10
+	corners[2] = L_Vector(x0, y1, m_vertices[up].height); // P01
 	corners[3] = L_Vector(x1, y1, m_vertices[up + 1].height); // P11
 }
 

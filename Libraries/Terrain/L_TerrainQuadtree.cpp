@@ -53,9 +53,12 @@ void L_TerrainQuadtree::Kill()
 void L_TerrainQuadtree::Build(bool refresh)
 {
 	if (!refresh)
-		TerrainBuildTree(m_firstLeaf, 0, 0, m_leafSide, m_leafSide,
-			[this](uint32_t node) { m_nodes[node] = {-1, InnerNode}; },
-			[this](uint32_t node, uint32_t x, uint32_t y) {
+		TerrainBuildTree(
+			m_firstLeaf, 0, 0, m_leafSide, m_leafSide,
+			[this](uint32_t node)
+			{ m_nodes[node] = {-1, InnerNode}; },
+			[this](uint32_t node, uint32_t x, uint32_t y)
+			{
 				if (x < m_patchColumns && y < m_patchRows)
 					m_nodes[node] = {int32_t(x + y * m_patchColumns), LeafNode};
 				else

@@ -73,8 +73,7 @@ bool L_TerrainTextureCoordinateSet::WriteToFile(L_File& file) const
 		!file.WriteU32(m_components) || !file.WriteU32(m_vertexSlot) ||
 		!file.Write(m_entries.data(), sizeof(float), m_entries.size()) || !file.Write(&m_offsets, 1, 1))
 		return false;
-	return m_offsets == 0 || (file.Write(m_uOffsets.data(), sizeof(float), m_uOffsets.size()) &&
-								 file.Write(m_vOffsets.data(), sizeof(float), m_vOffsets.size()));
+	return m_offsets == 0 || (file.Write(m_uOffsets.data(), sizeof(float), m_uOffsets.size()) && file.Write(m_vOffsets.data(), sizeof(float), m_vOffsets.size()));
 }
 
 bool L_TerrainTextureCoordinateSet::ReadFromFile(L_File& file, const L_TerrainExtent& extent)

@@ -28,7 +28,7 @@ public:
 	bool CreateDirect(const L_TerrainExtent& extent, uint32_t cellWidth, uint32_t cellHeight, uint8_t kind);
 	bool CreatePaletted(const L_TerrainExtent& extent, L_TerrainTexturePalette* palette, uint32_t cellWidth,
 		uint32_t cellHeight, uint8_t kind);
-	void ClearDirect();   // releases the handles held by number
+	void ClearDirect(); // releases the handles held by number
 	void ClearPaletted();
 	void Clear() { m_paletted ? ClearPaletted() : ClearDirect(); }
 
@@ -73,7 +73,7 @@ private:
 	float m_inverseCellWidth = 0.0f, m_inverseCellHeight = 0.0f;
 	uint32_t m_columns = 0, m_rows = 0;
 	L_TerrainExtent m_extent;
-	std::vector<int32_t> m_indices;   // direct: texture number per cell, -1 none
+	std::vector<int32_t> m_indices; // direct: texture number per cell, -1 none
 	std::vector<HLTEXTURE> m_handles; // direct: handle per cell
-	std::vector<uint8_t> m_slots;     // paletted: palette slot per cell, 255 none
+	std::vector<uint8_t> m_slots; // paletted: palette slot per cell, 255 none
 };

@@ -22,9 +22,9 @@ public:
 	void Clear(); // indices -1; cached handles forgotten, not released
 	void SetOwner(L_Terrain* owner) { m_owner = owner; }
 
-	HLTEXTURE GetTexture(uint32_t slot);       // slot modulo 256; loads and caches
+	HLTEXTURE GetTexture(uint32_t slot); // slot modulo 256; loads and caches
 	uint8_t FindIndex(int32_t textureIndex) const; // the first slot 0..254, else 255
-	uint8_t FindTexture(HLTEXTURE handle) const;   // by cached handle
+	uint8_t FindTexture(HLTEXTURE handle) const; // by cached handle
 	int32_t GetIndex(uint32_t slot) const { return m_indices[slot % SlotCount]; }
 	void SetIndex(uint32_t slot, int32_t textureIndex);
 

@@ -122,17 +122,20 @@ bool EveryStage(const L_TerrainTile& a, const L_TerrainTile& b, Visit visit)
 
 bool L_TerrainTile::AllTexturesGreater(const L_TerrainTile& a, const L_TerrainTile& b)
 {
-	return EveryStage(a, b, [](uintptr_t x, uintptr_t y) { return x > y; });
+	return EveryStage(a, b, [](uintptr_t x, uintptr_t y)
+		{ return x > y; });
 }
 
 bool L_TerrainTile::AllTexturesLess(const L_TerrainTile& a, const L_TerrainTile& b)
 {
-	return EveryStage(a, b, [](uintptr_t x, uintptr_t y) { return x < y; });
+	return EveryStage(a, b, [](uintptr_t x, uintptr_t y)
+		{ return x < y; });
 }
 
 bool L_TerrainTile::SameTextures(const L_TerrainTile& a, const L_TerrainTile& b)
 {
-	return EveryStage(a, b, [](uintptr_t x, uintptr_t y) { return x == y; });
+	return EveryStage(a, b, [](uintptr_t x, uintptr_t y)
+		{ return x == y; });
 }
 
 // The first differing handle decides, in slot and stage order. That agrees with the all-greater
@@ -142,9 +145,9 @@ bool L_TerrainTile::SameTextures(const L_TerrainTile& a, const L_TerrainTile& b)
 int L_TerrainTile::CompareTextures(const void* a, const void* b)
 {
 	int order = 0;
-	EveryStage(*static_cast<const L_TerrainTile*>(a), *static_cast<const L_TerrainTile*>(b), [&order](uintptr_t x, uintptr_t y) {
+	EveryStage(*static_cast<const L_TerrainTile*>(a), *static_cast<const L_TerrainTile*>(b), [&order](uintptr_t x, uintptr_t y)
+		{
 		order = x < y ? -1 : x > y ? 1 : 0;
-		return order == 0;
-	});
+		return order == 0; });
 	return order;
 }

@@ -9,8 +9,8 @@
 
 struct L_TerrainTreeNode
 {
-	int32_t item = -1;  // patch or tile index, -1 none
-	uint32_t kind = 0;  // the owner's flags
+	int32_t item = -1; // patch or tile index, -1 none
+	uint32_t kind = 0; // the owner's flags
 };
 
 // Levels of 4, 16, 64 ... nodes until the last one has at least leavesNeeded nodes.

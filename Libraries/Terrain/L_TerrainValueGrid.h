@@ -33,5 +33,5 @@ private:
 	uint32_t m_columns = 0, m_rows = 0;
 	L_TerrainExtent m_extent;
 	std::vector<int32_t> m_values; // -1 when created
-	std::vector<uint8_t> m_marks;  // zero, never saved
+	std::vector<uint8_t> m_marks; // zero, never saved
 };

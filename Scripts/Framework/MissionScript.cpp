@@ -4,8 +4,7 @@
 
 const unsigned int BattleGearMasterOrder[BattleGearMasterOrderCount] = {
 	5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 8, 30, 47, 18, 46,
-	12, 7, 50, 0, 6, 19, 27, 45, 10, 25, 44, 41, 15, 43, 42, 40,
-};
+	12, 7, 50, 0, 6, 19, 27, 45, 10, 25, 44, 41, 15, 43, 42, 40};
 
 void SkipMission(BattleScriptInterface* game)
 {

@@ -22,7 +22,7 @@ constexpr float RestoreTimerDelay = 0.1f;
 constexpr float ResumeAfterCinematicDelay = 1.1f;
 
 // Entry points shared by every plug-in but the front-end scene.
-void SkipMission(BattleScriptInterface* game);  // reads the script status and changes nothing
+void SkipMission(BattleScriptInterface* game); // reads the script status and changes nothing
 void AbortMission(BattleScriptInterface* game); // save/load, unit damage, building damage back on
 
 // Console, mission type and campaign type, in that order (campaign missions and the scenario,

@@ -38,12 +38,7 @@ bool WriteSeeds(const std::string& folder)
 	const SkeletonDescription limb = ModelSamples::TwoBoneLimb();
 	const SkeletonDescription chain = ModelSamples::BoneChain(4);
 	const AnimationGroupDescription group = ModelSamples::SampleAnimationGroup();
-	return Save(folder + "/skeleton10", WithSelector(0, WriteSkeleton(limb, 1.0f)))
-		&& Save(folder + "/skeleton15", WithSelector(0, WriteSkeleton(limb, 1.5f)))
-		&& Save(folder + "/skeleton20", WithSelector(0, WriteSkeleton(chain, 2.0f)))
-		&& Save(folder + "/weights", WithSelector(1, WriteWeights(ModelSamples::LimbWeights(), 1.0f)))
-		&& Save(folder + "/group1", WithSelector(2, WriteAnimationGroup(group, 1)))
-		&& Save(folder + "/group2", WithSelector(2, WriteAnimationGroup(group, 2)));
+	return Save(folder + "/skeleton10", WithSelector(0, WriteSkeleton(limb, 1.0f))) && Save(folder + "/skeleton15", WithSelector(0, WriteSkeleton(limb, 1.5f))) && Save(folder + "/skeleton20", WithSelector(0, WriteSkeleton(chain, 2.0f))) && Save(folder + "/weights", WithSelector(1, WriteWeights(ModelSamples::LimbWeights(), 1.0f))) && Save(folder + "/group1", WithSelector(2, WriteAnimationGroup(group, 1))) && Save(folder + "/group2", WithSelector(2, WriteAnimationGroup(group, 2)));
 }
 }
 

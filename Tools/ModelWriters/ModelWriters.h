@@ -60,9 +60,9 @@ Bytes WriteSkeleton(const SkeletonDescription& skeleton, float version);
 
 struct WeightsDescription
 {
-	std::vector<L_WeightsRange> ranges;         // one per distinct position
+	std::vector<L_WeightsRange> ranges; // one per distinct position
 	std::vector<L_WeightsInfluence> influences; // the ranges index into these
-	std::vector<L_Vector> pivots;               // one per bone
+	std::vector<L_Vector> pivots; // one per bone
 };
 
 Bytes WriteWeights(const WeightsDescription& weights, float version);

@@ -136,7 +136,6 @@ int ScriptCall::OutCount() const
 	return outs;
 }
 
-
 bool ScriptCall::SetOut(int outIndex, double value)
 {
 	for (int i = 0; i < m_count; ++i)
@@ -189,8 +188,7 @@ std::string FormatTraceFloat(float value)
 	// Plain digits for the numbers scripts pass (0.0005, 660000.0); exponents only at extremes.
 	float magnitude = std::fabs(value);
 	bool plain = magnitude == 0.0f || (magnitude >= 1e-6f && magnitude < 1e9f);
-	auto [end, error] = plain ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed) :
-	                            std::to_chars(text, text + sizeof text, value);
+	auto [end, error] = plain ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed) : std::to_chars(text, text + sizeof text, value);
 	std::string result(text, error == std::errc() ? end : text);
 	if (result.find_first_of(".e") == std::string::npos)
 		result += ".0";

@@ -18,11 +18,11 @@ class L_Vector;
 struct ScriptValue
 {
 	ScriptValueKind kind = ScriptValueKind::Void;
-	uint32_t bits = 0;        // Unsigned, Int, Enum, Bool, Color; Float as its value below
-	float number = 0.0f;      // Float
-	float vector[4] = {};     // ColorFloat (r, g, b, a), Vector (x, y, z, w)
-	std::string text;         // Text, narrow
-	void* out = nullptr;      // OutUnsigned, OutFloat, Vector: where the host writes
+	uint32_t bits = 0; // Unsigned, Int, Enum, Bool, Color; Float as its value below
+	float number = 0.0f; // Float
+	float vector[4] = {}; // ColorFloat (r, g, b, a), Vector (x, y, z, w)
+	std::string text; // Text, narrow
+	void* out = nullptr; // OutUnsigned, OutFloat, Vector: where the host writes
 
 	uint32_t AsUnsigned() const; // a float truncated and clamped to 32 bits
 	int32_t AsInt() const { return int32_t(AsUnsigned()); }

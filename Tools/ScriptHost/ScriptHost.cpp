@@ -392,7 +392,8 @@ void ScriptHost::HandleDefault(ScriptCall& call)
 		return;
 	}
 
-	auto u = [&call](int index) { return call.UnsignedArgument(index); };
+	auto u = [&call](int index)
+	{ return call.UnsignedArgument(index); };
 	switch (call.Method())
 	{
 	// Look-ups by script name.

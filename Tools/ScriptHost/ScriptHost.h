@@ -69,7 +69,7 @@ public:
 	// World and answers. Answers are per method name and cover all its overloads; they are
 	// applied after the host's own handling, so a registration still arms.
 	ScriptWorld& World() { return m_world; }
-	void Respond(const std::string& method, const Answer& answer);                 // every call
+	void Respond(const std::string& method, const Answer& answer); // every call
 	void RespondQueue(const std::string& method, const std::vector<Answer>& answers); // one per call, then the default
 	void RespondWith(const std::string& method, Callback callback);
 	// One answer for the next call only; several queue up, and all come before the method's
@@ -161,6 +161,6 @@ private:
 	bool m_paused = false;
 	int64_t m_heldGameWaitMs = 0; // game time of waits begun while paused, still to pass
 	int m_scriptStatus = 0;
-	int m_depth = 0;        // entry points running
+	int m_depth = 0; // entry points running
 	bool m_delivering = false;
 };

@@ -204,12 +204,14 @@ bool ScriptSteps::Run(const std::string& line, std::string& error)
 	std::vector<std::string> words;
 	if (!SplitWords(line, words, error))
 		return false;
-	const bool ran = [&] {
+	const bool ran = [&]
+	{
 		if (words.empty())
 			return true;
 		const std::string& verb = words[0];
 		const size_t count = words.size();
-		auto usage = [&](const char* form) {
+		auto usage = [&](const char* form)
+		{
 			error = std::string("usage: ") + form + " (in: " + line + ")";
 			return false;
 		};
@@ -343,7 +345,8 @@ std::string BlockToHex(const std::vector<uint8_t>& block)
 
 bool BlockFromHex(const std::string& text, std::vector<uint8_t>& block)
 {
-	auto digit = [](char c) {
+	auto digit = [](char c)
+	{
 		if (c >= '0' && c <= '9')
 			return c - '0';
 		if (c >= 'a' && c <= 'f')

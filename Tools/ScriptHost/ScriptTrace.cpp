@@ -46,8 +46,7 @@ bool ScriptTrace::MatchExact(const std::vector<std::string>& actual, const std::
 	if (actual.size() != expected.size())
 	{
 		message = "expected " + std::to_string(expected.size()) + " lines, got " + std::to_string(actual.size());
-		message += actual.size() > common ? ", first extra \"" + actual[common] + "\"" :
-		                                   ", first missing \"" + Trim(expected[common]) + "\"";
+		message += actual.size() > common ? ", first extra \"" + actual[common] + "\"" : ", first missing \"" + Trim(expected[common]) + "\"";
 		return false;
 	}
 	return true;

@@ -14,7 +14,7 @@ public:
 	void Clear() { m_lines.clear(); }
 	const std::vector<std::string>& Lines() const { return m_lines; }
 	std::vector<std::string> Calls() const; // the interface calls only, without entry points
-	std::string Text() const;               // one line each, '\n' after every line
+	std::string Text() const; // one line each, '\n' after every line
 
 	// Matchers. Expected lines are compared after trimming spaces at both ends. On a mismatch
 	// the message says where the two part.

@@ -134,7 +134,8 @@ bool ScriptTriggers::NextDueOnSystemAxis(int64_t gameNowMs, int64_t systemNowMs,
 
 void ScriptTriggers::Clear(int code)
 {
-	std::erase_if(m_pending, [code](const ScriptRegistration& r) { return r.code == code; });
+	std::erase_if(m_pending, [code](const ScriptRegistration& r)
+		{ return r.code == code; });
 }
 
 void ScriptTriggers::Enable(int code, bool enabled)

@@ -107,8 +107,7 @@ bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 		{"waypoints", ScriptNameSpace::Waypoint},
 		{"cameraWaypoints", ScriptNameSpace::CameraWaypoint},
 		{"cameraPaths", ScriptNameSpace::CameraPath},
-		{"cameraBoundaries", ScriptNameSpace::CameraBoundary},
-	};
+		{"cameraBoundaries", ScriptNameSpace::CameraBoundary}};
 	for (const auto& list : names)
 	{
 		if (!fixture.contains(list.key))
@@ -132,8 +131,7 @@ bool ScriptWorld::LoadFixture(const std::string& text, std::string& error)
 	} placed[] = {
 		{"units", ScriptEntityKind::Unit},
 		{"buildings", ScriptEntityKind::Building},
-		{"objects", ScriptEntityKind::Object},
-	};
+		{"objects", ScriptEntityKind::Object}};
 	for (const auto& list : placed)
 	{
 		if (!fixture.contains(list.key))

@@ -191,11 +191,12 @@ SoundBytes WriteOggVorbis(const std::vector<int16_t>& samples, uint32_t channels
 	vorbis_analysis_init(&dsp, &info);
 	vorbis_block_init(&dsp, &block);
 	ogg_stream_state stream;
-	ogg_stream_init(&stream, 1);  // a fixed serial number keeps the output deterministic
+	ogg_stream_init(&stream, 1); // a fixed serial number keeps the output deterministic
 
 	SoundBytes out;
 	ogg_page page;
-	auto appendPage = [&] {
+	auto appendPage = [&]
+	{
 		out.insert(out.end(), page.header, page.header + page.header_len);
 		out.insert(out.end(), page.body, page.body + page.body_len);
 	};

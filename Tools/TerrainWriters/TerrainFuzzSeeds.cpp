@@ -55,11 +55,13 @@ std::vector<FuzzSeed> TerrainFuzzSeeds()
 	L_TerrainTexturePalette palette;
 	for (uint32_t slot = 0; slot < 8; ++slot)
 		palette.SetIndex(slot, int32_t(slot * 3));
-	seeds.push_back(Record("palette", FuzzPalette, [&](L_File& file) { return palette.WriteToFile(file); }));
+	seeds.push_back(Record("palette", FuzzPalette, [&](L_File& file)
+		{ return palette.WriteToFile(file); }));
 
 	L_TerrainTextureLayer layer;
 	layer.CreateDirect(extent, 4, 4, 0);
-	seeds.push_back(Record("direct-layer-102", FuzzDirectLayer, [&](L_File& file) { return layer.WriteDirect(file); }));
+	seeds.push_back(Record("direct-layer-102", FuzzDirectLayer, [&](L_File& file)
+		{ return layer.WriteDirect(file); }));
 	// Versions 100 and 101: the component count first, no flag in 100, then the old block.
 	for (uint32_t version : {100u, 101u})
 	{
@@ -80,21 +82,25 @@ std::vector<FuzzSeed> TerrainFuzzSeeds()
 
 	L_TerrainTextureLayer paletted;
 	paletted.CreatePaletted(extent, &palette, 8, 8, 1);
-	seeds.push_back(Record("paletted-layer", FuzzPalettedLayer, [&](L_File& file) { return paletted.WritePaletted(file); }));
+	seeds.push_back(Record("paletted-layer", FuzzPalettedLayer, [&](L_File& file)
+		{ return paletted.WritePaletted(file); }));
 
 	L_TerrainTextureCoordinateSet set;
 	set.Create(extent, 4, 4, 2, true);
 	set.SetDefaults();
-	seeds.push_back(Record("coordinate-set", FuzzCoordinateSet, [&](L_File& file) { return set.WriteToFile(file); }));
+	seeds.push_back(Record("coordinate-set", FuzzCoordinateSet, [&](L_File& file)
+		{ return set.WriteToFile(file); }));
 
 	L_TerrainTileTable table;
 	table.Create(extent, 4, 4);
 	table.SetTileType(4, 4, 'B');
-	seeds.push_back(Record("tile-table", FuzzTileTable, [&](L_File& file) { return table.WriteToFile(file); }));
+	seeds.push_back(Record("tile-table", FuzzTileTable, [&](L_File& file)
+		{ return table.WriteToFile(file); }));
 
 	L_TerrainValueGrid grid;
 	grid.Create(extent, 4, 4);
-	seeds.push_back(Record("value-grid", FuzzValueGrid, [&](L_File& file) { return grid.WriteToFile(file); }));
+	seeds.push_back(Record("value-grid", FuzzValueGrid, [&](L_File& file)
+		{ return grid.WriteToFile(file); }));
 	return seeds;
 }
 }

@@ -27,8 +27,8 @@ struct TerrainSetTexture
 
 struct TerrainSet
 {
-	uint32_t number = 0;     // version 4
-	std::string title;       // version 4
+	uint32_t number = 0; // version 4
+	std::string title; // version 4
 	std::vector<TerrainSetTexture> textures;
 	std::vector<std::string> kinds; // "Primary", "Binary_AB", "Ternary_ABC"
 };
@@ -42,23 +42,23 @@ enum class TerrainShape
 {
 	Flat,
 	Tilted, // rising along x
-	Ridge,  // a ridge along y through the middle
-	Bowl,   // lowest in the middle
-	Noise,  // seeded smooth noise
+	Ridge, // a ridge along y through the middle
+	Bowl, // lowest in the middle
+	Noise, // seeded smooth noise
 };
 
 struct TerrainBuild
 {
 	uint32_t columns = 64; // cells across (W), 1 to 1024
-	uint32_t rows = 64;    // cells down (H), 1 to 1024
+	uint32_t rows = 64; // cells down (H), 1 to 1024
 	float spacing = 1.0f;
 	TerrainShape shape = TerrainShape::Flat;
 	float base = 0.0f;
 	float amplitude = 10.0f;
 	uint32_t seed = 1;
-	uint32_t holeOneIn = 0;  // about one cell in this many is a hole; 0 none
-	bool shadows = false;    // shadow levels from the slope
-	uint16_t lakeId = 0;     // vertices under waterLevel join this lake; 0 none
+	uint32_t holeOneIn = 0; // about one cell in this many is a hole; 0 none
+	bool shadows = false; // shadow levels from the slope
+	uint16_t lakeId = 0; // vertices under waterLevel join this lake; 0 none
 	float waterLevel = 0.0f;
 };
 

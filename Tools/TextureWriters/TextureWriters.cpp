@@ -230,7 +230,7 @@ std::vector<uint8_t> WriteDds(const std::vector<Image>& levels, int dxt)
 	Put32(out, uint32_t(levels.size()));
 	for (int i = 0; i < 11; ++i)
 		Put32(out, 0);
-	Put32(out, 32);  // pixel format size
+	Put32(out, 32); // pixel format size
 	Put32(out, 0x4); // four-character code
 	out.push_back('D');
 	out.push_back('X');

@@ -21,7 +21,10 @@ public:
 	explicit EffectFileWriter(L_File& file) : m_file(file) {}
 
 	template <typename Value>
-	bool Field(const char*, Value& value) { return m_file.Write(&value, sizeof value, 1); }
+	bool Field(const char*, Value& value)
+	{
+		return m_file.Write(&value, sizeof value, 1);
+	}
 	bool Pad(uint32_t bytes);
 	bool Name(const char* name, L_FixedString<31>& text);
 	bool Vector3(const char* name, L_Vector& vector);
@@ -39,7 +42,10 @@ public:
 		return true;
 	}
 	template <typename Each>
-	bool Child(const char*, Each each) { return each(); }
+	bool Child(const char*, Each each)
+	{
+		return each();
+	}
 	bool Refuse(const char*) { return false; }
 
 private:

@@ -8,14 +8,17 @@
 #include <cmath>
 #include <limits>
 
-namespace rdbgen {
+namespace rdbgen
+{
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::json;
 
 // Every accessor checks the type first: nlohmann's throwing conversions are never reached.
-class Reader {
+class Reader
+{
 public:
 	explicit Reader(std::string& error) : error(error) {}
 
@@ -36,7 +39,8 @@ public:
 
 	bool Unsigned(const Json& value, const std::string& where, uint32_t& out)
 	{
-		if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu) {
+		if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu)
+		{
 			out = uint32_t(value.get<uint64_t>());
 			return true;
 		}
@@ -46,12 +50,14 @@ public:
 	// Integer cells take -2147483648 to 4294967295: -1 and 4294967295 are the same word.
 	bool Word(const Json& value, const std::string& where, uint32_t& out)
 	{
-		if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu) {
+		if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu)
+		{
 			out = uint32_t(value.get<uint64_t>());
 			return true;
 		}
 		if (value.is_number_integer() && value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-		    value.get<int64_t>() <= 0xFFFFFFFFll) {
+			value.get<int64_t>() <= 0xFFFFFFFFll)
+		{
 			out = uint32_t(value.get<int64_t>());
 			return true;
 		}
@@ -63,11 +69,13 @@ public:
 		const auto it = object.find(key);
 		if (it == object.end())
 			return true;
-		if (it->is_boolean()) {
+		if (it->is_boolean())
+		{
 			out = it->get<bool>();
 			return true;
 		}
-		if (it->is_number_integer()) {
+		if (it->is_number_integer())
+		{
 			out = it->get<int64_t>() != 0;
 			return true;
 		}
@@ -76,12 +84,14 @@ public:
 
 	bool Kind(const Json& value, const std::string& where, uint32_t& out)
 	{
-		if (value.is_string()) {
+		if (value.is_string())
+		{
 			static const std::pair<const char*, uint32_t> names[] = {
-			    {"integer", KindInteger}, {"real", KindReal}, {"string", KindString},
-			    {"reference", KindReference}, {"text", KindText}};
+				{"integer", KindInteger}, {"real", KindReal}, {"string", KindString},
+				{"reference", KindReference}, {"text", KindText}};
 			for (const auto& [name, kind] : names)
-				if (value.get_ref<const std::string&>() == name) {
+				if (value.get_ref<const std::string&>() == name)
+				{
 					out = kind;
 					return true;
 				}
@@ -92,11 +102,13 @@ public:
 
 	bool Cell(const Json& value, uint32_t kind, const std::string& where, RdbValue& out)
 	{
-		switch (kind) {
+		switch (kind)
+		{
 		case KindInteger:
 		case KindReference:
 			return Word(value, where, out.bits);
-		case KindReal: {
+		case KindReal:
+		{
 			if (!value.is_number())
 				return Fail(where, "a number is expected");
 			const double number = value.get<double>();
@@ -107,7 +119,8 @@ public:
 		}
 		case KindString:
 		case KindText:
-			if (value.is_object()) {
+			if (value.is_object())
+			{
 				const auto narrow = value.find("narrow");
 				if (narrow == value.end() || value.size() != 1)
 					return Fail(where, "a text or { \"narrow\": text } is expected");
@@ -135,14 +148,16 @@ public:
 		if (object.contains("version") && !Unsigned(object["version"], name + ".version", table.version))
 			return false;
 		if (!Flag(object, "typeFlag", name, table.typeFlag) || !Flag(object, "secondFlag", name, table.secondFlag) ||
-		    !Flag(object, "thirdFlag", name, table.thirdFlag))
+			!Flag(object, "thirdFlag", name, table.thirdFlag))
 			return false;
 
-		if (object.contains("columns")) {
+		if (object.contains("columns"))
+		{
 			const Json& columns = object["columns"];
 			if (!columns.is_array())
 				return Fail(name + ".columns", "a list is expected");
-			for (size_t i = 0; i < columns.size(); ++i) {
+			for (size_t i = 0; i < columns.size(); ++i)
+			{
 				const std::string at = name + ".columns[" + std::to_string(i) + "]";
 				const Json& column = columns[i];
 				RdbColumn out;
@@ -154,12 +169,14 @@ public:
 			}
 		}
 
-		if (object.contains("rows")) {
+		if (object.contains("rows"))
+		{
 			const Json& rows = object["rows"];
 			if (!rows.is_array())
 				return Fail(name + ".rows", "a list is expected");
 			uint32_t nextId = 0;
-			for (size_t i = 0; i < rows.size(); ++i) {
+			for (size_t i = 0; i < rows.size(); ++i)
+			{
 				RdbRow row;
 				if (!Row(rows[i], table, nextId, name + ".rows[" + std::to_string(i) + "]", row))
 					return false;
@@ -168,11 +185,13 @@ public:
 			}
 		}
 
-		if (object.contains("rowVersions")) {
+		if (object.contains("rowVersions"))
+		{
 			const Json& records = object["rowVersions"];
 			if (!records.is_array())
 				return Fail(name + ".rowVersions", "a list is expected");
-			for (size_t i = 0; i < records.size(); ++i) {
+			for (size_t i = 0; i < records.size(); ++i)
+			{
 				const std::string at = name + ".rowVersions[" + std::to_string(i) + "]";
 				if (!records[i].is_array() || records[i].size() != 4)
 					return Fail(at, "a list of four texts is expected");
@@ -201,10 +220,10 @@ public:
 		if (!object.contains("values"))
 			return true;
 		const Json& values = object["values"];
-		if (values.is_array()) {
+		if (values.is_array())
+		{
 			if (values.size() != table.columns.size())
-				return Fail(where + ".values", std::to_string(values.size()) + " values for " +
-				                                   std::to_string(table.columns.size()) + " columns");
+				return Fail(where + ".values", std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) + " columns");
 			for (size_t c = 0; c < values.size(); ++c)
 				if (!Cell(values[c], table.columns[c].kind, where + ".values[" + std::to_string(c) + "]", row.values[c]))
 					return false;
@@ -212,7 +231,8 @@ public:
 		}
 		if (!values.is_object())
 			return Fail(where + ".values", "a list or an object is expected");
-		for (const auto& [key, value] : values.items()) {
+		for (const auto& [key, value] : values.items())
+		{
 			std::u16string column;
 			if (!Utf8ToUtf16(key, column))
 				return Fail(where + ".values", "a column name is not UTF-8");
@@ -236,7 +256,8 @@ bool ParseTableJson(const std::string& text, uint32_t defaultVersion, RdbTable& 
 {
 	error.clear();
 	const Json object = Json::parse(text, nullptr, false);
-	if (object.is_discarded()) {
+	if (object.is_discarded())
+	{
 		error = "not valid JSON";
 		return false;
 	}
@@ -248,7 +269,8 @@ bool ParseDatabaseJson(const std::string& text, uint32_t defaultTableVersion, Rd
 	error.clear();
 	database = RdbDatabase();
 	const Json object = Json::parse(text, nullptr, false);
-	if (object.is_discarded() || !object.is_object()) {
+	if (object.is_discarded() || !object.is_object())
+	{
 		error = "not a JSON object";
 		return false;
 	}
@@ -257,26 +279,31 @@ bool ParseDatabaseJson(const std::string& text, uint32_t defaultTableVersion, Rd
 		return false;
 	if (object.contains("title") && !reader.Text(object["title"], "title", database.title))
 		return false;
-	if (object.contains("ids")) {
+	if (object.contains("ids"))
+	{
 		const Json& ids = object["ids"];
 		if (!ids.is_array())
 			return reader.Fail("ids", "a list is expected");
-		for (const Json& id : ids) {
+		for (const Json& id : ids)
+		{
 			uint32_t value;
 			if (!reader.Unsigned(id, "ids", value))
 				return false;
 			database.ids.push_back(value);
 		}
 	}
-	if (object.contains("versions")) {
+	if (object.contains("versions"))
+	{
 		const Json& versions = object["versions"];
 		if (!versions.is_array())
 			return reader.Fail("versions", "a list is expected");
-		for (const Json& record : versions) {
+		for (const Json& record : versions)
+		{
 			RdbVersionRecord out;
 			if (!record.is_object() || !record.contains("value") || !reader.Unsigned(record["value"], "versions", out.value))
 				return error.empty() ? reader.Fail("versions", "{ \"value\", \"texts\" } is expected") : false;
-			if (record.contains("texts")) {
+			if (record.contains("texts"))
+			{
 				const Json& texts = record["texts"];
 				if (!texts.is_array() || texts.size() != 3)
 					return reader.Fail("versions", "three texts are expected");
@@ -290,7 +317,8 @@ bool ParseDatabaseJson(const std::string& text, uint32_t defaultTableVersion, Rd
 	if (!object.contains("tables") || !object["tables"].is_array())
 		return reader.Fail("tables", "a list is expected");
 	const Json& tables = object["tables"];
-	for (size_t i = 0; i < tables.size(); ++i) {
+	for (size_t i = 0; i < tables.size(); ++i)
+	{
 		RdbTable table;
 		if (!reader.Table(tables[i], defaultTableVersion, "tables[" + std::to_string(i) + "]", table))
 			return false;

@@ -20,7 +20,8 @@
 
 #include <string>
 
-namespace rdbgen {
+namespace rdbgen
+{
 
 // defaultVersion is the table version used when the description names none.
 bool ParseTableJson(const std::string& text, uint32_t defaultVersion, RdbTable& table, std::string& error);

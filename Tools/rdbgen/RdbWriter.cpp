@@ -8,13 +8,16 @@
 #include <set>
 #include <unordered_map>
 
-namespace rdbgen {
+namespace rdbgen
+{
 
-namespace {
+namespace
+{
 
 // Little-endian image of one file. The serial string form is the engine's: a narrow flag byte,
 // a u32 count of characters including the terminator (0 for the empty string), the characters.
-class ImageWriter {
+class ImageWriter
+{
 public:
 	void U8(uint8_t value) { bytes.push_back(value); }
 	void U32(uint32_t value)
@@ -30,7 +33,8 @@ public:
 	void Zeros(size_t count) { bytes.insert(bytes.end(), count, 0); }
 	void Chars(const std::u16string& text)
 	{
-		for (char16_t c : text) {
+		for (char16_t c : text)
+		{
 			bytes.push_back(uint8_t(c));
 			bytes.push_back(uint8_t(c >> 8));
 		}
@@ -38,18 +42,22 @@ public:
 	void String(const std::u16string& text, bool narrow = false)
 	{
 		U8(narrow ? 1 : 0);
-		if (text.empty()) {
+		if (text.empty())
+		{
 			U32(0);
 			return;
 		}
 		U32(uint32_t(text.size() + 1));
-		if (narrow) {
+		if (narrow)
+		{
 			// Narrow text is Windows-1252; the builder only stores the characters that keep
 			// their value there (the range below 0x80 and 0xA0 to 0xFF).
 			for (char16_t c : text)
 				bytes.push_back(uint8_t(c));
 			bytes.push_back(0);
-		} else {
+		}
+		else
+		{
 			Chars(text);
 			U8(0);
 			U8(0);
@@ -66,7 +74,8 @@ public:
 };
 
 // Distinct strings in order of first use; the id of a string is its position.
-class StringPool {
+class StringPool
+{
 public:
 	uint32_t Add(const std::u16string& text)
 	{
@@ -89,7 +98,8 @@ bool IsNarrowSafe(const std::u16string& text)
 
 void WriteValue(ImageWriter& out, uint32_t kind, const RdbValue& value)
 {
-	switch (kind) {
+	switch (kind)
+	{
 	case KindInteger:
 	case KindReal:
 	case KindReference:
@@ -115,12 +125,14 @@ void WriteRowValues(ImageWriter& out, const RdbTable& table, const RdbRow& row)
 // A NUL would end a pool string early and shift the ids of every later one.
 bool CheckText(const std::u16string& text, const std::string& where, std::string& error)
 {
-	if (text.size() > MaxTextLength) {
+	if (text.size() > MaxTextLength)
+	{
 		error = where + ": a text of " + std::to_string(text.size()) + " characters (at most " +
-		        std::to_string(MaxTextLength) + ")";
+			std::to_string(MaxTextLength) + ")";
 		return false;
 	}
-	if (text.find(u'\0') != std::u16string::npos) {
+	if (text.find(u'\0') != std::u16string::npos)
+	{
 		error = where + ": a text holds a NUL character";
 		return false;
 	}
@@ -139,34 +151,41 @@ bool CheckTable(const RdbTable& table, std::string& error)
 		for (const std::u16string& text : record)
 			if (!CheckText(text, "table " + name + ", row versions", error))
 				return false;
-	if (table.version < OldestTableVersion || table.version > NewestTableVersion) {
+	if (table.version < OldestTableVersion || table.version > NewestTableVersion)
+	{
 		error = "table " + name + ": version " + std::to_string(table.version) + " cannot be written (100 to 106)";
 		return false;
 	}
 	if (table.typeName.empty() || name == "." || name == ".." ||
-	    table.typeName.find_first_of(u"\\/:") != std::u16string::npos) {
+		table.typeName.find_first_of(u"\\/:") != std::u16string::npos)
+	{
 		error = "table \"" + name + "\": the type name must be a plain file name";
 		return false;
 	}
-	for (const RdbRow& row : table.rows) {
+	for (const RdbRow& row : table.rows)
+	{
 		const std::string where = "table " + name + ", row " + Utf16ToUtf8(row.name);
 		if (!CheckText(row.name, where, error))
 			return false;
-		if (row.present && row.id >= RowIdLimit) { // the reader never looks at an absent row's id
+		if (row.present && row.id >= RowIdLimit)
+		{ // the reader never looks at an absent row's id
 			error = where + ": id " + std::to_string(row.id) + " (ids stay below " + std::to_string(RowIdLimit) + ")";
 			return false;
 		}
-		if (row.values.size() != table.columns.size()) {
+		if (row.values.size() != table.columns.size())
+		{
 			error = "table " + name + ", row " + Utf16ToUtf8(row.name) + ": " + std::to_string(row.values.size()) +
-			        " values for " + std::to_string(table.columns.size()) + " columns";
+				" values for " + std::to_string(table.columns.size()) + " columns";
 			return false;
 		}
-		for (size_t c = 0; c < row.values.size(); ++c) {
+		for (size_t c = 0; c < row.values.size(); ++c)
+		{
 			const RdbValue& value = row.values[c];
 			const bool isText = table.columns[c].kind == KindString || table.columns[c].kind == KindText;
 			if (isText && !CheckText(value.text, where, error))
 				return false;
-			if (value.narrow && !IsNarrowSafe(value.text)) {
+			if (value.narrow && !IsNarrowSafe(value.text))
+			{
 				error = "table " + name + ", row " + Utf16ToUtf8(row.name) + ": narrow text outside Windows-1252";
 				return false;
 			}
@@ -177,7 +196,8 @@ bool CheckTable(const RdbTable& table, std::string& error)
 
 bool CheckDatabase(const RdbDatabase& database, std::string& error)
 {
-	if (database.indexVersion < OldestIndexVersion || database.indexVersion > NewestIndexVersion) {
+	if (database.indexVersion < OldestIndexVersion || database.indexVersion > NewestIndexVersion)
+	{
 		error = "index version " + std::to_string(database.indexVersion) + " cannot be written (100 to 102)";
 		return false;
 	}
@@ -189,13 +209,15 @@ bool CheckDatabase(const RdbDatabase& database, std::string& error)
 				return false;
 	// Table files are found case-insensitively, so two names that differ by case are one file.
 	std::set<std::string> seen;
-	for (const RdbTable& table : database.tables) {
+	for (const RdbTable& table : database.tables)
+	{
 		if (!CheckTable(table, error))
 			return false;
 		std::string folded = Utf16ToUtf8(table.typeName);
 		for (char& c : folded)
 			c = char(std::tolower(static_cast<unsigned char>(c)));
-		if (!seen.insert(folded).second) {
+		if (!seen.insert(folded).second)
+		{
 			error = "two tables are named " + Utf16ToUtf8(table.typeName);
 			return false;
 		}
@@ -214,10 +236,13 @@ std::vector<uint8_t> BuildIndexImage(const RdbDatabase& database)
 	out.String(u"");
 	if (version == 102)
 		out.String(u"");
-	if (version == 100) {
+	if (version == 100)
+	{
 		out.U32(0);
 		out.U32(0);
-	} else {
+	}
+	else
+	{
 		out.U8(0);
 		out.U8(0);
 	}
@@ -225,7 +250,8 @@ std::vector<uint8_t> BuildIndexImage(const RdbDatabase& database)
 	for (uint32_t id : database.ids)
 		out.U32(id);
 	out.U32(uint32_t(database.versions.size()));
-	for (const RdbVersionRecord& record : database.versions) {
+	for (const RdbVersionRecord& record : database.versions)
+	{
 		out.U32(0);
 		out.U32(record.value);
 		for (const std::u16string& text : record.texts)
@@ -274,7 +300,8 @@ std::vector<uint8_t> BuildTableImage(const RdbTable& table)
 	out.U64(TableHeaderSize);
 
 	ImageWriter strings;
-	for (const std::u16string& text : pool.strings) {
+	for (const std::u16string& text : pool.strings)
+	{
 		strings.Chars(text);
 		strings.U8(0);
 		strings.U8(0);
@@ -290,29 +317,37 @@ std::vector<uint8_t> BuildTableImage(const RdbTable& table)
 	for (const RdbColumn& column : table.columns)
 		out.U32(column.kind);
 
-	if (storesFlags) {
+	if (storesFlags)
+	{
 		out.PatchU64(columnSection, out.Size());
 		out.U32(uint32_t(rows.size()));
 		out.U32(uint32_t(table.rows.size()));
-		for (const RdbRow& row : table.rows) {
+		for (const RdbRow& row : table.rows)
+		{
 			out.U32(row.id);
 			out.U8(row.present ? 1 : 0);
 			if (row.present)
 				WriteRowValues(out, table, row);
 		}
-	} else {
+	}
+	else
+	{
 		out.U32(uint32_t(rows.size()));
-		for (const RdbRow* row : rows) {
+		for (const RdbRow* row : rows)
+		{
 			out.U32(row->id);
 			WriteRowValues(out, table, *row);
 		}
 	}
 
-	if (version == 100) {
+	if (version == 100)
+	{
 		for (uint32_t word : {uint32_t(table.typeFlag), 0u, uint32_t(table.secondFlag), uint32_t(table.thirdFlag), 0u, 0u})
 			out.U32(word);
 		out.U32(labelId);
-	} else {
+	}
+	else
+	{
 		for (bool flag : {table.typeFlag, false, table.secondFlag, table.thirdFlag, false})
 			out.U8(flag ? 1 : 0);
 		out.U32(0);
@@ -327,7 +362,8 @@ std::vector<uint8_t> BuildTableImage(const RdbTable& table)
 	for (uint32_t id : columnNameIds)
 		out.U32(id);
 
-	if (version == 106) {
+	if (version == 106)
+	{
 		out.U8(0);
 		out.U32(uint32_t(rowVersionIds.size()));
 		for (const auto& record : rowVersionIds)
@@ -335,11 +371,13 @@ std::vector<uint8_t> BuildTableImage(const RdbTable& table)
 				out.U32(id);
 	}
 
-	if (!storesFlags) {
+	if (!storesFlags)
+	{
 		out.PatchU64(columnSection, out.Size());
 		out.U32(uint32_t(rows.size()));
 		out.U32(uint32_t(rows.size()));
-		for (const RdbRow* row : rows) {
+		for (const RdbRow* row : rows)
+		{
 			out.U32(row->id);
 			out.U8(1);
 			WriteRowValues(out, table, *row);
@@ -359,7 +397,8 @@ bool WriteDatabase(const RdbDatabase& database, const std::string& indexPath, st
 	// The whole set is written aside before anything is renamed, and the index last: a failure
 	// leaves the old index with its own tables.
 	L_SafeSave save;
-	for (const RdbTable& table : database.tables) {
+	for (const RdbTable& table : database.tables)
+	{
 		L_String tablePath(folder);
 		L_String name;
 		name.SetWide(table.typeName.c_str(), uint32_t(table.typeName.size()));
@@ -370,7 +409,8 @@ bool WriteDatabase(const RdbDatabase& database, const std::string& indexPath, st
 			break;
 	}
 	const std::vector<uint8_t> image = BuildIndexImage(database);
-	if (!save.WriteBytes(index, image.data(), image.size()) || !save.Commit()) {
+	if (!save.WriteBytes(index, image.data(), image.size()) || !save.Commit())
+	{
 		error = save.GetFailure();
 		return false;
 	}
@@ -380,28 +420,39 @@ bool WriteDatabase(const RdbDatabase& database, const std::string& indexPath, st
 bool Utf8ToUtf16(const std::string& in, std::u16string& out)
 {
 	out.clear();
-	for (size_t i = 0; i < in.size();) {
+	for (size_t i = 0; i < in.size();)
+	{
 		const unsigned char lead = static_cast<unsigned char>(in[i]);
 		uint32_t code;
 		size_t extra;
-		if (lead < 0x80) {
+		if (lead < 0x80)
+		{
 			code = lead;
 			extra = 0;
-		} else if ((lead & 0xE0) == 0xC0) {
+		}
+		else if ((lead & 0xE0) == 0xC0)
+		{
 			code = lead & 0x1F;
 			extra = 1;
-		} else if ((lead & 0xF0) == 0xE0) {
+		}
+		else if ((lead & 0xF0) == 0xE0)
+		{
 			code = lead & 0x0F;
 			extra = 2;
-		} else if ((lead & 0xF8) == 0xF0) {
+		}
+		else if ((lead & 0xF8) == 0xF0)
+		{
 			code = lead & 0x07;
 			extra = 3;
-		} else {
+		}
+		else
+		{
 			return false;
 		}
 		if (i + extra >= in.size())
 			return false;
-		for (size_t k = 1; k <= extra; ++k) {
+		for (size_t k = 1; k <= extra; ++k)
+		{
 			const unsigned char next = static_cast<unsigned char>(in[i + k]);
 			if ((next & 0xC0) != 0x80)
 				return false;
@@ -410,11 +461,14 @@ bool Utf8ToUtf16(const std::string& in, std::u16string& out)
 		static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
 		if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
 			return false;
-		if (code >= 0x10000) {
+		if (code >= 0x10000)
+		{
 			code -= 0x10000;
 			out.push_back(char16_t(0xD800 + (code >> 10)));
 			out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-		} else {
+		}
+		else
+		{
 			out.push_back(char16_t(code));
 		}
 		i += extra + 1;
@@ -425,22 +479,31 @@ bool Utf8ToUtf16(const std::string& in, std::u16string& out)
 std::string Utf16ToUtf8(const std::u16string& in)
 {
 	std::string out;
-	for (size_t i = 0; i < in.size(); ++i) {
+	for (size_t i = 0; i < in.size(); ++i)
+	{
 		uint32_t code = in[i];
-		if (code >= 0xD800 && code < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
+		if (code >= 0xD800 && code < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000)
+		{
 			code = 0x10000 + ((code - 0xD800) << 10) + (in[i + 1] - 0xDC00);
 			++i;
 		}
-		if (code < 0x80) {
+		if (code < 0x80)
+		{
 			out.push_back(char(code));
-		} else if (code < 0x800) {
+		}
+		else if (code < 0x800)
+		{
 			out.push_back(char(0xC0 | (code >> 6)));
 			out.push_back(char(0x80 | (code & 0x3F)));
-		} else if (code < 0x10000) {
+		}
+		else if (code < 0x10000)
+		{
 			out.push_back(char(0xE0 | (code >> 12)));
 			out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
 			out.push_back(char(0x80 | (code & 0x3F)));
-		} else {
+		}
+		else
+		{
 			out.push_back(char(0xF0 | (code >> 18)));
 			out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
 			out.push_back(char(0x80 | ((code >> 6) & 0x3F)));

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace rdbgen {
+namespace rdbgen
+{
 
 // Offsets inside the 40-byte table header.
 constexpr uint32_t TableHeaderSize = 40;

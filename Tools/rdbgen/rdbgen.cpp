@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int Usage()
 {
 	std::fprintf(stderr, "usage: rdbgen -o INDEX.rdx [--index-version 100..102] [--table-version 100..106] "
-	                     "[--title TEXT] INPUT.json|FOLDER...\n");
+						 "[--title TEXT] INPUT.json|FOLDER...\n");
 	return ExitBadArguments;
 }
 
@@ -55,26 +56,38 @@ int main(int argc, char** argv)
 	uint32_t tableVersion = rdbgen::NewestTableVersion;
 	bool haveIndexVersion = false, haveTitle = false;
 	std::vector<std::string> inputs;
-	for (int i = 1; i < argc; ++i) {
+	for (int i = 1; i < argc; ++i)
+	{
 		const std::string argument = argv[i];
 		const bool hasValue = i + 1 < argc;
-		if ((argument == "-o" || argument == "--output") && hasValue) {
+		if ((argument == "-o" || argument == "--output") && hasValue)
+		{
 			output = argv[++i];
-		} else if (argument == "--index-version" && hasValue) {
+		}
+		else if (argument == "--index-version" && hasValue)
+		{
 			if (!ParseCommandNumber("rdbgen", "--index-version", argv[++i], rdbgen::OldestIndexVersion,
-			        rdbgen::NewestIndexVersion, indexVersion))
+					rdbgen::NewestIndexVersion, indexVersion))
 				return ExitBadArguments;
 			haveIndexVersion = true;
-		} else if (argument == "--table-version" && hasValue) {
+		}
+		else if (argument == "--table-version" && hasValue)
+		{
 			if (!ParseCommandNumber("rdbgen", "--table-version", argv[++i], rdbgen::OldestTableVersion,
-			        rdbgen::NewestTableVersion, tableVersion))
+					rdbgen::NewestTableVersion, tableVersion))
 				return ExitBadArguments;
-		} else if (argument == "--title" && hasValue) {
+		}
+		else if (argument == "--title" && hasValue)
+		{
 			title = argv[++i];
 			haveTitle = true;
-		} else if (!argument.empty() && argument[0] == '-') {
+		}
+		else if (!argument.empty() && argument[0] == '-')
+		{
 			return Usage();
-		} else {
+		}
+		else
+		{
 			inputs.push_back(argument);
 		}
 	}
@@ -82,31 +95,39 @@ int main(int argc, char** argv)
 		return Usage();
 
 	std::vector<std::string> files;
-	for (const std::string& input : inputs) {
+	for (const std::string& input : inputs)
+	{
 		std::error_code code;
-		if (std::filesystem::is_directory(input, code)) {
+		if (std::filesystem::is_directory(input, code))
+		{
 			std::vector<std::string> found;
 			for (const auto& entry : std::filesystem::directory_iterator(input, code))
 				if (entry.path().extension() == ".json")
 					found.push_back(entry.path().string());
 			std::sort(found.begin(), found.end());
 			files.insert(files.end(), found.begin(), found.end());
-		} else {
+		}
+		else
+		{
 			files.push_back(input);
 		}
 	}
 
 	rdbgen::RdbDatabase database;
 	std::string error;
-	for (const std::string& path : files) {
+	for (const std::string& path : files)
+	{
 		std::string text;
-		if (!ReadText(path, text)) {
+		if (!ReadText(path, text))
+		{
 			std::fprintf(stderr, "rdbgen: cannot read %s\n", path.c_str());
 			return ExitFailed;
 		}
-		if (rdbgen::IsDatabaseJson(text)) {
+		if (rdbgen::IsDatabaseJson(text))
+		{
 			rdbgen::RdbDatabase part;
-			if (!rdbgen::ParseDatabaseJson(text, tableVersion, part, error)) {
+			if (!rdbgen::ParseDatabaseJson(text, tableVersion, part, error))
+			{
 				std::fprintf(stderr, "rdbgen: %s: %s\n", path.c_str(), error.c_str());
 				return ExitFailed;
 			}
@@ -116,9 +137,12 @@ int main(int argc, char** argv)
 			database.versions = part.versions;
 			for (rdbgen::RdbTable& table : part.tables)
 				database.tables.push_back(std::move(table));
-		} else {
+		}
+		else
+		{
 			rdbgen::RdbTable table;
-			if (!rdbgen::ParseTableJson(text, tableVersion, table, error)) {
+			if (!rdbgen::ParseTableJson(text, tableVersion, table, error))
+			{
 				std::fprintf(stderr, "rdbgen: %s: %s\n", path.c_str(), error.c_str());
 				return ExitFailed;
 			}
@@ -127,11 +151,13 @@ int main(int argc, char** argv)
 	}
 	if (haveIndexVersion)
 		database.indexVersion = indexVersion;
-	if (haveTitle && !rdbgen::Utf8ToUtf16(title, database.title)) {
+	if (haveTitle && !rdbgen::Utf8ToUtf16(title, database.title))
+	{
 		std::fprintf(stderr, "rdbgen: the title is not UTF-8\n");
 		return ExitFailed;
 	}
-	if (!rdbgen::WriteDatabase(database, output, error)) {
+	if (!rdbgen::WriteDatabase(database, output, error))
+	{
 		std::fprintf(stderr, "rdbgen: %s\n", error.c_str());
 		return ExitFailed;
 	}

@@ -67,9 +67,13 @@ void AppendNameTable(std::vector<uint8_t>& out, const std::vector<L_String>& nam
 // Names that differ only in case share one table row, spelled as the first of them.
 std::vector<L_String> Distinct(std::vector<L_String> names)
 {
-	const auto before = [](const L_String& a, const L_String& b) { return WideCompareNoCase(a.GetText(), b.GetText()) < 0; };
-	const auto same = [](const L_String& a, const L_String& b) { return WideCompareNoCase(a.GetText(), b.GetText()) == 0; };
-	names.erase(std::remove_if(names.begin(), names.end(), [](const L_String& name) { return name.IsEmpty(); }), names.end());
+	const auto before = [](const L_String& a, const L_String& b)
+	{ return WideCompareNoCase(a.GetText(), b.GetText()) < 0; };
+	const auto same = [](const L_String& a, const L_String& b)
+	{ return WideCompareNoCase(a.GetText(), b.GetText()) == 0; };
+	names.erase(std::remove_if(names.begin(), names.end(), [](const L_String& name)
+					{ return name.IsEmpty(); }),
+		names.end());
 	std::stable_sort(names.begin(), names.end(), before);
 	names.erase(std::unique(names.begin(), names.end(), same), names.end());
 	return names;
@@ -103,7 +107,8 @@ bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archi
 		named.push_back(entry);
 	}
 	std::stable_sort(named.begin(), named.end(),
-		[](const NamedMember& a, const NamedMember& b) { return WideCompareNoCase(a.full.GetText(), b.full.GetText()) < 0; });
+		[](const NamedMember& a, const NamedMember& b)
+		{ return WideCompareNoCase(a.full.GetText(), b.full.GetText()) < 0; });
 	for (size_t i = 1; i < named.size(); ++i)
 	{
 		if (WideCompareNoCase(named[i - 1].full.GetText(), named[i].full.GetText()) == 0)

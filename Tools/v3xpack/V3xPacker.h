@@ -9,9 +9,9 @@
 
 struct V3xMember
 {
-	std::string name;           // "folder\file" (UTF-8, '\' separators) or just "file"
+	std::string name; // "folder\file" (UTF-8, '\' separators) or just "file"
 	std::vector<uint8_t> bytes;
-	bool packed = true;         // store as a compressed block when that makes it smaller
+	bool packed = true; // store as a compressed block when that makes it smaller
 };
 
 // Where the parts of a built archive start, so that tests can damage them on purpose.
@@ -55,5 +55,4 @@ constexpr V3xContentArchive V3X_CONTENT_ARCHIVES[] = {
 	{"Archives\\UVAs.V3X", "Archives\\UVAs"},
 	{"Archives\\TextureAnimations.V3X", "Archives\\TextureAnimations"},
 	{"Archives\\SoundEffects.V3X", "Archives\\Sound\\SoundEffects"},
-	{"Archives\\Cloths.V3X", "Archives\\Cloths"},
-};
+	{"Archives\\Cloths.V3X", "Archives\\Cloths"}};

@@ -57,8 +57,10 @@ TEST(EditBrush, SmallBrushesWeighFromTheCellCornerAtTheCentre)
 TEST(EditBrush, FiveByThreeFallsLinearlyToZeroAtTheEllipse)
 {
 	const CEditBrush brush = Brush(5, 3);
-	for (uint32_t y = 0; y < 3; ++y) {
-		for (uint32_t x = 0; x < 5; ++x) {
+	for (uint32_t y = 0; y < 3; ++y)
+	{
+		for (uint32_t x = 0; x < 5; ++x)
+		{
 			// With falloff 0.5 the weight is 1 - (the distance over the ellipse's radius).
 			const double u = (double(x) - 2.5) / 2.5, v = (double(y) - 1.5) / 1.5;
 			const double expected = std::max(0.0, 1.0 - std::sqrt(u * u + v * v));
@@ -71,7 +73,8 @@ TEST(EditBrush, FiveByThreeFallsLinearlyToZeroAtTheEllipse)
 
 	// Softness 0: every cell inside the ellipse weighs 1.
 	const CEditBrush hard = Brush(5, 3, 0.0f);
-	for (uint32_t y = 0; y < 3; ++y) {
+	for (uint32_t y = 0; y < 3; ++y)
+	{
 		for (uint32_t x = 0; x < 5; ++x)
 			EXPECT_EQ(hard.GetWeight(x, y), brush.GetWeight(x, y) > 0.0f ? 1.0f : 0.0f) << x << ", " << y;
 	}
@@ -84,7 +87,8 @@ TEST(EditBrush, TheFalloffIsTheCurvesValueAtHalfTheRadius)
 		float falloff;
 		float weight;
 	};
-	for (const Case c : {Case{0.25f, 0.75f}, Case{0.5f, 0.5f}, Case{0.75f, 0.25f}}) {
+	for (const Case c : {Case{0.25f, 0.75f}, Case{0.5f, 0.5f}, Case{0.75f, 0.25f}})
+	{
 		// Cell (4, 2) of an 8 x 8 brush lies straight above the centre (4, 4), radius 4.
 		EXPECT_NEAR(Brush(8, 8, 1.0f, c.falloff).GetWeight(4, 2), c.weight, 1e-6) << c.falloff;
 		EXPECT_NEAR(FalloffPower(c.falloff, 0.5f), 1.0f - c.weight, 1e-6);
@@ -124,14 +128,15 @@ TEST(EditBrush, CopiesTakeTheWeightsOrNone)
 	EXPECT_EQ(constructed.GetWeight(2, 1), source.GetWeight(2, 1));
 }
 
-constexpr L_Color Face{0xFFD4D0C8u};   // 212, 208, 200
+constexpr L_Color Face{0xFFD4D0C8u}; // 212, 208, 200
 constexpr L_Color Colour{0xFFFF0000u}; // red
 constexpr L_Color Untouched{0xFF123456u};
 
 L_Color GoldenColour(char key)
 {
-	switch (key) {
-	case 'F': return Face;                // weight 0
+	switch (key)
+	{
+	case 'F': return Face; // weight 0
 	case '1': return L_Color(0xFFE18E89u); // weight 0.3136: 225.49, 142.77, 137.28
 	case '2': return L_Color(0xFFEE504Du); // weight 0.6113: 238.28, 80.86, 77.75
 	default: return Untouched;
@@ -157,7 +162,8 @@ TEST(EditBrush, PaintWeightsBlendsTheButtonFaceTowardsTheColourPerCell)
 	brush.height = 3;
 	brush.PaintWeights(L_ScreenRect{1, 1, 11, 7}, pixels, Face, Colour);
 	EXPECT_TRUE(brush.HasWeights()); // computed on the way
-	for (int y = 0; y < 8; ++y) {
+	for (int y = 0; y < 8; ++y)
+	{
 		for (int x = 0; x < 12; ++x)
 			EXPECT_EQ(pixels.GetPixel(x, y).value, GoldenColour(golden[y][x]).value) << x << ", " << y;
 	}

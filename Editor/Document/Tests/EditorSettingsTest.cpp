@@ -120,7 +120,8 @@ TEST(EditorSettings, TheEffectBackgroundFollowsTheObjectBackgroundAndZeroKeepsTh
 		{"both", Blue, Green, uint32_t(Blue), uint32_t(Green)},
 		{"an effect colour of 0", Blue, 0, uint32_t(Blue), ButtonFace.value},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		SCOPED_TRACE(c.what);
 		MemorySettingsStore store;
 		if (c.object != NotStored)

@@ -47,7 +47,8 @@ TEST_F(HistoryListModelTest, OnlyCategoriesZeroToElevenHaveAnImage)
 		int32_t image;
 	};
 	const Case cases[] = {{-1, -1}, {-2, -1}, {0, 0}, {1, 1}, {11, 11}, {12, -1}, {19, -1}};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		SCOPED_TRACE(c.category);
 		history.ResetHistory(false);
 		Add("Action", 8, c.category);
@@ -59,7 +60,8 @@ TEST_F(HistoryListModelTest, OnlyCategoriesZeroToElevenHaveAnImage)
 
 TEST_F(HistoryListModelTest, LinesFollowEveryAddAndNeverNameATrimmedEntry)
 {
-	for (int i = 1; i <= 11; ++i) {
+	for (int i = 1; i <= 11; ++i)
+	{
 		const std::string name = "A" + std::to_string(i);
 		const int refills = host.refills;
 		Add(name.c_str());
@@ -114,7 +116,8 @@ TEST(HistoryCaption, IsInBytesKilobytesOrMegabytesWhateverTheLocale)
 #endif
 	const std::string previous = std::setlocale(LC_ALL, nullptr);
 	const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-	if (german) {
+	if (german)
+	{
 		char probe[16];
 		std::snprintf(probe, sizeof probe, "%.2f", 2.0);
 		EXPECT_STREQ(probe, "2,00") << "the locale is active";
@@ -133,7 +136,8 @@ TEST(HistoryCaption, IsInBytesKilobytesOrMegabytesWhateverTheLocale)
 		{1048576, "History (1.00 Mb)"},
 		{5u * 1048576 / 2, "History (2.50 Mb)"},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		L_String caption;
 		CHistoryListModel::FormatCaption(c.bytes, caption);
 		EXPECT_EQ(std::string(caption.GetNarrow()), c.caption) << c.bytes;

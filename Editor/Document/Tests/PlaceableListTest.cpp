@@ -61,10 +61,12 @@ const L_Vector AlongY{0.0f, 1.0f, 0.0f};
 
 TEST(ItemListById, InsertKeepsIdOrderAndEqualIdsInInsertionOrder)
 {
-	for (const bool ascending : {true, false}) {
+	for (const bool ascending : {true, false})
+	{
 		std::vector<std::unique_ptr<CWorldItem>> items;
 		L_PointerList list;
-		for (uint32_t id : {5u, 3u, 9u, 3u}) {
+		for (uint32_t id : {5u, 3u, 9u, 3u})
+		{
 			items.push_back(std::make_unique<CWorldItem>());
 			items.back()->SetId(id);
 			InsertItemById(items.back().get(), list, ascending);
@@ -81,11 +83,14 @@ TEST(ItemListById, InsertKeepsIdOrderAndEqualIdsInInsertionOrder)
 TEST(ItemListById, BinarySearchAnswersAsALinearScan)
 {
 	// Odd ids, with the all-ones id last, so every even id falls in a gap or past an end.
-	for (const uint32_t count : {0u, 1u, 2u, 3u, 1000u}) {
-		for (const bool ascending : {true, false}) {
+	for (const uint32_t count : {0u, 1u, 2u, 3u, 1000u})
+	{
+		for (const bool ascending : {true, false})
+		{
 			std::vector<std::unique_ptr<CWorldItem>> items;
 			L_PointerList list;
-			for (uint32_t i = 0; i < count; ++i) {
+			for (uint32_t i = 0; i < count; ++i)
+			{
 				items.push_back(std::make_unique<CWorldItem>());
 				items.back()->SetId(i + 1 == count && count > 2 ? CWorldItem::NoId : 2 * i + 1);
 				InsertItemById(items.back().get(), list, ascending);
@@ -95,7 +100,8 @@ TEST(ItemListById, BinarySearchAnswersAsALinearScan)
 				probes.push_back(id);
 			probes.push_back(CWorldItem::NoId);
 			probes.push_back(CWorldItem::NoId - 1);
-			for (const uint32_t id : probes) {
+			for (const uint32_t id : probes)
+			{
 				const L_PointerList::Node* expected = nullptr;
 				for (const L_PointerList::Node* node = list.GetHead(); node != nullptr; node = node->next)
 					if (ItemOfNode(node)->GetId() == id)
@@ -114,10 +120,12 @@ TEST(ItemListById, BinarySearchAnswersAsALinearScan)
 	TestList list;
 	for (uint32_t i = 0; i < 1000; ++i)
 		list.Add(2 * i + 1);
-	for (uint32_t id = 0; id < 2002; ++id) {
+	for (uint32_t id = 0; id < 2002; ++id)
+	{
 		const CWorldItem* item = list.FindItem(id);
 		ASSERT_EQ(item != nullptr, id % 2 == 1 && id < 2000) << id;
-		if (item != nullptr) {
+		if (item != nullptr)
+		{
 			ASSERT_EQ(item->GetId(), id);
 		}
 	}
@@ -129,7 +137,8 @@ TEST(PlaceableList, SelectAndDeselectTwice)
 	CWorldItem* nine = list.Add(9);
 	CWorldItem* three = list.Add(3);
 	CWorldItem* five = list.Add(5);
-	for (int round = 0; round < 2; ++round) {
+	for (int round = 0; round < 2; ++round)
+	{
 		list.SelectItem(nine);
 		list.SelectItem(three);
 		list.SelectItem(five);
@@ -198,7 +207,8 @@ TEST_F(PickTest, PickItemFollowsAddAndToggle)
 		{"add on nothing keeps", {3}, false, true, false, 50.0f, false, {3}},
 		{"item 3 alone on the ray", {}, false, false, false, 10.0f, true, {3}},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		SCOPED_TRACE(c.what);
 		m_list.ClearSelection();
 		Select(c.before);
@@ -278,7 +288,8 @@ TEST(PlaceableList, VisibleItemsAndTheGround)
 		void UpdateVisibility() override { SetVisible(GetId() % 2); }
 	};
 	TestList list;
-	for (uint32_t id : {6u, 3u, 5u, 2u}) {
+	for (uint32_t id : {6u, 3u, 5u, 2u})
+	{
 		CWorldItem* item = new HalfVisible;
 		item->SetId(id);
 		InsertItemById(item, list.GetAllItems(), true);
@@ -346,12 +357,12 @@ TEST_F(SelectInVolumeTest, SelectsTheVisibleItemsInsideTheRectangle)
 	ASSERT_TRUE(Start());
 	TestList list;
 	list.Init(nullptr);
-	list.Add(1, {-3.0f, 20.0f, 0.0f});        // inside the left half
-	list.Add(2, {3.0f, 20.0f, 0.0f});         // right half
+	list.Add(1, {-3.0f, 20.0f, 0.0f}); // inside the left half
+	list.Add(2, {3.0f, 20.0f, 0.0f}); // right half
 	list.Add(3, {-3.0f, 20.0f, 0.0f}, false); // inside, but hidden
-	list.Add(4, {-3.0f, -20.0f, 0.0f});       // behind the camera
-	list.Add(5, {0.5f, 20.0f, 0.0f});         // right of the middle, its sphere reaching over
-	list.Add(6, {-30.0f, 20.0f, 0.0f});       // far to the left, outside the view
+	list.Add(4, {-3.0f, -20.0f, 0.0f}); // behind the camera
+	list.Add(5, {0.5f, 20.0f, 0.0f}); // right of the middle, its sphere reaching over
+	list.Add(6, {-30.0f, 20.0f, 0.0f}); // far to the left, outside the view
 	list.UpdateVisibleItems();
 	list.SelectItem(list.FindItem(2));
 

@@ -29,7 +29,8 @@ TEST(ScriptNameRegistry, GrowsByTenFromAHundredKeepingEveryIndex)
 	for (int i = 0; i < 101; ++i)
 		ASSERT_TRUE(registry.Add(L_String("Name %d", i)));
 	EXPECT_EQ(registry.GetNames().GetCapacity(), 110u);
-	for (uint32_t i = 0; i < 101; ++i) {
+	for (uint32_t i = 0; i < 101; ++i)
+	{
 		uint32_t index = 9999;
 		ASSERT_TRUE(registry.GetNames().Find(L_String("Name %d", int(i)), index));
 		ASSERT_EQ(index, i);
@@ -80,7 +81,8 @@ TEST(ScriptNameRegistry, ANameInAnotherCaseIsInUse)
 		{"the item's own name in another case", "gate", "GATE", true, {"Door", "GATE"}},
 		{"the item's own name", "Door", "Door", true, {"gate", "Door"}},
 	};
-	for (const Case& c : renames) {
+	for (const Case& c : renames)
+	{
 		CScriptNameRegistry names;
 		names.Add("gate");
 		names.Add("Door");
@@ -120,7 +122,8 @@ TEST(ScriptNameRegistry, LoadedNamesAreWrittenAgainUntilFree)
 		{"", "", true},
 		{"", "", false},
 	};
-	for (const Step& step : steps) {
+	for (const Step& step : steps)
+	{
 		L_String name(step.stored);
 		EXPECT_EQ(registry.AddLoadedName(name), step.own) << step.given;
 		EXPECT_STREQ(name.GetNarrow(), step.given);
@@ -133,7 +136,8 @@ TEST(ScriptNameRegistry, LoadedNamesAreWrittenAgainUntilFree)
 	const CNameList& names = registry.GetNames();
 	table.Build(&names[0], names.GetCount());
 	EXPECT_EQ(table.GetCount(), names.GetCount());
-	for (uint32_t i = 0; i < names.GetCount(); ++i) {
+	for (uint32_t i = 0; i < names.GetCount(); ++i)
+	{
 		uint32_t index = 0;
 		ASSERT_TRUE(table.Find(names[i], index));
 		EXPECT_TRUE(*table.GetAt(index) == names[i]) << names[i].GetNarrow();

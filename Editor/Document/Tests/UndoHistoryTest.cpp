@@ -102,7 +102,8 @@ TEST_F(UndoHistoryTest, TheSizeTrimNeedsFourEntriesAndTwentyMegabytes)
 		{"three entries never", {8, 0xFFFFFF00u}, false},
 		{"sums beyond 32 bits still trim", {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, true},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		SCOPED_TRACE(c.what);
 		history.ResetHistory(false);
 		for (size_t i = 0; i < c.actionSizes.size(); ++i)
@@ -231,7 +232,8 @@ TEST_F(UndoHistoryTest, TargetsThatAreNotAWayChangeAndRefreshNothing)
 		{"the current node", history.GetCurrentNode()},
 		{"a node of another history", other.GetCurrentNode()},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		SCOPED_TRACE(c.what);
 		log.clear();
 		const int walks = host.walks;

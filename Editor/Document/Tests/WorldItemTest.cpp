@@ -127,7 +127,8 @@ TEST_F(WorldItemTest, HeightOffsetKeepsTheGroundHeight)
 		{"a negative offset lowers", true, -1.5f, 4.5f, false},
 	};
 	CWorldItem item;
-	for (const Step& step : steps) {
+	for (const Step& step : steps)
+	{
 		if (step.setOffset)
 			item.SetHeightOffset(step.value);
 		else
@@ -161,7 +162,8 @@ TEST_F(WorldItemTest, IdComparisonsAreUnsigned)
 		{3u, 5u, false, true, false},
 		{0u, 4294967294u, false, true, false},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		CWorldItem a, b;
 		a.SetId(c.a);
 		b.SetId(c.b);
@@ -222,14 +224,22 @@ void Multiply(const Matrix3& a, const Matrix3& b, Matrix3& out)
 }
 
 const float AngleTriples[][3] = {
-	{0.0f, 0.0f, 0.0f}, {90.0f, 0.0f, 0.0f}, {0.0f, 90.0f, 0.0f}, {0.0f, 0.0f, 90.0f}, {90.0f, 90.0f, 0.0f},
-	{30.0f, -45.0f, 60.0f}, {-120.0f, 15.0f, 200.0f}, {10.0f, 80.0f, -170.0f}, {359.0f, 1.0f, 45.5f},
+	{0.0f, 0.0f, 0.0f},
+	{90.0f, 0.0f, 0.0f},
+	{0.0f, 90.0f, 0.0f},
+	{0.0f, 0.0f, 90.0f},
+	{90.0f, 90.0f, 0.0f},
+	{30.0f, -45.0f, 60.0f},
+	{-120.0f, 15.0f, 200.0f},
+	{10.0f, 80.0f, -170.0f},
+	{359.0f, 1.0f, 45.5f},
 };
 
 TEST_F(WorldItemTest, OrientationFromAnglesTurnsAboutXThenYThenZ)
 {
 	const L_Vector probes[] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.3f, -0.5f, 0.8f}};
-	for (const auto& angles : AngleTriples) {
+	for (const auto& angles : AngleTriples)
+	{
 		CWorldItem item;
 		item.SetAngles(angles[0], angles[1], angles[2]);
 		L_Quaternion q;
@@ -241,7 +251,8 @@ TEST_F(WorldItemTest, OrientationFromAnglesTurnsAboutXThenYThenZ)
 		AxisMatrix(2, angles[2], rz);
 		Multiply(rz, ry, zy);
 		Multiply(zy, rx, expected);
-		for (const L_Vector& probe : probes) {
+		for (const L_Vector& probe : probes)
+		{
 			L_Vector turned = probe;
 			L_Quaternion::Rotate(q, turned);
 			const double want[3] = {
@@ -258,7 +269,8 @@ TEST_F(WorldItemTest, OrientationFromAnglesTurnsAboutXThenYThenZ)
 
 TEST_F(WorldItemTest, AnglesFromOrientationGiveTheSameRotationBack)
 {
-	for (const auto& angles : AngleTriples) {
+	for (const auto& angles : AngleTriples)
+	{
 		CWorldItem item, copy;
 		item.SetAngles(angles[0], angles[1], angles[2]);
 		L_Quaternion q, back;
@@ -295,7 +307,8 @@ TEST(PlayerSettings, ResetRestoresTheSlotDefaults)
 		stance = CPlayerSettings::StanceAllied;
 	slot.inUse = 1;
 	slot.Reset();
-	for (const CPlayerSettings* settings : {&fresh, &slot}) {
+	for (const CPlayerSettings* settings : {&fresh, &slot})
+	{
 		EXPECT_EQ(settings->playerIndex, -1);
 		EXPECT_EQ(settings->clan, 0);
 		EXPECT_EQ(settings->teamColor, 0);

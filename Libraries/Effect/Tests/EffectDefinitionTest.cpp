@@ -55,7 +55,7 @@ TEST(EffectDefinition, TheEmptyDefinitionIs52Bytes)
 	EngineStartup();
 	// Duration 2000, range 100, looping, every count 0, reserved word set (ignored).
 	const Bytes empty = FromHex("514D5244 45465444 0000803F D0070000 64000000 01000000"
-	                            "00000000 00000000 00000000 00000000 00000000 00000000 EEEEEEEE");
+								"00000000 00000000 00000000 00000000 00000000 00000000 EEEEEEEE");
 	ASSERT_EQ(empty.size(), 52u);
 	L_EffectDefinition definition;
 	ASSERT_TRUE(ReadDefinition(empty, definition));

@@ -49,8 +49,8 @@ TEST(EffectKeyTrack, InsertOrdersByTimeCutsLateTimesAndRefusesEqualOnes)
 		walked[i] = t.Id(t.track.NextKey());
 	EXPECT_EQ(std::vector<int>(walked, walked + 5), std::vector<int>(order, order + 5));
 	EXPECT_EQ(t.track.NextKey(), nullptr); // past the end of a track that does not loop
-	EXPECT_EQ(t.Find(0.5f), 0);            // the first of the two equal times
-	EXPECT_EQ(t.Find(1.0f), 3);            // equal stored times: the later key is in force
+	EXPECT_EQ(t.Find(0.5f), 0); // the first of the two equal times
+	EXPECT_EQ(t.Find(1.0f), 3); // equal stored times: the later key is in force
 }
 
 TEST(EffectKeyTrack, FindKeyForwardAndBackwardFromTheCursor)
@@ -63,7 +63,7 @@ TEST(EffectKeyTrack, FindKeyForwardAndBackwardFromTheCursor)
 	};
 	// One sequence, so each look-up starts where the one before left the cursor.
 	const Case cases[] = {{0.0f, 0}, {0.1f, 0}, {0.2f, 1}, {0.39f, 1}, {0.41f, 2}, {0.95f, 4}, {5.0f, 4},
-	                      {0.79f, 3}, {0.6f, 3}, {0.5f, 2}, {0.05f, 0}, {0.8f, 4}, {0.21f, 1}, {-0.1f, -1}};
+		{0.79f, 3}, {0.6f, 3}, {0.5f, 2}, {0.05f, 0}, {0.8f, 4}, {0.21f, 1}, {-0.1f, -1}};
 	for (const Case& c : cases)
 		EXPECT_EQ(t.Find(c.time), c.key) << c.time;
 }

@@ -136,7 +136,7 @@ TEST_F(UVAnimationTest, RefusesWrongTagsLowVersionsAndShortFiles)
 	L_UVAnimation animation;
 	EXPECT_FALSE(ReadUvad(FromHex("514D5244 54414E4D 0000803F"), animation)); // "TANM"
 	EXPECT_FALSE(ReadUvad(FromHex("514D5245 55564144 0000803F"), animation)); // magic
-	EXPECT_FALSE(ReadUvad(Uvad("0000003F", Version1Body), animation));        // 0.5
+	EXPECT_FALSE(ReadUvad(Uvad("0000003F", Version1Body), animation)); // 0.5
 	const Bytes whole = Uvad("00004040", (std::string(Version1Body) + "00010000").c_str());
 	for (size_t size = 0; size < whole.size(); ++size)
 	{
@@ -155,17 +155,48 @@ TEST_F(UVAnimationTest, EqualsComparesEveryAnimationFieldButIndexAndTexels)
 	EXPECT_TRUE(base.Equals(same));
 	using Change = void (*)(L_UVAnimation&);
 	const Change changes[] = {
-		[](L_UVAnimation& a) { a.frameCount = 2; },      [](L_UVAnimation& a) { a.columns = 2; },
-		[](L_UVAnimation& a) { a.frameTime = 1; },       [](L_UVAnimation& a) { a.frameTimeRange = 1; },
-		[](L_UVAnimation& a) { a.startU = 1; },          [](L_UVAnimation& a) { a.startV = 1; },
-		[](L_UVAnimation& a) { a.frameWidth = 2; },      [](L_UVAnimation& a) { a.frameHeight = 2; },
-		[](L_UVAnimation& a) { a.scrollU = 1; },         [](L_UVAnimation& a) { a.scrollV = 1; },
-		[](L_UVAnimation& a) { a.scrollURange = 1; },    [](L_UVAnimation& a) { a.scrollVRange = 1; },
-		[](L_UVAnimation& a) { a.startFrameMode = 1; },  [](L_UVAnimation& a) { a.rotation = 1; },
-		[](L_UVAnimation& a) { a.playMode = 1; },        [](L_UVAnimation& a) { a.flip = 1; },
-		[](L_UVAnimation& a) { a.tiling = 1; },          [](L_UVAnimation& a) { a.randomOrientation = 1; },
-		[](L_UVAnimation& a) { a.vertexLayout = 1; },    [](L_UVAnimation& a) { a.option = 0; },
-		[](L_UVAnimation& a) { a.gutter = 1; },
+		[](L_UVAnimation& a)
+		{ a.frameCount = 2; },
+		[](L_UVAnimation& a)
+		{ a.columns = 2; },
+		[](L_UVAnimation& a)
+		{ a.frameTime = 1; },
+		[](L_UVAnimation& a)
+		{ a.frameTimeRange = 1; },
+		[](L_UVAnimation& a)
+		{ a.startU = 1; },
+		[](L_UVAnimation& a)
+		{ a.startV = 1; },
+		[](L_UVAnimation& a)
+		{ a.frameWidth = 2; },
+		[](L_UVAnimation& a)
+		{ a.frameHeight = 2; },
+		[](L_UVAnimation& a)
+		{ a.scrollU = 1; },
+		[](L_UVAnimation& a)
+		{ a.scrollV = 1; },
+		[](L_UVAnimation& a)
+		{ a.scrollURange = 1; },
+		[](L_UVAnimation& a)
+		{ a.scrollVRange = 1; },
+		[](L_UVAnimation& a)
+		{ a.startFrameMode = 1; },
+		[](L_UVAnimation& a)
+		{ a.rotation = 1; },
+		[](L_UVAnimation& a)
+		{ a.playMode = 1; },
+		[](L_UVAnimation& a)
+		{ a.flip = 1; },
+		[](L_UVAnimation& a)
+		{ a.tiling = 1; },
+		[](L_UVAnimation& a)
+		{ a.randomOrientation = 1; },
+		[](L_UVAnimation& a)
+		{ a.vertexLayout = 1; },
+		[](L_UVAnimation& a)
+		{ a.option = 0; },
+		[](L_UVAnimation& a)
+		{ a.gutter = 1; },
 	};
 	for (size_t i = 0; i < std::size(changes); ++i)
 	{
@@ -230,7 +261,7 @@ TEST_F(UVAnimationTest, NothingRunsBeforeTheStartOrWithoutADefinition)
 	EXPECT_EQ(instance.GetFrame(), 0u);
 	instance.SetStartTime(0);
 	instance.SetStartTime(200); // the first start counts
-	instance.Update(0);         // no time passed
+	instance.Update(0); // no time passed
 	EXPECT_EQ(instance.GetFrame(), 0u);
 	instance.Update(250);
 	EXPECT_EQ(instance.GetFrame(), 2u);
@@ -296,7 +327,7 @@ TEST_F(UVAnimationTest, StartFramesAndRandomDraws)
 	const uint32_t drawn = mirror.NextBelow(8);
 	// Mode 2 starts at the preset frame, which binding has just cleared.
 	const Case cases[] = {{L_UVAnimation::StartRandom, drawn}, {L_UVAnimation::StartFirst, 0},
-	                      {L_UVAnimation::StartPreset, 0}, {L_UVAnimation::StartLast, 7}};
+		{L_UVAnimation::StartPreset, 0}, {L_UVAnimation::StartLast, 7}};
 	for (const Case& c : cases)
 	{
 		sheet.startFrameMode = c.mode;

@@ -198,7 +198,8 @@ TEST_F(InputTest, NothingIsQueuedWhileNotAcquired)
 		L_InputEvent::MouseButton(MOUSE_BUTTON_LEFT, MOUSE_ACTION_DOWN, 3, 4),
 		L_InputEvent::MouseWheel(120, 3, 4),
 	};
-	const auto counts = [] {
+	const auto counts = []
+	{
 		return L_Input::Characters().GetCount() + L_Input::MouseMoves().GetCount() +
 			L_Input::MouseButtons().GetCount() + L_Input::MouseWheels().GetCount();
 	};
@@ -233,8 +234,7 @@ TEST_F(InputTest, ModifierFlagsFollowTheRawKeysLeftAndRightApart)
 		uint32_t key, flag;
 	} modifiers[] = {
 		{KEY_LEFTCTRL, MODIFIER_LCONTROL}, {KEY_RIGHTCTRL, MODIFIER_RCONTROL}, {KEY_LEFTSHIFT, MODIFIER_LSHIFT},
-		{KEY_RIGHTSHIFT, MODIFIER_RSHIFT}, {KEY_LEFTALT, MODIFIER_LALT}, {KEY_RIGHTALT, MODIFIER_RALT},
-	};
+		{KEY_RIGHTSHIFT, MODIFIER_RSHIFT}, {KEY_LEFTALT, MODIFIER_LALT}, {KEY_RIGHTALT, MODIFIER_RALT}};
 	uint32_t held = 0;
 	for (const auto& m : modifiers)
 	{
@@ -280,7 +280,7 @@ TEST_F(InputTest, CharactersAreQueuedAsUtf16Units)
 	L_Input::Update(L_InputEvent::Character(u'é'));
 	L_Input::Update(L_InputEvent::Character(0x1F600)); // outside the basic plane: two units
 	L_Input::Update(L_InputEvent::Character(0x110000)); // no such character
-	L_Input::Update(L_InputEvent::ImeCharacter(0xE9));   // single bytes pass unchanged
+	L_Input::Update(L_InputEvent::ImeCharacter(0xE9)); // single bytes pass unchanged
 	L_Input::Update(L_InputEvent::ImeCharacter(0x82A0)); // HIRAGANA LETTER A in code page 932
 	L_Input::Update(L_InputEvent::ImeCharacter(0x8200)); // not a character of the code page
 
@@ -400,9 +400,9 @@ TEST_F(InputTest, ControllersThatFailSetUpAreDropped)
 {
 	enumerator.controllers = {
 		{{Type::Axis, Type::Key}, false, false, true}, // axis ranges refused: no axes, still a controller
-		{{Type::Axis}, true},                          // data format refused
-		{{Type::Button}, false, true},                 // cooperative level refused
-		{{Type::Button}, false, false, false, true},   // cannot be opened
+		{{Type::Axis}, true}, // data format refused
+		{{Type::Button}, false, true}, // cooperative level refused
+		{{Type::Button}, false, false, false, true}, // cannot be opened
 		{{Type::Axis, Type::Axis, Type::Axis, Type::Button}},
 		{{Type::Button}},
 	};

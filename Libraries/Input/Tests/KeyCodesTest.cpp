@@ -19,8 +19,7 @@ TEST(KeyCodes, LinuxKeyCodesMapToKeyNumbers)
 		{KEY_RIGHTCTRL, DIK_RCONTROL}, {KEY_RIGHTALT, DIK_RMENU}, {KEY_KPENTER, DIK_NUMPADENTER},
 		{KEY_KPSLASH, DIK_DIVIDE}, {KEY_UP, DIK_UP}, {KEY_PAGEDOWN, DIK_NEXT}, {KEY_DELETE, DIK_DELETE},
 		{KEY_LEFTMETA, DIK_LWIN}, {KEY_COMPOSE, DIK_APPS}, {KEY_PAUSE, DIK_PAUSE}, {KEY_F15, DIK_F15},
-		{KEY_RESERVED, 0}, {84, 0}, {KEY_ZENKAKUHANKAKU, 0}, {KEY_MACRO, 0}, {KEY_MAX, 0}, {0xFFFFFFFF, 0},
-	};
+		{KEY_RESERVED, 0}, {84, 0}, {KEY_ZENKAKUHANKAKU, 0}, {KEY_MACRO, 0}, {KEY_MAX, 0}, {0xFFFFFFFF, 0}};
 	for (const auto& c : cases)
 		EXPECT_EQ(DikFromLinuxKeyCode(c.linuxCode), c.dik) << c.linuxCode;
 
@@ -50,8 +49,7 @@ TEST(KeyboardLocale, LocalesGiveTheirAnsiCodePage)
 		{"ja_JP.UTF-8", 932}, {"zh_CN.GB18030", 936}, {"zh_TW", 950}, {"zh_HK.UTF-8", 950}, {"ko_KR.EUC-KR", 949},
 		{"ru_RU.UTF-8", 1251}, {"pl_PL", 1250}, {"el_GR@euro", 1253}, {"tr", 1254}, {"he_IL", 1255},
 		{"ar_EG", 1256}, {"lt_LT", 1257}, {"vi_VN", 1258}, {"th_TH", 874}, {"en_US.UTF-8", 1252},
-		{"de_DE@euro", 1252}, {"C", 1252}, {"POSIX", 1252}, {"", 1252}, {"jax", 1252}, {nullptr, 1252},
-	};
+		{"de_DE@euro", 1252}, {"C", 1252}, {"POSIX", 1252}, {"", 1252}, {"jax", 1252}, {nullptr, 1252}};
 	for (const auto& c : cases)
 		EXPECT_EQ(AnsiCodePageForLocale(c.locale), c.codePage) << (c.locale ? c.locale : "null");
 }
@@ -65,13 +63,13 @@ TEST(KeyboardLocale, DoubleByteCharactersBecomeOneUnit)
 		bool converts;
 		char16_t unit;
 	} cases[] = {
-		{932, 0x82, 0xA0, true, u'\u3042'},  // HIRAGANA LETTER A
+		{932, 0x82, 0xA0, true, u'\u3042'}, // HIRAGANA LETTER A
 		{936, 0xB0, 0xA1, true, u'\u554A'},
-		{949, 0xB0, 0xA1, true, u'\uAC00'},  // HANGUL SYLLABLE GA
+		{949, 0xB0, 0xA1, true, u'\uAC00'}, // HANGUL SYLLABLE GA
 		{950, 0xA4, 0x40, true, u'\u4E00'},
-		{932, 0x82, 0x00, false, 0},         // a lead byte without its trail
-		{1252, 0x41, 0x42, false, 0},        // two characters, not one
-		{12345, 0x82, 0xA0, false, 0},       // no such code page
+		{932, 0x82, 0x00, false, 0}, // a lead byte without its trail
+		{1252, 0x41, 0x42, false, 0}, // two characters, not one
+		{12345, 0x82, 0xA0, false, 0}, // no such code page
 	};
 	for (const auto& c : cases)
 	{

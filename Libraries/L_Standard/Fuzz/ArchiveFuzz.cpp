@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			archive.StreamRead(stream, buffer.data(), buffer.size());
 		}
 	}
-	archive.Enumerate(L_String("*"), [](const L_String&, void*) {}, nullptr);
+	archive.Enumerate(
+		L_String("*"), [](const L_String&, void*) {}, nullptr);
 	return 0;
 }

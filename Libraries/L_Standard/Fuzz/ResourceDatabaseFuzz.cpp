@@ -12,7 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Types after these are loaded but not read row by row, which keeps each run short.
 constexpr int32_t TypesRead = 4;
@@ -31,7 +32,8 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 // A folder of the fuzzing process, removed when it ends.
 const std::string& Folder()
 {
-	static const struct Scratch {
+	static const struct Scratch
+	{
 		std::string path = "/tmp/ResourceDatabaseFuzz." + std::to_string(getpid());
 		Scratch() { mkdir(path.c_str(), 0700); }
 		~Scratch()
@@ -63,15 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static L_ResourceDatabase database;
 	if (!database.Load(L_String((folder + "/Fuzz.rdx").c_str())))
 		return 0;
-	for (int32_t type = 0; type < database.GetTypeCount() && type < TypesRead; ++type) {
+	for (int32_t type = 0; type < database.GetTypeCount() && type < TypesRead; ++type)
+	{
 		const int32_t columns = database.GetColumnCount(type);
 		std::vector<L_String> values(size_t(columns > 0 ? columns : 0));
 		L_String name;
-		if (database.BeginRows(type)) {
+		if (database.BeginRows(type))
+		{
 			database.BindName(&name);
 			for (int32_t c = 0; c < columns; ++c)
 				database.BindColumn(c, &values[size_t(c)]);
-			while (database.ReadRow()) {
+			while (database.ReadRow())
+			{
 			}
 			database.EndRows();
 		}

@@ -7,13 +7,14 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-// The two entry points StormLib exports, in the library's own calling form.
-unsigned int implode(unsigned int (*readBuffer)(char* buffer, unsigned int* size, void* param),
-	void (*writeBuffer)(char* buffer, unsigned int* size, void* param), char* workBuffer, void* param, unsigned int* type,
-	unsigned int* dictionarySize);
-unsigned int explode(unsigned int (*readBuffer)(char* buffer, unsigned int* size, void* param),
-	void (*writeBuffer)(char* buffer, unsigned int* size, void* param), char* workBuffer, void* param);
+extern "C"
+{
+	// The two entry points StormLib exports, in the library's own calling form.
+	unsigned int implode(unsigned int (*readBuffer)(char* buffer, unsigned int* size, void* param),
+		void (*writeBuffer)(char* buffer, unsigned int* size, void* param), char* workBuffer, void* param, unsigned int* type,
+		unsigned int* dictionarySize);
+	unsigned int explode(unsigned int (*readBuffer)(char* buffer, unsigned int* size, void* param),
+		void (*writeBuffer)(char* buffer, unsigned int* size, void* param), char* workBuffer, void* param);
 }
 
 namespace StormLibOracle

@@ -14,8 +14,7 @@ std::vector<V3xMember> SmallArchive()
 {
 	return {
 		{"Folder\\packed.txt", CompressionSamples::Text(600, 1), true},
-		{"raw.bin", Bytes("raw bytes"), false},
-	};
+		{"raw.bin", Bytes("raw bytes"), false}};
 }
 
 // Reads every entry; false at the first that cannot be read.
@@ -70,21 +69,34 @@ TEST(ArchiveDamageTest, DamagedHeadersAndTablesFailToOpen)
 		std::function<void(std::vector<uint8_t>&)> damage;
 	};
 	const std::vector<Case> cases = {
-		{"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-		{"wrong tag", [](std::vector<uint8_t>& b) { b[4] = 'M'; }},
-		{"no end of the free text", [&](std::vector<uint8_t>& b) { std::fill(b.begin() + 12, b.end(), uint8_t('t')); }},
-		{"format version 5", [&](std::vector<uint8_t>& b) { PutU32(b, layout.archiveHeader, 5); }},
-		{"format version 7", [&](std::vector<uint8_t>& b) { PutU32(b, layout.archiveHeader, 7); }},
-		{"entry count beyond the file", [&](std::vector<uint8_t>& b) { PutU32(b, layout.archiveHeader + 4, 0x10000000); }},
-		{"folder index past the table", [&](std::vector<uint8_t>& b) { PutU32(b, layout.entryTable + 4, 1); }},
-		{"folder index below -1", [&](std::vector<uint8_t>& b) { PutU32(b, layout.entryTable + 4, 0xFFFFFFFE); }},
-		{"file index past the table", [&](std::vector<uint8_t>& b) { PutU32(b, layout.entryTable + 40 + 8, 2); }},
-		{"folder names with a bad CRC", [&](std::vector<uint8_t>& b) { b[layout.folderNames + 8] ^= 1; }},
-		{"file names with a bad CRC", [&](std::vector<uint8_t>& b) { b[layout.fileNames + 8] ^= 1; }},
-		{"name block longer than the file", [&](std::vector<uint8_t>& b) { PutU32(b, layout.fileNames, 0x7FFFFFFF); }},
-		{"name block unpacking to more than it can", [&](std::vector<uint8_t>& b) { PutU32(b, layout.folderNames + 4, 0xFFFFFFFF); }},
-		{"index map beyond the file", [&](std::vector<uint8_t>& b) { PutU32(b, layout.indexMap, 0x40000000); }},
-	};
+		{"wrong magic", [](std::vector<uint8_t>& b)
+			{ b[0] = 'X'; }},
+		{"wrong tag", [](std::vector<uint8_t>& b)
+			{ b[4] = 'M'; }},
+		{"no end of the free text", [&](std::vector<uint8_t>& b)
+			{ std::fill(b.begin() + 12, b.end(), uint8_t('t')); }},
+		{"format version 5", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.archiveHeader, 5); }},
+		{"format version 7", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.archiveHeader, 7); }},
+		{"entry count beyond the file", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.archiveHeader + 4, 0x10000000); }},
+		{"folder index past the table", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.entryTable + 4, 1); }},
+		{"folder index below -1", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.entryTable + 4, 0xFFFFFFFE); }},
+		{"file index past the table", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.entryTable + 40 + 8, 2); }},
+		{"folder names with a bad CRC", [&](std::vector<uint8_t>& b)
+			{ b[layout.folderNames + 8] ^= 1; }},
+		{"file names with a bad CRC", [&](std::vector<uint8_t>& b)
+			{ b[layout.fileNames + 8] ^= 1; }},
+		{"name block longer than the file", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.fileNames, 0x7FFFFFFF); }},
+		{"name block unpacking to more than it can", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.folderNames + 4, 0xFFFFFFFF); }},
+		{"index map beyond the file", [&](std::vector<uint8_t>& b)
+			{ PutU32(b, layout.indexMap, 0x40000000); }}};
 	TemporaryFolder folder;
 	for (const Case& c : cases)
 	{

@@ -59,8 +59,7 @@ std::vector<V3xMember> SampleMembers()
 		{"readme.txt", Bytes("top level"), true},
 		{"Materials\\Stone.MAT", Bytes("stone"), true},
 		{"Materials\\wood.mat", Bytes("wood wood wood wood wood wood wood wood"), true},
-		{"empty.bin", {}, true},
-	};
+		{"empty.bin", {}, true}};
 }
 
 class ArchiveTest : public testing::Test
@@ -179,10 +178,16 @@ TEST_F(ArchiveTest, EnumerateMatchesFileNamesWithoutRegardToCase)
 	L_Archive archive;
 	ASSERT_TRUE(archive.Open(ArchivePath(), false));
 	std::vector<std::u16string> found;
-	archive.Enumerate(L_String("*.MAT"), [](const L_String& path, void* user) { static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); }, &found);
+	archive.Enumerate(
+		L_String("*.MAT"), [](const L_String& path, void* user)
+		{ static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); },
+		&found);
 	EXPECT_EQ(found, (std::vector<std::u16string>{u"Materials\\Stone.MAT", u"Materials\\wood.mat"}));
 	found.clear();
-	archive.Enumerate(L_String("w*"), [](const L_String& path, void* user) { static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); }, &found);
+	archive.Enumerate(
+		L_String("w*"), [](const L_String& path, void* user)
+		{ static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); },
+		&found);
 	EXPECT_EQ(found, (std::vector<std::u16string>{u"Models\\Sub\\wheel.mdl", u"Materials\\wood.mat"}));
 }
 
@@ -242,7 +247,9 @@ TEST_F(ArchiveTest, TheLooseIndexFindsWhatAWalkOfTheFolderFindsFirst)
 		pattern.AppendChar(u'\\');
 		pattern.Append(L_String(name));
 		std::vector<std::u16string> walked;
-		EnumerateFolder(pattern, [](const L_String& path, void* user, bool) { static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); },
+		EnumerateFolder(
+			pattern, [](const L_String& path, void* user, bool)
+			{ static_cast<std::vector<std::u16string>*>(user)->emplace_back(path.GetText()); },
 			&walked, ENUMERATE_RECURSE | ENUMERATE_MAKE_ABSOLUTE | ENUMERATE_FILES);
 		L_ArchiveStreamHandle stream = flat.OpenEntryByName(L_String(name));
 		if (walked.empty())
@@ -308,17 +315,17 @@ TEST(ArchiveFormatTest, AHandWrittenArchiveReadsAndThePackerWritesTheSameBytes)
 {
 	// One raw entry "a.txt" = "hi!", no folder; name tables stored raw.
 	const std::vector<uint8_t> expected = {
-		'Q', 'M', 'R', 'D', 'L', 'V', '3', 'X', 0x00, 0x00, 0x80, 0x3F,             // data header, version 1.0
-		'T', 'o', 'v', 'a', 'r', 'a', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', ' ',   // free text
+		'Q', 'M', 'R', 'D', 'L', 'V', '3', 'X', 0x00, 0x00, 0x80, 0x3F, // data header, version 1.0
+		'T', 'o', 'v', 'a', 'r', 'a', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', ' ', // free text
 		'a', 'r', 'c', 'h', 'i', 'v', 'e', '\r', '\n', 0x1A,
-		6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // version 6, 1 entry
-		0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,                  // raw, no folder, file 0
-		3, 0, 0, 0, 3, 0, 0, 0, 157, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // sizes 3 and 3, offset 157
-		8, 0, 0, 0, 8, 0, 0, 0, 0x86, 0xF7, 0x96, 0xA0,                              // folder names: raw block
-		0, 0, 0, 0, 8, 0, 0, 0,                                                      //   no names
-		20, 0, 0, 0, 20, 0, 0, 0, 0xDB, 0xE6, 0xF1, 0x91,                            // file names: raw block
-		1, 0, 0, 0, 20, 0, 0, 0, 'a', 0, '.', 0, 't', 0, 'x', 0, 't', 0, 0, 0,       //   "a.txt"
-		0, 0, 0, 0,                                                                  // empty index map
+		6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // version 6, 1 entry
+		0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, // raw, no folder, file 0
+		3, 0, 0, 0, 3, 0, 0, 0, 157, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // sizes 3 and 3, offset 157
+		8, 0, 0, 0, 8, 0, 0, 0, 0x86, 0xF7, 0x96, 0xA0, // folder names: raw block
+		0, 0, 0, 0, 8, 0, 0, 0, //   no names
+		20, 0, 0, 0, 20, 0, 0, 0, 0xDB, 0xE6, 0xF1, 0x91, // file names: raw block
+		1, 0, 0, 0, 20, 0, 0, 0, 'a', 0, '.', 0, 't', 0, 'x', 0, 't', 0, 0, 0, //   "a.txt"
+		0, 0, 0, 0, // empty index map
 		'h', 'i', '!'};
 	std::vector<uint8_t> built;
 	std::string error;
@@ -354,7 +361,7 @@ TEST(ArchiveRegistryTest, OnePathSharesOneArchiveUntilTheLastRelease)
 	registry.Release(second);
 	EXPECT_EQ(registry.GetOpenCount(), before);
 	EXPECT_EQ(registry.GetArchive(second), nullptr); // a released node is no longer known
-	registry.Release(second);                        // and releasing it again does nothing
+	registry.Release(second); // and releasing it again does nothing
 	registry.Release(nullptr);
 
 	L_ArchiveRegistryNode* third = registry.Open(EnginePath(folder / "Shared.V3X"), false);

@@ -194,8 +194,7 @@ TEST(Box, PairsAndSegmentClipping)
 		{{-2, 0, 0}, {4, 6, 0}, 0, 3, true, {0, 2, 0}, {3, 5, 0}},
 		{{4, 6, 0}, {-2, 0, 0}, 0, 3, true, {3, 5, 0}, {0, 2, 0}}, // reversed
 		{{-5, 0, 0}, {-1, 0, 0}, 0, 3, false, {-5, 0, 0}, {-1, 0, 0}},
-		{{4, 0, 0}, {5, 0, 0}, 0, 3, false, {4, 0, 0}, {5, 0, 0}},
-	};
+		{{4, 0, 0}, {5, 0, 0}, 0, 3, false, {4, 0, 0}, {5, 0, 0}}};
 	for (const Case& c : cases)
 	{
 		L_Box segment;
@@ -254,7 +253,8 @@ TEST(BoxFileForms, RoundTripAndStopAtTheFirstShortRead)
 	L_Box box;
 	box.min = L_Vector(1, 2, 3, 1);
 	box.max = L_Vector(4, 5, 6, 1);
-	const Bytes boxBytes = WriteToBytes([&](L_File& file) { return box.Write(file); });
+	const Bytes boxBytes = WriteToBytes([&](L_File& file)
+		{ return box.Write(file); });
 	Bytes expectedBox;
 	for (float f : {1.0f, 2.0f, 3.0f, 1.0f, 4.0f, 5.0f, 6.0f, 1.0f})
 		AppendF32(expectedBox, f);
@@ -264,7 +264,8 @@ TEST(BoxFileForms, RoundTripAndStopAtTheFirstShortRead)
 	oriented.extent = L_Vector(1, 2, 3);
 	oriented.centre = L_Vector(-1, -2, -3);
 	oriented.rotation = L_Quaternion(0.5f, 0.5f, -0.5f, 0.5f);
-	const Bytes orientedBytes = WriteToBytes([&](L_File& file) { return oriented.Write(file); });
+	const Bytes orientedBytes = WriteToBytes([&](L_File& file)
+		{ return oriented.Write(file); });
 	ASSERT_EQ(orientedBytes.size(), 48u);
 	EXPECT_EQ(orientedBytes[32], 0x00); // rotation, w first: 0.5 = 0x3F000000
 	EXPECT_EQ(orientedBytes[35], 0x3F);

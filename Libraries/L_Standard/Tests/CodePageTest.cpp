@@ -26,9 +26,8 @@ TEST(CodePageTest, BytesMapAsTheSystemConversionDoes)
 		char16_t wide;
 	};
 	const Case cases[] = {
-		{0x41, u'A'},     {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x9F, 0x0178},
-		{0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}, {0x9D, 0x009D}, {0x96, 0x2013},
-	};
+		{0x41, u'A'}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x9F, 0x0178},
+		{0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}, {0x9D, 0x009D}, {0x96, 0x2013}};
 	for (const Case& c : cases)
 	{
 		EXPECT_EQ(Windows1252ToWide(c.byte), c.wide) << int(c.byte);
@@ -45,7 +44,9 @@ TEST(CodePageTest, Utf8ConversionsRoundTripAndRepairBadInput)
 	EXPECT_EQ(utf8, "Gr\xC3\xBCn \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD");
 	EXPECT_EQ(Utf8ToWide(utf8.c_str()), wide);
 
-	EXPECT_EQ(Utf8ToWide("a\xFF" "b"), u"a\uFFFDb");
+	EXPECT_EQ(Utf8ToWide("a\xFF"
+						 "b"),
+		u"a\uFFFDb");
 	EXPECT_EQ(Utf8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD") << "an overlong form is not a '/'";
 	EXPECT_EQ(Utf8ToWide("\xE2\x82"), u"\uFFFD\uFFFD") << "a truncated sequence";
 	const char16_t lone[] = {u'x', char16_t(0xDC00), 0};

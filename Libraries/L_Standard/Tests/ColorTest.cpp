@@ -26,8 +26,7 @@ TEST(Color, Constructions)
 		{"three floats are opaque", L_Color(0.0f, 0.25f, 1.0f), Argb(255, 0, 63, 255)},
 		{"ints keep the low byte", L_Color(300, 1, 2), Argb(255, 44, 1, 2)},
 		{"four ints", L_Color(1, 2, 3, 4), Argb(4, 1, 2, 3)},
-		{"packed", L_Color(0x12345678u), 0x12345678u},
-	};
+		{"packed", L_Color(0x12345678u), 0x12345678u}};
 	for (const Case& c : cases)
 		EXPECT_EQ(c.color.value, c.expected) << c.name;
 
@@ -106,13 +105,13 @@ TEST(Color, NamedColoursAreExactPackedValues)
 		{L_Color::Yellow, 0xFFFFFF00u, 1, 1, 0}, {L_Color::Orange, 0xFFFF8000u, 1, 0.5f, 0},
 		{L_Color::White, 0xFFFFFFFFu, 1, 1, 1}, {L_Color::LightGrey, 0xFFBFBFBFu, 0.75f, 0.75f, 0.75f},
 		{L_Color::Grey, 0xFF808080u, 0.5f, 0.5f, 0.5f}, {L_Color::DarkGrey, 0xFF404040u, 0.25f, 0.25f, 0.25f},
-		{L_Color::Black, 0xFF000000u, 0, 0, 0},
-	};
+		{L_Color::Black, 0xFF000000u, 0, 0, 0}};
 	for (const Case& c : cases)
 	{
 		EXPECT_EQ(c.color.value, c.packed);
 		// The packed values are the listed floats rounded to nearest, not truncated.
-		const auto nearest = [](float f) { return uint32_t(std::lround(f * 255.0f)); };
+		const auto nearest = [](float f)
+		{ return uint32_t(std::lround(f * 255.0f)); };
 		EXPECT_EQ(c.packed, Argb(255, nearest(c.r), nearest(c.g), nearest(c.b)));
 	}
 	static_assert(L_Color::Grey.value == 0xFF808080u, "named colours are constants, not start-up values");
@@ -165,7 +164,8 @@ TEST(ColorFloat, NotANumberBecomesZero)
 
 TEST(ColorFloat, FileFormIsTwentyBytesWithAnIgnoredLeadingFloat)
 {
-	const Bytes written = WriteToBytes([](L_File& file) { return L_ColorFloat(0.5f, 1.0f, 0.0f, 2.0f).Write(file); });
+	const Bytes written = WriteToBytes([](L_File& file)
+		{ return L_ColorFloat(0.5f, 1.0f, 0.0f, 2.0f).Write(file); });
 	const Bytes expected = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00,
 		0x00, 0x00, 0x00, 0x40};
 	EXPECT_EQ(written, expected);

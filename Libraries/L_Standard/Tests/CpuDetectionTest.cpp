@@ -65,8 +65,7 @@ TEST(CpuDetection, CpuidOutputsGiveFlagsAndSwitches)
 		{"AMD bits ignored for other vendors", Readings("GenuineIntel", 1, 0x58C, 0, 0x80000005, (1u << 30) | (1u << 22)),
 			0x1 | 0x2 | 0x4, false, false, false, false},
 		{"extended leaf count must exceed 0x80000000", Readings("AuthenticAMD", 1, 0x600, 0, 0x80000000, 1u << 31),
-			0x1 | 0x2, false, false, false, false},
-	};
+			0x1 | 0x2, false, false, false, false}};
 	for (const Case& c : cases)
 	{
 		const CpuDetection d = MapCpuidReadings(c.readings);

@@ -244,8 +244,7 @@ TEST(DclCodecTest, BrokenStreamsFailWithoutReadingOrWritingOutOfBounds)
 		{"dictionary too large", {0x00, 0x07, 0xFF, 0xFF}, DclResult::BadHeader},
 		{"no end code", {0x00, 0x04}, DclResult::BadData},
 		// A match as the first token reaches before the start of the output.
-		{"distance before the start", {0x00, 0x04, 0x05, 0x00, 0x00}, DclResult::BadData},
-	};
+		{"distance before the start", {0x00, 0x04, 0x05, 0x00, 0x00}, DclResult::BadData}};
 	for (size_t length = 2; length < valid.size(); ++length)
 		cases.push_back({"truncated", std::vector<uint8_t>(valid.begin(), valid.begin() + long(length)), DclResult::BadData});
 	for (const Case& c : cases)

@@ -43,7 +43,8 @@ L_HermiteSpline Winding(int keys)
 
 Bytes Saved(const L_HermiteSpline& spline)
 {
-	return WriteToBytes([&](L_File& file) { return spline.Save(file); });
+	return WriteToBytes([&](L_File& file)
+		{ return spline.Save(file); });
 }
 
 // Two keys on the x axis, plain tangents (10, 0, 0), no tables; written out by hand.
@@ -248,14 +249,13 @@ TEST_F(HermiteSpline, BadFilesFailWithoutEndingTheProgram)
 	} cases[] = {
 		{"an older version", 0, 100},
 		{"a newer version", 0, 102},
-		{"a short table", 22, 99},              // samples per segment
-		{"tables for other keys", 18, 5},       // segment count
+		{"a short table", 22, 99}, // samples per segment
+		{"tables for other keys", 18, 5}, // segment count
 		{"no segments", 18, 0},
 		{"more keys than bytes", 22 + 4 + 800, 0x40000000},
 		{"a gap in the numbering", 22 + 4 + 800 + 4 + 84, 2},
 		{"a repeated index", 22 + 4 + 800 + 4 + 84, 0},
-		{"a negative index", 22 + 4 + 800 + 4, 0xFFFFFFFF},
-	};
+		{"a negative index", 22 + 4 + 800 + 4, 0xFFFFFFFF}};
 	for (const Case& c : cases)
 	{
 		Bytes bad = good;

@@ -24,7 +24,8 @@ float AngleAboutZ(const L_Quaternion& q)
 
 Bytes Saved(const L_KeyframePath& path)
 {
-	return WriteToBytes([&](L_File& file) { return path.Save(file); });
+	return WriteToBytes([&](L_File& file)
+		{ return path.Save(file); });
 }
 
 L_KeyframePath Turning(int keys, uint32_t mode)
@@ -196,8 +197,7 @@ TEST_F(KeyframePath, BadFilesFail)
 	} cases[] = {
 		{"an older version", 0, 100},
 		{"a gap in the ids", 16 + 96, 2},
-		{"a negative id", 16, 0x80000000},
-	};
+		{"a negative id", 16, 0x80000000}};
 	for (const Case& c : cases)
 	{
 		Bytes bad = good;

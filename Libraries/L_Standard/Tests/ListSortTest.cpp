@@ -38,7 +38,8 @@ public:
 private:
 	int Cmp(int a, int b) const
 	{
-		return m_items[a].key < m_items[b].key ? -1 : m_items[a].key > m_items[b].key ? 1 : 0;
+		return m_items[a].key < m_items[b].key ? -1 : m_items[a].key > m_items[b].key ? 1
+																					  : 0;
 	}
 	bool After(int a, int b) const { return m_ascending ? Cmp(a, b) > 0 : Cmp(a, b) < 0; }
 	void SwapIfDiffer(int a, int b)
@@ -165,11 +166,11 @@ TEST_F(ListSortTest, PointerListSortUsesItsCompareFunction)
 				list.PushBack(&storage[size_t(i)]);
 			}
 			ArrayModel(model, ascending).Sort();
-			list.SetCompareFunction([](const void* a, const void* b) {
+			list.SetCompareFunction([](const void* a, const void* b)
+				{
 				const auto* x = static_cast<const Item*>(a);
 				const auto* y = static_cast<const Item*>(b);
-				return x->key < y->key ? -1 : x->key > y->key ? 1 : 0;
-			});
+				return x->key < y->key ? -1 : x->key > y->key ? 1 : 0; });
 			list.Sort(ascending);
 			size_t at = 0;
 			for (void* value = list.GetFirst(); value != nullptr; value = list.GetNext(), ++at)

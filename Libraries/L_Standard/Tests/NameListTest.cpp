@@ -7,7 +7,8 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace
+{
 
 L_String Name(const char* text)
 {
@@ -45,7 +46,8 @@ TEST(CNameList, GrowsByItsStepAndKeepsIndices)
 	EXPECT_EQ(names.GetCapacity(), 100u);
 	EXPECT_EQ(names.Add(Name("n100")), 100u);
 	EXPECT_EQ(names.GetCapacity(), 110u);
-	for (int i = 0; i <= 100; ++i) {
+	for (int i = 0; i <= 100; ++i)
+	{
 		uint32_t index = 0;
 		ASSERT_TRUE(names.Find(L_String("n%d", i), index));
 		EXPECT_EQ(index, uint32_t(i));
@@ -105,28 +107,36 @@ TEST(CNameList, IndexAnswersAsALinearSearch)
 	std::mt19937 random(7);
 	CNameList names(3, 2);
 	std::vector<std::string> mirror;
-	auto linear = [&mirror](const std::string& name) -> int {
+	auto linear = [&mirror](const std::string& name) -> int
+	{
 		for (size_t i = 0; i < mirror.size(); ++i)
 			if (mirror[i] == name)
 				return int(i);
 		return -1;
 	};
-	for (int step = 0; step < 3000; ++step) {
+	for (int step = 0; step < 3000; ++step)
+	{
 		std::string text;
 		for (int k = int(random() % 3); k >= 0; --k)
 			text.push_back("aAb"[random() % 3]);
 		const L_String name(text.c_str());
 		const int expected = linear(text);
-		if (random() % 5 == 0) {
+		if (random() % 5 == 0)
+		{
 			ASSERT_EQ(names.Remove(name), expected >= 0);
 			if (expected >= 0)
 				mirror.erase(mirror.begin() + expected);
-		} else {
+		}
+		else
+		{
 			const uint32_t added = names.Add(name);
-			if (expected < 0) {
+			if (expected < 0)
+			{
 				mirror.push_back(text);
 				ASSERT_EQ(added, mirror.size() - 1);
-			} else {
+			}
+			else
+			{
 				ASSERT_EQ(added, uint32_t(expected));
 			}
 		}

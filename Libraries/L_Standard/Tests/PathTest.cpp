@@ -58,8 +58,7 @@ TEST_F(PathTest, PathTextOperations)
 		{"Folder\\name.ext", true, u"ext", u"name", u"name.ext", u"Folder", u"Folder\\", u"Folder\\name"},
 		{"\\root", false, u"", u"root", u"root", u"\\", u"\\", u"\\root"},
 		{".hidden", true, u"hidden", u"", u".hidden", u"", u"", u""},
-		{"a\\b\\arc.tar.gz", true, u"gz", u"arc.tar", u"arc.tar.gz", u"a\\b", u"a\\b\\", u"a\\b\\arc.tar"},
-	};
+		{"a\\b\\arc.tar.gz", true, u"gz", u"arc.tar", u"arc.tar.gz", u"a\\b", u"a\\b\\", u"a\\b\\arc.tar"}};
 	for (const Case& c : cases)
 	{
 		const L_String path(c.path);

@@ -66,8 +66,8 @@ TEST(TriangleTests, LinesAndSegments)
 	plane.FromTriangle(a, b, c);
 	L_Vector point;
 	EXPECT_FALSE(IntersectPlaneLine(L_Vector(0, 0, -1), plane, L_Vector(1, 1, 0), point)); // t = 0
-	EXPECT_FALSE(IntersectPlaneLine(L_Vector(1, 0, 0), plane, L_Vector(1, 1, 3), point));  // parallel
-	EXPECT_FALSE(IntersectPlaneLine(L_Vector(0, 0, 1), plane, L_Vector(1, 1, 3), point));  // behind
+	EXPECT_FALSE(IntersectPlaneLine(L_Vector(1, 0, 0), plane, L_Vector(1, 1, 3), point)); // parallel
+	EXPECT_FALSE(IntersectPlaneLine(L_Vector(0, 0, 1), plane, L_Vector(1, 1, 3), point)); // behind
 	ASSERT_TRUE(IntersectPlaneLine(L_Vector(0, 0, -1), plane, L_Vector(1, 1, 3), point));
 	ExpectVectorNear(point, 1, 1, 0, 1e-6f);
 
@@ -131,8 +131,8 @@ TEST_F(Frustum, BuildOrdersTheDistancesAndPointsNormalsOutward)
 	EXPECT_GT(frustum.planes[L_Frustum::Right].normal.x, 0.0f);
 	EXPECT_GT(frustum.planes[L_Frustum::Top].normal.z, 0.0f);
 	EXPECT_LT(frustum.planes[L_Frustum::Bottom].normal.z, 0.0f);
-	ExpectVectorNear(frustum.corners[0], -1, 1, -0.5f, 1e-5f);  // left bottom, near
-	ExpectVectorNear(frustum.corners[5], 10, 10, 5, 1e-4f);     // right top, far
+	ExpectVectorNear(frustum.corners[0], -1, 1, -0.5f, 1e-5f); // left bottom, near
+	ExpectVectorNear(frustum.corners[5], 10, 10, 5, 1e-4f); // right top, far
 	ExpectVectorNear(frustum.centre, 0, 5.5f, 0, 1e-4f);
 
 	struct Case
@@ -146,8 +146,7 @@ TEST_F(Frustum, BuildOrdersTheDistancesAndPointsNormalsOutward)
 		{{0, 0.5f, 0}, 0.6f, true, false}, // crosses the near plane
 		{{0, 5, 0}, -1.0f, false, false},
 		{{20, 5, 0}, 1.0f, false, false},
-		{{0, 10.5f, 0}, 1.0f, true, false},
-	};
+		{{0, 10.5f, 0}, 1.0f, true, false}};
 	for (const Case& c : cases)
 	{
 		EXPECT_EQ(L_Frustum::IsSphereVisible(c.centre, frustum.planes, c.radius), c.visible);
@@ -214,12 +213,14 @@ TEST_F(Frustum, OrientedBoxTestHasNoFalseNegatives)
 		box.rotation = L_Quaternion(random.RangeFloat(-1, 1), random.RangeFloat(-1, 1), random.RangeFloat(-1, 1), random.RangeFloat(-1, 1));
 		box.rotation.Normalize();
 
-		auto inFrustum = [&](const L_Vector& p) {
+		auto inFrustum = [&](const L_Vector& p)
+		{
 			const L_Vector d = p - eye;
 			const float y = d.Dot(forward), x = d.Dot(right), z = d.Dot(up);
 			return y >= n && y <= f && std::fabs(x) <= l * y / n && std::fabs(z) <= u * y / n;
 		};
-		auto inBox = [&](const L_Vector& p) {
+		auto inBox = [&](const L_Vector& p)
+		{
 			L_Vector local = p - box.centre;
 			L_Quaternion::Rotate(L_Quaternion(box.rotation.w, -box.rotation.x, -box.rotation.y, -box.rotation.z), local);
 			return std::fabs(local.x) <= box.extent.x && std::fabs(local.y) <= box.extent.y && std::fabs(local.z) <= box.extent.z;

@@ -49,7 +49,8 @@ TEST_F(PointerListTest, BlocksAreSizedAtConstructionAndKeptByClear)
 	EXPECT_EQ(list.GetCount(), 0u);
 	EXPECT_EQ(list.GetBlocksAllocated(), 2u);
 
-	list.SetCompareFunction([](const void*, const void*) { return 0; });
+	list.SetCompareFunction([](const void*, const void*)
+		{ return 0; });
 	list.Clear();
 	EXPECT_EQ(list.GetBlocksAllocated(), 0u);
 	EXPECT_EQ(list.GetFirstBlockSize(), 1u);

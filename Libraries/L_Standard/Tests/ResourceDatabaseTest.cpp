@@ -18,7 +18,8 @@
 
 using namespace rdbgen;
 
-namespace {
+namespace
+{
 
 RdbValue Int(uint32_t value)
 {
@@ -48,9 +49,9 @@ RdbTable Units(uint32_t version)
 	table.typeFlag = true;
 	table.columns = {{u"Name", KindString}, {u"MaxHealth", KindInteger}, {u"Speed", KindReal}};
 	table.rows = {Row(3, u"Peasant", {Text(u"Peasant"), Int(100), Real(1.5f)}),
-	              Row(4, u"Gone", {Int(0), Int(0), Int(0)}, false),
-	              Row(7, u"Knight", {Text(u"Sir"), Int(250), Real(3.0f)}),
-	              Row(5, u"Archer", {Text(u""), Int(0xFFFFFFFF), Real(0.125f)})};
+		Row(4, u"Gone", {Int(0), Int(0), Int(0)}, false),
+		Row(7, u"Knight", {Text(u"Sir"), Int(250), Real(3.0f)}),
+		Row(5, u"Archer", {Text(u""), Int(0xFFFFFFFF), Real(0.125f)})};
 	table.rowVersions = {{u"a", u"b", u"c", u"d"}};
 	return table;
 }
@@ -66,7 +67,8 @@ RdbTable Decals(uint32_t version)
 	return table;
 }
 
-class ResourceDatabaseTest : public ::testing::Test {
+class ResourceDatabaseTest : public ::testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -76,7 +78,7 @@ protected:
 			if (c == '/')
 				c = '_';
 		m_folder = std::filesystem::temp_directory_path() /
-		           ("TovaraResourceDatabaseTest." + std::to_string(getpid())) / name;
+			("TovaraResourceDatabaseTest." + std::to_string(getpid())) / name;
 		std::filesystem::remove_all(m_folder);
 		std::filesystem::create_directories(m_folder);
 	}
@@ -129,7 +131,8 @@ protected:
 		for (size_t c = 0; c < values.size(); ++c)
 			m_database.BindColumn(int32_t(c), &values[c]);
 		m_database.SeekRows();
-		while (m_database.ReadRow()) {
+		while (m_database.ReadRow())
+		{
 			rows.push_back({name.GetNarrow()});
 			for (const L_String& value : values)
 				rows.back().push_back(value.GetNarrow());
@@ -151,7 +154,8 @@ int32_t FindTypeByName(const L_ResourceDatabase& database, const char* name)
 
 TEST_F(ResourceDatabaseTest, LoadsEveryIndexVersion)
 {
-	for (uint32_t version = OldestIndexVersion; version <= NewestIndexVersion; ++version) {
+	for (uint32_t version = OldestIndexVersion; version <= NewestIndexVersion; ++version)
+	{
 		RdbDatabase database;
 		database.indexVersion = version;
 		database.title = u"Tovara Data";
@@ -172,7 +176,8 @@ TEST_F(ResourceDatabaseTest, LoadsEveryIndexVersion)
 
 TEST_F(ResourceDatabaseTest, LoadsAndReadsEveryTableVersion)
 {
-	for (uint32_t version = OldestTableVersion; version <= NewestTableVersion; ++version) {
+	for (uint32_t version = OldestTableVersion; version <= NewestTableVersion; ++version)
+	{
 		SCOPED_TRACE("table version " + std::to_string(version));
 		RdbDatabase database;
 		database.tables = {Decals(version), Units(version)};
@@ -193,10 +198,9 @@ TEST_F(ResourceDatabaseTest, LoadsAndReadsEveryTableVersion)
 		EXPECT_EQ(limit, 8u) << "ids 3, 7 and 5";
 
 		const std::vector<std::vector<std::string>> expected = {
-		    {"Peasant", "Peasant", "100", "1.5"},
-		    {"Knight", "Sir", "250", "3.0"},
-		    {"Archer", "", "-1", "0.125"},
-		};
+			{"Peasant", "Peasant", "100", "1.5"},
+			{"Knight", "Sir", "250", "3.0"},
+			{"Archer", "", "-1", "0.125"}};
 		EXPECT_EQ(ReadAll(units), expected);
 		EXPECT_EQ(ReadAll(0), (std::vector<std::vector<std::string>>{{"Scorch", "Scorch", "12"}}));
 	}
@@ -206,8 +210,8 @@ TEST_F(ResourceDatabaseTest, AbsentRowsAreSkippedInOrder)
 {
 	RdbTable table = Decals(103);
 	table.rows = {Row(0, u"a", {Text(u"A"), Int(1)}, false), Row(1, u"b", {Text(u"B"), Int(2)}),
-	              Row(2, u"c", {Text(u"C"), Int(3)}, false), Row(3, u"d", {Text(u"D"), Int(4)}, false),
-	              Row(5, u"e", {Text(u"E"), Int(5)}), Row(6, u"f", {Text(u"F"), Int(6)}, false)};
+		Row(2, u"c", {Text(u"C"), Int(3)}, false), Row(3, u"d", {Text(u"D"), Int(4)}, false),
+		Row(5, u"e", {Text(u"E"), Int(5)}), Row(6, u"f", {Text(u"F"), Int(6)}, false)};
 	RdbDatabase database;
 	database.tables = {table};
 	Write(database);
@@ -223,27 +227,27 @@ TEST_F(ResourceDatabaseTest, AbsentRowsAreSkippedInOrder)
 
 TEST_F(ResourceDatabaseTest, ValuesArriveAsText)
 {
-	struct Case {
+	struct Case
+	{
 		uint32_t kind;
 		RdbValue value;
 		const char* text;
 	};
 	const Case cases[] = {
-	    {KindReal, Real(1.5f), "1.5"},
-	    {KindReal, Real(3.0f), "3.0"},
-	    {KindReal, Real(0.125f), "0.125"},
-	    {KindReal, Real(-2.25f), "-2.25"},
-	    {KindReal, Real(0.0f), "0.0"},
-	    {KindReal, Real(1.0f / 3.0f), "0.33333"},
-	    {KindInteger, Int(42), "42"},
-	    {KindInteger, Int(0xFFFFFFFF), "-1"},
-	    {KindInteger, Int(0x80000000), "-2147483648"},
-	    {KindReference, Int(4294967294u), "-2"},
-	    {KindString, Text(u"Stone wall"), "Stone wall"},
-	    {KindString, Text(u""), ""},
-	    {KindText, Text(u"caf\u00e9", true), "caf\xe9"},
-	    {KindText, Text(u"100%"), "100%"},
-	};
+		{KindReal, Real(1.5f), "1.5"},
+		{KindReal, Real(3.0f), "3.0"},
+		{KindReal, Real(0.125f), "0.125"},
+		{KindReal, Real(-2.25f), "-2.25"},
+		{KindReal, Real(0.0f), "0.0"},
+		{KindReal, Real(1.0f / 3.0f), "0.33333"},
+		{KindInteger, Int(42), "42"},
+		{KindInteger, Int(0xFFFFFFFF), "-1"},
+		{KindInteger, Int(0x80000000), "-2147483648"},
+		{KindReference, Int(4294967294u), "-2"},
+		{KindString, Text(u"Stone wall"), "Stone wall"},
+		{KindString, Text(u""), ""},
+		{KindText, Text(u"caf\u00e9", true), "caf\xe9"},
+		{KindText, Text(u"100%"), "100%"}};
 	RdbTable table;
 	table.typeName = u"Values";
 	for (size_t i = 0; i < std::size(cases); ++i)
@@ -311,7 +315,8 @@ TEST_F(ResourceDatabaseTest, QueriesFailOutsideTheLoadedDatabase)
 	database.tables = {Units(106), empty};
 	Write(database);
 
-	auto expectFailures = [this](int32_t type) {
+	auto expectFailures = [this](int32_t type)
+	{
 		uint32_t limit = 0;
 		int32_t id = 0;
 		L_String out;
@@ -392,14 +397,16 @@ TEST_F(ResourceDatabaseTest, UnknownKindsLoadButCannotBeRead)
 
 TEST_F(ResourceDatabaseTest, UnknownVersionsFailAndClear)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		uint32_t indexVersion;
 		uint32_t tableVersion;
 	};
 	const Case cases[] = {
-	    {"index 103", 103, 106}, {"index 99", 99, 106}, {"table 107", 102, 107}, {"table 99", 102, 99}};
-	for (const Case& c : cases) {
+		{"index 103", 103, 106}, {"index 99", 99, 106}, {"table 107", 102, 107}, {"table 99", 102, 99}};
+	for (const Case& c : cases)
+	{
 		RdbDatabase good;
 		good.tables = {Units(106)};
 		Write(good);
@@ -437,27 +444,27 @@ TEST_F(ResourceDatabaseTest, MissingTableFailsTheLoad)
 TEST_F(ResourceDatabaseTest, ReadsAHandWrittenTable)
 {
 	const std::vector<uint8_t> table = {
-	    0x68, 0, 0, 0, 0, 0, 0, 0,                    // version 104
-	    0x4C, 0, 0, 0, 0, 0, 0, 0,                    // column section at 76
-	    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-	    0x28, 0, 0, 0, 0, 0, 0, 0,                    // pool at 40
-	    4, 0, 0, 0, 28, 0, 0, 0,                      // 4 strings, 28 bytes
-	    'U', 0, 'n', 0, 'i', 0, 't', 0, 0, 0,         // id 0
-	    'A', 0, 0, 0,                                 // id 1
-	    'U', 0, 'n', 0, 'i', 0, 't', 0, 0, 0,         // the same as id 0
-	    'B', 0, 0, 0,                                 // id 2
-	    // column section at 76
-	    0x5C, 0, 0, 0, 0, 0, 0, 0,                    // rows at 92
-	    1, 0, 0, 0, 1, 0, 0, 0,                       // one real column
-	    2, 0, 0, 0, 3, 0, 0, 0,                       // 2 present rows of 3 stored
-	    9, 0, 0, 0, 1, 0x00, 0x00, 0x20, 0x40,        // id 9: 2.5
-	    8, 0, 0, 0, 0,                                // id 8: absent
-	    6, 0, 0, 0, 1, 0x00, 0x00, 0x80, 0xBF,        // id 6: -1.0
-	    1, 0, 0, 0, 0,                                // type flag, flags
-	    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,           // unused, label id 0, unused
-	    2, 0, 0, 0, 1, 0, 0, 0,                       // 2 row names, 1 column name
-	    2, 0, 0, 0, 1, 0, 0, 0,                       // rows "B", "A"
-	    1, 0, 0, 0,                                   // column "A"
+		0x68, 0, 0, 0, 0, 0, 0, 0, // version 104
+		0x4C, 0, 0, 0, 0, 0, 0, 0, // column section at 76
+		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		0x28, 0, 0, 0, 0, 0, 0, 0, // pool at 40
+		4, 0, 0, 0, 28, 0, 0, 0, // 4 strings, 28 bytes
+		'U', 0, 'n', 0, 'i', 0, 't', 0, 0, 0, // id 0
+		'A', 0, 0, 0, // id 1
+		'U', 0, 'n', 0, 'i', 0, 't', 0, 0, 0, // the same as id 0
+		'B', 0, 0, 0, // id 2
+		// column section at 76
+		0x5C, 0, 0, 0, 0, 0, 0, 0, // rows at 92
+		1, 0, 0, 0, 1, 0, 0, 0, // one real column
+		2, 0, 0, 0, 3, 0, 0, 0, // 2 present rows of 3 stored
+		9, 0, 0, 0, 1, 0x00, 0x00, 0x20, 0x40, // id 9: 2.5
+		8, 0, 0, 0, 0, // id 8: absent
+		6, 0, 0, 0, 1, 0x00, 0x00, 0x80, 0xBF, // id 6: -1.0
+		1, 0, 0, 0, 0, // type flag, flags
+		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // unused, label id 0, unused
+		2, 0, 0, 0, 1, 0, 0, 0, // 2 row names, 1 column name
+		2, 0, 0, 0, 1, 0, 0, 0, // rows "B", "A"
+		1, 0, 0, 0, // column "A"
 	};
 	ASSERT_TRUE(LoadHandWrittenTable("Hand", table));
 	EXPECT_STREQ(m_database.GetTypeLabel(0)->GetNarrow(), "Unit");
@@ -472,46 +479,50 @@ TEST_F(ResourceDatabaseTest, ReadsAHandWrittenTable)
 // reading it would refuse. One version-104 table, one string column, one row of the given value.
 TEST_F(ResourceDatabaseTest, StringValuesPassedOverWhileLoadingAreCheckedAsRead)
 {
-	auto table = [](const std::vector<uint8_t>& value) {
+	auto table = [](const std::vector<uint8_t>& value)
+	{
 		std::vector<uint8_t> bytes = {
-		    0x68, 0, 0, 0, 0, 0, 0, 0,                // version 104
-		    0x38, 0, 0, 0, 0, 0, 0, 0,                // column section at 56
-		    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		    0x28, 0, 0, 0, 0, 0, 0, 0,                // pool at 40
-		    2, 0, 0, 0, 8, 0, 0, 0, 'U', 0, 0, 0, 'A', 0, 0, 0, // "U", "A"
-		    0x48, 0, 0, 0, 0, 0, 0, 0,                // rows at 72
-		    1, 0, 0, 0, 2, 0, 0, 0,                   // one string column
-		    1, 0, 0, 0, 1, 0, 0, 0,                   // 1 present row of 1 stored
-		    7, 0, 0, 0, 1,                            // id 7, present
+			0x68, 0, 0, 0, 0, 0, 0, 0, // version 104
+			0x38, 0, 0, 0, 0, 0, 0, 0, // column section at 56
+			0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+			0x28, 0, 0, 0, 0, 0, 0, 0, // pool at 40
+			2, 0, 0, 0, 8, 0, 0, 0, 'U', 0, 0, 0, 'A', 0, 0, 0, // "U", "A"
+			0x48, 0, 0, 0, 0, 0, 0, 0, // rows at 72
+			1, 0, 0, 0, 2, 0, 0, 0, // one string column
+			1, 0, 0, 0, 1, 0, 0, 0, // 1 present row of 1 stored
+			7, 0, 0, 0, 1, // id 7, present
 		};
 		bytes.insert(bytes.end(), value.begin(), value.end());
 		const std::vector<uint8_t> record = {
-		    0, 0, 0, 0, 0,                            // flags
-		    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,       // unused, label "U", unused
-		    1, 0, 0, 0, 1, 0, 0, 0,                   // 1 row name, 1 column name
-		    1, 0, 0, 0, 1, 0, 0, 0,                   // row "A", column "A"
+			0, 0, 0, 0, 0, // flags
+			0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // unused, label "U", unused
+			1, 0, 0, 0, 1, 0, 0, 0, // 1 row name, 1 column name
+			1, 0, 0, 0, 1, 0, 0, 0, // row "A", column "A"
 		};
 		bytes.insert(bytes.end(), record.begin(), record.end());
 		return bytes;
 	};
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		std::vector<uint8_t> value;
 		const char* text; // null: the load fails
 	};
 	const Case cases[] = {
-	    {"wide", {0, 3, 0, 0, 0, 'h', 0, 'i', 0, 0, 0}, "hi"},
-	    {"narrow", {1, 3, 0, 0, 0, 'h', 'i', 0}, "hi"},
-	    {"empty", {0, 0, 0, 0, 0}, ""},
-	    {"narrow flag 2", {2, 1, 0, 0, 0, 0}, nullptr},
-	    {"4097 characters", {0, 0x02, 0x10, 0, 0}, nullptr},
-	    {"count -1", {0, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
-	    {"characters cut short", {0, 200, 0, 0, 0, 'h', 0}, nullptr},
+		{"wide", {0, 3, 0, 0, 0, 'h', 0, 'i', 0, 0, 0}, "hi"},
+		{"narrow", {1, 3, 0, 0, 0, 'h', 'i', 0}, "hi"},
+		{"empty", {0, 0, 0, 0, 0}, ""},
+		{"narrow flag 2", {2, 1, 0, 0, 0, 0}, nullptr},
+		{"4097 characters", {0, 0x02, 0x10, 0, 0}, nullptr},
+		{"count -1", {0, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
+		{"characters cut short", {0, 200, 0, 0, 0, 'h', 0}, nullptr},
 	};
-	for (const Case& c : cases) {
+	for (const Case& c : cases)
+	{
 		const bool loaded = LoadHandWrittenTable("Hand", table(c.value));
 		EXPECT_EQ(loaded, c.text != nullptr) << c.what;
-		if (loaded && c.text) {
+		if (loaded && c.text)
+		{
 			EXPECT_EQ(ReadAll(0), (std::vector<std::vector<std::string>>{{"A", c.text}})) << c.what;
 		}
 	}
@@ -522,7 +533,8 @@ TEST_F(ResourceDatabaseTest, RefusesInconsistentTables)
 {
 	RdbTable units = Units(106);
 	const std::vector<uint8_t> good = BuildTableImage(units);
-	auto u32At = [&good](size_t at) {
+	auto u32At = [&good](size_t at)
+	{
 		uint32_t value;
 		std::memcpy(&value, good.data() + at, 4);
 		return value;
@@ -539,31 +551,32 @@ TEST_F(ResourceDatabaseTest, RefusesInconsistentTables)
 	const size_t counts = rowNames - 8;
 	const size_t label = counts - 8;
 
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		size_t at;
 		uint32_t value;
 	};
 	const Case cases[] = {
-	    {"pool count beyond its bytes", pool, 1000},
-	    {"pool bytes beyond the file", pool + 4, 0x7FFFFFF0},
-	    {"pool offset beyond the file", 32, 0xFFFFFF},
-	    {"column offset beyond the file", 8, 0xFFFFFF},
-	    {"column count beyond the file", columns + 8, 0x40000000},
-	    {"stored rows beyond the file", rows + 4, 0x40000000},
-	    {"more present rows than stored", rows, 5},
-	    {"fewer present rows than flagged", rows, 2},
-	    {"row id at the limit", rows + 8, L_ResourceDatabase::RowIdLimit},
-	    {"row id -1", rows + 8, 0xFFFFFFFF},
-	    {"label id outside the pool", label, 500},
-	    {"more row names than rows", counts, 4},
-	    {"more column names than columns", counts + 4, 4},
-	    {"row name id outside the pool", rowNames, 500},
-	    {"column name id outside the pool", columnNames + 8, 500},
-	    {"row-version count beyond the file", rowVersions + 1, 2},
-	    {"row-version id outside the pool", rowVersions + 5, 500},
-	};
-	for (const Case& c : cases) {
+		{"pool count beyond its bytes", pool, 1000},
+		{"pool bytes beyond the file", pool + 4, 0x7FFFFFF0},
+		{"pool offset beyond the file", 32, 0xFFFFFF},
+		{"column offset beyond the file", 8, 0xFFFFFF},
+		{"column count beyond the file", columns + 8, 0x40000000},
+		{"stored rows beyond the file", rows + 4, 0x40000000},
+		{"more present rows than stored", rows, 5},
+		{"fewer present rows than flagged", rows, 2},
+		{"row id at the limit", rows + 8, L_ResourceDatabase::RowIdLimit},
+		{"row id -1", rows + 8, 0xFFFFFFFF},
+		{"label id outside the pool", label, 500},
+		{"more row names than rows", counts, 4},
+		{"more column names than columns", counts + 4, 4},
+		{"row name id outside the pool", rowNames, 500},
+		{"column name id outside the pool", columnNames + 8, 500},
+		{"row-version count beyond the file", rowVersions + 1, 2},
+		{"row-version id outside the pool", rowVersions + 5, 500}};
+	for (const Case& c : cases)
+	{
 		RdbDatabase database;
 		database.tables = {units};
 		Write(database);
@@ -586,7 +599,8 @@ TEST_F(ResourceDatabaseTest, RefusesHostileIndexCounts)
 	const size_t ids = 4 + 8 + 4 * 5 + 2;
 	const size_t versions = ids + 4;
 	const size_t types = versions + 4;
-	for (size_t at : {ids, versions, types}) {
+	for (size_t at : {ids, versions, types})
+	{
 		std::vector<uint8_t> bad = good;
 		const uint32_t huge = 0x3FFFFFFF;
 		std::memcpy(bad.data() + at, &huge, 4);
@@ -601,27 +615,32 @@ TEST_F(ResourceDatabaseTest, RefusesHostileIndexCounts)
 // row must end with a clear result, never a fault (the sanitizer build runs this too).
 TEST_F(ResourceDatabaseTest, TruncatedAndCorruptedTablesFailCleanly)
 {
-	for (uint32_t version : {102u, 106u}) {
+	for (uint32_t version : {102u, 106u})
+	{
 		RdbDatabase database;
 		database.tables = {Units(version)};
 		Write(database);
 		const std::vector<uint8_t> good = BuildTableImage(database.tables[0]);
 
-		auto tryLoad = [this] {
+		auto tryLoad = [this]
+		{
 			if (!Load())
 				return false;
 			ReadAll(0);
 			return true;
 		};
-		for (size_t length = 0; length < good.size(); ++length) {
+		for (size_t length = 0; length < good.size(); ++length)
+		{
 			WriteBytes(TablePath("Units"), std::vector<uint8_t>(good.begin(), good.begin() + length));
 			if (version >= 103)
 				EXPECT_FALSE(tryLoad()) << "version " << version << ", " << length << " bytes";
 			else
 				tryLoad(); // the row block of old versions lies at the end and is read later
 		}
-		for (size_t at = 0; at < good.size(); ++at) {
-			for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(good[at] ^ 0x01)}) {
+		for (size_t at = 0; at < good.size(); ++at)
+		{
+			for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(good[at] ^ 0x01)})
+			{
 				std::vector<uint8_t> bad = good;
 				bad[at] = value;
 				WriteBytes(TablePath("Units"), bad);
@@ -638,7 +657,8 @@ TEST_F(ResourceDatabaseTest, ValuelessColumnsDoNotMultiplyTheLoadByTheRows)
 {
 	constexpr uint32_t Count = 100000; // columns, and rows
 	std::vector<uint8_t> table;
-	auto u32 = [&table](uint32_t value) {
+	auto u32 = [&table](uint32_t value)
+	{
 		for (int i = 0; i < 4; ++i)
 			table.push_back(uint8_t(value >> (8 * i)));
 	};
@@ -662,7 +682,8 @@ TEST_F(ResourceDatabaseTest, ValuelessColumnsDoNotMultiplyTheLoadByTheRows)
 		u32(9); // no value
 	u32(Count);
 	u32(Count);
-	for (uint32_t i = 0; i < Count; ++i) {
+	for (uint32_t i = 0; i < Count; ++i)
+	{
 		u32(i);
 		table.push_back(1);
 	}

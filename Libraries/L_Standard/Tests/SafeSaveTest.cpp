@@ -89,12 +89,12 @@ TEST_F(SafeSaveTest, AWriteThatFailsOnTheDiskLeavesTheOldFile)
 		setrlimit(RLIMIT_FSIZE, &limit);
 		L_SafeSave save;
 		const bool small = save.WriteBytes(m_temp.Program("Small.txt"), "fits", 4);
-		const bool large = save.Write(m_temp.Program("World.wor"), [&big](L_File& file) {
+		const bool large = save.Write(m_temp.Program("World.wor"), [&big](L_File& file)
+			{
 			for (size_t at = 0; at < big.size(); at += 1000)
 				if (!file.Write(big.data() + at, 1, std::min<size_t>(1000, big.size() - at)))
 					return false;
-			return true;
-		});
+			return true; });
 		const bool committed = save.Commit();
 		_exit(small && !large && !committed && save.GetFailure().find("File too large") != std::string::npos ? 0 : 1);
 	}

@@ -56,8 +56,7 @@ const StringFixture StringFixtures[] = {
 	{"narrow, too large for capacity 3", "01 05000000 61 62 63 64 00", true, false, u""},
 	{"terminator missing in the file", "00 03000000 4100 4200 4300", false, true, u"AB"},
 	{"flag neither 0 nor 1", "02 01000000 00", false, false, u""},
-	{"count above 4097", "00 02100000", false, false, u""},
-};
+	{"count above 4097", "00 02100000", false, false, u""}};
 }
 
 TEST_F(SerialFormTest, StringsWriteTheirForm)

@@ -163,8 +163,7 @@ TEST(SortedStringTableTest, DamagedBlocksAreRefused)
 		{"own size beyond the data", Block({u"a", u"b"}, 2), uint32_t(good.size())},
 		{"own size below the head", Block({u"a"}, -6), 8},
 		{"missing final 0 unit", missingFinalZero, size},
-		{"count the bytes cannot hold", hugeCount, uint32_t(hugeCount.size())},
-	};
+		{"count the bytes cannot hold", hugeCount, uint32_t(hugeCount.size())}};
 	for (const Case& c : cases)
 	{
 		L_SortedStringTable table;

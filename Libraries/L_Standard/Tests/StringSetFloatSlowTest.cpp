@@ -48,7 +48,8 @@ std::string ReferenceFixed(double value, int decimals)
 // after the point.
 std::string ReferenceSetFloat(float value, int decimals)
 {
-	decimals = decimals <= 0 ? 1 : decimals > 30 ? 30 : decimals;
+	decimals = decimals <= 0 ? 1 : decimals > 30 ? 30
+												 : decimals;
 	std::string text = ReferenceFixed(double(value), decimals);
 	while (!text.empty() && text.back() == '0')
 		text.pop_back();

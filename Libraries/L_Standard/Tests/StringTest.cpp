@@ -116,13 +116,28 @@ TEST_F(StringTest, SetFloatDropsTrailingZerosButKeepsOneDecimal)
 		std::u16string expected;
 	};
 	const Case cases[] = {
-		{3.0f, 0, u"3.0"},   {0.5f, 4, u"0.5"},     {1.5f, 5, u"1.5"},  {2.0f, 2, u"2.0"},
-		{-0.25f, 5, u"-0.25"}, {100.0f, 5, u"100.0"}, {1.0f, 99, u"1.0"}, {0.125f, 2, u"0.13"},
-		{0.015625f, 5, u"0.01563"}, {-0.015625f, 5, u"-0.01563"}, {9.96875f, 1, u"10.0"}, {-9.96875f, 1, u"-10.0"},
-		{0.1f, 5, u"0.1"}, {1e10f, 2, u"10000000000.0"}, {-0.0f, 5, u"-0.0"}, {-0.000001f, 5, u"-0.0"},
-		{1e-30f, 30, u"0.000000000000000000000000000001"}, {FLT_TRUE_MIN, 30, u"0.0"},
-		{FLT_MAX, 1, u"340282346638528859811704183484516925440.0"}, {std::numeric_limits<float>::infinity(), 5, u"inf"},
-		{-std::numeric_limits<float>::infinity(), 5, u"-inf"}, {std::numeric_limits<float>::quiet_NaN(), 5, u"nan"},
+		{3.0f, 0, u"3.0"},
+		{0.5f, 4, u"0.5"},
+		{1.5f, 5, u"1.5"},
+		{2.0f, 2, u"2.0"},
+		{-0.25f, 5, u"-0.25"},
+		{100.0f, 5, u"100.0"},
+		{1.0f, 99, u"1.0"},
+		{0.125f, 2, u"0.13"},
+		{0.015625f, 5, u"0.01563"},
+		{-0.015625f, 5, u"-0.01563"},
+		{9.96875f, 1, u"10.0"},
+		{-9.96875f, 1, u"-10.0"},
+		{0.1f, 5, u"0.1"},
+		{1e10f, 2, u"10000000000.0"},
+		{-0.0f, 5, u"-0.0"},
+		{-0.000001f, 5, u"-0.0"},
+		{1e-30f, 30, u"0.000000000000000000000000000001"},
+		{FLT_TRUE_MIN, 30, u"0.0"},
+		{FLT_MAX, 1, u"340282346638528859811704183484516925440.0"},
+		{std::numeric_limits<float>::infinity(), 5, u"inf"},
+		{-std::numeric_limits<float>::infinity(), 5, u"-inf"},
+		{std::numeric_limits<float>::quiet_NaN(), 5, u"nan"},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(Text(L_String(c.value, c.decimals)), c.expected) << c.value << " " << c.decimals;
@@ -229,10 +244,9 @@ TEST_F(StringTest, MatchWildcardHonoursOneStar)
 		bool expected;
 	};
 	const Case cases[] = {
-		{"*.wav", "x.wav", true}, {"a?c", "abc", true},   {"a*?", "ab", false},  {"abc", "ab", false},
-		{"*", "", true},          {"a*c", "ac", true},    {"a*c", "abbbc", true}, {"a*c", "abbbd", false},
-		{"*.mat", "x.MAT", false}, {"a*b*c", "a_b_c", false}, {"?", "", false},  {"*.wav", "wav", false},
-	};
+		{"*.wav", "x.wav", true}, {"a?c", "abc", true}, {"a*?", "ab", false}, {"abc", "ab", false},
+		{"*", "", true}, {"a*c", "ac", true}, {"a*c", "abbbc", true}, {"a*c", "abbbd", false},
+		{"*.mat", "x.MAT", false}, {"a*b*c", "a_b_c", false}, {"?", "", false}, {"*.wav", "wav", false}};
 	for (const Case& c : cases)
 		EXPECT_EQ(L_String::MatchWildcard(L_String(c.pattern), L_String(c.name)), c.expected)
 			<< c.pattern << " " << c.name;
@@ -301,8 +315,7 @@ TEST_F(StringTest, NumbersParseWithThirtyTwoBitLongClamping)
 		{"+12", 12, 12},
 		{"abc", 0, 0},
 		{"0x10", 0, 0},
-		{"-1", -1, 4294967295u},
-	};
+		{"-1", -1, 4294967295u}};
 	for (const Case& c : cases)
 	{
 		EXPECT_EQ(L_String(c.text).ToInt(), c.asInt) << c.text;
@@ -319,10 +332,10 @@ TEST_F(StringTest, ClipboardComesThroughTheHook)
 	L_String s("old");
 	EXPECT_FALSE(s.PasteFromClipboard());
 	EXPECT_EQ(Text(s), u"old");
-	const ClipboardTextReader previous = SetClipboardTextReader([](L_String& text) {
+	const ClipboardTextReader previous = SetClipboardTextReader([](L_String& text)
+		{
 		text.SetWide(u"pasted \u00E9");
-		return true;
-	});
+		return true; });
 	EXPECT_TRUE(s.PasteFromClipboard());
 	EXPECT_EQ(Text(s), u"pasted \u00E9");
 	SetClipboardTextReader(previous);

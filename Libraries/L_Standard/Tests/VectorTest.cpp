@@ -143,8 +143,7 @@ TEST(Vector, AngleBetween)
 		{EngineAxisZ, {0, -1, 0}, L_TwoPi - L_HalfPi}, // the cross product along +x turns it
 		{EngineAxisZ, {0, 1, 0}, L_HalfPi},
 		{{0, 0, 1}, {1, 0, 0}, L_TwoPi - L_HalfPi}, // along +y
-		{{1, 0, 0}, {0, 0, 1}, L_HalfPi},
-	};
+		{{1, 0, 0}, {0, 0, 1}, L_HalfPi}};
 	for (const Case& c : cases)
 	{
 		EXPECT_NEAR(L_Vector::AngleBetween(c.a, c.b, false), c.expected, 1e-5f);

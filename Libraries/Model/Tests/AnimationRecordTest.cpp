@@ -224,7 +224,8 @@ TEST(AnimationRecordTest, EveryTruncationFails)
 	{
 		SCOPED_TRACE(version);
 		ExpectEveryTruncationFails(ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), version),
-			[](const Bytes& bytes) {
+			[](const Bytes& bytes)
+			{
 				L_AnimationGroup group;
 				return LoadGroup(group, bytes);
 			});
@@ -234,10 +235,10 @@ TEST(AnimationRecordTest, EveryTruncationFails)
 TEST(AnimationRecordTest, CorruptedCountsFailWithoutLargeAllocations)
 {
 	const Bytes whole = ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), 2);
-	LoadWithEveryWordMadeHuge(whole, 0, [](const Bytes& bytes) {
+	LoadWithEveryWordMadeHuge(whole, 0, [](const Bytes& bytes)
+		{
 		L_AnimationGroup group;
-		return LoadGroup(group, bytes);
-	});
+		return LoadGroup(group, bytes); });
 	// The variant count, the part count and a key count, each one beyond the file, fail.
 	for (size_t offset : {size_t(12), size_t(28)})
 	{

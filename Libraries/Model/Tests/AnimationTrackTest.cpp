@@ -49,8 +49,8 @@ TEST(AnimationTrackTest, LoopingTrackWrapsBothWays)
 		float expected;
 	};
 	const Case cases[] = {
-		{0.9f, 1.0f, 350, 0.25f},  // forward by 0.35
-		{0.9f, 1.0f, 800, 0.7f},   // forward by 0.8
+		{0.9f, 1.0f, 350, 0.25f}, // forward by 0.35
+		{0.9f, 1.0f, 800, 0.7f}, // forward by 0.8
 		{0.1f, -1.0f, 350, 0.75f}, // backward by 0.35
 		{0.1f, -1.0f, 850, 0.25f}, // backward by 0.85
 	};
@@ -155,21 +155,21 @@ TEST(AnimationTrackTest, FindKeysBracketsThePhase)
 	};
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	const Case cases[] = {
-		{{0.0f, 0.5f, 1.0f}, 0.5f, 1, 1, 0.0f},   // exact hit
+		{{0.0f, 0.5f, 1.0f}, 0.5f, 1, 1, 0.0f}, // exact hit
 		{{0.0f, 0.5f, 1.0f}, 0.75f, 1, 2, 0.5f},
 		{{0.0f, 0.5f, 1.0f}, 0.25f, 0, 1, 0.5f},
 		{{0.0f, 0.5f, 1.0f}, 0.0f, 0, 0, 0.0f},
 		{{0.0f, 0.5f, 1.0f}, 1.0f, 2, 2, 0.0f},
-		{{0.0f, 0.9f, 0.95f, 0.97f, 1.0f}, 0.5f, 0, 1, 0.5f / 0.9f},   // guess above: search down
+		{{0.0f, 0.9f, 0.95f, 0.97f, 1.0f}, 0.5f, 0, 1, 0.5f / 0.9f}, // guess above: search down
 		{{0.0f, 0.05f, 0.1f, 0.15f, 1.0f}, 0.6f, 3, 4, 0.45f / 0.85f}, // guess below: search up
-		{{0.0f, 0.5f, 1.0f}, 1.5f, 2, 2, 0.0f},   // past the range: the last key
-		{{0.0f, 0.5f, 1.0f}, -0.5f, 0, 0, 0.0f},  // before it: the first key
-		{{0.2f, 0.4f, 0.6f}, 0.1f, 0, 0, 0.0f},   // keys not spanning 0 to 1
+		{{0.0f, 0.5f, 1.0f}, 1.5f, 2, 2, 0.0f}, // past the range: the last key
+		{{0.0f, 0.5f, 1.0f}, -0.5f, 0, 0, 0.0f}, // before it: the first key
+		{{0.2f, 0.4f, 0.6f}, 0.1f, 0, 0, 0.0f}, // keys not spanning 0 to 1
 		{{0.2f, 0.4f, 0.6f}, 0.9f, 2, 2, 0.0f},
 		{{0.2f, 0.4f, 0.6f}, 0.5f, 1, 2, 0.5f},
-		{{0.0f, 2.0f, 3.0f}, 2.5f, 1, 2, 0.5f},   // keys beyond 1: the guess is clamped
+		{{0.0f, 2.0f, 3.0f}, 2.5f, 1, 2, 0.5f}, // keys beyond 1: the guess is clamped
 		{{0.0f, 0.5f, 1.0f}, nan, 0, 0, 0.0f},
-		{{0.0f}, 0.5f, 0, 0, 0.0f},               // fewer than two keys
+		{{0.0f}, 0.5f, 0, 0, 0.0f}, // fewer than two keys
 	};
 	for (const Case& c : cases)
 	{

@@ -23,16 +23,16 @@ bool LoadSkeleton(L_SkeletonDefinition& skeleton, const Bytes& bytes)
 // quarter about z.
 const char* const TwoBoneFile =
 	"514D5244 304C534B 00000040" // "QMRD", "0LSK", 2.0
-	"02000000 01000000"          // bones, animations
+	"02000000 01000000" // bones, animations
 	"00000000 00000000 00000000 0000803F  00000000 00000000 0000803F 0000803F" // bind positions
 	"00000000 00000000 00000000 0000803F  00000000 00000000 0000803F 0000803F" // bone vectors
 	"0000803F 00000000 00000000 00000000  0000803F 00000000 00000000 00000000" // rotations
 	"00 02000000 41000000  01000000 FFFFFFFF 00000000 00000000" // "A", flags 1, root
 	"00 02000000 42000000  02000000 00000000 07000000 08000000" // "B", flags 2, parent 0
-	"00 02000000 57000000  0000803F"                             // "W", 1 s
-	"02000000 01 00  00000000 0000803F"                          // bone 0: positions only
+	"00 02000000 57000000  0000803F" // "W", 1 s
+	"02000000 01 00  00000000 0000803F" // bone 0: positions only
 	"00000000 00000000 00000000 0000803F  0AD7A33B CDCC4C3E 00000000 0000803F"
-	"02000000 00 01  00000000 0000803F"                          // bone 1: rotations only
+	"02000000 00 01  00000000 0000803F" // bone 1: rotations only
 	"0000803F 00000000 00000000 00000000  F304353F 00000000 00000000 F304353F";
 
 // Version 1.0 with a dropped table of two words, one bone and no animations.
@@ -182,7 +182,7 @@ TEST(SkeletonFileTest, ParentMustBeAnEarlierBone)
 		{{-1, -1, 1}, true},
 		{{-1, 2, 1}, false}, // a later bone: could make a cycle
 		{{-1, 1, 0}, false}, // itself
-		{{1, 0, 1}, false},  // the first bone with a later parent
+		{{1, 0, 1}, false}, // the first bone with a later parent
 		{{-1, 0, 7}, false}, // outside the skeleton
 		{{-1, 0, -2}, false},
 	};
@@ -216,20 +216,20 @@ TEST(SkeletonFileTest, EveryTruncationFails)
 	for (float version : {1.0f, 1.5f, 2.0f})
 	{
 		SCOPED_TRACE(version);
-		ExpectEveryTruncationFails(ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), version), [](const Bytes& bytes) {
+		ExpectEveryTruncationFails(ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), version), [](const Bytes& bytes)
+			{
 			L_SkeletonDefinition skeleton;
-			return LoadSkeleton(skeleton, bytes);
-		});
+			return LoadSkeleton(skeleton, bytes); });
 	}
 }
 
 TEST(SkeletonFileTest, CorruptedCountsFailWithoutLargeAllocations)
 {
 	const Bytes whole = ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), 1.0f);
-	LoadWithEveryWordMadeHuge(whole, 12, [](const Bytes& bytes) {
+	LoadWithEveryWordMadeHuge(whole, 12, [](const Bytes& bytes)
+		{
 		L_SkeletonDefinition skeleton;
-		return LoadSkeleton(skeleton, bytes);
-	});
+		return LoadSkeleton(skeleton, bytes); });
 	// Bone count, dropped count and animation count beyond the file.
 	for (size_t offset : {size_t(12), size_t(16), size_t(20)})
 	{

@@ -246,7 +246,7 @@ TEST_F(SkeletonInstanceTest, RootMotionAcrossWrapsFollowsLoopMatrixPowers)
 	{
 		float speed;
 		uint32_t before, after; // ticks of the two updates
-		int passes;             // signed: backward passes negative
+		int passes; // signed: backward passes negative
 	};
 	const Case cases[] = {{1.0f, 800, 1300, 1}, {1.0f, 800, 2300, 2}, {-1.0f, 300, 600, -1}, {-1.0f, 300, 1800, -2}};
 	const L_SkeletonAnimation& stride = *m_limb.GetAnimation(0);
@@ -325,7 +325,8 @@ TEST_F(SkeletonInstanceTest, CallbackSeesEveryBoneInOrder)
 	L_SkeletonInstance instance;
 	ASSERT_TRUE(instance.Bind(&m_limb));
 	instance.SetBoneCallback(
-		[](L_SkeletonInstance& self, uint32_t bone, void* user) {
+		[](L_SkeletonInstance& self, uint32_t bone, void* user)
+		{
 			Seen& record = *static_cast<Seen*>(user);
 			record.bones.push_back(bone);
 			record.limbHeights.push_back(self.GetBoneMatrix(bone).m[14]);

@@ -23,7 +23,7 @@ bool LoadWeights(L_WeightsDefinition& weights, const Bytes& bytes, bool* closed 
 // influences, two pivots.
 const char* const WeightsFile =
 	"514D5244 304C5754 0000A040"
-	"02000000 03000000 02000000"        // table A, table B, pivots
+	"02000000 03000000 02000000" // table A, table B, pivots
 	"00000000 01000000 01000000 02000000" // ranges {0, 1}, {1, 2}
 	"00000000 0000803F 01000000 0000803E 00000000 0000403F" // {0, 1.0} {1, 0.25} {0, 0.75}
 	"00000000 00000000 00000000 0000803F 00000000 00000000 0000803F 0000803F";
@@ -93,8 +93,10 @@ TEST(WeightsFileTest, EveryTruncationAndHugeCountFails)
 	L_WeightsDefinition weights;
 	ASSERT_TRUE(LoadWeights(weights, whole));
 	EXPECT_EQ(weights.GetPositionCount(), 4u);
-	ExpectEveryTruncationFails(whole, [&weights](const Bytes& bytes) { return LoadWeights(weights, bytes); });
-	LoadWithEveryWordMadeHuge(whole, 12, [&weights](const Bytes& bytes) { return LoadWeights(weights, bytes); });
+	ExpectEveryTruncationFails(whole, [&weights](const Bytes& bytes)
+		{ return LoadWeights(weights, bytes); });
+	LoadWithEveryWordMadeHuge(whole, 12, [&weights](const Bytes& bytes)
+		{ return LoadWeights(weights, bytes); });
 	for (size_t offset : {size_t(12), size_t(16), size_t(20)})
 	{
 		Bytes damaged = whole;

@@ -145,8 +145,7 @@ TEST(PcmMixer, VolumeAndPanAreHundredthsOfADecibel)
 		{0, 600, 5011, 10000},
 		{0, -600, 10000, 5011},
 		{-600, -10000, 5011, 0},
-		{-10000, 0, 0, 0},
-	};
+		{-10000, 0, 0, 0}};
 	for (const Case& c : cases)
 	{
 		ASSERT_TRUE(buffer->SetVolume(c.volume));
@@ -173,7 +172,7 @@ TEST(PcmMixer, SlowerFormatsAdvanceByTheirOwnRateAndMixesAddUpAndClip)
 	void* part = nullptr;
 	uint32_t size = 0;
 	ASSERT_TRUE(slow->Lock(0, 4096, &part, &size, nullptr, nullptr));
-	std::memset(part, 0x80 + 100, size);  // 8-bit unsigned: 100 above the middle
+	std::memset(part, 0x80 + 100, size); // 8-bit unsigned: 100 above the middle
 	slow->Unlock();
 	ASSERT_TRUE(loud->Lock(0, 4096, &part, &size, nullptr, nullptr));
 	for (uint32_t i = 0; i < size / 2; ++i)

@@ -51,7 +51,8 @@ TEST(PlatformEvent, AWaitingThreadWakesWhenSignalled)
 {
 	PlatformEvent* event = PlatformEvent::Create(nullptr, false, false);
 	bool woke = false;
-	std::thread waiter([&] { woke = event->Wait(PlatformEvent::Infinite); });
+	std::thread waiter([&]
+		{ woke = event->Wait(PlatformEvent::Infinite); });
 	event->Set();
 	waiter.join();
 	EXPECT_TRUE(woke);

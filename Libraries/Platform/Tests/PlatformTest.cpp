@@ -40,8 +40,7 @@ TEST(PlatformDebug, TracerPidIsReadFromTheStatusText)
 		{"Name:\ttest\nTracerPid:\t0\nUid:\t0\n", 0},
 		{"Name:\ttest\nTracerPid:\t4242\nUid:\t0\n", 4242},
 		{"Name:\ttest\n", 0},
-		{nullptr, 0},
-	};
+		{nullptr, 0}};
 	for (const Case& c : cases)
 		EXPECT_EQ(ParseTracerPid(c.text), c.pid) << (c.text ? c.text : "(null)");
 	// Tests do not run under a tracer here.
@@ -93,10 +92,10 @@ TEST(CriticalSection, OwnerMayEnterAgainAndOthersWait)
 	InterlockedLong counter{0};
 	section.Enter();
 	section.Enter();
-	std::thread other([&] {
+	std::thread other([&]
+		{
 		L_CriticalSectionLock lock(section);
-		InterlockedIncrement(counter);
-	});
+		InterlockedIncrement(counter); });
 	EXPECT_EQ(counter.load(), 0);
 	section.Leave();
 	EXPECT_EQ(counter.load(), 0);

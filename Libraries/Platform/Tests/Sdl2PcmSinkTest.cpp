@@ -21,7 +21,8 @@ TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAtAboutTheOutputRate)
 	const auto opened = std::chrono::steady_clock::now();
 	ASSERT_TRUE(sink.Open());
 	EXPECT_FALSE(sink.Open());
-	EXPECT_TRUE(WaitUntil([&] { return sink.FramesRendered() >= 44100u / 4 && buffer->GetCurrentPosition() != 0; }));
+	EXPECT_TRUE(WaitUntil([&]
+		{ return sink.FramesRendered() >= 44100u / 4 && buffer->GetCurrentPosition() != 0; }));
 	const uint64_t frames = sink.FramesRendered();
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
 	sink.Close();

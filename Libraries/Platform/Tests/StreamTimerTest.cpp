@@ -17,7 +17,8 @@ void CountTick(void* user)
 // Waits for the timer thread to have run at least count ticks.
 bool WaitForTicks(const std::atomic<int>& ticks, int count)
 {
-	return WaitUntil([&] { return ticks.load() >= count; });
+	return WaitUntil([&]
+		{ return ticks.load() >= count; });
 }
 }
 

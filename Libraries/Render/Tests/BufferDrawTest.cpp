@@ -18,14 +18,14 @@ TEST(VertexFormat, OffsetsAndStridesOfTheEngineFormats)
 		uint32_t elementCount;
 	};
 	const Case cases[] = {
-		{0x42, 16, -1, 12, -1, -1, -1, 0, 2},       // lines
-		{0x44, 20, -1, 16, -1, -1, -1, 0, 2},       // screen points
-		{0x144, 28, -1, 16, -1, 20, -1, 2, 3},      // screen rectangle
-		{0x52, 28, 12, 24, -1, -1, -1, 0, 3},       // lit shapes
-		{0x152, 36, 12, 24, -1, 28, -1, 2, 4},      // terrain and rigid bodies
-		{0x1D2, 40, 12, 24, 28, 32, -1, 2, 5},      // solid sphere
-		{0x30242, 28, -1, 12, -1, 16, 20, 1, 4},    // two sets: one float, then two
-		{0x20112, 40, 12, -1, -1, 24, -1, 4, 3},    // one set of four floats
+		{0x42, 16, -1, 12, -1, -1, -1, 0, 2}, // lines
+		{0x44, 20, -1, 16, -1, -1, -1, 0, 2}, // screen points
+		{0x144, 28, -1, 16, -1, 20, -1, 2, 3}, // screen rectangle
+		{0x52, 28, 12, 24, -1, -1, -1, 0, 3}, // lit shapes
+		{0x152, 36, 12, 24, -1, 28, -1, 2, 4}, // terrain and rigid bodies
+		{0x1D2, 40, 12, 24, 28, 32, -1, 2, 5}, // solid sphere
+		{0x30242, 28, -1, 12, -1, 16, 20, 1, 4}, // two sets: one float, then two
+		{0x20112, 40, 12, -1, -1, 24, -1, 4, 3}, // one set of four floats
 	};
 	for (const Case& c : cases)
 	{
@@ -176,8 +176,7 @@ TEST_F(BufferDrawTest, RepeatedDrawsBindOnceAndAResetBindsAgain)
 	EXPECT_EQ(Log().CountOf("SetStreamSource"), 1u);
 	EXPECT_EQ(Log().CountOf("SetIndices"), 1u);
 	EXPECT_EQ(Log().CountOf("SetFVF"), 1u);
-	EXPECT_EQ(Log().CallsStartingWith("Draw"), (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 0, 100, 0, 100)",
-												  "DrawIndexedPrimitive(4, 0, 0, 100, 30, 50)"}));
+	EXPECT_EQ(Log().CallsStartingWith("Draw"), (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 0, 100, 0, 100)", "DrawIndexedPrimitive(4, 0, 0, 100, 30, 50)"}));
 	EXPECT_EQ(Device().FVF(), 0x152u);
 
 	// Another format binds its buffer and its FVF; the first comes back the same way.
@@ -291,8 +290,7 @@ TEST_F(RasterizerTest, ShaderSupportDecidesWhichSlotsAreFilled)
 	const Case cases[] = {
 		{0, 0, 0, 0},
 		{D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 4), 1, 1},
-		{D3DVS_VERSION(2, 0), D3DPS_VERSION(2, 0), 11, 11},
-	};
+		{D3DVS_VERSION(2, 0), D3DPS_VERSION(2, 0), 11, 11}};
 	for (const Case& c : cases)
 	{
 		m_system->Caps().VertexShaderVersion = c.vertexVersion;

@@ -146,7 +146,9 @@ TEST_F(LightTest, SortingDecidesWhichEnabledLightsGetSlots)
 	EXPECT_EQ(L_LightManager::GetLight(lights[6])->active, 0); // key 2
 	EXPECT_EQ(L_LightManager::GetLight(lights[4])->active, 1);
 
-	L_LightManager::SortLightsBy([](const L_Light* a, const L_Light* b) { return int(a->sortKey % 2) - int(b->sortKey % 2); }, true);
+	L_LightManager::SortLightsBy([](const L_Light* a, const L_Light* b)
+		{ return int(a->sortKey % 2) - int(b->sortKey % 2); },
+		true);
 	EXPECT_EQ(L_LightManager::GetLight(L_LightManager::GetUsedLight(0))->sortKey % 2, 0u);
 	for (HLLIGHT light : lights)
 		L_LightManager::ReleaseLight(light);

@@ -144,23 +144,23 @@ TEST_F(MaterialTest, OlderVersionsFillTheFirstFourStages)
 			file.Word(stage == 1 ? 3 : 0xFFFFFFFF); // texture table index
 			for (uint32_t op = 0; op < 9; ++op)
 				file.Word(10 + stage * 10 + op);
-			file.Word(2);                // address U
-			file.Word(3);                // address V
-			file.Word(1);                // address W
-			file.Word(D3DTTFF_COUNT2);   // transform flags
-			file.Word(3 - stage);        // coordinate index
-			file.Word(0xFF00FF00);       // border colour
-			file.Word(1);                // mag
-			file.Word(3);                // min
+			file.Word(2); // address U
+			file.Word(3); // address V
+			file.Word(1); // address W
+			file.Word(D3DTTFF_COUNT2); // transform flags
+			file.Word(3 - stage); // coordinate index
+			file.Word(0xFF00FF00); // border colour
+			file.Word(1); // mag
+			file.Word(3); // min
 			if (two)
 			{
-				file.Word(2);            // mip
-				file.Float(-1.5f);       // lod bias
-				file.Word(4);            // max mip level
+				file.Word(2); // mip
+				file.Float(-1.5f); // lod bias
+				file.Word(4); // max mip level
 			}
-			file.Float(4.75f);           // anisotropy, truncated
-			file.Float(0.5f);            // bump scale
-			file.Float(0.25f);           // bump offset
+			file.Float(4.75f); // anisotropy, truncated
+			file.Float(0.5f); // bump scale
+			file.Float(0.25f); // bump offset
 			for (int i = 0; i < 4; ++i)
 				file.Float(float(i));
 			file.Word(D3DTSS_TCI_SPHEREMAP);
@@ -269,8 +269,7 @@ TEST_F(MaterialTest, SetAsCurrentSendsOnlyWhatChanged)
 		"SetTexture(0, null)",
 		"SetTextureStageState(0, 24, 0)",
 		"SetRenderState(128, 0)", "SetRenderState(129, 0)", "SetRenderState(130, 0)", "SetRenderState(131, 0)",
-		"SetRenderState(132, 0)", "SetRenderState(133, 0)", "SetRenderState(134, 0)", "SetRenderState(135, 0)",
-	};
+		"SetRenderState(132, 0)", "SetRenderState(133, 0)", "SetRenderState(134, 0)", "SetRenderState(135, 0)"};
 	EXPECT_EQ(Log().Calls(), first);
 	Log().Clear();
 	defaults.SetAsCurrentMaterial();

@@ -27,7 +27,6 @@ size_t IndexOf(const std::vector<std::string>& calls, const std::string& prefix,
 	return calls.size();
 }
 
-
 void CountRestore(void* userData)
 {
 	++*static_cast<int*>(userData);
@@ -106,8 +105,7 @@ TEST_F(RasterizerTest, InitProbesTheAdapterCreatesTheDeviceAndSendsTheDefaults)
 		"SetRenderState(140, 3)",
 		"SetRenderState(35, 0)",
 		"SetRenderState(36, 1092616192)",
-		"SetRenderState(37, 1120403456)",
-	};
+		"SetRenderState(37, 1120403456)"};
 	EXPECT_EQ(WithoutProbes(calls), expected);
 
 	// A windowed start takes the desktop's format, whatever was asked.
@@ -148,8 +146,7 @@ TEST_F(RasterizerTest, FailedReleasesAreReportedWithTheirCodes)
 		{"Release(BackBuffer)", 7},
 		{"Release(DepthStencil)", 9},
 		{"Release(Device)", 10},
-		{"Release(System)", 11},
-	};
+		{"Release(System)", 11}};
 	for (const Case& c : cases)
 	{
 		PresentedMessages().clear();
@@ -215,8 +212,7 @@ TEST_F(RasterizerTest, UnsupportedDepthFormatFallsBackInTheFixedOrder)
 		{{D3DFMT_D24S8}, D3DFMT_D16},
 		{{D3DFMT_D24S8, D3DFMT_D16}, D3DFMT_D32},
 		{{D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D32}, D3DFMT_D24X8},
-		{{D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8}, D3DFMT_D16},
-	};
+		{{D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8}, D3DFMT_D16}};
 	for (const Case& c : cases)
 	{
 		m_system->Release();
@@ -264,8 +260,7 @@ TEST_F(RasterizerTest, DeviceTypeAndVertexProcessingFollowTheAdapter)
 		{true, false, hardware, D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING},
 		{true, false, D3DDEVCAPS_HWRASTERIZATION, D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
 		{false, false, hardware, D3DDEVTYPE_REF, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-		{true, true, hardware, D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
-	};
+		{true, true, hardware, D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING}};
 	for (const Case& c : cases)
 	{
 		m_system->SetDeviceTypeAvailable(D3DDEVTYPE_HAL, c.halAvailable);
@@ -292,8 +287,7 @@ TEST_F(RasterizerTest, CreationFailuresReportTheirCodesAndLeaveTheRasterizerDown
 		{"GetRenderTarget", 4},
 		{"GetBackBuffer", 5},
 		{"GetDepthStencilSurface", 6},
-		{"GetAdapterIdentifier", 187},
-	};
+		{"GetAdapterIdentifier", 187}};
 	for (const Case& c : cases)
 	{
 		PresentedMessages().clear();

@@ -210,8 +210,7 @@ const CodeText g_expectedTexts[] = {
 	{193, "L_Rasterizer::SetFogMode -- SetRenderState() failed."},
 	{194, "L_Rasterizer::SetFogMode -- SetRenderState() failed."},
 	{195, "L_Rasterizer::SetFogDistances -- SetRenderState() failed."},
-	{196, "L_Rasterizer::SetFogDistances -- SetRenderState() failed."},
-};
+	{196, "L_Rasterizer::SetFogDistances -- SetRenderState() failed."}};
 
 const std::u16string Hint = u"\n\nPlease make sure you have the most recent drivers installed for your video card.\n";
 }
@@ -242,8 +241,7 @@ TEST(RasterizerErrorTable, ResultSentencesAreAppendedOnlyForKnownResults)
 		{HRESULT(0x88760000u | 380), " Direct3D does not have enough display memory to perform the operation."},
 		{D3D_OK, ""},
 		{S_FALSE, ""},
-		{E_NOTIMPL, ""},
-	};
+		{E_NOTIMPL, ""}};
 	for (const Case& c : cases)
 	{
 		L_String text("x");

@@ -36,37 +36,64 @@ TEST_F(RenderStateCacheTest, EachSetterSendsOnlyChangesAndReturnsThePreviousValu
 		uint32_t sent;
 	};
 	const Case cases[] = {
-		{"ZBuffer", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableZBuffer(v != 0)); }, D3DRS_ZENABLE, 1, 0, 0},
-		{"ZWrites", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableZWrites(v != 0)); }, D3DRS_ZWRITEENABLE, 1, 0, 0},
+		{"ZBuffer", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableZBuffer(v != 0)); },
+			D3DRS_ZENABLE, 1, 0, 0},
+		{"ZWrites", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableZWrites(v != 0)); },
+			D3DRS_ZWRITEENABLE, 1, 0, 0},
 		{"ZCompare", L_Rasterizer::SetZCompare, D3DRS_ZFUNC, D3DCMP_LESSEQUAL, D3DCMP_LESS, D3DCMP_LESS},
 		{"ZBias", L_Rasterizer::SetZBias, D3DRS_DEPTHBIAS, 0, 40, 16},
-		{"AlphaBlend", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableAlphaBlend(v != 0)); }, D3DRS_ALPHABLENDENABLE, 1, 0, 0},
-		{"AlphaTest", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableAlphaTest(v != 0)); }, D3DRS_ALPHATESTENABLE, 1, 0, 0},
+		{"AlphaBlend", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableAlphaBlend(v != 0)); },
+			D3DRS_ALPHABLENDENABLE, 1, 0, 0},
+		{"AlphaTest", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableAlphaTest(v != 0)); },
+			D3DRS_ALPHATESTENABLE, 1, 0, 0},
 		{"AlphaCompare", L_Rasterizer::SetAlphaCompare, D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_GREATER},
 		{"FillMode", L_Rasterizer::SetFillMode, D3DRS_FILLMODE, D3DFILL_SOLID, D3DFILL_WIREFRAME, D3DFILL_WIREFRAME},
 		{"ShadeMode", L_Rasterizer::SetShadeMode, D3DRS_SHADEMODE, D3DSHADE_GOURAUD, D3DSHADE_FLAT, D3DSHADE_FLAT},
 		{"CullMode", L_Rasterizer::SetCullMode, D3DRS_CULLMODE, D3DCULL_CW, D3DCULL_NONE, D3DCULL_NONE},
-		{"Normalize", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableNormalizingNormals(v != 0)); }, D3DRS_NORMALIZENORMALS, 1, 0, 0},
+		{"Normalize", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableNormalizingNormals(v != 0)); },
+			D3DRS_NORMALIZENORMALS, 1, 0, 0},
 		{"Diffuse", L_Rasterizer::SetDiffuseSource, D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1, D3DMCS_MATERIAL, D3DMCS_MATERIAL},
 		{"Specular", L_Rasterizer::SetSpecularSource, D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2, D3DMCS_COLOR1, D3DMCS_COLOR1},
 		{"Ambient", L_Rasterizer::SetAmbientSource, D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL, D3DMCS_COLOR1, D3DMCS_COLOR1},
 		{"Emissive", L_Rasterizer::SetEmissiveSource, D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL, D3DMCS_COLOR2, D3DMCS_COLOR2},
-		{"Dithering", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableDithering(v != 0)); }, D3DRS_DITHERENABLE, 0, 1, 1},
-		{"SpecularOn", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableSpecular(v != 0)); }, D3DRS_SPECULARENABLE, 0, 1, 1},
-		{"LineAA", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableLineAntialiasing(v != 0)); }, D3DRS_ANTIALIASEDLINEENABLE, 0, 1, 1},
-		{"Clipping", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableClipping(v != 0)); }, D3DRS_CLIPPING, 1, 0, 0},
-		{"VertexColor", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableVertexColoring(v != 0)); }, D3DRS_COLORVERTEX, 1, 0, 0},
+		{"Dithering", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableDithering(v != 0)); },
+			D3DRS_DITHERENABLE, 0, 1, 1},
+		{"SpecularOn", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableSpecular(v != 0)); },
+			D3DRS_SPECULARENABLE, 0, 1, 1},
+		{"LineAA", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableLineAntialiasing(v != 0)); },
+			D3DRS_ANTIALIASEDLINEENABLE, 0, 1, 1},
+		{"Clipping", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableClipping(v != 0)); },
+			D3DRS_CLIPPING, 1, 0, 0},
+		{"VertexColor", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableVertexColoring(v != 0)); },
+			D3DRS_COLORVERTEX, 1, 0, 0},
 		{"TextureFactor", L_Rasterizer::SetTextureFactor, D3DRS_TEXTUREFACTOR, 0xFFFFFFFF, 0x80FF0000, 0x80FF0000},
-		{"Antialiasing", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableAntialiasing(v != 0)); }, D3DRS_MULTISAMPLEANTIALIAS, 0, 1, 1},
-		{"Lighting", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableLighting(v != 0)); }, D3DRS_LIGHTING, 0, 1, 1},
-		{"ColorWrites", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableColorWrites(v != 0)); }, D3DRS_COLORWRITEENABLE, 1, 0, 0},
-		{"Stencil", [](uint32_t v) { return uint32_t(L_Rasterizer::EnableStencilBuffer(v != 0)); }, D3DRS_STENCILENABLE, 0, 1, 1},
+		{"Antialiasing", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableAntialiasing(v != 0)); },
+			D3DRS_MULTISAMPLEANTIALIAS, 0, 1, 1},
+		{"Lighting", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableLighting(v != 0)); },
+			D3DRS_LIGHTING, 0, 1, 1},
+		{"ColorWrites", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableColorWrites(v != 0)); },
+			D3DRS_COLORWRITEENABLE, 1, 0, 0},
+		{"Stencil", [](uint32_t v)
+			{ return uint32_t(L_Rasterizer::EnableStencilBuffer(v != 0)); },
+			D3DRS_STENCILENABLE, 0, 1, 1},
 		{"StencilCompare", L_Rasterizer::SetStencilCompare, D3DRS_STENCILFUNC, D3DCMP_ALWAYS, D3DCMP_EQUAL, D3DCMP_EQUAL},
 		{"StencilRef", L_Rasterizer::SetStencilRef, D3DRS_STENCILREF, 0, 3, 3},
 		{"StencilFail", L_Rasterizer::SetOnStencilFailMode, D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP, D3DSTENCILOP_ZERO, D3DSTENCILOP_ZERO},
 		{"StencilZFail", L_Rasterizer::SetOnStencilZFailMode, D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP, D3DSTENCILOP_INCR, D3DSTENCILOP_INCR},
-		{"StencilPass", L_Rasterizer::SetOnStencilPassMode, D3DRS_STENCILPASS, D3DSTENCILOP_KEEP, D3DSTENCILOP_DECR, D3DSTENCILOP_DECR},
-	};
+		{"StencilPass", L_Rasterizer::SetOnStencilPassMode, D3DRS_STENCILPASS, D3DSTENCILOP_KEEP, D3DSTENCILOP_DECR, D3DSTENCILOP_DECR}};
 	for (const Case& c : cases)
 	{
 		Log().Clear();
@@ -188,8 +215,7 @@ TEST_F(RenderStateCacheTest, FogSettingsAreCachedAndTableFogGoesOffOnce)
 	L_Rasterizer::SetFogDistances(10.0f, 50.0f, &start, &end);
 	EXPECT_EQ(start, 10.0f);
 	EXPECT_EQ(end, 100.0f);
-	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"SetRenderState(28, 1)", "SetRenderState(140, 1)",
-								 "SetRenderState(37, " + std::to_string(Bits(50.0f)) + ")"}));
+	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"SetRenderState(28, 1)", "SetRenderState(140, 1)", "SetRenderState(37, " + std::to_string(Bits(50.0f)) + ")"}));
 
 	// A refused start skips the end; a refused mode answers 0.
 	Log().Clear();

@@ -87,12 +87,13 @@ TEST(ResourcePool, VisitingAndSortingKeepTheHandlesUseGave)
 	std::vector<HLTEXTURE> handles = {pool.Use(), pool.Use(), pool.Use()};
 	for (int i = 0; i < 3; ++i)
 		pool.ObjectOf(handles[size_t(i)])->value = 10 - i;
-	pool.SortUsed([](const void* a, const void* b) { return static_cast<const Record*>(a)->value - static_cast<const Record*>(b)->value; },
+	pool.SortUsed([](const void* a, const void* b)
+		{ return static_cast<const Record*>(a)->value - static_cast<const Record*>(b)->value; },
 		true);
 	std::vector<HLTEXTURE> visited;
-	pool.ForEachUsed([&](HLTEXTURE handle, Record& record) {
+	pool.ForEachUsed([&](HLTEXTURE handle, Record& record)
+		{
 		EXPECT_EQ(pool.ObjectOf(handle), &record);
-		visited.push_back(handle);
-	});
+		visited.push_back(handle); });
 	EXPECT_EQ(visited, (std::vector<HLTEXTURE>{handles[2], handles[1], handles[0]}));
 }

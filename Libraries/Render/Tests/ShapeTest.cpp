@@ -82,9 +82,9 @@ TEST_F(ShapeTest, WireSphereLineCountsAndCache)
 		uint32_t bands, meridians, segments, lines;
 	};
 	const Case cases[] = {
-		{6, 5, 10, 70},   // 4 circles of 10, 5 meridians of 6
-		{8, 6, 12, 108},  // 6 x 12 + 6 x 6
-		{3, 1, 1, 1},     // one circle of 1 line; meridians of 1 / 2 = 0 lines
+		{6, 5, 10, 70}, // 4 circles of 10, 5 meridians of 6
+		{8, 6, 12, 108}, // 6 x 12 + 6 x 6
+		{3, 1, 1, 1}, // one circle of 1 line; meridians of 1 / 2 = 0 lines
 		{40, 20, 40, 512}, // asks for 1920: cut at the buffer's 512
 	};
 	for (const Case& c : cases)

@@ -61,23 +61,36 @@ protected:
 
 TEST_F(StaleHandleTest, EveryPooledKindRefusesAHandleKeptAfterItsRelease)
 {
-	ExpectStaleRefused<HLVERTEXBUFFER>("vertex buffer", L_VertexBufferManager::PoolSize,
-		[] { return L_VertexBufferManager::CreateDynamic(0x002, 12, 1, true); }, L_VertexBufferManager::Release,
+	ExpectStaleRefused<HLVERTEXBUFFER>(
+		"vertex buffer", L_VertexBufferManager::PoolSize,
+		[]
+		{ return L_VertexBufferManager::CreateDynamic(0x002, 12, 1, true); },
+		L_VertexBufferManager::Release,
 		L_VertexBufferManager::GetObject);
-	ExpectStaleRefused<HLINDEXBUFFER>("index buffer", L_IndexBufferManager::PoolSize,
-		[] { return L_IndexBufferManager::CreateDynamic(3, true); }, L_IndexBufferManager::Release,
+	ExpectStaleRefused<HLINDEXBUFFER>(
+		"index buffer", L_IndexBufferManager::PoolSize,
+		[]
+		{ return L_IndexBufferManager::CreateDynamic(3, true); },
+		L_IndexBufferManager::Release,
 		L_IndexBufferManager::GetObject);
-	ExpectStaleRefused<HLVERTEXDECLARATION>("vertex declaration", L_VertexDeclarationManager::PoolSize,
-		[] {
+	ExpectStaleRefused<HLVERTEXDECLARATION>(
+		"vertex declaration", L_VertexDeclarationManager::PoolSize,
+		[]
+		{
 			static const uint32_t streams[] = {0x152, 0x102, 0};
 			return L_VertexDeclarationManager::CreateDeclaration(streams);
 		},
 		L_VertexDeclarationManager::ReleaseDeclaration, L_VertexDeclarationManager::GetObject);
-	ExpectStaleRefused<HLTEXTURE>("texture", L_TextureManager::PoolSize,
-		[] { return L_TextureManager::CreateTexture(1, 1, D3DFMT_A8R8G8B8, false); }, L_TextureManager::ReleaseTexture,
+	ExpectStaleRefused<HLTEXTURE>(
+		"texture", L_TextureManager::PoolSize,
+		[]
+		{ return L_TextureManager::CreateTexture(1, 1, D3DFMT_A8R8G8B8, false); },
+		L_TextureManager::ReleaseTexture,
 		L_TextureManager::GetObject);
 	ExpectStaleRefused<HLMATERIAL>("material", L_MaterialManager::PoolSize, L_MaterialManager::CreateMaterial,
 		L_MaterialManager::ReleaseMaterial, L_MaterialManager::GetMaterial);
-	ExpectStaleRefused<HLLIGHT>("light", L_LightManager::PoolSize, [] { return L_LightManager::CreateLight(D3DLIGHT_POINT); },
+	ExpectStaleRefused<HLLIGHT>(
+		"light", L_LightManager::PoolSize, []
+		{ return L_LightManager::CreateLight(D3DLIGHT_POINT); },
 		L_LightManager::ReleaseLight, L_LightManager::GetLight);
 }

@@ -72,8 +72,7 @@ TEST_F(SwapChainTest, SizesFollowTheWindowWithinTheDeviceWindow)
 		{640, 480, "CreateAdditionalSwapChain(640x480)", 640, 480},
 		{0, 0, "CreateAdditionalSwapChain(1x1)", 1, 1},
 		{2000, 300, "CreateAdditionalSwapChain(1024x300)", 1024, 300},
-		{800, 5000, "CreateAdditionalSwapChain(800x768)", 800, 768},
-	};
+		{800, 5000, "CreateAdditionalSwapChain(800x768)", 800, 768}};
 	int windows[4];
 	for (int i = 0; i < 4; ++i)
 	{
@@ -168,7 +167,8 @@ TEST_F(SwapChainTest, DeviceResetReleasesAndRecreatesAtTheKeptSize)
 	EXPECT_EQ(Log().CountOf("Reset("), 1u);
 	const std::vector<std::string> calls = Log().Calls();
 	const auto release = std::find(calls.begin(), calls.end(), "Release(SwapChain1)");
-	const auto reset = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Reset(", 0) == 0; });
+	const auto reset = std::find_if(calls.begin(), calls.end(), [](const std::string& c)
+		{ return c.rfind("Reset(", 0) == 0; });
 	const auto create = std::find(calls.begin(), calls.end(), "CreateAdditionalSwapChain(300x200)");
 	EXPECT_LT(release, reset);
 	EXPECT_LT(reset, create);

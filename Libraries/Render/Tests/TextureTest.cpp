@@ -76,8 +76,8 @@ TEST_F(TextureTest, TgaRowsAreFlippedAnd24BitPixelsExpanded)
 {
 	// 2 x 2, 24-bit, lower-left origin: the file's first row is the image's bottom row.
 	std::vector<uint8_t> file = TgaHeader(2, 2, 24, 0x00);
-	const uint8_t pixels[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06,   // bottom row
-		0x11, 0x12, 0x13, 0x14, 0x15, 0x16};                            // top row
+	const uint8_t pixels[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, // bottom row
+		0x11, 0x12, 0x13, 0x14, 0x15, 0x16}; // top row
 	file.insert(file.end(), pixels, pixels + sizeof(pixels));
 	ASSERT_TRUE(ReadTga(m_texture, file));
 	EXPECT_EQ(m_texture.format, D3DFMT_X8R8G8B8);
@@ -97,8 +97,7 @@ TEST_F(TextureTest, TgaDepthsChooseTheirFormats)
 	const Case cases[] = {
 		{16, 0x01, D3DFMT_X1R5G5B5, 2},
 		{32, 0x08, D3DFMT_A8R8G8B8, 4},
-		{32, 0x00, D3DFMT_X8R8G8B8, 4},
-	};
+		{32, 0x00, D3DFMT_X8R8G8B8, 4}};
 	for (const Case& c : cases)
 	{
 		// 1 x 2 with an identification field to skip.
@@ -132,8 +131,7 @@ TEST_F(TextureTest, UnsupportedOrDamagedTgaIsRefusedQuietly)
 		{"8-bit", TgaHeader(4, 4, 8, 0x00)},
 		{"wider than the scratch buffer can grow", TgaHeader(5000, 1, 32, 0x08)},
 		{"no pixels", TgaHeader(0, 4, 32, 0x08)},
-		{"short header", {0, 0, 2, 0}},
-	};
+		{"short header", {0, 0, 2, 0}}};
 	for (const Case& c : cases)
 	{
 		std::vector<uint8_t> file = c.header;
@@ -258,8 +256,7 @@ TEST_F(TextureTest, DamagedDdsIsRefused)
 		{"huge width", 4 + 15, 0x7F, false},
 		{"endless mip chain", 4 + 24, 200, false},
 		{"header cut", 100, 0, true},
-		{"last level cut", good.size() - 1, 0, true},
-	};
+		{"last level cut", good.size() - 1, 0, true}};
 	for (const Case& c : cases)
 	{
 		std::vector<uint8_t> file = good;
@@ -360,8 +357,7 @@ TEST_F(TextureTest, LocksCopiesAndRenderTargets)
 	Log().Clear();
 	ASSERT_TRUE(L_Rasterizer::SetRenderTarget(target));
 	ASSERT_TRUE(L_Rasterizer::RestoreRenderTarget());
-	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"GetSurfaceLevel(Texture1, 0)", "SetRenderTarget(0, Texture1.0)",
-								 "Release(Texture1.0)", "SetRenderTarget(0, BackBuffer)", "SetDepthStencilSurface(DepthStencil)"}));
+	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"GetSurfaceLevel(Texture1, 0)", "SetRenderTarget(0, Texture1.0)", "Release(Texture1.0)", "SetRenderTarget(0, BackBuffer)", "SetDepthStencilSurface(DepthStencil)"}));
 
 	// A reset releases the default-pool textures and brings them back empty.
 	L_Rasterizer::ResetDevice({L_Rasterizer::GetSettings().displayMode, L_Rasterizer::GetSettings().backBufferFormat});
@@ -399,8 +395,7 @@ TEST_F(TextureTest, FilteredCopyScalesWithTheChosenFilter)
 	const Case cases[] = {
 		{TextureFilterPoint, 0x40404040, 0xC0C0C0C0},
 		{TextureFilterBox, 0x20202020, 0xA0A0A0A0},
-		{TextureFilterLinear, 0x20202020, 0xA0A0A0A0},
-	};
+		{TextureFilterLinear, 0x20202020, 0xA0A0A0A0}};
 	L_Texture& to = *L_Rasterizer::GetHandleObject(destination);
 	for (const Case& c : cases)
 	{

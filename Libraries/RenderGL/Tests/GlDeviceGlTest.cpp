@@ -24,7 +24,8 @@ TEST_F(GlDeviceTest, ClearFillsTheViewportAndTheRectanglesInsideIt)
 	ASSERT_EQ(Device().Clear(1, &rect, D3DCLEAR_TARGET, Green, 1.0f, 0), D3D_OK);
 
 	const std::vector<uint32_t> pixels = ReadBackBuffer();
-	auto at = [&](uint32_t x, uint32_t y) { return pixels[y * FrameSize + x]; };
+	auto at = [&](uint32_t x, uint32_t y)
+	{ return pixels[y * FrameSize + x]; };
 	EXPECT_EQ(at(16, 8) & 0xFFFFFF, Blue & 0xFFFFFF);
 	EXPECT_EQ(at(29, 17) & 0xFFFFFF, Blue & 0xFFFFFF);
 	EXPECT_EQ(at(30, 8) & 0xFFFFFF, Green & 0xFFFFFF);
@@ -48,7 +49,8 @@ TEST_F(GlDeviceTest, ScreenRectangleCoversTheSamePixelsAsOnDirect3D)
 	SetState(D3DRS_LIGHTING, 0);
 	DrawRectangle(8, 8, 24, 20, Green);
 	const std::vector<uint32_t> pixels = ReadBackBuffer();
-	auto lit = [&](uint32_t x, uint32_t y) { return (pixels[y * FrameSize + x] & 0xFFFFFF) == (Green & 0xFFFFFF); };
+	auto lit = [&](uint32_t x, uint32_t y)
+	{ return (pixels[y * FrameSize + x] & 0xFFFFFF) == (Green & 0xFFFFFF); };
 	// Pixel centres sit on integer coordinates: the rectangle covers x 8..23 and y 8..19.
 	EXPECT_TRUE(lit(8, 8));
 	EXPECT_TRUE(lit(23, 8));
@@ -75,8 +77,7 @@ TEST_F(GlDeviceTest, CullModesRemoveTheFacesThatWindTheirWay)
 	const Case cases[] = {
 		{D3DCULL_NONE, true, true},
 		{D3DCULL_CCW, true, false}, // the default: clockwise faces are the front
-		{D3DCULL_CW, false, true},
-	};
+		{D3DCULL_CW, false, true}};
 	SetState(D3DRS_LIGHTING, 0);
 	for (const Case& c : cases)
 	{
@@ -162,8 +163,8 @@ TEST_F(GlDeviceTest, StencilCountsAVolumeAndTheDarkeningPassShadesWhereItIsNotZe
 
 	const uint32_t lit = 0xFFC8C8C8;
 	const uint32_t shaded = 0xFF646464;
-	EXPECT_TRUE(ColorNear(Pixel(8, 8), shaded));  // count 1
-	EXPECT_TRUE(ColorNear(Pixel(24, 8), lit));    // entered and left: 0
+	EXPECT_TRUE(ColorNear(Pixel(8, 8), shaded)); // count 1
+	EXPECT_TRUE(ColorNear(Pixel(24, 8), lit)); // entered and left: 0
 	EXPECT_TRUE(ColorNear(Pixel(40, 8), shaded)); // 0 - 1 wraps to 255, not 0
 	EXPECT_TRUE(ColorNear(Pixel(8, 40), lit));
 	EXPECT_TRUE(ColorNear(Pixel(56, 8), lit));

@@ -18,23 +18,38 @@ TEST(GlFixedFunctionKey, StatesThatShapeTheProgramChangeTheKey)
 		void (*change)(States&);
 	};
 	const Case cases[] = {
-		{"lighting off", [](States& s) { s.render[D3DRS_LIGHTING] = 0; }},
-		{"flat shading", [](States& s) { s.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT; }},
-		{"alpha test", [](States& s) { s.render[D3DRS_ALPHATESTENABLE] = 1; s.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER; }},
-		{"fog", [](States& s) { s.render[D3DRS_FOGENABLE] = 1; }},
-		{"a light", [](States& s) { s.inputs.lightEnabled[0] = true; s.inputs.lightTypes[0] = D3DLIGHT_POINT; }},
-		{"diffuse from the material", [](States& s) { s.render[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_MATERIAL; }},
-		{"colour operation", [](States& s) { s.stages[0][D3DTSS_COLOROP] = D3DTOP_MODULATE2X; }},
-		{"argument modifier", [](States& s) { s.stages[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE | D3DTA_COMPLEMENT; }},
-		{"second stage", [](States& s) { s.stages[1][D3DTSS_COLOROP] = D3DTOP_ADD; }},
-		{"texture bound", [](States& s) { s.inputs.textures[0] = GlTextureKind::Flat; }},
-		{"cube texture bound", [](States& s) { s.inputs.textures[0] = GlTextureKind::Cube; }},
-		{"coordinate generation", [](States& s) { s.stages[0][D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_CAMERASPACEPOSITION; }},
-		{"texture transform", [](States& s) { s.stages[0][D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_COUNT2; }},
-		{"vertex colour", [](States& s) { s.inputs.layout.diffuse = true; }},
-		{"screen-space vertices", [](States& s) { s.inputs.layout.transformed = true; }},
-		{"three-component coordinates", [](States& s) { s.inputs.layout.texCoordSize[0] = 3; }},
-	};
+		{"lighting off", [](States& s)
+			{ s.render[D3DRS_LIGHTING] = 0; }},
+		{"flat shading", [](States& s)
+			{ s.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT; }},
+		{"alpha test", [](States& s)
+			{ s.render[D3DRS_ALPHATESTENABLE] = 1; s.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER; }},
+		{"fog", [](States& s)
+			{ s.render[D3DRS_FOGENABLE] = 1; }},
+		{"a light", [](States& s)
+			{ s.inputs.lightEnabled[0] = true; s.inputs.lightTypes[0] = D3DLIGHT_POINT; }},
+		{"diffuse from the material", [](States& s)
+			{ s.render[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_MATERIAL; }},
+		{"colour operation", [](States& s)
+			{ s.stages[0][D3DTSS_COLOROP] = D3DTOP_MODULATE2X; }},
+		{"argument modifier", [](States& s)
+			{ s.stages[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE | D3DTA_COMPLEMENT; }},
+		{"second stage", [](States& s)
+			{ s.stages[1][D3DTSS_COLOROP] = D3DTOP_ADD; }},
+		{"texture bound", [](States& s)
+			{ s.inputs.textures[0] = GlTextureKind::Flat; }},
+		{"cube texture bound", [](States& s)
+			{ s.inputs.textures[0] = GlTextureKind::Cube; }},
+		{"coordinate generation", [](States& s)
+			{ s.stages[0][D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_CAMERASPACEPOSITION; }},
+		{"texture transform", [](States& s)
+			{ s.stages[0][D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_COUNT2; }},
+		{"vertex colour", [](States& s)
+			{ s.inputs.layout.diffuse = true; }},
+		{"screen-space vertices", [](States& s)
+			{ s.inputs.layout.transformed = true; }},
+		{"three-component coordinates", [](States& s)
+			{ s.inputs.layout.texCoordSize[0] = 3; }}};
 	for (const Case& c : cases)
 	{
 		States changed;
@@ -53,13 +68,17 @@ TEST(GlFixedFunctionKey, StatesThatCannotMatterLeaveTheKey)
 	};
 	const Case cases[] = {
 		// Stages after the first disabled one never run.
-		{"stage after a disabled one", [](States& s) { s.stages[2][D3DTSS_COLOROP] = D3DTOP_ADD; }},
-		{"alpha test that always passes", [](States& s) { s.render[D3DRS_ALPHATESTENABLE] = 1; }},
+		{"stage after a disabled one", [](States& s)
+			{ s.stages[2][D3DTSS_COLOROP] = D3DTOP_ADD; }},
+		{"alpha test that always passes", [](States& s)
+			{ s.render[D3DRS_ALPHATESTENABLE] = 1; }},
 		// Values that live in the constants, not the program.
-		{"texture factor", [](States& s) { s.render[D3DRS_TEXTUREFACTOR] = 0x12345678; }},
-		{"alpha reference", [](States& s) { s.render[D3DRS_ALPHAREF] = 25; }},
-		{"blending", [](States& s) { s.render[D3DRS_ALPHABLENDENABLE] = 1; }},
-	};
+		{"texture factor", [](States& s)
+			{ s.render[D3DRS_TEXTUREFACTOR] = 0x12345678; }},
+		{"alpha reference", [](States& s)
+			{ s.render[D3DRS_ALPHAREF] = 25; }},
+		{"blending", [](States& s)
+			{ s.render[D3DRS_ALPHABLENDENABLE] = 1; }}};
 	for (const Case& c : cases)
 	{
 		States changed;

@@ -76,7 +76,8 @@ TEST_F(GlLightingTest, EachLightTypeLightsAsDirect3DDoes)
 		uint32_t x; // pixel column on the middle row; column 32 is the point (0, 0, 0.5)
 		uint32_t expected;
 	};
-	auto with = [](D3DLIGHT9 light, auto change) {
+	auto with = [](D3DLIGHT9 light, auto change)
+	{
 		change(light);
 		return light;
 	};
@@ -87,20 +88,33 @@ TEST_F(GlLightingTest, EachLightTypeLightsAsDirect3DDoes)
 	spot.Phi = 0.8f;
 	spot.Falloff = 1.0f;
 	const Case cases[] = {
-		{"directional, coloured", with(directional, [](D3DLIGHT9& l) { l.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f}; }), 32, 0xFFFF8040},
-		{"directional at 60 degrees", with(directional, [](D3DLIGHT9& l) { l.Direction = {0.0f, 0.8660254f, 0.5f}; }), 32, 0xFF808080},
-		{"directional from behind", with(directional, [](D3DLIGHT9& l) { l.Direction = {0.0f, 0.0f, -1.0f}; }), 32, 0xFF000000},
+		{"directional, coloured", with(directional, [](D3DLIGHT9& l)
+									  { l.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f}; }),
+			32, 0xFFFF8040},
+		{"directional at 60 degrees", with(directional, [](D3DLIGHT9& l)
+										  { l.Direction = {0.0f, 0.8660254f, 0.5f}; }),
+			32, 0xFF808080},
+		{"directional from behind", with(directional, [](D3DLIGHT9& l)
+										{ l.Direction = {0.0f, 0.0f, -1.0f}; }),
+			32, 0xFF000000},
 		{"point, constant attenuation", point, 32, 0xFFFFFFFF},
-		{"point, linear attenuation over 1.5", with(point, [](D3DLIGHT9& l) { l.Attenuation1 = 1.0f; }), 32, 0xFF666666},
-		{"point, inside its range", with(point, [](D3DLIGHT9& l) { l.Range = 1.6f; }), 32, 0xFFFFFFFF},
-		{"point, beyond its range", with(point, [](D3DLIGHT9& l) { l.Range = 1.4f; }), 32, 0xFF000000},
+		{"point, linear attenuation over 1.5", with(point, [](D3DLIGHT9& l)
+												   { l.Attenuation1 = 1.0f; }),
+			32, 0xFF666666},
+		{"point, inside its range", with(point, [](D3DLIGHT9& l)
+										{ l.Range = 1.6f; }),
+			32, 0xFFFFFFFF},
+		{"point, beyond its range", with(point, [](D3DLIGHT9& l)
+										{ l.Range = 1.4f; }),
+			32, 0xFF000000},
 		{"spot, inside the cone", spot, 32, 0xFFFFFFFF},
 		// At x 0.5 the angle is atan(1/3): between the half angles, falloff 0.468, lambert 0.949
 		// (0.440, a little less across the corners of the small quad).
 		{"spot, in the penumbra", spot, 48, 0xFF707070},
 		{"spot, outside the cone", spot, 62, 0xFF000000},
-		{"spot, beyond its range", with(spot, [](D3DLIGHT9& l) { l.Range = 1.4f; }), 32, 0xFF000000},
-	};
+		{"spot, beyond its range", with(spot, [](D3DLIGHT9& l)
+									   { l.Range = 1.4f; }),
+			32, 0xFF000000}};
 	for (const Case& c : cases)
 		EXPECT_TRUE(ColorNear(Lit(c.light, c.x), c.expected, 2)) << c.name;
 }

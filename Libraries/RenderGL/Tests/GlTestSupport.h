@@ -91,7 +91,8 @@ protected:
 	}
 
 	// Keeps an object alive until the test ends.
-	template <class T> T* Keep(T* object)
+	template <class T>
+	T* Keep(T* object)
 	{
 		m_objects.push_back(object);
 		return object;
@@ -117,7 +118,8 @@ protected:
 	}
 
 	// Uploads vertices into a new managed buffer, binds it to stream 0 with the format.
-	template <class Vertex> void BindVertices(const std::vector<Vertex>& vertices, uint32_t fvf)
+	template <class Vertex>
+	void BindVertices(const std::vector<Vertex>& vertices, uint32_t fvf)
 	{
 		RenderVertexBuffer* buffer = nullptr;
 		const uint32_t bytes = uint32_t(vertices.size() * sizeof(Vertex));

@@ -73,7 +73,8 @@ TEST_F(GlTextureTest, CubeFacesKeepTheirDirectionsAndOrientation)
 	ASSERT_EQ(Device().CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
 	Keep(cube);
 	// +X: top half red, bottom half green; +Z: left half magenta, right half orange.
-	auto fill = [&](D3DCUBEMAP_FACES face, auto colorAt) {
+	auto fill = [&](D3DCUBEMAP_FACES face, auto colorAt)
+	{
 		D3DLOCKED_RECT locked;
 		ASSERT_EQ(cube->LockRect(face, 0, &locked, nullptr, 0), D3D_OK);
 		for (uint32_t y = 0; y < 4; ++y)
@@ -81,12 +82,18 @@ TEST_F(GlTextureTest, CubeFacesKeepTheirDirectionsAndOrientation)
 				reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch))[x] = colorAt(x, y);
 		cube->UnlockRect(face, 0);
 	};
-	fill(D3DCUBEMAP_FACE_POSITIVE_X, [](uint32_t, uint32_t y) { return y < 2 ? 0xFFFF0000u : 0xFF00FF00u; });
-	fill(D3DCUBEMAP_FACE_NEGATIVE_X, [](uint32_t, uint32_t) { return 0xFF00FFFFu; });
-	fill(D3DCUBEMAP_FACE_POSITIVE_Y, [](uint32_t, uint32_t) { return 0xFF0000FFu; });
-	fill(D3DCUBEMAP_FACE_NEGATIVE_Y, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
-	fill(D3DCUBEMAP_FACE_POSITIVE_Z, [](uint32_t x, uint32_t) { return x < 2 ? 0xFFFF00FFu : 0xFFFF8000u; });
-	fill(D3DCUBEMAP_FACE_NEGATIVE_Z, [](uint32_t, uint32_t) { return 0xFFFFFF00u; });
+	fill(D3DCUBEMAP_FACE_POSITIVE_X, [](uint32_t, uint32_t y)
+		{ return y < 2 ? 0xFFFF0000u : 0xFF00FF00u; });
+	fill(D3DCUBEMAP_FACE_NEGATIVE_X, [](uint32_t, uint32_t)
+		{ return 0xFF00FFFFu; });
+	fill(D3DCUBEMAP_FACE_POSITIVE_Y, [](uint32_t, uint32_t)
+		{ return 0xFF0000FFu; });
+	fill(D3DCUBEMAP_FACE_NEGATIVE_Y, [](uint32_t, uint32_t)
+		{ return 0xFFFFFFFFu; });
+	fill(D3DCUBEMAP_FACE_POSITIVE_Z, [](uint32_t x, uint32_t)
+		{ return x < 2 ? 0xFFFF00FFu : 0xFFFF8000u; });
+	fill(D3DCUBEMAP_FACE_NEGATIVE_Z, [](uint32_t, uint32_t)
+		{ return 0xFFFFFF00u; });
 
 	Device().SetTexture(0, cube);
 	SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -96,15 +103,14 @@ TEST_F(GlTextureTest, CubeFacesKeepTheirDirectionsAndOrientation)
 		uint32_t color;
 	};
 	const Case cases[] = {
-		{1, 0.5f, 0, 0xFFFF0000},  // +X, upper half: t runs down the face as -y
+		{1, 0.5f, 0, 0xFFFF0000}, // +X, upper half: t runs down the face as -y
 		{1, -0.5f, 0, 0xFF00FF00}, // +X, lower half
 		{-1, 0, 0, 0xFF00FFFF},
 		{0, 1, 0, 0xFF0000FF},
 		{0, -1, 0, 0xFFFFFFFF},
 		{-0.5f, 0, 1, 0xFFFF00FF}, // +Z: s runs along +x
 		{0.5f, 0, 1, 0xFFFF8000},
-		{0, 0, -1, 0xFFFFFF00},
-	};
+		{0, 0, -1, 0xFFFFFF00}};
 	for (const Case& c : cases)
 	{
 		const float size = float(FrameSize);
@@ -156,9 +162,8 @@ TEST_F(GlTextureTest, AlphaTestComparesWithTheReference)
 	};
 	const Case cases[] = {
 		{D3DCMP_GREATEREQUAL, 25, true}, {D3DCMP_GREATEREQUAL, 24, false}, {D3DCMP_GREATER, 25, false},
-		{D3DCMP_GREATER, 26, true},      {D3DCMP_LESS, 24, true},          {D3DCMP_EQUAL, 25, true},
-		{D3DCMP_NEVER, 255, false},
-	};
+		{D3DCMP_GREATER, 26, true}, {D3DCMP_LESS, 24, true}, {D3DCMP_EQUAL, 25, true},
+		{D3DCMP_NEVER, 255, false}};
 	SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
 	SetStage(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
 	SetStage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -208,8 +213,7 @@ TEST_F(GlTextureTest, SixteenBitAndLuminanceFormatsReadAsTheirChannels)
 		{D3DFMT_X1R5G5B5, 0x03E0, 0xFF00FF00},
 		{D3DFMT_A4R4G4B4, 0xF00F, 0xFF0000FF},
 		{D3DFMT_L8, 0x80, 0xFF808080},
-		{D3DFMT_A8L8, 0xFF40, 0xFF404040},
-	};
+		{D3DFMT_A8L8, 0xFF40, 0xFF404040}};
 	SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
 	for (const Case& c : cases)
 	{

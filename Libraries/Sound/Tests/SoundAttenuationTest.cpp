@@ -30,11 +30,11 @@ TEST(SoundAttenuation, VolumeFallsBetweenTheDistancesAndPanFollowsTheSide)
 		float volume, pan;
 	};
 	const Case cases[] = {
-		{L_Vector(0, 5, 0), 0.8f, 0.0f},     // ahead, nearer than the minimum
-		{L_Vector(20, 0, 0), 0.4f, 1.0f},    // right, half-way
-		{L_Vector(-25, 0, 0), 0.2f, -1.0f},  // left
+		{L_Vector(0, 5, 0), 0.8f, 0.0f}, // ahead, nearer than the minimum
+		{L_Vector(20, 0, 0), 0.4f, 1.0f}, // right, half-way
+		{L_Vector(-25, 0, 0), 0.2f, -1.0f}, // left
 		{L_Vector(10, 10, 0), 0.8f * (1.0f - (14.142136f - 10.0f) / 20.0f), 0.70710677f},
-		{L_Vector(0, -30, 0), 0.0f, 0.0f},   // behind, at the maximum: silent
+		{L_Vector(0, -30, 0), 0.0f, 0.0f}, // behind, at the maximum: silent
 	};
 	for (const Case& c : cases)
 	{
@@ -53,7 +53,7 @@ TEST(SoundAttenuation, LineSoundsUseTheNearestSegmentAndEarshotChangesFade)
 	L_SoundInstance instance;
 	instance.request.points = river;
 	instance.request.pointCount = 3;
-	instance.request.position = L_Vector(1000, 1000, 0);  // ignored for a line
+	instance.request.position = L_Vector(1000, 1000, 0); // ignored for a line
 	instance.request.minimumDistance = 0.0f;
 	instance.request.maximumDistance = 100.0f;
 	instance.state = L_SoundInstance::STATE_PLAYING;

@@ -43,10 +43,10 @@ bool ResolveEvent(int32_t event, L_SoundEventParameters* parameters)
 
 enum Member : uint32_t
 {
-	SHORT_A,  // 0.1 s
-	SHORT_B,  // 0.1 s
-	LOOP,     // 0.5 s
-	STEREO,   // plays on no voice of the editor's
+	SHORT_A, // 0.1 s
+	SHORT_B, // 0.1 s
+	LOOP, // 0.5 s
+	STEREO, // plays on no voice of the editor's
 };
 }
 
@@ -162,7 +162,7 @@ TEST_F(SoundInstances, LeavingEarshotStopsTheVoiceAndReturningResumesAtTheRunnin
 	Listener::Audible() = false;
 	Frame();
 	EXPECT_EQ(L_SoundInstanceManager::FindInstance(id)->state, L_SoundInstance::STATE_LEAVING);
-	Frame();  // the delay (no fade) has passed: the voice is stopped
+	Frame(); // the delay (no fade) has passed: the voice is stopped
 	Frame();
 	const L_SoundInstance* instance = L_SoundInstanceManager::FindInstance(id);
 	ASSERT_NE(instance, nullptr);
@@ -281,7 +281,7 @@ TEST_F(SoundInstances, EmitterProbabilityOverSeededRuns)
 	struct Case
 	{
 		float probability;
-		int low, high;  // plays out of 400
+		int low, high; // plays out of 400
 	};
 	const Case cases[] = {{0.25f, 75, 125}, {0.0f, 0, 0}, {-1.0f, 0, 0}, {1.0f, 400, 400}};
 	for (const Case& c : cases)

@@ -45,7 +45,9 @@ TEST(SoundSdlSmoke, EditorSettingsPlayThroughTheDummyDriver)
 	ASSERT_NE(shortId, 0u);
 	ASSERT_NE(loopId, 0u);
 
-	EXPECT_TRUE(WaitUntil([&] { return EndedVoice.load() == shortId; })) << "the 0.2 s sound ends on the timer thread";
+	EXPECT_TRUE(WaitUntil([&]
+		{ return EndedVoice.load() == shortId; }))
+		<< "the 0.2 s sound ends on the timer thread";
 	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 1u) << "the loop plays on";
 	EXPECT_GE(sink.FramesRendered(), 44100u / 5) << "the device played at least the short sound";
 

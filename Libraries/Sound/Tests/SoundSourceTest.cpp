@@ -42,8 +42,7 @@ const uint8_t HandMadeWave[] = {
 	'R', 'I', 'F', 'F', 52, 0, 0, 0, 'W', 'A', 'V', 'E',
 	'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0,
 	'd', 'a', 't', 'a', 4, 0, 0, 0, 0x80, 0x81, 0x82, 0x83,
-	'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 8, 0,
-};
+	'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 8, 0};
 }
 
 TEST(WaveSource, HandMadeFileWithPaddedChunksAndDataFirstOpens)
@@ -76,7 +75,7 @@ TEST(WaveSource, BadFilesAreRefused)
 	struct Case
 	{
 		const char* what;
-		size_t offset;  // byte to change, or the new size when value < 0
+		size_t offset; // byte to change, or the new size when value < 0
 		int value;
 	};
 	const Case cases[] = {
@@ -92,8 +91,7 @@ TEST(WaveSource, BadFilesAreRefused)
 		{"IEEE float is not PCM", 44, 3},
 		{"Microsoft ADPCM without its extension", 44, 2},
 		{"zero block align", 56, 0},
-		{"zero channels", 46, 0},
-	};
+		{"zero channels", 46, 0}};
 	for (const Case& c : cases)
 	{
 		SoundBytes file = good;
@@ -144,7 +142,7 @@ TEST(WaveSource, MsAdpcmBlocksWithExtremeValuesSaturateInsteadOfOverflowing)
 	format.coefficients[1][0] = 256;
 	ASSERT_TRUE(format.IsValid());
 
-	uint8_t extremePrediction[23] = {0, 16, 0, 0x00, 0x80, 0x00, 0x80};  // codes 0
+	uint8_t extremePrediction[23] = {0, 16, 0, 0x00, 0x80, 0x00, 0x80}; // codes 0
 	int16_t out[34] = {};
 	ASSERT_EQ(DecodeMsAdpcmBlock(format, extremePrediction, sizeof(extremePrediction), out, 5), 5u);
 	// 2^31 >> 8, then 32767 x -32768 + -32768 x -32768 >> 8 = 128, then far below -32768.

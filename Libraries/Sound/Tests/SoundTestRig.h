@@ -29,7 +29,7 @@ struct OneGroupSettings
 	OneGroupSettings(const OneGroupSettings&) = delete;
 	OneGroupSettings& operator=(const OneGroupSettings&) = delete;
 
-	uint32_t key = 0x241;  // the editor's: mono, 44100 Hz, 16-bit
+	uint32_t key = 0x241; // the editor's: mono, 44100 Hz, 16-bit
 	uint32_t voices;
 	L_SoundSettings settings;
 };
@@ -37,7 +37,7 @@ struct OneGroupSettings
 class SoundTestRig : public ::testing::Test
 {
 protected:
-	static constexpr uint32_t TickFrames = 1764;  // 40 ms of output at 44100 Hz
+	static constexpr uint32_t TickFrames = 1764; // 40 ms of output at 44100 Hz
 
 	void SetUp() override
 	{

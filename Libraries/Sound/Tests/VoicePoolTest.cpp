@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr uint32_t SoundFrames = 5000;  // 10000 bytes: less than a third of a ring
+constexpr uint32_t SoundFrames = 5000; // 10000 bytes: less than a third of a ring
 
 L_Sound3DParams Request(uint32_t priority = 50, bool looping = false, float volume = 1.0f, float pan = 0.0f)
 {
@@ -64,7 +64,8 @@ TEST_F(VoicePool, ShortSoundPlaysOnceAndEndsOnTheTickItsLastBytePlayed)
 
 	// The sound once, then the silence written after its end.
 	EXPECT_EQ(std::vector<int16_t>(left.begin(), left.begin() + SoundFrames), m_signal);
-	EXPECT_TRUE(std::all_of(left.begin() + SoundFrames, left.end(), [](int16_t s) { return s == 0; }));
+	EXPECT_TRUE(std::all_of(left.begin() + SoundFrames, left.end(), [](int16_t s)
+		{ return s == 0; }));
 	EXPECT_EQ(L_SoundVoicePool::GetVoiceDuration(id), 0.0f) << "ended voices are not found";
 }
 
@@ -80,7 +81,8 @@ TEST_F(VoicePool, AnEmptySoundPlaysSilenceNotWhatTheRingHeldBefore)
 	const uint32_t id = L_SoundVoicePool::Play(request, empty.data(), uint32_t(empty.size()), &EndLog::Record, 1, 0.0f, 0.0f);
 	ASSERT_NE(id, 0u);
 	Period();
-	EXPECT_TRUE(std::all_of(m_sink.LastOutput().begin(), m_sink.LastOutput().end(), [](int16_t s) { return s == 0; }));
+	EXPECT_TRUE(std::all_of(m_sink.LastOutput().begin(), m_sink.LastOutput().end(), [](int16_t s)
+		{ return s == 0; }));
 	EXPECT_EQ(L_SoundVoicePool::BusyVoiceCount(), 0u) << "it ends on the first tick";
 }
 
@@ -133,8 +135,7 @@ TEST_F(VoicePool, VolumeAndPanReachTheBufferInHundredthsOfADecibel)
 		{0.5f, -0.5f, -1200, -1200},
 		{0.5f, 0.5f, -1200, 1200},
 		{0.25f, -1.0f, -2400, -10000},
-		{0.0f, 1.0f, -10000, 10000},
-	};
+		{0.0f, 1.0f, -10000, 10000}};
 	for (const Case& c : cases)
 	{
 		const uint32_t id = PlayWave(Request(50, false, c.volume, c.pan));
@@ -237,7 +238,7 @@ TEST_F(VoicePool, MutingTwiceAndUnmutingOnceRestoresTheFirstSavedVolume)
 	L_SoundVoicePool::StopAll(true);
 	EXPECT_EQ(Buffer(0)->GetVolume(), -10000);
 	L_SoundVoicePool::StopAll(true);
-	L_SoundVoicePool::SetMasterVolume(0.25f, 0.0f);  // while muted only the saved volume changes
+	L_SoundVoicePool::SetMasterVolume(0.25f, 0.0f); // while muted only the saved volume changes
 	EXPECT_EQ(L_SoundVoicePool::GetMasterVolume(), 0.0f);
 	L_SoundVoicePool::StopAll(false);
 	EXPECT_EQ(L_SoundVoicePool::GetMasterVolume(), 0.25f);

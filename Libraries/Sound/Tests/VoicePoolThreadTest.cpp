@@ -51,14 +51,14 @@ TEST(VoicePoolThreads, TickRacesNothingWithTheMainThreadAndTheAudioThread)
 	ASSERT_TRUE(L_SoundVoicePool::Init(group.settings));
 
 	std::atomic<bool> done{false};
-	std::thread audio([&] {
+	std::thread audio([&]
+		{
 		int16_t output[2 * 441];
 		while (!done.load())
 		{
 			mixer.Mix(output, 441);
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-	});
+		} });
 
 	// Short sounds end on the timer thread; looping ones are stopped, faded and stolen from here.
 	const SoundBytes shortWave = WriteWavePcm(MakeTestSignal(600, 1, 44100), 1, 44100, 16);
@@ -105,14 +105,14 @@ TEST(VoicePoolThreads, InstanceUpdatesRaceNothingWithVoiceEnds)
 	L_SoundEmitterManager::Init(8, &archive, &ResolveEvent);
 
 	std::atomic<bool> done{false};
-	std::thread audio([&] {
+	std::thread audio([&]
+		{
 		int16_t output[2 * 441];
 		while (!done.load())
 		{
 			mixer.Mix(output, 441);
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-	});
+		} });
 	int started = 0;
 	for (uint32_t round = 0; round < Rounds; ++round)
 	{

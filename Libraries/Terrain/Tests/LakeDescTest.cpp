@@ -47,12 +47,12 @@ TEST(LakeDesc, PatchAndBlockSizesFollowTheGrid)
 		uint32_t patchColumns, patchRows, blockColumns, blockRows;
 	};
 	const Case cases[] = {
-		{40, 100, 8, 64, 8, 8, 64, 64},  // 40 is at least 16 and rounds up to 64; 100 becomes 64
-		{10, 10, 8, 64, 8, 8, 16, 16},   // 10 is raised to twice the patch, 16
-		{10, 6, 8, 16, 8, 6, 16, 16},    // the editor's settings on a 10 x 6 lake
-		{5, 5, 0, 0, 1, 1, 2, 2},        // 0 becomes 1; blocks at least twice the patch
+		{40, 100, 8, 64, 8, 8, 64, 64}, // 40 is at least 16 and rounds up to 64; 100 becomes 64
+		{10, 10, 8, 64, 8, 8, 16, 16}, // 10 is raised to twice the patch, 16
+		{10, 6, 8, 16, 8, 6, 16, 16}, // the editor's settings on a 10 x 6 lake
+		{5, 5, 0, 0, 1, 1, 2, 2}, // 0 becomes 1; blocks at least twice the patch
 		{100, 100, 30, 64, 30, 30, 64, 64},
-		{3, 200, 8, 8, 3, 8, 16, 16},    // a patch never wider than the lake
+		{3, 200, 8, 8, 3, 8, 16, 16}, // a patch never wider than the lake
 	};
 	for (const Case& c : cases)
 	{
@@ -87,20 +87,76 @@ TEST(LakeDesc, SettersClampTheirValues)
 		float in, out;
 	};
 	const Case cases[] = {
-		{"wave amplitude", [](L_LakeDesc& d, float v) { d.SetWaveAmplitude(0, v); }, [](const L_LakeDesc& d) { return d.GetWaveAmplitude(0); }, 12.0f, 10.0f},
-		{"wave amplitude", [](L_LakeDesc& d, float v) { d.SetWaveAmplitude(0, v); }, [](const L_LakeDesc& d) { return d.GetWaveAmplitude(0); }, -1.0f, 0.0f},
-		{"wavelength", [](L_LakeDesc& d, float v) { d.SetWavelength(0, v); }, [](const L_LakeDesc& d) { return d.GetWavelength(0); }, -3.0f, 0.0f},
-		{"wavelength", [](L_LakeDesc& d, float v) { d.SetWavelength(0, v); }, [](const L_LakeDesc& d) { return d.GetWavelength(0); }, 1e30f, 1e30f},
-		{"wave speed", [](L_LakeDesc& d, float v) { d.SetWaveSpeed(0, v); }, [](const L_LakeDesc& d) { return d.GetWaveSpeed(0); }, 0.0f, 0.01f},
-		{"wave speed", [](L_LakeDesc& d, float v) { d.SetWaveSpeed(0, v); }, [](const L_LakeDesc& d) { return d.GetWaveSpeed(0); }, 11.0f, 10.0f},
-		{"viscosity", [](L_LakeDesc& d, float v) { d.SetViscosity(v); }, [](const L_LakeDesc& d) { return d.GetViscosity(); }, 1.5f, 1.0f},
-		{"viscosity", [](L_LakeDesc& d, float v) { d.SetViscosity(v); }, [](const L_LakeDesc& d) { return d.GetViscosity(); }, nan, 0.0f},
-		{"density", [](L_LakeDesc& d, float v) { d.SetEffectDensity(0, v); }, [](const L_LakeDesc& d) { return d.GetEffectDensity(0); }, -0.5f, 0.0f},
-		{"frequency", [](L_LakeDesc& d, float v) { d.SetEffectFrequency(0, v); }, [](const L_LakeDesc& d) { return d.GetEffectFrequency(0); }, 2.0f, 1.0f},
-		{"range minimum", [](L_LakeDesc& d, float v) { d.SetEffectRangeMinimum(0, v); }, [](const L_LakeDesc& d) { return d.GetEffectRangeMinimum(0); }, -5.0f, -5.0f},
-		{"range maximum", [](L_LakeDesc& d, float v) { d.SetEffectRangeMaximum(0, v); }, [](const L_LakeDesc& d) { return d.GetEffectRangeMaximum(0); }, huge, huge},
-		{"min normal angle", [](L_LakeDesc& d, float v) { d.SetEffectMinNormalAngle(0, v); }, [](const L_LakeDesc& d) { return d.GetEffectMinNormalAngle(0); }, 120.0f, 90.0f},
-		{"max normal angle", [](L_LakeDesc& d, float v) { d.SetEffectMaxNormalAngle(0, v); }, [](const L_LakeDesc& d) { return d.GetEffectMaxNormalAngle(0); }, -10.0f, 0.0f},
+		{"wave amplitude", [](L_LakeDesc& d, float v)
+			{ d.SetWaveAmplitude(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetWaveAmplitude(0); },
+			12.0f, 10.0f},
+		{"wave amplitude", [](L_LakeDesc& d, float v)
+			{ d.SetWaveAmplitude(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetWaveAmplitude(0); },
+			-1.0f, 0.0f},
+		{"wavelength", [](L_LakeDesc& d, float v)
+			{ d.SetWavelength(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetWavelength(0); },
+			-3.0f, 0.0f},
+		{"wavelength", [](L_LakeDesc& d, float v)
+			{ d.SetWavelength(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetWavelength(0); },
+			1e30f, 1e30f},
+		{"wave speed", [](L_LakeDesc& d, float v)
+			{ d.SetWaveSpeed(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetWaveSpeed(0); },
+			0.0f, 0.01f},
+		{"wave speed", [](L_LakeDesc& d, float v)
+			{ d.SetWaveSpeed(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetWaveSpeed(0); },
+			11.0f, 10.0f},
+		{"viscosity", [](L_LakeDesc& d, float v)
+			{ d.SetViscosity(v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetViscosity(); },
+			1.5f, 1.0f},
+		{"viscosity", [](L_LakeDesc& d, float v)
+			{ d.SetViscosity(v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetViscosity(); },
+			nan, 0.0f},
+		{"density", [](L_LakeDesc& d, float v)
+			{ d.SetEffectDensity(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetEffectDensity(0); },
+			-0.5f, 0.0f},
+		{"frequency", [](L_LakeDesc& d, float v)
+			{ d.SetEffectFrequency(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetEffectFrequency(0); },
+			2.0f, 1.0f},
+		{"range minimum", [](L_LakeDesc& d, float v)
+			{ d.SetEffectRangeMinimum(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetEffectRangeMinimum(0); },
+			-5.0f, -5.0f},
+		{"range maximum", [](L_LakeDesc& d, float v)
+			{ d.SetEffectRangeMaximum(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetEffectRangeMaximum(0); },
+			huge, huge},
+		{"min normal angle", [](L_LakeDesc& d, float v)
+			{ d.SetEffectMinNormalAngle(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetEffectMinNormalAngle(0); },
+			120.0f, 90.0f},
+		{"max normal angle", [](L_LakeDesc& d, float v)
+			{ d.SetEffectMaxNormalAngle(0, v); },
+			[](const L_LakeDesc& d)
+			{ return d.GetEffectMaxNormalAngle(0); },
+			-10.0f, 0.0f},
 	};
 	for (const Case& c : cases)
 	{

@@ -95,7 +95,8 @@ TEST_F(LakeDrawGlTest, WaterShowsExactlyOverTheWetCells)
 	for (uint32_t row = 0; row <= 16; ++row)
 		for (uint32_t col = 0; col <= 16; ++col)
 			lake->SetVertexColor(col, row, Water);
-	auto island = [](uint32_t col, uint32_t row) { return col >= 5 && col < 11 && row >= 6 && row < 12; };
+	auto island = [](uint32_t col, uint32_t row)
+	{ return col >= 5 && col < 11 && row >= 6 && row < 12; };
 	MarkDryIsland(*lake, 5, 6, 11, 12);
 	// The surface's texture stages take the vertex colour alone: this test is about coverage.
 	L_Material& look = *L_MaterialManager::GetMaterial(lake->GetMaterial());

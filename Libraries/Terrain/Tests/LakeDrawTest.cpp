@@ -34,7 +34,8 @@ std::multiset<Triangle> DrawnTriangles(const L_Lake& lake, const std::vector<Rec
 	format.Set(lake.GetFVF());
 	const std::vector<uint8_t>& bytes = VertexBytes(lake);
 	const std::vector<uint16_t> indices = IndexValues(lake);
-	auto corner = [&](uint16_t v) {
+	auto corner = [&](uint16_t v)
+	{
 		const float x = ReadFloat(bytes, size_t(v) * format.stride), y = ReadFloat(bytes, size_t(v) * format.stride + 4);
 		return LakeCorner(uint32_t(x / lake.GetSpacing() + 0.5f), uint32_t(y / lake.GetSpacing() + 0.5f));
 	};
@@ -112,12 +113,18 @@ TEST_F(LakeDrawTest, StripsDrawEachWetCellOnce)
 		CellPredicate wet;
 	};
 	const Case cases[] = {
-		{"one wet cell", [](uint32_t c, uint32_t r) { return c == 5 && r == 3; }},
-		{"a full column", [](uint32_t c, uint32_t) { return c == 9; }},
-		{"a full row", [](uint32_t, uint32_t r) { return r == 12; }},
-		{"a checkerboard", [](uint32_t c, uint32_t r) { return (c + r) % 2 == 0; }},
-		{"an island", [](uint32_t c, uint32_t r) { return c < 4 || c > 10 || r < 5 || r > 9; }},
-		{"all wet", [](uint32_t, uint32_t) { return true; }},
+		{"one wet cell", [](uint32_t c, uint32_t r)
+			{ return c == 5 && r == 3; }},
+		{"a full column", [](uint32_t c, uint32_t)
+			{ return c == 9; }},
+		{"a full row", [](uint32_t, uint32_t r)
+			{ return r == 12; }},
+		{"a checkerboard", [](uint32_t c, uint32_t r)
+			{ return (c + r) % 2 == 0; }},
+		{"an island", [](uint32_t c, uint32_t r)
+			{ return c < 4 || c > 10 || r < 5 || r > 9; }},
+		{"all wet", [](uint32_t, uint32_t)
+			{ return true; }},
 	};
 	for (const Case& c : cases)
 	{
@@ -139,7 +146,8 @@ TEST_F(LakeDrawTest, AllDryLakeDrawsNothing)
 {
 	L_Lake* lake = EditorLake(16);
 	ASSERT_NE(lake, nullptr);
-	SetWetCells(*lake, [](uint32_t, uint32_t) { return false; });
+	SetWetCells(*lake, [](uint32_t, uint32_t)
+		{ return false; });
 	EXPECT_TRUE(lake->GetVisiblePatches().IsEmpty());
 	DrawFrame(*lake);
 	EXPECT_TRUE(Log().Calls().empty());
@@ -171,7 +179,10 @@ TEST_F(LakeDrawTest, FillsHoldThirteenPatchesOfEightCells)
 	{
 		const L_LakePatch& p = *static_cast<const L_LakePatch*>(node->value);
 		if (n >= 52)
-			expected.merge(CellTriangles(*lake, [](uint32_t, uint32_t) { return true; }, p.FirstColumn(), p.FirstRow(),
+			expected.merge(CellTriangles(
+				*lake, [](uint32_t, uint32_t)
+				{ return true; },
+				p.FirstColumn(), p.FirstRow(),
 				p.FirstColumn() + 8, p.FirstRow() + 8));
 	}
 	EXPECT_TRUE(DrawnTriangles(*lake, {draws[4]}) == expected);
@@ -244,7 +255,8 @@ TEST_F(LakeDrawTest, FailedLockDrawsNothingAndTheNextFrameIsWhole)
 	DrawFrame(*lake);
 	const std::vector<RecordedDraw> draws = RecordedStripDraws(Log());
 	ASSERT_EQ(draws.size(), 1u);
-	auto all = [](uint32_t, uint32_t) { return true; };
+	auto all = [](uint32_t, uint32_t)
+	{ return true; };
 	EXPECT_TRUE(DrawnTriangles(*lake, draws) == CellTriangles(*lake, all));
 
 	Log().FailCall("Lock(IndexBuffer", E_FAIL);
@@ -344,7 +356,8 @@ TEST_F(LakeDrawTest, PatchesReachingPastTheLakeDrawOnlyItsCells)
 		L_Lake* lake = MakeLake(desc);
 		ASSERT_NE(lake, nullptr);
 		EXPECT_EQ(lake->GetFVF(), c.fvf);
-		auto wet = [](uint32_t col, uint32_t row) { return col != 9 || row != 5; };
+		auto wet = [](uint32_t col, uint32_t row)
+		{ return col != 9 || row != 5; };
 		SetWetCells(*lake, wet);
 		EXPECT_EQ(lake->GetVisiblePatches().GetCount(), 2u); // the block's other leaves lie past row 6
 		DrawFrame(*lake);
@@ -370,7 +383,8 @@ TEST_F(LakeDrawTest, PatchesThatDoNotDivideTheBlocksNeverOverlap)
 	lake->ResetDrawList();
 	EXPECT_EQ(lake->GetVisiblePatches().GetCount(), 4u);
 	DrawFrame(*lake);
-	auto all = [](uint32_t, uint32_t) { return true; };
+	auto all = [](uint32_t, uint32_t)
+	{ return true; };
 	EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, all));
 }
 
@@ -392,7 +406,8 @@ TEST_F(LakeDrawTest, KindsChangedBeforeTheMeshIsRebuiltStayInTheirSets)
 	lake->SetLayerKind(3, 4); // the last set of the vertex, two values wide
 	lake->SetLayerKind(0, 3); // kept, not drawn
 	DrawFrame(*lake);
-	auto all = [](uint32_t, uint32_t) { return true; };
+	auto all = [](uint32_t, uint32_t)
+	{ return true; };
 	EXPECT_TRUE(DrawnTriangles(*lake, RecordedStripDraws(Log())) == CellTriangles(*lake, all));
 	ASSERT_TRUE(lake->RebuildSurfaceMesh());
 	EXPECT_EQ(lake->GetFVF(), 0xD2u + 2 * 0x100u + (2u << 18));

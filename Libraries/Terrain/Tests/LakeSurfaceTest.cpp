@@ -224,7 +224,8 @@ TEST_F(LakeSurfaceTest, CullingKeepsPatchesInViewAndNeverDryOnes)
 
 TEST(LakePatchOrder, ComparesByEveryTextureHandle)
 {
-	auto handle = [](uintptr_t n) { return reinterpret_cast<HLTEXTURE>(n * 16); };
+	auto handle = [](uintptr_t n)
+	{ return reinterpret_cast<HLTEXTURE>(n * 16); };
 	struct Case
 	{
 		uintptr_t a[2], b[2];
@@ -232,13 +233,13 @@ TEST(LakePatchOrder, ComparesByEveryTextureHandle)
 		int expected;
 	};
 	const Case cases[] = {
-		{{2, 2}, {1, 1}, 2, 1},   // every handle higher: after
-		{{1, 1}, {2, 2}, 2, -1},  // every handle lower: before (and apart)
-		{{1, 3}, {2, 2}, 2, -1},  // every pair differs, mixed: apart without an order
-		{{1, 2}, {1, 3}, 2, 0},   // one pair equal: neither
+		{{2, 2}, {1, 1}, 2, 1}, // every handle higher: after
+		{{1, 1}, {2, 2}, 2, -1}, // every handle lower: before (and apart)
+		{{1, 3}, {2, 2}, 2, -1}, // every pair differs, mixed: apart without an order
+		{{1, 2}, {1, 3}, 2, 0}, // one pair equal: neither
 		{{5, 0}, {4, 0}, 1, 1},
 		{{5, 0}, {5, 0}, 1, 0},
-		{{1, 0}, {2, 0}, 0, 0},   // no per-tile layers: no order at all
+		{{1, 0}, {2, 0}, 0, 0}, // no per-tile layers: no order at all
 	};
 	for (const Case& c : cases)
 	{

@@ -33,7 +33,8 @@ double DirectHeight(const L_Terrain& terrain, double x, double y)
 
 bool SameBits(const L_TerrainVertex& a, const L_TerrainVertex& b)
 {
-	auto same = [](const L_Vector& p, const L_Vector& q) { return std::memcmp(&p, &q, sizeof(float) * 4) == 0; };
+	auto same = [](const L_Vector& p, const L_Vector& q)
+	{ return std::memcmp(&p, &q, sizeof(float) * 4) == 0; };
 	return same(a.normal, b.normal) && same(a.lowerPlane.normal, b.lowerPlane.normal) && a.lowerPlane.d == b.lowerPlane.d &&
 		same(a.upperPlane.normal, b.upperPlane.normal) && a.upperPlane.d == b.upperPlane.d;
 }
@@ -46,8 +47,15 @@ TEST(TerrainGridIndexTest, TruncatesTowardZeroAndSendsNegativesPastTheEnd)
 		float scaled;
 		uint32_t index;
 	} cases[] = {
-		{0.0f, 0}, {2.9f, 2}, {-0.5f, 0}, {-0.99f, 0}, {-1.0f, TerrainIndexPastEnd}, {-1.5f, TerrainIndexPastEnd},
-		{3.0e9f, TerrainIndexPastEnd}, {-3.0e9f, TerrainIndexPastEnd}, {NaN, TerrainIndexPastEnd},
+		{0.0f, 0},
+		{2.9f, 2},
+		{-0.5f, 0},
+		{-0.99f, 0},
+		{-1.0f, TerrainIndexPastEnd},
+		{-1.5f, TerrainIndexPastEnd},
+		{3.0e9f, TerrainIndexPastEnd},
+		{-3.0e9f, TerrainIndexPastEnd},
+		{NaN, TerrainIndexPastEnd},
 		{std::numeric_limits<float>::infinity(), TerrainIndexPastEnd},
 	};
 	for (const auto& c : cases)
@@ -98,38 +106,59 @@ TEST_F(TerrainTest, CreateRefusesDescriptionsItCannotBuild)
 		const char* what;
 		void (*change)(L_TerrainDesc&);
 	} cases[] = {
-		{"spacing 0", [](L_TerrainDesc& d) { d.spacing = 0.0f; }},
-		{"spacing not set", [](L_TerrainDesc& d) { d.spacing = 3.4028235e38f; }},
-		{"spacing NaN", [](L_TerrainDesc& d) { d.spacing = NaN; }},
-		{"negative width", [](L_TerrainDesc& d) { d.width = -16.0f; }},
-		{"height not set", [](L_TerrainDesc& d) { d.height = 3.4028235e38f; }},
-		{"no cell across", [](L_TerrainDesc& d) { d.width = 0.5f; }},
-		{"too many cells", [](L_TerrainDesc& d) { d.width = 8192.0f; }},
-		{"no layers", [](L_TerrainDesc& d) { d.SetLayerCount(0); }},
-		{"layer cell 0", [](L_TerrainDesc& d) { d.SetLayerSize(0, 0, 4); }},
-		{"no coordinate sets", [](L_TerrainDesc& d) { d.SetCoordinateSetCount(0); }},
-		{"17 coordinate sets", [](L_TerrainDesc& d) {
-			 d.SetCoordinateSetCount(17);
-			 for (uint32_t i = 0; i < 17; ++i)
-			 {
-				 d.SetCoordinateSetSize(i, 4, 4);
-				 d.SetCoordinateSetParameter(i, 2);
-			 }
-		 }},
-		{"repeat height 0", [](L_TerrainDesc& d) { d.SetCoordinateSetSize(0, 4, 0); }},
-		{"five components", [](L_TerrainDesc& d) { d.SetCoordinateSetParameter(0, 5); }},
-		{"tile table not set", [](L_TerrainDesc& d) { d.tileTableCellWidth = -1; }},
-		{"patch not set", [](L_TerrainDesc& d) { d.patchWidth = d.patchHeight = -1; }},
-		{"patch not a multiple of the tile", [](L_TerrainDesc& d) { d.patchWidth = d.patchHeight = 6; }},
-		{"patch of one tile", [](L_TerrainDesc& d) { d.patchWidth = d.patchHeight = 4; }},
-		{"patch of three tiles", [](L_TerrainDesc& d) { d.patchWidth = d.patchHeight = 12; }},
-		{"patch not square", [](L_TerrainDesc& d) { d.patchHeight = 16; }},
-		{"grid not a multiple of the tile", [](L_TerrainDesc& d) { d.width = 10.0f; }},
-		{"patch over 65536 vertices", [](L_TerrainDesc& d) {
-			 d.width = d.height = 256.0f;
-			 d.SetLayerSize(0, 128, 128);
-			 d.patchWidth = d.patchHeight = 256;
-		 }},
+		{"spacing 0", [](L_TerrainDesc& d)
+			{ d.spacing = 0.0f; }},
+		{"spacing not set", [](L_TerrainDesc& d)
+			{ d.spacing = 3.4028235e38f; }},
+		{"spacing NaN", [](L_TerrainDesc& d)
+			{ d.spacing = NaN; }},
+		{"negative width", [](L_TerrainDesc& d)
+			{ d.width = -16.0f; }},
+		{"height not set", [](L_TerrainDesc& d)
+			{ d.height = 3.4028235e38f; }},
+		{"no cell across", [](L_TerrainDesc& d)
+			{ d.width = 0.5f; }},
+		{"too many cells", [](L_TerrainDesc& d)
+			{ d.width = 8192.0f; }},
+		{"no layers", [](L_TerrainDesc& d)
+			{ d.SetLayerCount(0); }},
+		{"layer cell 0", [](L_TerrainDesc& d)
+			{ d.SetLayerSize(0, 0, 4); }},
+		{"no coordinate sets", [](L_TerrainDesc& d)
+			{ d.SetCoordinateSetCount(0); }},
+		{"17 coordinate sets", [](L_TerrainDesc& d)
+			{
+				d.SetCoordinateSetCount(17);
+				for (uint32_t i = 0; i < 17; ++i)
+				{
+					d.SetCoordinateSetSize(i, 4, 4);
+					d.SetCoordinateSetParameter(i, 2);
+				}
+			}},
+		{"repeat height 0", [](L_TerrainDesc& d)
+			{ d.SetCoordinateSetSize(0, 4, 0); }},
+		{"five components", [](L_TerrainDesc& d)
+			{ d.SetCoordinateSetParameter(0, 5); }},
+		{"tile table not set", [](L_TerrainDesc& d)
+			{ d.tileTableCellWidth = -1; }},
+		{"patch not set", [](L_TerrainDesc& d)
+			{ d.patchWidth = d.patchHeight = -1; }},
+		{"patch not a multiple of the tile", [](L_TerrainDesc& d)
+			{ d.patchWidth = d.patchHeight = 6; }},
+		{"patch of one tile", [](L_TerrainDesc& d)
+			{ d.patchWidth = d.patchHeight = 4; }},
+		{"patch of three tiles", [](L_TerrainDesc& d)
+			{ d.patchWidth = d.patchHeight = 12; }},
+		{"patch not square", [](L_TerrainDesc& d)
+			{ d.patchHeight = 16; }},
+		{"grid not a multiple of the tile", [](L_TerrainDesc& d)
+			{ d.width = 10.0f; }},
+		{"patch over 65536 vertices", [](L_TerrainDesc& d)
+			{
+				d.width = d.height = 256.0f;
+				d.SetLayerSize(0, 128, 128);
+				d.patchWidth = d.patchHeight = 256;
+			}},
 	};
 	for (const auto& c : cases)
 	{
@@ -170,10 +199,10 @@ TEST_F(TerrainAccessorTest, ConversionsTruncateAndClampNegativeAndFarPoints)
 		uint32_t cell[2], vertex[2], nearest[2];
 	} cases[] = {
 		{3.0f, 5.0f, {1, 2}, {1, 2}, {2, 3}},
-		{-0.5f, -1.9f, {0, 0}, {0, 0}, {0, 0}},     // -0.25 and -0.95 truncate to 0
-		{-3.0f, -2.5f, {7, 3}, {8, 4}, {8, 0}},     // -1.5: past the end; nearest: -1.0 and -0.75
-		{-5.0f, 1.0f, {7, 0}, {8, 0}, {8, 1}},      // -2.5: past the end either way
-		{16.0f, 8.0f, {7, 3}, {8, 4}, {8, 4}},      // the far edge
+		{-0.5f, -1.9f, {0, 0}, {0, 0}, {0, 0}}, // -0.25 and -0.95 truncate to 0
+		{-3.0f, -2.5f, {7, 3}, {8, 4}, {8, 0}}, // -1.5: past the end; nearest: -1.0 and -0.75
+		{-5.0f, 1.0f, {7, 0}, {8, 0}, {8, 1}}, // -2.5: past the end either way
+		{16.0f, 8.0f, {7, 3}, {8, 4}, {8, 4}}, // the far edge
 		{1000.0f, 3.0e12f, {7, 3}, {8, 4}, {8, 4}}, // far past it
 		{NaN, 4.0f, {7, 2}, {8, 2}, {8, 2}},
 	};

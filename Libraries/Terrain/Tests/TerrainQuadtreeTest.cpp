@@ -49,10 +49,10 @@ TEST_F(TerrainTest, PatchGridsOfThePartsExamples)
 		float width, height;
 		uint32_t patchColumns, patchRows, nodeCount, firstLeaf, leafSide, outsideLeaves;
 	} cases[] = {
-		{100.0f, 64.0f, 4, 2, 20, 4, 4, 8},  // W = 100: the last patch column is 4 cells wide
-		{96.0f, 96.0f, 3, 3, 20, 4, 4, 7},   // t = 3: levels 4 and 16; x or y = 3 outside
-		{32.0f, 32.0f, 1, 1, 4, 0, 2, 3},    // four root leaves, only root 0 holds the patch
-		{64.0f, 64.0f, 2, 2, 4, 0, 2, 0},    // 2 x 2: the roots are the leaves
+		{100.0f, 64.0f, 4, 2, 20, 4, 4, 8}, // W = 100: the last patch column is 4 cells wide
+		{96.0f, 96.0f, 3, 3, 20, 4, 4, 7}, // t = 3: levels 4 and 16; x or y = 3 outside
+		{32.0f, 32.0f, 1, 1, 4, 0, 2, 3}, // four root leaves, only root 0 holds the patch
+		{64.0f, 64.0f, 2, 2, 4, 0, 2, 0}, // 2 x 2: the roots are the leaves
 	};
 	for (const auto& c : cases)
 	{
@@ -228,7 +228,8 @@ TEST_F(TerrainVisibilityTest, TilesWithTheSameTexturesEndAdjacentWhenAllAreVisib
 TEST_F(TerrainVisibilityTest, SpheresHoldTheirVerticesAndChildren)
 {
 	L_TerrainQuadtree& tree = Terrain().GetQuadtree();
-	auto holds = [](const L_Vector& centre, float radius, const L_Vector& point, float pointRadius) {
+	auto holds = [](const L_Vector& centre, float radius, const L_Vector& point, float pointRadius)
+	{
 		return centre.Distance(point) + pointRadius <= radius * 1.0001f + 1e-4f;
 	};
 	for (int pass = 0; pass < 2; ++pass)
@@ -258,7 +259,8 @@ TEST_F(TerrainVisibilityTest, SpheresHoldTheirVerticesAndChildren)
 			}
 		// A node sphere never reaches for the origin through an empty child: only nodes over
 		// the patch at the origin hold it (before the peak makes every sphere large).
-		std::function<bool(uint32_t)> holdsFirstPatch = [&](uint32_t node) {
+		std::function<bool(uint32_t)> holdsFirstPatch = [&](uint32_t node)
+		{
 			if (node >= tree.GetFirstLeaf())
 				return tree.GetNode(node).kind == L_TerrainQuadtree::LeafNode && tree.GetNode(node).item == 0;
 			for (uint32_t child = 4 * node + 4; child <= 4 * node + 7; ++child)
@@ -268,7 +270,8 @@ TEST_F(TerrainVisibilityTest, SpheresHoldTheirVerticesAndChildren)
 		};
 		for (uint32_t node = 0; node < tree.GetNodeCount(); ++node)
 			ASSERT_TRUE(pass == 1 || tree.GetNodeRadius(node) == 0.0f || holdsFirstPatch(node) ||
-				tree.GetNodeCentre(node).Distance(L_Vector(0.0f, 0.0f, 0.0f)) > tree.GetNodeRadius(node)) << node;
+				tree.GetNodeCentre(node).Distance(L_Vector(0.0f, 0.0f, 0.0f)) > tree.GetNodeRadius(node))
+				<< node;
 
 		// Raise a peak; the bounds follow after the update.
 		Terrain().SetHeight(70, 50, 400.0f);

@@ -33,23 +33,23 @@ std::vector<uint8_t> Repeat(const char* hex, size_t times)
 
 // A version-1 set: two textures ("Grass" A, "Dirt" B) and one kind.
 const char* const SetVersion1 =
-	"01000000"                         // version 1
-	"02000000"                         // two textures
-	"01 06000000 4772617373 00  41"    // "Grass", letter A
-	"01 05000000 44697274 00    42"    // "Dirt", letter B
-	"01000000"                         // one kind
-	"01 08000000 5072696D617279 00";   // "Primary"
+	"01000000" // version 1
+	"02000000" // two textures
+	"01 06000000 4772617373 00  41" // "Grass", letter A
+	"01 05000000 44697274 00    42" // "Dirt", letter B
+	"01000000" // one kind
+	"01 08000000 5072696D617279 00"; // "Primary"
 
 // A version-4 set: number 7, title "Set", then two textures with their second names and
 // values (an empty second name is stored with a count of 1 once and of 0 once).
 const char* const SetVersion4 =
-	"04000000"                                      // version 4
-	"07000000"                                      // number
-	"01 04000000 536574 00"                         // title "Set"
-	"02000000"                                      // two textures
-	"01 02000000 58 00  43  01 01000000 00  0B000000 16000000"  // "X", C, "", 11, 22
-	"01 02000000 59 00  44  01 00000000     0C000000 17000000"  // "Y", D, (empty), 12, 23
-	"00000000";                                     // no kinds
+	"04000000" // version 4
+	"07000000" // number
+	"01 04000000 536574 00" // title "Set"
+	"02000000" // two textures
+	"01 02000000 58 00  43  01 01000000 00  0B000000 16000000" // "X", C, "", 11, 22
+	"01 02000000 59 00  44  01 00000000     0C000000 17000000" // "Y", D, (empty), 12, 23
+	"00000000"; // no kinds
 
 // The extent of the record fixtures: W = 10, H = 6, spacing 1.
 L_TerrainExtent SmallExtent()
@@ -225,7 +225,8 @@ TEST_F(TerrainRecordTest, DirectLayersOfEachVersion)
 		EXPECT_EQ(layer.GetDirectIndex(10, 0), 2) << "vertex x = 10 lands in column 2";
 		EXPECT_EQ(layer.GetDirectIndex(5, 6), 4);
 		EXPECT_EQ(layer.GetDirectIndex(900, 900), 5);
-		ExpectEveryCutFails(c.bytes, [](L_File& f) { L_TerrainTextureLayer l; return l.ReadDirect(f, SmallExtent()); });
+		ExpectEveryCutFails(c.bytes, [](L_File& f)
+			{ L_TerrainTextureLayer l; return l.ReadDirect(f, SmallExtent()); });
 	}
 }
 
@@ -234,7 +235,8 @@ TEST_F(TerrainRecordTest, PaletteAndPalettedLayers)
 	std::vector<uint8_t> palette = FromHex("64000000");
 	for (int slot = 0; slot < 256; ++slot)
 	{
-		const std::vector<uint8_t> index = slot == 3 ? FromHex("09000000") : slot == 255 ? FromHex("2A000000") : FromHex("FFFFFFFF");
+		const std::vector<uint8_t> index = slot == 3 ? FromHex("09000000") : slot == 255 ? FromHex("2A000000")
+																						 : FromHex("FFFFFFFF");
 		palette.insert(palette.end(), index.begin(), index.end());
 	}
 	const std::vector<uint8_t> layer = FromHex("64000000 08000000 04000000 01 01  03 FF  FF 03");
@@ -256,8 +258,10 @@ TEST_F(TerrainRecordTest, PaletteAndPalettedLayers)
 	EXPECT_EQ(paletted.GetKind(), 1);
 	EXPECT_EQ(paletted.GetPalettedIndex(0, 0), 9);
 	EXPECT_EQ(paletted.GetPalettedIndex(9, 0), 42) << "slot 255 reads the palette's last index";
-	ExpectEveryCutFails(palette, [](L_File& f) { L_TerrainTexturePalette p; return p.ReadFromFile(f, nullptr); });
-	ExpectEveryCutFails(layer, [&](L_File& f) { L_TerrainTextureLayer l; return l.ReadPaletted(f, SmallExtent(), &table); });
+	ExpectEveryCutFails(palette, [](L_File& f)
+		{ L_TerrainTexturePalette p; return p.ReadFromFile(f, nullptr); });
+	ExpectEveryCutFails(layer, [&](L_File& f)
+		{ L_TerrainTextureLayer l; return l.ReadPaletted(f, SmallExtent(), &table); });
 }
 
 TEST_F(TerrainRecordTest, CoordinateSetsOfEachVersion)
@@ -280,7 +284,8 @@ TEST_F(TerrainRecordTest, CoordinateSetsOfEachVersion)
 	EXPECT_EQ(set.GetOffsetU(59), 0.5f);
 	EXPECT_EQ(set.GetOffsetV(0), -1.0f);
 	for (const std::vector<uint8_t>* bytes : {&v100, &v101})
-		ExpectEveryCutFails(*bytes, [](L_File& f) { L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, SmallExtent()); });
+		ExpectEveryCutFails(*bytes, [](L_File& f)
+			{ L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, SmallExtent()); });
 }
 
 TEST_F(TerrainRecordTest, TileTablesAndValueGrids)
@@ -309,8 +314,10 @@ TEST_F(TerrainRecordTest, TileTablesAndValueGrids)
 	EXPECT_EQ(values.GetColumns(), 2u);
 	EXPECT_EQ(values.GetValue(1, 1), 4);
 	for (const std::vector<uint8_t>* bytes : {&v100, &v101})
-		ExpectEveryCutFails(*bytes, [](L_File& f) { L_TerrainTileTable t; return t.ReadFromFile(f, SmallExtent()); });
-	ExpectEveryCutFails(grid, [](L_File& f) { L_TerrainValueGrid g; return g.ReadFromFile(f, SmallExtent()); });
+		ExpectEveryCutFails(*bytes, [](L_File& f)
+			{ L_TerrainTileTable t; return t.ReadFromFile(f, SmallExtent()); });
+	ExpectEveryCutFails(grid, [](L_File& f)
+		{ L_TerrainValueGrid g; return g.ReadFromFile(f, SmallExtent()); });
 }
 
 TEST_F(TerrainRecordTest, UnknownVersionsFailWithTheirMessage)
@@ -322,13 +329,27 @@ TEST_F(TerrainRecordTest, UnknownVersionsFailWithTheirMessage)
 		bool (*read)(L_File&, L_TerrainTexturePalette&);
 		const char* message;
 	} cases[] = {
-		{"65000000", [](L_File& f, L_TerrainTexturePalette& p) { return p.ReadFromFile(f, nullptr); }, TerrainLoadVersionError},
-		{"67000000", [](L_File& f, L_TerrainTexturePalette&) { L_TerrainTextureLayer l; return l.ReadDirect(f, SmallExtent()); }, TerrainLoadVersionError},
-		{"63000000", [](L_File& f, L_TerrainTexturePalette&) { L_TerrainTextureLayer l; return l.ReadDirect(f, SmallExtent()); }, TerrainLoadVersionError},
-		{"65000000", [](L_File& f, L_TerrainTexturePalette& p) { L_TerrainTextureLayer l; return l.ReadPaletted(f, SmallExtent(), &p); }, TerrainLoadVersionError},
-		{"66000000", [](L_File& f, L_TerrainTexturePalette&) { L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, SmallExtent()); }, TerrainCoordinateSetVersionError},
-		{"66000000", [](L_File& f, L_TerrainTexturePalette&) { L_TerrainTileTable t; return t.ReadFromFile(f, SmallExtent()); }, TerrainLoadVersionError},
-		{"65000000", [](L_File& f, L_TerrainTexturePalette&) { L_TerrainValueGrid g; return g.ReadFromFile(f, SmallExtent()); }, TerrainValueGridVersionError},
+		{"65000000", [](L_File& f, L_TerrainTexturePalette& p)
+			{ return p.ReadFromFile(f, nullptr); },
+			TerrainLoadVersionError},
+		{"67000000", [](L_File& f, L_TerrainTexturePalette&)
+			{ L_TerrainTextureLayer l; return l.ReadDirect(f, SmallExtent()); },
+			TerrainLoadVersionError},
+		{"63000000", [](L_File& f, L_TerrainTexturePalette&)
+			{ L_TerrainTextureLayer l; return l.ReadDirect(f, SmallExtent()); },
+			TerrainLoadVersionError},
+		{"65000000", [](L_File& f, L_TerrainTexturePalette& p)
+			{ L_TerrainTextureLayer l; return l.ReadPaletted(f, SmallExtent(), &p); },
+			TerrainLoadVersionError},
+		{"66000000", [](L_File& f, L_TerrainTexturePalette&)
+			{ L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, SmallExtent()); },
+			TerrainCoordinateSetVersionError},
+		{"66000000", [](L_File& f, L_TerrainTexturePalette&)
+			{ L_TerrainTileTable t; return t.ReadFromFile(f, SmallExtent()); },
+			TerrainLoadVersionError},
+		{"65000000", [](L_File& f, L_TerrainTexturePalette&)
+			{ L_TerrainValueGrid g; return g.ReadFromFile(f, SmallExtent()); },
+			TerrainValueGridVersionError},
 	};
 	for (const auto& c : cases)
 	{
@@ -357,23 +378,30 @@ TEST_F(TerrainRecordTest, CountsTheFileCannotHoldAreRefusedBeforeAllocating)
 		const char* record;
 		Reader read;
 	} cases[] = {
-		{"66000000 01000000 01000000 00 01 00000000", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTextureLayer l; return l.ReadDirect(f, e); }},
-		{"64000000 01000000 01000000 01 01 00", [](L_File& f, const L_TerrainExtent& e) {
-			 L_TerrainTexturePalette p;
-			 L_TerrainTextureLayer l;
-			 return l.ReadPaletted(f, e, &p);
-		 }},
-		{"65000000 00000080 00000080 04000000 00000000", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, e); }},
+		{"66000000 01000000 01000000 00 01 00000000", [](L_File& f, const L_TerrainExtent& e)
+			{ L_TerrainTextureLayer l; return l.ReadDirect(f, e); }},
+		{"64000000 01000000 01000000 01 01 00", [](L_File& f, const L_TerrainExtent& e)
+			{
+				L_TerrainTexturePalette p;
+				L_TerrainTextureLayer l;
+				return l.ReadPaletted(f, e, &p);
+			}},
+		{"65000000 00000080 00000080 04000000 00000000", [](L_File& f, const L_TerrainExtent& e)
+			{ L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, e); }},
 		// Repeats whose entry count wraps around 64 bits, and an old layer whose skipped block does.
-		{"64000000 FFFFFFFF FFFFFFFF 01000000 00000000 0000803F", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, e); }},
-		{"65000000 FFFFFFFF FFFFFFFF FFFFFFFF 00 00 00000000", [](L_File& f, const L_TerrainExtent& e) {
-			 L_TerrainExtent one = e;
-			 one.columns = one.rows = 1;
-			 L_TerrainTextureLayer l;
-			 return l.ReadDirect(f, one);
-		 }},
-		{"65000000 01000000 01000000 00", [](L_File& f, const L_TerrainExtent& e) { L_TerrainTileTable t; return t.ReadFromFile(f, e); }},
-		{"64000000 01000000 01000000 00000000", [](L_File& f, const L_TerrainExtent& e) { L_TerrainValueGrid g; return g.ReadFromFile(f, e); }},
+		{"64000000 FFFFFFFF FFFFFFFF 01000000 00000000 0000803F", [](L_File& f, const L_TerrainExtent& e)
+			{ L_TerrainTextureCoordinateSet s; return s.ReadFromFile(f, e); }},
+		{"65000000 FFFFFFFF FFFFFFFF FFFFFFFF 00 00 00000000", [](L_File& f, const L_TerrainExtent& e)
+			{
+				L_TerrainExtent one = e;
+				one.columns = one.rows = 1;
+				L_TerrainTextureLayer l;
+				return l.ReadDirect(f, one);
+			}},
+		{"65000000 01000000 01000000 00", [](L_File& f, const L_TerrainExtent& e)
+			{ L_TerrainTileTable t; return t.ReadFromFile(f, e); }},
+		{"64000000 01000000 01000000 00000000", [](L_File& f, const L_TerrainExtent& e)
+			{ L_TerrainValueGrid g; return g.ReadFromFile(f, e); }},
 	};
 	g_largestRequest = 0;
 	const AllocationFailureHook previous = SetAllocationFailureHook(RecordRequest);

@@ -5,11 +5,12 @@
 
 #include "BattleScriptInterface.h"
 
-extern "C" {
-BATTLESCRIPT_EXPORT void Setup(BattleScriptInterface* game);
-BATTLESCRIPT_EXPORT void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned int p2);
-BATTLESCRIPT_EXPORT void Skip(BattleScriptInterface* game);
-BATTLESCRIPT_EXPORT void Abort(BattleScriptInterface* game);
-BATTLESCRIPT_EXPORT bool Save(const BattleScriptInterface* game, L_File& file);
-BATTLESCRIPT_EXPORT bool Load(BattleScriptInterface* game, L_File& file);
+extern "C"
+{
+	BATTLESCRIPT_EXPORT void Setup(BattleScriptInterface* game);
+	BATTLESCRIPT_EXPORT void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned int p2);
+	BATTLESCRIPT_EXPORT void Skip(BattleScriptInterface* game);
+	BATTLESCRIPT_EXPORT void Abort(BattleScriptInterface* game);
+	BATTLESCRIPT_EXPORT bool Save(const BattleScriptInterface* game, L_File& file);
+	BATTLESCRIPT_EXPORT bool Load(BattleScriptInterface* game, L_File& file);
 }

@@ -158,8 +158,7 @@ TEST_F(MissionFrameworkPluginTest, CommonStepsMakeTheirCallsInOrder)
 		{"good campaign mission", StepDeclare, 4,
 			{"SetGameConsoleGood()", "SetMissionType(4)", "SetCampaignTypeGood()"}},
 		{"evil campaign mission", StepDeclare, 0x100 | 9,
-			{"SetGameConsoleEvil()", "SetMissionType(9)", "SetCampaignTypeEvil()"}},
-	};
+			{"SetGameConsoleEvil()", "SetMissionType(9)", "SetCampaignTypeEvil()"}}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -171,9 +170,11 @@ TEST_F(MissionFrameworkPluginTest, BattleGearHintsSkipWhatPlayerZeroAlreadyOwns)
 {
 	const uint32_t masterOrder[32] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 8, 30, 47, 18, 46, 12, 7, 50, 0, 6,
 		19, 27, 45, 10, 25, 44, 41, 15, 43, 42, 40};
-	auto purchased = [](uint32_t type) { return type == 34 || type == 0 || type == 40; };
+	auto purchased = [](uint32_t type)
+	{ return type == 34 || type == 0 || type == 40; };
 	host.RespondWith("PlayerHasPlayerPurchasedBattleGear",
-		[&](ScriptCall& call) { call.SetResult(purchased(call.UnsignedArgument(1)) ? 1 : 0); });
+		[&](ScriptCall& call)
+		{ call.SetResult(purchased(call.UnsignedArgument(1)) ? 1 : 0); });
 	for (uint32_t count : {0u, 3u, 32u})
 	{
 		SCOPED_TRACE(count);
@@ -275,8 +276,7 @@ TEST_F(MissionFrameworkPluginTest, LoadReadsCountedArraysSafely)
 	const Case cases[] = {
 		{"one count word covers both arrays", BlockFive(2).bytes, true, countTwo},
 		{"a surplus is skipped and the fields after it stay in place", surplus.bytes, true, StateFive},
-		{"a count beyond the file fails after the capacity", hostile.bytes, false, hostileReport},
-	};
+		{"a count beyond the file fails after the capacity", hostile.bytes, false, hostileReport}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);

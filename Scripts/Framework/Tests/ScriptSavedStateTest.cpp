@@ -56,7 +56,7 @@ TEST_F(ScriptSavedStateTest, CountWordsAgainstCapacity)
 		const char* name;
 		uint32_t count;
 		bool ok;
-		uint32_t firstTail;  // first[2] after the read
+		uint32_t firstTail; // first[2] after the read
 		uint32_t secondHead; // second[0]
 		uint32_t last;
 	};
@@ -66,8 +66,7 @@ TEST_F(ScriptSavedStateTest, CountWordsAgainstCapacity)
 		{"count equals capacity", 3, true, 3, 1, 0x12345678},
 		{"count below capacity leaves the rest", 2, true, 0xAAAAAAAA, 1, 0x12345678},
 		{"count zero reads nothing", 0, true, 0xAAAAAAAA, 0xBBBBBBBB, 0x12345678},
-		{"surplus is skipped", 5, true, 3, 1, 0x12345678},
-	};
+		{"surplus is skipped", 5, true, 3, 1, 0x12345678}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -100,8 +99,8 @@ TEST_F(ScriptSavedStateTest, HostileCountFailsWithoutReadingPastTheFile)
 		ASSERT_TRUE(OpenBlock(file, block));
 		Fields fields;
 		EXPECT_FALSE(ReadFields(file, fields));
-		EXPECT_EQ(fields.first[2], 3u);             // the capacity was read
-		EXPECT_EQ(fields.second[0], 0xBBBBBBBBu);   // nothing after the failure
+		EXPECT_EQ(fields.first[2], 3u); // the capacity was read
+		EXPECT_EQ(fields.second[0], 0xBBBBBBBBu); // nothing after the failure
 		EXPECT_EQ(fields.last, 0xDDDDDDDDu);
 	}
 }
@@ -134,8 +133,7 @@ TEST_F(ScriptSavedStateTest, TruncatedBlockReplacesExactlyTheWholeFieldsBeforeTh
 	const Case cases[] = {
 		{0, false, false, false}, {3, false, false, false}, {8, false, false, false},
 		{19, false, false, false}, {20, true, false, false}, {31, true, false, false},
-		{33, true, true, false}, {34, true, true, true}, {37, true, true, true},
-	};
+		{33, true, true, false}, {34, true, true, true}, {37, true, true, true}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.size);

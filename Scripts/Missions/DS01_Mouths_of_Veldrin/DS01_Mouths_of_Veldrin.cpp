@@ -103,16 +103,44 @@ enum WaypointSlot : unsigned int
 	WaypointCount
 };
 const char* const WaypointNames[WaypointCount] = {
-	"WP_INTRO_VORGATH_DEST", "WP_GOBLIN_SLAVE_1", "WP_GOBLIN_SLAVE_2", "WP_SLAVEMASTER_1", "WP_AMBUSH_PARTY_1",
-	"WP_AMBUSH_PARTY_1_GS_3", "WP_AMBUSH_2_TRIGGER", "WP_AMBUSH_PARTY_2", "WP_AMBUSH_PARTY_2_GS_1",
-	"WP_AMBUSH_PARTY_2_GS_2", "WP_AMBUSH_PARTY_2_GS_3", "WP_AMBUSH_PARTY_2_GS_4", "WP_AMBUSH_PARTY_2_GS_5",
-	"WP_AMBUSH_PARTY_2_GS_6", "WP_AMBUSH_PARTY_3A", "WP_AMBUSH_PARTY_3B", "WP_AMBUSH_PARTY_3_GS_3",
-	"WP_AMBUSH_PARTY_3_GS_4", "WP_AMBUSH_PARTY_4", "WP_AMBUSH_PARTY_4_GS_2_DEST", "WP_AMBUSH_PARTY_4_AMBUSH",
-	"WP_AMBUSH_PARTY_4_GS_2", "WP_AMBUSH_PARTY_4_GS_4", "WP_AMBUSH_PARTY_5", "WP_AMBUSH_PARTY_5_GS_2",
-	"WP_AMBUSH_PARTY_6", "WP_AMBUSH_PARTY_6_GS_2", "WP_ARVENOR_CHECKPOINT", "WP_ARVENOR_CHECKPOINT_GS_1",
-	"WP_ARVENOR_CHECKPOINT_GS_2", "WP_ARVENOR_CHECKPOINT_GS_3", "WP_ARVENOR_CHECKPOINT_GS_4",
-	"WP_ARVENOR_CHECKPOINT_GS_5", "WP_ARVENOR_CHECKPOINT_GS_6", "WP_ARVENOR_CHECKPOINT_GS_7", "WP_SLASHER_ENDING",
-	"WP_SLASHER_DEST", "WP_END_MISSION",
+	"WP_INTRO_VORGATH_DEST",
+	"WP_GOBLIN_SLAVE_1",
+	"WP_GOBLIN_SLAVE_2",
+	"WP_SLAVEMASTER_1",
+	"WP_AMBUSH_PARTY_1",
+	"WP_AMBUSH_PARTY_1_GS_3",
+	"WP_AMBUSH_2_TRIGGER",
+	"WP_AMBUSH_PARTY_2",
+	"WP_AMBUSH_PARTY_2_GS_1",
+	"WP_AMBUSH_PARTY_2_GS_2",
+	"WP_AMBUSH_PARTY_2_GS_3",
+	"WP_AMBUSH_PARTY_2_GS_4",
+	"WP_AMBUSH_PARTY_2_GS_5",
+	"WP_AMBUSH_PARTY_2_GS_6",
+	"WP_AMBUSH_PARTY_3A",
+	"WP_AMBUSH_PARTY_3B",
+	"WP_AMBUSH_PARTY_3_GS_3",
+	"WP_AMBUSH_PARTY_3_GS_4",
+	"WP_AMBUSH_PARTY_4",
+	"WP_AMBUSH_PARTY_4_GS_2_DEST",
+	"WP_AMBUSH_PARTY_4_AMBUSH",
+	"WP_AMBUSH_PARTY_4_GS_2",
+	"WP_AMBUSH_PARTY_4_GS_4",
+	"WP_AMBUSH_PARTY_5",
+	"WP_AMBUSH_PARTY_5_GS_2",
+	"WP_AMBUSH_PARTY_6",
+	"WP_AMBUSH_PARTY_6_GS_2",
+	"WP_ARVENOR_CHECKPOINT",
+	"WP_ARVENOR_CHECKPOINT_GS_1",
+	"WP_ARVENOR_CHECKPOINT_GS_2",
+	"WP_ARVENOR_CHECKPOINT_GS_3",
+	"WP_ARVENOR_CHECKPOINT_GS_4",
+	"WP_ARVENOR_CHECKPOINT_GS_5",
+	"WP_ARVENOR_CHECKPOINT_GS_6",
+	"WP_ARVENOR_CHECKPOINT_GS_7",
+	"WP_SLASHER_ENDING",
+	"WP_SLASHER_DEST",
+	"WP_END_MISSION",
 };
 unsigned int waypointTable[WaypointCount];
 
@@ -205,8 +233,15 @@ struct RouteTrigger
 	unsigned int radius;
 };
 const RouteTrigger RouteTriggers[] = {
-	{WpAmbushOne, 10}, {WpAmbushTwo, 5}, {WpAmbushTwoTrigger, 10}, {WpAmbushThreeA, 10}, {WpAmbushThreeB, 5},
-	{WpAmbushFour, 5}, {WpAmbushFive, 10}, {WpAmbushSix, 10}, {WpCheckpoint, 10},
+	{WpAmbushOne, 10},
+	{WpAmbushTwo, 5},
+	{WpAmbushTwoTrigger, 10},
+	{WpAmbushThreeA, 10},
+	{WpAmbushThreeB, 5},
+	{WpAmbushFour, 5},
+	{WpAmbushFive, 10},
+	{WpAmbushSix, 10},
+	{WpCheckpoint, 10},
 };
 // The ambush-2 trigger is armed again with this smaller radius.
 constexpr unsigned int AmbushTwoRearmRadius = 5;
@@ -228,8 +263,11 @@ struct BuildingObjective
 	uint8_t* built;
 };
 const BuildingObjective BuildingObjectives[] = {
-	{TypeHall, 1075, &hallBuilt}, {TypeBuilding2, 1079, &type2Built}, {TypeBuilding4, 1078, &type4Built},
-	{TypeFarm, 1076, &type3Built}, {TypeBuilding1, 1073, &type1Built},
+	{TypeHall, 1075, &hallBuilt},
+	{TypeBuilding2, 1079, &type2Built},
+	{TypeBuilding4, 1078, &type4Built},
+	{TypeFarm, 1076, &type3Built},
+	{TypeBuilding1, 1073, &type1Built},
 };
 const unsigned int BuildingRegistrationOrder[] = {TypeHall, TypeBuilding2, TypeBuilding4, TypeFarm, TypeBuilding6,
 	TypeBuilding1};

@@ -73,8 +73,7 @@ const char* const WaypointNames[WaypointCount] = {
 	"WP_BOULDER_02", "WP_BOULDER_03", "WP_BOULDER_04", "WP_AMBUSH_00", "WP_FINAL_ATTACK", "WP_ORCMOUND_00",
 	"WP_ORCMOUND_01", "WP_ORCMOUND_02", "WP_ORCMOUND_03", "WP_PATROL_00", "WP_PATROL_01", "WP_PATROL_02",
 	"WP_PATROL_03", "WP_PATROL_04", "WP_PATROL_05", "WP_PATROL_06", "WP_PATROL_07", "WP_GUARDROCK",
-	"WP_GUARDROCK2", "WP_BOMBARD", "WP_DORRAK", "Script Waypoint 0", "WP_SIEGE",
-};
+	"WP_GUARDROCK2", "WP_BOMBARD", "WP_DORRAK", "Script Waypoint 0", "WP_SIEGE"};
 unsigned int waypointTable[WaypointCount];
 
 // Camera names, built when the plug-in is loaded.
@@ -90,8 +89,7 @@ const unsigned int DialogueActors[] = {HeroActor, NarratorActor};
 // Battle gear 10 is left out: its hint comes from the siege waypoint instead.
 const unsigned int BattleGearHints[] = {
 	5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 8, 30, 47, 18, 46,
-	12, 7, 50, 0, 6, 19, 27, 45, 25, 44, 41, 15, 43, 42, 40,
-};
+	12, 7, 50, 0, 6, 19, 27, 45, 25, 44, 41, 15, 43, 42, 40};
 
 constexpr unsigned int ObjectiveMain = 1096;
 constexpr unsigned int ObjectiveCamp = 739;
@@ -148,8 +146,7 @@ struct BuildingObjective
 constexpr unsigned int BuildingObjectiveCount = 6;
 const BuildingObjective BuildingObjectives[BuildingObjectiveCount] = {
 	{15, 1241, 1242, &built15}, {18, 1243, 1244, &built18}, {22, 1097, ScriptIdNone, &built22},
-	{23, 1265, ScriptIdNone, &built23}, {29, 1266, 1267, &built29}, {21, 1291, ScriptIdNone, &built21},
-};
+	{23, 1265, ScriptIdNone, &built23}, {29, 1266, 1267, &built29}, {21, 1291, ScriptIdNone, &built21}};
 const unsigned int BuildingRegistrationOrder[BuildingObjectiveCount] = {22, 15, 18, 23, 29, 21};
 
 unsigned int Waypoint(WaypointSlot slot)
@@ -267,7 +264,8 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	CameraTo(game, CameraOpening);
 
 	game->BuildingSetHealthPct(towerBuilding, 80);
-	ForEachTowerAttacker([&](unsigned int unit) { game->UnitAttackBuilding(unit, towerBuilding, false); });
+	ForEachTowerAttacker([&](unsigned int unit)
+		{ game->UnitAttackBuilding(unit, towerBuilding, false); });
 	game->CinematicBegin(1.0f, true);
 	game->BuildingEnableGlobalBuildingDamage(true);
 	game->WaitGameTime(4.0f);
@@ -275,18 +273,22 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	game->WaitGameTime(4.0f);
 	game->BuildingSetHealthPct(towerBuilding, 10);
 	game->WaitGameTime(3.5f);
-	ForEachTowerAttacker([&](unsigned int unit) { Move(game, unit, Waypoint(WpRetreat)); });
+	ForEachTowerAttacker([&](unsigned int unit)
+		{ Move(game, unit, Waypoint(WpRetreat)); });
 	game->WaitGameTime(5.0f);
 
-	ForEachBandUnit([&](unsigned int unit, unsigned int type) { game->UnitMorphUnit(unit, type, 0); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int type)
+		{ game->UnitMorphUnit(unit, type, 0); });
 	game->UnitCreate(TypeHero, 0, heroUnit, Waypoint(WpDorrak), true);
 	Move(game, heroUnit, Waypoint(WpTower00));
-	ForEachBandUnit([&](unsigned int unit, unsigned int) { Move(game, unit, Waypoint(WpTower01)); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int)
+		{ Move(game, unit, Waypoint(WpTower01)); });
 	game->WaitGameTime(4.0f);
 
 	// The whole band turns to face the hero. A move order takes a script waypoint: given the
 	// hero's unit id, it would send them toward whatever waypoint has that number.
-	ForEachBandUnit([&](unsigned int unit, unsigned int) { game->UnitFaceUnit(unit, heroUnit, true); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int)
+		{ game->UnitFaceUnit(unit, heroUnit, true); });
 
 	ShowLeftPortrait(game, HeroActor, heroUnit, 250, 500);
 	PlayCinematicLine(game, HeroActor, 1000);
@@ -325,8 +327,10 @@ void AddObjectives(BattleScriptInterface* game)
 void RunOpening(BattleScriptInterface* game)
 {
 	game->CinematicFadeOutBeforeCinematic(1.0f);
-	ForEachBandUnit([&](unsigned int unit, unsigned int type) { game->UnitMorphUnit(unit, type, 2); });
-	ForEachBandUnit([&](unsigned int unit, unsigned int) { game->UnitStandGround(unit, false, false); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int type)
+		{ game->UnitMorphUnit(unit, type, 2); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int)
+		{ game->UnitStandGround(unit, false, false); });
 	game->SetPlayerNeutralOn(2, 0);
 	game->SetPlayerNeutralOn(0, 2);
 	PlayOpeningCinematic(game);
@@ -334,9 +338,11 @@ void RunOpening(BattleScriptInterface* game)
 	AddObjectives(game);
 
 	game->UnitMorphUnit(heroUnit, TypeHero, 0);
-	ForEachBandUnit([&](unsigned int unit, unsigned int type) { game->UnitMorphUnit(unit, type, 0); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int type)
+		{ game->UnitMorphUnit(unit, type, 0); });
 	game->UnitSetHealth(heroUnit, 100);
-	ForEachBandUnit([&](unsigned int unit, unsigned int) { game->UnitSetHealth(unit, 100); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int)
+		{ game->UnitSetHealth(unit, 100); });
 	game->SetPlayerNeutralOff(2, 0);
 	game->SetPlayerNeutralOff(0, 2);
 	game->UnitAddToGlobalHeroPortrait(heroUnit);
@@ -348,7 +354,8 @@ void RunOpening(BattleScriptInterface* game)
 		game->UnitSetWaypoint(unit, Waypoint(WpRetreat), true);
 	game->BuildingSetHealthPct(towerBuilding, 0);
 	game->UnitSetWaypoint(heroUnit, Waypoint(WpScript0), true);
-	ForEachBandUnit([&](unsigned int unit, unsigned int) { game->UnitSetWaypoint(unit, Waypoint(WpScript0), true); });
+	ForEachBandUnit([&](unsigned int unit, unsigned int)
+		{ game->UnitSetWaypoint(unit, Waypoint(WpScript0), true); });
 	game->GameCameraScrollToUnit(heroUnit, 0.0f);
 	game->CinematicFadeInAfterCinematic(1.0f);
 
@@ -369,8 +376,7 @@ void CreatePatrols(BattleScriptInterface* game)
 		{WaypointSlot(WpPatrol0 + 0), WaypointSlot(WpPatrol0 + 1), 3, {21, 21, 50}},
 		{WaypointSlot(WpPatrol0 + 2), WaypointSlot(WpPatrol0 + 3), 5, {21, 21, 22, 22, 50}},
 		{WaypointSlot(WpPatrol0 + 4), WaypointSlot(WpPatrol0 + 5), 5, {21, 21, 22, 22, 50}},
-		{WaypointSlot(WpPatrol0 + 6), WaypointSlot(WpPatrol0 + 7), 5, {21, 21, 22, 22, 50}},
-	};
+		{WaypointSlot(WpPatrol0 + 6), WaypointSlot(WpPatrol0 + 7), 5, {21, 21, 22, 22, 50}}};
 	for (const Patrol& patrol : Patrols)
 	{
 		for (unsigned int i = 0; i < patrol.count; ++i)

@@ -136,7 +136,7 @@ std::string TableJson(const std::string& type, int rows)
 	std::string json = "{ \"type\": \"" + type + "\", \"columns\": [ { \"name\": \"Note\", \"kind\": \"string\" } ], \"rows\": [";
 	for (int i = 0; i < rows; ++i)
 		json += std::string(i == 0 ? "" : ",") + " { \"name\": \"Row" + std::to_string(i) + "\", \"values\": [ \"" +
-				std::string(40, char('a' + i % 26)) + "\" ] }";
+			std::string(40, char('a' + i % 26)) + "\" ] }";
 	return json + " ] }";
 }
 }
@@ -165,8 +165,7 @@ TEST_F(ToolCommandsTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
 		{rdbgen, "-o", At("out"), "--index-version", "99", At("in")},
 		{rdbgen, "-o", At("out"), "--index-version", "1e2", At("in")},
 		{rdbgen, "-o", At("out"), "--table-version", "107", At("in")},
-		{Tool("v3xpack", "v3xpack"), At("in")},
-	};
+		{Tool("v3xpack", "v3xpack"), At("in")}};
 	for (const std::vector<std::string>& command : commands)
 	{
 		const ToolRun run = RunTool(command);
@@ -188,8 +187,7 @@ TEST_F(ToolCommandsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 		{{Tool("TextureWriters", "TextureWriter"), "tga", At("out/Old.tga"), "256", "256"}, "out/Old.tga"},
 		{{Tool("TextureWriters", "TextureWriter"), "dds", At("out/Old.dds"), "512", "512", "5", "10"}, "out/Old.dds"},
 		{{Tool("SoundFixtures", "SoundFixtureWriter"), "pcm", At("out/Old.wav"), "2000"}, "out/Old.wav"},
-		{{Tool("v3xpack", "v3xpack"), "--raw", At("content"), At("out/Old.V3X")}, "out/Old.V3X"},
-	};
+		{{Tool("v3xpack", "v3xpack"), "--raw", At("content"), At("out/Old.V3X")}, "out/Old.V3X"}};
 	for (const Case& test : cases)
 	{
 		WriteBytes(At(test.target), "the old file");

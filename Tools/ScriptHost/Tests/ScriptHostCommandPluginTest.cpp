@@ -37,9 +37,7 @@ TEST(ScriptHostCommand, RunsTheStepsAndPrintsTheTrace)
 	ASSERT_GT(lines.size(), 10u);
 	EXPECT_EQ(lines.front(), "@Setup");
 	std::vector<std::string> tail(lines.end() - 9, lines.end());
-	EXPECT_EQ(tail, (std::vector<std::string>{"@Event(5, 100, 0)", "EndGame(false)", "@Save", "@Load",
-						"SetCampaignScore(1)", "GetMapWaypointID(\"WP_A\") -> 1",
-						"RegisterCountdownGameTimer(9, 0.1)", "@Event(0, 9, 0)", "SetCampaignScore(9)"}))
+	EXPECT_EQ(tail, (std::vector<std::string>{"@Event(5, 100, 0)", "EndGame(false)", "@Save", "@Load", "SetCampaignScore(1)", "GetMapWaypointID(\"WP_A\") -> 1", "RegisterCountdownGameTimer(9, 0.1)", "@Event(0, 9, 0)", "SetCampaignScore(9)"}))
 		<< JoinedLines(lines);
 }
 
@@ -64,7 +62,7 @@ TEST(ScriptHostCommand, APluginNamedWithoutASlashIsTheFileInTheCurrentFolder)
 	const std::filesystem::path plugin(HOST_TEST_PLUGIN);
 	std::vector<std::string> lines;
 	EXPECT_EQ(RunCommand("cd " + ShellQuoted(plugin.parent_path().string()) + " && " + Program + " " +
-				  ShellQuoted(plugin.filename().string()) + " 2>&1",
+					  ShellQuoted(plugin.filename().string()) + " 2>&1",
 				  lines),
 		0)
 		<< JoinedLines(lines);
@@ -101,8 +99,10 @@ TEST(ScriptHostCommand, InputsItCannotTakeGiveAMessageAndStatusOne)
 	for (const auto& c : cases)
 	{
 		std::vector<std::string> lines;
-		EXPECT_EQ(RunCommand(Program + " " + c.arguments + " 2>&1", lines), 1) << c.what << "\n" << JoinedLines(lines);
-		EXPECT_NE(JoinedLines(lines).find(c.message), std::string::npos) << c.what << "\n" << JoinedLines(lines);
+		EXPECT_EQ(RunCommand(Program + " " + c.arguments + " 2>&1", lines), 1) << c.what << "\n"
+																			   << JoinedLines(lines);
+		EXPECT_NE(JoinedLines(lines).find(c.message), std::string::npos) << c.what << "\n"
+																		 << JoinedLines(lines);
 	}
 	std::vector<std::string> lines;
 	EXPECT_EQ(RunCommand(Program + " 2>&1", lines), 2);

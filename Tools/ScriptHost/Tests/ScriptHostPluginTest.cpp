@@ -15,7 +15,8 @@ protected:
 		EngineStartup();
 		std::string error;
 		ASSERT_TRUE(host.World().LoadFixture(R"({"units": [{"name": "HERO", "type": 7, "player": 0}],
-			"waypoints": ["WP_A", "WP_B"], "cameraBoundaries": ["CB_MAIN"], "cameraPaths": ["CP_A"]})", error))
+			"waypoints": ["WP_A", "WP_B"], "cameraBoundaries": ["CB_MAIN"], "cameraPaths": ["CP_A"]})",
+			error))
 			<< error;
 		host.World().SetStrictNames(true);
 		ASSERT_TRUE(host.LoadPlugin(HOST_TEST_PLUGIN)) << host.LastError();
@@ -39,7 +40,8 @@ protected:
 	void ExpectExact(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
 	{
 		std::string message;
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n" << host.Trace().Text();
+		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
+																		<< host.Trace().Text();
 	}
 
 	ScriptHost host;
@@ -49,41 +51,41 @@ TEST_F(ScriptHostPluginTest, SetupTraceIsExact)
 {
 	host.Setup();
 	ExpectExact(host.Trace().Lines(), {
-		"@Setup",
-		"SetCampaignScore(1)",
-		"GetObjectID(\"HERO\", &100)",
-		"GetMapWaypointID(\"WP_A\") -> 1",
-		"GetMapWaypointID(\"WP_B\", &2)",
-		"GetCameraBoundaryID(\"CB_MAIN\") -> 1",
-		"GetCameraBoundaryID(\"CB_MAIN\", &1)",
-		"SetActiveCameraBoundary(1)",
-		"UnitCreate(12, 1, &1000, 1, true)",
-		"BuildingCreateBuildingAtWaypoint(3, 1, 2, -26.0, true, true) -> 1001",
-		"CreateAssaultWarParty(1, &1002)",
-		"EffectPlayWayPoint(7, 1, 2.5, &1003)",
-		"EffectPlayWayPoint(7, 1, &1004)",
-		"EffectPlayPosition(9, (1.0, 2.0, 3.0), &1005)",
-		"GetWaypoint(1, &0.0, &0.0, &0.0)",
-		"UnitIsUnitAlive(1000) -> true",
-		"UnitKill(1000)",
-		"UnitIsUnitAlive(1000) -> false",
-		"BuildingSetInvincible(1001, true)",
-		"GetScriptStatus() -> 0",
-		"SoundGetMusicSystemVolume() -> 1.0",
-		"GetGameTime() -> 0",
-		"SoundSetMusicSystemVolume(1.0, 0.0)",
-		"SetScriptStatus(-1)",
-		"TextMessage(\"Hello\")",
-		"TextMessage(\"Hello\", 0xFFFF0000)",
-		"CameraFollowPath(\"CP_A\")",
-		"CameraFollowPath(\"CP_A\", 2.0, true)",
-		"SetSkyTexture(5)",
-		"SetSkyTexture(5, 6)",
-		"TimeOfDayChangeSunLightOverTime(0.04, (1.0, 0.5, 0.25, 1.0), 1.9, (0.0, 0.0, 0.0, 1.0), 660000)",
-		"SetMissionType(-1)",
-		"RegisterUnitKilled(100)",
-		"RegisterCountdownGameTimer(0, 0.1)",
-	});
+										  "@Setup",
+										  "SetCampaignScore(1)",
+										  "GetObjectID(\"HERO\", &100)",
+										  "GetMapWaypointID(\"WP_A\") -> 1",
+										  "GetMapWaypointID(\"WP_B\", &2)",
+										  "GetCameraBoundaryID(\"CB_MAIN\") -> 1",
+										  "GetCameraBoundaryID(\"CB_MAIN\", &1)",
+										  "SetActiveCameraBoundary(1)",
+										  "UnitCreate(12, 1, &1000, 1, true)",
+										  "BuildingCreateBuildingAtWaypoint(3, 1, 2, -26.0, true, true) -> 1001",
+										  "CreateAssaultWarParty(1, &1002)",
+										  "EffectPlayWayPoint(7, 1, 2.5, &1003)",
+										  "EffectPlayWayPoint(7, 1, &1004)",
+										  "EffectPlayPosition(9, (1.0, 2.0, 3.0), &1005)",
+										  "GetWaypoint(1, &0.0, &0.0, &0.0)",
+										  "UnitIsUnitAlive(1000) -> true",
+										  "UnitKill(1000)",
+										  "UnitIsUnitAlive(1000) -> false",
+										  "BuildingSetInvincible(1001, true)",
+										  "GetScriptStatus() -> 0",
+										  "SoundGetMusicSystemVolume() -> 1.0",
+										  "GetGameTime() -> 0",
+										  "SoundSetMusicSystemVolume(1.0, 0.0)",
+										  "SetScriptStatus(-1)",
+										  "TextMessage(\"Hello\")",
+										  "TextMessage(\"Hello\", 0xFFFF0000)",
+										  "CameraFollowPath(\"CP_A\")",
+										  "CameraFollowPath(\"CP_A\", 2.0, true)",
+										  "SetSkyTexture(5)",
+										  "SetSkyTexture(5, 6)",
+										  "TimeOfDayChangeSunLightOverTime(0.04, (1.0, 0.5, 0.25, 1.0), 1.9, (0.0, 0.0, 0.0, 1.0), 660000)",
+										  "SetMissionType(-1)",
+										  "RegisterUnitKilled(100)",
+										  "RegisterCountdownGameTimer(0, 0.1)",
+									  });
 	// The world model followed the calls.
 	EXPECT_FALSE(host.World().IsAlive(1000));
 	EXPECT_EQ(host.World().Find(1001)->owner, 1u);
@@ -130,21 +132,21 @@ TEST_F(ScriptHostPluginTest, TimersFireInDueOrderAndWaitsNeverReenter)
 	// Timer 1 armed twice fires twice; the wait in step 2 moves the clock past timers 3 and 1,
 	// which come only after step 2 has returned, in due order then arming order.
 	ExpectExact(TraceFrom("@Event(0, 0, 0)"), {
-		"@Event(0, 0, 0)",
-		"RegisterCountdownGameTimer(1, 1.0)",
-		"RegisterCountdownGameTimer(1, 1.0)",
-		"RegisterCountdownGameTimer(2, 0.2)",
-		"@Event(0, 2, 0)",
-		"RegisterCountdownGameTimer(3, 0.3)",
-		"WaitGameTime(2.0)",
-		"TextMessage(\"waited\")",
-		"@Event(0, 3, 0)",
-		"SetCampaignScore(3)",
-		"@Event(0, 1, 0)",
-		"SetCampaignScore(101)",
-		"@Event(0, 1, 0)",
-		"SetCampaignScore(102)",
-	});
+												  "@Event(0, 0, 0)",
+												  "RegisterCountdownGameTimer(1, 1.0)",
+												  "RegisterCountdownGameTimer(1, 1.0)",
+												  "RegisterCountdownGameTimer(2, 0.2)",
+												  "@Event(0, 2, 0)",
+												  "RegisterCountdownGameTimer(3, 0.3)",
+												  "WaitGameTime(2.0)",
+												  "TextMessage(\"waited\")",
+												  "@Event(0, 3, 0)",
+												  "SetCampaignScore(3)",
+												  "@Event(0, 1, 0)",
+												  "SetCampaignScore(101)",
+												  "@Event(0, 1, 0)",
+												  "SetCampaignScore(102)",
+											  });
 	EXPECT_EQ(host.GameTimeMs(), 3000);
 }
 
@@ -221,17 +223,20 @@ TEST_F(ScriptHostPluginTest, SavedGameRestoresIntoAFreshInstanceWithPendingTimer
 	host.Advance(3.0f);
 	std::string message;
 	EXPECT_TRUE(ScriptTrace::MatchInOrder(host.Trace().Lines(), {
-		"@Load",
-		"SetCampaignScore(1)", // a fresh instance: its load counter starts again
-		"RegisterCountdownGameTimer(9, 0.1)",
-		"@Event(0, 9, 0)",
-		"@Event(0, 2, 0)",
-		"@Event(0, 3, 0)",
-		"@Event(0, 1, 0)",
-		"SetCampaignScore(101)",
-		"@Event(0, 1, 0)",
-		"SetCampaignScore(102)",
-	}, message)) << message << "\n" << host.Trace().Text();
+																	"@Load",
+																	"SetCampaignScore(1)", // a fresh instance: its load counter starts again
+																	"RegisterCountdownGameTimer(9, 0.1)",
+																	"@Event(0, 9, 0)",
+																	"@Event(0, 2, 0)",
+																	"@Event(0, 3, 0)",
+																	"@Event(0, 1, 0)",
+																	"SetCampaignScore(101)",
+																	"@Event(0, 1, 0)",
+																	"SetCampaignScore(102)",
+																},
+		message))
+		<< message << "\n"
+		<< host.Trace().Text();
 
 	// The restored run goes on from the saved values: version, hero, six events seen (one before
 	// the save, five after), timer 1 fired twice, hero alive.
@@ -277,21 +282,24 @@ TEST_F(ScriptHostPluginTest, ConfiguredAnswersOverrideTheDefaults)
 {
 	host.Respond("GetGameTime", {1234});
 	host.RespondQueue("UnitIsUnitAlive", {{1}, {1}}); // the second call would be false by default
-	host.RespondWith("GetWaypoint", [](ScriptCall& call) {
+	host.RespondWith("GetWaypoint", [](ScriptCall& call)
+		{
 		call.SetOut(0, 1.5);
 		call.SetOut(1, -2.0);
-		call.SetOut(2, 0.25);
-	});
+		call.SetOut(2, 0.25); });
 	host.Setup();
 	std::string message;
 	EXPECT_TRUE(ScriptTrace::MatchInOrder(host.Trace().Lines(), {
-		"GetWaypoint(1, &1.5, &-2.0, &0.25)",
-		"UnitIsUnitAlive(1000) -> true",
-		"UnitKill(1000)",
-		"UnitIsUnitAlive(1000) -> true",
-		"BuildingSetInvincible(1001, false)",
-		"GetGameTime() -> 1234",
-	}, message)) << message << "\n" << host.Trace().Text();
+																	"GetWaypoint(1, &1.5, &-2.0, &0.25)",
+																	"UnitIsUnitAlive(1000) -> true",
+																	"UnitKill(1000)",
+																	"UnitIsUnitAlive(1000) -> true",
+																	"BuildingSetInvincible(1001, false)",
+																	"GetGameTime() -> 1234",
+																},
+		message))
+		<< message << "\n"
+		<< host.Trace().Text();
 }
 
 TEST_F(ScriptHostPluginTest, StrictNamesReportUnknownNames)

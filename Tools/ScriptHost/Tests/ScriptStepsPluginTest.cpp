@@ -20,7 +20,8 @@ protected:
 		EngineStartup();
 		std::string error;
 		ASSERT_TRUE(host.World().LoadFixture(R"({"units": [{"name": "HERO", "type": 7, "player": 0}],
-			"waypoints": ["WP_A", "Script Waypoint 0"]})", error))
+			"waypoints": ["WP_A", "Script Waypoint 0"]})",
+			error))
 			<< error;
 		ASSERT_TRUE(host.LoadPlugin(HOST_TEST_PLUGIN)) << host.LastError();
 		host.Setup();
@@ -64,8 +65,7 @@ TEST_F(ScriptStepsPluginTest, AnswersOnceComeBeforeTheStandingAnswer)
 	Run("answer once GetScriptStatus -1 # queued behind the 7");
 	for (int i = 0; i < 3; ++i)
 		Run("skip");
-	EXPECT_EQ(Printed(), (Lines{"@Skip", "GetScriptStatus() -> 7", "@Skip", "GetScriptStatus() -> -1", "@Skip",
-							 "GetScriptStatus() -> 5"}));
+	EXPECT_EQ(Printed(), (Lines{"@Skip", "GetScriptStatus() -> 7", "@Skip", "GetScriptStatus() -> -1", "@Skip", "GetScriptStatus() -> 5"}));
 	// Names stand for their ids, true and false for flags; an out-parameter comes before the result.
 	Run("answer UnitIsUnitAlive false");
 	Run("answer once GetObjectID HERO");

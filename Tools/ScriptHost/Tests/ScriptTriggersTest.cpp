@@ -32,8 +32,7 @@ TEST(ScriptTriggers, EventNumbersComeFromTheRegistration)
 		{M::RegisterNumBuildingsBuilt, {0, 1, 15}, BSE_NUM_BUILDINGS_BUILT, 0, 15},
 		{M::RegsiterAIWarPartyHasCompletedOrder, {1, 5, 2}, BSE_AI_WAR_PARTY_HAS_COMPLETED_ORDER, 5, 0},
 		{M::RegisterAIWarPartyAverageHealthReached, {1, 5, 8}, BSE_AI_WAR_PARTY_AVERAGE_HEALTH_REACHED, 0, 8},
-		{M::RegisterNextKeyEvent, {}, BSE_NEXT_KEY_EVENT, 0, 0},
-	};
+		{M::RegisterNextKeyEvent, {}, BSE_NEXT_KEY_EVENT, 0, 0}};
 	for (const Case& c : cases)
 	{
 		ScriptCall call = Registration(c.method, c.arguments);
@@ -79,17 +78,18 @@ TEST(ScriptTriggers, ClearAndDisableActOnOneCode)
 TEST(ScriptTriggers, DueTimersComeByDueTimeThenArmingOrder)
 {
 	ScriptTriggers triggers;
-	auto timer = [&](uint32_t id, ScriptClock clock, int64_t due) {
+	auto timer = [&](uint32_t id, ScriptClock clock, int64_t due)
+	{
 		ScriptCall call(nullptr, clock == ScriptClock::Game ? M::RegisterCountdownGameTimer : M::RegisterCountdownSystemTimer);
 		call.Unsigned(id);
 		call.Float(0.0f);
 		triggers.ArmTimer(call, clock == ScriptClock::Game ? 0 : 1, clock, due);
 	};
 	// The game clock runs 1000 ms behind the system clock (it was paused for a second).
-	timer(1, ScriptClock::Game, 500);    // system axis 1500
+	timer(1, ScriptClock::Game, 500); // system axis 1500
 	timer(2, ScriptClock::System, 1200); // 1200
-	timer(1, ScriptClock::Game, 500);    // 1500, armed later
-	timer(3, ScriptClock::Game, 2500);   // not due yet
+	timer(1, ScriptClock::Game, 500); // 1500, armed later
+	timer(3, ScriptClock::Game, 2500); // not due yet
 	std::vector<uint32_t> order;
 	ScriptRegistration taken;
 	while (triggers.TakeDueTimer(2000, 3000, taken))

@@ -8,7 +8,9 @@ TEST(ScriptWorld, FixtureGivesIdsInFileOrder)
 	ScriptWorld world;
 	std::string error;
 	ASSERT_TRUE(world.LoadFixture(R"({"waypoints": ["WP_A", "WP_B"], "units": ["GUARD", {"name": "HERO",
-		"type": 12, "player": 2}], "buildings": ["KEEP"], "cameraPaths": ["CP_END"]})", error)) << error;
+		"type": 12, "player": 2}], "buildings": ["KEEP"], "cameraPaths": ["CP_END"]})",
+		error))
+		<< error;
 	world.SetStrictNames(true);
 	uint32_t id = 0;
 	EXPECT_TRUE(world.LookUp(ScriptNameSpace::Waypoint, "WP_B", id));

@@ -36,15 +36,15 @@ TEST(FxGen, RefusesBadDescriptionsNamingThePlace)
 		{"{ \"format\": \"EFTD\", \"duration\": 5000000000 }", "duration: an integer from -2147483648 to 4294967295 is expected"},
 		{"{ \"format\": \"EFTD\", \"durration\": 5 }", "durration: no such field here (or the block's version does not store it)"},
 		{"{ \"format\": \"EFTD\", \"sprites\": [ { \"version\": 1.0, \"loop\": 1 } ] }",
-		 "sprites[0].loop: no such field here (or the block's version does not store it)"},
+			"sprites[0].loop: no such field here (or the block's version does not store it)"},
 		{"{ \"format\": \"EFTD\", \"sprites\": [ { \"keys\": [ { \"uv\": { \"texture\": \"a\" } } ] } ] }",
-		 "sprites[0].keys[0].uv.texture: an integer from -2147483648 to 4294967295 is expected"},
+			"sprites[0].keys[0].uv.texture: an integer from -2147483648 to 4294967295 is expected"},
 		{"{ \"format\": \"EFTD\", \"sprites\": [ { \"motion\": { \"keys\": [ { \"version\": 0.5 } ] } } ] }",
-		 "sprites[0].motion.keys[0].version: motion key version is not one the engine reads"},
+			"sprites[0].motion.keys[0].version: motion key version is not one the engine reads"},
 		{"{ \"format\": \"EFTD\", \"emitters\": [ { \"keys\": [ { \"children\": [0,1,2,3,4,5,6,7,8] } ] } ] }",
-		 "emitters[0].keys[0].children: a list of at most 8 integers is expected"},
+			"emitters[0].keys[0].children: a list of at most 8 integers is expected"},
 		{"{ \"format\": \"EFTD\", \"emitters\": [ { \"name\": \"abcdefghijklmnopqrstuvwxyzabcdef\" } ] }",
-		 "emitters[0].name: at most 31 characters fit"},
+			"emitters[0].name: at most 31 characters fit"},
 		{"{ \"format\": \"EFTD\", \"lights\": [ 3 ] }", "lights[0]: an object is expected"},
 		{"{ \"format\": \"EFTD\", \"lights\": { \"a\": 1 } }", "lights: a list is expected"},
 		{"{ \"format\": \"UVAD\", \"rotation\": 1.5 }", "rotation: an integer from -2147483648 to 4294967295 is expected"},
@@ -61,7 +61,9 @@ TEST(FxGen, LeftOutFieldsKeepTheEnginesDefaults)
 	L_EffectDefinition definition;
 	std::string error;
 	ASSERT_TRUE(fxgen::ParseEffectDefinition(R"({ "format": "EFTD", "trails": [ {} ],
-	  "emitters": [ { "keys": [ {} ], "path": [ {} ] } ] })", definition, error)) << error;
+	  "emitters": [ { "keys": [ {} ], "path": [ {} ] } ] })",
+		definition, error))
+		<< error;
 	EXPECT_EQ(definition.duration, 1000u);
 	EXPECT_EQ(definition.trails[0].motion.inheritVelocity, 0);
 	EXPECT_EQ(definition.trails[0].life, 1000u);

@@ -28,8 +28,7 @@ TEST(V3xPackTest, OutputDependsOnlyOnTheMembersNotOnTheirOrder)
 		{"b\\Two.txt", Bytes("two two two two two two two two"), true},
 		{"A\\one.txt", Bytes("one"), false},
 		{"zeta.bin", {}, true},
-		{"a\\Three.txt", Bytes("three"), true},
-	};
+		{"a\\Three.txt", Bytes("three"), true}};
 	std::vector<uint8_t> first;
 	std::vector<uint8_t> second;
 	std::string error;
@@ -47,8 +46,7 @@ TEST(V3xPackTest, BadAndDuplicateNamesAreRefused)
 		{{"C:\\drive.txt", Bytes("x"), true}},
 		{{"folder\\", Bytes("x"), true}},
 		{{std::string(300, 'n'), Bytes("x"), true}},
-		{{"Same\\Name.txt", Bytes("x"), true}, {"same\\NAME.TXT", Bytes("y"), true}},
-	};
+		{{"Same\\Name.txt", Bytes("x"), true}, {"same\\NAME.TXT", Bytes("y"), true}}};
 	for (const std::vector<V3xMember>& members : cases)
 	{
 		std::vector<uint8_t> archive;

@@ -32,10 +32,10 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		wxGLCanvas* canvas = new wxGLCanvas(frame, attributes, wxID_ANY, wxDefaultPosition, wxSize(64, 64));
 		frame->Show();
 		// The X server maps the window in its own time; on a busy machine that takes a while.
-		ASSERT_TRUE(WaitUntil([&] {
+		ASSERT_TRUE(WaitUntil([&]
+			{
 			wxYield();
-			return canvas->IsShownOnScreen();
-		}));
+			return canvas->IsShownOnScreen(); }));
 		wxYield();
 
 		WxGlCanvasContext hook(*canvas);
@@ -62,7 +62,8 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		const wxPoint origin = canvas->ClientToScreen(wxPoint(0, 0));
 		const wxSize size = canvas->GetClientSize();
 		wxImage image;
-		const auto centreIsGreen = [&] {
+		const auto centreIsGreen = [&]
+		{
 			wxYield();
 			wxBitmap shot(size.x, size.y, 24);
 			{

@@ -12,8 +12,8 @@
 
 struct DynamicSymbol
 {
-	char type;        // nm's letter: U undefined, w weak undefined, T, R, W, V, ...
-	std::string name;    // demangled, with @VERSION when the symbol is versioned
+	char type; // nm's letter: U undefined, w weak undefined, T, R, W, V, ...
+	std::string name; // demangled, with @VERSION when the symbol is versioned
 	std::string mangled; // as in the file, without the version
 
 	bool IsDefined() const { return type != 'U' && type != 'w' && type != 'v'; }

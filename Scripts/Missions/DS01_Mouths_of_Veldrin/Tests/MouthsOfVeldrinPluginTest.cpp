@@ -49,14 +49,36 @@ struct SavedField
 	const char* sameFieldAs = nullptr;
 };
 const SavedField SavedFields[] = {
-	{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"PendingObjective", 1, 4},
-	{"OreResourceId", 1, 4}, {"FoodWellId", 1, 4}, {"TowerId", 1, 4}, {"CaptainId", 1, 4}, {"SlaveMasterId", 1, 4},
-	{"GoblinSlave0Id", 1, 4}, {"GoblinSlave1Id", 1, 4}, {"GoblinSlave1Id again", 1, 4, "GoblinSlave1Id"},
-	{"SlasherCount", 1, 4}, {"SlasherIds", 3, 4}, {"HallId", 1, 4}, {"SwordsmenPartyId", 1, 4},
-	{"AmbushTwoCount", 1, 4}, {"AmbushTwoUnits", 6, 4}, {"AmbushTwoArmed", 1, 1}, {"AmbushThreeGroup", 1, 4},
-	{"DecoyGroup", 1, 4}, {"AmbushFourGroup", 1, 4}, {"DecoysFled", 1, 1}, {"HallStarted", 1, 1},
-	{"HallBuilt", 1, 1}, {"Type2Built", 1, 1}, {"Type4Built", 1, 1}, {"Type1Built", 1, 1}, {"Type3Built", 1, 1},
-	{"ArmyArrived", 1, 1}, {"Victory", 1, 1},
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"PendingObjective", 1, 4},
+	{"OreResourceId", 1, 4},
+	{"FoodWellId", 1, 4},
+	{"TowerId", 1, 4},
+	{"CaptainId", 1, 4},
+	{"SlaveMasterId", 1, 4},
+	{"GoblinSlave0Id", 1, 4},
+	{"GoblinSlave1Id", 1, 4},
+	{"GoblinSlave1Id again", 1, 4, "GoblinSlave1Id"},
+	{"SlasherCount", 1, 4},
+	{"SlasherIds", 3, 4},
+	{"HallId", 1, 4},
+	{"SwordsmenPartyId", 1, 4},
+	{"AmbushTwoCount", 1, 4},
+	{"AmbushTwoUnits", 6, 4},
+	{"AmbushTwoArmed", 1, 1},
+	{"AmbushThreeGroup", 1, 4},
+	{"DecoyGroup", 1, 4},
+	{"AmbushFourGroup", 1, 4},
+	{"DecoysFled", 1, 1},
+	{"HallStarted", 1, 1},
+	{"HallBuilt", 1, 1},
+	{"Type2Built", 1, 1},
+	{"Type4Built", 1, 1},
+	{"Type1Built", 1, 1},
+	{"Type3Built", 1, 1},
+	{"ArmyArrived", 1, 1},
+	{"Victory", 1, 1},
 };
 constexpr size_t SavedBlockSize = 130;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
@@ -237,7 +259,8 @@ protected:
 		std::string text;
 		for (const std::string& line : actual)
 			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n" << text;
+		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
+																		<< text;
 	}
 	static void ExpectInOrder(const Lines& actual, const Lines& expected)
 	{
@@ -248,9 +271,8 @@ protected:
 	size_t Armed(int code, uint32_t p1, uint32_t p2) const
 	{
 		const auto& pending = host->Triggers().Pending();
-		return size_t(std::count_if(pending.begin(), pending.end(), [&](const ScriptRegistration& r) {
-			return !r.timer && r.code == code && r.p1 == p1 && r.p2 == p2;
-		}));
+		return size_t(std::count_if(pending.begin(), pending.end(), [&](const ScriptRegistration& r)
+			{ return !r.timer && r.code == code && r.p1 == p1 && r.p2 == p2; }));
 	}
 
 	// Pieces of expected traces.
@@ -338,8 +360,7 @@ protected:
 			{"WP_AMBUSH_PARTY_5", 10}, {"WP_AMBUSH_PARTY_6", 10}, {"WP_ARVENOR_CHECKPOINT", 10}};
 		for (const auto& [waypoint, radius] : route)
 			lines.push_back("RegisterPlayerNearWaypoint(0, " + Id(waypoint) + ", " + N(radius) + ")");
-		Add(lines, {"RegisterUnitTypeNearWaypoint(40, 5, " + Id("WP_END_MISSION") + ", 10)",
-					   "RegisterBuildingKilled(" + Id("ARVENOR_TOWER_1") + ")", "RegisterEverythingDead(0)"});
+		Add(lines, {"RegisterUnitTypeNearWaypoint(40, 5, " + Id("WP_END_MISSION") + ", 10)", "RegisterBuildingKilled(" + Id("ARVENOR_TOWER_1") + ")", "RegisterEverythingDead(0)"});
 		for (int type : {21, 22, 49})
 			lines.push_back("RegisterUnitTypeNearWaypoint(" + N(type) + ", 1, " + Id("WP_SLAVEMASTER_1") + ", 30)");
 		lines.push_back("RegisterNumUnitsLost(0, 5, 4, -1)");
@@ -347,17 +368,11 @@ protected:
 			lines.push_back("RegisterNumBuildingsBuilt(0, 1, " + N(type) + ")");
 		lines.push_back("RegisterBuildingTypeIsConstructing(0, 12)");
 		Add(lines, LockedTypes());
-		Add(lines, {"EnableAIFreeUnitDefense(1, false)", "EnableAIBuilding(1, false)", "EnableAIHarvesting(1, false)",
-					   "EnableAITraining(1, false)", "EnableAIArmageddon(1, false)", "EnableAIBattleGearUsage(1, false)",
-					   "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)", "EnableSky()", "SetSkyTexture(1955, 1955)",
-					   "ObjectSetContainedOre(" + Id("Ore Resource 0") + ", 1100.0)",
-					   "ObjectSetContainedFood(" + Id("Food Well 0") + ", 2100.0)"});
+		Add(lines, {"EnableAIFreeUnitDefense(1, false)", "EnableAIBuilding(1, false)", "EnableAIHarvesting(1, false)", "EnableAITraining(1, false)", "EnableAIArmageddon(1, false)", "EnableAIBattleGearUsage(1, false)", "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)", "EnableSky()", "SetSkyTexture(1955, 1955)", "ObjectSetContainedOre(" + Id("Ore Resource 0") + ", 1100.0)", "ObjectSetContainedFood(" + Id("Food Well 0") + ", 2100.0)"});
 		Add(lines, costs);
 		Add(lines, {"ResourceSetFood(0, " + Str(food) + ")", "ResourceSetOre(0, " + Str(ore) + ")"});
 		Add(lines, Declaration());
-		Add(lines, {"SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 1)",
-					   "SetRoadblockPassability(10, false)", "RegisterCountdownGameTimer(0, 0.1)",
-					   "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1128)", "PlayerOmitPlayerFromScoreReport(2)"});
+		Add(lines, {"SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 1)", "SetRoadblockPassability(10, false)", "RegisterCountdownGameTimer(0, 0.1)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1128)", "PlayerOmitPlayerFromScoreReport(2)"});
 		return lines;
 	}
 
@@ -372,17 +387,14 @@ protected:
 			"CinematicBegin(1.0, true)"};
 		Add(lines, PortraitIn("Left", 10, captain));
 		Add(lines, {PlayLine(10, 1000), WaitPart(20), Anim(captain, 6), WaitPart(80), Wait(0.5f)});
-		Add(lines, {PlayLine(10, 1005), "UnitFaceUnit(" + captain + ", " + Id("Slave Master 0") + ", true)", WaitPart(20),
-					   Anim(captain, 95), WaitPart(60), Anim(captain, 35, 2), WaitPart(20), Wait(0.75f)});
+		Add(lines, {PlayLine(10, 1005), "UnitFaceUnit(" + captain + ", " + Id("Slave Master 0") + ", true)", WaitPart(20), Anim(captain, 95), WaitPart(60), Anim(captain, 35, 2), WaitPart(20), Wait(0.75f)});
 		Add(lines, {PlayLine(10, 1010), WaitPart(50), WaitPart(20), Anim(captain, 66), WaitPart(30), Wait(0.5f)});
-		Add(lines, {PlayLine(10, 1015), WaitPart(10), Camera("CINE_FIXED_EXIT", "0.0"), WaitPart(20),
-					   "CameraFollowPath(\"CINE_PATH_INTRO_EXIT\")", WaitPart(70), Wait(0.5f)});
+		Add(lines, {PlayLine(10, 1015), WaitPart(10), Camera("CINE_FIXED_EXIT", "0.0"), WaitPart(20), "CameraFollowPath(\"CINE_PATH_INTRO_EXIT\")", WaitPart(70), Wait(0.5f)});
 		Add(lines, {Camera("CINE_FIXED_VORGATH", "0.0"), PlayLine(10, 1020), WaitPart(30), Anim(captain, 6), WaitPart(70)});
 		Add(lines, PortraitOut("Left"));
 		// The three slashers.
 		Add(lines, PortraitIn("Right", 7, slasher0));
-		Add(lines, {Camera("CINE_FIXED_VORGATH_2", "2.0"), PlayLine(7, 900), Anim(slasher0, 6), WaitPart(20),
-					   "UnitFaceUnit(" + captain + ", " + slasher0 + ", true)", WaitPart(80), Looped(slasher0)});
+		Add(lines, {Camera("CINE_FIXED_VORGATH_2", "2.0"), PlayLine(7, 900), Anim(slasher0, 6), WaitPart(20), "UnitFaceUnit(" + captain + ", " + slasher0 + ", true)", WaitPart(80), Looped(slasher0)});
 		Add(lines, PortraitOut("Right"));
 		Add(lines, PortraitIn("Left", 32, slasher1));
 		Add(lines, {PlayLine(32, 900), Anim(slasher1, 95), WaitPart(20), WaitPart(80), Looped(slasher1)});
@@ -392,16 +404,12 @@ protected:
 		Add(lines, PortraitOut("Right"));
 		// The captain again.
 		Add(lines, PortraitIn("Left", 10, captain));
-		Add(lines, {Camera("CINE_FIXED_VORGATH", "2.0"), PlayLine(10, 1025), WaitPart(10), Anim(captain, 7), WaitPart(90),
-					   Wait(0.5f)});
+		Add(lines, {Camera("CINE_FIXED_VORGATH", "2.0"), PlayLine(10, 1025), WaitPart(10), Anim(captain, 7), WaitPart(90), Wait(0.5f)});
 		Add(lines, {PlayLine(10, 1030), WaitPart(20), Anim(captain, 6), WaitPart(80), Wait(0.5f)});
-		Add(lines, {PlayLine(10, 1040), WaitPart(20), "UnitFaceUnit(" + captain + ", " + slasher1 + ", true)",
-					   WaitPart(20), Anim(captain, 6), WaitPart(60), Wait(0.25f)});
+		Add(lines, {PlayLine(10, 1040), WaitPart(20), "UnitFaceUnit(" + captain + ", " + slasher1 + ", true)", WaitPart(20), Anim(captain, 6), WaitPart(60), Wait(0.25f)});
 		Add(lines, {PlayLine(10, 1042), WaitPart(20), WaitPart(80), Wait(0.25f)});
-		Add(lines, {Camera("CINE_FIXED_VORGATH_2", "2.0"), PlayLine(10, 1045), Anim(captain, 95), WaitPart(20),
-					   WaitPart(30), Anim(captain, 7), WaitPart(50), Wait(0.25f)});
-		Add(lines, {PlayLine(10, 1047), WaitPart(30), Anim(captain, 6), WaitPart(50), Anim(captain, 35, 2), WaitPart(20),
-					   Wait(0.5f)});
+		Add(lines, {Camera("CINE_FIXED_VORGATH_2", "2.0"), PlayLine(10, 1045), Anim(captain, 95), WaitPart(20), WaitPart(30), Anim(captain, 7), WaitPart(50), Wait(0.25f)});
+		Add(lines, {PlayLine(10, 1047), WaitPart(30), Anim(captain, 6), WaitPart(50), Anim(captain, 35, 2), WaitPart(20), Wait(0.5f)});
 		Add(lines, {PlayLine(10, 1065), WaitPart(20), Anim(captain, 99), WaitPart(80), Wait(1.0f)});
 		Add(lines, PortraitOut("Left"));
 		lines.push_back("CinematicEnd(1.0)");
@@ -420,17 +428,13 @@ protected:
 			lines.push_back(Looped(Id(name)));
 		lines.push_back("GameCameraScrollToWayPoint(" + Id("WP_SLAVEMASTER_1") + ", 0.0)");
 		Add(lines, ExpectedIntroCinematic());
-		Add(lines, {"UnitMoveWaypoint(" + captain + ", " + Id("WP_INTRO_VORGATH_DEST") + ", true, false, false, true)",
-					   "RegisterUnitNearWaypoint(" + captain + ", " + Id("WP_INTRO_VORGATH_DEST") + ", 3)",
-					   "CreateAssaultWarParty(1, &" + party + ")"});
+		Add(lines, {"UnitMoveWaypoint(" + captain + ", " + Id("WP_INTRO_VORGATH_DEST") + ", true, false, false, true)", "RegisterUnitNearWaypoint(" + captain + ", " + Id("WP_INTRO_VORGATH_DEST") + ", 3)", "CreateAssaultWarParty(1, &" + party + ")"});
 		if (partyMade)
 		{
 			// The name keeps its trailing blank before the number.
 			for (const char* name : {"Arvenor Swordsman 0", "Arvenor Swordsman 1", "Arvenor Swordsman 2"})
-				Add(lines, {"GetObjectID(" + Quote(name) + ", &" + Id(name) + ")",
-							   "AddUnitToWarParty(1, " + party + ", " + Id(name) + ")"});
-			Add(lines, {"DeployWarPartyToPlayerID(1, " + party + ", 0)", "AIWarPartyWaitForOrders(1, " + party + ", false)",
-						   "RegisterAIWarPartyDisbanded(1, " + party + ")"});
+				Add(lines, {"GetObjectID(" + Quote(name) + ", &" + Id(name) + ")", "AddUnitToWarParty(1, " + party + ", " + Id(name) + ")"});
+			Add(lines, {"DeployWarPartyToPlayerID(1, " + party + ", 0)", "AIWarPartyWaitForOrders(1, " + party + ", false)", "RegisterAIWarPartyDisbanded(1, " + party + ")"});
 		}
 		for (const char* name : CampNames)
 			lines.push_back("UnitPlayAnimationOnce(" + Id(name) + ", 35, 0)");
@@ -438,10 +442,7 @@ protected:
 		Add(lines, {"AddNewMainObjective(1072, false)", "SetObjectiveDescriptionID(1072, 1074)"});
 		for (int child : {1073, 1075, 1076, 1078, 1079})
 			lines.push_back("AddNewChildObjective(1072, " + N(child) + ", false)");
-		Add(lines, {"AddNewMainObjective(781, false)", "SetObjectiveDescriptionID(781, 782)", "SetObjectiveType(781, 0)",
-					   "SetObjectiveWaypoint(781, " + Id("WP_END_MISSION") + ")", "RegisterCountdownGameTimer(7, 1.1)",
-					   "RegisterCountdownGameTimer(6, 10.0)", "RegisterCountdownGameTimer(1, 10.0)",
-					   "RegisterCountdownGameTimer(11, 0.5)"});
+		Add(lines, {"AddNewMainObjective(781, false)", "SetObjectiveDescriptionID(781, 782)", "SetObjectiveType(781, 0)", "SetObjectiveWaypoint(781, " + Id("WP_END_MISSION") + ")", "RegisterCountdownGameTimer(7, 1.1)", "RegisterCountdownGameTimer(6, 10.0)", "RegisterCountdownGameTimer(1, 10.0)", "RegisterCountdownGameTimer(11, 0.5)"});
 		return lines;
 	}
 
@@ -452,8 +453,7 @@ protected:
 		for (int i = 0; i < count; ++i)
 		{
 			const std::string id = Str(next++);
-			Add(lines, {"UnitCreate(7, 1, &" + id + ", " + Id(waypoint) + ", true)",
-						   "ScriptGroupAddUnit(" + id + ", " + group + ") -> true", "RegisterUnitKilled(" + id + ")"});
+			Add(lines, {"UnitCreate(7, 1, &" + id + ", " + Id(waypoint) + ", true)", "ScriptGroupAddUnit(" + id + ", " + group + ") -> true", "RegisterUnitKilled(" + id + ")"});
 		}
 	}
 
@@ -477,16 +477,10 @@ protected:
 			"UnitCreate(40, 0, &" + leader + ", " + end + ", true)",
 			"UnitFaceWaypoint(" + leader + ", " + Id("WP_SLASHER_DEST") + ", true)"};
 		for (uint32_t i = 2; i < 6; ++i)
-			Add(lines, {"UnitCreate(40, 0, &" + Str(first + i) + ", " + end + ", true)",
-						   "UnitFaceWaypoint(" + Str(first + i) + ", " + Id("WP_SLASHER_ENDING") + ", true)"});
-		Add(lines, {"GameCameraScrollToWayPoint(" + end + ", 0.0)", PrepareSound(), "CameraEnable()",
-					   Camera("CINE_FIXED_GOBLINS", "0.0"),
-					   "UnitGetFirstUnitOfTypeNearWaypoint(40, " + end + ", 0, 10.0, &" + leader + ")",
-					   "CinematicBegin(1.0, true)"});
+			Add(lines, {"UnitCreate(40, 0, &" + Str(first + i) + ", " + end + ", true)", "UnitFaceWaypoint(" + Str(first + i) + ", " + Id("WP_SLASHER_ENDING") + ", true)"});
+		Add(lines, {"GameCameraScrollToWayPoint(" + end + ", 0.0)", PrepareSound(), "CameraEnable()", Camera("CINE_FIXED_GOBLINS", "0.0"), "UnitGetFirstUnitOfTypeNearWaypoint(40, " + end + ", 0, 10.0, &" + leader + ")", "CinematicBegin(1.0, true)"});
 		Add(lines, PortraitIn("Left", 19, leader));
-		Add(lines, {PlayLine(19, 910, true), Wait(0.5f),
-					   "UnitMoveWaypoint(" + slasher + ", " + Id("WP_SLASHER_DEST") + ", false, false, true, true)",
-					   PlayLine(19, 915, true), Wait(1.0f)});
+		Add(lines, {PlayLine(19, 910, true), Wait(0.5f), "UnitMoveWaypoint(" + slasher + ", " + Id("WP_SLASHER_DEST") + ", false, false, true, true)", PlayLine(19, 915, true), Wait(1.0f)});
 		Add(lines, PortraitOut("Left"));
 		Add(lines, {Camera("CINE_FIXED_GOBLINS_ZOOM", "1.0"), "UnitFaceUnit(" + leader + ", " + slasher + ", true)"});
 		Add(lines, PortraitIn("Right", 7, slasher, "0.5"));
@@ -501,23 +495,25 @@ protected:
 	{
 		host->Respond("UnitGetNumUnitsOfType", {double(e.alive)});
 		host->RespondWith("BuildingGetFirstBuildingOfType",
-			[e](ScriptCall& call) { call.SetOut(0, call.UnsignedArgument(1) == 12 ? e.hall : e.farm); });
+			[e](ScriptCall& call)
+			{ call.SetOut(0, call.UnsignedArgument(1) == 12 ? e.hall : e.farm); });
 		host->RespondWith("BuildingGetNumBuildingsOfTypeConstructing",
-			[e](ScriptCall& call) { call.SetOut(0, call.UnsignedArgument(1) == 12 ? e.hallsRising : e.farmsRising); });
-		host->RespondWith("BuildingGetNumUnitsOfTypeTraining", [e](ScriptCall& call) {
+			[e](ScriptCall& call)
+			{ call.SetOut(0, call.UnsignedArgument(1) == 12 ? e.hallsRising : e.farmsRising); });
+		host->RespondWith("BuildingGetNumUnitsOfTypeTraining", [e](ScriptCall& call)
+			{
 			auto found = e.training.find(call.UnsignedArgument(1));
-			call.SetOut(0, found == e.training.end() ? 0 : found->second);
-		});
+			call.SetOut(0, found == e.training.end() ? 0 : found->second); });
 		host->Respond("UnitGetUnitCost", {double(e.unitFood), double(e.unitOre), 7});
 		host->Respond("ResourceGetOre", {double(e.ore)});
 		host->Respond("ResourceGetFood", {double(e.food)});
 		host->Respond("ObjectGetOre", {double(e.reserveOre)});
 		host->Respond("ObjectGetFood", {double(e.reserveFood)});
-		host->RespondWith("BuildingGetBuildingCost", [e](ScriptCall& call) {
+		host->RespondWith("BuildingGetBuildingCost", [e](ScriptCall& call)
+			{
 			const bool hall = call.UnsignedArgument(0) == 12;
 			call.SetOut(0, hall ? e.hallFood : e.farmFood);
-			call.SetOut(1, hall ? e.hallOre : e.farmOre);
-		});
+			call.SetOut(1, hall ? e.hallOre : e.farmOre); });
 	}
 
 	// Fires the standing check: true when it passed (armed again, no defeat).
@@ -550,9 +546,7 @@ TEST_F(MouthsOfVeldrinPluginTest, SetupLooksUpEveryNameAndStartsWithEnoughForFou
 	// Hall 300 food and 150 ore, farm 120 and 60, warrens 80 and 45 (twice), and 200 of each.
 	host->RespondQueue("BuildingGetBuildingCost", {{300, 150}, {120, 60}, {80, 45}});
 	host->Setup();
-	ExpectExact(Take(), ExpectedSetup(780, 500,
-							{"BuildingGetBuildingCost(12, &300, &150)", "BuildingGetBuildingCost(3, &120, &60)",
-								"BuildingGetBuildingCost(1, &80, &45)"}));
+	ExpectExact(Take(), ExpectedSetup(780, 500, {"BuildingGetBuildingCost(12, &300, &150)", "BuildingGetBuildingCost(3, &120, &60)", "BuildingGetBuildingCost(1, &80, &45)"}));
 	size_t timers = 0;
 	for (const ScriptRegistration& registration : host->Triggers().Pending())
 		timers += registration.timer ? 1 : 0;
@@ -576,8 +570,7 @@ TEST_F(MouthsOfVeldrinPluginTest, OpeningAfterATenthOfASecondThenTheResumeStepAn
 	Add(resume, CheckPasses());
 	resume.push_back("@Event(0, 11, 0)");
 	Add(resume, CheckPasses());
-	Add(resume, {"@Event(0, 7, 0)", "SetCurrentHighlightedObjective(1072)", "PopObjectivesScreen()",
-					"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"});
+	Add(resume, {"@Event(0, 7, 0)", "SetCurrentHighlightedObjective(1072)", "PopObjectivesScreen()", "CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"});
 	ExpectExact(Take(), resume);
 
 	host->Advance(9.0f);
@@ -602,9 +595,7 @@ TEST_F(MouthsOfVeldrinPluginTest, CinematicWaitsAreShareOfTheLineTakenUnsigned)
 	host->Setup();
 	host->Trace().Clear();
 	host->Advance(0.1f);
-	ExpectInOrder(TakeCalls(), {"DialoguePlayLine(10, 1000, false, 2000, -1, -1, -1, true) -> 3000000000",
-								   "WaitSystemTime(600000.0)", "UnitPlayAnimationOnce(" + Id("Vorgath 0") + ", 6, -1)",
-								   "WaitSystemTime(2400000.0)"});
+	ExpectInOrder(TakeCalls(), {"DialoguePlayLine(10, 1000, false, 2000, -1, -1, -1, true) -> 3000000000", "WaitSystemTime(600000.0)", "UnitPlayAnimationOnce(" + Id("Vorgath 0") + ", 6, -1)", "WaitSystemTime(2400000.0)"});
 }
 
 TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheEventTable)
@@ -620,50 +611,78 @@ TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheEventTable)
 	const std::string hall = Str(FirstCreatedInPlay);
 	const std::string gs3 = "WP_AMBUSH_PARTY_1_GS_3";
 	const Case cases[] = {
-		{"1 is ignored", 1, "0", "0", [] { return Lines{}; }},
-		{"5 a unit killed", 5, "1234", "0", [] { return Lines{"ScriptGroupUnitKilled(1234)"}; }},
+		{"1 is ignored", 1, "0", "0", []
+			{ return Lines{}; }},
+		{"5 a unit killed", 5, "1234", "0", []
+			{ return Lines{"ScriptGroupUnitKilled(1234)"}; }},
 		{"9 a decoy hurt", 9, "1234", "0",
-			[&] {
-				return Lines{PlayLine(3, 4990), "ScriptGroupMoveToWaypoint(0, " + Id("WP_AMBUSH_PARTY_4_AMBUSH") +
-						", true, false, false, true)",
+			[&]
+			{
+				return Lines{PlayLine(3, 4990), "ScriptGroupMoveToWaypoint(0, " + Id("WP_AMBUSH_PARTY_4_AMBUSH") + ", true, false, false, true)",
 					"RegisterPlayerNearWaypoint(1, " + Id("WP_AMBUSH_PARTY_4_AMBUSH") + ", 3)"};
 			}},
-		{"10 a unit that is no sentry", 10, "1234", "0", [] { return Lines{}; }},
-		{"13 HallId (none reported yet: 0)", 13, "0", "0", [] { return Lines{}; }},
-		{"13 the tower", 13, "ARVENOR_TOWER_1", "0", [] { return Lines{"SetRoadblockPassability(10, true)"}; }},
+		{"10 a unit that is no sentry", 10, "1234", "0", []
+			{ return Lines{}; }},
+		{"13 HallId (none reported yet: 0)", 13, "0", "0", []
+			{ return Lines{}; }},
+		{"13 the tower", 13, "ARVENOR_TOWER_1", "0", []
+			{ return Lines{"SetRoadblockPassability(10, true)"}; }},
 		{"16 the hall at 40 %", 16, "1234", "0",
-			[&] {
+			[&]
+			{
 				return Lines{"UnitCreate(47, 1, &1001, " + Id(gs3) + ", true)", "UnitAttackPlayerUnit(1001, 0, false)",
 					"UnitCreate(47, 1, &1002, " + Id(gs3) + ", true)", "UnitAttackPlayerUnit(1002, 0, false)"};
 			}},
-		{"24 everything dead, any player", 24, "3", "0", [] { return DefeatEverythingLost(); }},
-		{"27 type 12", 27, "0", "12", [] { return Lines{"MarkObjectiveAsComplete(1075)"}; }},
-		{"27 type 2", 27, "0", "2", [] { return Lines{"MarkObjectiveAsComplete(1079)"}; }},
-		{"27 type 4", 27, "0", "4", [] { return Lines{"MarkObjectiveAsComplete(1078)"}; }},
-		{"27 type 3", 27, "0", "3", [] { return Lines{"MarkObjectiveAsComplete(1076)"}; }},
-		{"27 type 1", 27, "0", "1", [] { return Lines{"MarkObjectiveAsComplete(1073)"}; }},
-		{"27 type 6 marks nothing", 27, "0", "6", [] { return Lines{}; }},
-		{"28 player 2 at an ambush", 28, "2", "WP_AMBUSH_PARTY_1", [] { return Lines{}; }},
-		{"28 player 1 at an ambush of player 0", 28, "1", "WP_AMBUSH_PARTY_1", [] { return Lines{}; }},
-		{"28 player 0 where the decoys lead", 28, "0", "WP_AMBUSH_PARTY_4_AMBUSH", [] { return Lines{}; }},
-		{"28 player 0 at a waypoint with no ambush", 28, "0", "WP_SLAVEMASTER_1", [] { return Lines{}; }},
+		{"24 everything dead, any player", 24, "3", "0", []
+			{ return DefeatEverythingLost(); }},
+		{"27 type 12", 27, "0", "12", []
+			{ return Lines{"MarkObjectiveAsComplete(1075)"}; }},
+		{"27 type 2", 27, "0", "2", []
+			{ return Lines{"MarkObjectiveAsComplete(1079)"}; }},
+		{"27 type 4", 27, "0", "4", []
+			{ return Lines{"MarkObjectiveAsComplete(1078)"}; }},
+		{"27 type 3", 27, "0", "3", []
+			{ return Lines{"MarkObjectiveAsComplete(1076)"}; }},
+		{"27 type 1", 27, "0", "1", []
+			{ return Lines{"MarkObjectiveAsComplete(1073)"}; }},
+		{"27 type 6 marks nothing", 27, "0", "6", []
+			{ return Lines{}; }},
+		{"28 player 2 at an ambush", 28, "2", "WP_AMBUSH_PARTY_1", []
+			{ return Lines{}; }},
+		{"28 player 1 at an ambush of player 0", 28, "1", "WP_AMBUSH_PARTY_1", []
+			{ return Lines{}; }},
+		{"28 player 0 where the decoys lead", 28, "0", "WP_AMBUSH_PARTY_4_AMBUSH", []
+			{ return Lines{}; }},
+		{"28 player 0 at a waypoint with no ambush", 28, "0", "WP_SLAVEMASTER_1", []
+			{ return Lines{}; }},
 		{"29 five units lost", 29, "0", "5",
-			[] { return Lines{"AddHintText(1013)", "RegisterCountdownGameTimer(5, 20.0)"}; }},
+			[]
+			{ return Lines{"AddHintText(1013)", "RegisterCountdownGameTimer(5, 20.0)"}; }},
 		{"38 the captain at his destination", 38, "Vorgath 0", "WP_INTRO_VORGATH_DEST",
-			[&] { return Lines{"UnitDelete(" + Id("Vorgath 0") + ")"}; }},
-		{"38 the captain elsewhere", 38, "Vorgath 0", "WP_SLAVEMASTER_1", [] { return Lines{}; }},
-		{"38 another unit at the destination", 38, "SLASHER_0", "WP_INTRO_VORGATH_DEST", [] { return Lines{}; }},
-		{"39 type 21", 39, "21", "WP_SLAVEMASTER_1", [] { return Lines{"RegisterCountdownGameTimer(2, 5.0)"}; }},
-		{"39 type 22", 39, "22", "WP_SLAVEMASTER_1", [] { return Lines{"RegisterCountdownGameTimer(3, 5.0)"}; }},
-		{"39 type 49", 39, "49", "WP_SLAVEMASTER_1", [] { return Lines{"RegisterCountdownGameTimer(4, 5.0)"}; }},
-		{"39 the army arrives", 39, "40", "WP_END_MISSION", [] { return Lines{"MarkObjectiveAsComplete(781)"}; }},
+			[&]
+			{ return Lines{"UnitDelete(" + Id("Vorgath 0") + ")"}; }},
+		{"38 the captain elsewhere", 38, "Vorgath 0", "WP_SLAVEMASTER_1", []
+			{ return Lines{}; }},
+		{"38 another unit at the destination", 38, "SLASHER_0", "WP_INTRO_VORGATH_DEST", []
+			{ return Lines{}; }},
+		{"39 type 21", 39, "21", "WP_SLAVEMASTER_1", []
+			{ return Lines{"RegisterCountdownGameTimer(2, 5.0)"}; }},
+		{"39 type 22", 39, "22", "WP_SLAVEMASTER_1", []
+			{ return Lines{"RegisterCountdownGameTimer(3, 5.0)"}; }},
+		{"39 type 49", 39, "49", "WP_SLAVEMASTER_1", []
+			{ return Lines{"RegisterCountdownGameTimer(4, 5.0)"}; }},
+		{"39 the army arrives", 39, "40", "WP_END_MISSION", []
+			{ return Lines{"MarkObjectiveAsComplete(781)"}; }},
 		{"54 the first hall under construction", 54, "0", "12",
-			[&] {
+			[&]
+			{
 				return Lines{"BuildingGetFirstBuildingOfType(0, 12, &" + hall + ")", "RegisterBuildingKilled(" + hall + ")",
 					"RegisterBuildingHealthAbovePercentage(" + hall + ", 40.0)"};
 			},
-			[&] { host->World().Create(ScriptEntityKind::Building, 12, 0); }},
-		{"77 the swordsmen's party disbanded", 77, "1", Str(PartyId), [] { return Lines{"AddHintText(1012)"}; }},
+			[&]
+			{ host->World().Create(ScriptEntityKind::Building, 12, 0); }},
+		{"77 the swordsmen's party disbanded", 77, "1", Str(PartyId), []
+			{ return Lines{"AddHintText(1012)"}; }},
 	};
 	for (const Case& c : cases)
 	{
@@ -671,7 +690,8 @@ TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheEventTable)
 		StartMission();
 		if (c.before)
 			c.before();
-		auto number = [this](const std::string& value) {
+		auto number = [this](const std::string& value)
+		{
 			const uint32_t id = IdOf(value);
 			return id != ScriptWorld::None ? id : uint32_t(std::stoul(value));
 		};
@@ -721,31 +741,31 @@ TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheAmbushTable)
 	};
 	const Case cases[] = {
 		{"ambush 1: four geared ambushers attack", 0, "WP_AMBUSH_PARTY_1",
-			[&] {
+			[&]
+			{
 				Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
 				for (uint32_t id = 1002; id < 1006; ++id)
-					Add(lines, {"UnitCreate(47, 1, &" + Str(id) + ", " + Id("WP_AMBUSH_PARTY_1_GS_3") + ", true)",
-								   "UnitBattleGearGiveBattleGear(" + Str(id) + ", 14)",
-								   "UnitBattleGearActivate(" + Str(id) + ", 14, false)",
-								   "ScriptGroupAddUnit(" + Str(id) + ", 1001) -> true"});
+					Add(lines, {"UnitCreate(47, 1, &" + Str(id) + ", " + Id("WP_AMBUSH_PARTY_1_GS_3") + ", true)", "UnitBattleGearGiveBattleGear(" + Str(id) + ", 14)", "UnitBattleGearActivate(" + Str(id) + ", 14, false)", "ScriptGroupAddUnit(" + Str(id) + ", 1001) -> true"});
 				lines.push_back("ScriptGroupAttackPlayer(1001, 0)");
 				return lines;
 			}},
 		{"ambush 2: six sentries posted", 0, "WP_AMBUSH_PARTY_2",
-			[&] {
+			[&]
+			{
 				Lines lines;
 				for (uint32_t i = 1; i <= 6; ++i)
 				{
 					const std::string id = Str(1000 + i);
-					Add(lines, {"UnitCreate(47, 1, &" + id + ", " + Id("WP_AMBUSH_PARTY_2_GS_" + N(int(i))) + ", false)",
-								   "UnitBattleGearGiveBattleGear(" + id + ", 14)", "UnitBattleGearActivate(" + id + ", 14, false)"});
+					Add(lines, {"UnitCreate(47, 1, &" + id + ", " + Id("WP_AMBUSH_PARTY_2_GS_" + N(int(i))) + ", false)", "UnitBattleGearGiveBattleGear(" + id + ", 14)", "UnitBattleGearActivate(" + id + ", 14, false)"});
 				}
 				return lines;
 			}},
 		{"ambush 2 triggered before any sentry stands: every entry found dead", 0, "WP_AMBUSH_2_TRIGGER",
-			[] { return Lines(6, "UnitIsUnitAlive(0) -> false"); }},
+			[]
+			{ return Lines(6, "UnitIsUnitAlive(0) -> false"); }},
 		{"ambush 3: bait without orders, a hidden group", 0, "WP_AMBUSH_PARTY_3A",
-			[&] {
+			[&]
+			{
 				Lines lines = RaiderGroup(3, "WP_AMBUSH_PARTY_3_GS_3", {"ScriptGroupCreateGroup(&1005) -> true"});
 				uint32_t next = 1006;
 				Raiders(lines, next, 4, "WP_AMBUSH_PARTY_3_GS_4", "1005");
@@ -753,29 +773,33 @@ TEST_F(MouthsOfVeldrinPluginTest, EachRowOfTheAmbushTable)
 				return lines;
 			}},
 		{"ambush 3B: the hidden group in 7 s", 0, "WP_AMBUSH_PARTY_3B",
-			[] { return Lines{"RegisterCountdownGameTimer(9, 7.0)"}; }},
+			[]
+			{ return Lines{"RegisterCountdownGameTimer(9, 7.0)"}; }},
 		{"ambush 4: three decoys walk off", 0, "WP_AMBUSH_PARTY_4",
-			[&] {
+			[&]
+			{
 				Lines lines = {"ScriptGroupCreateGroup(&1001) -> true"};
 				for (uint32_t id = 1002; id < 1005; ++id)
-					Add(lines, {"UnitCreate(7, 1, &" + Str(id) + ", " + Id("WP_AMBUSH_PARTY_4_GS_2") + ", true)",
-								   "ScriptGroupAddUnit(" + Str(id) + ", 1001) -> true",
-								   "RegisterUnitHealthBelowPercentage(" + Str(id) + ", 100.0)"});
+					Add(lines, {"UnitCreate(7, 1, &" + Str(id) + ", " + Id("WP_AMBUSH_PARTY_4_GS_2") + ", true)", "ScriptGroupAddUnit(" + Str(id) + ", 1001) -> true", "RegisterUnitHealthBelowPercentage(" + Str(id) + ", 100.0)"});
 				lines.push_back("ScriptGroupMoveToWaypoint(1001, " + Id("WP_AMBUSH_PARTY_4_GS_2_DEST") +
 					", false, false, false, true)");
 				return lines;
 			}},
 		{"ambush 4: the decoys reach the ambush", 1, "WP_AMBUSH_PARTY_4_AMBUSH",
-			[&] {
+			[&]
+			{
 				return RaiderGroup(6, "WP_AMBUSH_PARTY_4_GS_4",
 					{"ScriptGroupHideUnits(1001, true)", "RegisterCountdownGameTimer(8, 6.0)"});
 			}},
 		{"ambush 5: four raiders attack", 0, "WP_AMBUSH_PARTY_5",
-			[&] { return RaiderGroup(4, "WP_AMBUSH_PARTY_5_GS_2", {"ScriptGroupAttackPlayer(1001, 0)"}); }},
+			[&]
+			{ return RaiderGroup(4, "WP_AMBUSH_PARTY_5_GS_2", {"ScriptGroupAttackPlayer(1001, 0)"}); }},
 		{"ambush 6: four raiders guard", 0, "WP_AMBUSH_PARTY_6",
-			[&] { return RaiderGroup(4, "WP_AMBUSH_PARTY_6_GS_2", {"ScriptGroupGuard(1001)"}); }},
+			[&]
+			{ return RaiderGroup(4, "WP_AMBUSH_PARTY_6_GS_2", {"ScriptGroupGuard(1001)"}); }},
 		{"the checkpoint: seven guards, no group", 0, "WP_ARVENOR_CHECKPOINT",
-			[&] {
+			[&]
+			{
 				Lines lines;
 				for (int i = 1; i <= 7; ++i)
 					lines.push_back("UnitCreate(7, 1, &" + Str(uint32_t(1000 + i)) + ", " +
@@ -834,11 +858,14 @@ TEST_F(MouthsOfVeldrinPluginTest, AScriptGroupThatCannotBeMadeGetsNoUnitsAndNoOr
 	// The host makes a group before the answer replaces it, so a refused group still uses an id.
 	const ScriptHost::Answer refused = {double(None), 0};
 	const Case cases[] = {
-		{"ambush 1", 0, "WP_AMBUSH_PARTY_1", {refused}, [] { return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
+		{"ambush 1", 0, "WP_AMBUSH_PARTY_1", {refused}, []
+			{ return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
 		{"ambush 3, both groups", 0, "WP_AMBUSH_PARTY_3A", {refused, refused},
-			[] { return Lines(2, "ScriptGroupCreateGroup(&-1) -> false"); }},
+			[]
+			{ return Lines(2, "ScriptGroupCreateGroup(&-1) -> false"); }},
 		{"ambush 3, the bait group only", 0, "WP_AMBUSH_PARTY_3A", {refused},
-			[&] {
+			[&]
+			{
 				Lines lines = {"ScriptGroupCreateGroup(&-1) -> false", "ScriptGroupCreateGroup(&1002) -> true"};
 				uint32_t next = 1003;
 				Raiders(lines, next, 4, "WP_AMBUSH_PARTY_3_GS_4", "1002");
@@ -846,14 +873,19 @@ TEST_F(MouthsOfVeldrinPluginTest, AScriptGroupThatCannotBeMadeGetsNoUnitsAndNoOr
 				return lines;
 			}},
 		{"ambush 4, the decoys", 0, "WP_AMBUSH_PARTY_4", {refused},
-			[] { return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
+			[]
+			{ return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
 		{"ambush 4, the hidden six: their timer still runs", 1, "WP_AMBUSH_PARTY_4_AMBUSH", {refused},
-			[] { return Lines{"ScriptGroupCreateGroup(&-1) -> false", "RegisterCountdownGameTimer(8, 6.0)"}; }},
-		{"ambush 5", 0, "WP_AMBUSH_PARTY_5", {refused}, [] { return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
-		{"ambush 6", 0, "WP_AMBUSH_PARTY_6", {refused}, [] { return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
+			[]
+			{ return Lines{"ScriptGroupCreateGroup(&-1) -> false", "RegisterCountdownGameTimer(8, 6.0)"}; }},
+		{"ambush 5", 0, "WP_AMBUSH_PARTY_5", {refused}, []
+			{ return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
+		{"ambush 6", 0, "WP_AMBUSH_PARTY_6", {refused}, []
+			{ return Lines{"ScriptGroupCreateGroup(&-1) -> false"}; }},
 		// A group made with the none id: its raiders are made but neither join nor are watched.
 		{"ambush 5 with a group id of -1", 0, "WP_AMBUSH_PARTY_5", {{double(None), 1}},
-			[&] {
+			[&]
+			{
 				Lines lines = {"ScriptGroupCreateGroup(&-1) -> true"};
 				for (uint32_t id = 1002; id < 1006; ++id)
 					lines.push_back("UnitCreate(7, 1, &" + Str(id) + ", " + Id("WP_AMBUSH_PARTY_5_GS_2") + ", true)");
@@ -877,8 +909,10 @@ TEST_F(MouthsOfVeldrinPluginTest, AmbushTwoStrikesAgainEachTimePlayerZeroReturns
 	const uint32_t trigger = IdOf("WP_AMBUSH_2_TRIGGER");
 	// Player 0 walks the road: ambush 1 (group 1001, units 1002 to 1005), then ambush 2's
 	// sentries are posted (1006 to 1011), then its trigger.
-	auto sentry = [](uint32_t i) { return 1005 + i; };
-	auto strike = [&](uint32_t dead) {
+	auto sentry = [](uint32_t i)
+	{ return 1005 + i; };
+	auto strike = [&](uint32_t dead)
+	{
 		Lines lines;
 		for (uint32_t i = 1; i <= 6; ++i)
 		{
@@ -888,10 +922,7 @@ TEST_F(MouthsOfVeldrinPluginTest, AmbushTwoStrikesAgainEachTimePlayerZeroReturns
 				lines.push_back("UnitIsUnitAlive(" + id + ") -> false");
 				continue;
 			}
-			Add(lines, {"UnitIsUnitAlive(" + id + ") -> true", "UnitAttackPlayerUnit(" + id + ", 0, false)",
-						   "UnitMoveWaypoint(" + id + ", " + Id("WP_AMBUSH_PARTY_2_GS_" + N(int(i))) +
-							   ", true, false, true, false)",
-						   "RegisterUnitIdle(" + id + ")"});
+			Add(lines, {"UnitIsUnitAlive(" + id + ") -> true", "UnitAttackPlayerUnit(" + id + ", 0, false)", "UnitMoveWaypoint(" + id + ", " + Id("WP_AMBUSH_PARTY_2_GS_" + N(int(i))) + ", true, false, true, false)", "RegisterUnitIdle(" + id + ")"});
 		}
 		return lines;
 	};
@@ -911,11 +942,9 @@ TEST_F(MouthsOfVeldrinPluginTest, AmbushTwoStrikesAgainEachTimePlayerZeroReturns
 	ASSERT_TRUE(host->FireArmed(10, sentry(2)));
 	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(2)) + ") -> false"});
 	ASSERT_TRUE(host->FireArmed(10, sentry(4)));
-	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(4)) + ") -> true",
-								 "UnitBattleGearActivate(" + Str(sentry(4)) + ", 14, false)", rearm});
+	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(4)) + ") -> true", "UnitBattleGearActivate(" + Str(sentry(4)) + ", 14, false)", rearm});
 	ASSERT_TRUE(host->FireArmed(10, sentry(1)));
-	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(1)) + ") -> true",
-								 "UnitBattleGearActivate(" + Str(sentry(1)) + ", 14, false)"});
+	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(1)) + ") -> true", "UnitBattleGearActivate(" + Str(sentry(1)) + ", 14, false)"});
 	EXPECT_EQ(Armed(28, 0, trigger), 1u);
 
 	// Player 0 comes back (past the rest of the road's triggers): the sentries strike again,
@@ -924,8 +953,7 @@ TEST_F(MouthsOfVeldrinPluginTest, AmbushTwoStrikesAgainEachTimePlayerZeroReturns
 		ASSERT_TRUE(host->FireArmed(28, 0));
 	ExpectInOrder(TakeCalls(), strike(sentry(2)));
 	ASSERT_TRUE(host->FireArmed(10, sentry(6)));
-	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(6)) + ") -> true",
-								 "UnitBattleGearActivate(" + Str(sentry(6)) + ", 14, false)", rearm});
+	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(sentry(6)) + ") -> true", "UnitBattleGearActivate(" + Str(sentry(6)) + ", 14, false)", rearm});
 	host->FireRaw(10, sentry(2), 0);
 	ExpectExact(TakeCalls(), {});
 	EXPECT_EQ(Armed(28, 0, trigger), 1u);
@@ -936,16 +964,13 @@ TEST_F(MouthsOfVeldrinPluginTest, RoadblockOpensForAnyBuildingButTheCurrentHall)
 	StartMission();
 	const uint32_t older = host->World().Create(ScriptEntityKind::Building, 12, 0);
 	host->FireRaw(54, 0, 12);
-	ExpectExact(TakeCalls(), {"BuildingGetFirstBuildingOfType(0, 12, &" + Str(older) + ")",
-								 "RegisterBuildingKilled(" + Str(older) + ")",
-								 "RegisterBuildingHealthAbovePercentage(" + Str(older) + ", 40.0)"});
+	ExpectExact(TakeCalls(), {"BuildingGetFirstBuildingOfType(0, 12, &" + Str(older) + ")", "RegisterBuildingKilled(" + Str(older) + ")", "RegisterBuildingHealthAbovePercentage(" + Str(older) + ", 40.0)"});
 
 	// The first hall falls and another rises: it becomes HallId, with no second health trigger.
 	host->World().Kill(older);
 	const uint32_t newer = host->World().Create(ScriptEntityKind::Building, 12, 0);
 	host->FireRaw(54, 0, 12);
-	ExpectExact(TakeCalls(), {"BuildingGetFirstBuildingOfType(0, 12, &" + Str(newer) + ")",
-								 "RegisterBuildingKilled(" + Str(newer) + ")"});
+	ExpectExact(TakeCalls(), {"BuildingGetFirstBuildingOfType(0, 12, &" + Str(newer) + ")", "RegisterBuildingKilled(" + Str(newer) + ")"});
 
 	ASSERT_TRUE(host->FireArmed(13, older));
 	ExpectExact(TakeCalls(), {"SetRoadblockPassability(10, true)"});
@@ -985,9 +1010,7 @@ TEST_F(MouthsOfVeldrinPluginTest, VictoryWaitsForTheHallReportAndEndsInTheCinema
 	// After the victory a failing standing check only arms itself again; event 24 still defeats.
 	AnswerFrom(Economy{});
 	host->FireRaw(0, 11, 0);
-	ExpectExact(TakeCalls(), {"UnitGetNumUnitsOfType(40, 0, &0)", "BuildingGetFirstBuildingOfType(0, 12, &-1)",
-								 "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)",
-								 "RegisterCountdownGameTimer(11, 0.5)"});
+	ExpectExact(TakeCalls(), {"UnitGetNumUnitsOfType(40, 0, &0)", "BuildingGetFirstBuildingOfType(0, 12, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)", "RegisterCountdownGameTimer(11, 0.5)"});
 	host->FireRaw(24, 0, 0);
 	ExpectExact(TakeFirstEntryCalls(), DefeatEverythingLost());
 }
@@ -1014,64 +1037,100 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmy)
 		Economy economy;
 		bool passes;
 	};
-	auto with = [](std::function<void(Economy&)> change) {
+	auto with = [](std::function<void(Economy&)> change)
+	{
 		Economy e;
 		change(e);
 		return e;
 	};
 	const uint32_t hall = 500, farm = 501;
 	const Case cases[] = {
-		{"five alive", with([](Economy& e) { e.alive = 5; }), true},
-		{"more than five alive", with([](Economy& e) { e.alive = 9; }), true},
+		{"five alive", with([](Economy& e)
+						   { e.alive = 5; }),
+			true},
+		{"more than five alive", with([](Economy& e)
+									 { e.alive = 9; }),
+			true},
 		{"alive and training reach 5 with an empty treasury",
-			with([&](Economy& e) { e.alive = 2, e.hall = hall, e.training[40] = 3; }), true},
+			with([&](Economy& e)
+				{ e.alive = 2, e.hall = hall, e.training[40] = 3; }),
+			true},
 		{"training alone reaches 5 with a hall",
-			with([&](Economy& e) { e.hall = hall, e.training[40] = 5; }), true},
+			with([&](Economy& e)
+				{ e.hall = hall, e.training[40] = 5; }),
+			true},
 		{"no unit and no hall fails whatever the treasury",
-			with([](Economy& e) { e.training[40] = 5, e.ore = e.food = 1000000; }), false},
-		{"exact amounts pass", with([&](Economy& e) { e.alive = 3, e.hall = hall, e.farm = farm, e.food = 200, e.ore = 100; }),
+			with([](Economy& e)
+				{ e.training[40] = 5, e.ore = e.food = 1000000; }),
+			false},
+		{"exact amounts pass", with([&](Economy& e)
+								   { e.alive = 3, e.hall = hall, e.farm = farm, e.food = 200, e.ore = 100; }),
 			true},
 		{"one food short fails",
-			with([&](Economy& e) { e.alive = 3, e.hall = hall, e.farm = farm, e.food = 199, e.ore = 100; }), false},
+			with([&](Economy& e)
+				{ e.alive = 3, e.hall = hall, e.farm = farm, e.food = 199, e.ore = 100; }),
+			false},
 		{"one ore short fails",
-			with([&](Economy& e) { e.alive = 3, e.hall = hall, e.farm = farm, e.food = 200, e.ore = 99; }), false},
+			with([&](Economy& e)
+				{ e.alive = 3, e.hall = hall, e.farm = farm, e.food = 200, e.ore = 99; }),
+			false},
 		{"the ore deposit counts while a unit is alive",
-			with([&](Economy& e) { e.alive = 3, e.hall = hall, e.farm = farm, e.food = 200, e.reserveOre = 100; }), true},
+			with([&](Economy& e)
+				{ e.alive = 3, e.hall = hall, e.farm = farm, e.food = 200, e.reserveOre = 100; }),
+			true},
 		{"the food well counts only with a farm",
-			with([&](Economy& e) { e.alive = 3, e.hall = hall, e.farm = farm, e.ore = 100, e.reserveFood = 200; }), true},
+			with([&](Economy& e)
+				{ e.alive = 3, e.hall = hall, e.farm = farm, e.ore = 100, e.reserveFood = 200; }),
+			true},
 		{"a farm being built stands for one, but the well does not count",
-			with([&](Economy& e) { e.alive = 3, e.hall = hall, e.farmsRising = 1, e.ore = 100, e.reserveFood = 200; }),
+			with([&](Economy& e)
+				{ e.alive = 3, e.hall = hall, e.farmsRising = 1, e.ore = 100, e.reserveFood = 200; }),
 			false},
 		{"units in training of other types count at their cost",
-			with([&](Economy& e) {
-				e.alive = 3, e.hall = hall, e.farm = farm, e.training[22] = 1, e.training[21] = 1, e.ore = 0, e.food = 0;
-			}),
+			with([&](Economy& e)
+				{ e.alive = 3, e.hall = hall, e.farm = farm, e.training[22] = 1, e.training[21] = 1, e.ore = 0, e.food = 0; }),
 			true},
 		{"a missing hall is paid for first",
-			with([](Economy& e) { e.alive = 1, e.farm = farm, e.food = 300 + 400, e.ore = 200 + 200; }), true},
+			with([](Economy& e)
+				{ e.alive = 1, e.farm = farm, e.food = 300 + 400, e.ore = 200 + 200; }),
+			true},
 		{"a missing hall that cannot be afforded fails",
-			with([](Economy& e) { e.alive = 1, e.farm = farm, e.food = 299, e.ore = 1000000; }), false},
+			with([](Economy& e)
+				{ e.alive = 1, e.farm = farm, e.food = 299, e.ore = 1000000; }),
+			false},
 		{"the deposits never pay for the hall",
-			with([](Economy& e) { e.alive = 1, e.farm = farm, e.food = 299, e.reserveFood = 1000000, e.ore = 1000000; }),
+			with([](Economy& e)
+				{ e.alive = 1, e.farm = farm, e.food = 299, e.reserveFood = 1000000, e.ore = 1000000; }),
 			false},
 		{"a hall being built stands for one",
-			with([](Economy& e) { e.alive = 1, e.hallsRising = 1, e.farm = farm, e.food = 400, e.ore = 200; }), true},
+			with([](Economy& e)
+				{ e.alive = 1, e.hallsRising = 1, e.farm = farm, e.food = 400, e.ore = 200; }),
+			true},
 		// Paying for a missing farm leaves the food still short: the well counts only with a farm
 		// standing, so a missing farm with food short always ends the mission.
 		{"a missing farm with food short fails though the farm is affordable",
-			with([](Economy& e) { e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000; }), false},
+			with([](Economy& e)
+				{ e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000; }),
+			false},
 		{"a missing farm with food short fails however much the well holds",
-			with([](Economy& e) { e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000, e.reserveFood = 1000000; }),
+			with([](Economy& e)
+				{ e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000, e.reserveFood = 1000000; }),
 			false},
 		{"a missing farm that cannot be afforded fails",
-			with([](Economy& e) { e.alive = 4, e.hall = hall, e.food = 79, e.ore = 1000; }), false},
+			with([](Economy& e)
+				{ e.alive = 4, e.hall = hall, e.food = 79, e.ore = 1000; }),
+			false},
 		{"with a farm standing the well covers the food",
-			with([](Economy& e) { e.alive = 4, e.hall = hall, e.farm = farm, e.food = 10, e.ore = 50, e.reserveFood = 90; }),
+			with([](Economy& e)
+				{ e.alive = 4, e.hall = hall, e.farm = farm, e.food = 10, e.ore = 50, e.reserveFood = 90; }),
 			true},
 		{"a missing farm is not needed while food suffices",
-			with([](Economy& e) { e.alive = 4, e.hall = hall, e.food = 100, e.ore = 50; }), true},
+			with([](Economy& e)
+				{ e.alive = 4, e.hall = hall, e.food = 100, e.ore = 50; }),
+			true},
 		{"no reserves without a unit alive",
-			with([&](Economy& e) { e.hall = hall, e.farm = farm, e.ore = 250, e.food = 400, e.reserveFood = 1000000; }),
+			with([&](Economy& e)
+				{ e.hall = hall, e.farm = farm, e.ore = 250, e.food = 400, e.reserveFood = 1000000; }),
 			false},
 	};
 	StartMission();
@@ -1084,11 +1143,14 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmy)
 		EXPECT_EQ(RunCheck(&calls), c.passes);
 		// The reserves are asked for only while a unit is alive, the food well only with a farm.
 		const bool askedOre = std::any_of(calls.begin(), calls.end(),
-			[](const std::string& line) { return line.rfind("ObjectGetOre(", 0) == 0; });
+			[](const std::string& line)
+			{ return line.rfind("ObjectGetOre(", 0) == 0; });
 		const bool askedFood = std::any_of(calls.begin(), calls.end(),
-			[](const std::string& line) { return line.rfind("ObjectGetFood(", 0) == 0; });
+			[](const std::string& line)
+			{ return line.rfind("ObjectGetFood(", 0) == 0; });
 		const bool reachedReserves = std::any_of(calls.begin(), calls.end(),
-			[](const std::string& line) { return line.rfind("ResourceGetFood(", 0) == 0; });
+			[](const std::string& line)
+			{ return line.rfind("ResourceGetFood(", 0) == 0; });
 		EXPECT_EQ(askedOre, reachedReserves && c.economy.alive > 0);
 		EXPECT_EQ(askedFood, reachedReserves && c.economy.alive > 0 && c.economy.farm != None);
 	}
@@ -1106,17 +1168,7 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmyAsksInOrder)
 	Lines calls;
 	EXPECT_TRUE(RunCheck(&calls));
 	const std::string cost = ", &100, &50, &7)";
-	ExpectExact(calls, {"UnitGetNumUnitsOfType(40, 0, &1)", "BuildingGetFirstBuildingOfType(0, 12, &-1)",
-						   "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)",
-						   "BuildingGetFirstBuildingOfType(0, 3, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 3, &0)",
-						   "BuildingGetNumUnitsOfTypeTraining(0, 40, &1)", "UnitGetUnitCost(40" + cost,
-						   "ResourceGetOre(0, &1000)", "ResourceGetFood(0, &1000)",
-						   "BuildingGetNumUnitsOfTypeTraining(0, 22, &2)", "UnitGetUnitCost(22" + cost,
-						   "BuildingGetNumUnitsOfTypeTraining(0, 50, &0)", "UnitGetUnitCost(50" + cost,
-						   "BuildingGetNumUnitsOfTypeTraining(0, 49, &1)", "UnitGetUnitCost(49" + cost,
-						   "BuildingGetNumUnitsOfTypeTraining(0, 21, &3)", "UnitGetUnitCost(21" + cost,
-						   "ObjectGetOre(" + Id("Ore Resource 0") + ", &5)", "BuildingGetBuildingCost(12, &300, &200)",
-						   "RegisterCountdownGameTimer(11, 0.5)"});
+	ExpectExact(calls, {"UnitGetNumUnitsOfType(40, 0, &1)", "BuildingGetFirstBuildingOfType(0, 12, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)", "BuildingGetFirstBuildingOfType(0, 3, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 3, &0)", "BuildingGetNumUnitsOfTypeTraining(0, 40, &1)", "UnitGetUnitCost(40" + cost, "ResourceGetOre(0, &1000)", "ResourceGetFood(0, &1000)", "BuildingGetNumUnitsOfTypeTraining(0, 22, &2)", "UnitGetUnitCost(22" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 50, &0)", "UnitGetUnitCost(50" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 49, &1)", "UnitGetUnitCost(49" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 21, &3)", "UnitGetUnitCost(21" + cost, "ObjectGetOre(" + Id("Ore Resource 0") + ", &5)", "BuildingGetBuildingCost(12, &300, &200)", "RegisterCountdownGameTimer(11, 0.5)"});
 }
 
 TEST_F(MouthsOfVeldrinPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
@@ -1125,8 +1177,7 @@ TEST_F(MouthsOfVeldrinPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitche
 	host->Skip();
 	ExpectExact(Take(), {"@Skip", "GetScriptStatus() -> -1"});
 	host->Abort();
-	ExpectExact(Take(), {"@Abort", "EnableSaveLoad(true)", "UnitEnableGlobalUnitDamage(true)",
-							"BuildingEnableGlobalBuildingDamage(true)"});
+	ExpectExact(Take(), {"@Abort", "EnableSaveLoad(true)", "UnitEnableGlobalUnitDamage(true)", "BuildingEnableGlobalBuildingDamage(true)"});
 }
 
 // Drives the mission through ambush 2 and a little further, so that most fields differ from
@@ -1135,7 +1186,8 @@ TEST_F(MouthsOfVeldrinPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitche
 // with 1018 to 1020, the hidden six's group 1021.
 void DriveIntoPlay(ScriptHost& host)
 {
-	auto id = [&host](const char* name) { return host.World().IdOf(name); };
+	auto id = [&host](const char* name)
+	{ return host.World().IdOf(name); };
 	host.World().Create(ScriptEntityKind::Building, 12, 0);
 	host.FireRaw(54, 0, 12);
 	host.FireRaw(27, 0, 2);
@@ -1240,8 +1292,7 @@ TEST_F(MouthsOfVeldrinPluginTest, SaveFreshLoadSaveIsByteIdenticalAndContinuesOn
 	host->FireRaw(27, 0, 4);
 	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(1078)"});
 	host->FireRaw(27, 0, 1);
-	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(1073)", "CinematicFadeOutBeforeCinematic(1.0)",
-								   "CinematicEndGame(true)"});
+	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(1073)", "CinematicFadeOutBeforeCinematic(1.0)", "CinematicEndGame(true)"});
 }
 
 TEST_F(MouthsOfVeldrinPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
@@ -1273,7 +1324,7 @@ TEST_F(MouthsOfVeldrinPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 	struct Cut
 	{
 		size_t fields; // whole entries before the cut, the version included
-		size_t extra;  // bytes of the next entry
+		size_t extra; // bytes of the next entry
 	};
 	const size_t goblin = FieldIndex("GoblinSlave1Id");
 	const size_t slashers = FieldIndex("SlasherIds");

@@ -34,7 +34,8 @@ protected:
 	{
 		std::string message;
 		EXPECT_TRUE(ScriptTrace::MatchExact(host.Trace().Lines(), expected, message))
-			<< message << "\n" << host.Trace().Text();
+			<< message << "\n"
+			<< host.Trace().Text();
 		host.Trace().Clear();
 	}
 
@@ -101,7 +102,7 @@ TEST_F(FrontScenePluginTest, OnlyTheStartTimerIsHandled)
 		{24, 0, 0, false},
 		{83, 0, 0, false},
 		{0, 0, 77, true}, // p2 is not looked at
-		{0, 0, 0, true},  // a second start timer repeats the cut and the reveal
+		{0, 0, 0, true}, // a second start timer repeats the cut and the reveal
 	};
 	for (const Case& c : cases)
 	{
@@ -165,8 +166,7 @@ TEST_F(FrontScenePluginTest, LoadRefusesOtherVersionsAndShortBlocksWithoutACall)
 		{"version 0x101", {1, 1, 0, 0}, false},
 		{"three bytes", {1, 0, 0}, false},
 		{"empty", {}, false},
-		{"bytes after the version are not read", {1, 0, 0, 0, 9, 9}, true},
-	};
+		{"bytes after the version are not read", {1, 0, 0, 0, 9, 9}, true}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);

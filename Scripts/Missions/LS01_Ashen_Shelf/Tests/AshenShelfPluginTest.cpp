@@ -52,8 +52,7 @@ const SavedField SavedFields[] = {
 	{"slaughterhouseDestroyed", 1, 1}, {"keepDestroyed", 1, 1}, {"allBuilt", 1, 1}, {"built22", 1, 1},
 	{"boulderObject", 5, 4}, {"bouldersMoved", 1, 4}, {"PendingObjective", 1, 4}, {"built15", 1, 1},
 	{"built18", 1, 1}, {"built23", 1, 1}, {"built29", 1, 1}, {"built21", 1, 1}, {"type8SelectedAt", 1, 4},
-	{"type9SelectedAt", 1, 4},
-};
+	{"type9SelectedAt", 1, 4}};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 // Decodes a block; false when its size is not the sum of the fields.
@@ -159,7 +158,8 @@ protected:
 		std::string text;
 		for (const std::string& line : actual)
 			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n" << text;
+		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
+																		<< text;
 	}
 	static void ExpectInOrder(const Lines& actual, const Lines& expected)
 	{
@@ -252,14 +252,9 @@ protected:
 		Add(lines, LockedTypes());
 		for (const char* name : SetupObjects)
 			lines.push_back("GetObjectID(" + Quote(name) + ", &" + Id(name) + ")");
-		Add(lines, {"ResourceSetFood(0, 150)", "ResourceSetOre(0, 250)", "SetAllianceOn(1, 2)", "SetAllianceOn(2, 1)",
-					   "SetMaxUnits(1, 50)", "ResourceSetFood(1, 200)", "ResourceSetOre(1, 200)", "SetGameConsoleGood()",
-					   "SetMissionType(4)", "SetCampaignTypeGood()", "SetScriptStatus(-1)", "EnableFogOfWar()",
-					   "SetPlayerTechLevel(0, 2)"});
+		Add(lines, {"ResourceSetFood(0, 150)", "ResourceSetOre(0, 250)", "SetAllianceOn(1, 2)", "SetAllianceOn(2, 1)", "SetMaxUnits(1, 50)", "ResourceSetFood(1, 200)", "ResourceSetOre(1, 200)", "SetGameConsoleGood()", "SetMissionType(4)", "SetCampaignTypeGood()", "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 2)"});
 		Add(lines, Actors());
-		Add(lines, {"EnableSky()", "SetSkyTexture(2848, 1956)", "PlayerSetNameAsProfileName(0)",
-					   "PlayerSetName(1, 1230)", "PlayerContributeScoreToAnotherPlayer(2, 1)",
-					   "RegisterCountdownGameTimer(0, 0.1)", "EnableShroud(true)"});
+		Add(lines, {"EnableSky()", "SetSkyTexture(2848, 1956)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1230)", "PlayerContributeScoreToAnotherPlayer(2, 1)", "RegisterCountdownGameTimer(0, 0.1)", "EnableShroud(true)"});
 		return lines;
 	}
 
@@ -272,22 +267,21 @@ protected:
 			"BuildingSetHealthPct(" + tower + ", 80)"};
 		for (const std::string& unit : Attackers())
 			lines.push_back("UnitAttackBuilding(" + unit + ", " + tower + ", false)");
-		Add(lines, {"CinematicBegin(1.0, true)", "BuildingEnableGlobalBuildingDamage(true)", "WaitGameTime(4.0)",
-					   "BuildingSetHealthPct(" + tower + ", 50)", "WaitGameTime(4.0)",
-					   "BuildingSetHealthPct(" + tower + ", 10)", "WaitGameTime(3.5)"});
+		Add(lines, {"CinematicBegin(1.0, true)", "BuildingEnableGlobalBuildingDamage(true)", "WaitGameTime(4.0)", "BuildingSetHealthPct(" + tower + ", 50)", "WaitGameTime(4.0)", "BuildingSetHealthPct(" + tower + ", 10)", "WaitGameTime(3.5)"});
 		for (const std::string& unit : Attackers())
 			lines.push_back(Move(unit, Id("WP_RETREAT_00")));
 		lines.push_back("WaitGameTime(5.0)");
-		ForBand(lines, [](const std::string& unit, const char* type) {
-			return "UnitMorphUnit(" + unit + ", " + type + ", 0)";
-		});
+		ForBand(lines, [](const std::string& unit, const char* type)
+			{ return "UnitMorphUnit(" + unit + ", " + type + ", 0)"; });
 		lines.push_back("UnitCreate(15, 0, &" + hero + ", " + Id("WP_DORRAK") + ", true)");
 		lines.push_back(Move(hero, Id("WP_TOWER_00")));
-		ForBand(lines, [this](const std::string& unit, const char*) { return Move(unit, Id("WP_TOWER_01")); });
+		ForBand(lines, [this](const std::string& unit, const char*)
+			{ return Move(unit, Id("WP_TOWER_01")); });
 		lines.push_back("WaitGameTime(4.0)");
 		// The whole band turns to the hero, the first axe dwarf first; nobody is sent to the hero's
 		// id as if it were a waypoint.
-		ForBand(lines, [&](const std::string& unit, const char*) { return "UnitFaceUnit(" + unit + ", " + hero + ", true)"; });
+		ForBand(lines, [&](const std::string& unit, const char*)
+			{ return "UnitFaceUnit(" + unit + ", " + hero + ", true)"; });
 		Add(lines, PortraitIn(HeroId));
 		Add(lines, Line(1000));
 		lines.push_back(Camera("CWP_BOULDER_00"));
@@ -307,41 +301,29 @@ protected:
 	{
 		const std::string hero = Str(HeroId);
 		Lines lines = {"@Event(0, 0, 0)", "CinematicFadeOutBeforeCinematic(1.0)"};
-		ForBand(lines, [](const std::string& unit, const char* type) {
-			return "UnitMorphUnit(" + unit + ", " + type + ", 2)";
-		});
-		ForBand(lines, [](const std::string& unit, const char*) { return "UnitStandGround(" + unit + ", false, false)"; });
+		ForBand(lines, [](const std::string& unit, const char* type)
+			{ return "UnitMorphUnit(" + unit + ", " + type + ", 2)"; });
+		ForBand(lines, [](const std::string& unit, const char*)
+			{ return "UnitStandGround(" + unit + ", false, false)"; });
 		Add(lines, {"SetPlayerNeutralOn(2, 0)", "SetPlayerNeutralOn(0, 2)"});
 		Add(lines, ExpectedOpeningCinematic());
 		lines.push_back("GameCameraMoveToUnit(" + hero + ")");
 		// Objectives.
-		Add(lines, {"AddNewMainObjective(1096, false)", "AddNewChildObjective(1096, 1241, false)",
-					   "SetObjectiveDescriptionID(1241, 1242)", "AddNewChildObjective(1096, 1243, false)",
-					   "SetObjectiveDescriptionID(1243, 1244)", "AddNewChildObjective(1096, 1097, false)",
-					   "AddNewChildObjective(1096, 1265, false)", "AddNewChildObjective(1096, 1266, false)",
-					   "SetObjectiveDescriptionID(1266, 1267)", "AddNewChildObjective(1096, 1291, false)",
-					   "AddNewMainObjective(739, false)", "SetObjectiveType(739, 0)",
-					   "SetObjectiveWaypoint(739, " + Id("WP_ORC_BOSS") + ")", "AddNewMainObjective(741, false)",
-					   "SetObjectiveDescriptionID(741, 742)", "AddNewMainObjective(982, false)",
-					   "SetObjectiveDescriptionID(982, 983)", "AddMinimapMarker(" + Id("WP_BOULDER_01") + ", 1)",
-					   "AddMinimapMarker(" + Id("WP_BOULDER_03") + ", 1)"});
+		Add(lines, {"AddNewMainObjective(1096, false)", "AddNewChildObjective(1096, 1241, false)", "SetObjectiveDescriptionID(1241, 1242)", "AddNewChildObjective(1096, 1243, false)", "SetObjectiveDescriptionID(1243, 1244)", "AddNewChildObjective(1096, 1097, false)", "AddNewChildObjective(1096, 1265, false)", "AddNewChildObjective(1096, 1266, false)", "SetObjectiveDescriptionID(1266, 1267)", "AddNewChildObjective(1096, 1291, false)", "AddNewMainObjective(739, false)", "SetObjectiveType(739, 0)", "SetObjectiveWaypoint(739, " + Id("WP_ORC_BOSS") + ")", "AddNewMainObjective(741, false)", "SetObjectiveDescriptionID(741, 742)", "AddNewMainObjective(982, false)", "SetObjectiveDescriptionID(982, 983)", "AddMinimapMarker(" + Id("WP_BOULDER_01") + ", 1)", "AddMinimapMarker(" + Id("WP_BOULDER_03") + ", 1)"});
 		lines.push_back("UnitMorphUnit(" + hero + ", 15, 0)");
-		ForBand(lines, [](const std::string& unit, const char* type) {
-			return "UnitMorphUnit(" + unit + ", " + type + ", 0)";
-		});
+		ForBand(lines, [](const std::string& unit, const char* type)
+			{ return "UnitMorphUnit(" + unit + ", " + type + ", 0)"; });
 		lines.push_back("UnitSetHealth(" + hero + ", 100)");
-		ForBand(lines, [](const std::string& unit, const char*) { return "UnitSetHealth(" + unit + ", 100)"; });
-		Add(lines, {"SetPlayerNeutralOff(2, 0)", "SetPlayerNeutralOff(0, 2)", "UnitAddToGlobalHeroPortrait(" + hero + ")",
-					   "UnitDelete(" + Id("ORCSLASH_00") + ")", "UnitDelete(" + Id("ORCSLASH_01") + ")"});
+		ForBand(lines, [](const std::string& unit, const char*)
+			{ return "UnitSetHealth(" + unit + ", 100)"; });
+		Add(lines, {"SetPlayerNeutralOff(2, 0)", "SetPlayerNeutralOff(0, 2)", "UnitAddToGlobalHeroPortrait(" + hero + ")", "UnitDelete(" + Id("ORCSLASH_00") + ")", "UnitDelete(" + Id("ORCSLASH_01") + ")"});
 		for (const char* unit : {"ORCBOW_00", "GOBSPEAR_00", "GOBSPEAR_01", "GOBSPEAR_02"})
 			lines.push_back("UnitSetWaypoint(" + Id(unit) + ", " + Id("WP_RETREAT_00") + ", true)");
 		lines.push_back("BuildingSetHealthPct(" + Id("TOWER_00") + ", 0)");
 		lines.push_back("UnitSetWaypoint(" + hero + ", " + Id("Script Waypoint 0") + ", true)");
-		ForBand(lines, [this](const std::string& unit, const char*) {
-			return "UnitSetWaypoint(" + unit + ", " + Id("Script Waypoint 0") + ", true)";
-		});
-		Add(lines, {"GameCameraScrollToUnit(" + hero + ", 0.0)", "CinematicFadeInAfterCinematic(1.0)",
-					   "RegisterCountdownGameTimer(4, 1.1)"});
+		ForBand(lines, [this](const std::string& unit, const char*)
+			{ return "UnitSetWaypoint(" + unit + ", " + Id("Script Waypoint 0") + ", true)"; });
+		Add(lines, {"GameCameraScrollToUnit(" + hero + ", 0.0)", "CinematicFadeInAfterCinematic(1.0)", "RegisterCountdownGameTimer(4, 1.1)"});
 		Add(lines, ExpectedArmMissionEvents());
 		return lines;
 	}
@@ -354,8 +336,7 @@ protected:
 			lines.push_back("RegisterBuildingKilled(" + Id(building) + ")");
 		for (int i = 0; i < 5; ++i)
 			lines.push_back("RegisterPlayerNearWaypoint(0, " + Id("WP_BOULDER_0" + std::to_string(i)) + ", 10)");
-		Add(lines, {"UnitCreateWithScale(76, 1, &" + Str(BossId) + ", " + Id("WP_ORC_BOSS") + ", 1.25, false)",
-					   "RegisterUnitKilled(" + Str(BossId) + ")", "RegisterEverythingDead(0)"});
+		Add(lines, {"UnitCreateWithScale(76, 1, &" + Str(BossId) + ", " + Id("WP_ORC_BOSS") + ", 1.25, false)", "RegisterUnitKilled(" + Str(BossId) + ")", "RegisterEverythingDead(0)"});
 		struct Patrol
 		{
 			const char* start;
@@ -398,13 +379,7 @@ protected:
 		}
 		for (int type : {22, 15, 18, 23, 29, 21})
 			lines.push_back("RegisterNumBuildingsBuilt(0, 1, " + std::to_string(type) + ")");
-		Add(lines, {"RegisterObjectInLOS(" + Id("BOULDER_3") + ", 0)", "RegisterObjectInLOS(" + Id("BOULDER_0") + ", 0)",
-					   "RegisterTotalFatePoints(0, 2, 4)", "RegisterTotalFatePoints(0, 3, 4)",
-					   "RegisterPopulationReached(0, 31, 4)", "RegisterUnitKilled(" + Str(HeroId) + ")",
-					   "RegisterCountdownGameTimer(7, 240.0)", "RegisterUnitTypeSelected(9, 0)",
-					   "RegisterUnitTypeSelected(8, 0)", "RegisterCountdownGameTimer(10, 10.0)",
-					   "RegisterCountdownGameTimer(11, 5.0)", "RegisterCountdownGameTimer(12, 150.0)",
-					   "RegisterPlayerNearWaypoint(0, " + Id("WP_SIEGE") + ", 17)"});
+		Add(lines, {"RegisterObjectInLOS(" + Id("BOULDER_3") + ", 0)", "RegisterObjectInLOS(" + Id("BOULDER_0") + ", 0)", "RegisterTotalFatePoints(0, 2, 4)", "RegisterTotalFatePoints(0, 3, 4)", "RegisterPopulationReached(0, 31, 4)", "RegisterUnitKilled(" + Str(HeroId) + ")", "RegisterCountdownGameTimer(7, 240.0)", "RegisterUnitTypeSelected(9, 0)", "RegisterUnitTypeSelected(8, 0)", "RegisterCountdownGameTimer(10, 10.0)", "RegisterCountdownGameTimer(11, 5.0)", "RegisterCountdownGameTimer(12, 150.0)", "RegisterPlayerNearWaypoint(0, " + Id("WP_SIEGE") + ", 17)"});
 		for (uint32_t type : BattleGearHintOrder)
 		{
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(type) + ") -> false");
@@ -451,9 +426,7 @@ TEST_F(AshenShelfPluginTest, HintTimersFollowTheOpening)
 	host->Advance(0.1f);
 	host->Trace().Clear();
 	host->Advance(240.0f);
-	ExpectInOrder(Take(), {"@Event(0, 4, 0)", "@Event(0, 11, 0)", "AddHintText(1308)", "@Event(0, 10, 0)",
-							  "AddNewUnitHint(15)", "@Event(0, 12, 0)", "AddHintText(1309)", "@Event(0, 7, 0)",
-							  "AddHintText(1264)"});
+	ExpectInOrder(Take(), {"@Event(0, 4, 0)", "@Event(0, 11, 0)", "AddHintText(1308)", "@Event(0, 10, 0)", "AddNewUnitHint(15)", "@Event(0, 12, 0)", "AddHintText(1309)", "@Event(0, 7, 0)", "AddHintText(1264)"});
 }
 
 TEST_F(AshenShelfPluginTest, EachRowOfTheEventTable)
@@ -467,7 +440,8 @@ TEST_F(AshenShelfPluginTest, EachRowOfTheEventTable)
 		const char* respondTrueTo = nullptr; // a method that answers true in this case
 	};
 	StartMission();
-	auto n = [](uint32_t value) { return std::to_string(value); };
+	auto n = [](uint32_t value)
+	{ return std::to_string(value); };
 	const std::string sound = "SoundPlaySound(92, 1.0, 0.0) -> 7";
 	const Case cases[] = {
 		{"5 the orc boss killed", 5, n(BossId), "0", {"MarkObjectiveAsComplete(741)"}},
@@ -514,19 +488,20 @@ TEST_F(AshenShelfPluginTest, EachRowOfTheEventTable)
 		{"80 three fate points", 80, "0", "3", {"AddHintText(1259)"}},
 		{"80 another player", 80, "1", "3", {}},
 		{"83 boulder 2", 83, "BOULDER_2", "0",
-			[&] {
+			[&]
+			{
 				Lines lines = {sound, "ObjectGetHealth(" + Id("BOULDER_2") + ", &0.0)"};
 				Add(lines, BoulderCinematic("CWP_BOULDER_2"));
 				return lines;
 			}()},
 		{"83 boulder 4 shows the third boulder's camera", 83, "BOULDER_4", "0",
-			[&] {
+			[&]
+			{
 				Lines lines = {sound, "ObjectGetHealth(" + Id("BOULDER_4") + ", &0.0)"};
 				Add(lines, BoulderCinematic("CWP_BOULDER_3"));
 				return lines;
 			}()},
-		{"83 no boulder", 83, "PLACEOFPOWER", "0", {sound}},
-	};
+		{"83 no boulder", 83, "PLACEOFPOWER", "0", {sound}}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -534,7 +509,8 @@ TEST_F(AshenShelfPluginTest, EachRowOfTheEventTable)
 		host->Respond("SoundPlaySound", {7});
 		if (c.respondTrueTo)
 			host->Respond(c.respondTrueTo, {1});
-		auto number = [this](const std::string& value) {
+		auto number = [this](const std::string& value)
+		{
 			const uint32_t id = host->World().IdOf(value);
 			return id != ScriptWorld::None ? id : uint32_t(std::stoul(value));
 		};
@@ -559,8 +535,7 @@ TEST_F(AshenShelfPluginTest, TimerStepsOfTheEventHandlers)
 		{1, {}}, // the reinforcement and food steps nothing arms are not built
 		{2, {}},
 		{6, {}},
-		{14, {}},
-	};
+		{14, {}}};
 	StartMission();
 	for (const Case& c : cases)
 	{
@@ -584,8 +559,7 @@ TEST_F(AshenShelfPluginTest, UnitTypeHintsAreSpacedFifteenSecondsApart)
 		{"type 9 fifteen seconds after type 8 is shown at once", 8, 15.0f, {"AddNewUnitHint(9)"}},
 		{"type 9 a minute after type 8 is shown at once", 8, 60.0f, {"AddNewUnitHint(9)"}},
 		{"type 8 after type 9 always waits 15 s", 9, 1.0f, {"RegisterCountdownGameTimer(8, 15.0)"}},
-		{"type 8 long after type 9 still waits 15 s", 9, 100.0f, {"RegisterCountdownGameTimer(8, 15.0)"}},
-	};
+		{"type 8 long after type 9 still waits 15 s", 9, 100.0f, {"RegisterCountdownGameTimer(8, 15.0)"}}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -598,7 +572,8 @@ TEST_F(AshenShelfPluginTest, UnitTypeHintsAreSpacedFifteenSecondsApart)
 		host->SetPaused(false);
 		host->Trace().Clear();
 		const int64_t before = host->GameTimeMs();
-		host->RespondWith("GetGameTime", [&](ScriptCall& call) { call.SetResult(double(before + int64_t(c.gap * 1000))); });
+		host->RespondWith("GetGameTime", [&](ScriptCall& call)
+			{ call.SetResult(double(before + int64_t(c.gap * 1000))); });
 		host->FireRaw(19, second, 0);
 		Lines expected = {"GetGameTime() -> " + std::to_string(before + int64_t(c.gap * 1000))};
 		Add(expected, c.secondCalls);
@@ -615,8 +590,7 @@ TEST_F(AshenShelfPluginTest, BoulderEdgeCases)
 	// A boulder whose health cannot be read counts but shows nothing.
 	host->Respond("ObjectGetHealth", {double(FLT_MAX)});
 	host->FireRaw(83, host->World().IdOf("BOULDER_0"), 0);
-	ExpectExact(TakeCalls(), {"SoundPlaySound(92, 1.0, 0.0) -> 7",
-								 "ObjectGetHealth(" + Id("BOULDER_0") + ", &3.4028235e+38)"});
+	ExpectExact(TakeCalls(), {"SoundPlaySound(92, 1.0, 0.0) -> 7", "ObjectGetHealth(" + Id("BOULDER_0") + ", &3.4028235e+38)"});
 
 	// The fifth counted event completes the boulder objective, and so does every later one.
 	for (int i = 1; i <= 5; ++i)
@@ -684,8 +658,7 @@ TEST_F(AshenShelfPluginTest, VictoryPathEndsInTheEndingCinematic)
 	Add(ending, {Move(hero, Id("WP_ORCMOUND_01")), "CinematicBegin(1.0, true)"});
 	Add(ending, PortraitIn(FirstEndingId));
 	Add(ending, Line(1045));
-	Add(ending, {"DialoguePlayLine(14, 1050, true, 0, " + hero + ", 99, -1, true) -> 2000", "UnitCelebrateVictoryAll(0)",
-					"WaitGameTime(3.0)"});
+	Add(ending, {"DialoguePlayLine(14, 1050, true, 0, " + hero + ", 99, -1, true) -> 2000", "UnitCelebrateVictoryAll(0)", "WaitGameTime(3.0)"});
 	Add(ending, PortraitOut());
 	Add(ending, {"CinematicEnd(1.0)", "CinematicEndGame(true)"});
 	ExpectExact(TakeCalls(), ending);
@@ -747,8 +720,7 @@ TEST_F(AshenShelfPluginTest, ALoadedGameNeitherReplaysTheEndingNorLosesAfterIt)
 	host->Advance(0.1f);
 	host->Trace().Clear();
 	host->FireRaw(5, BossId, 0);
-	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(741)", "CinematicFadeOutBeforeCinematic(1.0)", "DeleteAllUnits()",
-								   "CinematicEndGame(true)"});
+	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(741)", "CinematicFadeOutBeforeCinematic(1.0)", "DeleteAllUnits()", "CinematicEndGame(true)"});
 	host->FireRaw(5, BossId, 0);
 	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(741)", "MarkObjectiveAsComplete(739)"});
 }
@@ -775,8 +747,7 @@ TEST_F(AshenShelfPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBack
 	host->Skip();
 	ExpectExact(Take(), {"@Skip", "GetScriptStatus() -> -1"});
 	host->Abort();
-	ExpectExact(Take(), {"@Abort", "EnableSaveLoad(true)", "UnitEnableGlobalUnitDamage(true)",
-							"BuildingEnableGlobalBuildingDamage(true)"});
+	ExpectExact(Take(), {"@Abort", "EnableSaveLoad(true)", "UnitEnableGlobalUnitDamage(true)", "BuildingEnableGlobalBuildingDamage(true)"});
 }
 
 // Drives the mission into a state where most fields differ from their start.
@@ -807,7 +778,8 @@ TEST_F(AshenShelfPluginTest, SavedBlockDecodesToTheDrivenState)
 
 	Decoded fields;
 	ASSERT_TRUE(Decode(saved.block, fields));
-	auto id = [this](const char* name) { return host->World().IdOf(name); };
+	auto id = [this](const char* name)
+	{ return host->World().IdOf(name); };
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
 	const Decoded expected = {
 		{"ScriptStateVersion", {1}},
@@ -842,8 +814,7 @@ TEST_F(AshenShelfPluginTest, SavedBlockDecodesToTheDrivenState)
 		{"built29", {0}},
 		{"built21", {0}},
 		{"type8SelectedAt", {0xFFFFFFFFu}},
-		{"type9SelectedAt", {type9At}},
-	};
+		{"type9SelectedAt", {type9At}}};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }
@@ -917,7 +888,7 @@ TEST_F(AshenShelfPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsB
 	struct Cut
 	{
 		size_t fields; // whole fields before the cut, the version included
-		size_t extra;  // bytes of the next field
+		size_t extra; // bytes of the next field
 	};
 	for (const Cut cut : {Cut{0, 0}, Cut{1, 0}, Cut{1, 7}, Cut{10, 0}, Cut{12, 2}, Cut{23, 0}, Cut{23, 19}, Cut{32, 0},
 			 Cut{32, 3}})

@@ -32,7 +32,8 @@ TEST(AshenShelfSteps, TheStepsFileRunsThroughTheCommand)
 			"00000088 00000089 0000008A 00000000 00000048 04000000 00000000 FFFFFFFF FFFFFFFF",
 			"@Event(0, 5, 0)", "MusicStartMusic()", "@Load"},
 		message))
-		<< message << "\n" << JoinedLines(lines);
+		<< message << "\n"
+		<< JoinedLines(lines);
 
 	// After the won game's block is loaded: only the objective calls, and no defeat.
 	ASSERT_GT(lines.size(), 5u);
