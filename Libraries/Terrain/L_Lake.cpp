@@ -134,15 +134,14 @@ bool L_Lake::Create(const L_LakeDesc& desc)
 		if (entry.uniform == 0)
 			++perTileLayerCount;
 	}
-	tileOffsetColumns = new uint32_t[layerCount + 1];
-	tileOffsetRows = new uint32_t[layerCount + 1];
-	coordinateSets = new int32_t[layerCount + 1];
+	AllocateDrawScratch();
 
 	waveCount = desc.GetWaveCount();
 	waves = waveCount != 0 ? new L_LakeWave[waveCount] : nullptr;
 	for (uint32_t n = 0; n < waveCount; ++n)
 		waves[n].Init(this, *desc.GetWave(n));
 	viscosity = desc.GetViscosity();
+	ripples.Attach(this);
 
 	effectCount = desc.GetEffectCount();
 	effects = effectCount != 0 ? new L_LakeEffect[effectCount] : nullptr;
@@ -170,11 +169,23 @@ bool L_Lake::Create(const L_LakeDesc& desc)
 	if (!RebuildSurfaceMesh())
 		return false;
 
+	AllocateBatches();
+	return true;
+}
+
+void L_Lake::AllocateDrawScratch()
+{
+	tileOffsetColumns = new uint32_t[layerCount + 1];
+	tileOffsetRows = new uint32_t[layerCount + 1];
+	coordinateSets = new int32_t[layerCount + 1];
+}
+
+void L_Lake::AllocateBatches()
+{
 	batchCount = BatchCount;
 	batches = new L_LakeBatch[batchCount];
 	for (uint32_t n = 0; n < batchCount; ++n)
 		batches[n].textures = new HLTEXTURE[layerCount + 1]();
-	return true;
 }
 
 void L_Lake::Kill()
@@ -218,6 +229,7 @@ void L_Lake::Kill()
 	originX = originY = waterHeight = viscosity = 0.0f;
 	fvf = 0;
 	animationTime = 0;
+	ripples.Reset();
 	waterPlane = L_Plane();
 	quadtree.Reset();
 }
