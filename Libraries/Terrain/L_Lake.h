@@ -158,6 +158,10 @@ public:
 	// the larger block side. Kept to at most MaxPatchCells by taking the largest divisor that
 	// fits, so patches still lie inside one tile of every per-tile layer.
 	static uint32_t ChoosePatchCells(const L_LakeDesc& desc);
+	// P itself when it is at most MaxPatchCells, else its largest divisor that is.
+	static uint32_t FitPatchCells(uint32_t P);
+	// trunc(extent x inverse spacing) as a cell count; 0 when it is not a count the lake takes.
+	static uint32_t CellCount(float extent, float inverseSpacing);
 	// The block side the lake uses: a power-of-two multiple (at least 2) of P covering the
 	// description's larger block side, so the leaves of a block's patch quadtree are exactly
 	// P x P cells.
