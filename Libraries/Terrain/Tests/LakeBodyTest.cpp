@@ -7,6 +7,7 @@
 #include "L_CompressedBlock.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
+#include "LakeBodies.h"
 
 #include <cmath>
 
@@ -626,4 +627,22 @@ TEST_F(LakeBodyTest, LayerAndSurfaceSizesMustAgreeWithTheGrid)
 	std::memcpy(perTile.data() + layers + 4, &wrong, 4);
 	ASSERT_TRUE(LoadFromBytes(loaded, perTile));
 	EXPECT_EQ(loaded.GetPerTileLayerCount(), 3u);
+}
+
+TEST_F(LakeBodyTest, SampleLakeBodiesLoadAndSaveBackUnchanged)
+{
+	for (uint32_t sample = 0; sample < SampleLakeCount; ++sample)
+	{
+		bool written = false;
+		const Bytes body = WriteToBytes([&](L_File& file) { return WriteSampleLakeBody(file, sample); }, &written);
+		ASSERT_TRUE(written) << sample;
+		L_Lake& loaded = Empty();
+		ASSERT_TRUE(LoadFromBytes(loaded, body)) << sample;
+		EXPECT_EQ(loaded.GetRipples().GetRandomRipples(), sample == 2 ? 1 : 0);
+		EXPECT_EQ(SaveToBytes(loaded), body) << sample;
+	}
+	EXPECT_EQ(L_LakeManager::GetUsedCount(), SampleLakeCount); // the writer's own lakes are gone
+	bool written = true;
+	WriteToBytes([&](L_File& file) { return WriteSampleLakeBody(file, SampleLakeCount); }, &written);
+	EXPECT_FALSE(written);
 }
