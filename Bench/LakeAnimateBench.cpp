@@ -1,14 +1,8 @@
 // Animate of a fully visible 256 x 256 lake with two waves and random drops on every step
 // (1024 patches of 8 x 8 cells), against a plain loop that writes the same vertices' heights
 // and normals, the least an animation step can cost. Both report vertices per second.
-#include "L_Lake.h"
-#include "L_LakeDesc.h"
-#include "L_LakeManager.h"
 #include "L_LakePatch.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
-#include "LakeDescriptions.h"
-#include "MessagePresenter.h"
+#include "LakeBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,37 +10,15 @@
 
 namespace
 {
-int g_window = 0;
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
 float DeepWater(float, float)
 {
 	return 50.0f;
 }
 
-struct AnimatedLake
+struct AnimatedLake : BenchLake
 {
-	AnimatedLake()
+	AnimatedLake() : BenchLake(DeepWater, DescribeWavesAndEffects)
 	{
-		EngineStartup();
-		SetMessagePresenter(Quiet);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		L_Rasterizer::Init(settings, &g_window);
-		L_LakeManager::Init(L_LakeArchiveContext(), DeepWater, nullptr);
-		LakeRectangle rectangle;
-		rectangle.cellsX = rectangle.cellsY = 256;
-		L_LakeDesc desc;
-		DescribeLakeRectangle(desc, rectangle, 8, 32);
-		DescribeEditorLayers(desc);
-		DescribeWavesAndEffects(desc);
-		lake = L_LakeManager::GetLake(L_LakeManager::CreateLake(desc));
-		L_Projection projection;
-		projection.Set(0.7853982f, 1.25f, 1.0f, 2000.0f);
-		L_Rasterizer::SetProjectionMatrix(projection);
-		L_Rasterizer::SetViewMatrix(L_Vector(128.0f, 128.0f, 800.0f), L_Vector(128.0f, 128.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
-		lake->ResetDrawList();
 		L_LakeRipples& ripples = lake->GetRipples();
 		ripples.SetRandomRipples(1);
 		ripples.SetRandomRippleInterval(33);
@@ -54,18 +26,11 @@ struct AnimatedLake
 		ripples.GetRandom().Seed(1);
 		lake->DisturbWater(128.0f, 128.0f, 20.0f, 0.3f);
 	}
-	~AnimatedLake()
-	{
-		L_LakeManager::Kill();
-		L_Rasterizer::Kill();
-	}
 
 	int64_t VisibleVertices() const
 	{
 		return int64_t(lake->GetVisiblePatches().GetCount()) * lake->GetVerticesPerPatch();
 	}
-
-	L_Lake* lake = nullptr;
 };
 
 void LakeAnimate(benchmark::State& state)

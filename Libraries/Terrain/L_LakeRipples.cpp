@@ -158,6 +158,21 @@ bool L_LakeRipples::IsSimulated(uint32_t c, uint32_t r) const
 		(lake->GetVertexFlags(c, r) & (LakeVertexDry | LakeVertexEdge)) == 0;
 }
 
+template <typename Visit>
+void L_LakeRipples::ForEachSimulatedVertex(Visit visit) const
+{
+	const uint32_t side = lake->GetPatchCells() + 1;
+	for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
+	{
+		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
+		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
+		for (uint32_t r = r0; r < r0 + side; ++r)
+			for (uint32_t c = c0; c < c0 + side; ++c)
+				if (IsSimulated(c, r))
+					visit(c + size_t(r) * columns);
+	}
+}
+
 void L_LakeRipples::Update(uint32_t time)
 {
 	if (current == nullptr)
@@ -168,21 +183,10 @@ void L_LakeRipples::Update(uint32_t time)
 		// A viscous lake damps towards half of each step.
 		const float k = (0.5f - dampening) * lake->GetViscosity() + dampening;
 		std::fill(next, next + size_t(columns) * rows, 0.0f);
-		const uint32_t side = lake->GetPatchCells() + 1;
-		for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
-		{
-			const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-			const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
-			for (uint32_t r = r0; r < r0 + side; ++r)
-				for (uint32_t c = c0; c < c0 + side; ++c)
-				{
-					if (!IsSimulated(c, r))
-						continue;
-					const size_t n = c + size_t(r) * columns;
-					const float u = (current[n + 1] + current[n - 1] + current[n - columns] + current[n + columns]) * 0.5f - previous[n];
-					next[n] = u - u * k;
-				}
-		}
+		ForEachSimulatedVertex([this, k](size_t n) {
+			const float u = (current[n + 1] + current[n - 1] + current[n - columns] + current[n + columns]) * 0.5f - previous[n];
+			next[n] = u - u * k;
+		});
 		float* oldPrevious = previous;
 		previous = current;
 		current = next;
@@ -204,24 +208,15 @@ void L_LakeRipples::AddRandomRipples(uint32_t time)
 	// A frequency read from a file is not clamped; the skip stays a count from 0 to n.
 	const uint32_t skip = uint32_t(ClampLakeValue(float(n) - frequency * float(n), 0.0f, float(n)));
 	uint32_t counter = 0;
-	for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
-	{
-		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
-		for (uint32_t r = r0; r < r0 + side; ++r)
-			for (uint32_t c = c0; c < c0 + side; ++c)
-			{
-				if (!IsSimulated(c, r))
-					continue;
-				if (counter < skip)
-				{
-					++counter;
-					continue;
-				}
-				counter = 0;
-				current[c + size_t(r) * columns] += random.RangeFloat(-range, range);
-			}
-	}
+	ForEachSimulatedVertex([&](size_t at) {
+		if (counter < skip)
+		{
+			++counter;
+			return;
+		}
+		counter = 0;
+		current[at] += random.RangeFloat(-range, range);
+	});
 }
 
 // File form

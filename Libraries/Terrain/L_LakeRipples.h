@@ -75,6 +75,10 @@ private:
 	void FreeGrids();
 	void AllocateGrids();
 	bool IsSimulated(uint32_t c, uint32_t r) const; // inside the border, neither dry nor edge
+	// visit(n) for each simulated vertex of each visible patch, in list and row order; n is
+	// the vertex's place in the grids.
+	template <typename Visit>
+	void ForEachSimulatedVertex(Visit visit) const;
 
 	uint8_t enabled = 1;
 	uint8_t randomRipples = 0;
