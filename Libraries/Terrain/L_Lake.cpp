@@ -17,15 +17,6 @@ namespace
 // and huge blocks cannot ask for millions of tree nodes per block.
 constexpr uint32_t MaxPatchesPerBlockSide = 64;
 
-// trunc(extent x inverse spacing) as a cell count, 0 when it is not a count the lake takes.
-uint32_t CellCount(float extent, float inverseSpacing)
-{
-	const float cells = extent * inverseSpacing;
-	if (!(cells >= 1.0f) || cells >= float(L_Lake::MaxCellsPerAxis + 1))
-		return 0;
-	return uint32_t(cells);
-}
-
 uint32_t SubtractionGcd(uint32_t a, uint32_t b)
 {
 	// Both are at least 1 (tile sizes of 0 are refused), so the subtraction form ends.
@@ -50,6 +41,24 @@ L_Lake::~L_Lake()
 	Kill();
 }
 
+uint32_t L_Lake::CellCount(float extent, float inverseSpacing)
+{
+	const float cells = extent * inverseSpacing;
+	if (!(cells >= 1.0f) || cells >= float(MaxCellsPerAxis + 1))
+		return 0;
+	return uint32_t(cells);
+}
+
+uint32_t L_Lake::FitPatchCells(uint32_t P)
+{
+	if (P <= MaxPatchCells)
+		return P;
+	uint32_t divisor = MaxPatchCells;
+	while (P % divisor != 0)
+		--divisor;
+	return divisor;
+}
+
 uint32_t L_Lake::ChoosePatchCells(const L_LakeDesc& desc)
 {
 	uint32_t P = 0;
@@ -64,16 +73,7 @@ uint32_t L_Lake::ChoosePatchCells(const L_LakeDesc& desc)
 		const bool unset = desc.GetPatchColumns() == LakeSizeUnset || desc.GetPatchRows() == LakeSizeUnset;
 		P = unset ? std::max(desc.GetBlockColumns(), desc.GetBlockRows()) : desc.GetPatchColumns();
 	}
-	if (P == 0)
-		P = 1;
-	if (P > MaxPatchCells)
-	{
-		uint32_t divisor = MaxPatchCells;
-		while (P % divisor != 0)
-			--divisor;
-		P = divisor;
-	}
-	return P;
+	return FitPatchCells(P == 0 ? 1 : P);
 }
 
 uint32_t L_Lake::ChooseBlockSide(uint32_t columns, uint32_t rows, uint32_t P)
@@ -134,15 +134,14 @@ bool L_Lake::Create(const L_LakeDesc& desc)
 		if (entry.uniform == 0)
 			++perTileLayerCount;
 	}
-	tileOffsetColumns = new uint32_t[layerCount + 1];
-	tileOffsetRows = new uint32_t[layerCount + 1];
-	coordinateSets = new int32_t[layerCount + 1];
+	AllocateDrawScratch();
 
 	waveCount = desc.GetWaveCount();
 	waves = waveCount != 0 ? new L_LakeWave[waveCount] : nullptr;
 	for (uint32_t n = 0; n < waveCount; ++n)
 		waves[n].Init(this, *desc.GetWave(n));
 	viscosity = desc.GetViscosity();
+	ripples.Attach(this);
 
 	effectCount = desc.GetEffectCount();
 	effects = effectCount != 0 ? new L_LakeEffect[effectCount] : nullptr;
@@ -170,11 +169,23 @@ bool L_Lake::Create(const L_LakeDesc& desc)
 	if (!RebuildSurfaceMesh())
 		return false;
 
+	AllocateBatches();
+	return true;
+}
+
+void L_Lake::AllocateDrawScratch()
+{
+	tileOffsetColumns = new uint32_t[layerCount + 1];
+	tileOffsetRows = new uint32_t[layerCount + 1];
+	coordinateSets = new int32_t[layerCount + 1];
+}
+
+void L_Lake::AllocateBatches()
+{
 	batchCount = BatchCount;
 	batches = new L_LakeBatch[batchCount];
 	for (uint32_t n = 0; n < batchCount; ++n)
 		batches[n].textures = new HLTEXTURE[layerCount + 1]();
-	return true;
 }
 
 void L_Lake::Kill()
@@ -218,6 +229,7 @@ void L_Lake::Kill()
 	originX = originY = waterHeight = viscosity = 0.0f;
 	fvf = 0;
 	animationTime = 0;
+	ripples.Reset();
 	waterPlane = L_Plane();
 	quadtree.Reset();
 }

@@ -8,6 +8,7 @@
 #include "L_LakeEffect.h"
 #include "L_LakeLayer.h"
 #include "L_LakeQuadtree.h"
+#include "L_LakeRipples.h"
 #include "L_LakeVertex.h"
 #include "L_LakeWave.h"
 #include "L_Plane.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 
+class L_File;
 class L_LakeDesc;
 
 // One draw call of a buffer fill: a run of patches with equal textures.
@@ -35,6 +37,7 @@ public:
 	static constexpr uint32_t BatchCount = 100; // draw calls per buffer fill
 	static constexpr uint32_t MaxPatchCells = 255; // keeps a patch's vertices within 16-bit indices
 	static constexpr uint32_t VerticesPerFill = 1200;
+	static constexpr uint32_t BodyVersion = 101; // written; 100 and 101 are read
 
 	// Life.
 	L_Lake();
@@ -43,6 +46,30 @@ public:
 	L_Lake& operator=(const L_Lake&) = delete;
 	bool Create(const L_LakeDesc& desc); // false leaves what was built until the next Kill
 	void Kill();
+
+	// File form: the lake body inside the world file. Save clears the material's layer
+	// textures first (drawing puts them back). Load fails on a damaged or inconsistent body
+	// and then leaves the lake killed; the loaded waves start at phase 0 and the effects at
+	// light index 0, which the record does not hold.
+	bool Save(L_File& file);
+	bool Load(L_File& file);
+
+	// Animation: ripples, then waves, on the visible patches; time in milliseconds.
+	void Animate(uint32_t time);
+	// Pushes the water down in a disc of the radius around (x, y), deepest (strength) at the
+	// centre. The two outermost bands of vertices are never touched; a radius of 0 or less
+	// does nothing.
+	void DisturbWater(float x, float y, float radius, float strength);
+	// The ripple height and velocity at the vertex under (x, y), clamped into the lake.
+	float GetRippleHeightAt(float x, float y) const;
+	float GetRippleVelocityAt(float x, float y) const;
+	L_LakeRipples& GetRipples() { return ripples; }
+	const L_LakeRipples& GetRipples() const { return ripples; }
+	void SetRippleDampening(float value) { ripples.SetDampening(value); }
+	void SetRippleMinAmplitude(float value) { ripples.SetMinAmplitude(value); }
+	void SetRippleMaxAmplitude(float value) { ripples.SetMaxAmplitude(value); }
+	void SetRippleFrequency(float value) { ripples.SetFrequency(value); }
+	uint32_t GetAnimationTime() const { return animationTime; }
 
 	// Vertices; col and row are vertex indices the caller keeps inside the grid.
 	L_LakeVertex& GetVertex(uint32_t n) { return vertices[n]; }
@@ -75,6 +102,7 @@ public:
 	float GetWaveSpeed(uint32_t n) const { return waves[n].speed; }
 	uint8_t GetWaveAffectedByWind(uint32_t n) const { return waves[n].affectedByWind; }
 	uint8_t GetWaveAffectedByDepth(uint32_t n) const { return waves[n].affectedByDepth; }
+	L_LakeWave& GetWave(uint32_t n) { return waves[n]; }
 
 	// Water effects.
 	uint32_t GetEffectCount() const { return effectCount; }
@@ -130,6 +158,10 @@ public:
 	// the larger block side. Kept to at most MaxPatchCells by taking the largest divisor that
 	// fits, so patches still lie inside one tile of every per-tile layer.
 	static uint32_t ChoosePatchCells(const L_LakeDesc& desc);
+	// P itself when it is at most MaxPatchCells, else its largest divisor that is.
+	static uint32_t FitPatchCells(uint32_t P);
+	// trunc(extent x inverse spacing) as a cell count; 0 when it is not a count the lake takes.
+	static uint32_t CellCount(float extent, float inverseSpacing);
 	// The block side the lake uses: a power-of-two multiple (at least 2) of P covering the
 	// description's larger block side, so the leaves of a block's patch quadtree are exactly
 	// P x P cells.
@@ -145,6 +177,16 @@ private:
 	L_PointerListNode* FillBuffers(L_PointerListNode* node, uint8_t* vertexData, uint16_t* indexData);
 	void WritePatchVertices(const L_LakePatch& patch, uint8_t* vertexData, uint32_t base) const;
 	uint32_t WritePatchIndices(const L_LakePatch& patch, uint16_t* indexData, uint32_t base, bool first) const;
+	// The vertex under a point taken relative to the origin and clamped into the lake.
+	void RippleVertexAt(float x, float y, uint32_t& col, uint32_t& row) const;
+	// Load's steps after the version; false leaves the caller to kill the lake.
+	bool LoadBody(L_File& file, uint32_t version);
+	bool ReadGrid(L_File& file);
+	bool ReadVertexBlock(L_File& file);
+	bool ReadLayers(L_File& file);
+	bool ReadSurfaceSizes(L_File& file);
+	void AllocateDrawScratch();
+	void AllocateBatches();
 
 	L_PointerList visible;
 	float spacing = 0.0f, inverseSpacing = 0.0f;
@@ -164,6 +206,7 @@ private:
 	L_LakeWave* waves = nullptr;
 	float viscosity = 0.0f;
 	uint32_t animationTime = 0;
+	L_LakeRipples ripples;
 	uint32_t effectCount = 0;
 	L_LakeEffect* effects = nullptr;
 	HLMATERIAL material = nullptr;

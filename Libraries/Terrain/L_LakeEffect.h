@@ -4,12 +4,16 @@
 
 #include <cstdint>
 
+class L_File;
 class L_Lake;
 struct L_LakeEffectDesc;
 
 class L_LakeEffect
 {
 public:
+	static constexpr uint32_t RecordVersion = 100; // the only one
+	static constexpr uint32_t RecordSize = 44;
+
 	void Init(L_Lake* owner, const L_LakeEffectDesc& desc); // clamps as the setters do
 
 	void SetResource(int32_t value); // clears the effect instance
@@ -22,6 +26,10 @@ public:
 	void SetTiedToWavePeak(uint8_t flag); // when set, clears tied to trough
 	void SetTiedToWaveTrough(uint8_t flag); // when set, clears tied to peak
 	void SetConeAngle(float value); // 0 to 180
+
+	// File form. The light index is not in the record: a read effect has light index 0.
+	bool Write(L_File& file) const;
+	bool Read(L_File& file, L_Lake* owner);
 
 	L_Lake* lake = nullptr;
 	int32_t resource = -1;

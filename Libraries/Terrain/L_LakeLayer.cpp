@@ -1,5 +1,6 @@
 #include "L_LakeLayer.h"
 
+#include "L_File.h"
 #include "L_LakeDesc.h"
 #include "L_TextureManager.h"
 
@@ -134,4 +135,46 @@ void L_LakeLayer::SetTextureObject(HLTEXTURE texture)
 		textureIndices[t] = -1;
 		textures[t] = texture;
 	}
+}
+
+// File form
+
+bool L_LakeLayer::Write(L_File& file) const
+{
+	const size_t tiles = size_t(tilesAcross) * tilesDown;
+	const size_t valueCount = size_t(vertexColumns) * vertexRows * kind;
+	return file.WriteU32(RecordVersion) && file.WriteU32(kind) && file.WriteU32(tileColumns) && file.WriteU32(tileRows) &&
+		file.Write(&uniform, 1, 1) && file.Write(&flag, 1, 1) && file.Write(&enabled, 1, 1) &&
+		file.Write(textureIndices, 4, tiles) && file.Write(values, 4, valueCount);
+}
+
+bool L_LakeLayer::Read(L_File& file, L_Lake* owner, uint32_t cellsX, uint32_t cellsY)
+{
+	Kill();
+	uint32_t version = 0, newKind = 0, columns = 0, rows = 0;
+	uint8_t uniformFlag = 0;
+	if (!file.ReadU32(version) || version < 100 || version > RecordVersion || !file.ReadU32(newKind) ||
+		!file.ReadU32(columns) || !file.ReadU32(rows) || !file.Read(&uniformFlag, 1, 1))
+		return false;
+	if (!IsValidKind(newKind) || !IsValidTileSize(columns) || !IsValidTileSize(rows))
+		return false;
+	// Everything the record still holds must be in the file before anything is allocated.
+	const uint64_t tiles = uint64_t((cellsX + columns - 1) / columns) * ((cellsY + rows - 1) / rows);
+	const uint64_t valueCount = uint64_t(columns + 1) * (rows + 1) * newKind;
+	const uint64_t flagBytes = version == 102 ? 2 : (version == 101 ? 1 : 0);
+	uint64_t remaining = 0;
+	if (!file.GetRemaining(remaining) || remaining < flagBytes + tiles * 4 + valueCount * 4)
+		return false;
+	if (!Init(owner, cellsX, cellsY, columns, rows, newKind, uniformFlag))
+		return false;
+	if (version == 102 && !file.Read(&flag, 1, 1))
+		return false;
+	if (version >= 101 && !file.Read(&enabled, 1, 1))
+		return false;
+	if (!file.Read(textureIndices, 4, size_t(tiles)) || !file.Read(values, 4, size_t(valueCount)))
+		return false;
+	for (size_t t = 0; t < tiles; ++t)
+		if (textureIndices[t] != -1)
+			textures[t] = L_TextureManager::GetTexture(uint32_t(textureIndices[t]));
+	return true;
 }

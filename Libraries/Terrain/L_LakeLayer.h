@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class L_File;
 class L_Lake;
 
 class L_LakeLayer
@@ -15,6 +16,7 @@ class L_LakeLayer
 public:
 	// Kinds outside 1 to 4, tiles of 0 cells or above this many are refused.
 	static constexpr uint32_t MaxTileCells = 4096;
+	static constexpr uint32_t RecordVersion = 102; // written; 100 to 102 are read
 
 	L_LakeLayer() = default;
 	~L_LakeLayer() { Kill(); }
@@ -48,6 +50,12 @@ public:
 	void SetTextureObject(HLTEXTURE texture); // every tile, not counted as a use
 
 	bool IsPerTile() const { return uniform == 0; }
+
+	// File form. Read refuses an unknown version, a refused kind or tile size and a record
+	// longer than what remains of the file before it allocates; each tile's texture index
+	// other than -1 takes its texture from the texture table.
+	bool Write(L_File& file) const;
+	bool Read(L_File& file, L_Lake* owner, uint32_t cellsX, uint32_t cellsY);
 
 	uint8_t enabled = 0;
 	uint8_t uniform = 0;
