@@ -25,7 +25,8 @@ void L_Lake::Animate(uint32_t time)
 	animationTime = time;
 
 	// Each visible patch's (P + 1)^2 vertices, those inside the grid.
-	auto forEachVisibleVertex = [this](auto visit) {
+	auto forEachVisibleVertex = [this](auto visit)
+	{
 		for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
 		{
 			const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
@@ -40,11 +41,13 @@ void L_Lake::Animate(uint32_t time)
 	if (ripples.IsEnabled() != 0)
 	{
 		ripples.Update(time);
-		forEachVisibleVertex([this](uint32_t c, uint32_t r, L_LakeVertex& v) { v.heightOffset = ripples.GetHeight(c, r); });
+		forEachVisibleVertex([this](uint32_t c, uint32_t r, L_LakeVertex& v)
+			{ v.heightOffset = ripples.GetHeight(c, r); });
 	}
 	else
 	{
-		forEachVisibleVertex([](uint32_t, uint32_t, L_LakeVertex& v) { v.heightOffset = 0.0f; });
+		forEachVisibleVertex([](uint32_t, uint32_t, L_LakeVertex& v)
+			{ v.heightOffset = 0.0f; });
 	}
 
 	const float wind = L_LakeManager::GetWindStrength();
@@ -55,13 +58,13 @@ void L_Lake::Animate(uint32_t time)
 	}
 
 	// The surface never sinks to the lake bottom.
-	forEachVisibleVertex([this](uint32_t c, uint32_t r, L_LakeVertex& v) {
+	forEachVisibleVertex([this](uint32_t c, uint32_t r, L_LakeVertex& v)
+		{
 		v.heightOffset = ClampLakeValue(v.heightOffset, -2.0f, 2.0f);
 		const L_Vector at = GetVertexPosition(c, r);
 		const float depth = ClampLakeValue(L_LakeManager::GetWaterDepth(at.x, at.y) - 0.1f, 0.0f, 3.4028235e38f);
 		if (v.heightOffset < -depth)
-			v.heightOffset = 0.01f - depth;
-	});
+			v.heightOffset = 0.01f - depth; });
 
 	UpdateVisibleNormals();
 }

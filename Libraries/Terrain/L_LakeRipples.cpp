@@ -183,10 +183,10 @@ void L_LakeRipples::Update(uint32_t time)
 		// A viscous lake damps towards half of each step.
 		const float k = (0.5f - dampening) * lake->GetViscosity() + dampening;
 		std::fill(next, next + size_t(columns) * rows, 0.0f);
-		ForEachSimulatedVertex([this, k](size_t n) {
+		ForEachSimulatedVertex([this, k](size_t n)
+			{
 			const float u = (current[n + 1] + current[n - 1] + current[n - columns] + current[n + columns]) * 0.5f - previous[n];
-			next[n] = u - u * k;
-		});
+			next[n] = u - u * k; });
 		float* oldPrevious = previous;
 		previous = current;
 		current = next;
@@ -208,15 +208,15 @@ void L_LakeRipples::AddRandomRipples(uint32_t time)
 	// A frequency read from a file is not clamped; the skip stays a count from 0 to n.
 	const uint32_t skip = uint32_t(ClampLakeValue(float(n) - frequency * float(n), 0.0f, float(n)));
 	uint32_t counter = 0;
-	ForEachSimulatedVertex([&](size_t at) {
+	ForEachSimulatedVertex([&](size_t at)
+		{
 		if (counter < skip)
 		{
 			++counter;
 			return;
 		}
 		counter = 0;
-		current[at] += random.RangeFloat(-range, range);
-	});
+		current[at] += random.RangeFloat(-range, range); });
 }
 
 // File form

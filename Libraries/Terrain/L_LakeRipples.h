@@ -37,12 +37,12 @@ public:
 	// Settings, clamped as the lake tool expects.
 	void SetEnabled(uint8_t flag); // off frees the grids; on starts from flat water
 	void SetRandomRipples(uint8_t flag) { randomRipples = flag; }
-	void SetDampening(float value);                // 0.001 to 0.5
+	void SetDampening(float value); // 0.001 to 0.5
 	void SetUpdateInterval(uint32_t milliseconds); // 33 to 1000
 	void SetRandomRippleInterval(uint32_t milliseconds);
 	void SetMinAmplitude(float value); // 0 to 0.1, at most the maximum
 	void SetMaxAmplitude(float value); // 0 to 0.1, at least the minimum
-	void SetFrequency(float value);    // 0 to 1
+	void SetFrequency(float value); // 0 to 1
 	uint8_t IsEnabled() const { return enabled; }
 	uint8_t GetRandomRipples() const { return randomRipples; }
 	float GetDampening() const { return dampening; }

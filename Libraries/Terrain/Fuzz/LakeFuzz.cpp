@@ -24,7 +24,8 @@ uint32_t FixedTick()
 
 L_Lake* Lake()
 {
-	static L_Lake* lake = [] {
+	static L_Lake* lake = []
+	{
 		EngineStartup();
 		SetMessagePresenter(Quiet);
 		L_LakeRipples::SetTickSource(FixedTick);

@@ -83,8 +83,8 @@ TEST_F(LakeAnimationTest, StepsOnlyOnceTheIntervalHasPassedButTriesDropsEveryCal
 		bool drops;
 	};
 	const Case cases[] = {
-		{T + 30, T, false},      // neither: 30 ms after the last drop too
-		{T + 65, T, true},       // a drop interval has passed, a step interval not
+		{T + 30, T, false}, // neither: 30 ms after the last drop too
+		{T + 65, T, true}, // a drop interval has passed, a step interval not
 		{T + 66, T + 66, false}, // steps; the drop waits for T + 98
 		{T + 131, T + 66, true},
 		{T + 132, T + 132, false},
@@ -229,9 +229,9 @@ TEST_F(LakeAnimationTest, DepthAffectedWaveOverShallowWater)
 		float amplitude;
 	};
 	const Case cases[] = {
-		{1.0f, 0, 0.5f, 1.0f},  // 6 x 1 / 3 = 2, then no more than the depth
+		{1.0f, 0, 0.5f, 1.0f}, // 6 x 1 / 3 = 2, then no more than the depth
 		{0.3f, 0, 0.5f, 0.3f},
-		{3.0f, 0, 0.5f, 3.0f},  // deep enough: the amplitude, no more than the depth
+		{3.0f, 0, 0.5f, 3.0f}, // deep enough: the amplitude, no more than the depth
 		{10.0f, 0, 0.5f, 6.0f},
 		{1.0f, 1, 0.25f, 0.5f}, // 2 x 0.25
 		{-1.0f, 0, 0.5f, 0.0f}, // over land
@@ -255,7 +255,8 @@ TEST_F(LakeAnimationTest, WaveDisplacesVerticesByTheTableSine)
 	const uint32_t t = 1234;
 	lake->Animate(t);
 	// Wave 0 is across the wind: a = wind x (1 - viscosity) x A; wave 1 over 1 unit of water.
-	auto expected = [&](uint32_t c, uint32_t r) {
+	auto expected = [&](uint32_t c, uint32_t r)
+	{
 		float offset = 0.0f;
 		for (uint32_t n = 0; n < 2; ++n)
 		{
@@ -345,7 +346,8 @@ TEST_F(LakeAnimationTest, RippleStepFollowsTheDampedWaveEquation)
 		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
 		firstCells.push_back({patch.FirstColumn(), patch.FirstRow()});
 	}
-	auto wet = [&](uint32_t c, uint32_t r) {
+	auto wet = [&](uint32_t c, uint32_t r)
+	{
 		return c > 0 && c < C - 1 && r > 0 && r < R - 1 && (lake->GetVertexFlags(c, r) & 3) == 0;
 	};
 	const float k = (0.5f - 0.03f) * 0.2f + 0.03f;

@@ -21,7 +21,9 @@ uint32_t FixedTick()
 Bytes SaveToBytes(L_Lake& lake)
 {
 	bool saved = false;
-	Bytes bytes = WriteToBytes([&](L_File& file) { return lake.Save(file); }, &saved);
+	Bytes bytes = WriteToBytes([&](L_File& file)
+		{ return lake.Save(file); },
+		&saved);
 	EXPECT_TRUE(saved);
 	return bytes;
 }
@@ -134,7 +136,8 @@ Bytes OldLakeBody(const L_Lake& lake, const OldVersions& versions)
 	for (uint32_t value : {lake.GetBlockColumns(), lake.GetBlockRows(), lake.GetPatchCells(), lake.GetPatchCells(),
 			 lake.GetPatchCells() + 1, lake.GetPatchCells() + 1, lake.GetVerticesPerPatch(), 0u, 0u, 0u})
 		AppendU32(out, value);
-	const Bytes material = WriteToBytes([&](L_File& file) { return L_MaterialManager::GetMaterial(lake.GetMaterial())->WriteToFile(file); });
+	const Bytes material = WriteToBytes([&](L_File& file)
+		{ return L_MaterialManager::GetMaterial(lake.GetMaterial())->WriteToFile(file); });
 	out.insert(out.end(), material.begin(), material.end());
 	return out;
 }
@@ -341,7 +344,8 @@ TEST_F(LakeBodyTest, HandWrittenBodyReadsFieldExactly)
 	L_Material look;
 	look.SetDefaults();
 	look.power = 7.0f;
-	const Bytes material = WriteToBytes([&](L_File& file) { return look.WriteToFile(file); });
+	const Bytes material = WriteToBytes([&](L_File& file)
+		{ return look.WriteToFile(file); });
 	body.insert(body.end(), material.begin(), material.end());
 
 	L_Lake& lake = Empty();
@@ -427,8 +431,8 @@ TEST_F(LakeBodyTest, OlderRecordVersionsLoadWithTheirDefaults)
 	{
 		OldVersions versions;
 		bool rippleSettingsKept; // else the defaults
-		uint8_t layerFlag;       // of layer 3, whose flag is 3
-		uint8_t layer1Enabled;   // disabled in the lake
+		uint8_t layerFlag; // of layer 3, whose flag is 3
+		uint8_t layer1Enabled; // disabled in the lake
 	};
 	const Case cases[] = {
 		{{100, 100, 100, 100}, false, 0, 1},
@@ -582,7 +586,8 @@ TEST_F(LakeBodyTest, LayerAndSurfaceSizesMustAgreeWithTheGrid)
 	// The layer count, the first layer's kind and tile size, and the patch size sit at known
 	// places of this body: after the 13 grid words and the raw block of 21 x 13 vertices.
 	const size_t layers = 13 * 4 + 12 + 21 * 13 * 20;
-	const Bytes material = WriteToBytes([&](L_File& file) { return L_MaterialManager::GetMaterial(lake->GetMaterial())->WriteToFile(file); });
+	const Bytes material = WriteToBytes([&](L_File& file)
+		{ return L_MaterialManager::GetMaterial(lake->GetMaterial())->WriteToFile(file); });
 	const size_t sizes = good.size() - material.size() - 10 * 4;
 	struct Damage
 	{
@@ -610,7 +615,8 @@ TEST_F(LakeBodyTest, LayerAndSurfaceSizesMustAgreeWithTheGrid)
 		EXPECT_FALSE(loaded.IsCreated()) << damage.what;
 	}
 	// A patch size of its own must divide the per-tile layers' tiles of 8 cells.
-	auto withPatch = [&](uint32_t P) {
+	auto withPatch = [&](uint32_t P)
+	{
 		Bytes changed = good;
 		const uint32_t words[] = {P, P, P + 1, P + 1, (P + 1) * (P + 1)};
 		std::memcpy(changed.data() + sizes + 8, words, sizeof words);
@@ -634,7 +640,9 @@ TEST_F(LakeBodyTest, SampleLakeBodiesLoadAndSaveBackUnchanged)
 	for (uint32_t sample = 0; sample < SampleLakeCount; ++sample)
 	{
 		bool written = false;
-		const Bytes body = WriteToBytes([&](L_File& file) { return WriteSampleLakeBody(file, sample); }, &written);
+		const Bytes body = WriteToBytes([&](L_File& file)
+			{ return WriteSampleLakeBody(file, sample); },
+			&written);
 		ASSERT_TRUE(written) << sample;
 		L_Lake& loaded = Empty();
 		ASSERT_TRUE(LoadFromBytes(loaded, body)) << sample;
@@ -643,6 +651,8 @@ TEST_F(LakeBodyTest, SampleLakeBodiesLoadAndSaveBackUnchanged)
 	}
 	EXPECT_EQ(L_LakeManager::GetUsedCount(), SampleLakeCount); // the writer's own lakes are gone
 	bool written = true;
-	WriteToBytes([&](L_File& file) { return WriteSampleLakeBody(file, SampleLakeCount); }, &written);
+	WriteToBytes([&](L_File& file)
+		{ return WriteSampleLakeBody(file, SampleLakeCount); },
+		&written);
 	EXPECT_FALSE(written);
 }
