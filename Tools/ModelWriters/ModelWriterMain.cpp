@@ -2,8 +2,12 @@
 // ModelWriter weights <out.wgt> [version]      the limb's weights
 // ModelWriter group <out> [record version]     the sample animation group
 // ModelWriter seeds <folder>                   the model fuzz target's seeds (first byte: reader)
+#include "L_Path.h"
+#include "L_SafeSave.h"
+#include "L_Startup.h"
 #include "ModelSamples.h"
 #include "ModelWriters.h"
+#include "ToolCommandLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,13 +19,24 @@ namespace
 {
 bool Save(const std::string& path, const ModelWriters::Bytes& bytes)
 {
-	FILE* file = std::fopen(path.c_str(), "wb");
-	const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	if (file != nullptr && std::fclose(file) != 0)
-		return false;
-	if (!written)
-		std::fprintf(stderr, "ModelWriter: cannot write %s\n", path.c_str());
-	return written;
+	L_String target;
+	ProgramPath(path.c_str(), target);
+	std::string failure;
+	if (SaveBytesSafely(target, bytes.data(), bytes.size(), &failure))
+		return true;
+	std::fprintf(stderr, "ModelWriter: %s\n", failure.c_str());
+	return false;
+}
+
+// A file version as the formats store it: a decimal number from 0 to 100, nothing after it.
+bool ParseVersion(const char* text, float& version)
+{
+	char* end = nullptr;
+	version = std::strtof(text, &end);
+	if (end != text && *end == 0 && version >= 0.0f && version <= 100.0f)
+		return true;
+	std::fprintf(stderr, "ModelWriter: the version takes a number from 0 to 100, not \"%s\"\n", text);
+	return false;
 }
 
 ModelWriters::Bytes WithSelector(uint8_t selector, const ModelWriters::Bytes& bytes)
@@ -44,15 +59,19 @@ bool WriteSeeds(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-	if (argc < 3)
+	EngineStartup();
+	if (argc < 3 || argc > 4)
 	{
 		std::fprintf(stderr, "usage: ModelWriter limb|chain|weights|group|seeds <out> [version]\n");
-		return 2;
+		return ExitBadArguments;
 	}
 	const std::string kind = argv[1];
 	const std::string out = argv[2];
 	const bool hasVersion = argc > 3;
-	const float version = hasVersion ? std::strtof(argv[3], nullptr) : 2.0f;
+	float version = 2.0f;
+	uint32_t recordVersion = 2;
+	if (hasVersion && (kind == "group" ? !ParseCommandNumber("ModelWriter", "the record version", argv[3], 1, 2, recordVersion) : !ParseVersion(argv[3], version)))
+		return ExitBadArguments;
 	bool written = false;
 	if (kind == "limb")
 		written = Save(out, ModelWriters::WriteSkeleton(ModelSamples::TwoBoneLimb(), version));
@@ -61,13 +80,13 @@ int main(int argc, char** argv)
 	else if (kind == "weights")
 		written = Save(out, ModelWriters::WriteWeights(ModelSamples::LimbWeights(), hasVersion ? version : 1.0f));
 	else if (kind == "group")
-		written = Save(out, ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), hasVersion ? uint32_t(version) : 2));
+		written = Save(out, ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), recordVersion));
 	else if (kind == "seeds")
 		written = WriteSeeds(out);
 	else
 	{
 		std::fprintf(stderr, "ModelWriter: limb, chain, weights, group or seeds\n");
-		return 2;
+		return ExitBadArguments;
 	}
-	return written ? 0 : 1;
+	return written ? 0 : ExitFailed;
 }

@@ -1,53 +1,48 @@
 // TerrainWriter set <out.ter> [version]: writes the sample terrain set (version 1 to 4, 4 by
 // default). TerrainWriter seeds <folder>: writes the seed inputs of the terrain fuzz target.
+#include "L_Path.h"
+#include "L_SafeSave.h"
+#include "L_Startup.h"
 #include "TerrainFuzzSeeds.h"
 #include "TerrainWriters.h"
+#include "ToolCommandLine.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-	FILE* file = std::fopen(path.c_str(), "wb");
-	if (file == nullptr)
-		return false;
-	const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	return std::fclose(file) == 0 && written;
+	L_String target;
+	ProgramPath(path.c_str(), target);
+	std::string failure;
+	if (SaveBytesSafely(target, bytes.data(), bytes.size(), &failure))
+		return true;
+	std::fprintf(stderr, "TerrainWriter: %s\n", failure.c_str());
+	return false;
 }
 }
 
 int main(int argc, char** argv)
 {
-	if (argc >= 3 && std::strcmp(argv[1], "set") == 0)
+	EngineStartup();
+	if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "set") == 0)
 	{
-		const uint32_t version = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 4;
-		if (version < 1 || version > 4)
-		{
-			std::fprintf(stderr, "TerrainWriter: versions are 1 to 4\n");
-			return 2;
-		}
-		if (!WriteBytes(argv[2], TerrainWriters::WriteTerrainSet(TerrainWriters::SampleTerrainSet(), version)))
-		{
-			std::fprintf(stderr, "TerrainWriter: cannot write %s\n", argv[2]);
-			return 1;
-		}
-		return 0;
+		uint32_t version = 4;
+		if (argc == 4 && !ParseCommandNumber("TerrainWriter", "the version", argv[3], 1, 4, version))
+			return ExitBadArguments;
+		return Save(argv[2], TerrainWriters::WriteTerrainSet(TerrainWriters::SampleTerrainSet(), version)) ? 0 : ExitFailed;
 	}
-	if (argc >= 3 && std::strcmp(argv[1], "seeds") == 0)
+	if (argc == 3 && std::strcmp(argv[1], "seeds") == 0)
 	{
 		for (const TerrainWriters::FuzzSeed& seed : TerrainWriters::TerrainFuzzSeeds())
-			if (!WriteBytes(std::string(argv[2]) + "/" + seed.name, seed.bytes))
-			{
-				std::fprintf(stderr, "TerrainWriter: cannot write into %s\n", argv[2]);
-				return 1;
-			}
+			if (!Save(std::string(argv[2]) + "/" + seed.name, seed.bytes))
+				return ExitFailed;
 		return 0;
 	}
 	std::fprintf(stderr, "usage: TerrainWriter set <out.ter> [version] | TerrainWriter seeds <folder>\n");
-	return 2;
+	return ExitBadArguments;
 }

@@ -145,7 +145,8 @@ TEST_F(ToolCommandsTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
 {
 	WriteBytes(At("in/Units.json"), TableJson("Units", 1));
 	const std::string rdbgen = Tool("rdbgen", "rdbgen"), texture = Tool("TextureWriters", "TextureWriter"),
-					  sound = Tool("SoundFixtures", "SoundFixtureWriter");
+					  sound = Tool("SoundFixtures", "SoundFixtureWriter"), terrain = Tool("TerrainWriters", "TerrainWriter"),
+					  model = Tool("ModelWriters", "ModelWriter");
 	const std::vector<std::vector<std::string>> commands = {
 		{sound, "pcm", At("out"), "-1"},
 		{sound, "pcm", At("out"), "99999999999999999999"},
@@ -162,6 +163,11 @@ TEST_F(ToolCommandsTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
 		{texture, "dds", At("out"), "4", "4", "1", "14"},
 		{texture, "dds", At("out"), "4", "4", "1", "4294967297"},
 		{texture, "png", At("out"), "4", "4"},
+		{terrain, "set", At("out"), "5"},
+		{terrain, "set", At("out"), "4x"},
+		{model, "limb", At("out"), "2.0.1"},
+		{model, "chain", At("out"), "-1"},
+		{model, "group", At("out"), "3"},
 		{rdbgen, "-o", At("out"), "--index-version", "99", At("in")},
 		{rdbgen, "-o", At("out"), "--index-version", "1e2", At("in")},
 		{rdbgen, "-o", At("out"), "--table-version", "107", At("in")},
