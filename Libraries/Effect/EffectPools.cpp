@@ -2,9 +2,9 @@
 
 #include "EffectCaches.h"
 #include "EffectPoolSizes.h"
+#include "L_EffectCache.h"
 #include "L_EffectInstance.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,14 +25,8 @@ InstancePool& Instances()
 
 bool IsPooled(const InstancePool& pool, const L_EffectInstance* instance, uint32_t& position)
 {
-	if (instance == nullptr || pool.instances == nullptr)
-		return false;
-	const std::less<const L_EffectInstance*> before;
-	const L_EffectInstance* first = pool.instances.get();
-	if (before(instance, first) || !before(instance, first + EffectPoolSizes::instances))
-		return false;
-	position = uint32_t(instance - first);
-	return true;
+	position = PoolPositionOf<L_EffectInstance>(pool.instances.get(), EffectPoolSizes::instances, instance);
+	return position != EffectPoolSizes::instances;
 }
 }
 

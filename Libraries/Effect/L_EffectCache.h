@@ -18,6 +18,16 @@
 #include <memory>
 #include <vector>
 
+// The place of object in the pool array [first, first + size), or size when it lies outside.
+template <typename T>
+uint32_t PoolPositionOf(const T* first, uint32_t size, const T* object)
+{
+	const std::less<const T*> before;
+	if (first == nullptr || object == nullptr || before(object, first) || !before(object, first + size))
+		return size;
+	return uint32_t(object - first);
+}
+
 template <typename T>
 class L_EffectCache
 {
@@ -161,13 +171,9 @@ private:
 	// The object's place in the pool, or the pool size for a node that holds none of its objects.
 	uint32_t PositionOf(const Node* node) const
 	{
-		if (node == nullptr || node->value == nullptr || m_size == 0)
+		if (node == nullptr)
 			return m_size;
-		const T* object = static_cast<const T*>(node->value);
-		const std::less<const T*> before;
-		if (before(object, m_objects.get()) || !before(object, m_objects.get() + m_size))
-			return m_size;
-		return uint32_t(object - m_objects.get());
+		return PoolPositionOf<T>(m_objects.get(), m_size, static_cast<const T*>(node->value));
 	}
 
 	ResetFunction m_reset;
