@@ -92,6 +92,8 @@ void L_EffectInstance::Start(uint32_t now)
 	// as with an exhausted emitter pool.
 }
 
+// Stopping ends the run; once emitters exist, each element is stopped too and its particles die
+// out on their own.
 void L_EffectInstance::Stop()
 {
 	if (!running)
