@@ -1,3 +1,8 @@
 # Reading 1,000 effect definitions from memory against copying the same bytes, and the key
 # track's look-up (forward-moving and random times) against a linear search from the first key.
 tovara_benchmark(EffectBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectBench.cpp DEPS Effect FxGen)
+# The effect runtime: acquiring and releasing a cached definition against a plain array look-up,
+# and one system update over 1,024 started instances against the 16.7 ms of a frame.
+tovara_benchmark(EffectRuntimeBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectRuntimeBench.cpp DEPS Effect FxGen)
+target_include_directories(EffectRuntimeBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
+  ${PROJECT_SOURCE_DIR}/Libraries/Render/Tests)

@@ -1,0 +1,18 @@
+// The random draws of effects. They all come from one generator, which the effect model system
+// shares; it starts with the engine's default seed and the runtime never reseeds it, so effects
+// repeat from one program start to the next (tests reseed it with L_Random::Seed). With
+// EffectRandomness at 0 every draw is 0 and effects play the same every time.
+#pragma once
+
+#include <cstdint>
+
+class L_Random;
+
+extern uint8_t EffectRandomness; // 1; only tests change it
+
+L_Random& EffectRandom();
+
+uint32_t RandomEffectInt(uint32_t n); // 0 to n inclusive
+int32_t RandomEffectIntSpread(uint32_t n); // 0 to n inclusive, less floor(n / 4)
+float RandomEffectFloat(float x); // 0 up to, not including, x
+float RandomEffectFloatCentered(float x); // the same less x / 2
