@@ -405,8 +405,11 @@ TEST_F(LightSidePrimer3PluginTest, RemindersRepeatUntilTheirFlagIsSet)
 		int code;
 		uint32_t p1, p2;
 	} rows[] = {{1, Say({4, 2600}, false), 11, Type13Id, 0}, {2, Say({4, 2650}, false), 93, 0, 12},
-		{3, Say({4, 2670}, false), 3, HeroId, 0}, {5, Say({4, 2790}, false), 94, 0, 7},
+		{3, Say({4, 2670}, false), 3, HeroId, 0},
+		{4, Join({Say({4, 2730}, false), {"ResourceGetPower(0, &0)", "UnitBattleGearGetPowerPurchaseCost(7) -> 0"}}), 76, 0, 7},
+		{5, Say({4, 2790}, false), 94, 0, 7},
 		{6, Say({4, 2840, 0}, false), 95, 0, 7}, {7, Say({4, 2950}, false), 102, 0, 0},
+		{8, Join({Say({4, 3040}, false), {"ResourceGetPower(0, &0)", "GlobalSpellGetCost(4, &0)"}}), 96, 4, 0},
 		{10, Join({Say({4, 3090}, false), Say({4, 3100}, false)}), 67, 0, 0}};
 	for (const auto& row : rows)
 	{
