@@ -617,7 +617,7 @@ void RegisterMissionTriggers(BattleScriptInterface* game)
 	game->RegisterNumBuildingsBuilt(0, 1, 4);
 	game->RegisterNumBuildingsBuilt(0, 1, 5);
 	game->RegisterNumUnitsOnSide(0, 1, 0, BSE_OPERATORS(0), 51);
-	// The Part names no list of its own for this mission: the whole master order.
+	// Every battle-gear type of the master order gets its hint here.
 	RegisterBattleGearHints(game, BattleGearMasterOrder, BattleGearMasterOrderCount);
 }
 
