@@ -461,6 +461,11 @@ TEST_F(OpeningTheRoadPluginTest, TheSecondElfCampBuildingBringsReinforcementsAnd
 		ASSERT_TRUE(host->FireArmed(13, Num(BaseBuildings[i])));
 		ExpectExact(TakeCalls(), i < 3 ? Lines{} : Victory());
 	}
+	// A repeated report of a razed building neither wins again nor takes the count below zero
+	// (where charge one would start again).
+	host->FireRaw(13, Num("Foundry 0"), 0);
+	host->FireRaw(13, Num("ELF_CAMP"), 0);
+	ExpectExact(TakeCalls(), {});
 	host->Advance(120.0f);
 	ExpectExact(TakeCalls(), Charge("1022", 1023, {47, 47, 55}, 4));
 	host->Advance(480.0f);
