@@ -89,7 +89,7 @@ void L_LakeManager::DeleteLake(HLLAKE handle)
 
 L_Lake* L_LakeManager::GetLake(HLLAKE handle)
 {
-	return LakePool::ObjectOf(handle);
+	return State().pool.ObjectOf(handle);
 }
 
 void L_LakeManager::UpdateAll()
