@@ -104,9 +104,7 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	m_patchWidth = uint32_t(desc.patchWidth);
 	m_patchHeight = uint32_t(desc.patchHeight);
 	ComputeTileGeometry();
-	if (m_tileSize == 0 || m_patchWidth != m_patchHeight || m_patchWidth % m_tileSize != 0 ||
-		m_patchWidth / m_tileSize < 2 || !IsPowerOfTwo(m_patchWidth / m_tileSize) || columns % m_tileSize != 0 ||
-		rows % m_tileSize != 0 || m_verticesPerPatch > MaxPatchVertices)
+	if (!CheckSizes())
 		return false;
 	m_quadtree.Create(this, m_patchWidth, m_patchHeight);
 
@@ -129,6 +127,13 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	m_tileSetNumber = desc.tileSetNumber;
 	LoadTextureSet();
 	return true;
+}
+
+bool L_Terrain::CheckSizes() const
+{
+	return m_tileSize != 0 && m_patchWidth == m_patchHeight && m_patchWidth % m_tileSize == 0 && m_patchWidth / m_tileSize >= 2 &&
+		IsPowerOfTwo(m_patchWidth / m_tileSize) && m_extent.columns % m_tileSize == 0 && m_extent.rows % m_tileSize == 0 &&
+		m_verticesPerPatch <= MaxPatchVertices;
 }
 
 void L_Terrain::Kill()

@@ -1,0 +1,243 @@
+// The terrain section: a save loads into the same terrain and saves to the same bytes, and a
+// damaged, truncated or hostile section fails cleanly and leaves the terrain empty.
+#include "L_CompressedBlock.h"
+#include "L_File.h"
+#include "L_Material.h"
+#include "L_MaterialManager.h"
+#include "L_TerrainReadError.h"
+#include "TerrainTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Saved(L_Terrain& terrain)
+{
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!file.CreateMemory() || !terrain.Save(file) || !file.GetMemoryBlock(data, size))
+		return {};
+	return std::vector<uint8_t>(data, data + size);
+}
+
+bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
+{
+	L_File file;
+	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
+}
+
+template <typename T>
+void Poke(std::vector<uint8_t>& bytes, size_t offset, T value)
+{
+	std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+template <typename T>
+T Peek(const std::vector<uint8_t>& bytes, size_t offset)
+{
+	T value;
+	std::memcpy(&value, bytes.data() + offset, sizeof value);
+	return value;
+}
+
+size_t MaterialFileSize()
+{
+	L_Material material;
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	return file.CreateMemory() && material.WriteToFile(file) && file.GetMemoryBlock(data, size) ? size_t(size) : 0;
+}
+}
+
+class TerrainSectionTest : public TerrainTest
+{
+protected:
+	// The builder's terrain (the new world's layout) with holes, shadows and water, and every
+	// table given values of its own; paletted or direct layers.
+	void BuildRich(bool paletted, uint32_t cells = 32)
+	{
+		TerrainWriters::TerrainBuild build = Shape(cells, cells, TerrainWriters::TerrainShape::Noise, 2.0f);
+		build.holeOneIn = 9;
+		build.shadows = true;
+		build.lakeId = 3;
+		build.waterLevel = 4.0f;
+		TerrainWriters::TerrainField field;
+		ASSERT_TRUE(TerrainWriters::BuildTerrainField(build, field));
+		L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
+		desc.paletted = paletted;
+		desc.origin = L_Vector(100.0f, -50.0f, 2.5f, 1.0f);
+		desc.coordinateSets[1].offsets = 1;
+		ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, desc, Terrain()));
+		L_Terrain& t = Terrain();
+		t.SetShadowColor(L_Color(0xFF204060u));
+		if (paletted)
+			t.GetPalette().SetIndex(3, 17);
+		t.SetLayerTexture(0, 4, 8, 17);
+		t.SetLayerTexture(1, 0, 0, paletted ? 17 : 5);
+		t.SetTileType(8, 4, 'C');
+		t.GetValueGrid().SetValue(1, 1, 12345);
+		t.GetCoordinateSet(1).SetOffsets(0, 0.25f, -0.5f);
+		t.GetVertex(7)->specular = L_Color(0x80FF0000u);
+		t.SetMaterialStageCount(0, 2);
+		t.SetMaterialStageLayer(0, 0, 0);
+		t.SetMaterialStageCoordinateSet(0, 0, 0);
+		t.SetMaterialStageLayer(0, 1, 1);
+		t.SetMaterialStageCoordinateSet(0, 1, 1);
+		L_MaterialManager::GetMaterial(t.GetMaterial(0))->diffuse.r = 0.5f;
+		ASSERT_TRUE(t.ReleaseRenderData());
+	}
+};
+
+TEST_F(TerrainSectionTest, SaveLoadSaveGivesTheSameBytesAndTheSameTerrain)
+{
+	for (bool paletted : {false, true})
+	{
+		SCOPED_TRACE(paletted ? "paletted" : "direct");
+		BuildRich(paletted);
+		const std::vector<uint8_t> first = Saved(Terrain());
+		ASSERT_FALSE(first.empty());
+		EXPECT_EQ(Peek<uint32_t>(first, 0), 104u);
+
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, first));
+		EXPECT_TRUE(Saved(loaded) == first);
+		L_Terrain& t = Terrain();
+		ASSERT_EQ(loaded.GetVertexCount(), t.GetVertexCount());
+		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+		{
+			const L_TerrainVertex &a = *t.GetVertex(n), &b = *loaded.GetVertex(n);
+			ASSERT_EQ(a.height, b.height) << n;
+			ASSERT_EQ(a.diffuse.value, b.diffuse.value) << n;
+			ASSERT_EQ(a.specular.value, b.specular.value) << n;
+			ASSERT_EQ(a.shade, b.shade) << n;
+			ASSERT_EQ(a.water, b.water) << n;
+			ASSERT_EQ(std::memcmp(&a.normal, &b.normal, sizeof a.normal), 0) << n;
+			ASSERT_EQ(std::memcmp(&a.upperPlane, &b.upperPlane, sizeof a.upperPlane), 0) << n;
+			ASSERT_EQ(std::memcmp(&a.lowerPlane, &b.lowerPlane, sizeof a.lowerPlane), 0) << n;
+		}
+		EXPECT_EQ(loaded.IsPaletted(), paletted);
+		EXPECT_EQ(loaded.GetLayerTexture(0, 4, 8), 17);
+		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 4), 'C');
+		EXPECT_EQ(loaded.GetShadowColor().value, 0xFF204060u);
+		EXPECT_EQ(loaded.GetOrigin().x, 100.0f);
+		EXPECT_EQ(loaded.GetMaterialCount(), 1u);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageSet[1], 1);
+		EXPECT_EQ(loaded.GetTileSize(), 4u);
+		EXPECT_EQ(loaded.GetQuadtree().GetPatchCount(), t.GetQuadtree().GetPatchCount());
+		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->diffuse.r, 0.5f);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterialSlot(9).material)->diffuse.r, L_Material().diffuse.r);
+	}
+}
+
+TEST_F(TerrainSectionTest, SavingKeepsTheLiveMaterialsTextures)
+{
+	BuildRich(false, 16);
+	L_Material* look = L_MaterialManager::GetMaterial(Terrain().GetMaterial(0));
+	HLTEXTURE texture = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+	look->SetStageTexture(0, texture);
+	const std::vector<uint8_t> bytes = Saved(Terrain());
+	EXPECT_EQ(look->samplers[0].texture, texture);
+	L_Terrain loaded;
+	ASSERT_TRUE(LoadBytes(loaded, bytes));
+	EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->samplers[0].texture, nullptr);
+	look->SetStageTexture(0, nullptr);
+	L_TextureManager::ReleaseTexture(texture);
+}
+
+TEST_F(TerrainSectionTest, DamagedSectionsFailAndLeaveTheTerrainEmpty)
+{
+	BuildRich(false, 8);
+	const std::vector<uint8_t> good = Saved(Terrain());
+	ASSERT_FALSE(good.empty());
+	// Where the vertex block's header lies: after the version, extents, origin, the empty set
+	// name (flag and count), the set number and the shadow colour.
+	const size_t header = 4 + 12 + 16 + 5 + 4 + 4;
+	ASSERT_EQ(Peek<uint32_t>(good, header + 4), 9u * 9u * 20u);
+	// The material count: before slot 0's stage count, its two stages and its material.
+	const size_t materials = good.size() - (4 + 4 + 2 * 8 + MaterialFileSize());
+	ASSERT_EQ(Peek<uint32_t>(good, materials), 1u);
+
+	struct Case
+	{
+		const char* name;
+		void (*damage)(std::vector<uint8_t>& bytes, size_t header, size_t materials);
+		bool versionMessage;
+	};
+	const Case cases[] = {
+		{"unknown version", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<uint32_t>(b, 0, 105); },
+			true},
+		{"version 99", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<uint32_t>(b, 0, 99); },
+			true},
+		{"NaN spacing", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 4, std::numeric_limits<float>::quiet_NaN()); },
+			false},
+		{"zero spacing", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 4, 0.0f); },
+			false},
+		{"infinite width", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 8, std::numeric_limits<float>::infinity()); },
+			false},
+		{"a grid past the limit", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 4, 1e-4f); },
+			false},
+		{"bad CRC", [](std::vector<uint8_t>& b, size_t h, size_t)
+			{ Poke<uint32_t>(b, h + 8, Peek<uint32_t>(b, h + 8) ^ 1u); },
+			false},
+		{"short block", [](std::vector<uint8_t>& b, size_t h, size_t)
+			{ Poke<uint32_t>(b, h + 4, Peek<uint32_t>(b, h + 4) - 20); },
+			false},
+		{"packed past the file", [](std::vector<uint8_t>& b, size_t h, size_t)
+			{ Poke<uint32_t>(b, h, 0x7FFFFFFF); },
+			false},
+		{"11 materials", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m, 11); },
+			false},
+		{"no material", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m, 0); },
+			false},
+		{"17 stages", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m + 4, 17); },
+			false},
+		{"a stage layer past the layers", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<int32_t>(b, m + 8, 3); },
+			false},
+		{"a stage set below -1", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<int32_t>(b, m + 12, -2); },
+			false},
+		{"a patch of one tile", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{
+				Poke<uint32_t>(b, m - 16, 4);
+				Poke<uint32_t>(b, m - 12, 4);
+			},
+			false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<uint8_t> bytes = good;
+		c.damage(bytes, header, materials);
+		L_Terrain loaded;
+		EXPECT_FALSE(LoadBytes(loaded, bytes));
+		EXPECT_FALSE(loaded.IsCreated());
+		EXPECT_EQ(loaded.GetMaterialCount(), 0u);
+		EXPECT_EQ(std::string(GetTerrainReadError()), c.versionMessage ? "Invalid version in L_Terrain::Load()" : "");
+	}
+
+	// Every truncation fails; the whole section still loads after them.
+	for (size_t size = 0; size < good.size(); ++size)
+	{
+		L_Terrain loaded;
+		ASSERT_FALSE(LoadBytes(loaded, std::vector<uint8_t>(good.begin(), good.begin() + long(size)))) << size;
+		ASSERT_FALSE(loaded.IsCreated()) << size;
+	}
+	L_Terrain loaded;
+	EXPECT_TRUE(LoadBytes(loaded, good));
+}
