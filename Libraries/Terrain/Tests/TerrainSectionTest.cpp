@@ -1,5 +1,6 @@
 // The terrain section: a save loads into the same terrain and saves to the same bytes, and a
 // damaged, truncated or hostile section fails cleanly and leaves the terrain empty.
+#include "L_BitArray.h"
 #include "L_CompressedBlock.h"
 #include "L_File.h"
 #include "L_Material.h"
@@ -43,6 +44,96 @@ T Peek(const std::vector<uint8_t>& bytes, size_t offset)
 	T value;
 	std::memcpy(&value, bytes.data() + offset, sizeof value);
 	return value;
+}
+
+// A sub-record as its writer writes it.
+template <typename Write>
+std::vector<uint8_t> Record(Write write)
+{
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!file.CreateMemory() || !write(file) || !file.GetMemoryBlock(data, size))
+		return {};
+	return std::vector<uint8_t>(data, data + size);
+}
+
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
+{
+	out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+template <typename T>
+void AppendValue(std::vector<uint8_t>& out, T value)
+{
+	const uint8_t* at = reinterpret_cast<const uint8_t*>(&value);
+	out.insert(out.end(), at, at + sizeof value);
+}
+
+// The older sections of a terrain built in the fixed layout (direct layers of 4, 64 and 4
+// cells, the two 2-component sets), made from its version-104 section: 103 lacks the paletted
+// byte; 100 to 102 carry the legacy layer block instead of fields 10 to 15, three dropped
+// words after the patch sizes and slot 0's material alone; 101 and 100 lack the shadow
+// colour; 101 has the legacy block of bit arrays after the vertices.
+std::vector<uint8_t> OlderSection(L_Terrain& t, const std::vector<uint8_t>& section, uint32_t version)
+{
+	const size_t header = 4 + 12 + 16 + 5 + 4 + 4;
+	uint32_t packed;
+	std::memcpy(&packed, section.data() + header, 4);
+	const size_t paletteByte = header + 12 + packed;
+	std::vector<uint8_t> out(section.begin(), section.begin() + long(paletteByte));
+	std::memcpy(out.data(), &version, 4);
+	if (version == 103)
+	{
+		out.insert(out.end(), section.begin() + long(paletteByte) + 1, section.end());
+		return out;
+	}
+	if (version <= 101)
+		out.erase(out.begin() + long(header) - 4, out.begin() + long(header));
+	if (version == 101)
+	{
+		AppendValue<uint32_t>(out, 1);
+		AppendValue<uint32_t>(out, 7);
+		AppendValue<uint32_t>(out, 8);
+		out.push_back(9);
+		L_BitArray bits;
+		bits.Resize(19);
+		bits.Set(3, true);
+		Append(out, Record([&](L_File& file)
+						{ return bits.WriteToFile(file); }));
+		for (uint32_t word : {1u, 2u, 3u})
+			AppendValue<uint32_t>(out, word);
+	}
+	// Records 0, 1 and 3 are layers 0, 1 and 2; record 2 is dropped.
+	const uint32_t layerOf[4] = {0, 1, 0, 2}, cells[4] = {4, 64, 4, 4};
+	AppendValue<uint32_t>(out, 4);
+	AppendValue<uint32_t>(out, 0);
+	for (uint32_t r = 0; r < 4; ++r)
+	{
+		const uint32_t recordVersion = version == 100 ? 100 : 101, components = 2, c = cells[r];
+		AppendValue(out, recordVersion);
+		AppendValue(out, components);
+		AppendValue(out, c);
+		AppendValue(out, c);
+		out.push_back(0);
+		if (recordVersion > 100)
+			out.push_back(1);
+		const uint32_t across = (t.GetCellColumns() + c - 1) / c, down = (t.GetCellRows() + c - 1) / c;
+		for (uint32_t row = 0; row < down; ++row)
+			for (uint32_t column = 0; column < across; ++column)
+				AppendValue<int32_t>(out, r == 2 ? 99 : t.GetLayerTexture(layerOf[r], column * c, row * c));
+		for (uint32_t n = 0; n < (c + 1) * (c + 1) * components; ++n)
+			AppendValue<float>(out, 0.5f);
+	}
+	Append(out, Record([&](L_File& file)
+					{ return t.GetTileTable().WriteToFile(file); }));
+	Append(out, Record([&](L_File& file)
+					{ return t.GetValueGrid().WriteToFile(file); }));
+	for (uint32_t word : {t.GetPatchWidth(), t.GetPatchHeight(), t.GetTileSize(), t.GetTileSize(), 0u, 0u, 0u})
+		AppendValue(out, word);
+	Append(out, Record([&](L_File& file)
+					{ return L_MaterialManager::GetMaterial(t.GetMaterial(0))->WriteToFile(file); }));
+	return out;
 }
 
 size_t MaterialFileSize()
@@ -240,4 +331,41 @@ TEST_F(TerrainSectionTest, DamagedSectionsFailAndLeaveTheTerrainEmpty)
 	}
 	L_Terrain loaded;
 	EXPECT_TRUE(LoadBytes(loaded, good));
+}
+
+TEST_F(TerrainSectionTest, OlderVersionsLoadIntoTheirLayout)
+{
+	BuildRich(false);
+	L_Terrain& t = Terrain();
+	t.SetLayerTexture(2, 12, 20, 23);
+	const std::vector<uint8_t> section = Saved(t);
+	ASSERT_FALSE(section.empty());
+	for (uint32_t version : {100u, 101u, 102u, 103u})
+	{
+		SCOPED_TRACE(version);
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, OlderSection(t, section, version)));
+		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+			ASSERT_EQ(loaded.GetVertex(n)->height, t.GetVertex(n)->height);
+		ASSERT_EQ(loaded.GetLayerCount(), 3u);
+		for (uint32_t layer = 0; layer < 3; ++layer)
+			for (uint32_t y = 0; y < 32; y += 4)
+				for (uint32_t x = 0; x < 32; x += 4)
+					ASSERT_EQ(loaded.GetLayerTexture(layer, x, y), t.GetLayerTexture(layer, x, y)) << layer << " " << x << " " << y;
+		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 4), 'C');
+		EXPECT_EQ(loaded.GetCoordinateSetCount(), 2u);
+		EXPECT_EQ(loaded.GetCoordinateSet(1).GetRepeatWidth(), 64u);
+		EXPECT_EQ(loaded.GetMaterialCount(), 1u);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageLayer[1], 1);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageSet[1], 1);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->diffuse.r, 0.5f);
+		EXPECT_EQ(loaded.GetShadowColor().value, version >= 102 ? 0xFF204060u : L_Color(L_Color::DarkGrey).value);
+		// Version 103 keeps its own sets (offsets included) and slots: it saves as the original.
+		EXPECT_EQ(loaded.GetCoordinateSet(1).HasOffsets(), version == 103);
+		if (version == 103)
+		{
+			EXPECT_TRUE(Saved(loaded) == section);
+		}
+	}
 }
