@@ -1,5 +1,8 @@
 // TerrainWriter set <out.ter> [version]: writes the sample terrain set (version 1 to 4, 4 by
-// default). TerrainWriter seeds <folder>: writes the seed inputs of the terrain fuzz target.
+// default). TerrainWriter seeds <folder>: writes the seed inputs of the terrain fuzz target,
+// the terrain sections among them (on a headless rasterizer).
+#include "L_Rasterizer.h"
+#include "L_Startup.h"
 #include "TerrainFuzzSeeds.h"
 #include "TerrainWriters.h"
 
@@ -40,12 +43,20 @@ int main(int argc, char** argv)
 	}
 	if (argc >= 3 && std::strcmp(argv[1], "seeds") == 0)
 	{
+		// The terrain sections need materials: a headless rasterizer.
+		EngineStartup();
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		static int window = 0;
+		const bool started = L_Rasterizer::Init(settings, &window);
 		for (const TerrainWriters::FuzzSeed& seed : TerrainWriters::TerrainFuzzSeeds())
 			if (!WriteBytes(std::string(argv[2]) + "/" + seed.name, seed.bytes))
 			{
 				std::fprintf(stderr, "TerrainWriter: cannot write into %s\n", argv[2]);
 				return 1;
 			}
+		if (started)
+			L_Rasterizer::Kill();
 		return 0;
 	}
 	std::fprintf(stderr, "usage: TerrainWriter set <out.ter> [version] | TerrainWriter seeds <folder>\n");

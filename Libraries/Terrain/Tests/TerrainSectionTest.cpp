@@ -369,3 +369,19 @@ TEST_F(TerrainSectionTest, OlderVersionsLoadIntoTheirLayout)
 		}
 	}
 }
+
+TEST_F(TerrainSectionTest, TheSampleSectionsLoad)
+{
+	for (uint32_t sample = 0; sample < TerrainWriters::SampleTerrainCount; ++sample)
+	{
+		SCOPED_TRACE(sample);
+		L_File file;
+		const uint8_t* data = nullptr;
+		uint64_t size = 0;
+		ASSERT_TRUE(file.CreateMemory() && TerrainWriters::WriteSampleTerrainSection(file, sample) && file.GetMemoryBlock(data, size));
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, std::vector<uint8_t>(data, data + size)));
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
+		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 0), 'B');
+	}
+}
