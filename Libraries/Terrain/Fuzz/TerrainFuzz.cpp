@@ -104,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 					__builtin_trap();
 		return 0;
 	}
+	// The set archive holds no earlier input: a section naming a set finds it empty.
+	g_archive.Set(nullptr, 0);
 	L_File file;
 	if (!file.OpenMemory(data + 1, size - 1, false))
 		return 0;
