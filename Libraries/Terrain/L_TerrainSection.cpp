@@ -4,12 +4,12 @@
 // stages and then its material as a "MATL" file. The reader checks every value a later step
 // relies on, and every count against the bytes left, before it allocates.
 #include "L_BitArray.h"
-#include "L_CompressedBlock.h"
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "L_TerrainBlockIo.h"
 #include "L_TerrainGridIndex.h"
 #include "L_TerrainReadError.h"
 
@@ -28,18 +28,13 @@ constexpr uint64_t SmallestSetRecord = 21;
 template <typename T>
 bool Put(L_File& file, const T& value)
 {
-	return file.Write(&value, sizeof value, 1);
+	return PutSectionValue(file, value);
 }
 
 template <typename T>
 bool Get(L_File& file, T& value)
 {
-	return file.Read(&value, sizeof value, 1);
-}
-
-bool IsPositiveFinite(float v)
-{
-	return v > 0.0f && std::isfinite(v);
+	return GetSectionValue(file, value);
 }
 }
 
@@ -56,7 +51,6 @@ bool L_Terrain::Save(L_File& file)
 	const uint32_t count = uint32_t(m_vertices.size());
 	const uint32_t bytes = count * VertexRecordSize;
 	std::unique_ptr<uint8_t[]> raw(new uint8_t[bytes]);
-	std::unique_ptr<uint8_t[]> packed(new uint8_t[bytes]);
 	for (uint32_t n = 0; n < count; ++n)
 	{
 		const L_TerrainVertex& v = m_vertices[n];
@@ -67,9 +61,7 @@ bool L_Terrain::Save(L_File& file)
 		std::memcpy(record + 12, &v.shade, 4);
 		std::memcpy(record + 16, &v.water, 4);
 	}
-	L_BlockHeader header;
-	const uint32_t packedSize = CompressBlock(bytes, packed.get(), bytes, raw.get(), &header);
-	if (packedSize == 0 || !Put(file, header) || !file.Write(packed.get(), 1, packedSize))
+	if (!WriteSectionBlock(file, raw.get(), bytes))
 		return false;
 
 	const uint8_t paletted = m_paletted ? 1 : 0;
@@ -181,21 +173,9 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 
 bool L_Terrain::ReadVertexBlock(L_File& file)
 {
-	L_BlockHeader header;
-	if (!Get(file, header))
-		return false;
-	// Exactly the grid's vertex records, from a packed stream that can hold them and is in the
-	// file; DecompressBlock checks the CRC.
 	const uint64_t count = uint64_t(m_extent.columns + 1) * (m_extent.rows + 1);
-	uint64_t remaining = 0;
-	if (header.unpackedSize != count * VertexRecordSize || header.packedSize == 0 || header.packedSize > header.unpackedSize ||
-		header.unpackedSize > MaxUnpackedSize(header.packedSize) || !file.GetRemaining(remaining) || header.packedSize > remaining)
-		return false;
-	std::unique_ptr<uint8_t[]> packed(new uint8_t[header.packedSize]);
-	if (!file.Read(packed.get(), 1, header.packedSize))
-		return false;
-	std::unique_ptr<uint8_t[]> raw(new uint8_t[header.unpackedSize]);
-	if (DecompressBlock(packed.get(), header.packedSize, raw.get(), header.unpackedSize, header) != header.unpackedSize)
+	std::unique_ptr<uint8_t[]> raw = ReadSectionBlock(file, count * VertexRecordSize);
+	if (raw == nullptr)
 		return false;
 	m_vertices.assign(size_t(count), L_TerrainVertex());
 	for (size_t n = 0; n < count; ++n)
