@@ -8,7 +8,7 @@
 // Rebuild: a 32 x 32 brush's cells and vertices through RebuildCellGeometry, against a plain
 // loop computing the same planes and normals over the same records, and against a full
 // BuildCellPlanes.
-#include "L_MaterialManager.h"
+#include "L_Rasterizer.h"
 #include "L_Startup.h"
 #include "L_Terrain.h"
 #include "L_TriangleTests.h"
@@ -34,7 +34,12 @@ L_Terrain& TheTerrain()
 	static L_Terrain* terrain = []
 	{
 		EngineStartup();
-		L_MaterialManager::Init();
+		// A headless rasterizer: the terrain's materials and draw buffers need one.
+		static int window = 0;
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		if (!L_Rasterizer::Init(settings, &window))
+			std::abort();
 		TerrainWriters::TerrainBuild build;
 		build.columns = build.rows = Side;
 		build.shape = TerrainWriters::TerrainShape::Noise;

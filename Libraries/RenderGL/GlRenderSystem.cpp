@@ -111,6 +111,9 @@ HRESULT GlRenderSystem::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS
 	*caps = D3DCAPS9{};
 	caps->DeviceType = type;
 	caps->DevCaps = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+	// Every stream is bound at its own offset, so the terrain keeps its geometry in per-patch
+	// streams.
+	caps->DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
 	caps->RasterCaps = D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE;
 	caps->TextureCaps = D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
 	GLint maxSize = 4096;

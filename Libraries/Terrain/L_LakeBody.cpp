@@ -6,6 +6,7 @@
 #include "L_File.h"
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
+#include "L_TerrainBlockIo.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 
@@ -17,22 +18,16 @@ namespace
 {
 constexpr uint32_t VertexRecordSize = 20;
 
-// One item of a record, written or read whole.
 template <typename T>
 bool Put(L_File& file, const T& value)
 {
-	return file.Write(&value, sizeof value, 1);
+	return PutSectionValue(file, value);
 }
 
 template <typename T>
 bool Get(L_File& file, T& value)
 {
-	return file.Read(&value, sizeof value, 1);
-}
-
-bool IsPositiveFinite(float v)
-{
-	return v > 0.0f && std::isfinite(v);
+	return GetSectionValue(file, value);
 }
 
 // The record's bytes from the count on must be in the file: count x the smallest record.
@@ -54,7 +49,6 @@ bool L_Lake::Save(L_File& file)
 	const uint32_t count = vertexColumns * vertexRows;
 	const uint32_t bytes = count * VertexRecordSize;
 	std::unique_ptr<uint8_t[]> raw(new uint8_t[bytes]);
-	std::unique_ptr<uint8_t[]> packed(new uint8_t[bytes]);
 	for (uint32_t n = 0; n < count; ++n)
 	{
 		const L_LakeVertex& v = vertices[n];
@@ -65,16 +59,11 @@ bool L_Lake::Save(L_File& file)
 		std::memcpy(record + 12, &v.flags, 4);
 		std::memcpy(record + 16, &v.extra, 4);
 	}
-	L_BlockHeader header;
-	const uint32_t packedSize = CompressBlock(bytes, packed.get(), bytes, raw.get(), &header);
-	if (packedSize == 0)
-		return false;
-
 	if (!Put(file, BodyVersion) || !Put(file, spacing) || !Put(file, inverseSpacing) || !Put(file, extentX) ||
 		!Put(file, extentY) || !Put(file, cellsX) || !Put(file, cellsY) || !Put(file, vertexColumns) || !Put(file, vertexRows) ||
 		!Put(file, originX) || !Put(file, originY) || !Put(file, waterHeight) || !Put(file, scale))
 		return false;
-	if (!Put(file, header) || !file.Write(packed.get(), 1, packedSize))
+	if (!WriteSectionBlock(file, raw.get(), bytes))
 		return false;
 
 	if (!Put(file, layerCount) || !Put(file, perTileLayerCount))
@@ -186,20 +175,9 @@ bool L_Lake::ReadGrid(L_File& file)
 
 bool L_Lake::ReadVertexBlock(L_File& file)
 {
-	L_BlockHeader header;
-	if (!Get(file, header))
-		return false;
-	// Exactly the grid's vertex records, from a stream that can hold them, all in the file.
 	const uint64_t count = uint64_t(vertexColumns) * vertexRows;
-	uint64_t remaining = 0;
-	if (header.unpackedSize != count * VertexRecordSize || header.packedSize == 0 || header.packedSize > header.unpackedSize ||
-		header.unpackedSize > MaxUnpackedSize(header.packedSize) || !file.GetRemaining(remaining) || header.packedSize > remaining)
-		return false;
-	std::unique_ptr<uint8_t[]> packed(new uint8_t[header.packedSize]);
-	if (!file.Read(packed.get(), 1, header.packedSize))
-		return false;
-	std::unique_ptr<uint8_t[]> raw(new uint8_t[header.unpackedSize]);
-	if (DecompressBlock(packed.get(), header.packedSize, raw.get(), header.unpackedSize, header) != header.unpackedSize)
+	std::unique_ptr<uint8_t[]> raw = ReadSectionBlock(file, count * VertexRecordSize);
+	if (raw == nullptr)
 		return false;
 	vertices = new L_LakeVertex[count];
 	for (uint64_t n = 0; n < count; ++n)

@@ -10,7 +10,6 @@ namespace
 {
 constexpr float TerrainFloatMax = 3.4028235e38f;
 constexpr float ShadeStep = 0.015873017f; // 1 / 63
-constexpr uint32_t StreamOffsetCap = 0x1; // D3DDEVCAPS2_STREAMOFFSET
 
 bool IsSetExtent(float value)
 {
@@ -37,7 +36,7 @@ L_Terrain::~L_Terrain()
 bool L_Terrain::Create(const L_TerrainDesc& desc)
 {
 	Kill();
-	m_patchedMode = (L_Rasterizer::GetCaps().DevCaps2 & StreamOffsetCap) != 0;
+	m_patchedMode = (L_Rasterizer::GetCaps().DevCaps2 & D3DDEVCAPS2_STREAMOFFSET) != 0;
 
 	if (!IsSetExtent(desc.spacing) || !IsSetExtent(desc.width) || !IsSetExtent(desc.height))
 		return false;
@@ -105,12 +104,9 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	m_patchWidth = uint32_t(desc.patchWidth);
 	m_patchHeight = uint32_t(desc.patchHeight);
 	ComputeTileGeometry();
-	if (m_tileSize == 0 || m_patchWidth != m_patchHeight || m_patchWidth % m_tileSize != 0 ||
-		m_patchWidth / m_tileSize < 2 || !IsPowerOfTwo(m_patchWidth / m_tileSize) || columns % m_tileSize != 0 ||
-		rows % m_tileSize != 0 || m_verticesPerPatch > MaxPatchVertices)
+	if (!CheckSizes())
 		return false;
 	m_quadtree.Create(this, m_patchWidth, m_patchHeight);
-	InvalidateAllPatches();
 
 	for (uint32_t slot = 0; slot < TerrainMaterialSlotCount; ++slot)
 	{
@@ -122,6 +118,10 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	m_materialSlots[0].stageLayer[0] = -1;
 	m_materialSlots[0].stageSet[0] = -1;
 	m_materialCount = 1;
+	// The tiles read their stage textures for the slots now in use.
+	InvalidateAllPatches();
+	if (!CreateRenderData())
+		return false;
 
 	m_tileSetName.Copy(desc.tileSetName);
 	m_tileSetNumber = desc.tileSetNumber;
@@ -129,8 +129,20 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	return true;
 }
 
+bool L_Terrain::CheckSizes() const
+{
+	return m_tileSize != 0 && m_patchWidth == m_patchHeight && m_patchWidth % m_tileSize == 0 && m_patchWidth / m_tileSize >= 2 &&
+		IsPowerOfTwo(m_patchWidth / m_tileSize) && m_extent.columns % m_tileSize == 0 && m_extent.rows % m_tileSize == 0 &&
+		m_verticesPerPatch <= MaxPatchVertices;
+}
+
 void L_Terrain::Kill()
 {
+	ReleaseDrawBuffers();
+	for (int32_t& set : m_vertexSets)
+		set = -1;
+	m_distinctSetCount = 0;
+	m_positionFVF = m_texCoordFVF = m_batchFVF = 0;
 	for (L_TerrainMaterialSlot& slot : m_materialSlots)
 	{
 		if (slot.material != nullptr)

@@ -22,13 +22,40 @@
 #include "L_TerrainValueGrid.h"
 #include "L_TerrainVertex.h"
 #include "L_ValueList.h"
+#include "L_VertexFormat.h"
 
 #include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class L_File;
 class L_Frustum;
+class L_TerrainTile;
+
+// Where one tile's vertices go: the position-and-normal stream, the two colour streams and the
+// texture-coordinate stream, each with its own stride (one interleaved buffer in the batched
+// mode, four streams in the patched mode).
+struct L_TerrainTileStreams
+{
+	uint8_t* position = nullptr;
+	uint32_t positionStride = 0;
+	uint32_t normalOffset = 12;
+	uint8_t* diffuse = nullptr;
+	uint32_t diffuseStride = 4;
+	uint8_t* specular = nullptr;
+	uint32_t specularStride = 4;
+	uint8_t* texCoords = nullptr; // null: no coordinates written
+	const L_VertexFormat* texCoordFormat = nullptr; // stride and set offsets of texCoords
+};
+
+// One draw of the batched mode: tiles with the textures of its first tile.
+struct L_TerrainBatch
+{
+	uint32_t firstIndex = 0;
+	uint32_t triangleCount = 0;
+	const L_TerrainTile* head = nullptr;
+};
 
 // An entry of the terrain's tile set: what a tile-type letter stands for.
 struct L_TerrainTileSetEntry
@@ -47,6 +74,10 @@ public:
 	static constexpr uint32_t MaxPatchVertices = 65536;
 	static constexpr uint32_t MaxCoordinateSets = 16;
 	static constexpr uint32_t TileSetTypes = 256;
+	static constexpr uint32_t BatchCount = 100;
+	static constexpr uint32_t MaxTexCoordSets = 8; // the vertex formats carry no more
+	// Load's limits: the section version it writes and the versions it reads.
+	static constexpr uint32_t SectionVersion = 104;
 
 	// Life cycle.
 	L_Terrain();
@@ -169,6 +200,41 @@ public:
 	void SetMaterialStageLayer(uint32_t slot, uint32_t stage, int32_t layer);
 	void SetMaterialStageCoordinateSet(uint32_t slot, uint32_t stage, int32_t set);
 
+	// Drawing. CreateRenderData builds the formats and buffers for the current slots;
+	// ReleaseRenderData rebuilds them and the tiles' textures after a change of slots.
+	HLMATERIAL GetMaterial(uint32_t n) const { return GetTextureCoordinateSet(n); }
+	void BuildVertexFormats();
+	bool CreateRenderData();
+	bool ReleaseRenderData();
+	void Render();
+	void RefillPatches(L_PointerList& patches);
+	void RefreshPatchColors();
+	void RefreshVisibleSpecular();
+	uint32_t GetPositionFVF() const { return m_positionFVF; }
+	uint32_t GetTexCoordFVF() const { return m_texCoordFVF; }
+	uint32_t GetBatchFVF() const { return m_batchFVF; }
+	uint32_t GetDistinctSetCount() const { return m_distinctSetCount; }
+	int32_t GetVertexCoordinateSet(uint32_t slot) const { return m_vertexSets[slot]; }
+	const L_VertexFormat& GetPositionFormat() const { return m_positionFormat; }
+	const L_VertexFormat& GetTexCoordFormat() const { return m_texCoordFormat; }
+	const L_VertexFormat& GetBatchFormat() const { return m_batchFormat; }
+	HLVERTEXDECLARATION GetDeclaration() const { return m_declaration; }
+	HLVERTEXBUFFER GetBatchVertexBuffer() const { return m_batchVertices; }
+	HLINDEXBUFFER GetBatchIndexBuffer() const { return m_batchIndices; }
+	// Writes one tile's vertices from buffer vertex base on and the indices of its cells that
+	// are not holes; returns the index count.
+	uint32_t WriteTile(const L_TerrainTile& tile, const L_TerrainTileStreams& out, uint32_t base, uint16_t* indices) const;
+	// The colour streams of a tile alone (the patched mode's colour refreshes).
+	void WriteTileDiffuse(const L_TerrainTile& tile, uint32_t* out) const;
+	void WriteTileSpecular(const L_TerrainTile& tile, uint32_t* out) const;
+	uint32_t ShadedDiffuse(uint32_t n) const;
+
+	// The terrain section of the world file: Save writes the newest version, Load reads every
+	// version and leaves the terrain empty when it fails (GetTerrainReadError says why, for an
+	// unknown version).
+	bool Save(L_File& file);
+	bool Load(L_File& file);
+
 	// Patches and tiles.
 	void ComputeTileGeometry();
 	uint32_t GetTileSize() const { return m_tileSize; }
@@ -212,6 +278,18 @@ private:
 	bool TestCell(uint32_t c, uint32_t r, const L_Box& segment, bool byRows, float dx, float dy, L_Vector& hit, L_Vector* normal) const;
 	void RefreshTileAt(uint32_t x, uint32_t y) { m_quadtree.RefreshTileAt(x, y); }
 	void FreeTileSetEntries();
+	void ReleaseDrawBuffers();
+	void ApplySlotTextures(uint32_t slot, const L_TerrainTile& tile, bool single) const;
+	L_PointerListNode* FillBatches(L_PointerListNode* node, uint8_t* vertexData, uint16_t* indexData);
+	void RenderPatched();
+	void RenderBatched();
+	bool LoadSection(L_File& file, uint32_t version);
+	bool ReadVertexBlock(L_File& file);
+	bool ReadLayersAndSets(L_File& file, uint32_t version);
+	bool ReadLegacyLayers(L_File& file, uint32_t version);
+	bool ReadSlots(L_File& file, uint32_t version);
+	bool ReadMaterial(L_File& file, HLMATERIAL handle);
+	bool CheckSizes() const;
 
 	L_PointerList m_visibleTiles;
 	L_PointerList m_visiblePatches;
@@ -248,6 +326,17 @@ private:
 
 	L_TerrainMaterialSlot m_materialSlots[TerrainMaterialSlotCount];
 	uint32_t m_materialCount = 0;
+
+	// Render data.
+	int32_t m_vertexSets[MaxCoordinateSets];
+	uint32_t m_distinctSetCount = 0;
+	uint32_t m_positionFVF = 0, m_texCoordFVF = 0, m_batchFVF = 0;
+	L_VertexFormat m_batchFormat, m_positionFormat, m_texCoordFormat;
+	HLVERTEXDECLARATION m_declaration = nullptr;
+	HLVERTEXBUFFER m_batchVertices = nullptr;
+	HLINDEXBUFFER m_batchIndices = nullptr;
+	L_TerrainBatch m_batches[BatchCount];
+	uint32_t m_batchCount = 0;
 
 	std::vector<L_TerrainVertex> m_vertices;
 	L_Color m_shadeTable[TerrainShadowLevels];

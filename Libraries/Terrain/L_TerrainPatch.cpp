@@ -46,6 +46,7 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 
 void L_TerrainPatch::Kill()
 {
+	ReleaseBuffers();
 	for (uint32_t i = 0; i < m_tileCount; ++i)
 		m_tiles[i].Kill();
 	m_tiles.reset();

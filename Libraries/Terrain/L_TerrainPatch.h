@@ -4,6 +4,7 @@
 #pragma once
 
 #include "L_PointerList.h"
+#include "L_Rasterizer.h"
 #include "L_ResourcePool.h"
 #include "L_TerrainTile.h"
 #include "L_TerrainTreeNode.h"
@@ -51,6 +52,15 @@ public:
 	float GetHighestHeight() const { return m_highest; }
 	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }
 
+	// The patched drawing mode's streams: created empty and filled, refilled after edits.
+	void CreateBuffers();
+	void ReleaseBuffers();
+	bool FillBuffers(); // false when a buffer is missing or cannot be locked
+	bool RefreshDiffuse();
+	bool RefreshSpecular();
+	void GetStreams(HLVERTEXDECLARATION declaration, L_StreamSet& streams) const;
+	HLINDEXBUFFER GetIndexBuffer() const { return m_indexBuffer; }
+
 private:
 	bool ComputeNodeBounds(uint32_t node);
 	void ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius);
@@ -73,4 +83,7 @@ private:
 	float m_radius = 0.0f;
 	float m_lowest = 3.4028235e38f, m_highest = -3.4028235e38f;
 	L_PointerList m_visibleTiles;
+	HLVERTEXBUFFER m_positionBuffer = nullptr, m_texCoordBuffer = nullptr;
+	HLVERTEXBUFFER m_diffuseBuffer = nullptr, m_specularBuffer = nullptr;
+	HLINDEXBUFFER m_indexBuffer = nullptr;
 };

@@ -36,6 +36,11 @@ public:
 	void SetVertexSlot(uint32_t slot) { m_vertexSlot = slot; }
 	float GetOffsetU(uint32_t repeat) const { return m_uOffsets[repeat]; }
 	float GetOffsetV(uint32_t repeat) const { return m_vOffsets[repeat]; }
+	void SetOffsets(uint32_t repeat, float u, float v)
+	{
+		m_uOffsets[repeat] = u;
+		m_vOffsets[repeat] = v;
+	}
 
 private:
 	uint32_t m_repeatWidth = 0, m_repeatHeight = 0;

@@ -8,6 +8,8 @@
 #include "L_TerrainReadError.h"
 #include "L_TerrainTile.h"
 
+#include <algorithm>
+
 // Texture layers.
 
 HLTEXTURE L_Terrain::SampleTextureMap(uint32_t n, uint32_t x, uint32_t y) const
@@ -182,7 +184,8 @@ void L_Terrain::ComputeTileGeometry()
 	m_batchVertexCapacity = m_batchIndexCapacity = 0;
 	if (!m_patchedMode)
 	{
-		const uint32_t tilesPerBatch = 1200 / m_verticesPerTile;
+		// At least one tile, however large, so the buffers are never empty.
+		const uint32_t tilesPerBatch = std::max(1u, 1200 / m_verticesPerTile);
 		m_batchVertexCapacity = m_verticesPerTile * tilesPerBatch;
 		m_batchIndexCapacity = m_indicesPerTile * tilesPerBatch;
 	}

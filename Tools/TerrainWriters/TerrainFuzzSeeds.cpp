@@ -1,6 +1,7 @@
 #include "TerrainFuzzSeeds.h"
 
 #include "L_File.h"
+#include "L_Rasterizer.h"
 #include "L_TerrainTextureCoordinateSet.h"
 #include "L_TerrainTextureLayer.h"
 #include "L_TerrainTexturePalette.h"
@@ -101,6 +102,12 @@ std::vector<FuzzSeed> TerrainFuzzSeeds()
 	grid.Create(extent, 4, 4);
 	seeds.push_back(Record("value-grid", FuzzValueGrid, [&](L_File& file)
 		{ return grid.WriteToFile(file); }));
+
+	if (L_Rasterizer::IsReady())
+		for (uint32_t sample = 0; sample < SampleTerrainCount; ++sample)
+			if (sample != 1) // the hills are large for a seed
+				seeds.push_back(Record(("section-" + std::to_string(sample)).c_str(), FuzzTerrainSection, [&](L_File& file)
+					{ return WriteSampleTerrainSection(file, sample); }));
 	return seeds;
 }
 }

@@ -19,6 +19,7 @@ enum TerrainFuzzRecord : uint8_t
 	FuzzCoordinateSet,
 	FuzzTileTable,
 	FuzzValueGrid,
+	FuzzTerrainSection, // a whole terrain section read by L_Terrain::Load (needs a rasterizer)
 	FuzzRecordKinds,
 };
 
@@ -32,6 +33,7 @@ struct FuzzSeed
 };
 
 // The terrain set in every version and each sub-record as its writer writes it (direct
-// layers also in the two older versions).
+// layers also in the two older versions); with a started rasterizer also the sample terrain
+// sections.
 std::vector<FuzzSeed> TerrainFuzzSeeds();
 }

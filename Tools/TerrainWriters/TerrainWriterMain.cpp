@@ -1,6 +1,8 @@
 // TerrainWriter set <out.ter> [version]: writes the sample terrain set (version 1 to 4, 4 by
-// default). TerrainWriter seeds <folder>: writes the seed inputs of the terrain fuzz target.
+// default). TerrainWriter seeds <folder>: writes the seed inputs of the terrain fuzz target,
+// the terrain sections among them (on a headless rasterizer).
 #include "L_Path.h"
+#include "L_Rasterizer.h"
 #include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "TerrainFuzzSeeds.h"
@@ -38,10 +40,17 @@ int main(int argc, char** argv)
 	}
 	if (argc == 3 && std::strcmp(argv[1], "seeds") == 0)
 	{
+		// The terrain sections need materials: a headless rasterizer.
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		static int window = 0;
+		const bool started = L_Rasterizer::Init(settings, &window);
+		bool written = true;
 		for (const TerrainWriters::FuzzSeed& seed : TerrainWriters::TerrainFuzzSeeds())
-			if (!Save(std::string(argv[2]) + "/" + seed.name, seed.bytes))
-				return ExitFailed;
-		return 0;
+			written = written && Save(std::string(argv[2]) + "/" + seed.name, seed.bytes);
+		if (started)
+			L_Rasterizer::Kill();
+		return written ? 0 : ExitFailed;
 	}
 	std::fprintf(stderr, "usage: TerrainWriter set <out.ter> [version] | TerrainWriter seeds <folder>\n");
 	return ExitBadArguments;

@@ -229,4 +229,55 @@ bool ApplyTerrainField(const TerrainField& field, const L_TerrainDesc& desc, L_T
 	terrain.GetQuadtree().UpdateBounds();
 	return true;
 }
+
+bool WriteTerrainSection(L_File& file, const TerrainBuild& build)
+{
+	TerrainField field;
+	if (!BuildTerrainField(build, field))
+		return false;
+	L_Terrain terrain;
+	if (!ApplyTerrainField(field, TerrainDescFor(field), terrain))
+		return false;
+	// Slot 0 shows the first two layers through the two sets, as the editor sets it up.
+	terrain.SetMaterialStageCount(0, 2);
+	for (uint32_t stage = 0; stage < 2; ++stage)
+	{
+		terrain.SetMaterialStageLayer(0, stage, int32_t(stage));
+		terrain.SetMaterialStageCoordinateSet(0, stage, int32_t(stage));
+	}
+	for (uint32_t y = 0; y < build.rows; y += 8)
+		for (uint32_t x = 0; x < build.columns; x += 8)
+		{
+			terrain.SetLayerTexture(0, x, y, int32_t((x + y) / 8 % 3));
+			terrain.SetTileType(x, y, uint8_t('A' + (x / 8) % 3));
+		}
+	return terrain.ReleaseRenderData() && terrain.Save(file);
+}
+
+bool WriteSampleTerrainSection(L_File& file, uint32_t sample)
+{
+	TerrainBuild build;
+	switch (sample)
+	{
+	case 0:
+		build.columns = build.rows = 32;
+		return WriteTerrainSection(file, build);
+	case 1:
+		build.shape = TerrainShape::Noise;
+		build.amplitude = 12.0f;
+		build.seed = 11;
+		build.holeOneIn = 40;
+		build.shadows = true;
+		build.lakeId = 1;
+		build.waterLevel = 3.0f;
+		return WriteTerrainSection(file, build);
+	case 2:
+		build.columns = build.rows = 16;
+		build.spacing = 4.0f;
+		build.shape = TerrainShape::Bowl;
+		return WriteTerrainSection(file, build);
+	default:
+		return false;
+	}
+}
 }

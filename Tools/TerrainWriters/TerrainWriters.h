@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class L_File;
 class L_Terrain;
 
 namespace TerrainWriters
@@ -79,4 +80,13 @@ L_TerrainDesc TerrainDescFor(const TerrainField& field);
 // Creates the terrain from the description, stores the field's vertices and rebuilds planes,
 // normals and bounds.
 bool ApplyTerrainField(const TerrainField& field, const L_TerrainDesc& desc, L_Terrain& terrain);
+
+// The terrain section of a world file (the newest version, through L_Terrain::Save) of the
+// build in the editor's layout, with a few painted layer cells and tile types. Needs a started
+// rasterizer (the terrain's materials).
+bool WriteTerrainSection(L_File& file, const TerrainBuild& build);
+// The sample worlds' terrains: 0 a flat 32 x 32 ground, 1 64 x 64 noise hills with holes,
+// shadows and a lake, 2 a 16 x 16 bowl of spacing 4.
+constexpr uint32_t SampleTerrainCount = 3;
+bool WriteSampleTerrainSection(L_File& file, uint32_t sample);
 }

@@ -1,14 +1,18 @@
 // Reads arbitrary bytes with the terrain's record readers: the first byte names the reader
 // (the terrain-set file through an archive, or one of the sub-records over a 16 x 16 grid),
-// the rest is the record. Nothing may read or write outside its buffers, no count may make a
+// the rest is the record; whole terrain sections are read with a headless rasterizer. Nothing may read or write outside its buffers, no count may make a
 // large allocation, and a damaged record only fails.
 #include "L_File.h"
+#include "L_Frustum.h"
+#include "L_Rasterizer.h"
+#include "L_Startup.h"
 #include "L_String.h"
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
 #include "MessagePresenter.h"
 #include "TerrainFuzzSeeds.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -72,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static bool started = false;
 	if (!started)
 	{
+		EngineStartup();
 		SetMessagePresenter(Quiet);
+		// Terrain sections need materials and buffers: a headless rasterizer.
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		static int window = 0;
+		if (!L_Rasterizer::Init(settings, &window))
+			std::abort();
 		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
 		archives[L_TerrainManager::ArchiveCount - 1] = &g_archive;
 		L_TerrainManager::Init(archives);
@@ -93,12 +104,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 					__builtin_trap();
 		return 0;
 	}
+	// The set archive holds no earlier input: a section naming a set finds it empty.
+	g_archive.Set(nullptr, 0);
 	L_File file;
 	if (!file.OpenMemory(data + 1, size - 1, false))
 		return 0;
 	L_TerrainTexturePalette palette;
 	switch (data[0] % FuzzRecordKinds)
 	{
+	case FuzzTerrainSection:
+	{
+		// A section that loads is also culled and drawn once; one that fails leaves nothing.
+		static L_Terrain terrain;
+		if (!terrain.Load(file))
+		{
+			if (terrain.IsCreated() || terrain.GetMaterialCount() != 0)
+				__builtin_trap();
+			break;
+		}
+		L_Frustum everything;
+		terrain.ResetDrawLists(everything);
+		terrain.Render();
+		terrain.Kill();
+		break;
+	}
 	case FuzzPalette:
 		palette.ReadFromFile(file, nullptr);
 		break;

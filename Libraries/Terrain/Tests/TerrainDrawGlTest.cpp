@@ -1,0 +1,158 @@
+// A terrain drawn through the rasterizer on the OpenGL backend (Mesa's llvmpipe), in both
+// modes: each tile shows its layer's texture and a hole shows the clear colour.
+#include "EglSurfacelessContext.h"
+#include "GlRenderSystem.h"
+#include "L_Material.h"
+#include "L_MaterialManager.h"
+#include "L_Rasterizer.h"
+#include "L_Startup.h"
+#include "L_Terrain.h"
+#include "L_Texture.h"
+#include "L_TextureManager.h"
+#include "MessagePresenter.h"
+#include "TerrainTestSupport.h"
+#include "WindowSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t Frame = 64;
+constexpr uint32_t Clear = 0xFF000000;
+int g_window = 0;
+
+EglSurfacelessContext& Context()
+{
+	static EglSurfacelessContext context;
+	return context;
+}
+
+void Quiet(const char16_t*, const char16_t*, uint32_t) {}
+
+// A texture of one colour in every level.
+HLTEXTURE SolidTexture(uint32_t color)
+{
+	HLTEXTURE handle = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+	L_Texture* texture = L_TextureManager::GetObject(handle);
+	D3DLOCKED_RECT locked;
+	for (uint32_t level = 0, side = 4; texture != nullptr && side > 0 && texture->Lock(locked, false, level); ++level, side /= 2)
+	{
+		for (uint32_t row = 0; row < side; ++row)
+			for (uint32_t column = 0; column < side; ++column)
+				std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * uint32_t(locked.Pitch) + column * 4, &color, 4);
+		texture->Unlock();
+	}
+	return handle;
+}
+}
+
+class TerrainDrawGlTest : public testing::TestWithParam<bool>
+{
+protected:
+	void SetUp() override
+	{
+		EngineStartup();
+		m_previousPresenter = SetMessagePresenter(Quiet);
+		ASSERT_TRUE(Context().Create()) << Context().Error();
+		InstallGlRenderSystem(&Context());
+		SetHeadlessDisplaySize(Frame, Frame);
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		settings.depthFormat = D3DFMT_D24S8;
+		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
+		ASSERT_NE(L_Rasterizer::GetCaps().DevCaps2 & D3DDEVCAPS2_STREAMOFFSET, 0u);
+		// The batched case draws as a device without stream offsets would.
+		if (!GetParam())
+			const_cast<D3DCAPS9&>(L_Rasterizer::GetCaps()).DevCaps2 = 0;
+	}
+
+	void TearDown() override
+	{
+		L_Rasterizer::Kill();
+		InstallGlRenderSystem(nullptr);
+		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
+		SetMessagePresenter(m_previousPresenter);
+	}
+
+	std::vector<uint32_t> BackBuffer()
+	{
+		RenderSurface* back = nullptr;
+		L_Rasterizer::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+		D3DSURFACE_DESC desc;
+		back->GetDesc(&desc);
+		std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
+		D3DLOCKED_RECT locked;
+		if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+		{
+			for (uint32_t row = 0; row < desc.Height; ++row)
+				std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
+			back->UnlockRect();
+		}
+		back->Release();
+		return pixels;
+	}
+
+	MessagePresenterFn m_previousPresenter = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, TerrainDrawGlTest, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info)
+	{ return info.param ? "Patched" : "Batched"; });
+
+TEST_P(TerrainDrawGlTest, TilesShowTheirTexturesAndAHoleShowsTheClearColour)
+{
+	constexpr uint32_t Red = 0xFFFF0000, Blue = 0xFF0000FF;
+	HLTEXTURE red = SolidTexture(Red), blue = SolidTexture(Blue);
+	{
+		// 2 x 2 tiles of 4 cells from (-4, -4), seen from above through an 8-unit orthographic
+		// view: eight pixels a cell, y up the screen.
+		L_TerrainDesc desc = FlatDesc(8.0f, 8.0f, 1.0f, 4, 8);
+		desc.origin = L_Vector(-4.0f, -4.0f, 0.0f, 1.0f);
+		L_Terrain terrain;
+		ASSERT_TRUE(terrain.Create(desc));
+		EXPECT_EQ(terrain.IsPatchedMode(), GetParam());
+		terrain.SetMaterialStageLayer(0, 0, 0);
+		terrain.SetMaterialStageCoordinateSet(0, 0, 0);
+		for (uint32_t y = 0; y < 8; y += 4)
+			for (uint32_t x = 0; x < 8; x += 4)
+				terrain.SetLayerTextureObject(0, x, y, (x + y) % 8 == 0 ? red : blue);
+		terrain.GetVertex(1 + 1 * 9)->shade = TerrainShadeHole;
+		ASSERT_TRUE(terrain.ReleaseRenderData());
+
+		L_Projection projection;
+		projection.aspect = 1.0f;
+		projection.orthoWidth = projection.orthoHeight = 8.0f;
+		projection.zNear = 1.0f;
+		projection.zFar = 200.0f;
+		L_Rasterizer::SetOrthographicProjectionMatrix(projection);
+		L_Rasterizer::EnableLighting(false);
+		// Culling works in grid coordinates: cull with the view over the grid's middle, draw with
+		// the view over the world origin, where the grid's middle lies.
+		L_Rasterizer::SetViewMatrix(L_Vector(4.0f, 4.0f, 100.0f), L_Vector(4.0f, 4.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
+		terrain.ResetDrawLists();
+		L_Rasterizer::SetViewMatrix(L_Vector(0.0f, 0.0f, 100.0f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
+		ASSERT_EQ(terrain.GetVisibleTiles().GetCount(), 4u);
+
+		L_Rasterizer::SetClearColor(L_Color(Clear));
+		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+		L_Rasterizer::BeginScene();
+		terrain.Render();
+		L_Rasterizer::EndScene();
+
+		const std::vector<uint32_t> pixels = BackBuffer();
+		ASSERT_EQ(pixels.size(), size_t(Frame) * Frame);
+		auto at = [&](uint32_t column, uint32_t row) // a cell's centre
+		{ return pixels[size_t(Frame - 1 - (row * 8 + 4)) * Frame + column * 8 + 4] | 0xFF000000; };
+		for (uint32_t row = 0; row < 8; ++row)
+			for (uint32_t column = 0; column < 8; ++column)
+			{
+				const uint32_t expected = column == 1 && row == 1 ? Clear : (column / 4 + row / 4) % 2 == 0 ? Red
+																											: Blue;
+				EXPECT_EQ(at(column, row), expected) << column << "," << row;
+			}
+	}
+	L_TextureManager::ReleaseTexture(red);
+	L_TextureManager::ReleaseTexture(blue);
+}

@@ -1,0 +1,380 @@
+// Terrain drawing on the recording device, in the patched mode (stream offsets) and the batched
+// mode: the vertex formats, one tile's vertices and indices, the triangles and textures each
+// mode draws, fills of large tiles, and a failed lock.
+#include "L_Camera.h"
+#include "L_IndexBuffer.h"
+#include "L_Material.h"
+#include "L_MaterialManager.h"
+#include "L_Terrain.h"
+#include "L_TerrainPatch.h"
+#include "L_TerrainTile.h"
+#include "L_TextureManager.h"
+#include "L_VertexBuffer.h"
+#include "RasterizerFixture.h"
+#include "TerrainTestSupport.h"
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace
+{
+using Corner = std::pair<uint32_t, uint32_t>;
+// A drawn triangle: its three grid corners (sorted) and the texture of stage 0.
+using DrawnTriangle = std::pair<std::array<Corner, 3>, std::string>;
+
+template <typename T>
+T Read(const std::vector<uint8_t>& bytes, size_t offset)
+{
+	T value;
+	std::memcpy(&value, bytes.data() + offset, sizeof value);
+	return value;
+}
+
+RecordingBufferData& VertexData(HLVERTEXBUFFER handle)
+{
+	return static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(handle)->buffer)->Data();
+}
+
+RecordingBufferData& IndexData(HLINDEXBUFFER handle)
+{
+	return static_cast<RecordingIndexBuffer*>(L_IndexBufferManager::GetObject(handle)->buffer)->Data();
+}
+
+std::string NameOfVertexBuffer(HLVERTEXBUFFER handle)
+{
+	return static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(handle)->buffer)->Name();
+}
+
+std::string NameOfIndexBuffer(HLINDEXBUFFER handle)
+{
+	return static_cast<RecordingIndexBuffer*>(L_IndexBufferManager::GetObject(handle)->buffer)->Name();
+}
+}
+
+class TerrainDrawTest : public RasterizerTest, public testing::WithParamInterface<bool>
+{
+protected:
+	void SetUp() override
+	{
+		RasterizerTest::SetUp();
+		m_system->Caps().DevCaps2 = GetParam() ? D3DDEVCAPS2_STREAMOFFSET : 0;
+		ASSERT_TRUE(Start());
+		m_terrain = std::make_unique<L_Terrain>();
+	}
+
+	void TearDown() override
+	{
+		m_terrain.reset();
+		for (HLTEXTURE texture : m_textures)
+			L_TextureManager::ReleaseTexture(texture);
+		RasterizerTest::TearDown();
+	}
+
+	HLTEXTURE NewTexture()
+	{
+		HLTEXTURE texture = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+		EXPECT_NE(texture, nullptr);
+		m_textures.push_back(texture);
+		return texture;
+	}
+
+	// A flat terrain of cells x cells, one base layer of tile-sized cells read by slot 0's
+	// stage 0 through coordinate set 0; everything in view.
+	void Build(uint32_t cells, uint32_t tile, uint32_t patch)
+	{
+		L_TerrainDesc desc = FlatDesc(float(cells), float(cells), 1.0f, tile, int32_t(patch));
+		ASSERT_TRUE(m_terrain->Create(desc));
+		m_terrain->SetMaterialStageLayer(0, 0, 0);
+		m_terrain->SetMaterialStageCoordinateSet(0, 0, 0);
+		ASSERT_TRUE(m_terrain->ReleaseRenderData());
+		LookDown(float(cells));
+	}
+
+	void LookDown(float cells)
+	{
+		L_Projection projection;
+		projection.Set(0.7853982f, 1.0f, 1.0f, cells * 8.0f);
+		L_Rasterizer::SetProjectionMatrix(projection);
+		const float middle = cells / 2.0f;
+		L_Rasterizer::SetViewMatrix(L_Vector(middle, middle, cells * 3.0f), L_Vector(middle, middle, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
+		m_terrain->ResetDrawLists();
+	}
+
+	void Frame()
+	{
+		Log().Clear();
+		m_terrain->Render();
+	}
+
+	// The triangles the last frame drew, read from the buffers the log says were bound. A
+	// batched frame must have been one fill.
+	std::multiset<DrawnTriangle> DrawnTriangles()
+	{
+		std::map<std::string, HLVERTEXBUFFER> vertexBuffers;
+		std::map<std::string, HLINDEXBUFFER> indexBuffers;
+		L_Terrain& t = *m_terrain;
+		if (t.IsPatchedMode())
+			for (uint32_t n = 0; n < t.GetQuadtree().GetPatchCount(); ++n)
+			{
+				L_TerrainPatch& patch = *t.GetQuadtree().GetPatchByIndex(n);
+				L_StreamSet streams;
+				patch.GetStreams(nullptr, streams);
+				vertexBuffers[NameOfVertexBuffer(streams.streams[0])] = streams.streams[0];
+				indexBuffers[NameOfIndexBuffer(patch.GetIndexBuffer())] = patch.GetIndexBuffer();
+			}
+		else
+		{
+			vertexBuffers[NameOfVertexBuffer(t.GetBatchVertexBuffer())] = t.GetBatchVertexBuffer();
+			indexBuffers[NameOfIndexBuffer(t.GetBatchIndexBuffer())] = t.GetBatchIndexBuffer();
+		}
+		std::multiset<DrawnTriangle> drawn;
+		std::string stream0, indices, texture = "null";
+		uint32_t stride = 0;
+		for (const std::string& call : Log().Calls())
+		{
+			char name[64] = {};
+			unsigned stream = 0, offset = 0, size = 0;
+			if (std::sscanf(call.c_str(), "SetStreamSource(%u, %63[^,], %u, %u)", &stream, name, &offset, &size) == 4 && stream == 0)
+			{
+				stream0 = name;
+				stride = size;
+			}
+			else if (std::sscanf(call.c_str(), "SetIndices(%63[^)])", name) == 1)
+				indices = name;
+			else if (std::sscanf(call.c_str(), "SetTexture(%u, %63[^)])", &stream, name) == 2 && stream == 0)
+				texture = name;
+			unsigned type = 0, minIndex = 0, vertices = 0, start = 0, count = 0;
+			int base = 0;
+			if (std::sscanf(call.c_str(), "DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", &type, &base, &minIndex, &vertices, &start, &count) != 6)
+				continue;
+			EXPECT_EQ(type, uint32_t(D3DPT_TRIANGLELIST));
+			const std::vector<uint8_t>& bytes = VertexData(vertexBuffers.at(stream0)).Bytes();
+			const std::vector<uint8_t>& index = IndexData(indexBuffers.at(indices)).Bytes();
+			for (uint32_t k = 0; k < count; ++k)
+			{
+				std::array<Corner, 3> corners;
+				for (uint32_t c = 0; c < 3; ++c)
+				{
+					const uint16_t v = Read<uint16_t>(index, 2 * (start + 3 * k + c));
+					corners[c] = {uint32_t(Read<float>(bytes, size_t(v) * stride) + 0.5f), uint32_t(Read<float>(bytes, size_t(v) * stride + 4) + 0.5f)};
+				}
+				std::sort(corners.begin(), corners.end());
+				drawn.insert({corners, texture});
+			}
+		}
+		return drawn;
+	}
+
+	std::string TextureName(HLTEXTURE texture)
+	{
+		return texture == nullptr ? "null" : static_cast<RecordingTexture*>(L_TextureManager::GetObject(texture)->GetDrawTexture())->Name();
+	}
+
+	std::unique_ptr<L_Terrain> m_terrain;
+	std::vector<HLTEXTURE> m_textures;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, TerrainDrawTest, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info)
+	{ return info.param ? "Patched" : "Batched"; });
+
+TEST_P(TerrainDrawTest, ModeFollowsTheStreamOffsetCapability)
+{
+	Build(16, 4, 8);
+	EXPECT_EQ(m_terrain->IsPatchedMode(), GetParam());
+	EXPECT_EQ(m_terrain->GetBatchVertexCapacity(), GetParam() ? 0u : 1200u);
+	EXPECT_EQ(m_terrain->GetBatchIndexCapacity(), GetParam() ? 0u : 4608u);
+	EXPECT_EQ(m_terrain->GetBatchVertexBuffer() == nullptr, GetParam());
+	EXPECT_EQ(m_terrain->GetDeclaration() != nullptr, GetParam());
+}
+
+TEST_P(TerrainDrawTest, VertexFormatsFollowTheSlotsCoordinateSets)
+{
+	struct Case
+	{
+		const char* name;
+		std::vector<std::pair<uint32_t, uint32_t>> sets; // components, repeat
+		std::vector<int32_t> stageSets; // of slot 0
+		uint32_t texCoordFVF, batchFVF;
+		std::vector<uint32_t> texCoordIndex; // per stage
+	};
+	const Case cases[] = {
+		{"two sets of two components", {{2, 4}, {2, 64}}, {0, 1}, 0x200, 722, {0, 1}},
+		{"one set of one component", {{1, 4}}, {0}, 3u << 16 | 1u << 8, 210 | 3u << 16 | 1u << 8, {0}},
+		{"a set read twice counts once", {{2, 4}, {3, 4}}, {1, 1, 0}, 2u << 8 | 1u << 16, 210 | 2u << 8 | 1u << 16, {0, 0, 1}},
+		{"no set", {{2, 4}}, {-1, -1}, 0, 210, {0, 1}}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		L_TerrainDesc desc = FlatDesc(16.0f, 16.0f, 1.0f, 4, 8);
+		desc.SetCoordinateSetCount(uint32_t(c.sets.size()));
+		for (uint32_t n = 0; n < c.sets.size(); ++n)
+		{
+			desc.SetCoordinateSetParameter(n, c.sets[n].first);
+			desc.SetCoordinateSetSize(n, c.sets[n].second, c.sets[n].second);
+		}
+		ASSERT_TRUE(m_terrain->Create(desc));
+		m_terrain->SetMaterialStageCount(0, uint32_t(c.stageSets.size()));
+		for (uint32_t stage = 0; stage < c.stageSets.size(); ++stage)
+			m_terrain->SetMaterialStageCoordinateSet(0, stage, c.stageSets[stage]);
+		ASSERT_TRUE(m_terrain->ReleaseRenderData());
+		EXPECT_EQ(m_terrain->GetPositionFVF(), 18u);
+		EXPECT_EQ(m_terrain->GetTexCoordFVF(), c.texCoordFVF);
+		if (!GetParam())
+		{
+			EXPECT_EQ(m_terrain->GetBatchFVF(), c.batchFVF);
+		}
+		// Each stage reads its set's vertex slot, or its own number without a set.
+		LookDown(16.0f);
+		Frame();
+		L_Material* look = L_MaterialManager::GetMaterial(m_terrain->GetMaterial(0));
+		for (uint32_t stage = 0; stage < c.stageSets.size(); ++stage)
+			EXPECT_EQ(look->stages[stage].texCoordIndex, c.texCoordIndex[stage]) << stage;
+	}
+}
+
+TEST_P(TerrainDrawTest, ATileWritesItsVerticesAndTheIndicesOfItsCellsThatAreNotHoles)
+{
+	Build(16, 4, 8);
+	L_Terrain& t = *m_terrain;
+	t.SetShadowColor(L_Color(0xFF000000u));
+	t.GetVertex(5 + 4 * 17)->diffuse = L_Color(0xFF808080u);
+	t.SetShadow(5, 4, 63.0f);
+	t.GetVertex(6 + 4 * 17)->specular = L_Color(0x00123456u);
+	L_TerrainTextureCoordinateSet& set = t.GetCoordinateSet(0);
+	set.Create(t.GetExtent(), 8, 8, 2, true);
+	set.SetDefaults();
+	set.SetOffsets(0, 0.5f, 0.25f);
+	ASSERT_TRUE(t.ReleaseRenderData());
+
+	L_VertexFormat format;
+	format.Set(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+	std::vector<uint8_t> bytes(25 * format.stride);
+	std::vector<uint16_t> indices(96, 0xFFFF);
+	L_TerrainTileStreams out{bytes.data(), format.stride, uint32_t(format.normalOffset[0]), bytes.data() + format.diffuseOffset,
+		format.stride, bytes.data() + format.specularOffset, format.stride, bytes.data(), &format};
+	// The tile at vertex (4, 4): in the first repeat of the 8-cell set, half way across it.
+	L_TerrainTile* tile = nullptr;
+	L_TerrainPatch& patch = *t.GetQuadtree().GetPatch(0, 0);
+	for (uint32_t n = 0; n < patch.GetTileCount(); ++n)
+		if (patch.GetTile(n).GetFirstColumn() == 4 && patch.GetTile(n).GetFirstRow() == 4)
+			tile = &patch.GetTile(n);
+	ASSERT_NE(tile, nullptr);
+
+	struct Case
+	{
+		const char* name;
+		bool hole;
+		uint32_t indices;
+	};
+	for (const Case& c : {Case{"whole", false, 96}, Case{"one hole", true, 90}})
+	{
+		SCOPED_TRACE(c.name);
+		t.GetVertex(5 + 5 * 17)->shade = c.hole ? TerrainShadeHole : 0u;
+		const uint32_t written = t.WriteTile(*tile, out, 0, indices.data());
+		ASSERT_EQ(written, c.indices);
+		std::set<std::array<uint16_t, 3>> triangles;
+		for (uint32_t k = 0; k < written; k += 3)
+			triangles.insert({indices[k], indices[k + 1], indices[k + 2]});
+		// Cell (5, 5) of the grid is cell (1, 1) of the tile: vertices 6, 7, 11 and 12.
+		const bool holeDrawn = triangles.count({6, 7, 11}) + triangles.count({7, 12, 11}) != 0;
+		EXPECT_EQ(holeDrawn, !c.hole);
+		EXPECT_EQ(triangles.size(), written / 3);
+	}
+	for (uint32_t i = 0; i <= 4; ++i)
+		for (uint32_t j = 0; j <= 4; ++j)
+		{
+			const size_t at = size_t(i * 5 + j) * format.stride;
+			EXPECT_EQ(Read<float>(bytes, at), float(4 + j));
+			EXPECT_EQ(Read<float>(bytes, at + 4), float(4 + i));
+			EXPECT_NEAR(Read<float>(bytes, at + size_t(format.normalOffset[2])), 1.0f, 1e-5f);
+			EXPECT_FLOAT_EQ(Read<float>(bytes, at + size_t(format.texCoordOffset[0])), float(4 + j) / 8.0f + 0.5f);
+			EXPECT_FLOAT_EQ(Read<float>(bytes, at + size_t(format.texCoordOffset[0]) + 4), 1.0f - float(4 + i) / 8.0f + 0.25f);
+		}
+	// Diffuse times the shade entry of its level (63 of a black shadow: black), specular as kept.
+	EXPECT_EQ(Read<uint32_t>(bytes, size_t(1) * format.stride + size_t(format.diffuseOffset)), t.ShadedDiffuse(5 + 4 * 17));
+	L_Color expected(0xFF808080u);
+	L_Color::ModulateBytesMMX(expected, t.GetShade(63));
+	EXPECT_EQ(t.ShadedDiffuse(5 + 4 * 17), expected.value);
+	EXPECT_EQ(Read<uint32_t>(bytes, size_t(2) * format.stride + size_t(format.specularOffset)), 0x00123456u);
+}
+
+TEST_P(TerrainDrawTest, BothModesDrawEveryCellButHolesWithItsLayerTexture)
+{
+	Build(16, 4, 8);
+	L_Terrain& t = *m_terrain;
+	HLTEXTURE a = NewTexture(), b = NewTexture();
+	for (uint32_t y = 0; y < 16; y += 4)
+		for (uint32_t x = 0; x < 16; x += 4)
+			t.SetLayerTextureObject(0, x, y, (x + y) % 8 == 0 ? a : b);
+	t.GetVertex(9 + 2 * 17)->shade = TerrainShadeHole;
+	t.GetVertex(0)->shade = TerrainShadeHole;
+	ASSERT_TRUE(t.ReleaseRenderData());
+	LookDown(16.0f);
+	ASSERT_EQ(t.GetVisibleTiles().GetCount(), 16u);
+	Frame();
+
+	std::multiset<DrawnTriangle> expected;
+	for (uint32_t r = 0; r < 16; ++r)
+		for (uint32_t c = 0; c < 16; ++c)
+		{
+			if ((c == 9 && r == 2) || (c == 0 && r == 0))
+				continue;
+			const std::string texture = TextureName((c / 4 * 4 + r / 4 * 4) % 8 == 0 ? a : b);
+			expected.insert({{Corner{c, r}, Corner{c, r + 1}, Corner{c + 1, r}}, texture});
+			expected.insert({{Corner{c, r + 1}, Corner{c + 1, r}, Corner{c + 1, r + 1}}, texture});
+		}
+	EXPECT_TRUE(DrawnTriangles() == expected);
+	// Patched: a draw per tile. Batched: one fill, tiles sorted by texture into two batches.
+	EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), GetParam() ? 16u : 2u);
+	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), GetParam() ? 4u : 1u); // the specular streams, or the fill
+	// The grid is placed at the terrain's origin.
+	const D3DMATRIX world = m_system->Device()->Transform(D3DTS_WORLD);
+	EXPECT_EQ(world.m[3][0], 0.0f);
+}
+
+TEST_P(TerrainDrawTest, LargeTilesTakeAFillEach)
+{
+	for (uint32_t tile : {24u, 32u})
+	{
+		SCOPED_TRACE(tile);
+		Build(tile * 2, tile, tile * 2);
+		EXPECT_EQ(m_terrain->GetVisibleTiles().GetCount(), 4u);
+		Frame();
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), 4u);
+		if (!GetParam())
+		{
+			EXPECT_EQ(m_terrain->GetBatchVertexCapacity(), (tile + 1) * (tile + 1));
+			EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), 4u);
+		}
+		std::multiset<DrawnTriangle> drawn = DrawnTriangles();
+		if (GetParam())
+		{
+			EXPECT_EQ(drawn.size(), 2u * 4 * tile * tile);
+		}
+	}
+}
+
+TEST_P(TerrainDrawTest, AFailedLockCostsOneFrame)
+{
+	Build(16, 4, 8);
+	Frame();
+	const size_t whole = Log().CountOf("DrawIndexedPrimitive(");
+	ASSERT_EQ(whole, GetParam() ? 16u : 1u);
+	for (const char* lock : {"Lock(VertexBuffer", "Lock(IndexBuffer"})
+	{
+		SCOPED_TRACE(lock);
+		Log().FailCall(lock, E_FAIL);
+		Frame();
+		// Batched: the frame's only fill. Patched: the first patch's specular refresh (its four
+		// tiles); index buffers are not locked by a patched frame.
+		const bool vertexLock = std::string(lock) == "Lock(VertexBuffer";
+		const size_t expected = GetParam() ? (vertexLock ? 12u : 16u) : (vertexLock ? 0u : 0u);
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), expected);
+		Log().ClearFailures();
+		Frame();
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), whole);
+	}
+}

@@ -1,0 +1,387 @@
+// The terrain section: a save loads into the same terrain and saves to the same bytes, and a
+// damaged, truncated or hostile section fails cleanly and leaves the terrain empty.
+#include "L_BitArray.h"
+#include "L_CompressedBlock.h"
+#include "L_File.h"
+#include "L_Material.h"
+#include "L_MaterialManager.h"
+#include "L_TerrainReadError.h"
+#include "TerrainTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Saved(L_Terrain& terrain)
+{
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!file.CreateMemory() || !terrain.Save(file) || !file.GetMemoryBlock(data, size))
+		return {};
+	return std::vector<uint8_t>(data, data + size);
+}
+
+bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
+{
+	L_File file;
+	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
+}
+
+template <typename T>
+void Poke(std::vector<uint8_t>& bytes, size_t offset, T value)
+{
+	std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+template <typename T>
+T Peek(const std::vector<uint8_t>& bytes, size_t offset)
+{
+	T value;
+	std::memcpy(&value, bytes.data() + offset, sizeof value);
+	return value;
+}
+
+// A sub-record as its writer writes it.
+template <typename Write>
+std::vector<uint8_t> Record(Write write)
+{
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!file.CreateMemory() || !write(file) || !file.GetMemoryBlock(data, size))
+		return {};
+	return std::vector<uint8_t>(data, data + size);
+}
+
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
+{
+	out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+template <typename T>
+void AppendValue(std::vector<uint8_t>& out, T value)
+{
+	const uint8_t* at = reinterpret_cast<const uint8_t*>(&value);
+	out.insert(out.end(), at, at + sizeof value);
+}
+
+// The older sections of a terrain built in the fixed layout (direct layers of 4, 64 and 4
+// cells, the two 2-component sets), made from its version-104 section: 103 lacks the paletted
+// byte; 100 to 102 carry the legacy layer block instead of fields 10 to 15, three dropped
+// words after the patch sizes and slot 0's material alone; 101 and 100 lack the shadow
+// colour; 101 has the legacy block of bit arrays after the vertices.
+std::vector<uint8_t> OlderSection(L_Terrain& t, const std::vector<uint8_t>& section, uint32_t version)
+{
+	const size_t header = 4 + 12 + 16 + 5 + 4 + 4;
+	uint32_t packed;
+	std::memcpy(&packed, section.data() + header, 4);
+	const size_t paletteByte = header + 12 + packed;
+	std::vector<uint8_t> out(section.begin(), section.begin() + long(paletteByte));
+	std::memcpy(out.data(), &version, 4);
+	if (version == 103)
+	{
+		out.insert(out.end(), section.begin() + long(paletteByte) + 1, section.end());
+		return out;
+	}
+	if (version <= 101)
+		out.erase(out.begin() + long(header) - 4, out.begin() + long(header));
+	if (version == 101)
+	{
+		AppendValue<uint32_t>(out, 1);
+		AppendValue<uint32_t>(out, 7);
+		AppendValue<uint32_t>(out, 8);
+		out.push_back(9);
+		L_BitArray bits;
+		bits.Resize(19);
+		bits.Set(3, true);
+		Append(out, Record([&](L_File& file)
+						{ return bits.WriteToFile(file); }));
+		for (uint32_t word : {1u, 2u, 3u})
+			AppendValue<uint32_t>(out, word);
+	}
+	// Records 0, 1 and 3 are layers 0, 1 and 2; record 2 is dropped.
+	const uint32_t layerOf[4] = {0, 1, 0, 2}, cells[4] = {4, 64, 4, 4};
+	AppendValue<uint32_t>(out, 4);
+	AppendValue<uint32_t>(out, 0);
+	for (uint32_t r = 0; r < 4; ++r)
+	{
+		const uint32_t recordVersion = version == 100 ? 100 : 101, components = 2, c = cells[r];
+		AppendValue(out, recordVersion);
+		AppendValue(out, components);
+		AppendValue(out, c);
+		AppendValue(out, c);
+		out.push_back(0);
+		if (recordVersion > 100)
+			out.push_back(1);
+		const uint32_t across = (t.GetCellColumns() + c - 1) / c, down = (t.GetCellRows() + c - 1) / c;
+		for (uint32_t row = 0; row < down; ++row)
+			for (uint32_t column = 0; column < across; ++column)
+				AppendValue<int32_t>(out, r == 2 ? 99 : t.GetLayerTexture(layerOf[r], column * c, row * c));
+		for (uint32_t n = 0; n < (c + 1) * (c + 1) * components; ++n)
+			AppendValue<float>(out, 0.5f);
+	}
+	Append(out, Record([&](L_File& file)
+					{ return t.GetTileTable().WriteToFile(file); }));
+	Append(out, Record([&](L_File& file)
+					{ return t.GetValueGrid().WriteToFile(file); }));
+	for (uint32_t word : {t.GetPatchWidth(), t.GetPatchHeight(), t.GetTileSize(), t.GetTileSize(), 0u, 0u, 0u})
+		AppendValue(out, word);
+	Append(out, Record([&](L_File& file)
+					{ return L_MaterialManager::GetMaterial(t.GetMaterial(0))->WriteToFile(file); }));
+	return out;
+}
+
+size_t MaterialFileSize()
+{
+	L_Material material;
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	return file.CreateMemory() && material.WriteToFile(file) && file.GetMemoryBlock(data, size) ? size_t(size) : 0;
+}
+}
+
+class TerrainSectionTest : public TerrainTest
+{
+protected:
+	// The builder's terrain (the new world's layout) with holes, shadows and water, and every
+	// table given values of its own; paletted or direct layers.
+	void BuildRich(bool paletted, uint32_t cells = 32)
+	{
+		TerrainWriters::TerrainBuild build = Shape(cells, cells, TerrainWriters::TerrainShape::Noise, 2.0f);
+		build.holeOneIn = 9;
+		build.shadows = true;
+		build.lakeId = 3;
+		build.waterLevel = 4.0f;
+		TerrainWriters::TerrainField field;
+		ASSERT_TRUE(TerrainWriters::BuildTerrainField(build, field));
+		L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
+		desc.paletted = paletted;
+		desc.origin = L_Vector(100.0f, -50.0f, 2.5f, 1.0f);
+		desc.coordinateSets[1].offsets = 1;
+		ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, desc, Terrain()));
+		L_Terrain& t = Terrain();
+		t.SetShadowColor(L_Color(0xFF204060u));
+		if (paletted)
+			t.GetPalette().SetIndex(3, 17);
+		t.SetLayerTexture(0, 4, 8, 17);
+		t.SetLayerTexture(1, 0, 0, paletted ? 17 : 5);
+		t.SetTileType(8, 4, 'C');
+		t.GetValueGrid().SetValue(1, 1, 12345);
+		t.GetCoordinateSet(1).SetOffsets(0, 0.25f, -0.5f);
+		t.GetVertex(7)->specular = L_Color(0x80FF0000u);
+		t.SetMaterialStageCount(0, 2);
+		t.SetMaterialStageLayer(0, 0, 0);
+		t.SetMaterialStageCoordinateSet(0, 0, 0);
+		t.SetMaterialStageLayer(0, 1, 1);
+		t.SetMaterialStageCoordinateSet(0, 1, 1);
+		L_MaterialManager::GetMaterial(t.GetMaterial(0))->diffuse.r = 0.5f;
+		ASSERT_TRUE(t.ReleaseRenderData());
+	}
+};
+
+TEST_F(TerrainSectionTest, SaveLoadSaveGivesTheSameBytesAndTheSameTerrain)
+{
+	for (bool paletted : {false, true})
+	{
+		SCOPED_TRACE(paletted ? "paletted" : "direct");
+		BuildRich(paletted);
+		const std::vector<uint8_t> first = Saved(Terrain());
+		ASSERT_FALSE(first.empty());
+		EXPECT_EQ(Peek<uint32_t>(first, 0), 104u);
+
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, first));
+		EXPECT_TRUE(Saved(loaded) == first);
+		L_Terrain& t = Terrain();
+		ASSERT_EQ(loaded.GetVertexCount(), t.GetVertexCount());
+		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+		{
+			const L_TerrainVertex &a = *t.GetVertex(n), &b = *loaded.GetVertex(n);
+			ASSERT_EQ(a.height, b.height) << n;
+			ASSERT_EQ(a.diffuse.value, b.diffuse.value) << n;
+			ASSERT_EQ(a.specular.value, b.specular.value) << n;
+			ASSERT_EQ(a.shade, b.shade) << n;
+			ASSERT_EQ(a.water, b.water) << n;
+			ASSERT_EQ(std::memcmp(&a.normal, &b.normal, sizeof a.normal), 0) << n;
+			ASSERT_EQ(std::memcmp(&a.upperPlane, &b.upperPlane, sizeof a.upperPlane), 0) << n;
+			ASSERT_EQ(std::memcmp(&a.lowerPlane, &b.lowerPlane, sizeof a.lowerPlane), 0) << n;
+		}
+		EXPECT_EQ(loaded.IsPaletted(), paletted);
+		EXPECT_EQ(loaded.GetLayerTexture(0, 4, 8), 17);
+		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 4), 'C');
+		EXPECT_EQ(loaded.GetShadowColor().value, 0xFF204060u);
+		EXPECT_EQ(loaded.GetOrigin().x, 100.0f);
+		EXPECT_EQ(loaded.GetMaterialCount(), 1u);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageSet[1], 1);
+		EXPECT_EQ(loaded.GetTileSize(), 4u);
+		EXPECT_EQ(loaded.GetQuadtree().GetPatchCount(), t.GetQuadtree().GetPatchCount());
+		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->diffuse.r, 0.5f);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterialSlot(9).material)->diffuse.r, L_Material().diffuse.r);
+	}
+}
+
+TEST_F(TerrainSectionTest, SavingKeepsTheLiveMaterialsTextures)
+{
+	BuildRich(false, 16);
+	L_Material* look = L_MaterialManager::GetMaterial(Terrain().GetMaterial(0));
+	HLTEXTURE texture = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+	look->SetStageTexture(0, texture);
+	const std::vector<uint8_t> bytes = Saved(Terrain());
+	EXPECT_EQ(look->samplers[0].texture, texture);
+	L_Terrain loaded;
+	ASSERT_TRUE(LoadBytes(loaded, bytes));
+	EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->samplers[0].texture, nullptr);
+	look->SetStageTexture(0, nullptr);
+	L_TextureManager::ReleaseTexture(texture);
+}
+
+TEST_F(TerrainSectionTest, DamagedSectionsFailAndLeaveTheTerrainEmpty)
+{
+	BuildRich(false, 8);
+	const std::vector<uint8_t> good = Saved(Terrain());
+	ASSERT_FALSE(good.empty());
+	// Where the vertex block's header lies: after the version, extents, origin, the empty set
+	// name (flag and count), the set number and the shadow colour.
+	const size_t header = 4 + 12 + 16 + 5 + 4 + 4;
+	ASSERT_EQ(Peek<uint32_t>(good, header + 4), 9u * 9u * 20u);
+	// The material count: before slot 0's stage count, its two stages and its material.
+	const size_t materials = good.size() - (4 + 4 + 2 * 8 + MaterialFileSize());
+	ASSERT_EQ(Peek<uint32_t>(good, materials), 1u);
+
+	struct Case
+	{
+		const char* name;
+		void (*damage)(std::vector<uint8_t>& bytes, size_t header, size_t materials);
+		bool versionMessage;
+	};
+	const Case cases[] = {
+		{"unknown version", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<uint32_t>(b, 0, 105); },
+			true},
+		{"version 99", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<uint32_t>(b, 0, 99); },
+			true},
+		{"NaN spacing", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 4, std::numeric_limits<float>::quiet_NaN()); },
+			false},
+		{"zero spacing", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 4, 0.0f); },
+			false},
+		{"infinite width", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 8, std::numeric_limits<float>::infinity()); },
+			false},
+		{"a grid past the limit", [](std::vector<uint8_t>& b, size_t, size_t)
+			{ Poke<float>(b, 4, 1e-4f); },
+			false},
+		{"bad CRC", [](std::vector<uint8_t>& b, size_t h, size_t)
+			{ Poke<uint32_t>(b, h + 8, Peek<uint32_t>(b, h + 8) ^ 1u); },
+			false},
+		{"short block", [](std::vector<uint8_t>& b, size_t h, size_t)
+			{ Poke<uint32_t>(b, h + 4, Peek<uint32_t>(b, h + 4) - 20); },
+			false},
+		{"packed past the file", [](std::vector<uint8_t>& b, size_t h, size_t)
+			{ Poke<uint32_t>(b, h, 0x7FFFFFFF); },
+			false},
+		{"11 materials", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m, 11); },
+			false},
+		{"no material", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m, 0); },
+			false},
+		{"17 stages", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m + 4, 17); },
+			false},
+		{"a stage layer past the layers", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<int32_t>(b, m + 8, 3); },
+			false},
+		{"a stage set below -1", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<int32_t>(b, m + 12, -2); },
+			false},
+		{"a patch of one tile", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{
+				Poke<uint32_t>(b, m - 16, 4);
+				Poke<uint32_t>(b, m - 12, 4);
+			},
+			false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<uint8_t> bytes = good;
+		c.damage(bytes, header, materials);
+		L_Terrain loaded;
+		EXPECT_FALSE(LoadBytes(loaded, bytes));
+		EXPECT_FALSE(loaded.IsCreated());
+		EXPECT_EQ(loaded.GetMaterialCount(), 0u);
+		EXPECT_EQ(std::string(GetTerrainReadError()), c.versionMessage ? "Invalid version in L_Terrain::Load()" : "");
+	}
+
+	// Every truncation fails; the whole section still loads after them.
+	for (size_t size = 0; size < good.size(); ++size)
+	{
+		L_Terrain loaded;
+		ASSERT_FALSE(LoadBytes(loaded, std::vector<uint8_t>(good.begin(), good.begin() + long(size)))) << size;
+		ASSERT_FALSE(loaded.IsCreated()) << size;
+	}
+	L_Terrain loaded;
+	EXPECT_TRUE(LoadBytes(loaded, good));
+}
+
+TEST_F(TerrainSectionTest, OlderVersionsLoadIntoTheirLayout)
+{
+	BuildRich(false);
+	L_Terrain& t = Terrain();
+	t.SetLayerTexture(2, 12, 20, 23);
+	const std::vector<uint8_t> section = Saved(t);
+	ASSERT_FALSE(section.empty());
+	for (uint32_t version : {100u, 101u, 102u, 103u})
+	{
+		SCOPED_TRACE(version);
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, OlderSection(t, section, version)));
+		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+			ASSERT_EQ(loaded.GetVertex(n)->height, t.GetVertex(n)->height);
+		ASSERT_EQ(loaded.GetLayerCount(), 3u);
+		for (uint32_t layer = 0; layer < 3; ++layer)
+			for (uint32_t y = 0; y < 32; y += 4)
+				for (uint32_t x = 0; x < 32; x += 4)
+					ASSERT_EQ(loaded.GetLayerTexture(layer, x, y), t.GetLayerTexture(layer, x, y)) << layer << " " << x << " " << y;
+		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 4), 'C');
+		EXPECT_EQ(loaded.GetCoordinateSetCount(), 2u);
+		EXPECT_EQ(loaded.GetCoordinateSet(1).GetRepeatWidth(), 64u);
+		EXPECT_EQ(loaded.GetMaterialCount(), 1u);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageLayer[1], 1);
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageSet[1], 1);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->diffuse.r, 0.5f);
+		EXPECT_EQ(loaded.GetShadowColor().value, version >= 102 ? 0xFF204060u : L_Color(L_Color::DarkGrey).value);
+		// Version 103 keeps its own sets (offsets included) and slots: it saves as the original.
+		EXPECT_EQ(loaded.GetCoordinateSet(1).HasOffsets(), version == 103);
+		if (version == 103)
+		{
+			EXPECT_TRUE(Saved(loaded) == section);
+		}
+	}
+}
+
+TEST_F(TerrainSectionTest, TheSampleSectionsLoad)
+{
+	for (uint32_t sample = 0; sample < TerrainWriters::SampleTerrainCount; ++sample)
+	{
+		SCOPED_TRACE(sample);
+		L_File file;
+		const uint8_t* data = nullptr;
+		uint64_t size = 0;
+		ASSERT_TRUE(file.CreateMemory() && TerrainWriters::WriteSampleTerrainSection(file, sample) && file.GetMemoryBlock(data, size));
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, std::vector<uint8_t>(data, data + size)));
+		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
+		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 0), 'B');
+	}
+}
