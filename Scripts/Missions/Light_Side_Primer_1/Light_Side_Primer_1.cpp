@@ -7,6 +7,7 @@
 #include "BattleScriptPlugin.h"
 #include "MissionScript.h"
 #include "ScriptSavedState.h"
+#include "TutorialScript.h"
 
 #include "L_FixedString.h"
 
@@ -34,7 +35,7 @@ enum UnitType : unsigned int
 
 enum Gesture : unsigned int
 {
-	GestureTalk = 6,
+	GestureTalk = TalkGesture,
 	GesturePoint = 7,
 	GestureFight = 22,
 	GestureNod = 66,
@@ -118,12 +119,9 @@ void Gesture(BattleScriptInterface* game, unsigned int actor, unsigned int gestu
 	game->UnitPlayAnimationOnce(SpeakerOf(actor), gesture, -1);
 }
 
-// One instruction: the speaker's gesture, the line waited for, half a second.
 void Say(BattleScriptInterface* game, unsigned int actor, unsigned int line, unsigned int gesture = GestureTalk)
 {
-	Gesture(game, actor, gesture);
-	game->DialoguePlayLine(actor, line, true, 2000, ScriptIdNone, -1, -1, true);
-	game->WaitSystemTime(0.5f);
+	PlayTutorialLine(game, SpeakerOf(actor), actor, line, gesture);
 }
 
 // The guide's lines first to last, ten apart.
@@ -133,16 +131,11 @@ void SayRange(BattleScriptInterface* game, unsigned int first, unsigned int last
 		Say(game, GuideActor, line);
 }
 
-// A line that goes on while the speaker gestures halfway: the two waits are each the line's
-// length times fraction, the length read as milliseconds.
+// A line split by the speaker's gesture into two waits of its length times fraction.
 void SaySplit(BattleScriptInterface* game, unsigned int actor, unsigned int line, double fraction,
 	unsigned int gesture = GestureTalk)
 {
-	unsigned int length = game->DialoguePlayLine(actor, line, false, 2000, ScriptIdNone, -1, -1, true);
-	float wait = float(double(length) * fraction);
-	game->WaitSystemTime(wait);
-	Gesture(game, actor, gesture);
-	game->WaitSystemTime(wait);
+	PlaySplitTutorialLine(game, SpeakerOf(actor), actor, line, fraction, ScriptIdNone, gesture);
 }
 
 void Move(BattleScriptInterface* game, unsigned int unit, unsigned int waypoint)
@@ -458,8 +451,7 @@ const LessonReminder LessonReminders[] = {{TimerKeyboardReminder, &keyboardScrol
 
 void RemindLine(BattleScriptInterface* game, unsigned int line)
 {
-	Gesture(game, GuideActor, GestureTalk);
-	game->DialoguePlayLine(GuideActor, line, true, 2000, ScriptIdNone, -1, -1, false);
+	PlayReminderLine(game, guideUnit, GuideActor, line);
 }
 
 void OnTimer(BattleScriptInterface* game, unsigned int timer)
@@ -485,13 +477,6 @@ void OnTimer(BattleScriptInterface* game, unsigned int timer)
 		Reminder(game, timer);
 		return;
 	}
-}
-
-void DeclareTutorial(BattleScriptInterface* game, int missionType)
-{
-	game->SetGameConsoleGood();
-	game->SetCampaignTypeTutorial();
-	game->SetMissionType(Enum_MissionType(missionType));
 }
 
 void SaveOrLoadFields(auto& block)
