@@ -8,6 +8,14 @@
 // Exported under its plain name: plug-ins import it from the program that loads them.
 extern "C" uint32_t GetTickCount();
 
+// Where GetTickCount takes its answer from: the monotonic clock unless a program installs a
+// source of its own (the stand-in game host gives its plug-ins a clock it moves). Installing a
+// null source, or removing the context that is installed, goes back to the monotonic clock.
+// Both live beside GetTickCount, in executables only.
+using TickCountSource = uint32_t (*)(void* context);
+void InstallTickCountSource(TickCountSource source, void* context);
+void RemoveTickCountSource(void* context); // only when context's source is the installed one
+
 // Counter in ticks of QueryPerformanceFrequency; always succeeds on Linux.
 bool QueryPerformanceCounter(int64_t* count);
 bool QueryPerformanceFrequency(int64_t* frequency);

@@ -1,6 +1,7 @@
 #include "ScriptHost.h"
 
 #include "L_File.h"
+#include "PlatformTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,12 +79,16 @@ bool ScriptHost::LoadPlugin(const std::string& path)
 		return false;
 	m_pluginPath = path;
 	m_interface.SetEntryPoints(m_plugin.EntryPoints());
+	InstallTickCountSource([](void* host)
+		{ return static_cast<ScriptHost*>(host)->TickCount(); },
+		this);
 	return true;
 }
 
 bool ScriptHost::UnloadPlugin()
 {
 	m_interface.SetEntryPoints({});
+	RemoveTickCountSource(this);
 	return m_plugin.Unload(m_lastError);
 }
 
@@ -566,7 +571,7 @@ void ScriptHost::HandleDefault(ScriptCall& call)
 
 	// Event switches.
 	case M::ClearAllEvents:
-		m_triggers.Clear(call.Argument(0).AsInt());
+		m_triggers.Clear();
 		break;
 	case M::EnableScriptEventType:
 		m_triggers.Enable(call.Argument(0).AsInt(), call.UnsignedArgument(1) != 0);

@@ -111,6 +111,12 @@ public:
 	int64_t HeldGameWaitMs() const { return m_heldGameWaitMs; }
 	int64_t GameTimeMs() const { return m_gameMs; }
 	int64_t SystemTimeMs() const { return m_systemMs; }
+	// The plug-in's GetTickCount while this host holds it: the start plus the system clock's
+	// milliseconds, so Advance and waits move it. The start is fixed unless a test sets it, so
+	// missions that seed their random generator from it play the same way every run.
+	static constexpr uint32_t DefaultTickCountStart = 0;
+	void SetTickCount(uint32_t start) { m_tickCountStart = start; }
+	uint32_t TickCount() const { return m_tickCountStart + uint32_t(m_systemMs); }
 
 	// Record.
 	ScriptTrace& Trace() { return m_trace; }
@@ -158,6 +164,7 @@ private:
 
 	int64_t m_gameMs = 0;
 	int64_t m_systemMs = 0;
+	uint32_t m_tickCountStart = DefaultTickCountStart;
 	bool m_paused = false;
 	int64_t m_heldGameWaitMs = 0; // game time of waits begun while paused, still to pass
 	int m_scriptStatus = 0;

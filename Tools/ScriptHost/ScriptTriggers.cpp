@@ -132,10 +132,9 @@ bool ScriptTriggers::NextDueOnSystemAxis(int64_t gameNowMs, int64_t systemNowMs,
 	return found;
 }
 
-void ScriptTriggers::Clear(int code)
+void ScriptTriggers::Clear()
 {
-	std::erase_if(m_pending, [code](const ScriptRegistration& r)
-		{ return r.code == code; });
+	m_pending.clear();
 }
 
 void ScriptTriggers::Enable(int code, bool enabled)

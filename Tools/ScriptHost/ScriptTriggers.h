@@ -53,8 +53,10 @@ public:
 	// fall due (no timers, or only game timers while the game is paused).
 	bool NextDueOnSystemAxis(int64_t gameNowMs, int64_t systemNowMs, bool paused, int64_t& dueMs) const;
 
-	// ClearAllEvents and EnableScriptEventType.
-	void Clear(int code);
+	// ClearAllEvents drops every registration and timer, whatever its code: the plug-in arms
+	// again everything it needs afterwards, so clearing one code would leave the rest doubled.
+	// The switches of EnableScriptEventType stay as they are.
+	void Clear();
 	void Enable(int code, bool enabled);
 	bool IsEnabled(int code) const { return m_disabled.count(code) == 0; }
 

@@ -1,6 +1,7 @@
 // The host driving a synthetic plug-in: exact traces, fresh globals per load, timers, waits,
 // saved games and a storm of hostile events.
 #include "L_Startup.h"
+#include "PlatformTime.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,33 @@ TEST_F(ScriptHostPluginTest, AWaitForGameTimeWhilePausedEndsOnlyAfterTheGameResu
 	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 2, 0);
 	EXPECT_EQ(host.GameTimeMs(), 4000);
 	EXPECT_EQ(host.SystemTimeMs(), 9000);
+}
+
+TEST_F(ScriptHostPluginTest, TickCountIsTheSetStartPlusTheSystemClock)
+{
+	host.SetTickCount(123456);
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 5, 0);
+	host.Advance(1.5f);
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 5, 0);
+	ExpectExact(host.Trace().Lines(), {"@Event(0, 5, 0)", "SetCampaignScore(123456)", "WaitSystemTime(1.5)", "SetCampaignScore(124956)", "@Event(0, 5, 0)", "SetCampaignScore(126456)", "WaitSystemTime(1.5)", "SetCampaignScore(127956)"});
+	// The program's own GetTickCount is the host's while a plug-in is held.
+	EXPECT_EQ(GetTickCount(), 127956u);
+}
+
+TEST_F(ScriptHostPluginTest, ClearAllEventsDropsEveryRegistrationAndTimerButKeepsTheSwitches)
+{
+	host.Setup(); // RegisterUnitKilled(hero), timer 0
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 6, 0); // RegisterUnitSelected(hero), code 5 switched off
+	EXPECT_EQ(host.Triggers().Count(BSE_UNIT_KILLED), 1u);
+	EXPECT_EQ(host.Triggers().Count(BSE_UNIT_SELECTED), 1u);
+	EXPECT_EQ(host.Triggers().Count(BSE_COUNTDOWN_GAME_TIMER), 1u);
+
+	host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 7, 0); // ClearAllEvents(63)
+	EXPECT_EQ(host.Trace().Lines().back(), "ClearAllEvents(63)");
+	EXPECT_TRUE(host.Triggers().Pending().empty());
+	EXPECT_FALSE(host.Triggers().IsEnabled(BSE_UNIT_KILLED));
+	host.Advance(1.0f);
+	EXPECT_EQ(host.Trace().Lines().back(), "ClearAllEvents(63)") << "the cleared timer never fires";
 }
 
 TEST_F(ScriptHostPluginTest, ArmedEventBringsTheRegisteredNumbersOnce)

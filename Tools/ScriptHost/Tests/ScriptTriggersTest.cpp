@@ -60,19 +60,26 @@ TEST(ScriptTriggers, RegistrationsAreTakenOldestFirstAndOnce)
 	EXPECT_EQ(triggers.Count(BSE_UNIT_KILLED), 1u);
 }
 
-TEST(ScriptTriggers, ClearAndDisableActOnOneCode)
+TEST(ScriptTriggers, DisableActsOnOneCodeAndClearDropsEverythingButTheSwitches)
 {
 	ScriptTriggers triggers;
 	triggers.Arm(Registration(M::RegisterBuildingInLOS, {3, 0}), BSE_BUILDING_IN_LOS);
 	triggers.Arm(Registration(M::RegisterUnitKilled, {5}), BSE_UNIT_KILLED);
+	ScriptCall timer(nullptr, M::RegisterCountdownGameTimer);
+	timer.Unsigned(7);
+	timer.Float(1.0f);
+	triggers.ArmTimer(timer, BSE_COUNTDOWN_GAME_TIMER, ScriptClock::Game, 1000);
 	triggers.Enable(BSE_BUILDING_IN_LOS, false);
+	triggers.Enable(BSE_UNIT_KILLED, false);
 	EXPECT_FALSE(triggers.IsEnabled(BSE_BUILDING_IN_LOS));
-	EXPECT_TRUE(triggers.IsEnabled(BSE_UNIT_KILLED));
+	EXPECT_TRUE(triggers.IsEnabled(BSE_COUNTDOWN_GAME_TIMER));
 	triggers.Enable(BSE_BUILDING_IN_LOS, true);
 	EXPECT_TRUE(triggers.IsEnabled(BSE_BUILDING_IN_LOS));
-	triggers.Clear(BSE_UNIT_KILLED);
-	EXPECT_EQ(triggers.Count(BSE_UNIT_KILLED), 0u);
-	EXPECT_EQ(triggers.Count(BSE_BUILDING_IN_LOS), 1u);
+
+	triggers.Clear();
+	EXPECT_TRUE(triggers.Pending().empty());
+	EXPECT_FALSE(triggers.IsEnabled(BSE_UNIT_KILLED)) << "a switched-off code stays off";
+	EXPECT_TRUE(triggers.IsEnabled(BSE_BUILDING_IN_LOS));
 }
 
 TEST(ScriptTriggers, DueTimersComeByDueTimeThenArmingOrder)

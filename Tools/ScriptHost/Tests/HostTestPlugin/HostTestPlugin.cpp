@@ -1,13 +1,14 @@
 // A synthetic plug-in for the host's tests: its Setup uses look-ups, creations, out-parameters,
 // every result type and both forms of each overloaded method; its timers arm one id twice and
-// wait inside a step; it saves a small block; and a static counter shows whether a load
-// started from fresh globals.
+// wait inside a step, read the tick count around a wait and clear every trigger; it saves a
+// small block; and a static counter shows whether a load started from fresh globals.
 #include "BattleScriptPlugin.h"
 #include "L_Color.h"
 #include "L_ColorFloat.h"
 #include "L_File.h"
 #include "L_String.h"
 #include "L_Vector.h"
+#include "PlatformTime.h"
 
 namespace
 {
@@ -89,6 +90,19 @@ extern "C" void Event(BattleScriptInterface* game, BSEvent event, unsigned int p
 			game->SetCampaignScore(3);
 		else if (p1 == 4)
 			game->RegisterCountdownGameTimer(4, 0.0f); // a step that re-arms itself at once
+		else if (p1 == 5)
+		{
+			game->SetCampaignScore(GetTickCount());
+			game->WaitSystemTime(1.5f);
+			game->SetCampaignScore(GetTickCount());
+		}
+		else if (p1 == 6)
+		{
+			game->RegisterUnitSelected(g_hero);
+			game->EnableScriptEventType(BSE_UNIT_KILLED, false);
+		}
+		else if (p1 == 7)
+			game->ClearAllEvents(BSEvent(63));
 		else if (p1 == 9)
 			game->SetCampaignScore(9);
 	}

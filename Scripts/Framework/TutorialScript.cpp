@@ -1,0 +1,37 @@
+#include "TutorialScript.h"
+
+#include "MissionScript.h"
+
+void DeclareTutorial(BattleScriptInterface* game, int missionType)
+{
+	game->SetGameConsoleGood();
+	game->SetCampaignTypeTutorial();
+	game->SetMissionType(Enum_MissionType(missionType));
+}
+
+void PlayTutorialLine(BattleScriptInterface* game, unsigned int speaker, unsigned int actor, unsigned int line,
+	unsigned int gesture)
+{
+	game->UnitPlayAnimationOnce(speaker, gesture, -1);
+	game->DialoguePlayLine(actor, line, true, 2000, ScriptIdNone, -1, -1, true);
+	game->WaitSystemTime(0.5f);
+}
+
+void PlaySplitTutorialLine(BattleScriptInterface* game, unsigned int speaker, unsigned int actor, unsigned int line,
+	double fraction, unsigned int leadGesture, unsigned int splitGesture)
+{
+	if (leadGesture != ScriptIdNone)
+		game->UnitPlayAnimationOnce(speaker, leadGesture, -1);
+	unsigned int length = game->DialoguePlayLine(actor, line, false, 2000, ScriptIdNone, -1, -1, true);
+	// One rounding from the exact product, so 3000 ms at 0.0006 waits exactly 1.8 s.
+	float wait = float(double(length) * fraction);
+	game->WaitSystemTime(wait);
+	game->UnitPlayAnimationOnce(speaker, splitGesture, -1);
+	game->WaitSystemTime(wait);
+}
+
+void PlayReminderLine(BattleScriptInterface* game, unsigned int speaker, unsigned int actor, unsigned int line)
+{
+	game->UnitPlayAnimationOnce(speaker, TalkGesture, -1);
+	game->DialoguePlayLine(actor, line, true, 2000, ScriptIdNone, -1, -1, false);
+}
