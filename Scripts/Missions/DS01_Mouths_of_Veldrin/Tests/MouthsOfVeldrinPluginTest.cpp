@@ -1,6 +1,7 @@
 // Dark-side mission 1 in the script host, against its world-name fixture. Expected traces are
 // written out from the mission's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 namespace
 {
+
+using namespace MissionTest;
 
 using Lines = std::vector<std::string>;
 constexpr uint32_t None = 0xFFFFFFFFu;
@@ -40,15 +43,16 @@ const char* const CampNames[] = {"SLASHER_0", "SLASHER_1", "SLASHER_2", "Slave M
 
 // The saved block's fields in order, with their element count and width: the mission's state
 // table transcribed on its own, to decode what the plug-in writes. The count words stand as
-// entries of their own; the second GoblinSlave1Id word belongs to the same field as the first.
-struct SavedField
+// entries of their own; the second GoblinSlave1Id word belongs to the same field as the first,
+// which the shared field record has no column for.
+struct SavedEntry
 {
 	const char* name;
 	int count;
 	int width;
 	const char* sameFieldAs = nullptr;
 };
-const SavedField SavedFields[] = {
+const SavedEntry SavedFields[] = {
 	{"ScriptStateVersion", 1, 4},
 	{"CinematicSoundLevels", 4, 4},
 	{"PendingObjective", 1, 4},
@@ -83,37 +87,6 @@ const SavedField SavedFields[] = {
 constexpr size_t SavedBlockSize = 130;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
-// Decodes a block; false when its size is not the sum of the fields.
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		std::vector<uint32_t>& values = fields[field.name];
-		for (int i = 0; i < field.count; ++i)
-		{
-			if (at + size_t(field.width) > block.size())
-				return false;
-			uint32_t value = 0;
-			for (int b = 0; b < field.width; ++b)
-				value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-			values.push_back(value);
-			at += size_t(field.width);
-		}
-	}
-	return at == block.size();
-}
-
-// Where each entry ends in the block.
-std::vector<size_t> FieldEnds()
-{
-	std::vector<size_t> ends;
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-		ends.push_back(at += size_t(field.count * field.width));
-	return ends;
-}
-
 size_t FieldIndex(const char* name)
 {
 	for (size_t i = 0; i < std::size(SavedFields); ++i)
@@ -139,24 +112,9 @@ struct BlockBytes
 	}
 };
 
-std::string Quote(const std::string& name)
-{
-	return "\"" + name + "\"";
-}
-
-std::string Str(uint32_t value)
-{
-	return FormatTraceUnsigned(value);
-}
-
 std::string N(int value)
 {
 	return std::to_string(value);
-}
-
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
 }
 
 // What the host answers for the standing check's questions, by the type each question names.
@@ -173,35 +131,12 @@ struct Economy
 	uint32_t farmFood = 80, farmOre = 60;
 };
 
-class MouthsOfVeldrinPluginTest : public testing::Test
+class MouthsOfVeldrinPluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	MouthsOfVeldrinPluginTest()
+		: MissionPluginTest(MOUTHS_OF_VELDRIN_FIXTURE, MOUTHS_OF_VELDRIN_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
-	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(MOUTHS_OF_VELDRIN_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(MOUTHS_OF_VELDRIN_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
 	}
 
 	// Player 0 keeps five units of type 40, so the standing check passes every half second.
@@ -537,8 +472,6 @@ protected:
 		const Lines later = Take();
 		EXPECT_EQ(std::count(later.begin(), later.end(), "@Event(0, 10, 0)"), 0);
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(MouthsOfVeldrinPluginTest, SetupLooksUpEveryNameAndStartsWithEnoughForFourBuildings)
@@ -1214,7 +1147,7 @@ TEST_F(MouthsOfVeldrinPluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_EQ(saved.block.size(), SavedBlockSize);
 
 	Decoded fields;
-	ASSERT_TRUE(Decode(saved.block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
 	const Decoded expected = {
 		{"ScriptStateVersion", {1}},
@@ -1302,7 +1235,7 @@ TEST_F(MouthsOfVeldrinPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	// What a freshly loaded plug-in holds before Setup: zeros everywhere.
 	std::vector<uint8_t> fresh;
@@ -1310,7 +1243,7 @@ TEST_F(MouthsOfVeldrinPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 	KeepArmy();
 	ASSERT_TRUE(host->Save(fresh));
 	Decoded untouched;
-	ASSERT_TRUE(Decode(fresh, untouched));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -1320,7 +1253,7 @@ TEST_F(MouthsOfVeldrinPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 		ExpectNoCallAndNoRestoreTimer();
 	}
 
-	const std::vector<size_t> ends = FieldEnds();
+	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
 	struct Cut
 	{
 		size_t fields; // whole entries before the cut, the version included
@@ -1344,12 +1277,12 @@ TEST_F(MouthsOfVeldrinPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 		ASSERT_TRUE(host->Save(after));
 		host->Trace().Clear();
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		// Every field is the driven one up to the cut and the untouched one after it; the second
 		// GoblinSlave1Id word shows the one field both words go to.
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{
-			const SavedField& field = SavedFields[i];
+			const SavedEntry& field = SavedFields[i];
 			const size_t owner = field.sameFieldAs ? FieldIndex(field.sameFieldAs) : i;
 			EXPECT_EQ(fields[field.name], owner < cut.fields ? driven[field.name] : untouched[field.name]) << field.name;
 		}
@@ -1376,12 +1309,12 @@ TEST_F(MouthsOfVeldrinPluginTest, LoadKeepsTheSecondOfTwoDifferentGoblinSlaveWor
 	std::vector<uint8_t> saved;
 	ASSERT_TRUE(host->Save(saved));
 	Decoded fields;
-	ASSERT_TRUE(Decode(saved, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved, fields));
 	EXPECT_EQ(fields["GoblinSlave1Id"], std::vector<uint32_t>{0x222});
 	EXPECT_EQ(fields["GoblinSlave1Id again"], std::vector<uint32_t>{0x222});
 	// Everything else comes back as written.
 	std::vector<uint8_t> expected = block.bytes;
-	const size_t first = FieldEnds()[FieldIndex("GoblinSlave0Id")];
+	const size_t first = SavedFieldEnds(SavedFields)[FieldIndex("GoblinSlave0Id")];
 	std::copy_n(BlockWord(0x222).begin(), 4, expected.begin() + long(first));
 	EXPECT_EQ(saved, expected);
 

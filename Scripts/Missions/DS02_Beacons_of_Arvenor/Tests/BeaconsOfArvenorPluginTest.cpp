@@ -1,6 +1,7 @@
 // Dark-side mission 2 in the script host, against its world-name fixture. Expected traces are
 // written out from the mission's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 namespace
 {
+
+using namespace MissionTest;
 
 using Lines = std::vector<std::string>;
 
@@ -42,12 +45,6 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block's fields in order, with their element count and width, transcribed from the
 // mission's state table.
-struct SavedField
-{
-	const char* name;
-	int count;
-	int width;
-};
 const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"OrePile1Id", 1, 4},
 	{"OrePile2Id", 1, 4}, {"FoodWell1Id", 1, 4}, {"FoodWell2Id", 1, 4}, {"BeaconIds", 3, 4}, {"BeaconFallen", 3, 1},
 	{"CampBuildingIds", 7, 4}, {"CampBuildingDestroyed", 7, 1}, {"FirstWarPartyId", 1, 4},
@@ -57,86 +54,12 @@ const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSound
 	{"WaveScale", 1, 4}, {"WaveCount", 1, 4}, {"PendingObjective", 1, 4}};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		std::vector<uint32_t>& values = fields[field.name];
-		for (int i = 0; i < field.count; ++i)
-		{
-			if (at + size_t(field.width) > block.size())
-				return false;
-			uint32_t value = 0;
-			for (int b = 0; b < field.width; ++b)
-				value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-			values.push_back(value);
-			at += size_t(field.width);
-		}
-	}
-	return at == block.size();
-}
-
-std::vector<size_t> FieldEnds()
-{
-	std::vector<size_t> ends;
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-		ends.push_back(at += size_t(field.count * field.width));
-	return ends;
-}
-
-uint32_t FloatBits(float value)
-{
-	uint32_t bits = 0;
-	std::memcpy(&bits, &value, 4);
-	return bits;
-}
-
-std::string Quote(const std::string& name)
-{
-	return "\"" + name + "\"";
-}
-
-std::string Str(uint32_t value)
-{
-	return FormatTraceUnsigned(value);
-}
-
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
-}
-
-class BeaconsOfArvenorPluginTest : public testing::Test
+class BeaconsOfArvenorPluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	BeaconsOfArvenorPluginTest()
+		: MissionPluginTest(BEACONS_OF_ARVENOR_FIXTURE, BEACONS_OF_ARVENOR_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
-	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(BEACONS_OF_ARVENOR_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(BEACONS_OF_ARVENOR_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
 	}
 
 	// A fresh mission 40 s into play, past the opening's hint timers, with an empty trace.
@@ -187,7 +110,7 @@ protected:
 		EXPECT_TRUE(host->Save(block));
 		host->Trace().Clear();
 		Decoded fields;
-		EXPECT_TRUE(Decode(block, fields));
+		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 		return fields;
 	}
 
@@ -423,8 +346,6 @@ protected:
 		Add(lines, {"RegisterCountdownGameTimer(11, 1.1)", "RegisterCountdownGameTimer(10, 10.0)"});
 		return lines;
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(BeaconsOfArvenorPluginTest, SetupLooksUpEveryNameAndArmsOnlyTheStartTimer)
@@ -782,7 +703,7 @@ TEST_F(BeaconsOfArvenorPluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_EQ(saved.block.size(), 129u);
 
 	Decoded fields;
-	ASSERT_TRUE(Decode(saved.block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u;
 	std::vector<uint32_t> camp;
 	for (const char* building : CampBuildings)
@@ -845,13 +766,13 @@ TEST_F(BeaconsOfArvenorPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	std::vector<uint8_t> fresh;
 	StartHost();
 	ASSERT_TRUE(host->Save(fresh));
 	Decoded untouched;
-	ASSERT_TRUE(Decode(fresh, untouched));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -864,7 +785,7 @@ TEST_F(BeaconsOfArvenorPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 		ExpectExact(Take(), {"@Load"});
 	}
 
-	const std::vector<size_t> ends = FieldEnds();
+	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
 	struct Cut
 	{
 		size_t fields; // whole fields before the cut, the version included
@@ -884,7 +805,7 @@ TEST_F(BeaconsOfArvenorPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 		ASSERT_TRUE(host->Save(after));
 		host->Trace().Clear();
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{
 			const char* name = SavedFields[i].name;

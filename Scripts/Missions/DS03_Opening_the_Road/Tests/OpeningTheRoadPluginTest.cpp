@@ -1,6 +1,7 @@
 // Dark-side mission 3 in the script host, against its world-name fixture. Expected traces are
 // written out from the mission's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 namespace
 {
+
+using namespace MissionTest;
 
 using Lines = std::vector<std::string>;
 
@@ -39,12 +42,6 @@ const char* const Workers[] = {"WORKER_0", "WORKER_1", "WORKER_2"};
 
 // The saved block transcribed from the mission's state table; the families are raw blocks of
 // 16, 8, 16 and 28 bytes (and one word for the bear) with no count in front.
-struct SavedField
-{
-	const char* name;
-	int count;
-	int width;
-};
 const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"KingId", 1, 4},
 	{"ElfCampIds", 2, 4}, {"CampBuildingsLeft", 1, 4}, {"BaseBuildingIds", 4, 4}, {"BaseBuildingsLeft", 1, 4},
 	{"ElfArcherIds", 6, 4}, {"UrselIds", 2, 4}, {"SpiderCaveId", 1, 4}, {"ArcherIds", 4, 4}, {"UrselingIds", 2, 4},
@@ -52,79 +49,12 @@ const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSound
 	{"PendingObjective", 1, 4}};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		std::vector<uint32_t>& values = fields[field.name];
-		for (int i = 0; i < field.count; ++i)
-		{
-			if (at + size_t(field.width) > block.size())
-				return false;
-			uint32_t value = 0;
-			for (int b = 0; b < field.width; ++b)
-				value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-			values.push_back(value);
-			at += size_t(field.width);
-		}
-	}
-	return at == block.size();
-}
-
-std::vector<size_t> FieldEnds()
-{
-	std::vector<size_t> ends;
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-		ends.push_back(at += size_t(field.count * field.width));
-	return ends;
-}
-
-std::string Quote(const std::string& name)
-{
-	return "\"" + name + "\"";
-}
-
-std::string Str(uint32_t value)
-{
-	return FormatTraceUnsigned(value);
-}
-
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
-}
-
-class OpeningTheRoadPluginTest : public testing::Test
+class OpeningTheRoadPluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	OpeningTheRoadPluginTest()
+		: MissionPluginTest(OPENING_THE_ROAD_FIXTURE, OPENING_THE_ROAD_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
-	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(OPENING_THE_ROAD_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(OPENING_THE_ROAD_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
 	}
 
 	// A fresh mission 20 s into play, past the opening's hint timers, with an empty trace.
@@ -146,7 +76,7 @@ protected:
 		EXPECT_TRUE(host->Save(block));
 		host->Trace().Clear();
 		Decoded fields;
-		EXPECT_TRUE(Decode(block, fields));
+		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 		return fields;
 	}
 
@@ -335,8 +265,6 @@ protected:
 		Add(lines, {"CinematicEnd(1.0)", "GameCameraScrollToWayPoint(" + Id("WP_SPIDER_FIGHT") + ", 0.0)", "SetRoadblockPassability(1, true)", "CinematicFadeInAfterCinematic(1.0)", "AddNewUpgradeHint(51)", "RegisterCountdownGameTimer(2, 1.1)"});
 		return lines;
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(OpeningTheRoadPluginTest, SetupLooksUpEveryNameAndMakesTheFamiliesInvincible)
@@ -512,7 +440,7 @@ TEST_F(OpeningTheRoadPluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_EQ(saved.block.size(), 176u);
 
 	Decoded fields;
-	ASSERT_TRUE(Decode(saved.block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	auto ids = [this](std::initializer_list<const char*> names)
 	{
 		std::vector<uint32_t> values;
@@ -578,13 +506,13 @@ TEST_F(OpeningTheRoadPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFie
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	std::vector<uint8_t> fresh;
 	StartHost();
 	ASSERT_TRUE(host->Save(fresh));
 	Decoded untouched;
-	ASSERT_TRUE(Decode(fresh, untouched));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -597,7 +525,7 @@ TEST_F(OpeningTheRoadPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFie
 		ExpectExact(Take(), {"@Load"});
 	}
 
-	const std::vector<size_t> ends = FieldEnds();
+	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
 	struct Cut
 	{
 		size_t fields; // whole fields before the cut, the version included
@@ -618,7 +546,7 @@ TEST_F(OpeningTheRoadPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFie
 		ASSERT_TRUE(host->Save(after));
 		host->Trace().Clear();
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{
 			const char* name = SavedFields[i].name;

@@ -1,6 +1,7 @@
 // The dark-side tutorial in the script host, against its world-name fixture. Expected traces are
 // written out from the primer's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 namespace
 {
 
+using namespace MissionTest;
+
 using Lines = std::vector<std::string>;
 
 // Created ids count from 1000: the guide, the slave master, then the war party and its two units.
@@ -25,12 +28,7 @@ const char* const Waypoints[] = {"WP_GAME_CAMERA_2", "WP_SLAVE_MASTER", "WP_SLAV
 
 // The saved block's fields in order with their widths: the primer's state table transcribed on
 // its own, to decode what the plug-in writes.
-struct SavedField
-{
-	const char* name;
-	int width;
-};
-const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"Level0", 4}, {"Level1", 4}, {"Level2", 4},
+const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"Level0", 4}, {"Level1", 4}, {"Level2", 4},
 	{"Level3", 4}, {"ReservedWords", 4}, {"Worker", 4}, {"ReservedFlags8", 1}, {"WorkerSelected", 1},
 	{"Type3Started", 1}, {"SlaveMaster", 4}, {"SlaveMasterSelected", 1}, {"Type1PlacementStarted", 1},
 	{"Type1Built", 1}, {"Type12PlacementStarted", 1}, {"Type12Started", 1}, {"Type50TrainingStarted", 1},
@@ -40,35 +38,9 @@ const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"Level0", 4}, {"Le
 constexpr size_t BlockSize = 53;
 using Decoded = std::map<std::string, uint32_t>;
 
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		if (at + size_t(field.width) > block.size())
-			return false;
-		uint32_t value = 0;
-		for (int b = 0; b < field.width; ++b)
-			value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-		fields[field.name] = value;
-		at += size_t(field.width);
-	}
-	return at == block.size();
-}
-
 std::string N(uint32_t value)
 {
 	return FormatTraceUnsigned(value);
-}
-
-std::string Quote(const std::string& name)
-{
-	return "\"" + name + "\"";
-}
-
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
 }
 
 // A guide's line: gesture (95 unless given; 0 for none), the line, half a second.
@@ -98,35 +70,14 @@ std::string Reminder(uint32_t timer)
 	return "RegisterCountdownGameTimer(" + N(timer) + ", 10.0)";
 }
 
-class DarkSidePrimerPluginTest : public testing::Test
+class DarkSidePrimerPluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	DarkSidePrimerPluginTest()
+		: MissionPluginTest(DARK_SIDE_PRIMER_FIXTURE, DARK_SIDE_PRIMER_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
 	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(DARK_SIDE_PRIMER_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(DARK_SIDE_PRIMER_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
-	}
+
 	// A fresh primer just past the start of play (lessons 0 and 1 spoken), with an empty trace.
 	void StartPrimer()
 	{
@@ -192,8 +143,6 @@ protected:
 		Add(lines, {"RegisterUnitSelected(" + master + ")", Reminder(3)});
 		return lines;
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(DarkSidePrimerPluginTest, SetupAndStartOfPlay)
@@ -285,8 +234,8 @@ TEST_F(DarkSidePrimerPluginTest, LessonsFollowTheirReportsInDispatchOrder)
 	std::vector<uint8_t> block;
 	ASSERT_TRUE(host->Save(block));
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
-	for (const SavedField& field : SavedFields)
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
+	for (const SavedScalar& field : SavedFields)
 	{
 		const std::string name = field.name;
 		if (field.width != 1)
@@ -412,10 +361,10 @@ TEST_F(DarkSidePrimerPluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_TRUE(host->Save(block));
 	ASSERT_EQ(block.size(), BlockSize);
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
 	Decoded expected;
-	for (const SavedField& field : SavedFields)
+	for (const SavedScalar& field : SavedFields)
 		expected[field.name] = 0;
 	expected["ScriptStateVersion"] = 1;
 	for (const char* level : {"Level0", "Level1", "Level2", "Level3"})
@@ -462,7 +411,7 @@ TEST_F(DarkSidePrimerPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFie
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -474,7 +423,7 @@ TEST_F(DarkSidePrimerPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFie
 
 	std::vector<size_t> ends;
 	size_t at = 0;
-	for (const SavedField& field : SavedFields)
+	for (const SavedScalar& field : SavedFields)
 		ends.push_back(at += size_t(field.width));
 	struct Cut
 	{
@@ -494,7 +443,7 @@ TEST_F(DarkSidePrimerPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFie
 		ASSERT_TRUE(host->Save(after));
 		host->Trace().Clear();
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{
 			const char* name = SavedFields[i].name;

@@ -1,6 +1,7 @@
 // Light-side mission 1 in the script host, against its world-name fixture. Expected traces are
 // written out from the mission's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 namespace
 {
+
+using namespace MissionTest;
 
 using Lines = std::vector<std::string>;
 
@@ -37,12 +40,6 @@ const uint32_t BattleGearHintOrder[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 3
 
 // The saved block's fields in order, with their element count and width: the mission's state
 // table transcribed on its own, to decode what the plug-in writes.
-struct SavedField
-{
-	const char* name;
-	int count;
-	int width;
-};
 const SavedField SavedFields[] = {
 	{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"orcSlasherUnit", 2, 4}, {"orcBowmanUnit", 1, 4},
 	{"goblinSpearUnit", 3, 4}, {"heroUnit", 1, 4}, {"dwarfAxeUnit", 3, 4}, {"swordUnit", 2, 4},
@@ -55,76 +52,12 @@ const SavedField SavedFields[] = {
 	{"type9SelectedAt", 1, 4}};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
-// Decodes a block; false when its size is not the sum of the fields.
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		std::vector<uint32_t>& values = fields[field.name];
-		for (int i = 0; i < field.count; ++i)
-		{
-			if (at + size_t(field.width) > block.size())
-				return false;
-			uint32_t value = 0;
-			for (int b = 0; b < field.width; ++b)
-				value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-			values.push_back(value);
-			at += size_t(field.width);
-		}
-	}
-	return at == block.size();
-}
-
-// Where each field ends in the block.
-std::vector<size_t> FieldEnds()
-{
-	std::vector<size_t> ends;
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-		ends.push_back(at += size_t(field.count * field.width));
-	return ends;
-}
-
-std::string Quote(const std::string& name)
-{
-	return "\"" + name + "\"";
-}
-
-std::string Str(uint32_t value)
-{
-	return FormatTraceUnsigned(value);
-}
-
-class AshenShelfPluginTest : public testing::Test
+class AshenShelfPluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	AshenShelfPluginTest()
+		: MissionPluginTest(ASHEN_SHELF_FIXTURE, ASHEN_SHELF_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
-	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(ASHEN_SHELF_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(ASHEN_SHELF_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
 	}
 
 	// A fresh mission 12 s into play, past the opening's early hint timers (the next falls due
@@ -168,7 +101,6 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	static void Add(Lines& lines, const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 	Lines LookUpWaypoints() const
 	{
 		Lines lines;
@@ -393,8 +325,6 @@ protected:
 		return {"CameraEnable()", Camera(camera), "CinematicBeginWithoutFade(true)", "UnitEnableGlobalUnitDamage(true)",
 			"BuildingEnableGlobalBuildingDamage(true)", "WaitGameTime(5.0)", "CinematicEndWithoutFade()"};
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(AshenShelfPluginTest, SetupLooksUpEveryNameAndArmsOnlyTheStartTimer)
@@ -777,7 +707,7 @@ TEST_F(AshenShelfPluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_EQ(saved.block.size(), 160u);
 
 	Decoded fields;
-	ASSERT_TRUE(Decode(saved.block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	auto id = [this](const char* name)
 	{ return host->World().IdOf(name); };
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
@@ -864,14 +794,14 @@ TEST_F(AshenShelfPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsB
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	// What a freshly loaded plug-in holds before Setup: zeros, no pending objective, no time stamps.
 	std::vector<uint8_t> fresh;
 	StartHost();
 	ASSERT_TRUE(host->Save(fresh));
 	Decoded untouched;
-	ASSERT_TRUE(Decode(fresh, untouched));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -884,7 +814,7 @@ TEST_F(AshenShelfPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsB
 		ExpectExact(Take(), {"@Load"}); // no call, no restore timer
 	}
 
-	const std::vector<size_t> ends = FieldEnds();
+	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
 	struct Cut
 	{
 		size_t fields; // whole fields before the cut, the version included
@@ -904,7 +834,7 @@ TEST_F(AshenShelfPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsB
 		ASSERT_TRUE(host->Save(after));
 		host->Trace().Clear();
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		// The version field is always the version this plug-in writes; the mission's fields
 		// are the driven ones up to the cut and the untouched ones after it.
 		for (size_t i = 1; i < std::size(SavedFields); ++i)

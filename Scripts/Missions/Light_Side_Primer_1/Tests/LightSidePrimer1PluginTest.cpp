@@ -1,6 +1,7 @@
 // The first light-side tutorial in the script host, against its world-name fixture. Expected
 // traces are written out from the primer's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace
 {
+
+using namespace MissionTest;
 
 using Lines = std::vector<std::string>;
 
@@ -28,12 +31,7 @@ const char* const Waypoints[] = {"WP_GAME_CAMERA", "WP_ARVENOR_1", "WP_ARVENOR_2
 
 // The saved block's fields in order, each a scalar of its width: the primer's state table
 // transcribed on its own, to decode what the plug-in writes.
-struct SavedField
-{
-	const char* name;
-	int width;
-};
-const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"KeyboardScrollDone", 1}, {"MinimapScrollDone", 1},
+const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"KeyboardScrollDone", 1}, {"MinimapScrollDone", 1},
 	{"RecruitIds0", 4}, {"RecruitIds1", 4}, {"RecruitIds2", 4}, {"RecruitIds3", 4}, {"RecruitIds4", 4},
 	{"FirstRecruitSelected", 1}, {"SelectedRecruitCount", 4}, {"GroupSelectionDone", 1}, {"DeselectionDone", 1},
 	{"RunLessonDone", 1}, {"RunOrderSeen", 1}, {"FirstGoblinIds0", 4}, {"FirstGoblinIds1", 4},
@@ -41,22 +39,6 @@ const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"KeyboardScrollDon
 	{"SecondGoblinIds0", 4}, {"SecondGoblinIds1", 4}, {"SecondGoblinIds2", 4}, {"SecondGoblinIds3", 4},
 	{"SecondGoblinsLeft", 4}, {"AttackMoveUsed", 1}};
 using Decoded = std::map<std::string, uint32_t>;
-
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		if (at + size_t(field.width) > block.size())
-			return false;
-		uint32_t value = 0;
-		for (int b = 0; b < field.width; ++b)
-			value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-		fields[field.name] = value;
-		at += size_t(field.width);
-	}
-	return at == block.size();
-}
 
 std::string Str(uint32_t value)
 {
@@ -91,40 +73,12 @@ Lines Remind(uint32_t line)
 {
 	return {"UnitPlayAnimationOnce(1000, 6, -1)", "DialoguePlayLine(4, " + Str(line) + ", true, 2000, -1, -1, -1, false) -> 2000"};
 }
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
-}
-
-class LightSidePrimer1PluginTest : public testing::Test
+class LightSidePrimer1PluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	LightSidePrimer1PluginTest()
+		: MissionPluginTest(PRIMER_1_FIXTURE, PRIMER_1_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
-	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(PRIMER_1_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(PRIMER_1_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
 	}
 
 	std::string Wp(const char* name) const { return Str(host->World().IdOf(name)); }
@@ -242,8 +196,6 @@ protected:
 		}
 		host->Trace().Clear();
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(LightSidePrimer1PluginTest, SetupDeclaresTheTutorialAndArmsOnlyTheStartTimer)
@@ -556,7 +508,7 @@ TEST_F(LightSidePrimer1PluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_TRUE(host->Save(block));
 	ASSERT_EQ(block.size(), 77u);
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 	const Decoded expected = {{"ScriptStateVersion", 1}, {"KeyboardScrollDone", 1}, {"MinimapScrollDone", 1},
 		{"RecruitIds0", 1002}, {"RecruitIds1", 1003}, {"RecruitIds2", 1004}, {"RecruitIds3", 1005},
 		{"RecruitIds4", 1006}, {"FirstRecruitSelected", 1}, {"SelectedRecruitCount", 0}, {"GroupSelectionDone", 1},
@@ -593,7 +545,7 @@ TEST_F(LightSidePrimer1PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -607,7 +559,7 @@ TEST_F(LightSidePrimer1PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 
 	std::vector<size_t> ends;
 	size_t at = 0;
-	for (const SavedField& field : SavedFields)
+	for (const SavedScalar& field : SavedFields)
 		ends.push_back(at += size_t(field.width));
 	struct Cut
 	{
@@ -624,7 +576,7 @@ TEST_F(LightSidePrimer1PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 		std::vector<uint8_t> after;
 		ASSERT_TRUE(host->Save(after));
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		// A fresh library holds zeros; the fields before the cut are the driven ones.
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{

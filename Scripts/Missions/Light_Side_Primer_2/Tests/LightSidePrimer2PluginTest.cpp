@@ -1,6 +1,7 @@
 // The second light-side tutorial in the script host, against its world-name fixture. Expected
 // traces are written out from the primer's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 namespace
 {
 
+using namespace MissionTest;
+
 using Lines = std::vector<std::string>;
 
 // Created units get ids from 1000: the worker, the guide, the second instructor, then goblins.
@@ -29,33 +32,12 @@ constexpr uint32_t Type13BuildingId = 777;
 const char* const Waypoints[] = {"WP_GAME_CAMERA_2", "WP_GOBLINS", "WP_WORKER", "WP_ARVENORS_2", "WP_ELF"};
 
 // The saved block's fields in order with their widths, transcribed from the state table.
-struct SavedField
-{
-	const char* name;
-	int width;
-};
-const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"WorkerUnit", 4}, {"WorkerSelected", 1},
+const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"WorkerUnit", 4}, {"WorkerSelected", 1},
 	{"Type13PlacementSeen", 1}, {"Type13ConstructionSeen", 1}, {"Type13Building", 4}, {"Type13Selected", 1},
 	{"TwoWorkersHired", 1}, {"FourWorkersHired", 1}, {"OreMined", 1}, {"Type15PlacementSeen", 1},
 	{"Type15ConstructionSeen", 1}, {"FoodHarvested", 1}, {"Type18PlacementSeen", 1}, {"Type18ConstructionSeen", 1},
 	{"Type14PlacementSeen", 1}, {"Type14ConstructionSeen", 1}, {"Type16Built", 1}, {"SoldiersTrained", 1}};
 using Decoded = std::map<std::string, uint32_t>;
-
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		if (at + size_t(field.width) > block.size())
-			return false;
-		uint32_t value = 0;
-		for (int b = 0; b < field.width; ++b)
-			value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-		fields[field.name] = value;
-		at += size_t(field.width);
-	}
-	return at == block.size();
-}
 
 std::string Str(uint32_t value)
 {
@@ -64,10 +46,6 @@ std::string Str(uint32_t value)
 uint32_t UnitOf(uint32_t actor)
 {
 	return actor == 4 ? GuideId : SecondActorId;
-}
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
 }
 Lines Say(uint32_t actor, uint32_t line, uint32_t gesture = 6)
 {
@@ -118,38 +96,21 @@ const RoadStep Road[] = {{"2 place type 13", 3, WorkerId}, {"3 build type 13", 9
 	{"17 the camp", 99, 0}, {"end", 23, 1}};
 constexpr size_t RoadLength = std::size(Road);
 
-class LightSidePrimer2PluginTest : public testing::Test
+class LightSidePrimer2PluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	LightSidePrimer2PluginTest()
+		: MissionPluginTest(PRIMER_2_FIXTURE, PRIMER_2_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
-	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
 	}
 
-	void StartHost()
+	void StartHost() override
 	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(PRIMER_2_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(PRIMER_2_PLUGIN)) << host->LastError();
+		MissionPluginTest::StartHost();
+		if (HasFatalFailure())
+			return;
 		host->Respond("BuildingGetFirstBuildingOfType", {double(Type13BuildingId)});
 	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
-	}
-
 	std::string Wp(const char* name) const { return Str(host->World().IdOf(name)); }
 
 	Lines Take()
@@ -253,8 +214,6 @@ protected:
 		road.push_back(Join({Range(20, 3060, 3100), Say(4, 2350), {"EndGame(true)"}}));
 		return road;
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(LightSidePrimer2PluginTest, SetupDeclaresTheTutorialAtTechLevelFiveAndArmsOnlyTheStartTimer)
@@ -313,7 +272,7 @@ TEST_F(LightSidePrimer2PluginTest, EdgeCasesOfTheRoad)
 	std::vector<uint8_t> block;
 	ASSERT_TRUE(host->Save(block));
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 	EXPECT_EQ(fields["Type15ConstructionSeen"], 1u);
 	ASSERT_TRUE(host->FireArmed(101, 0));
 	EXPECT_EQ(host->Trace().Calls().front(), "RegisterBuildingPlacementStartedForType(18)");
@@ -391,7 +350,7 @@ TEST_F(LightSidePrimer2PluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_TRUE(host->Save(block));
 	ASSERT_EQ(block.size(), 28u);
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 	const Decoded expected = {{"ScriptStateVersion", 1}, {"WorkerUnit", WorkerId}, {"WorkerSelected", 1},
 		{"Type13PlacementSeen", 1}, {"Type13ConstructionSeen", 1}, {"Type13Building", Type13BuildingId},
 		{"Type13Selected", 1}, {"TwoWorkersHired", 1}, {"FourWorkersHired", 1}, {"OreMined", 1},
@@ -426,7 +385,7 @@ TEST_F(LightSidePrimer2PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 	for (uint32_t version : {0u, 2u})
 	{
 		SCOPED_TRACE(version);
@@ -438,7 +397,7 @@ TEST_F(LightSidePrimer2PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 	}
 	std::vector<size_t> ends;
 	size_t at = 0;
-	for (const SavedField& field : SavedFields)
+	for (const SavedScalar& field : SavedFields)
 		ends.push_back(at += size_t(field.width));
 	struct Cut
 	{
@@ -455,7 +414,7 @@ TEST_F(LightSidePrimer2PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 		std::vector<uint8_t> after;
 		ASSERT_TRUE(host->Save(after));
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{
 			const char* name = SavedFields[i].name;

@@ -1,6 +1,7 @@
 // The third light-side tutorial in the script host, against its world-name fixture. Expected
 // traces are written out from the primer's description, not from the plug-in's code.
 #include "L_Startup.h"
+#include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace
 {
+
+using namespace MissionTest;
 
 using Lines = std::vector<std::string>;
 
@@ -30,12 +33,7 @@ const char* const Waypoints[] = {"WP_GAME_CAMERA_2", "WP_BARRACKS", "WP_WORKERS"
 	"WP_POP_GUARDS_1", "WP_POP_GUARDS_2", "WP_GAME_CAMERA_3", "WP_ELF_2", "WP_ACTORS_FACE_2"};
 
 // The saved block's fields in order with their widths, transcribed on their own.
-struct SavedField
-{
-	const char* name;
-	int width;
-};
-const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"Type13Building", 4}, {"Type13Selected", 1},
+const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"Type13Building", 4}, {"Type13Selected", 1},
 	{"GoblinParty", 4}, {"HeroUnit", 4}, {"HeroTrainingStarted", 1}, {"HeroCountReached", 1}, {"HeroSelected", 1},
 	{"HeroDied", 1}, {"GearLearned", 1}, {"GearActivated", 1}, {"GearDeactivated", 1}, {"FatePowersUsed", 1},
 	{"SpellTargetingSeen", 1}, {"SpellHitSeen", 1}, {"Reserved", 4}, {"SpellGoblinsDead", 1},
@@ -43,30 +41,9 @@ const SavedField SavedFields[] = {{"ScriptStateVersion", 4}, {"Type13Building", 
 constexpr size_t BlockSize = 40;
 using Decoded = std::map<std::string, uint32_t>;
 
-bool Decode(const std::vector<uint8_t>& block, Decoded& fields)
-{
-	size_t at = 0;
-	for (const SavedField& field : SavedFields)
-	{
-		if (at + size_t(field.width) > block.size())
-			return false;
-		uint32_t value = 0;
-		for (int b = 0; b < field.width; ++b)
-			value |= uint32_t(block[at + size_t(b)]) << (8 * b);
-		fields[field.name] = value;
-		at += size_t(field.width);
-	}
-	return at == block.size();
-}
-
 std::string N(uint32_t value)
 {
 	return FormatTraceUnsigned(value);
-}
-
-void Add(Lines& lines, const Lines& more)
-{
-	lines.insert(lines.end(), more.begin(), more.end());
 }
 
 // A line: the guide's gesture (6 unless given, 0 for none), the line, then a wait.
@@ -106,35 +83,14 @@ std::string Timer(uint32_t timer, const char* seconds = "15.0")
 	return "RegisterCountdownGameTimer(" + N(timer) + ", " + seconds + ")";
 }
 
-class LightSidePrimer3PluginTest : public testing::Test
+class LightSidePrimer3PluginTest : public MissionPluginTest
 {
 protected:
-	void SetUp() override
+	LightSidePrimer3PluginTest()
+		: MissionPluginTest(LIGHT_SIDE_PRIMER_3_FIXTURE, LIGHT_SIDE_PRIMER_3_PLUGIN)
 	{
-		EngineStartup();
-		StartHost();
 	}
-	void TearDown() override
-	{
-		CheckErrors();
-		host.reset();
-		EngineShutdown();
-	}
-	void StartHost()
-	{
-		if (host)
-			CheckErrors();
-		host = std::make_unique<ScriptHost>();
-		std::string error;
-		ASSERT_TRUE(host->World().LoadFixtureFile(LIGHT_SIDE_PRIMER_3_FIXTURE, error)) << error;
-		host->World().SetStrictNames(true);
-		ASSERT_TRUE(host->LoadPlugin(LIGHT_SIDE_PRIMER_3_PLUGIN)) << host->LastError();
-	}
-	void CheckErrors()
-	{
-		for (const std::string& error : host->Errors())
-			ADD_FAILURE() << error;
-	}
+
 	// A fresh primer past step 1, paused so that reminders fall due only when a test says so.
 	void StartPrimer()
 	{
@@ -208,8 +164,6 @@ protected:
 		Add(lines, Join({Say({4, 2370}), Say({20, 3110}), {"UnitFaceUnit(1000, 1001, true)", "WaitGameTime(0.2)"}, Say({4, 2380}), Say({4, 2390}), Say({20, 3120, 95}), {"UnitFaceWaypoint(1000, " + Id("WP_ACTORS_FACE_2") + ", true)", "WaitGameTime(0.2)"}, Range(4, 2400, 2490)}));
 		return lines;
 	}
-
-	std::unique_ptr<ScriptHost> host;
 };
 
 TEST_F(LightSidePrimer3PluginTest, SetupAndTheArmy)
@@ -297,7 +251,7 @@ TEST_F(LightSidePrimer3PluginTest, StepsFollowTheirReports)
 	ASSERT_TRUE(host->Save(block));
 	ASSERT_EQ(block.size(), BlockSize);
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 	const Decoded expected = {{"ScriptStateVersion", 1}, {"Type13Building", Type13Id}, {"Type13Selected", 1},
 		{"GoblinParty", GoblinPartyId}, {"HeroUnit", HeroId}, {"HeroTrainingStarted", 1}, {"HeroCountReached", 1},
 		{"HeroSelected", 1}, {"HeroDied", 0}, {"GearLearned", 1}, {"GearActivated", 1}, {"GearDeactivated", 1},
@@ -391,7 +345,7 @@ TEST_F(LightSidePrimer3PluginTest, SpellHitsAndGoblinDeaths)
 	std::vector<uint8_t> block;
 	ASSERT_TRUE(host->Save(block));
 	Decoded fields;
-	ASSERT_TRUE(Decode(block, fields));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
 	EXPECT_EQ(fields["SpellGoblinsDead"], 1u);
 }
 
@@ -492,7 +446,7 @@ TEST_F(LightSidePrimer3PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 	Decoded driven;
-	ASSERT_TRUE(Decode(saved.block, driven));
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 	for (uint32_t version : {0u, 2u})
 	{
 		SCOPED_TRACE(version);
@@ -502,7 +456,7 @@ TEST_F(LightSidePrimer3PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 	}
 	std::vector<size_t> ends;
 	size_t at = 0;
-	for (const SavedField& field : SavedFields)
+	for (const SavedScalar& field : SavedFields)
 		ends.push_back(at += size_t(field.width));
 	struct Cut
 	{
@@ -519,7 +473,7 @@ TEST_F(LightSidePrimer3PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeF
 		std::vector<uint8_t> after;
 		ASSERT_TRUE(host->Save(after));
 		Decoded fields;
-		ASSERT_TRUE(Decode(after, fields));
+		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
 		for (size_t i = 1; i < std::size(SavedFields); ++i)
 		{
 			const char* name = SavedFields[i].name;

@@ -1,0 +1,166 @@
+// What every mission plug-in test needs around its own cases: a saved block decoded against the
+// mission's field table, small trace-building helpers, and a fixture that starts the engine and
+// a script host with the mission's world names and plug-in loaded.
+//
+// Each mission keeps its own field table: it is that mission's state transcribed independently
+// of the plug-in, so a writer that drifts from it is caught.
+#pragma once
+
+#include "L_Startup.h"
+#include "ScriptHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MissionTest
+{
+
+// One field of a saved block: its element count and the width of each element in bytes.
+struct SavedField
+{
+	const char* name;
+	int count;
+	int width;
+};
+
+// One single-valued field of a saved block and its width in bytes.
+struct SavedScalar
+{
+	const char* name;
+	int width;
+};
+
+// A little-endian element of the given width at the given place in the block.
+inline uint32_t ReadSavedElement(const std::vector<uint8_t>& block, size_t at, int width)
+{
+	uint32_t value = 0;
+	for (int b = 0; b < width; ++b)
+		value |= uint32_t(block[at + size_t(b)]) << (8 * b);
+	return value;
+}
+
+// Decodes a block field by field into each field's elements; false when the block's size is not
+// the sum of the fields. Any table whose entries carry a name, a count and a width will do.
+template <class Table>
+bool DecodeSavedBlock(const Table& table, const std::vector<uint8_t>& block,
+	std::map<std::string, std::vector<uint32_t>>& fields)
+{
+	size_t at = 0;
+	for (const auto& field : table)
+	{
+		std::vector<uint32_t>& values = fields[field.name];
+		for (int i = 0; i < field.count; ++i)
+		{
+			if (at + size_t(field.width) > block.size())
+				return false;
+			values.push_back(ReadSavedElement(block, at, field.width));
+			at += size_t(field.width);
+		}
+	}
+	return at == block.size();
+}
+
+// Decodes a block of single-valued fields; false when its size is not the sum of the fields.
+template <class Table>
+bool DecodeSavedBlock(const Table& table, const std::vector<uint8_t>& block, std::map<std::string, uint32_t>& fields)
+{
+	size_t at = 0;
+	for (const auto& field : table)
+	{
+		if (at + size_t(field.width) > block.size())
+			return false;
+		fields[field.name] = ReadSavedElement(block, at, field.width);
+		at += size_t(field.width);
+	}
+	return at == block.size();
+}
+
+// Where each entry of the table ends in the block.
+template <class Table>
+std::vector<size_t> SavedFieldEnds(const Table& table)
+{
+	std::vector<size_t> ends;
+	size_t at = 0;
+	for (const auto& field : table)
+		ends.push_back(at += size_t(field.count * field.width));
+	return ends;
+}
+
+inline uint32_t FloatBits(float value)
+{
+	uint32_t bits = 0;
+	std::memcpy(&bits, &value, 4);
+	return bits;
+}
+
+inline std::string Quote(const std::string& name)
+{
+	return "\"" + name + "\"";
+}
+
+// A number as the trace writes it.
+inline std::string Str(uint32_t value)
+{
+	return FormatTraceUnsigned(value);
+}
+
+inline void Add(std::vector<std::string>& lines, const std::vector<std::string>& more)
+{
+	lines.insert(lines.end(), more.begin(), more.end());
+}
+
+// Starts the engine and a host for one mission per test, and fails the test on any error the
+// host recorded, whether at tear-down or when a test starts the host afresh.
+class MissionPluginTest : public testing::Test
+{
+protected:
+	MissionPluginTest(const char* fixturePath, const char* pluginPath)
+		: fixturePath_(fixturePath), pluginPath_(pluginPath)
+	{
+	}
+
+	void SetUp() override
+	{
+		EngineStartup();
+		StartHost();
+	}
+	void TearDown() override
+	{
+		CheckErrors();
+		host.reset();
+		EngineShutdown();
+	}
+
+	// A new host with the mission's world names, strict about names, and its plug-in loaded. A
+	// mission whose host needs more before play overrides this and calls it first.
+	virtual void StartHost()
+	{
+		if (host)
+			CheckErrors();
+		host = std::make_unique<ScriptHost>();
+		std::string error;
+		ASSERT_TRUE(host->World().LoadFixtureFile(fixturePath_, error)) << error;
+		host->World().SetStrictNames(true);
+		ASSERT_TRUE(host->LoadPlugin(pluginPath_)) << host->LastError();
+	}
+	void CheckErrors()
+	{
+		for (const std::string& error : host->Errors())
+			ADD_FAILURE() << error;
+	}
+
+	std::unique_ptr<ScriptHost> host;
+
+private:
+	const char* fixturePath_;
+	const char* pluginPath_;
+};
+
+} // namespace MissionTest
