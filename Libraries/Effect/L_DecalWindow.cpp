@@ -16,24 +16,15 @@ constexpr float HalfDiagonal = 0.70710677f;
 constexpr float Lift = 0.01f; // the mesh sits this far above the ground
 constexpr float FloatMax = 3.4028235e38f;
 
-// floor(v) or ceil(v) as a cell number held within the limit (a NaN takes the low end), so
-// that no position, however far off the map, overflows the window arithmetic.
-int32_t CellFloor(float v)
+// A rounded cell number held within the limit (a NaN takes the low end), so that no position,
+// however far off the map, overflows the window arithmetic.
+int32_t HeldCell(float rounded)
 {
-	if (!(v > -float(L_Decal::CellLimit)))
+	if (!(rounded > -float(L_Decal::CellLimit)))
 		return -L_Decal::CellLimit;
-	if (!(v < float(L_Decal::CellLimit)))
+	if (!(rounded < float(L_Decal::CellLimit)))
 		return L_Decal::CellLimit;
-	return int32_t(std::floor(v));
-}
-
-int32_t CellCeil(float v)
-{
-	if (!(v > -float(L_Decal::CellLimit)))
-		return -L_Decal::CellLimit;
-	if (!(v < float(L_Decal::CellLimit)))
-		return L_Decal::CellLimit;
-	return int32_t(std::ceil(v));
+	return int32_t(rounded);
 }
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high)
@@ -70,10 +61,10 @@ void L_Decal::ComputeCellWindow()
 	const float x = position.x;
 	const float y = position.y;
 
-	int32_t col0 = CellFloor((x - hx) * r);
-	int32_t row0 = CellFloor((y - hy) * r);
-	int32_t col1 = CellCeil((x + hx) * r);
-	int32_t row1 = CellCeil((y + hy) * r);
+	int32_t col0 = HeldCell(std::floor((x - hx) * r));
+	int32_t row0 = HeldCell(std::floor((y - hy) * r));
+	int32_t col1 = HeldCell(std::ceil((x + hx) * r));
+	int32_t row1 = HeldCell(std::ceil((y + hy) * r));
 	int32_t columns = col1 - col0;
 	int32_t rows = row1 - row0;
 	// The mesh's texture steps assume a square window.

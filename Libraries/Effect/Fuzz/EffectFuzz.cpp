@@ -2,19 +2,16 @@
 // (the first byte chooses). Each read must fail cleanly or give an object that plays (key
 // look-ups, instance updates, a decal's window on a small terrain) and writes to bytes that read
 // back and write the same.
+#include "FuzzDecalForm.h"
 #include "FxGen.h"
-#include "L_Decal.h"
 #include "L_EffectDefinition.h"
 #include "L_File.h"
 #include "L_PointerList.h"
-#include "L_Rasterizer.h"
 #include "L_Startup.h"
-#include "L_Terrain.h"
 #include "L_TextureAnimation.h"
 #include "L_TextureAnimationInstance.h"
 #include "L_UVAnimation.h"
 #include "L_UVAnimationInstance.h"
-#include "TerrainWriters.h"
 
 #include <cstdlib>
 #include <vector>
@@ -56,81 +53,6 @@ void Look(Keys& keys)
 	const void* next = nullptr;
 	for (float time : {-1.0f, 0.0f, 0.3f, 0.99f, 1.0f, 7.5f, 0.1f})
 		keys.track.FindKeyPair(time, &current, &next);
-}
-
-// An 8 x 8 terrain of spacing 2 rising along x, its low columns under a lake, made when the
-// first decal comes (its materials need a headless rasterizer).
-const L_Terrain* g_decalGround = nullptr;
-
-bool DecalLakeTest(float x, float y)
-{
-	return (g_decalGround->GetWaterFlagsAt(x, y) & TerrainWaterUnder) != 0;
-}
-
-float DecalDepth(float, float)
-{
-	return 3.0f;
-}
-
-L_Terrain& DecalGround()
-{
-	static L_Terrain* terrain = []
-	{
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		static int window = 0;
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = 8;
-		build.spacing = 2.0f;
-		build.shape = TerrainWriters::TerrainShape::Tilted;
-		build.lakeId = 1;
-		build.waterLevel = 3.0f;
-		TerrainWriters::TerrainField field;
-		L_Terrain* made = new L_Terrain;
-		if (!L_Rasterizer::Init(settings, &window) || !TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *made))
-			std::abort();
-		g_decalGround = made;
-		L_Decal::SetWaterCallbacks(DecalLakeTest, DecalDepth);
-		return made;
-	}();
-	return *terrain;
-}
-
-std::vector<uint8_t> SaveDecal(L_Decal& decal)
-{
-	L_File file;
-	const uint8_t* bytes = nullptr;
-	uint64_t size = 0;
-	if (!file.CreateMemory() || !decal.Save(file) || !file.GetMemoryBlock(bytes, size))
-		std::abort();
-	return std::vector<uint8_t>(bytes, bytes + size);
-}
-
-void CheckDecal(const uint8_t* data, size_t size)
-{
-	L_Decal decal;
-	L_File file;
-	file.OpenMemory(data, size, false);
-	if (!decal.Load(file))
-		return;
-	const std::vector<uint8_t> first = SaveDecal(decal);
-	L_Decal back;
-	L_File again;
-	again.OpenMemory(first.data(), first.size(), false);
-	if (first.size() != L_Decal::FileBytes || !back.Load(again) || SaveDecal(back) != first)
-		std::abort();
-	// Whatever the loaded sizes, angle and position, a window the update computes lies on the
-	// terrain.
-	L_Terrain& ground = DecalGround();
-	decal.terrain = &ground;
-	decal.dirty = 1;
-	for (uint32_t now : {0u, 17u, 250u, 0x7FFFFFFFu, 0xFFFFFFF0u, 5u})
-		decal.Update(now);
-	const int32_t columns = int32_t(ground.GetCellColumns());
-	const int32_t rows = int32_t(ground.GetCellRows());
-	if (decal.dirty == 0 && (decal.firstColumn < 0 || decal.firstRow < 0 || decal.columnCount < 0 || decal.rowCount < 0 || decal.firstColumn + decal.columnCount > columns || decal.firstRow + decal.rowCount > rows))
-		std::abort();
 }
 
 void Play(L_EffectDefinition& definition)
@@ -185,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	else if (choice == 3)
 	{
-		CheckDecal(data, size);
+		FuzzDecalForm(data, size);
 	}
 	else
 	{
