@@ -21,8 +21,9 @@ float AtLeastZero(float value)
 uint32_t TimeSetting(uint32_t variation, int32_t value)
 {
 	const int64_t time = int64_t(value) + RandomEffectIntSpread(variation);
-	return time <= 0 ? 0u : time >= int64_t(UINT32_MAX) ? UINT32_MAX
-														: uint32_t(time);
+	if (time <= 0)
+		return 0;
+	return time >= int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(time);
 }
 
 // The share of a phase that has passed: elapsed is at least start and below start + length.

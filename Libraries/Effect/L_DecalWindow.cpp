@@ -29,8 +29,9 @@ int32_t HeldCell(float rounded)
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high)
 {
-	return v < low ? low : v > high ? high
-									: v;
+	if (v < low)
+		return low;
+	return v > high ? high : v;
 }
 }
 
