@@ -6,3 +6,6 @@ tovara_benchmark(EffectBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectBench.cpp D
 tovara_benchmark(EffectRuntimeBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectRuntimeBench.cpp DEPS Effect FxGen)
 target_include_directories(EffectRuntimeBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
   ${PROJECT_SOURCE_DIR}/Libraries/Render/Tests)
+# L_Decal::Update of 3,000 decals (a full pool) with nothing changed and with every decal moved
+# each frame, against the 16.7 ms of a frame.
+tovara_benchmark(DecalBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalBench.cpp DEPS Effect TerrainWriters)

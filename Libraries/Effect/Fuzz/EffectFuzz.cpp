@@ -1,6 +1,8 @@
-// Reads arbitrary bytes as an effect definition, a UV animation or a texture animation (the
-// first byte chooses). Each read must fail cleanly or give an object that plays (key look-ups,
-// instance updates) and writes to bytes that read back and write the same.
+// Reads arbitrary bytes as an effect definition, a UV animation, a texture animation or a decal
+// (the first byte chooses). Each read must fail cleanly or give an object that plays (key
+// look-ups, instance updates, a decal's window on a small terrain) and writes to bytes that read
+// back and write the same.
+#include "FuzzDecalForm.h"
 #include "FxGen.h"
 #include "L_EffectDefinition.h"
 #include "L_File.h"
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	(void)started;
 	if (size == 0)
 		return 0;
-	const uint8_t choice = data[0] % 3;
+	const uint8_t choice = data[0] % 4;
 	++data;
 	--size;
 	if (choice == 0)
@@ -102,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			PlayUV(animation);
 			CheckRoundTrip(animation, fxgen::WriteUVAnimation);
 		}
+	}
+	else if (choice == 3)
+	{
+		FuzzDecalForm(data, size);
 	}
 	else
 	{
