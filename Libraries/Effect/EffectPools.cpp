@@ -3,7 +3,10 @@
 #include "EffectCaches.h"
 #include "EffectPoolSizes.h"
 #include "L_EffectCache.h"
+#include "L_EffectEmitter.h"
 #include "L_EffectInstance.h"
+#include "L_EffectSubEmitter.h"
+#include "L_SpriteParticle.h"
 
 #include <memory>
 #include <vector>
@@ -23,6 +26,69 @@ InstancePool& Instances()
 	return pool;
 }
 
+// A fixed array of objects with the list of those not in use. A flag per object keeps a
+// second release from listing it twice.
+template <typename T>
+struct ObjectPool
+{
+	std::unique_ptr<T[]> objects;
+	std::vector<uint8_t> free;
+	L_PointerList freeList;
+	uint32_t size = 0;
+
+	void Build(uint32_t count)
+	{
+		Free();
+		objects = std::make_unique<T[]>(count);
+		free.assign(count, 1);
+		size = count;
+		freeList.Reset(count, count);
+		for (uint32_t i = 0; i < count; ++i)
+			freeList.PushBack(&objects[i]);
+	}
+	// The objects' destructors may release into other pools, never into this one.
+	void Free()
+	{
+		freeList.Clear();
+		objects.reset();
+		free.clear();
+		size = 0;
+	}
+	T* Acquire()
+	{
+		T* object = static_cast<T*>(freeList.PopFront());
+		if (object != nullptr)
+			free[uint32_t(object - objects.get())] = 0;
+		return object;
+	}
+	void Release(T* object)
+	{
+		const uint32_t position = PoolPositionOf<T>(objects.get(), size, object);
+		if (position == size || free[position])
+			return;
+		free[position] = 1;
+		freeList.PushBack(object);
+	}
+};
+
+ObjectPool<L_EffectEmitter>& Emitters()
+{
+	static ObjectPool<L_EffectEmitter> pool;
+	return pool;
+}
+
+ObjectPool<L_EffectSubEmitter>& SubEmitters()
+{
+	static ObjectPool<L_EffectSubEmitter> pool;
+	return pool;
+}
+
+ObjectPool<L_SpriteParticle>& Sprites()
+{
+	static ObjectPool<L_SpriteParticle> pool;
+	return pool;
+}
+
 bool IsPooled(const InstancePool& pool, const L_EffectInstance* instance, uint32_t& position)
 {
 	position = PoolPositionOf<L_EffectInstance>(pool.instances.get(), EffectPoolSizes::instances, instance);
@@ -37,7 +103,9 @@ bool InitEffectPools()
 	InitEffectDefinitionPool();
 	InitUVAnimationPool();
 	InitTextureAnimationPool();
-	// Emitters, particles, effect models and the draw queue join here as they are built.
+	InitEmitterPools();
+	InitParticlePools();
+	// Effect models and the draw queue join here as they are built.
 	pool.instances = std::make_unique<L_EffectInstance[]>(EffectPoolSizes::instances);
 	pool.free.assign(EffectPoolSizes::instances, 1);
 	pool.freeList.Reset(EffectPoolSizes::instances, EffectPoolSizes::instances);
@@ -49,12 +117,84 @@ bool InitEffectPools()
 void FreeEffectPools()
 {
 	InstancePool& pool = Instances();
+	// Instances go first: clearing one returns its elements and particles to their pools,
+	// which must still be there.
 	pool.freeList.Clear();
+	pool.instances.reset();
+	pool.free.clear();
 	FreeEffectDefinitionPool();
 	FreeUVAnimationPool();
 	FreeTextureAnimationPool();
-	pool.instances.reset();
-	pool.free.clear();
+	FreeEmitterPools();
+	FreeParticlePools();
+}
+
+void InitEmitterPools()
+{
+	Emitters().Build(EffectPoolSizes::emitters);
+	SubEmitters().Build(EffectPoolSizes::subEmitters);
+}
+
+// Elements go before the particles, which their destructors give back.
+void FreeEmitterPools()
+{
+	Emitters().Free();
+	SubEmitters().Free();
+}
+
+void InitParticlePools()
+{
+	Sprites().Build(EffectPoolSizes::sprites);
+}
+
+void FreeParticlePools()
+{
+	Sprites().Free();
+}
+
+L_EffectEmitter* AcquireEmitter()
+{
+	return Emitters().Acquire();
+}
+
+L_EffectSubEmitter* AcquireSubEmitter()
+{
+	return SubEmitters().Acquire();
+}
+
+L_SpriteParticle* AcquireSpriteParticle()
+{
+	return Sprites().Acquire();
+}
+
+void ReleaseEmitterElement(L_EffectElement* element)
+{
+	if (L_EffectEmitter* emitter = dynamic_cast<L_EffectEmitter*>(element))
+		Emitters().Release(emitter);
+	else if (L_EffectSubEmitter* subEmitter = dynamic_cast<L_EffectSubEmitter*>(element))
+		SubEmitters().Release(subEmitter);
+}
+
+void ReleaseParticle(L_EffectParticle* particle)
+{
+	// Trails, projectiles and lights join with their pools.
+	if (particle != nullptr && particle->GetKind() == L_EffectParticle::KindSprite)
+		Sprites().Release(static_cast<L_SpriteParticle*>(particle));
+}
+
+uint32_t GetFreeEmitterCount()
+{
+	return Emitters().freeList.GetCount();
+}
+
+uint32_t GetFreeSubEmitterCount()
+{
+	return SubEmitters().freeList.GetCount();
+}
+
+uint32_t GetFreeSpriteCount()
+{
+	return Sprites().freeList.GetCount();
 }
 
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest)
