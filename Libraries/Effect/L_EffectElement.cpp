@@ -275,9 +275,10 @@ void L_EffectElement::Update(uint32_t now)
 			const bool made = Emit(m_nextEmission);
 			if (mode == EmitKeepFull)
 			{
-				// Refill to the maximum within this update; a child that could not be made ends
-				// the refill, or it would never end.
-				const bool refill = m_active && made && m_children.GetCount() < m_record->maximumChildren;
+				// Refill to the maximum within this update; a child that could not be made just
+				// before now ends the refill, or it would never end.
+				const bool refill = m_active && m_children.GetCount() < m_record->maximumChildren &&
+					(made || m_nextEmission != now - 1);
 				m_nextEmission = refill ? now - 1 : limit;
 			}
 			else
