@@ -6,3 +6,8 @@ tovara_benchmark(EffectBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectBench.cpp D
 tovara_benchmark(EffectRuntimeBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectRuntimeBench.cpp DEPS Effect FxGen)
 target_include_directories(EffectRuntimeBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
   ${PROJECT_SOURCE_DIR}/Libraries/Render/Tests)
+# The effect particle update rate: one system update of 50 smoke and 20 explosion instances with
+# a ground plane, as particles per second and µs per frame against the 16.7 ms of a frame.
+tovara_benchmark(EffectParticleBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectParticleBench.cpp DEPS Effect FxGen)
+target_include_directories(EffectParticleBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
+  ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)

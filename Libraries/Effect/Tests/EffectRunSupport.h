@@ -1,14 +1,13 @@
-// Helpers of the effect runtime tests: a definition compiled from an fxgen description, the
-// ground as the plane z = 0 with a chosen surface value, and a particle that records the
-// notifications its motion sends.
+// Helpers of the effect runtime tests: a definition compiled from an fxgen description, a
+// particle that records the notifications its motion sends, and runs of a definition on the
+// real pools.
 #pragma once
 
 #include "FxGen.h"
 #include "L_EffectDefinition.h"
 #include "L_EffectParticle.h"
-#include "L_ParticleCollisionQuery.h"
 #include "MemoryFileSupport.h"
-#include "ParticleGround.h"
+#include "PlaneGround.h"
 
 #include <gtest/gtest.h>
 
@@ -28,42 +27,6 @@ inline bool ReadEffect(const std::string& description, L_EffectDefinition& defin
 	OpenBytes(file, bytes);
 	return definition.Read(file);
 }
-
-// The plane z = 0 as ground, installed for the life of the object.
-class PlaneGround
-{
-public:
-	explicit PlaneGround(uint32_t surfaceValue = 0)
-	{
-		Surface() = surfaceValue;
-		SetParticleGroundCallbacks(Collide, Height, Normal);
-	}
-	~PlaneGround() { SetParticleGroundCallbacks(nullptr, nullptr, nullptr); }
-	PlaneGround(const PlaneGround&) = delete;
-	PlaneGround& operator=(const PlaneGround&) = delete;
-
-	static uint32_t& Surface()
-	{
-		static uint32_t surface = 0;
-		return surface;
-	}
-
-private:
-	// A segment whose clearance goes from at least 0 to below 0 hits where it crosses.
-	static bool Collide(L_ParticleCollisionQuery& query)
-	{
-		const float from = query.start.z - query.radius, to = query.end.z - query.radius;
-		if (!(from >= 0.0f && to < 0.0f))
-			return false;
-		query.fraction = from / (from - to);
-		query.contact = query.start + (query.end - query.start) * query.fraction;
-		query.normal = L_Vector(0.0f, 0.0f, 1.0f);
-		query.surface = Surface();
-		return true;
-	}
-	static float Height(const L_Vector& position, float radius) { return position.z - radius; }
-	static void Normal(const L_Vector&, L_Vector& normal) { normal = L_Vector(0.0f, 0.0f, 1.0f); }
-};
 
 // Records what the motion tells its owner.
 class RecordingParticle final : public L_EffectParticle

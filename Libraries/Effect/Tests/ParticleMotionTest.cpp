@@ -1,5 +1,6 @@
 // Particle motion on the plane z = 0: a fall against the trapezoid rule, bouncing, resting
 // velocities, friction, orbit and wave offsets, arrival, and the ground modes that notify.
+#include "EffectMath.h"
 #include "EffectRandom.h"
 #include "EffectRunSupport.h"
 #include "L_EffectInstance.h"
@@ -233,4 +234,65 @@ TEST_F(ParticleMotionTest, TheFirstStepAtTheStartTimeRunsAndRepeatsDoNot)
 	m_now -= 5; // an earlier time does nothing either
 	Step(0);
 	EXPECT_EQ(m_motion.worldPosition.z, z);
+}
+
+TEST(EffectTicks, FloatsBecomeTicksClampedAndTimesCompareAcrossTheWrap)
+{
+	const struct
+	{
+		double value;
+		uint32_t ticks;
+	} conversions[] = {{3.7, 3}, {0.0, 0}, {-1.0, 0}, {std::nan(""), 0}, {-INFINITY, 0}, {INFINITY, 0xFFFFFFFFu},
+		{1e20, 0xFFFFFFFFu}, {4294967295.0, 0xFFFFFFFFu}};
+	for (const auto& c : conversions)
+		EXPECT_EQ(TruncateToTicks(c.value), c.ticks) << c.value;
+	EXPECT_TRUE(TickBefore(0xFFFFFFF0u, 0x10u));
+	EXPECT_FALSE(TickBefore(0x10u, 0xFFFFFFF0u));
+	EXPECT_EQ(LaterTick(0xFFFFFFF0u, 0x10u), 0x10u);
+	EXPECT_EQ(LifeFraction(500, 0), 0.0f);
+}
+
+namespace
+{
+float& HostFraction()
+{
+	static float fraction = 0.0f;
+	return fraction;
+}
+
+// A host that reports a hit on every step at whatever fraction the test chose.
+bool AlwaysHit(L_ParticleCollisionQuery& query)
+{
+	query.contact = query.end;
+	query.normal = L_Vector(0.0f, 0.0f, 1.0f);
+	query.fraction = HostFraction();
+	query.surface = 2;
+	return true;
+}
+
+float NoHeight(const L_Vector&, float)
+{
+	return 1.0f;
+}
+}
+
+TEST_F(ParticleMotionTest, AHostsFractionOutsideTheStepStillGivesAHitTimeWithinIt)
+{
+	const struct
+	{
+		float fraction;
+		uint32_t into;
+	} cases[] = {{std::nan(""), 0}, {-3.0f, 0}, {7.0f, 10}, {INFINITY, 0}, {0.25f, 2}};
+	for (const auto& c : cases)
+	{
+		HostFraction() = c.fraction;
+		SetParticleGroundCallbacks(AlwaysHit, NoHeight, nullptr);
+		m_owner.calls.clear();
+		Started(R"("groundMode": 1)", "");
+		Place(1.0f, L_Vector(0.0f, 0.0f, -1.0f));
+		Step(10);
+		SetParticleGroundCallbacks(nullptr, nullptr, nullptr);
+		ASSERT_EQ(m_owner.calls.size(), 1u) << c.fraction;
+		EXPECT_EQ(m_owner.calls[0].time, m_now - 10 + c.into) << c.fraction;
+	}
 }
