@@ -13,19 +13,6 @@
 
 namespace
 {
-struct InstancePool
-{
-	std::unique_ptr<L_EffectInstance[]> instances;
-	std::vector<uint8_t> free; // per instance, so a second release changes nothing
-	L_PointerList freeList;
-};
-
-InstancePool& Instances()
-{
-	static InstancePool pool;
-	return pool;
-}
-
 // A fixed array of objects with the list of those not in use. A flag per object keeps a
 // second release from listing it twice.
 template <typename T>
@@ -54,6 +41,12 @@ struct ObjectPool
 		free.clear();
 		size = 0;
 	}
+	// The object is of this pool and out of it.
+	bool IsOut(const T* object) const
+	{
+		const uint32_t position = PoolPositionOf<T>(objects.get(), size, object);
+		return position != size && !free[position];
+	}
 	T* Acquire()
 	{
 		T* object = static_cast<T*>(freeList.PopFront());
@@ -63,13 +56,18 @@ struct ObjectPool
 	}
 	void Release(T* object)
 	{
-		const uint32_t position = PoolPositionOf<T>(objects.get(), size, object);
-		if (position == size || free[position])
+		if (!IsOut(object))
 			return;
-		free[position] = 1;
+		free[uint32_t(object - objects.get())] = 1;
 		freeList.PushBack(object);
 	}
 };
+
+ObjectPool<L_EffectInstance>& Instances()
+{
+	static ObjectPool<L_EffectInstance> pool;
+	return pool;
+}
 
 ObjectPool<L_EffectEmitter>& Emitters()
 {
@@ -89,39 +87,27 @@ ObjectPool<L_SpriteParticle>& Sprites()
 	return pool;
 }
 
-bool IsPooled(const InstancePool& pool, const L_EffectInstance* instance, uint32_t& position)
-{
-	position = PoolPositionOf<L_EffectInstance>(pool.instances.get(), EffectPoolSizes::instances, instance);
-	return position != EffectPoolSizes::instances;
-}
 }
 
 bool InitEffectPools()
 {
-	InstancePool& pool = Instances();
-	pool.freeList.Clear();
+	// Instances go first: clearing one returns its elements to pools that still hold them.
+	Instances().Free();
 	InitEffectDefinitionPool();
 	InitUVAnimationPool();
 	InitTextureAnimationPool();
 	InitEmitterPools();
 	InitParticlePools();
 	// Effect models and the draw queue join here as they are built.
-	pool.instances = std::make_unique<L_EffectInstance[]>(EffectPoolSizes::instances);
-	pool.free.assign(EffectPoolSizes::instances, 1);
-	pool.freeList.Reset(EffectPoolSizes::instances, EffectPoolSizes::instances);
-	for (uint32_t i = 0; i < EffectPoolSizes::instances; ++i)
-		pool.freeList.PushBack(&pool.instances[i]);
+	Instances().Build(EffectPoolSizes::instances);
 	return true;
 }
 
 void FreeEffectPools()
 {
-	InstancePool& pool = Instances();
 	// Instances go first: clearing one returns its elements and particles to their pools,
 	// which must still be there.
-	pool.freeList.Clear();
-	pool.instances.reset();
-	pool.free.clear();
+	Instances().Free();
 	FreeEffectDefinitionPool();
 	FreeUVAnimationPool();
 	FreeTextureAnimationPool();
@@ -199,11 +185,9 @@ uint32_t GetFreeSpriteCount()
 
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest)
 {
-	InstancePool& pool = Instances();
-	L_EffectInstance* instance = static_cast<L_EffectInstance*>(pool.freeList.PopFront());
+	L_EffectInstance* instance = Instances().Acquire();
 	if (instance == nullptr)
 		return nullptr;
-	pool.free[uint32_t(instance - pool.instances.get())] = 0;
 	if (!instance->Bind(definitionNode, frustumTest))
 	{
 		ReleaseEffectInstance(instance);
@@ -214,13 +198,11 @@ L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool 
 
 void ReleaseEffectInstance(L_EffectInstance* instance)
 {
-	InstancePool& pool = Instances();
-	uint32_t position = 0;
-	if (!IsPooled(pool, instance, position) || pool.free[position])
+	ObjectPool<L_EffectInstance>& pool = Instances();
+	if (!pool.IsOut(instance))
 		return;
 	instance->Clear();
-	pool.free[position] = 1;
-	pool.freeList.PushBack(instance);
+	pool.Release(instance);
 }
 
 uint32_t GetFreeEffectInstanceCount()
