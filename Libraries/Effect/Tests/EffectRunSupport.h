@@ -3,9 +3,15 @@
 // real pools.
 #pragma once
 
+#include "EffectPools.h"
+#include "EffectRandom.h"
 #include "FxGen.h"
 #include "L_EffectDefinition.h"
+#include "L_EffectElement.h"
+#include "L_EffectInstance.h"
 #include "L_EffectParticle.h"
+#include "L_Random.h"
+#include "L_Startup.h"
 #include "MemoryFileSupport.h"
 #include "PlaneGround.h"
 
@@ -55,13 +61,6 @@ public:
 
 	std::vector<Call> calls;
 };
-
-#include "EffectPools.h"
-#include "EffectRandom.h"
-#include "L_EffectElement.h"
-#include "L_EffectInstance.h"
-#include "L_Random.h"
-#include "L_Startup.h"
 
 // Runs of one definition on the real pools: an instance bound to the definition through a node
 // of its own (no cache), started and updated by hand.
