@@ -9,3 +9,9 @@ target_include_directories(EffectRuntimeBench PRIVATE ${PROJECT_SOURCE_DIR}/Libr
 # L_Decal::Update of 3,000 decals (a full pool) with nothing changed and with every decal moved
 # each frame, against the 16.7 ms of a frame.
 tovara_benchmark(DecalBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalBench.cpp DEPS Effect TerrainWriters)
+
+# The effect particle update rate: one system update of 50 smoke and 20 explosion instances with
+# a ground plane, as particles per second and µs per frame against the 16.7 ms of a frame.
+tovara_benchmark(EffectParticleBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectParticleBench.cpp DEPS Effect FxGen)
+target_include_directories(EffectParticleBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
+  ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)

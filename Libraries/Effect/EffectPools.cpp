@@ -3,67 +3,191 @@
 #include "EffectCaches.h"
 #include "EffectPoolSizes.h"
 #include "L_EffectCache.h"
+#include "L_EffectEmitter.h"
 #include "L_EffectInstance.h"
+#include "L_EffectSubEmitter.h"
+#include "L_SpriteParticle.h"
 
 #include <memory>
 #include <vector>
 
 namespace
 {
-struct InstancePool
+// A fixed array of objects with the list of those not in use. A flag per object keeps a
+// second release from listing it twice.
+template <typename T>
+struct ObjectPool
 {
-	std::unique_ptr<L_EffectInstance[]> instances;
-	std::vector<uint8_t> free; // per instance, so a second release changes nothing
+	std::unique_ptr<T[]> objects;
+	std::vector<uint8_t> free;
 	L_PointerList freeList;
+	uint32_t size = 0;
+
+	void Build(uint32_t count)
+	{
+		Free();
+		objects = std::make_unique<T[]>(count);
+		free.assign(count, 1);
+		size = count;
+		freeList.Reset(count, count);
+		for (uint32_t i = 0; i < count; ++i)
+			freeList.PushBack(&objects[i]);
+	}
+	// The objects' destructors may release into other pools, never into this one.
+	void Free()
+	{
+		freeList.Clear();
+		objects.reset();
+		free.clear();
+		size = 0;
+	}
+	// The object is of this pool and out of it.
+	bool IsOut(const T* object) const
+	{
+		const uint32_t position = PoolPositionOf<T>(objects.get(), size, object);
+		return position != size && !free[position];
+	}
+	T* Acquire()
+	{
+		T* object = static_cast<T*>(freeList.PopFront());
+		if (object != nullptr)
+			free[uint32_t(object - objects.get())] = 0;
+		return object;
+	}
+	void Release(T* object)
+	{
+		if (!IsOut(object))
+			return;
+		free[uint32_t(object - objects.get())] = 1;
+		freeList.PushBack(object);
+	}
 };
 
-InstancePool& Instances()
+ObjectPool<L_EffectInstance>& Instances()
 {
-	static InstancePool pool;
+	static ObjectPool<L_EffectInstance> pool;
 	return pool;
 }
 
-bool IsPooled(const InstancePool& pool, const L_EffectInstance* instance, uint32_t& position)
+ObjectPool<L_EffectEmitter>& Emitters()
 {
-	position = PoolPositionOf<L_EffectInstance>(pool.instances.get(), EffectPoolSizes::instances, instance);
-	return position != EffectPoolSizes::instances;
+	static ObjectPool<L_EffectEmitter> pool;
+	return pool;
 }
+
+ObjectPool<L_EffectSubEmitter>& SubEmitters()
+{
+	static ObjectPool<L_EffectSubEmitter> pool;
+	return pool;
+}
+
+ObjectPool<L_SpriteParticle>& Sprites()
+{
+	static ObjectPool<L_SpriteParticle> pool;
+	return pool;
+}
+
 }
 
 bool InitEffectPools()
 {
-	InstancePool& pool = Instances();
-	pool.freeList.Clear();
+	// Instances go first: clearing one returns its elements to pools that still hold them.
+	Instances().Free();
 	InitEffectDefinitionPool();
 	InitUVAnimationPool();
 	InitTextureAnimationPool();
-	// Emitters, particles, effect models and the draw queue join here as they are built.
-	pool.instances = std::make_unique<L_EffectInstance[]>(EffectPoolSizes::instances);
-	pool.free.assign(EffectPoolSizes::instances, 1);
-	pool.freeList.Reset(EffectPoolSizes::instances, EffectPoolSizes::instances);
-	for (uint32_t i = 0; i < EffectPoolSizes::instances; ++i)
-		pool.freeList.PushBack(&pool.instances[i]);
+	InitEmitterPools();
+	InitParticlePools();
+	// Effect models and the draw queue join here as they are built.
+	Instances().Build(EffectPoolSizes::instances);
 	return true;
 }
 
 void FreeEffectPools()
 {
-	InstancePool& pool = Instances();
-	pool.freeList.Clear();
+	// Instances go first: clearing one returns its elements and particles to their pools,
+	// which must still be there.
+	Instances().Free();
 	FreeEffectDefinitionPool();
 	FreeUVAnimationPool();
 	FreeTextureAnimationPool();
-	pool.instances.reset();
-	pool.free.clear();
+	FreeEmitterPools();
+	FreeParticlePools();
+}
+
+void InitEmitterPools()
+{
+	Emitters().Build(EffectPoolSizes::emitters);
+	SubEmitters().Build(EffectPoolSizes::subEmitters);
+}
+
+// Elements go before the particles, which their destructors give back.
+void FreeEmitterPools()
+{
+	Emitters().Free();
+	SubEmitters().Free();
+}
+
+void InitParticlePools()
+{
+	Sprites().Build(EffectPoolSizes::sprites);
+}
+
+void FreeParticlePools()
+{
+	Sprites().Free();
+}
+
+L_EffectEmitter* AcquireEmitter()
+{
+	return Emitters().Acquire();
+}
+
+L_EffectSubEmitter* AcquireSubEmitter()
+{
+	return SubEmitters().Acquire();
+}
+
+L_SpriteParticle* AcquireSpriteParticle()
+{
+	return Sprites().Acquire();
+}
+
+void ReleaseEmitterElement(L_EffectElement* element)
+{
+	if (L_EffectEmitter* emitter = dynamic_cast<L_EffectEmitter*>(element))
+		Emitters().Release(emitter);
+	else if (L_EffectSubEmitter* subEmitter = dynamic_cast<L_EffectSubEmitter*>(element))
+		SubEmitters().Release(subEmitter);
+}
+
+void ReleaseParticle(L_EffectParticle* particle)
+{
+	// Trails, projectiles and lights join with their pools.
+	if (particle != nullptr && particle->GetKind() == L_EffectParticle::KindSprite)
+		Sprites().Release(static_cast<L_SpriteParticle*>(particle));
+}
+
+uint32_t GetFreeEmitterCount()
+{
+	return Emitters().freeList.GetCount();
+}
+
+uint32_t GetFreeSubEmitterCount()
+{
+	return SubEmitters().freeList.GetCount();
+}
+
+uint32_t GetFreeSpriteCount()
+{
+	return Sprites().freeList.GetCount();
 }
 
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest)
 {
-	InstancePool& pool = Instances();
-	L_EffectInstance* instance = static_cast<L_EffectInstance*>(pool.freeList.PopFront());
+	L_EffectInstance* instance = Instances().Acquire();
 	if (instance == nullptr)
 		return nullptr;
-	pool.free[uint32_t(instance - pool.instances.get())] = 0;
 	if (!instance->Bind(definitionNode, frustumTest))
 	{
 		ReleaseEffectInstance(instance);
@@ -74,13 +198,11 @@ L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool 
 
 void ReleaseEffectInstance(L_EffectInstance* instance)
 {
-	InstancePool& pool = Instances();
-	uint32_t position = 0;
-	if (!IsPooled(pool, instance, position) || pool.free[position])
+	ObjectPool<L_EffectInstance>& pool = Instances();
+	if (!pool.IsOut(instance))
 		return;
 	instance->Clear();
-	pool.free[position] = 1;
-	pool.freeList.PushBack(instance);
+	pool.Release(instance);
 }
 
 uint32_t GetFreeEffectInstanceCount()

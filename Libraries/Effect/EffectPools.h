@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+class L_EffectElement;
+class L_EffectEmitter;
 class L_EffectInstance;
+class L_EffectParticle;
+class L_EffectSubEmitter;
+class L_SpriteParticle;
 struct L_PointerListNode;
 
 // The whole set, for the 3-D view: built before it draws, freed when it goes. Slot tables are set
@@ -17,6 +22,22 @@ void FreeEffectPools();
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest);
 void ReleaseEffectInstance(L_EffectInstance* instance); // cleared on the way back
 uint32_t GetFreeEffectInstanceCount();
+
+// Emitters and sub-emitters (1024 and 256) and the sprite particles (2048). Acquiring hands the
+// object out as it was left: the taker initialises it. Releasing an object that is not out of
+// its pool (twice, or one of no pool) changes nothing.
+void InitEmitterPools();
+void FreeEmitterPools();
+void InitParticlePools();
+void FreeParticlePools();
+L_EffectEmitter* AcquireEmitter();
+L_EffectSubEmitter* AcquireSubEmitter();
+L_SpriteParticle* AcquireSpriteParticle();
+void ReleaseEmitterElement(L_EffectElement* element); // to the pool of its own type
+void ReleaseParticle(L_EffectParticle* particle); // to the pool of its kind
+uint32_t GetFreeEmitterCount();
+uint32_t GetFreeSubEmitterCount();
+uint32_t GetFreeSpriteCount();
 
 // The model instance a mesh key shows; null while effects show no models, so mesh keys show
 // nothing.

@@ -1,7 +1,9 @@
 #include "L_EffectInstance.h"
 
+#include "EffectPools.h"
 #include "EffectRandom.h"
 #include "L_EffectDefinition.h"
+#include "L_EffectEmitter.h"
 #include "L_EffectSystem.h"
 
 L_EffectInstance::L_EffectInstance() : m_elements(MaximumElements, MaximumElements) {}
@@ -64,10 +66,43 @@ void L_EffectInstance::LeaveRunningList()
 	runningNode = nullptr;
 }
 
-void L_EffectInstance::KillElements(uint32_t)
+void L_EffectInstance::KillElements(uint32_t time)
 {
-	// Emitters are not made yet, so a run holds no elements to kill or hand back.
-	m_elements.ReleaseAll();
+	while (L_EffectElement* element = static_cast<L_EffectElement*>(m_elements.PopFront()))
+	{
+		element->Kill(time, false);
+		ReleaseEmitterElement(element);
+	}
+}
+
+bool L_EffectInstance::AddElement(L_EffectElement* element)
+{
+	if (element == nullptr || m_elements.GetCount() >= MaximumElements)
+		return false;
+	m_elements.PushBack(element);
+	return true;
+}
+
+uint32_t L_EffectInstance::GetSubEmitterCount() const
+{
+	uint32_t count = 0;
+	for (const L_PointerListNode* node = m_elements.GetHead(); node != nullptr; node = node->next)
+		count += static_cast<const L_EffectElement*>(node->value)->IsTopLevel() ? 0 : 1;
+	return count;
+}
+
+void L_EffectInstance::AddEmitter(L_EmitterRecord* record, uint32_t time, uint32_t now)
+{
+	if (m_elements.GetCount() >= MaximumElements)
+		return;
+	L_EffectEmitter* emitter = AcquireEmitter();
+	if (emitter == nullptr)
+		return;
+	emitter->Init(record, time, this);
+	emitter->Start(time);
+	m_elements.PushBack(emitter);
+	if (now != time)
+		emitter->Update(now);
 }
 
 void L_EffectInstance::Start(uint32_t now)
@@ -75,11 +110,11 @@ void L_EffectInstance::Start(uint32_t now)
 	if (running)
 		return;
 	if (!finished)
-	{
 		LeaveRunningList();
-		KillElements(now);
-	}
-	const L_EffectDefinition* definition = GetDefinition();
+	// Elements go back even when the instance counts as finished: a culled instance can end
+	// with live elements, whose children would otherwise run on beside the new run.
+	KillElements(now);
+	L_EffectDefinition* definition = GetDefinition();
 	if (definition == nullptr)
 		return;
 	finished = 0;
@@ -88,24 +123,43 @@ void L_EffectInstance::Start(uint32_t now)
 	life = definition->duration + RandomEffectInt(definition->durationRange);
 	if (system != nullptr)
 		system->AddRunning(this);
-	// Each emitter record makes one element once emitters exist; until then the run is empty,
-	// as with an exhausted emitter pool.
+	for (L_EmitterRecord& record : definition->emitters)
+		AddEmitter(&record, now, now);
 }
 
-// Stopping ends the run; once emitters exist, each element is stopped too and its particles die
-// out on their own.
+// Stopping ends the run; the elements stop emitting and their particles die out on their own.
 void L_EffectInstance::Stop()
 {
 	if (!running)
 		return;
 	running = 0;
+	for (L_PointerListNode* node = m_elements.GetHead(); node != nullptr; node = node->next)
+	{
+		L_EffectElement* element = static_cast<L_EffectElement*>(node->value);
+		element->Stop(element->GetLastUpdate());
+	}
 }
 
-void L_EffectInstance::StopAt(uint32_t)
+void L_EffectInstance::StopAt(uint32_t time)
 {
 	if (!running)
 		return;
 	running = 0;
+	for (L_PointerListNode* node = m_elements.GetHead(); node != nullptr; node = node->next)
+		static_cast<L_EffectElement*>(node->value)->Stop(time);
+}
+
+bool L_EffectInstance::ElementNeeded(const L_EmitterRecord* record) const
+{
+	if (record->emissionMode != L_EffectElement::EmitContinuous)
+		return true;
+	for (const L_PointerListNode* node = m_elements.GetHead(); node != nullptr; node = node->next)
+	{
+		const L_EffectElement* element = static_cast<const L_EffectElement*>(node->value);
+		if (element->GetDefinition() == record && element->IsActive())
+			return false;
+	}
+	return true;
 }
 
 bool L_EffectInstance::IsFinished(uint32_t now) const
@@ -120,7 +174,7 @@ bool L_EffectInstance::IsFinished(uint32_t now) const
 
 void L_EffectInstance::RestartElements(uint32_t now)
 {
-	const L_EffectDefinition* definition = GetDefinition();
+	L_EffectDefinition* definition = GetDefinition();
 	if (definition == nullptr)
 		return;
 	// The period start moves on by whole durations while its period ends before now, counted at
@@ -131,6 +185,9 @@ void L_EffectInstance::RestartElements(uint32_t now)
 		startTime = now;
 	else if (gap > duration)
 		startTime += uint32_t(uint64_t((gap - 1) / duration) * duration);
+	for (L_EmitterRecord& record : definition->emitters)
+		if (ElementNeeded(&record))
+			AddEmitter(&record, startTime, now);
 }
 
 void L_EffectInstance::Update(uint32_t now)
@@ -142,6 +199,21 @@ void L_EffectInstance::Update(uint32_t now)
 	{ return running && definition->looping && now > startTime + life; };
 	if (cycleEnded())
 		RestartElements(now);
+	L_PointerListNode* node = m_elements.GetHead();
+	while (node != nullptr)
+	{
+		// Elements a child adds while it is updated join the tail; they were updated as made.
+		L_PointerListNode* next = node->next;
+		L_EffectElement* element = static_cast<L_EffectElement*>(node->value);
+		element->Update(now);
+		if (element->IsFinished())
+		{
+			m_elements.RemoveNode(node);
+			element->Clear();
+			ReleaseEmitterElement(element);
+		}
+		node = next;
+	}
 	if (running && !IsFinished(now))
 	{
 		if (cycleEnded())

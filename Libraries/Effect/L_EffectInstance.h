@@ -12,7 +12,9 @@
 #include <cstdint>
 
 class L_EffectDefinition;
+class L_EffectElement;
 class L_EffectSystem;
+class L_EmitterRecord;
 
 class L_EffectInstance
 {
@@ -40,6 +42,11 @@ public:
 	bool IsFinished(uint32_t now) const;
 	// The next cycle of a looping run that has passed its period.
 	void RestartElements(uint32_t now);
+	// Whether a new cycle needs an element of the record: always, except for a continuous
+	// emitter that still runs.
+	bool ElementNeeded(const L_EmitterRecord* record) const;
+	// Appends an element while the instance holds fewer than MaximumElements; false when full.
+	bool AddElement(L_EffectElement* element);
 
 	void SetBlend(float value); // clamped to 0..1
 	void SetTimeScale(float value); // only values above 0
@@ -47,6 +54,8 @@ public:
 
 	L_EffectDefinition* GetDefinition() const;
 	uint32_t GetElementCount() const { return m_elements.GetCount(); }
+	uint32_t GetSubEmitterCount() const;
+	L_PointerList& GetElements() { return m_elements; }
 
 	L_PointerListNode* definitionNode = nullptr; // not owned
 	int32_t definitionIndex = -1;
@@ -72,6 +81,8 @@ public:
 private:
 	void LeaveRunningList();
 	void KillElements(uint32_t time);
+	// A new emitter of the record, started at time and updated to now.
+	void AddEmitter(L_EmitterRecord* record, uint32_t time, uint32_t now);
 
 	L_PointerList m_elements;
 };
