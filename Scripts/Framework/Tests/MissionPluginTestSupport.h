@@ -156,6 +156,41 @@ protected:
 			ADD_FAILURE() << error;
 	}
 
+	// The trace since the last take (every line, or the interface calls only), leaving it empty.
+	std::vector<std::string> Take()
+	{
+		std::vector<std::string> lines = host->Trace().Lines();
+		host->Trace().Clear();
+		return lines;
+	}
+	std::vector<std::string> TakeCalls()
+	{
+		std::vector<std::string> calls = host->Trace().Calls();
+		host->Trace().Clear();
+		return calls;
+	}
+	// A trace compared line by line, or for the expected lines in order among others; a failure
+	// shows the whole trace.
+	static void ExpectExact(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+	{
+		std::string message;
+		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
+																		<< Joined(actual);
+	}
+	static void ExpectInOrder(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+	{
+		std::string message;
+		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message << "\n"
+																		  << Joined(actual);
+	}
+	static std::string Joined(const std::vector<std::string>& lines)
+	{
+		std::string text;
+		for (const std::string& line : lines)
+			text += line + "\n";
+		return text;
+	}
+
 	std::unique_ptr<ScriptHost> host;
 
 private:
