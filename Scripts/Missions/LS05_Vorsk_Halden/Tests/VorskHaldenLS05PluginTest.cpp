@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -931,52 +930,13 @@ TEST_F(VorskHaldenLS05PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 		{ Near(slot); });
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
-	Decoded driven;
-	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
-
-	// What a freshly loaded plug-in holds before Setup.
 	std::vector<uint8_t> fresh;
 	StartHost();
 	ASSERT_TRUE(host->Save(fresh));
-	Decoded untouched;
-	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
 
-	for (uint32_t version : {0u, 2u})
-	{
-		SCOPED_TRACE(version);
-		host->Trace().Clear();
-		EXPECT_FALSE(host->RestoreGame(saved, PatchBlock(saved.block, 0, BlockWord(version))));
-		host->Advance(0.2f);
-		ExpectExact(Take(), {"@Load"}); // no call, no restore timer
-	}
-
-	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
-	struct Cut
-	{
-		size_t fields; // whole fields before the cut, the version included
-		size_t extra; // bytes of the next field
-	};
-	for (const Cut cut : {Cut{0, 0}, Cut{0, 3}, Cut{1, 0}, Cut{2, 3}, Cut{16, 0}, Cut{17, 1}, Cut{21, 0}, Cut{21, 13}, Cut{29, 2},
-			 Cut{27, 7}, Cut{30, 2}, Cut{30, 3}})
-	{
-		const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
-		SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
-		host->Trace().Clear();
-		EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
-		host->Advance(0.2f);
-		ExpectExact(Take(), {"@Load"});
-
-		std::vector<uint8_t> after;
-		ASSERT_TRUE(host->Save(after));
-		host->Trace().Clear();
-		Decoded fields;
-		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
-		for (size_t i = 1; i < std::size(SavedFields); ++i)
-		{
-			const char* name = SavedFields[i].name;
-			EXPECT_EQ(fields[name], i < cut.fields ? driven[name] : untouched[name]) << name;
-		}
-	}
+	ExpectOtherVersionsRefused(saved);
+	ExpectCutBlocksReplaceOnlyWholeFields(SavedFields, saved, fresh,
+		{{0, 0}, {0, 3}, {1, 0}, {2, 3}, {16, 0}, {17, 1}, {21, 0}, {21, 13}, {27, 7}, {29, 2}, {30, 2}, {30, 3}});
 }
 
 TEST_F(VorskHaldenLS05PluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
