@@ -537,26 +537,25 @@ struct TimedLine
 {
 	unsigned int actor;
 	unsigned int line;
-	bool ranger; // spoken by the first hidden ranger, else by the hero
 	TimedStep steps[9];
 };
 const TimedLine IntroLines[] = {
-	{HeroActor, 1410, false,
+	{HeroActor, 1410,
 		{{TimedStep::SystemPart, 40}, {TimedStep::Gesture, 95}, {TimedStep::SystemPart, 40}, {TimedStep::Gesture, 6},
 			{TimedStep::SystemPart, 20}, {TimedStep::SystemWait, 0.5f}}},
-	{RangerActor, 1040, true,
+	{RangerActor, 1040,
 		{{TimedStep::Gesture, 95}, {TimedStep::SystemPart, 30}, {TimedStep::Gesture, 7}, {TimedStep::SystemPart, 50},
 			{TimedStep::Gesture, 95}, {TimedStep::SystemPart, 20}, {TimedStep::SystemWait, 0.5f}}},
-	{RangerActor, 1050, true,
+	{RangerActor, 1050,
 		{{TimedStep::Gesture, 6}, {TimedStep::GamePart, 60}, {TimedStep::Gesture, 66}, {TimedStep::GamePart, 40},
 			{TimedStep::SystemWait, 0.5f}}},
-	{HeroActor, 1420, false,
+	{HeroActor, 1420,
 		{{TimedStep::SystemPart, 40}, {TimedStep::Gesture, 6}, {TimedStep::SystemPart, 40}, {TimedStep::Gesture, 7},
 			{TimedStep::SystemPart, 20}, {TimedStep::GameWait, 0.5f}}},
-	{HeroActor, 1430, false,
+	{HeroActor, 1430,
 		{{TimedStep::SystemPart, 10}, {TimedStep::Gesture, 95}, {TimedStep::SystemPart, 40}, {TimedStep::Gesture, 66},
 			{TimedStep::SystemPart, 50}, {TimedStep::SystemWait, 0.5f}}},
-	{HeroActor, 1440, false,
+	{HeroActor, 1440,
 		{{TimedStep::SystemPart, 10}, {TimedStep::Gesture, 6}, {TimedStep::SystemPart, 40}, {TimedStep::Gesture, 22},
 			{TimedStep::SystemPart, 50}, {TimedStep::GameWait, 1.0f}}}};
 
