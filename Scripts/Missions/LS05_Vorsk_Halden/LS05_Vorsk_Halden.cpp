@@ -758,6 +758,8 @@ void PlayOpening(BattleScriptInterface* game)
 	for (const UnitPlace& building : base)
 		game->BuildingCreateBuildingAtWaypoint(building.type, 0, Waypoint(building.slot), 1.0f, true, true);
 	const unsigned int foundry = game->BuildingCreateBuildingAtWaypoint(18, 0, Waypoint(WpFoundry), 1.0f, true, true);
+	// A building made here always comes with its resource object, so unlike the slaughterhouse's
+	// in Setup the id is passed on untested.
 	unsigned int ore = ScriptIdNone;
 	game->BuildingGetAttachedResourceID(foundry, ore);
 	game->ObjectSetContainedOre(ore, 6000.0f);
