@@ -1,9 +1,15 @@
 #include "ClothWriters.h"
 #include "DamagedFiles.h"
+#include "EffectCaches.h"
+#include "EffectPools.h"
+#include "FxGen.h"
 #include "L_ClothInstance.h"
 #include "L_ClothSystem.h"
 #include "L_IndexBuffer.h"
+#include "L_Material.h"
+#include "L_MaterialManager.h"
 #include "L_VertexBuffer.h"
+#include "MemoryArchive.h"
 #include "RasterizerFixture.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +253,61 @@ TEST_F(ClothFileTest, SystemHandsOutAndTakesBackInstances)
 	EXPECT_EQ(L_ClothSystem::StepAll(40, true), 0);
 	L_ClothSystem::Shutdown();
 	EXPECT_FALSE(L_ClothSystem::IsReady());
+}
+
+TEST_F(ClothFileTest, StagesHoldOneUVAnimationEachAndMaterialsComeFromTheArchive)
+{
+	InitEffectPools();
+	MemoryArchive animations;
+	for (const char* frames : {"1", "4"})
+	{
+		std::vector<uint8_t> bytes;
+		std::string error;
+		ASSERT_TRUE(fxgen::CompileJson(std::string(R"({ "format": "UVAD", "frameCount": )") + frames + " }", bytes, error)) << error;
+		animations.Add(frames, bytes);
+	}
+	SetUVAnimationTable(2, &animations);
+	MemoryArchive materials;
+	L_Material look;
+	look.SetDefaults();
+	look.power = 12.5f;
+	materials.Add("none", {});
+	materials.Add("look", WriteToBytes([&](L_File& file)
+							  { return look.WriteToFile(file); }));
+
+	ModelWriters::ClothDescription banner = ModelWriters::BannerCloth(3, 3, 102);
+	banner.uvAnimations[0] = 1;
+	banner.uvAnimations[2] = 0;
+	banner.uvAnimations[5] = 7; // past the table: the stage keeps no animation
+	banner.materialNumber = 1;
+	{
+		L_ClothInstance cloth;
+		L_File file;
+		const Bytes bytes = ModelWriters::WriteCloth(banner, 102);
+		OpenBytes(file, bytes);
+		ASSERT_TRUE(cloth.Load(file, &materials, 0x212)) << L_ClothInstance::GetLoadError();
+		EXPECT_EQ(cloth.GetStageCount(), 6u);
+		EXPECT_EQ(cloth.GetStageUVAnimation(0), 1);
+		// Loading binds and the material refresh binds again: each stage still holds one use.
+		EXPECT_EQ(GetUVAnimationCounts(1).references, 1u);
+		EXPECT_EQ(GetUVAnimationCounts(0).references, 1u);
+		cloth.RefreshMaterial(false);
+		EXPECT_EQ(GetUVAnimationCounts(1).references, 1u);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(cloth.GetMaterial())->power, 12.5f);
+		EXPECT_EQ(cloth.GetMaterialNumber(), 1u);
+	}
+	EXPECT_EQ(GetUVAnimationCounts(1).references, 0u); // given back with the cloth
+
+	// A material number the archive does not hold fails the load.
+	for (uint32_t number : {2u, 9u})
+	{
+		banner.materialNumber = number;
+		L_ClothInstance cloth;
+		L_File file;
+		const Bytes bytes = ModelWriters::WriteCloth(banner, 102);
+		OpenBytes(file, bytes);
+		EXPECT_FALSE(cloth.Load(file, &materials, 0x212)) << number;
+	}
+	FreeEffectPools();
+	FreeUVAnimationTable();
 }
