@@ -101,10 +101,12 @@ uint16_t L_ClothInstance::Step(uint32_t milliseconds, bool subdivide)
 	{
 		const uint32_t d = step < remaining ? step : remaining;
 		ComputeForces();
+		// The load checked every pin; the bound guards a grid whose size was changed since.
 		for (L_ValueList<L_ClothPin>::Node* pin = m_pins.GetHead(); pin != nullptr; pin = pin->next)
 		{
-			L_ClothParticle& held = m_nodes[ClothRowMajorIndex(pin->element.index, m_parameters.width, m_parameters.height)].particle;
-			held.velocity = held.acceleration = L_Vector(0.0f, 0.0f, 0.0f);
+			const uint64_t node = ClothRowMajorIndex(pin->element.index, m_parameters.width, m_parameters.height);
+			if (node < m_nodeCount)
+				m_nodes[node].particle.velocity = m_nodes[node].particle.acceleration = L_Vector(0.0f, 0.0f, 0.0f);
 		}
 		if (!Integrate(d))
 			++clamped;

@@ -79,8 +79,8 @@ static_assert(sizeof(L_ClothParameters) == 112 && offsetof(L_ClothParameters, ow
 	"the parameter block is read and written in its file form");
 
 // R(i) = i / H + (i mod H) x W: a column-major grid index as a row-major one, in full width
-// so that no stored index wraps into range. H must not be 0.
+// so that no stored index wraps into range. A grid of no height has no index in range.
 inline uint64_t ClothRowMajorIndex(uint64_t index, uint32_t width, uint32_t height)
 {
-	return index / height + (index % height) * width;
+	return height == 0 ? UINT64_MAX : index / height + (index % height) * width;
 }

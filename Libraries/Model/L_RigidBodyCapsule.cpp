@@ -75,11 +75,7 @@ bool L_RigidBodyCapsule::Collide(const L_Vector& point, const L_Vector& velocity
 		localPush *= radius - std::sqrt(d2);
 	}
 	else
-	{
-		localPush = L_Vector(local.x, local.y, 0.0f);
-		localPush.Normalize();
-		localPush *= radius - std::sqrt(r2);
-	}
+		localPush = SidePush(local, r2);
 	Respond(localPush, velocity, push, response);
 	return true;
 }

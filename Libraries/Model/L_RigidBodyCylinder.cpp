@@ -65,6 +65,14 @@ bool L_RigidBodyCylinder::ToLocal(const L_Vector& point, L_Vector& local) const
 	return true;
 }
 
+L_Vector L_RigidBodyCylinder::SidePush(const L_Vector& local, float r2) const
+{
+	L_Vector out(local.x, local.y, 0.0f);
+	out.Normalize();
+	out *= radius - std::sqrt(r2);
+	return out;
+}
+
 void L_RigidBodyCylinder::Respond(const L_Vector& localPush, const L_Vector& velocity, L_Vector& push, L_Vector& response) const
 {
 	push = localPush;
@@ -86,11 +94,7 @@ bool L_RigidBodyCylinder::Collide(const L_Vector& point, const L_Vector& velocit
 	if (squaredRadius - r2 > g * g)
 		localPush = local.z > 0.0f ? L_Vector(0.0f, 0.0f, halfHeight - local.z) : L_Vector(0.0f, 0.0f, -(local.z + halfHeight));
 	else
-	{
-		localPush = L_Vector(local.x, local.y, 0.0f);
-		localPush.Normalize();
-		localPush *= radius - std::sqrt(r2);
-	}
+		localPush = SidePush(local, r2);
 	Respond(localPush, velocity, push, response);
 	return true;
 }

@@ -31,6 +31,8 @@ protected:
 	L_Matrix Placement() const { return L_Matrix::FromTranslationRotation(centre, rotation); }
 	// The point in the shape's own frame; false when the frame cannot be inverted.
 	bool ToLocal(const L_Vector& point, L_Vector& local) const;
+	// Out through the side, away from the axis; r2 is the local point's squared distance to it.
+	L_Vector SidePush(const L_Vector& local, float r2) const;
 	// A local push turned into world axes, with the velocity response.
 	void Respond(const L_Vector& localPush, const L_Vector& velocity, L_Vector& push, L_Vector& response) const;
 	void DrawBody(L_Color colour, HLMATERIAL material) const; // null: the wire form
