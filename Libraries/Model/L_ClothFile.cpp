@@ -195,7 +195,8 @@ bool L_ClothInstance::ReadParameters(L_File& file, uint32_t version)
 			m_nodes[i].gridIndex = uint16_t(g / w + (g % w) * h);
 		}
 		const int64_t indices = 2 * (int64_t(w) * (h + 1) + int64_t(h) * (w + 1) - 6);
-		m_indexCount = indices > 0 ? uint32_t(indices) : 0;
+		// Held below 2^32 so that the check against the vertices in Finish sees it whole.
+		m_indexCount = indices <= 0 ? 0 : (indices > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(indices));
 	}
 	uint32_t count = 0;
 	if (!file.ReadU32(count))
