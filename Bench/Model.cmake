@@ -1,3 +1,5 @@
 # Posing a 60-bone chain through the running channel, with the SIMD switches on and off in the
 # same run: the ratio is what the SSE matrix product and fast slerp buy.
 tovara_benchmark(ModelBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelBench.cpp DEPS Model ModelWriters)
+# StepAll(40) of 300 banner cloths, self-collision off and on, as a share of the 40 ms tick.
+tovara_benchmark(ClothBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClothBench.cpp DEPS Model ModelWriters)

@@ -250,6 +250,14 @@ public:
 	static void DrawSolidSphere(int32_t level, float radius, L_Color color, HLMATERIAL material);
 	static void DrawWireCapsule(float radius, float length, uint32_t segments, L_Color color); // along x
 	static void DrawSpline(uint32_t steps, const L_HermiteSpline& spline, L_Color color);
+	// Cylinders along z, caps at 0 and height from the base, else at -height/2 and height/2;
+	// 3 to 126 segments wire (5 lines each), 3 to 254 solid (4 triangles each).
+	static void DrawWireCylinder(uint32_t segments, float radius, float height, L_Color color, bool fromBase);
+	static void DrawSolidCylinder(uint32_t segments, float radius, float height, L_Color color, bool fromBase, HLMATERIAL material);
+	// Grids in the plane z = 0 centred on the origin, cells of spacing a side: 1 to 255 cells
+	// a side wire (one line per row and column edge), 1 to 64 solid (two triangles a cell).
+	static void DrawWireGrid(uint32_t columns, uint32_t rows, float spacing, L_Color color);
+	static void DrawSolidGrid(uint32_t columns, L_Color color, uint32_t rows, float spacing, HLMATERIAL material);
 
 	// Coded errors: the table text, the result's sentence and the driver hint, shown through
 	// the message presenter under "L_Rasterizer Error". A report that was shown already (the

@@ -30,16 +30,30 @@ enum : uint32_t
 	WireSphereBuffer = 15,
 	SolidSphereBuffer = 16,
 	CapsuleBuffer = 23,
+	WireGridBuffer = 11,
+	SolidGridBuffer = 12,
+	WireCylinderBuffer = 19,
+	SolidCylinderBuffer = 20,
 	WireBoxIndices = 0,
 	SolidBoxIndices = 2,
 	SolidSphereIndices = 3,
 	CapsuleIndices = 8,
+	WireCylinderIndices = 7,
+	SolidCylinderIndices = 9,
 };
 
 constexpr uint32_t LineVertexLimit = 1024; // of the spline and wire-sphere buffers
 constexpr uint32_t WireSphereLineLimit = LineVertexLimit / 2;
 constexpr uint32_t CapsuleMinSegments = 3;
 constexpr uint32_t CapsuleMaxSegments = 32;
+// Cylinders: two cap centres and two rings fill buffers of 256 and 512 vertices.
+constexpr uint32_t CylinderMinSegments = 3;
+constexpr uint32_t WireCylinderMaxSegments = 126;
+constexpr uint32_t SolidCylinderMaxSegments = 254;
+// Grids: a wire grid's lines fill the 1024-vertex buffer at 255 + 1 a side; the solid grid's
+// buffer holds 64 x 64 cells of two triangles.
+constexpr uint32_t WireGridMaxCells = 255;
+constexpr uint32_t SolidGridMaxCells = 64;
 
 // The unit-sphere tessellations, levels 1 to 4 (level 0 is empty).
 struct SphereLevel
@@ -74,7 +88,28 @@ struct CapsuleCache
 	uint32_t lines;
 };
 
+struct CylinderCache
+{
+	uint32_t segments;
+	float radius, height;
+	uint32_t color;
+	bool fromBase;
+	uint32_t primitives;
+};
+
+struct GridCache
+{
+	uint32_t columns, rows;
+	float spacing;
+	uint32_t color;
+	uint32_t primitives;
+};
+
 WireSphereCache g_wireSphere{};
+CylinderCache g_wireCylinder{};
+CylinderCache g_solidCylinder{};
+GridCache g_wireGrid{};
+GridCache g_solidGrid{};
 SolidSphereCache g_solidSphere{-1, 0.0f, 0, 0};
 CapsuleCache g_capsule{};
 
@@ -231,6 +266,10 @@ void L_Rasterizer::ResetShapeCache()
 	g_wireSphere = {};
 	g_solidSphere = {-1, 0.0f, 0, 0};
 	g_capsule = {};
+	g_wireCylinder = {};
+	g_solidCylinder = {};
+	g_wireGrid = {};
+	g_solidGrid = {};
 }
 
 void L_Rasterizer::DrawScreenRectangle(L_Color color, float x, float y, float width, float height, HLMATERIAL material)
@@ -545,4 +584,207 @@ void L_Rasterizer::DrawSpline(uint32_t steps, const L_HermiteSpline& spline, L_C
 			add(next->position);
 	}
 	flush();
+}
+
+namespace
+{
+uint32_t ClampCount(uint32_t value, uint32_t low, uint32_t high)
+{
+	return value < low ? low : (value > high ? high : value);
+}
+
+bool SameCylinder(const CylinderCache& cache, uint32_t segments, float radius, float height, L_Color color, bool fromBase)
+{
+	return cache.primitives != 0 && cache.segments == segments && cache.radius == radius && cache.height == height &&
+		cache.color == color.value && cache.fromBase == fromBase;
+}
+
+bool SameGrid(const GridCache& cache, uint32_t columns, uint32_t rows, float spacing, L_Color color)
+{
+	return cache.primitives != 0 && cache.columns == columns && cache.rows == rows && cache.spacing == spacing && cache.color == color.value;
+}
+
+// The cylinder's vertices: cap centres 0 (top) and 1 (bottom), the top ring from 2 and the
+// bottom ring from 2 + n. The angle is accumulated step by step in single precision.
+template <typename Emit>
+void CylinderVertices(uint32_t n, float radius, float height, bool fromBase, Emit emit)
+{
+	const float top = fromBase ? height : height * 0.5f;
+	const float bottom = fromBase ? 0.0f : -height * 0.5f;
+	emit(0u, L_Vector(0.0f, 0.0f, top));
+	emit(1u, L_Vector(0.0f, 0.0f, bottom));
+	const float step = TwoPi / float(n);
+	float angle = 0.0f;
+	for (uint32_t i = 0; i < n; ++i, angle += step)
+	{
+		const float x = radius * std::cos(angle), y = radius * std::sin(angle);
+		emit(2 + i, L_Vector(x, y, top));
+		emit(2 + n + i, L_Vector(x, y, bottom));
+	}
+}
+}
+
+void L_Rasterizer::DrawWireCylinder(uint32_t segments, float radius, float height, L_Color color, bool fromBase)
+{
+	const uint32_t n = ClampCount(segments, CylinderMinSegments, WireCylinderMaxSegments);
+	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(WireCylinderBuffer);
+	L_IndexBuffer* indices = L_IndexBufferManager::GetPredefined(WireCylinderIndices);
+	if (buffer == nullptr || indices == nullptr)
+		return;
+	CylinderCache& cache = g_wireCylinder;
+	if (!SameCylinder(cache, n, radius, height, color, fromBase))
+	{
+		{
+			LockedVertices vertices(WireCylinderBuffer);
+			if (!vertices.IsLocked())
+				return;
+			CylinderVertices(n, radius, height, fromBase, [&](uint32_t i, const L_Vector& p)
+				{ vertices.Point(i, p, color.value); });
+		}
+		// Verticals, spokes of the two caps, then the two ring loops.
+		std::vector<uint16_t> lines;
+		lines.reserve(size_t(10) * n);
+		auto add = [&](uint32_t a, uint32_t b)
+		{
+			lines.push_back(uint16_t(a));
+			lines.push_back(uint16_t(b));
+		};
+		for (uint32_t i = 0; i < n; ++i)
+			add(2 + i, 2 + n + i);
+		for (uint32_t i = 0; i < n; ++i)
+			add(0, 2 + i);
+		for (uint32_t i = 0; i < n; ++i)
+			add(1, 2 + n + i);
+		for (uint32_t i = 0; i < n; ++i)
+			add(2 + i, 2 + (i + 1) % n);
+		for (uint32_t i = 0; i < n; ++i)
+			add(2 + n + i, 2 + n + (i + 1) % n);
+		if (!FillIndices(indices, lines.data(), uint32_t(lines.size())))
+			return;
+		cache = {n, radius, height, color.value, fromBase, uint32_t(lines.size() / 2)};
+	}
+	DrawLineList(*buffer, *indices, cache.primitives);
+}
+
+void L_Rasterizer::DrawSolidCylinder(uint32_t segments, float radius, float height, L_Color color, bool fromBase, HLMATERIAL material)
+{
+	const uint32_t n = ClampCount(segments, CylinderMinSegments, SolidCylinderMaxSegments);
+	SetMaterial(material);
+	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(SolidCylinderBuffer);
+	L_IndexBuffer* indices = L_IndexBufferManager::GetPredefined(SolidCylinderIndices);
+	if (buffer == nullptr || indices == nullptr)
+		return;
+	CylinderCache& cache = g_solidCylinder;
+	if (!SameCylinder(cache, n, radius, height, color, fromBase))
+	{
+		{
+			// Each vertex's normal points away from the body's middle, as the solid box's do.
+			const L_Vector middle(0.0f, 0.0f, fromBase ? height * 0.5f : 0.0f);
+			LockedVertices vertices(SolidCylinderBuffer);
+			if (!vertices.IsLocked())
+				return;
+			CylinderVertices(n, radius, height, fromBase,
+				[&](uint32_t i, const L_Vector& p)
+				{
+					vertices.Point(i, p, color.value);
+					vertices.Normal(i, Normalized(p - middle));
+				});
+		}
+		// Per segment: the top cap's triangle, the bottom cap's and the two of the side,
+		// clockwise seen from outside.
+		std::vector<uint16_t> triangles;
+		triangles.reserve(size_t(12) * n);
+		auto add = [&](uint32_t a, uint32_t b, uint32_t c)
+		{
+			for (uint32_t index : {a, b, c})
+				triangles.push_back(uint16_t(index));
+		};
+		for (uint32_t i = 0; i < n; ++i)
+		{
+			const uint32_t j = (i + 1) % n;
+			add(0, 2 + j, 2 + i);
+			add(1, 2 + n + i, 2 + n + j);
+			add(2 + i, 2 + j, 2 + n + i);
+			add(2 + j, 2 + n + j, 2 + n + i);
+		}
+		if (!FillIndices(indices, triangles.data(), uint32_t(triangles.size())))
+			return;
+		cache = {n, radius, height, color.value, fromBase, uint32_t(triangles.size() / 3)};
+	}
+	DrawTriangleList(cache.primitives, *buffer, *indices);
+}
+
+void L_Rasterizer::DrawWireGrid(uint32_t columns, uint32_t rows, float spacing, L_Color color)
+{
+	columns = ClampCount(columns, 1, WireGridMaxCells);
+	rows = ClampCount(rows, 1, WireGridMaxCells);
+	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(WireGridBuffer);
+	if (buffer == nullptr)
+		return;
+	GridCache& cache = g_wireGrid;
+	if (!SameGrid(cache, columns, rows, spacing, color))
+	{
+		LockedVertices vertices(WireGridBuffer);
+		if (!vertices.IsLocked())
+			return;
+		const float halfX = spacing * float(columns) * 0.5f;
+		const float halfY = spacing * float(rows) * 0.5f;
+		uint32_t v = 0;
+		for (uint32_t row = 0; row <= rows; ++row)
+		{
+			const float y = -halfY + spacing * float(row);
+			vertices.Point(v++, {-halfX, y, 0.0f}, color.value);
+			vertices.Point(v++, {halfX, y, 0.0f}, color.value);
+		}
+		for (uint32_t column = 0; column <= columns; ++column)
+		{
+			const float x = -halfX + spacing * float(column);
+			vertices.Point(v++, {x, -halfY, 0.0f}, color.value);
+			vertices.Point(v++, {x, halfY, 0.0f}, color.value);
+		}
+		cache = {columns, rows, spacing, color.value, v / 2};
+	}
+	DrawLineList(*buffer, cache.primitives);
+}
+
+void L_Rasterizer::DrawSolidGrid(uint32_t columns, L_Color color, uint32_t rows, float spacing, HLMATERIAL material)
+{
+	columns = ClampCount(columns, 1, SolidGridMaxCells);
+	rows = ClampCount(rows, 1, SolidGridMaxCells);
+	SetMaterial(material);
+	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(SolidGridBuffer);
+	if (buffer == nullptr)
+		return;
+	GridCache& cache = g_solidGrid;
+	if (!SameGrid(cache, columns, rows, spacing, color))
+	{
+		LockedVertices vertices(SolidGridBuffer);
+		if (!vertices.IsLocked())
+			return;
+		const L_Vector up(0.0f, 0.0f, 1.0f);
+		const float left = -spacing * float(columns) * 0.5f;
+		const float bottom = -spacing * float(rows) * 0.5f;
+		uint32_t v = 0;
+		auto corner = [&](float x, float y, float u, float t)
+		{
+			vertices.Point(v, {x, y, 0.0f}, color.value);
+			vertices.Normal(v, up);
+			vertices.TexCoord(v, u, t);
+			++v;
+		};
+		for (uint32_t row = 0; row < rows; ++row)
+			for (uint32_t column = 0; column < columns; ++column)
+			{
+				const float x0 = left + spacing * float(column), x1 = x0 + spacing;
+				const float y0 = bottom + spacing * float(row), y1 = y0 + spacing;
+				corner(x0, y0, 0.0f, 1.0f);
+				corner(x0, y1, 0.0f, 0.0f);
+				corner(x1, y1, 1.0f, 0.0f);
+				corner(x0, y0, 0.0f, 1.0f);
+				corner(x1, y1, 1.0f, 0.0f);
+				corner(x1, y0, 1.0f, 1.0f);
+			}
+		cache = {columns, rows, spacing, color.value, v / 3};
+	}
+	DrawTriangleList(*buffer, cache.primitives);
 }

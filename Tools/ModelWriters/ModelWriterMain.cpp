@@ -1,8 +1,14 @@
 // ModelWriter limb|chain <out.skl> [version]   a sample skeleton (the chain has 60 bones)
 // ModelWriter weights <out.wgt> [version]      the limb's weights
 // ModelWriter group <out> [record version]     the sample animation group
+// ModelWriter banner <out> [version]           a 9 x 9 banner cloth, versions 100 to 103 (103)
 // ModelWriter seeds <folder>                   the model fuzz target's seeds (first byte: reader)
+#include "ClothWriters.h"
 #include "L_Path.h"
+#include "L_RigidBodyBox.h"
+#include "L_RigidBodyCapsule.h"
+#include "L_RigidBodyPlane.h"
+#include "L_RigidBodySphere.h"
 #include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "ModelSamples.h"
@@ -47,13 +53,33 @@ ModelWriters::Bytes WithSelector(uint8_t selector, const ModelWriters::Bytes& by
 	return seed;
 }
 
+// Cloth files of every version (selector 3) and one rigid-body record of each kind (4).
+bool WriteClothSeeds(const std::string& folder)
+{
+	using namespace ModelWriters;
+	for (uint32_t version = 100; version <= 103; ++version)
+		if (!Save(folder + "/cloth" + std::to_string(version), WithSelector(3, WriteCloth(BannerCloth(3, 3, version), version))))
+			return false;
+	const L_RigidBodySphere sphere;
+	const L_RigidBodyBox box;
+	const L_RigidBodyPlane plane;
+	const L_RigidBodyCylinder cylinder;
+	const L_RigidBodyCapsule capsule;
+	const char* names[5] = {"sphere", "box", "plane", "cylinder", "capsule"};
+	const L_RigidBodyShape* shapes[5] = {&sphere, &box, &plane, &cylinder, &capsule};
+	for (int kind = 0; kind < 5; ++kind)
+		if (!Save(folder + "/rigid" + names[kind], WithSelector(4, WriteRigidBodyShape(*shapes[kind]))))
+			return false;
+	return true;
+}
+
 bool WriteSeeds(const std::string& folder)
 {
 	using namespace ModelWriters;
 	const SkeletonDescription limb = ModelSamples::TwoBoneLimb();
 	const SkeletonDescription chain = ModelSamples::BoneChain(4);
 	const AnimationGroupDescription group = ModelSamples::SampleAnimationGroup();
-	return Save(folder + "/skeleton10", WithSelector(0, WriteSkeleton(limb, 1.0f))) && Save(folder + "/skeleton15", WithSelector(0, WriteSkeleton(limb, 1.5f))) && Save(folder + "/skeleton20", WithSelector(0, WriteSkeleton(chain, 2.0f))) && Save(folder + "/weights", WithSelector(1, WriteWeights(ModelSamples::LimbWeights(), 1.0f))) && Save(folder + "/group1", WithSelector(2, WriteAnimationGroup(group, 1))) && Save(folder + "/group2", WithSelector(2, WriteAnimationGroup(group, 2)));
+	return Save(folder + "/skeleton10", WithSelector(0, WriteSkeleton(limb, 1.0f))) && Save(folder + "/skeleton15", WithSelector(0, WriteSkeleton(limb, 1.5f))) && Save(folder + "/skeleton20", WithSelector(0, WriteSkeleton(chain, 2.0f))) && Save(folder + "/weights", WithSelector(1, WriteWeights(ModelSamples::LimbWeights(), 1.0f))) && Save(folder + "/group1", WithSelector(2, WriteAnimationGroup(group, 1))) && Save(folder + "/group2", WithSelector(2, WriteAnimationGroup(group, 2))) && WriteClothSeeds(folder);
 }
 }
 
@@ -62,7 +88,7 @@ int main(int argc, char** argv)
 	EngineStartup();
 	if (argc < 3 || argc > 4)
 	{
-		std::fprintf(stderr, "usage: ModelWriter limb|chain|weights|group|seeds <out> [version]\n");
+		std::fprintf(stderr, "usage: ModelWriter limb|chain|weights|group|banner|seeds <out> [version]\n");
 		return ExitBadArguments;
 	}
 	const std::string kind = argv[1];
@@ -70,7 +96,13 @@ int main(int argc, char** argv)
 	const bool hasVersion = argc > 3;
 	float version = 2.0f;
 	uint32_t recordVersion = 2;
-	if (hasVersion && (kind == "group" ? !ParseCommandNumber("ModelWriter", "the record version", argv[3], 1, 2, recordVersion) : !ParseVersion(argv[3], version)))
+	uint32_t clothVersion = 103;
+	if (hasVersion && kind == "banner")
+	{
+		if (!ParseCommandNumber("ModelWriter", "the cloth version", argv[3], 100, 103, clothVersion))
+			return ExitBadArguments;
+	}
+	else if (hasVersion && (kind == "group" ? !ParseCommandNumber("ModelWriter", "the record version", argv[3], 1, 2, recordVersion) : !ParseVersion(argv[3], version)))
 		return ExitBadArguments;
 	bool written = false;
 	if (kind == "limb")
@@ -81,11 +113,13 @@ int main(int argc, char** argv)
 		written = Save(out, ModelWriters::WriteWeights(ModelSamples::LimbWeights(), hasVersion ? version : 1.0f));
 	else if (kind == "group")
 		written = Save(out, ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), recordVersion));
+	else if (kind == "banner")
+		written = Save(out, ModelWriters::WriteCloth(ModelWriters::BannerCloth(9, 9, clothVersion), clothVersion));
 	else if (kind == "seeds")
 		written = WriteSeeds(out);
 	else
 	{
-		std::fprintf(stderr, "ModelWriter: limb, chain, weights, group or seeds\n");
+		std::fprintf(stderr, "ModelWriter: limb, chain, weights, group, banner or seeds\n");
 		return ExitBadArguments;
 	}
 	return written ? 0 : ExitFailed;

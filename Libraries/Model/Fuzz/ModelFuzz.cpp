@@ -1,13 +1,19 @@
-// Reads arbitrary bytes as a skeleton, a weights file or an animation group; the first byte
-// chooses the reader. Nothing may read or write outside its buffers, and a damaged file only
-// fails.
+// Reads arbitrary bytes as a skeleton, a weights file, an animation group, a cloth file or a
+// rigid-body record; the first byte chooses the reader. Nothing may read or write outside its
+// buffers, and a damaged file only fails. A cloth that loads is stepped once.
 #include "L_AnimationGroup.h"
+#include "L_ClothInstance.h"
 #include "L_File.h"
+#include "L_RigidBodyBox.h"
+#include "L_RigidBodyCapsule.h"
+#include "L_RigidBodyPlane.h"
+#include "L_RigidBodySphere.h"
 #include "L_SkeletonDefinition.h"
 #include "L_WeightsDefinition.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	L_File file;
 	if (!file.OpenMemory(data + 1, size - 1, false))
 		return 0;
-	switch (data[0] % 3)
+	switch (data[0] % 5)
 	{
 	case 0:
 	{
@@ -30,10 +36,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		weights.Load(file);
 		break;
 	}
-	default:
+	case 2:
 	{
 		L_AnimationGroup group;
 		group.Load(file);
+		break;
+	}
+	case 3:
+	{
+		L_ClothInstance cloth;
+		if (cloth.Load(file, nullptr, 0x212))
+			cloth.Step(40, true);
+		break;
+	}
+	default:
+	{
+		// The record's own kind word picks the shape it can be read into.
+		L_RigidBodySphere sphere;
+		L_RigidBodyBox box;
+		L_RigidBodyPlane plane;
+		L_RigidBodyCylinder cylinder;
+		L_RigidBodyCapsule capsule;
+		for (L_RigidBodyShape* shape : std::initializer_list<L_RigidBodyShape*>{&sphere, &box, &plane, &cylinder, &capsule})
+		{
+			file.Seek(0);
+			shape->Read(file);
+		}
 		break;
 	}
 	}

@@ -255,3 +255,60 @@ TEST_F(ShapeTest, DeviceResetForgetsCachedShapes)
 	L_Rasterizer::DrawWireCapsule(0.5f, 3.0f, 8, L_Color(0xFFFFFF00));
 	EXPECT_EQ(Locks(23), 1u);
 }
+
+TEST_F(ShapeTest, CylinderAndGridPrimitiveCountsWithTheirClamps)
+{
+	const L_Color green(0xFF00FF00);
+	struct Case
+	{
+		uint32_t asked, wireLines, solidTriangles;
+	};
+	// 5 lines and 4 triangles per segment; wire 3..126, solid 3..254.
+	for (const Case& c : {Case{0, 15, 12}, Case{10, 50, 40}, Case{126, 630, 504}, Case{127, 630, 508}, Case{300, 630, 1016}})
+	{
+		SCOPED_TRACE(c.asked);
+		Log().Clear();
+		L_Rasterizer::DrawWireCylinder(c.asked, 1.0f, 2.0f, green, false);
+		L_Rasterizer::DrawSolidCylinder(c.asked, 1.0f, 2.0f, green, false, nullptr);
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive(2, 0, 0, 256, 0, " + std::to_string(c.wireLines) + ")"), 1u);
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive(4, 0, 0, 512, 0, " + std::to_string(c.solidTriangles) + ")"), 1u);
+	}
+	struct GridCase
+	{
+		uint32_t columns, rows, wireLines, solidTriangles;
+	};
+	// Wire: rows + 1 and columns + 1 lines (1..255 a side); solid: 2 per cell, 1..64 a side.
+	for (const GridCase& c : {GridCase{100, 100, 202, 8192}, GridCase{0, 3, 6, 6}, GridCase{2, 1, 5, 4}, GridCase{400, 1, 258, 128}})
+	{
+		SCOPED_TRACE(c.columns);
+		Log().Clear();
+		L_Rasterizer::DrawWireGrid(c.columns, c.rows, 5.0f, L_Color(0xFFFFFFFF));
+		L_Rasterizer::DrawSolidGrid(c.columns, L_Color(0xFF0000FF), c.rows, 5.0f, nullptr);
+		EXPECT_EQ(Log().CountOf("DrawPrimitive(2, 0, " + std::to_string(c.wireLines) + ")"), 1u);
+		EXPECT_EQ(Log().CountOf("DrawPrimitive(4, 0, " + std::to_string(c.solidTriangles) + ")"), 1u);
+	}
+
+	// Centred: caps at +-h/2; from the base: at 0 and h. Ring points lie on the radius.
+	L_Rasterizer::DrawWireCylinder(10, 0.5f, 2.0f, green, false);
+	EXPECT_TRUE(PositionAt(19, 16, 0).IsNear({0, 0, 1}, 1e-6f));
+	EXPECT_TRUE(PositionAt(19, 16, 1).IsNear({0, 0, -1}, 1e-6f));
+	L_Rasterizer::DrawWireCylinder(10, 0.5f, 2.0f, green, true);
+	EXPECT_TRUE(PositionAt(19, 16, 0).IsNear({0, 0, 2}, 1e-6f));
+	EXPECT_TRUE(PositionAt(19, 16, 1).IsNear({0, 0, 0}, 1e-6f));
+	for (uint32_t i = 2; i < 22; ++i)
+		EXPECT_NEAR(std::hypot(PositionAt(19, 16, i).x, PositionAt(19, 16, i).y), 0.5f, 1e-6f);
+	// The wire grid of 2 x 1 cells of 5 spans x -5..5 and y -2.5..2.5.
+	L_Rasterizer::DrawWireGrid(2, 1, 5.0f, L_Color(0xFFFFFFFF));
+	EXPECT_TRUE(PositionAt(11, 16, 0).IsNear({-5, -2.5f, 0}, 1e-6f));
+	EXPECT_TRUE(PositionAt(11, 16, 9).IsNear({5, 2.5f, 0}, 1e-6f));
+
+	// The same shape again is drawn from its cache; a reset of the caches rebuilds it.
+	Log().Clear();
+	L_Rasterizer::DrawWireCylinder(10, 0.5f, 2.0f, green, true);
+	L_Rasterizer::DrawWireGrid(2, 1, 5.0f, L_Color(0xFFFFFFFF));
+	EXPECT_EQ(Locks(19) + Locks(11), 0u);
+	L_Rasterizer::ResetShapeCache();
+	L_Rasterizer::DrawWireCylinder(10, 0.5f, 2.0f, green, true);
+	L_Rasterizer::DrawWireGrid(2, 1, 5.0f, L_Color(0xFFFFFFFF));
+	EXPECT_EQ(Locks(19) + Locks(11), 2u);
+}
