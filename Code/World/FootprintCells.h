@@ -1,0 +1,21 @@
+// The terrain cells under the ground rectangle of a turned box, as placed objects paint their
+// impassable footprint into a passability layer's allow mask.
+#pragma once
+
+#include "L_ValueList.h"
+
+#include <cstdint>
+
+class L_OrientedBox;
+class L_Terrain;
+
+struct FootprintCell
+{
+	uint16_t x = 0;
+	uint16_t y = 0;
+};
+
+// Empties the list and fills it by walking the footprint in half-cell steps along both of its
+// sides, newest cell first. A cell may be listed more than once; every walk takes at least one
+// step each way, so a footprint smaller than half a cell still gives its cell.
+void GetFootprintCells(L_ValueList<FootprintCell>& cells, const L_OrientedBox& box, const L_Terrain& terrain);
