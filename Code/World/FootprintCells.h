@@ -16,6 +16,7 @@ struct FootprintCell
 };
 
 // Empties the list and fills it by walking the footprint in half-cell steps along both of its
-// sides, newest cell first. A cell may be listed more than once; every walk takes at least one
-// step each way, so a footprint smaller than half a cell still gives its cell.
+// sides, up to and including its far sides, newest cell first. Every cell whose centre lies in
+// the footprint is listed, and only cells that meet it; a cell may be listed more than once. A
+// footprint smaller than half a cell still gives its cell.
 void GetFootprintCells(L_ValueList<FootprintCell>& cells, const L_OrientedBox& box, const L_Terrain& terrain);
