@@ -41,9 +41,10 @@ float PassabilityGrid::CellSlope(const L_Terrain& terrain, uint32_t x, uint32_t 
 	L_Vector first, second;
 	terrain.GetCellPlane1(x, y, first);
 	terrain.GetCellPlane2(x, y, second);
-	const float slope1 = std::acos(UnitClamp(first.z)) * DegreesPerRadian;
-	const float slope2 = std::acos(UnitClamp(second.z)) * DegreesPerRadian;
-	return slope1 > slope2 ? slope1 : slope2;
+	// The steeper triangle has the smaller z; acos is monotonic, so one arc cosine gives the
+	// larger of the two slopes exactly.
+	const float z = first.z < second.z ? first.z : second.z;
+	return std::acos(UnitClamp(z)) * DegreesPerRadian;
 }
 
 void PassabilityGrid::Compute(const L_Terrain& terrain, float maxSlope, float maxWaterDepth, WaterDepthFunction depth,
