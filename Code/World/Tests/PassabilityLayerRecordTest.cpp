@@ -5,16 +5,6 @@
 
 namespace
 {
-PathingCategoryRecord Category(const char* name, float maxSlope, float maxDepth)
-{
-	PathingCategoryRecord row;
-	row.RowName = name;
-	row.MaxSlope = maxSlope;
-	row.MaxWaterDepth = maxDepth;
-	row.Present = true;
-	return row;
-}
-
 // The layer "Ground" of a 4 x 2 map: category 0, MaxWaterDepth 0.5, MaxSlope 45, a grid of
 // cells 1, 3, 4 and 6, an allow mask with cell 2 painted impassable and cell 2 forced open.
 const char* const GroundName = "00 07000000 4700 7200 6F00 7500 6E00 6400 0000"; // narrow flag, 7 units

@@ -9,16 +9,6 @@
 
 namespace
 {
-PathingCategoryRecord Category(const char* name, float maxSlope, float maxDepth)
-{
-	PathingCategoryRecord row;
-	row.RowName = name;
-	row.MaxSlope = maxSlope;
-	row.MaxWaterDepth = maxDepth;
-	row.Present = true;
-	return row;
-}
-
 // The depth function of the lake-basin tests: a fixed depth, and every point it was asked at.
 float g_depth = 0.0f;
 std::vector<std::pair<float, float>> g_asked;

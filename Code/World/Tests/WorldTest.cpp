@@ -34,15 +34,6 @@ HLLAKE MakeLake()
 	return L_LakeManager::CreateLake(desc);
 }
 
-PathingCategoryRecord Category(const char* name, float maxSlope, float maxDepth)
-{
-	PathingCategoryRecord row;
-	row.RowName = name;
-	row.MaxSlope = maxSlope;
-	row.MaxWaterDepth = maxDepth;
-	row.Present = true;
-	return row;
-}
 }
 
 TEST_F(WorldTest, ConstructionGivesTheDefaults)

@@ -11,6 +11,17 @@
 
 #include <memory>
 
+// A present row of "PathingCategories" by its row name.
+inline PathingCategoryRecord Category(const char* name, float maxSlope, float maxDepth)
+{
+	PathingCategoryRecord row;
+	row.RowName = name;
+	row.MaxSlope = maxSlope;
+	row.MaxWaterDepth = maxDepth;
+	row.Present = true;
+	return row;
+}
+
 class WorldTest : public RasterizerTest
 {
 protected:
