@@ -1,0 +1,109 @@
+// World::ComputePassability of two layers on a 512 x 512 map of noise hills with a lake in
+// the low ground, raced against the least such a pass can cost: read each cell's two plane
+// normals, compare, write its bit, once per layer. Reports ns per cell of each and their ratio.
+#include "Interleaved.h"
+#include "L_Rasterizer.h"
+#include "L_Startup.h"
+#include "L_Terrain.h"
+#include "L_TerrainManager.h"
+#include "MessagePresenter.h"
+#include "TerrainWriters.h"
+#include "World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t Side = 512;
+
+float LakeDepth(float x, float y)
+{
+	return 0.25f + 0.001f * (x + y);
+}
+
+void Quiet(const char16_t*, const char16_t*, uint32_t) {}
+
+struct BenchWorld
+{
+	BenchWorld()
+	{
+		EngineStartup();
+		SetMessagePresenter(Quiet);
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		L_Rasterizer::Init(settings, &window);
+		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
+		L_TerrainManager::Init(archives);
+		TerrainWriters::TerrainBuild build;
+		build.columns = build.rows = Side;
+		build.shape = TerrainWriters::TerrainShape::Noise;
+		build.amplitude = 12.0f;
+		build.seed = 46;
+		build.lakeId = 1;
+		build.waterLevel = -2.0f;
+		TerrainWriters::TerrainField field;
+		HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
+		if (!TerrainWriters::BuildTerrainField(build, field) ||
+			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *L_TerrainManager::GetTerrain(handle)))
+			std::fprintf(stderr, "WorldBench: the terrain could not be built\n");
+		world.SetTerrainHandle(handle);
+		PathingCategoryRecord rows[2];
+		rows[0].RowName = "Ground";
+		rows[0].MaxSlope = 30.0f;
+		rows[0].MaxWaterDepth = 0.5f;
+		rows[1].RowName = "Hover";
+		rows[1].MaxSlope = 45.0f;
+		rows[1].MaxWaterDepth = 100.0f;
+		rows[0].Present = rows[1].Present = true;
+		world.CreatePassabilityLayers(rows, 2);
+		bits.assign(Side * Side / 32, 0);
+	}
+	~BenchWorld()
+	{
+		world.Reset();
+		L_TerrainManager::Kill();
+		L_Rasterizer::Kill();
+	}
+
+	int window = 0;
+	World world;
+	std::vector<uint32_t> bits;
+};
+
+void ComputePassabilityOfTwoLayers(benchmark::State& state)
+{
+	BenchWorld bench;
+	const L_Terrain& terrain = *bench.world.GetTerrain();
+	const float limits[2] = {0.866f, 0.707f}; // cos 30, cos 45
+	BenchInterleaved::Race(
+		state, [&]
+		{ bench.world.ComputePassability(LakeDepth, 0); },
+		[&]
+		{
+			for (float limit : limits)
+				for (uint32_t y = 0; y < Side; ++y)
+					for (uint32_t x = 0; x < Side; ++x)
+					{
+						L_Vector first, second;
+						terrain.GetCellPlane1(x, y, first);
+						terrain.GetCellPlane2(x, y, second);
+						const uint32_t cell = x + y * Side;
+						const uint32_t bit = 1u << (cell & 31);
+						if (first.z >= limit && second.z >= limit)
+							bench.bits[cell >> 5] |= bit;
+						else
+							bench.bits[cell >> 5] &= ~bit;
+					}
+			benchmark::ClobberMemory();
+		});
+	const double cells = double(Side) * Side * 2;
+	state.counters["ours_ns_per_cell"] = state.counters["ours_us"] * 1000.0 / cells;
+	state.counters["peer_ns_per_cell"] = state.counters["peer_us"] * 1000.0 / cells;
+	state.counters["passable_layer0"] = double(bench.world.GetPassabilityGrid(0)->GetBits().GetSetCount());
+	state.counters["passable_layer1"] = double(bench.world.GetPassabilityGrid(1)->GetBits().GetSetCount());
+}
+BENCHMARK(ComputePassabilityOfTwoLayers)->Unit(benchmark::kMillisecond);
+}

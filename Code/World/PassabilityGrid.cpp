@@ -1,0 +1,98 @@
+#include "PassabilityGrid.h"
+
+#include "L_File.h"
+#include "L_Terrain.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float DegreesPerRadian = 57.29578f;
+constexpr uint32_t LakeIdBits = 0xFFFF0000u; // of a vertex's water word
+
+// A unit normal's z may round a hair past 1, where acos has no value and flat ground would
+// block.
+float UnitClamp(float z)
+{
+	return z > 1.0f ? 1.0f : z < -1.0f ? -1.0f
+									   : z;
+}
+}
+
+void PassabilityGrid::Build(const L_Terrain& terrain, float maxSlope, float maxWaterDepth, WaterDepthFunction depth,
+	const L_BitArray* allowMask, const L_BitArray* forceOpenMask)
+{
+	Clear();
+	m_width = terrain.GetCellColumns();
+	m_height = terrain.GetCellRows();
+	m_bits.Resize(m_width * m_height);
+	Compute(terrain, maxSlope, maxWaterDepth, depth, allowMask, forceOpenMask);
+}
+
+void PassabilityGrid::Clear()
+{
+	m_width = 0;
+	m_height = 0;
+	m_bits.Free();
+}
+
+float PassabilityGrid::CellSlope(const L_Terrain& terrain, uint32_t x, uint32_t y)
+{
+	L_Vector first, second;
+	terrain.GetCellPlane1(x, y, first);
+	terrain.GetCellPlane2(x, y, second);
+	// The steeper triangle has the smaller z; acos is monotonic, so one arc cosine gives the
+	// larger of the two slopes exactly.
+	const float z = first.z < second.z ? first.z : second.z;
+	return std::acos(UnitClamp(z)) * DegreesPerRadian;
+}
+
+void PassabilityGrid::Compute(const L_Terrain& terrain, float maxSlope, float maxWaterDepth, WaterDepthFunction depth,
+	const L_BitArray* allowMask, const L_BitArray* forceOpenMask)
+{
+	const float spacing = terrain.GetSpacing();
+	for (uint32_t y = 0; y < m_height; ++y)
+		for (uint32_t x = 0; x < m_width; ++x)
+		{
+			const uint32_t bit = x + y * m_width;
+			if (allowMask == nullptr || allowMask->Test(bit))
+			{
+				const float slope = CellSlope(terrain, x, y);
+				if (slope <= maxSlope)
+				{
+					if ((terrain.GetVertexWaterWord(x, y) & LakeIdBits) == 0)
+						m_bits.Set(bit);
+					else
+					{
+						const float cx = (float(x) + 0.5f) * spacing;
+						const float cy = (float(y) + 0.5f) * spacing;
+						const float waterDepth = depth != nullptr ? depth(cx, cy) : 0.0f;
+						if (waterDepth <= maxWaterDepth)
+							m_bits.Set(bit);
+					}
+				}
+			}
+			if (forceOpenMask != nullptr && forceOpenMask->Test(bit))
+				m_bits.Set(bit);
+		}
+}
+
+bool PassabilityGrid::Save(L_File& file) const
+{
+	return file.WriteU32(m_width) && file.WriteU32(m_height) && m_bits.WriteToFile(file);
+}
+
+bool PassabilityGrid::Load(L_File& file)
+{
+	Clear();
+	uint32_t width = 0, height = 0;
+	if (!file.ReadU32(width) || !file.ReadU32(height) || !m_bits.ReadFromFile(file) ||
+		uint64_t(width) * height != m_bits.GetBitCount())
+	{
+		Clear();
+		return false;
+	}
+	m_width = width;
+	m_height = height;
+	return true;
+}

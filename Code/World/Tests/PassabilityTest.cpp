@@ -1,0 +1,346 @@
+// Passability layers on built terrains: the table, the slope and water rules, the painted
+// masks, the blocked border, stray roadblocks and a table of one row.
+#include "PassabilityGrid.h"
+#include "WorldTestSupport.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The depth function of the lake-basin tests: a fixed depth, and every point it was asked at.
+float g_depth = 0.0f;
+std::vector<std::pair<float, float>> g_asked;
+
+float FixedDepth(float x, float y)
+{
+	g_asked.emplace_back(x, y);
+	return g_depth;
+}
+
+// The grid as rows of '.' (passable) and '#', top row (highest y) first.
+std::string Picture(const PassabilityGrid& grid)
+{
+	std::string text;
+	for (uint32_t y = grid.GetHeight(); y-- > 0;)
+	{
+		for (uint32_t x = 0; x < grid.GetWidth(); ++x)
+			text += grid.IsPassable(x, y) ? '.' : '#';
+		text += '\n';
+	}
+	return text;
+}
+
+uint32_t PassableCount(const PassabilityGrid& grid)
+{
+	return grid.GetBits().GetSetCount();
+}
+}
+
+class PassabilityTest : public WorldTest
+{
+protected:
+	// Two layers, as every world the editor makes has.
+	void MakeLayers(float maxSlope0 = 45.0f, float maxDepth0 = 0.5f, float maxSlope1 = 45.0f, float maxDepth1 = 0.5f)
+	{
+		const PathingCategoryRecord rows[] = {Category("Ground", maxSlope0, maxDepth0), Category("Hover", maxSlope1, maxDepth1)};
+		TheWorld().CreatePassabilityLayers(rows, 2);
+	}
+};
+
+TEST_F(PassabilityTest, CreatingTheTableSizesMasksAndTakesTheRows)
+{
+	GiveTerrain(FlatField(8, 4));
+	PathingCategoryRecord rows[] = {Category("Ground", 30.0f, 0.5f), PathingCategoryRecord(), Category("Hover", 60.0f, 9.0f)};
+	rows[2].HasRegions = true;
+	rows[2].MaxRegionSize = 16;
+	World& world = TheWorld();
+	world.CreatePassabilityLayers(rows, 3);
+	ASSERT_EQ(world.GetPassabilityLayerCount(), 3u);
+	const PassabilityLayer* ground = world.GetPassabilityLayer(0);
+	ASSERT_NE(ground, nullptr);
+	EXPECT_EQ(ground->Enabled, 1);
+	EXPECT_EQ(ground->Name, L_String("Ground"));
+	EXPECT_EQ(ground->CategoryIndex, 0u);
+	EXPECT_EQ(ground->MaxSlope, 30.0f);
+	EXPECT_EQ(ground->MaxWaterDepth, 0.5f);
+	EXPECT_EQ(ground->AllowMask->GetBitCount(), 32u);
+	EXPECT_EQ(ground->AllowMask->GetSetCount(), 32u);
+	EXPECT_EQ(ground->ForceOpenMask->GetBitCount(), 32u);
+	EXPECT_EQ(ground->ForceOpenMask->GetSetCount(), 0u);
+	EXPECT_EQ(ground->RegionGraph, nullptr);
+	EXPECT_NE(ground->Grid, nullptr);
+
+	// A row id the table skips leaves a disabled layer with the new-table values.
+	const PassabilityLayer* missing = world.GetPassabilityLayer(1);
+	ASSERT_NE(missing, nullptr);
+	EXPECT_EQ(missing->Enabled, 0);
+	EXPECT_EQ(missing->CategoryIndex, 0xFFFFFFFFu);
+	EXPECT_TRUE(missing->Name.IsEmpty());
+	EXPECT_EQ(missing->Grid, nullptr);
+	EXPECT_EQ(missing->AllowMask, nullptr);
+	EXPECT_EQ(missing->MaxRegionSize, -1);
+	EXPECT_EQ(world.GetPassabilityGrid(1), nullptr);
+
+	// Layer 2 exists for the file but is not addressed.
+	EXPECT_EQ(world.GetPassabilityLayer(2), nullptr);
+	const PassabilityLayer* hover = world.GetPassabilityLayerAt(2);
+	ASSERT_NE(hover, nullptr);
+	EXPECT_NE(hover->RegionGraph, nullptr);
+	EXPECT_EQ(hover->MaxRegionSize, 16);
+	EXPECT_EQ(world.FindPassabilityLayer(L_String("Hover")), 2);
+	EXPECT_EQ(world.FindPassabilityLayer(L_String("hover")), -1);
+	EXPECT_EQ(world.FindPassabilityLayer(L_String("")), -1); // the disabled layer is not found
+
+	ASSERT_NE(world.GetRoadblockMask(), nullptr);
+	EXPECT_EQ(world.GetRoadblockMask()->GetSetCount(), 32u);
+
+	// Refilled in place: painted masks start over.
+	world.GetLayerAllowMask(0)->Reset(5);
+	world.CreatePassabilityLayers(rows, 3);
+	EXPECT_EQ(world.GetPassabilityLayer(0), ground);
+	EXPECT_EQ(world.GetLayerAllowMask(0)->GetSetCount(), 32u);
+}
+
+TEST_F(PassabilityTest, WithoutTerrainOrTableNothingIsComputed)
+{
+	World& world = TheWorld();
+	MakeLayers(); // no terrain: masks of no bits
+	EXPECT_EQ(world.GetLayerAllowMask(0)->GetBitCount(), 0u);
+	EXPECT_FALSE(world.ComputePassability(nullptr, 0));
+	EXPECT_FALSE(world.ComputePassabilityLayer(0, nullptr, 0));
+	EXPECT_FALSE(world.DropStrayRoadblocks());
+	world.Reset();
+	GiveTerrain(FlatField(4, 4));
+	EXPECT_FALSE(world.ComputePassability(nullptr, 0));
+	EXPECT_FALSE(world.ComputePassabilityLayer(0, nullptr, 0));
+	EXPECT_FALSE(world.DropStrayRoadblocks());
+}
+
+TEST_F(PassabilityTest, AFlatDryMapPassesEverythingButTheBorderBand)
+{
+	GiveTerrain(FlatField(8, 5));
+	MakeLayers();
+	ASSERT_TRUE(TheWorld().ComputePassability(nullptr, 0));
+	for (uint32_t layer = 0; layer < 2; ++layer)
+	{
+		const PassabilityGrid* grid = TheWorld().GetPassabilityGrid(layer);
+		ASSERT_NE(grid, nullptr);
+		EXPECT_EQ(grid->GetWidth(), 8u);
+		EXPECT_EQ(grid->GetHeight(), 5u);
+		EXPECT_EQ(Picture(*grid), "########\n"
+								  "#......#\n"
+								  "#......#\n"
+								  "#......#\n"
+								  "########\n");
+	}
+}
+
+TEST_F(PassabilityTest, ARampCellPassesAtItsOwnSlopeAndBlocksOneFloatBelow)
+{
+	// Heights rise by 0.7 per column from column 3 on: the cells there slope by atan(0.7).
+	TerrainWriters::TerrainField field = FlatField(8, 6);
+	for (uint32_t r = 0; r <= 6; ++r)
+		for (uint32_t c = 4; c <= 8; ++c)
+			Height(field, c, r) = 0.7f * float(c - 3);
+	GiveTerrain(field);
+	MakeLayers();
+	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	const float slope = PassabilityGrid::CellSlope(terrain, 4, 2);
+	EXPECT_NEAR(slope, std::atan(0.7) * 57.29577951308232, 1e-3);
+	EXPECT_LT(PassabilityGrid::CellSlope(terrain, 1, 2), 0.5f); // flat, by the engine's unit normals
+
+	PassabilityLayer& layer = *TheWorld().GetPassabilityLayer(0);
+	layer.MaxSlope = slope;
+	ASSERT_TRUE(TheWorld().ComputePassability(nullptr, 0));
+	const PassabilityGrid& grid = *TheWorld().GetPassabilityGrid(0);
+	EXPECT_TRUE(grid.IsPassable(4, 2));
+	EXPECT_TRUE(grid.IsPassable(1, 2));
+	layer.MaxSlope = std::nextafter(slope, 0.0f);
+	ASSERT_TRUE(TheWorld().ComputePassability(nullptr, 0));
+	EXPECT_FALSE(grid.IsPassable(4, 2));
+	EXPECT_TRUE(grid.IsPassable(1, 2));
+	EXPECT_TRUE(grid.IsPassable(2, 2));
+}
+
+TEST_F(PassabilityTest, LakeCellsAskTheDepthFunctionAtTheirCentres)
+{
+	// A basin: vertices (2..4, 2..3) carry lake 3, so cells (2..4, 2..3) are lake cells by their
+	// lower-left vertex. Spacing 2 puts the centres at odd world coordinates.
+	TerrainWriters::TerrainField field = FlatField(8, 6, 2.0f);
+	for (uint32_t r = 2; r <= 3; ++r)
+		for (uint32_t c = 2; c <= 4; ++c)
+			field.water[c + r * 9] = 3u << 16 | 0x00FF; // bits 0-15 are not a lake
+	field.water[1 + 1 * 9] = 0x00FF;
+	GiveTerrain(field);
+	MakeLayers(45.0f, 0.5f, 45.0f, 0.25f);
+
+	g_depth = 0.5f;
+	g_asked.clear();
+	ASSERT_TRUE(TheWorld().ComputePassability(FixedDepth, 0));
+	// Twice over the six lake cells: once per layer.
+	ASSERT_EQ(g_asked.size(), 12u);
+	for (uint32_t i = 0; i < 6; ++i)
+	{
+		const uint32_t x = 2 + i % 3, y = 2 + i / 3;
+		EXPECT_EQ(g_asked[i].first, (float(x) + 0.5f) * 2.0f);
+		EXPECT_EQ(g_asked[i].second, (float(y) + 0.5f) * 2.0f);
+	}
+	// Depth equal to the layer's maximum passes; deeper blocks.
+	EXPECT_EQ(PassableCount(*TheWorld().GetPassabilityGrid(0)), 24u);
+	EXPECT_EQ(Picture(*TheWorld().GetPassabilityGrid(1)), "########\n"
+														  "#......#\n"
+														  "#.###..#\n"
+														  "#.###..#\n"
+														  "#......#\n"
+														  "########\n");
+}
+
+TEST_F(PassabilityTest, PaintedMasksOverruleTheRulesUnlessIgnored)
+{
+	// Column 5 is a cliff; cell (2, 2) is painted impassable and (5, 2) forced open.
+	TerrainWriters::TerrainField field = FlatField(8, 5);
+	for (uint32_t r = 0; r <= 5; ++r)
+		for (uint32_t c = 6; c <= 8; ++c)
+			Height(field, c, r) = 10.0f;
+	GiveTerrain(field);
+	MakeLayers();
+	World& world = TheWorld();
+	world.GetLayerAllowMask(0)->Reset(2 + 2 * 8);
+	world.GetLayerForceOpenMask(0)->Set(5 + 2 * 8);
+	world.GetLayerForceOpenMask(0)->Set(0 + 2 * 8); // the border band blocks even a forced cell
+	world.GetLayerAllowMask(1)->Reset(3 + 3 * 8);
+
+	struct Case
+	{
+		const char* name;
+		uint8_t ignoreMasks;
+		const char* layer0;
+		const char* layer1;
+	} cases[] = {{"with masks", 0,
+					 "########\n"
+					 "#....#.#\n"
+					 "#.#....#\n"
+					 "#....#.#\n"
+					 "########\n",
+					 "########\n"
+					 "#..#.#.#\n"
+					 "#....#.#\n"
+					 "#....#.#\n"
+					 "########\n"},
+		{"ignoring masks", 1,
+			"########\n"
+			"#....#.#\n"
+			"#....#.#\n"
+			"#....#.#\n"
+			"########\n",
+			"########\n"
+			"#....#.#\n"
+			"#....#.#\n"
+			"#....#.#\n"
+			"########\n"}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(world.ComputePassability(nullptr, c.ignoreMasks));
+		EXPECT_EQ(Picture(*world.GetPassabilityGrid(0)), c.layer0);
+		EXPECT_EQ(Picture(*world.GetPassabilityGrid(1)), c.layer1);
+	}
+	// One layer alone, forced open: only that grid changes.
+	ASSERT_TRUE(world.ComputePassabilityLayer(0, nullptr, 0));
+	EXPECT_FALSE(world.GetPassabilityGrid(0)->IsPassable(2, 2));
+	EXPECT_TRUE(world.GetPassabilityGrid(0)->IsPassable(5, 2));
+	EXPECT_TRUE(world.GetPassabilityGrid(1)->IsPassable(3, 3));
+}
+
+TEST_F(PassabilityTest, MarginsBlockWholeCellsAndStayOnTheGrid)
+{
+	GiveTerrain(FlatField(10, 8));
+	MakeLayers();
+	World& world = TheWorld();
+	struct Case
+	{
+		float left, top, right, bottom;
+		uint32_t passable;
+	} cases[] = {
+		{0.0f, 0.0f, 0.0f, 0.0f, 8 * 6}, // 0 counts as one cell
+		{0.9f, 0.9f, 0.9f, 0.9f, 8 * 6},
+		{1.0f, 1.0f, 1.0f, 1.0f, 8 * 6},
+		{2.7f, 1.0f, 1.0f, 1.0f, 7 * 6}, // 2.7 blocks two
+		{1.0f, 2.7f, 0.0f, 3.2f, 8 * 3},
+		{-3.0f, 0.0f, 0.0f, 0.0f, 8 * 6}, // a negative margin stored without a terrain
+		{40.0f, 1.0f, 1.0f, 1.0f, 0}, // wider than the map
+		{1.0f, 1.0f, 1.0f, 1.0e9f, 0},
+		{std::nanf(""), 1.0f, 1.0f, 1.0f, 8 * 6}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
+		// Stored directly, as a file or a world without terrain may hold them.
+		world.PassabilityBoundary[0] = c.left;
+		world.PassabilityBoundary[1] = c.top;
+		world.PassabilityBoundary[2] = c.right;
+		world.PassabilityBoundary[3] = c.bottom;
+		ASSERT_TRUE(world.ComputePassability(nullptr, 0));
+		EXPECT_EQ(PassableCount(*world.GetPassabilityGrid(0)), c.passable);
+	}
+	// Which side is which: Top is high y, Right high x.
+	world.PassabilityBoundary[0] = 1.0f;
+	world.PassabilityBoundary[1] = 3.0f;
+	world.PassabilityBoundary[2] = 2.0f;
+	world.PassabilityBoundary[3] = 1.0f;
+	ASSERT_TRUE(world.ComputePassability(nullptr, 0));
+	EXPECT_EQ(Picture(*world.GetPassabilityGrid(0)), "##########\n"
+													 "##########\n"
+													 "##########\n"
+													 "#.......##\n"
+													 "#.......##\n"
+													 "#.......##\n"
+													 "#.......##\n"
+													 "##########\n");
+}
+
+TEST_F(PassabilityTest, RoadblocksSurviveOnlyWhereLayerZeroPasses)
+{
+	GiveTerrain(FlatField(8, 6));
+	MakeLayers();
+	World& world = TheWorld();
+	world.GetLayerAllowMask(0)->Reset(2 + 2 * 8); // layer 0 painted impassable
+	world.GetLayerAllowMask(1)->Reset(4 + 2 * 8); // only layer 1
+	L_BitArray& roadblocks = *world.GetRoadblockMask();
+	for (uint32_t cell : {2u + 2 * 8, 4u + 2 * 8, 3u + 3 * 8, 0u})
+		roadblocks.Reset(cell);
+	ASSERT_TRUE(world.ComputePassability(nullptr, 0));
+	EXPECT_TRUE(roadblocks.Test(2 + 2 * 8)); // dropped: layer 0 blocks it
+	EXPECT_TRUE(roadblocks.Test(0)); // dropped: the border
+	EXPECT_FALSE(roadblocks.Test(4 + 2 * 8)); // kept: only layer 1 blocks it
+	EXPECT_FALSE(roadblocks.Test(3 + 3 * 8)); // kept: open ground
+	EXPECT_EQ(roadblocks.GetSetCount(), 46u);
+
+	// The allow mask alone drops a roadblock too, before any grid is computed again.
+	world.GetLayerAllowMask(0)->Reset(3 + 3 * 8);
+	ASSERT_TRUE(world.DropStrayRoadblocks());
+	EXPECT_TRUE(roadblocks.Test(3 + 3 * 8));
+}
+
+TEST_F(PassabilityTest, ATableOfOneRowBuildsOneLayerAndSkipsTheSecond)
+{
+	GiveTerrain(FlatField(6, 6));
+	World& world = TheWorld();
+	const PathingCategoryRecord row = Category("Ground", 45.0f, 0.5f);
+	world.CreatePassabilityLayers(&row, 1);
+	EXPECT_EQ(world.GetPassabilityLayerCount(), 1u);
+	EXPECT_NE(world.GetPassabilityLayer(0), nullptr);
+	EXPECT_EQ(world.GetPassabilityLayer(1), nullptr);
+	EXPECT_EQ(world.GetPassabilityGrid(1), nullptr);
+	EXPECT_EQ(world.GetLayerAllowMask(1), nullptr);
+	EXPECT_EQ(world.GetLayerForceOpenMask(1), nullptr);
+	EXPECT_TRUE(world.ComputePassability(nullptr, 0));
+	EXPECT_TRUE(world.ComputePassabilityLayer(1, nullptr, 0));
+	EXPECT_EQ(PassableCount(*world.GetPassabilityGrid(0)), 16u);
+
+	// A table of another size is built again.
+	MakeLayers();
+	EXPECT_EQ(world.GetPassabilityLayerCount(), 2u);
+	EXPECT_NE(world.GetPassabilityGrid(1), nullptr);
+}
