@@ -28,7 +28,8 @@ constexpr uint32_t SkyTextureCount = 1580;
 class SkyArchives
 {
 public:
-	SkyArchives()
+	// With lowColourClouds the cloud source is a 16-bit image.
+	explicit SkyArchives(bool lowColourClouds = false)
 	{
 		std::vector<std::vector<uint8_t>> files(SkyTextureCount);
 		std::vector<std::string> names(SkyTextureCount);
@@ -42,7 +43,10 @@ public:
 		put(877, "Textures\\SkyBoxDefault.tga", TerrainWriters::SkyTga(TerrainWriters::SkyBoxFaceImage(0, 16)));
 		put(881, "Textures\\SkyBase.tga", TerrainWriters::SkyTga(TerrainWriters::SkyDomeLayerImage(0, 32)));
 		put(1579, "Textures\\SkyClouds.tga", TerrainWriters::SkyTga(TerrainWriters::SkyDomeLayerImage(1, 32)));
-		put(CloudSourceTexture, "Textures\\CloudSource.tga", TerrainWriters::SkyTga(TerrainWriters::CloudSourceImage(32, 32, 7)));
+		if (lowColourClouds)
+			put(CloudSourceTexture, "Textures\\CloudSource.tga", TextureWriters::WriteTga(TerrainWriters::CloudSourceImage(32, 32, 7), 16, false));
+		else
+			put(CloudSourceTexture, "Textures\\CloudSource.tga", TerrainWriters::SkyTga(TerrainWriters::CloudSourceImage(32, 32, 7)));
 		put(SmallCloudTexture, "Textures\\Narrow.tga", TerrainWriters::SkyTga(TerrainWriters::CloudSourceImage(16, 8, 3)));
 		put(LowColourTexture, "Textures\\Low.tga", TextureWriters::WriteTga(TerrainWriters::CloudSourceImage(16, 16, 3), 16, false));
 		put(SquareXrgbTexture, "Textures\\Xrgb.tga", TextureWriters::WriteTga(TerrainWriters::SkyBoxFaceImage(3, 16), 24, false));
