@@ -117,25 +117,24 @@ void CloudLayer::WriteShadowTexture()
 		return;
 	}
 	const uint32_t width = std::min(source->width, shadow->width), height = std::min(source->height, shadow->height);
+	// The shade depends on the red byte alone: work out the 256 texels once per rewrite.
+	uint32_t shades[256];
 	const float low = float(m_minDensity), range = float(m_maxDensity) - float(m_minDensity);
 	const float cut = m_coverage * 255.0f;
+	for (uint32_t red = 0; red < 256; ++red)
+	{
+		// More coverage pulls more of the bright source towards the minimum density.
+		const float above = float(red) - cut;
+		const uint32_t level = above > 0.0f ? (above < 255.0f ? uint32_t(above) : 255u) : 0u; // NaN too: 0
+		const uint32_t grey = uint32_t(low + (1.0f - m_falloffTable[level]) * range);
+		shades[red] = m_visible ? 0xFF000000u + grey * 0x010101u : 0xFFFFFFFFu;
+	}
 	for (uint32_t y = 0; y < height; ++y)
 	{
 		const uint8_t* in = static_cast<const uint8_t*>(from.pBits) + size_t(y) * uint32_t(from.Pitch);
 		uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pBits) + size_t(y) * uint32_t(to.Pitch));
-		if (!m_visible)
-		{
-			std::fill(out, out + width, 0xFFFFFFFFu);
-			continue;
-		}
 		for (uint32_t x = 0; x < width; ++x)
-		{
-			// More coverage pulls more of the bright source towards the minimum density.
-			const float above = float(in[4 * x + 2]) - cut;
-			const uint32_t level = above > 0.0f ? (above < 255.0f ? uint32_t(above) : 255u) : 0u; // NaN too: 0
-			const uint32_t grey = uint32_t(low + (1.0f - m_falloffTable[level]) * range);
-			out[x] = 0xFF000000u + grey * 0x010101u;
-		}
+			out[x] = shades[in[4 * x + 2]];
 	}
 	shadow->Unlock();
 	source->Unlock();
