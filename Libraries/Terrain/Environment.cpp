@@ -1,0 +1,581 @@
+#include "Environment.h"
+
+#include "EffectCaches.h"
+#include "GrassBlade.h"
+#include "L_IndexBuffer.h"
+#include "L_MaterialManager.h"
+#include "L_PointerList.h"
+#include "L_Quaternion.h"
+#include "L_Rasterizer.h"
+#include "L_ScalarMath.h"
+#include "L_Terrain.h"
+#include "L_TerrainTile.h"
+#include "L_UVAnimation.h"
+#include "L_UVAnimationInstance.h"
+#include "L_VertexBuffer.h"
+#include "PlatformTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr uint32_t TileCells = 4; // the grass is laid out for 4-cell tiles of one unit a cell
+
+struct BladeVertex
+{
+	float x, y, z;
+	float nx, ny, nz;
+	uint32_t diffuse, specular;
+	float u0, v0, u1, v1;
+};
+static_assert(sizeof(BladeVertex) == Environment::Stride);
+
+// One tile's blade state. A tile's slot points at its cell; the slot counts only while the
+// cell still names that tile and sits in a frame list, so a slot left behind by a freed cell or
+// an earlier terrain is never followed into another tile.
+struct GrassCell
+{
+	static constexpr uint32_t FreeList = 2; // else the frame list it is in, 0 or 1
+	L_TerrainTile* tile = nullptr;
+	L_PointerListNode* node = nullptr;
+	uint32_t list = FreeList;
+	L_Vector offsets[Environment::BladesPerCell];
+	L_Vector velocities[Environment::BladesPerCell];
+};
+
+struct GrassField
+{
+	L_Terrain* terrain = nullptr;
+	bool applied = false;
+	GrassSettings settings;
+	uint32_t layer = 0;
+	uint32_t E = 0, b = 0, V = 0, T = 0;
+	float table[Environment::CornerMasks][Environment::TableSide][Environment::TableSide] = {};
+	GrassCell cells[Environment::CellCount];
+	L_PointerList freeCells, frameLists[2];
+	uint32_t current = 0;
+	bool listsReady = false;
+	HLVERTEXBUFFER vertexBuffer = nullptr;
+	HLINDEXBUFFER indexBuffer = nullptr;
+	HLMATERIAL material = nullptr;
+	L_PointerListNode* uvNode = nullptr;
+	L_UVAnimationInstance uv;
+	uint32_t lastFrame = 0;
+	L_Vector wind{0.0f, 0.0f, 0.0f};
+	L_Vector sun{0.0f, 0.0f, -1.0f};
+};
+
+GrassField& Field()
+{
+	static GrassField field;
+	return field;
+}
+
+L_PointerList& ListOf(GrassField& field, uint32_t list)
+{
+	return list == GrassCell::FreeList ? field.freeCells : field.frameLists[list];
+}
+
+void MoveCell(GrassField& field, GrassCell& cell, uint32_t list)
+{
+	ListOf(field, cell.list).RemoveNode(cell.node);
+	cell.list = list;
+	cell.node = ListOf(field, list).PushBack(&cell);
+	if (list == GrassCell::FreeList)
+		cell.tile = nullptr;
+}
+
+void InitLists(GrassField& field)
+{
+	field.freeCells.Reset(Environment::CellCount, Environment::CellCount);
+	field.frameLists[0].Reset(Environment::CellCount, Environment::CellCount);
+	field.frameLists[1].Reset(Environment::CellCount, Environment::CellCount);
+	field.current = 0;
+	for (GrassCell& cell : field.cells)
+	{
+		cell.tile = nullptr;
+		cell.list = GrassCell::FreeList;
+		cell.node = field.freeCells.PushBack(&cell);
+	}
+	field.listsReady = true;
+}
+
+void FreeAllCells(GrassField& field)
+{
+	if (!field.listsReady)
+		return;
+	for (GrassCell& cell : field.cells)
+		if (cell.list != GrassCell::FreeList)
+			MoveCell(field, cell, GrassCell::FreeList);
+}
+
+GrassCell* CellOfTile(GrassField& field, L_TerrainTile& tile)
+{
+	GrassCell* cell = static_cast<GrassCell*>(tile.grassCell);
+	if (cell < field.cells || cell >= field.cells + Environment::CellCount || cell->tile != &tile || cell->list != (field.current ^ 1))
+		return nullptr;
+	return cell;
+}
+
+void ReleaseDrawing(GrassField& field)
+{
+	if (field.vertexBuffer != nullptr)
+		L_VertexBufferManager::Release(field.vertexBuffer);
+	if (field.indexBuffer != nullptr)
+		L_IndexBufferManager::Release(field.indexBuffer);
+	if (field.material != nullptr)
+		L_MaterialManager::ReleaseMaterial(field.material);
+	field.vertexBuffer = nullptr;
+	field.indexBuffer = nullptr;
+	field.material = nullptr;
+	field.uv.Init();
+	ReleaseUVAnimation(field.uvNode);
+	field.uvNode = nullptr;
+}
+
+// Each set bit of the mask raises the density smoothly towards one corner of the tile: bit 0
+// high x low y, bit 1 low x low y, bit 2 high x high y, bit 3 low x high y (u along x, v
+// along y).
+void BuildDensityTable(GrassField& field, uint32_t a)
+{
+	const double m = 2.0 * a - 0.5;
+	for (uint32_t k = 0; k < Environment::CornerMasks; ++k)
+		for (uint32_t u = 0; u < field.E; ++u)
+			for (uint32_t v = 0; v < field.E; ++v)
+			{
+				const double r = (u / m - 1.0) * 1.5707963267948966, s = (v / m - 1.0) * 1.5707963267948966;
+				double sum = 0.0;
+				if ((k & 4) != 0)
+					sum += (std::sin(s) + 1.0) * (std::sin(r) + 1.0);
+				if ((k & 8) != 0)
+					sum += (std::sin(s) + 1.0) * (std::sin(-r) + 1.0);
+				if ((k & 1) != 0)
+					sum += (std::sin(-s) + 1.0) * (std::sin(r) + 1.0);
+				if ((k & 2) != 0)
+					sum += (std::sin(-s) + 1.0) * (std::sin(-r) + 1.0);
+				field.table[k][u][v] = float(std::clamp(sum * 0.25, 0.0, 1.0));
+			}
+}
+
+GrassBladeForces Forces(const GrassField& field)
+{
+	GrassBladeForces forces;
+	forces.wind = field.wind;
+	forces.springiness = field.settings.springiness;
+	forces.motionResistance = field.settings.motionResistance;
+	forces.windResponse = field.settings.windResponse;
+	forces.maxHeight = field.settings.height;
+	return forces;
+}
+
+// Bit k of the mask: byte k of the tile's corner key (in memory order) is grass.
+uint32_t GrassMask(uint32_t cornerKey)
+{
+	uint32_t mask = 0;
+	for (uint32_t k = 0; k < 4; ++k)
+		if (((cornerKey >> (8 * k)) & 0xFF) == Environment::GrassTileType)
+			mask |= 1u << k;
+	return mask;
+}
+
+// What one frame's blades share.
+struct FrameView
+{
+	L_Vector eye, width, sun;
+	GrassBladeForces forces;
+	int32_t dt = 0;
+};
+
+class TileWriter
+{
+public:
+	TileWriter(GrassField& field, const FrameView& frame) : m_field(field), m_frame(frame), m_terrain(*field.terrain) {}
+
+	// Writes the tile's blades from blade n on; false when the tile was skipped.
+	bool Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* indices, uint32_t& n);
+
+private:
+	void Seed(GrassCell& cell, uint32_t mask, uint32_t c, uint32_t r);
+	void DetailCoordinates(float x, float y, float& u, float& v) const;
+
+	GrassField& m_field;
+	const FrameView& m_frame;
+	L_Terrain& m_terrain;
+};
+
+void TileWriter::Seed(GrassCell& cell, uint32_t mask, uint32_t c, uint32_t r)
+{
+	const GrassSettings& settings = m_field.settings;
+	const float a = float(settings.density);
+	const float alpha = m_terrain.GetDiffuseAlpha(c + r * m_terrain.GetWidth());
+	const float tileX = float(c) * m_terrain.GetSpacing(), tileY = float(r) * m_terrain.GetSpacing();
+	for (uint32_t j = 0; j < m_field.b; ++j)
+	{
+		cell.offsets[j] = L_Vector(0.0f, 0.0f, 0.0f);
+		cell.velocities[j] = L_Vector(0.0f, 0.0f, 0.0f);
+		const uint32_t u = j % m_field.E, v = j / m_field.E;
+		float h = settings.height * m_field.table[mask][u][v] * (alpha - 0.2f);
+		if (h <= 0.0002f)
+			continue;
+		const float x = tileX + float(u) / a, y = tileY + float(v) / a;
+		h *= GrassHashSine((x + y) * 100.0f) * 0.4f + 1.0f;
+		for (int step = 0; step < 20; ++step)
+			GrassBladeStep(m_frame.forces, x, y, 0.0f, cell.offsets[j], cell.velocities[j], h, 10);
+	}
+}
+
+void TileWriter::DetailCoordinates(float x, float y, float& u, float& v) const
+{
+	u = v = 0.0f;
+	const uint32_t set = m_terrain.GetCoordinateSetCount() > 1 ? 1 : 0;
+	if (m_terrain.GetCoordinateSetCount() == 0)
+		return;
+	const L_TerrainTextureCoordinateSet& coordinates = m_terrain.GetCoordinateSet(set);
+	const uint32_t repeatU = std::max(coordinates.GetRepeatWidth(), 1u), repeatV = std::max(coordinates.GetRepeatHeight(), 1u);
+	uint32_t column = 0, row = 0;
+	m_terrain.WorldToVertex(x, y, column, row);
+	const uint32_t cu = column % repeatU, cv = row % repeatV;
+	const float fx = x * m_terrain.GetInverseSpacing() - float(column), fy = y * m_terrain.GetInverseSpacing() - float(row);
+	const float u0 = m_terrain.GetGridValueRaw(cu, cv, set), v0 = m_terrain.GetGridValue(cu, cv, set);
+	const float u1 = m_terrain.GetGridValueRaw(cu + 1, cv + 1, set), v1 = m_terrain.GetGridValue(cu + 1, cv + 1, set);
+	u = u0 + (u1 - u0) * fx;
+	v = v0 + (v1 - v0) * fy;
+}
+
+bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* indices, uint32_t& n)
+{
+	GrassField& field = m_field;
+	const GrassSettings& settings = field.settings;
+	const uint32_t c = tile.GetFirstColumn(), r = tile.GetFirstRow();
+	if (c + TileCells > m_terrain.GetCellColumns() || r + TileCells > m_terrain.GetCellRows())
+		return false;
+
+	// a. How far the corners are from the eye.
+	float fades[4];
+	bool partly = false, any = false;
+	for (uint32_t k = 0; k < 4; ++k)
+	{
+		L_Vector corner;
+		m_terrain.GetVertexPosition(c + (k & 1) * TileCells, r + (k >> 1) * TileCells, corner);
+		fades[k] = GrassCornerFade(corner.DistanceSquared(m_frame.eye));
+		any = any || fades[k] > 0.0f;
+		partly = partly || fades[k] < 1.0f;
+	}
+	if (!any)
+		return false;
+
+	// b. Which corners are grass.
+	const uint32_t mask = GrassMask(m_terrain.GetTileTable().GetCornerKey(c, r));
+	if (mask == 0)
+		return false;
+
+	// c. The tile's cell: its own from the last frame, or a free one seeded now.
+	GrassCell* cell = CellOfTile(field, tile);
+	if (cell != nullptr)
+		MoveCell(field, *cell, field.current);
+	else
+	{
+		L_PointerListNode* head = field.freeCells.GetHead();
+		if (head == nullptr)
+			return false;
+		cell = static_cast<GrassCell*>(head->value);
+		MoveCell(field, *cell, field.current);
+		cell->tile = &tile;
+		tile.grassCell = cell;
+		Seed(*cell, mask, c, r);
+	}
+
+	// d. The blades.
+	const float a = float(settings.density), H = settings.height;
+	const float tileX = float(c) * m_terrain.GetSpacing(), tileY = float(r) * m_terrain.GetSpacing();
+	L_Vector normal;
+	m_terrain.GetVertexNormal(c + r * m_terrain.GetWidth(), normal);
+	const L_Vector e = (normal + L_Vector(0.0f, 0.0f, 1.0f)) * 0.5f;
+	const L_Vector& L = m_frame.sun;
+	const L_Vector& w = m_frame.width;
+	const L_UVAnimation* animation = field.uv.GetDefinition();
+	const uint32_t frames = animation != nullptr ? animation->frameCount : 0;
+	for (uint32_t j = 0; j < field.b && 3 * (n + 1) <= field.V; ++j)
+	{
+		const uint32_t u = j % field.E, v = j / field.E;
+		float fade = 1.0f;
+		if (partly)
+		{
+			const float fu = float(u) / float(field.E), fv = float(v) / float(field.E);
+			fade = (fades[0] * (1.0f - fu) + fades[1] * fu) * (1.0f - fv) + (fades[2] * (1.0f - fu) + fades[3] * fu) * fv;
+		}
+		float h = fade * field.table[mask][u][v] * H;
+		if (h <= 0.0002f * H)
+			continue;
+		float x = tileX + float(u) / a, y = tileY + float(v) / a;
+		x += GrassHashSine((y * y + x) * 13.0f * 100.0f) * 0.6f;
+		y += GrassHashSine((x * x + y) * 17.0f * 100.0f) * 0.6f;
+		uint32_t nearest = 0;
+		m_terrain.WorldToNearestVertexIndex(x, y, nearest);
+		const float alpha = m_terrain.GetDiffuseAlpha(nearest);
+		if (alpha - 0.2f < 0.0002f)
+			continue;
+		h *= (alpha - 0.2f) * (GrassHashSine((y * y + x) * 11.0f * 100.0f) * 0.1f + 1.0f);
+		float detailU, detailV;
+		DetailCoordinates(x, y, detailU, detailV);
+		const float ground = m_terrain.GetHeightAt(x, y);
+		L_Vector& o = cell->offsets[j];
+		GrassBladeStep(m_frame.forces, x, y, ground, o, cell->velocities[j], h, m_frame.dt);
+		const float f = H != 0.0f ? h / H : 0.0f;
+		float bend = std::sqrt(o.x * o.x + o.y * o.y);
+		if (h < bend)
+			bend = h - 0.01f;
+		L_Color groundColour, colour;
+		m_terrain.GetDiffuseColorAt(x, y, groundColour);
+		L_Color::Lerp(colour, groundColour, settings.tint, 0.5f);
+		// The blade's normal leans from the sun's side; flattened so that blades light evenly.
+		const float t = h - bend + o.z;
+		const L_Vector A(-L.x - h * o.x - e.x, -L.y - h * o.y - e.y, bend - (h + L.z) - t - e.z);
+		const L_Vector B(L.x - h * o.x - e.x, L.y - h * o.y - e.y, bend + (L.z - h) - t - e.z);
+		L_Vector blade;
+		blade.Cross(A, B);
+		blade.z *= 0.15f;
+		const float length = blade.Length();
+		if (length != 0.0f)
+			blade *= 1.0f / length;
+		h *= H;
+		if (frames != 0)
+			field.uv.SetFrame((u * u + v) * 11 % frames);
+		const L_Vector2* corner = field.uv.corners;
+		const uint32_t diffuse = colour.value, specular = 0xFF000000u;
+		BladeVertex* out = vertices + 3 * n;
+		out[0] = {x - w.x * f, y - w.y * f, ground - w.z * f, blade.x, blade.y, blade.z, diffuse, specular, corner[0].x, corner[0].y, detailU, detailV};
+		out[1] = {x + h * o.x + e.x, y + h * o.y + e.y, h + (h * o.z + ground) - bend + (e.z - 1.0f), blade.x, blade.y, blade.z, diffuse, specular,
+			corner[1].x, corner[1].y, detailU, detailV};
+		out[2] = {x + w.x * f, y + w.y * f, ground + w.z * f, blade.x, blade.y, blade.z, diffuse, specular, corner[2].x, corner[2].y, detailU, detailV};
+		indices[3 * n] = uint16_t(3 * n);
+		indices[3 * n + 1] = uint16_t(3 * n + 1);
+		indices[3 * n + 2] = uint16_t(3 * n + 2);
+		++n;
+	}
+	return true;
+}
+}
+
+bool Environment::ApplyGrassSettings(L_Terrain* terrain, const GrassSettings& settings, uint32_t grassTerrainLayer)
+{
+	GrassField& field = Field();
+	field.terrain = terrain;
+	field.settings = settings;
+	// 0 would divide by zero below and above 8 the blades index past the density table.
+	field.settings.density = std::clamp(settings.density, GrassSettings::MinDensity, GrassSettings::MaxDensity);
+	field.layer = grassTerrainLayer;
+	field.applied = true;
+
+	const uint32_t a = field.settings.density;
+	field.E = 4 * a;
+	field.b = 16 * a * a;
+	field.V = std::min(300 * field.b, MaxVertices);
+	field.T = std::min(MaxTilesPerFill, 21333 / field.b);
+	BuildDensityTable(field, a);
+
+	// The cells keep their blades across a change of settings.
+	if (!field.listsReady)
+		InitLists(field);
+	ReleaseDrawing(field);
+
+	field.vertexBuffer = L_VertexBufferManager::CreateDynamic(FVF, Stride, field.V, true);
+	field.indexBuffer = L_IndexBufferManager::CreateDynamic(field.V, true);
+	const int32_t index = settings.uvAnimation == -1 ? GrassSettings::DefaultUVAnimation : settings.uvAnimation;
+	field.uvNode = index >= 0 ? AcquireUVAnimation(uint32_t(index)) : nullptr;
+	field.uv.Bind(field.uvNode);
+
+	field.material = L_MaterialManager::CreateMaterial();
+	L_Material* look = L_MaterialManager::GetMaterial(field.material);
+	if (look != nullptr)
+	{
+		HLTEXTURE detail = nullptr;
+		if (terrain != nullptr && terrain->IsCreated())
+		{
+			// The detail texture is the layer's at the world point (1, 1).
+			const uint32_t at = uint32_t(1.0f * terrain->GetInverseSpacing());
+			detail = terrain->SampleTextureMap(grassTerrainLayer, std::min(at, terrain->GetCellColumns()), std::min(at, terrain->GetCellRows()));
+		}
+		look->SetStageDefaults(field.uv.GetTexture(), detail);
+		look->ambient = L_ColorFloat(0.0f, 0.0f, 0.0f, 0.0f);
+		look->ambientSource = D3DMCS_MATERIAL;
+		look->diffuse = L_ColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+		look->diffuseSource = D3DMCS_COLOR1;
+	}
+	return field.vertexBuffer != nullptr && field.indexBuffer != nullptr && look != nullptr;
+}
+
+void Environment::Update()
+{
+	Update(GetTickCount());
+}
+
+void Environment::Update(uint32_t now)
+{
+	GrassField& field = Field();
+	field.lastFrame = now;
+	FreeAllCells(field);
+}
+
+void Environment::RenderGrass()
+{
+	RenderGrass(GetTickCount());
+}
+
+void Environment::RenderGrass(uint32_t now)
+{
+	GrassField& field = Field();
+	L_Material* look = L_MaterialManager::GetMaterial(field.material);
+	L_VertexBuffer* vertexObject = L_VertexBufferManager::GetObject(field.vertexBuffer);
+	L_IndexBuffer* indexObject = L_IndexBufferManager::GetObject(field.indexBuffer);
+	if (field.terrain == nullptr || !field.terrain->IsCreated() || field.settings.useGrass == 0 || !field.applied || look == nullptr ||
+		vertexObject == nullptr || indexObject == nullptr)
+		return;
+	L_Terrain& terrain = *field.terrain;
+
+	// 1. The frame's time and the material.
+	FrameView frame;
+	frame.dt = int32_t(now - field.lastFrame);
+	field.lastFrame = now;
+	frame.forces = Forces(field);
+	look->diffuse = L_ColorFloat(0.75f, 0.75f, 0.75f, 1.0f);
+	// The detail texture moves with the terrain's.
+	if (const L_Material* ground = L_MaterialManager::GetMaterial(terrain.GetMaterial(0)))
+	{
+		float u = 0.0f, v = 0.0f;
+		ground->GetStageTexturePan(1, u, v);
+		look->SetStageTexturePan(1, u, v);
+	}
+	L_Rasterizer::SetMaterial(field.material);
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
+
+	// 2. The blades' width across the view and the sun's side.
+	L_Vector right, forward, up;
+	L_Rasterizer::GetViewBasis(right, forward, up);
+	frame.width = right * (2.5f / float(field.settings.density));
+	frame.eye = L_Rasterizer::GetCameraEye();
+	L_Vector d = field.sun;
+	if (d.Length() != 0.0f)
+		d *= 1.0f / d.Length();
+	L_Vector p, q;
+	p.Cross(d, L_Vector(0.0f, 0.0f, 1.0f));
+	q.Cross(d, p);
+	L_Quaternion turn;
+	turn.FromAxes(p, d, q);
+	frame.sun = L_Vector(1.0f, 0.0f, 0.0f);
+	L_Quaternion::Rotate(turn, frame.sun);
+
+	// 3. Last frame's cells become the previous ones.
+	field.current ^= 1;
+
+	// 4. Fills of at most T tiles.
+	TileWriter writer(field, frame);
+	for (L_PointerListNode* node = terrain.GetVisibleTiles().GetHead(); node != nullptr;)
+	{
+		BladeVertex* vertices = static_cast<BladeVertex*>(vertexObject->Lock(D3DLOCK_DISCARD));
+		uint16_t* indices = indexObject->Lock(D3DLOCK_DISCARD);
+		if (vertices == nullptr || indices == nullptr)
+		{
+			vertexObject->Unlock();
+			indexObject->Unlock();
+			break;
+		}
+		uint32_t n = 0, handled = 0;
+		while (node != nullptr && handled < field.T)
+		{
+			L_TerrainTile& tile = *static_cast<L_TerrainTile*>(node->value);
+			node = node->next;
+			if (writer.Write(tile, vertices, indices, n))
+				++handled;
+		}
+		vertexObject->Unlock();
+		indexObject->Unlock();
+		if (n != 0)
+			L_Rasterizer::DrawIndexedTriangleList(field.vertexBuffer, field.indexBuffer, 0, n);
+	}
+
+	// 5. Cells of tiles not drawn this frame go back.
+	L_PointerList& previous = field.frameLists[field.current ^ 1];
+	while (L_PointerListNode* head = previous.GetHead())
+		MoveCell(field, *static_cast<GrassCell*>(head->value), GrassCell::FreeList);
+}
+
+void Environment::SetWind(const L_Vector& wind)
+{
+	Field().wind = wind;
+}
+
+void Environment::SetSunDirection(const L_Vector& direction)
+{
+	Field().sun = direction;
+}
+
+void Environment::Kill()
+{
+	GrassField& field = Field();
+	ReleaseDrawing(field);
+	FreeAllCells(field);
+	field.freeCells.Clear();
+	field.frameLists[0].Clear();
+	field.frameLists[1].Clear();
+	field.listsReady = false;
+	field.terrain = nullptr;
+	field.applied = false;
+}
+
+const GrassSettings& Environment::GetSettings()
+{
+	return Field().settings;
+}
+
+uint32_t Environment::GetBladesPerTileSide()
+{
+	return Field().E;
+}
+
+uint32_t Environment::GetBladesPerTile()
+{
+	return Field().b;
+}
+
+uint32_t Environment::GetVertexCapacity()
+{
+	return Field().V;
+}
+
+uint32_t Environment::GetTilesPerFill()
+{
+	return Field().T;
+}
+
+float Environment::GetDensity(uint32_t mask, uint32_t u, uint32_t v)
+{
+	return Field().table[mask % CornerMasks][u % TableSide][v % TableSide];
+}
+
+uint32_t Environment::GetFreeCellCount()
+{
+	return Field().listsReady ? Field().freeCells.GetCount() : 0;
+}
+
+uint32_t Environment::GetCurrentCellCount()
+{
+	GrassField& field = Field();
+	return field.listsReady ? field.frameLists[field.current].GetCount() : 0;
+}
+
+HLVERTEXBUFFER Environment::GetVertexBuffer()
+{
+	return Field().vertexBuffer;
+}
+
+HLINDEXBUFFER Environment::GetIndexBuffer()
+{
+	return Field().indexBuffer;
+}
+
+HLMATERIAL Environment::GetMaterial()
+{
+	return Field().material;
+}

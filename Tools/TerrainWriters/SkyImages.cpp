@@ -1,0 +1,116 @@
+#include "SkyImages.h"
+
+#include "L_File.h"
+#include "L_Material.h"
+
+#include <cmath>
+
+namespace TerrainWriters
+{
+namespace
+{
+uint32_t Grey(uint32_t level, uint32_t alpha)
+{
+	return alpha << 24 | level << 16 | level << 8 | level;
+}
+
+// A lattice value in 0..255 from the seed and the point (a small integer hash).
+uint32_t LatticeValue(uint32_t seed, uint32_t x, uint32_t y)
+{
+	uint32_t h = seed * 0x9E3779B9u ^ x * 0x85EBCA6Bu ^ y * 0xC2B2AE35u;
+	h ^= h >> 15;
+	h *= 0x2C1B3C6Du;
+	h ^= h >> 12;
+	return h & 0xFF;
+}
+}
+
+TextureWriters::Image SkyBoxFaceImage(uint32_t face, uint32_t edge)
+{
+	TextureWriters::Image image;
+	image.width = image.height = edge;
+	image.pixels.assign(size_t(edge) * edge, SkyBoxFaceColors[face % 6]);
+	const uint32_t bars = face % 6 + 1, barRows = edge / 8;
+	for (uint32_t y = 0; y < barRows; ++y)
+		for (uint32_t x = 0; x < edge; ++x)
+			if ((x * 2 * bars / edge) % 2 == 0)
+				image.pixels[size_t(y) * edge + x] = SkyBoxLabelColor;
+	return image;
+}
+
+TextureWriters::Image SkyDomeLayerImage(uint32_t layer, uint32_t edge)
+{
+	TextureWriters::Image image;
+	image.width = image.height = edge;
+	image.pixels.resize(size_t(edge) * edge);
+	for (uint32_t y = 0; y < edge; ++y)
+		for (uint32_t x = 0; x < edge; ++x)
+		{
+			uint32_t pixel;
+			if (layer == 0)
+			{
+				const uint32_t light = 96 + 128 * y / edge;
+				pixel = 0xFF000000u | (light / 2) << 16 | (light * 3 / 4) << 8 | 255;
+			}
+			else
+			{
+				const double wave = std::sin(double(x) * 6.2831853 * 3.0 / edge) * std::cos(double(y) * 6.2831853 * 2.0 / edge);
+				const uint32_t density = uint32_t(std::lround(wave > 0.0 ? wave * 255.0 : 0.0));
+				pixel = density << 24 | 0x00FFFFFFu;
+			}
+			image.pixels[size_t(y) * edge + x] = pixel;
+		}
+	return image;
+}
+
+TextureWriters::Image CloudSourceImage(uint32_t width, uint32_t height, uint32_t seed)
+{
+	// Two octaves of bilinear value noise over 16- and 8-texel lattices.
+	TextureWriters::Image image;
+	image.width = width;
+	image.height = height;
+	image.pixels.resize(size_t(width) * height);
+	auto octave = [seed](uint32_t x, uint32_t y, uint32_t cell, uint32_t salt)
+	{
+		const uint32_t cx = x / cell, cy = y / cell;
+		const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+		const double a = LatticeValue(seed + salt, cx, cy), b = LatticeValue(seed + salt, cx + 1, cy);
+		const double c = LatticeValue(seed + salt, cx, cy + 1), d = LatticeValue(seed + salt, cx + 1, cy + 1);
+		return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+	};
+	for (uint32_t y = 0; y < height; ++y)
+		for (uint32_t x = 0; x < width; ++x)
+		{
+			const double value = octave(x, y, 16, 0) * 0.7 + octave(x, y, 8, 1) * 0.3;
+			image.pixels[size_t(y) * width + x] = Grey(uint32_t(value) & 0xFF, 255);
+		}
+	return image;
+}
+
+std::vector<uint8_t> SkyTga(const TextureWriters::Image& image)
+{
+	return TextureWriters::WriteTga(image, 32, false);
+}
+
+std::vector<uint8_t> SkyDomeMaterialFile()
+{
+	L_Material material;
+	material.stages[0].colorOp = D3DTOP_MODULATE;
+	material.stages[0].colorArg1 = D3DTA_TEXTURE;
+	material.stages[0].colorArg2 = D3DTA_DIFFUSE;
+	material.stages[0].alphaOp = D3DTOP_DISABLE;
+	material.stages[0].texCoordIndex = 0;
+	material.stages[1].colorOp = D3DTOP_BLENDFACTORALPHA;
+	material.stages[1].colorArg1 = D3DTA_TEXTURE;
+	material.stages[1].colorArg2 = D3DTA_CURRENT;
+	material.stages[1].alphaOp = D3DTOP_DISABLE;
+	material.stages[1].texCoordIndex = 1;
+	L_File file;
+	file.CreateMemory();
+	material.WriteToFile(file);
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	file.GetMemoryBlock(data, size);
+	return std::vector<uint8_t>(data, data + size);
+}
+}
