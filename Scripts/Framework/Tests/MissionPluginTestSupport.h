@@ -156,6 +156,44 @@ protected:
 			ADD_FAILURE() << error;
 	}
 
+	// A world name's id (None when unknown), as a number and as the trace writes it.
+	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
+	std::string Id(const std::string& name) const { return Str(Num(name)); }
+
+	// The trace so far, with or without the entry-point lines, cleared for what comes next.
+	std::vector<std::string> Take()
+	{
+		std::vector<std::string> lines = host->Trace().Lines();
+		host->Trace().Clear();
+		return lines;
+	}
+	std::vector<std::string> TakeCalls()
+	{
+		std::vector<std::string> calls = host->Trace().Calls();
+		host->Trace().Clear();
+		return calls;
+	}
+	// Trace comparisons that show the whole actual trace when they fail.
+	static void ExpectExact(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+	{
+		std::string message;
+		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
+																		<< TraceText(actual);
+	}
+	static void ExpectInOrder(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+	{
+		std::string message;
+		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message << "\n"
+																		  << TraceText(actual);
+	}
+	static std::string TraceText(const std::vector<std::string>& lines)
+	{
+		std::string text;
+		for (const std::string& line : lines)
+			text += line + "\n";
+		return text;
+	}
+
 	std::unique_ptr<ScriptHost> host;
 
 private:
