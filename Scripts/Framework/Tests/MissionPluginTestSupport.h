@@ -194,6 +194,81 @@ protected:
 		return text;
 	}
 
+	// Loads of a saved block that must be refused: its version word made 0 and 2, and the block
+	// cut after `fields` whole fields of the table (the version included) and `extra` bytes of
+	// the next. Each Load returns false with no call and arms no restore timer, and the plug-in
+	// then holds the saved values of exactly the whole fields before the cut and, after it, what
+	// a freshly loaded plug-in holds. Starts a new host first.
+	struct SavedCut
+	{
+		size_t fields;
+		size_t extra;
+	};
+	template <class Table>
+	void ExpectRefusedLoadsKeepOnlyWholeFields(const ScriptSavedGame& saved, const Table& table,
+		const std::vector<SavedCut>& cuts)
+	{
+		using Decoded = std::map<std::string, std::vector<uint32_t>>;
+		Decoded driven;
+		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, driven));
+		std::vector<uint8_t> fresh;
+		StartHost();
+		ASSERT_TRUE(host->Save(fresh));
+		Decoded untouched;
+		ASSERT_TRUE(DecodeSavedBlock(table, fresh, untouched));
+
+		for (uint32_t version : {0u, 2u})
+		{
+			SCOPED_TRACE(testing::Message() << "version " << version);
+			host->Trace().Clear();
+			EXPECT_FALSE(host->RestoreGame(saved, PatchBlock(saved.block, 0, BlockWord(version))));
+			host->Advance(0.2f);
+			ExpectExact(Take(), {"@Load"});
+		}
+		const std::vector<size_t> ends = SavedFieldEnds(table);
+		for (const SavedCut& cut : cuts)
+		{
+			SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
+			const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
+			host->Trace().Clear();
+			EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
+			host->Advance(0.2f);
+			ExpectExact(Take(), {"@Load"});
+
+			std::vector<uint8_t> after;
+			ASSERT_TRUE(host->Save(after));
+			host->Trace().Clear();
+			Decoded fields;
+			ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
+			// The version field is always the one this plug-in writes.
+			size_t index = 0;
+			for (const auto& field : table)
+			{
+				if (index > 0)
+				{
+					EXPECT_EQ(fields[field.name], index < cut.fields ? driven[field.name] : untouched[field.name])
+						<< field.name;
+				}
+				++index;
+			}
+		}
+	}
+
+	// Every event code from 0 to 110 with every pair of the numbers, then ten minutes of play:
+	// under the sanitizers, whatever the plug-in does with them must stay sound.
+	void FireEveryEvent(const std::vector<uint32_t>& numbers)
+	{
+		for (int code = 0; code <= 110; ++code)
+		{
+			for (uint32_t p1 : numbers)
+				for (uint32_t p2 : numbers)
+					host->FireRaw(code, p1, p2);
+			host->Trace().Clear();
+		}
+		host->Advance(600.0f);
+		host->Trace().Clear();
+	}
+
 	std::unique_ptr<ScriptHost> host;
 
 private:

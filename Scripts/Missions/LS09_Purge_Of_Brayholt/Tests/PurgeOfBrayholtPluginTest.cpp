@@ -692,52 +692,7 @@ TEST_F(PurgeOfBrayholtPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 	DriveIntoPlay(*host);
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
-	Decoded driven;
-	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
-
-	// What a freshly loaded plug-in holds before Setup.
-	std::vector<uint8_t> fresh;
-	StartHost();
-	ASSERT_TRUE(host->Save(fresh));
-	Decoded untouched;
-	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
-
-	for (uint32_t version : {0u, 2u})
-	{
-		SCOPED_TRACE(version);
-		host->Trace().Clear();
-		EXPECT_FALSE(host->RestoreGame(saved, PatchBlock(saved.block, 0, BlockWord(version))));
-		host->Advance(0.2f);
-		ExpectExact(Take(), {"@Load"}); // no call, no restore timer
-	}
-
-	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
-	struct Cut
-	{
-		size_t fields; // whole fields before the cut, the version included
-		size_t extra; // bytes of the next field
-	};
-	for (const Cut cut : {Cut{0, 0}, Cut{0, 3}, Cut{1, 0}, Cut{2, 0}, Cut{3, 3}, Cut{4, 2}, Cut{6, 1}, Cut{7, 7},
-			 Cut{9, 1}, Cut{11, 0}, Cut{15, 0}, Cut{16, 0}, Cut{16, 3}})
-	{
-		const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
-		SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
-		host->Trace().Clear();
-		EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
-		host->Advance(0.2f);
-		ExpectExact(Take(), {"@Load"});
-
-		std::vector<uint8_t> after;
-		ASSERT_TRUE(host->Save(after));
-		host->Trace().Clear();
-		Decoded fields;
-		ASSERT_TRUE(DecodeSavedBlock(SavedFields, after, fields));
-		for (size_t i = 1; i < std::size(SavedFields); ++i)
-		{
-			const char* name = SavedFields[i].name;
-			EXPECT_EQ(fields[name], i < cut.fields ? driven[name] : untouched[name]) << name;
-		}
-	}
+	ExpectRefusedLoadsKeepOnlyWholeFields(saved, SavedFields, {{0, 0}, {0, 3}, {1, 0}, {2, 0}, {3, 3}, {4, 2}, {6, 1}, {7, 7}, {9, 1}, {11, 0}, {15, 0}, {16, 0}, {16, 3}});
 }
 
 TEST_F(PurgeOfBrayholtPluginTest, HostileEventsAfterTheOpeningRunClean)
@@ -747,15 +702,7 @@ TEST_F(PurgeOfBrayholtPluginTest, HostileEventsAfterTheOpeningRunClean)
 		CaptainId, HeroId, FirstCreatedInPlay};
 	for (const char* name : {"UNIT_HORSE_5", "UNIT_HORSE_ATTACKER_2", "BLDG_ORC_BARRACKS", "WP_HORSES", "TOWER_2"})
 		numbers.push_back(Num(name));
-	for (int code = 0; code <= 110; ++code)
-	{
-		for (uint32_t p1 : numbers)
-			for (uint32_t p2 : numbers)
-				host->FireRaw(code, p1, p2);
-		host->Trace().Clear();
-	}
-	host->Advance(600.0f);
-	host->Trace().Clear();
+	FireEveryEvent(numbers);
 }
 
 } // namespace
