@@ -194,6 +194,22 @@ protected:
 		return text;
 	}
 
+	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
+	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
+	void ExpectRestoredAlike(const ScriptSavedGame& saved, const std::vector<std::string>& load,
+		const std::vector<std::string>& restore)
+	{
+		host->Trace().Clear();
+		ASSERT_TRUE(host->RestoreGame(saved));
+		ExpectExact(Take(), load);
+		std::vector<uint8_t> again;
+		ASSERT_TRUE(host->Save(again));
+		EXPECT_EQ(again, saved.block);
+		host->Trace().Clear();
+		host->Advance(0.1f);
+		ExpectExact(Take(), restore);
+	}
+
 	// Loads of a saved block that must be refused: its version word made 0 and 2, and the block
 	// cut after `fields` whole fields of the table (the version included) and `extra` bytes of
 	// the next. Each Load returns false with no call and arms no restore timer, and the plug-in

@@ -658,23 +658,14 @@ TEST_F(PurgeOfBrayholtPluginTest, SaveFreshLoadSaveIsByteIdenticalAndContinuesOn
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 
-	host->Trace().Clear();
-	ASSERT_TRUE(host->RestoreGame(saved));
 	Lines load = {"@Load"};
 	Add(load, LookUpWaypoints());
 	Add(load, Actors());
 	Add(load, LockedTypes());
 	Add(load, {"SetGameConsoleGood()", "SetMissionType(7)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(5, 0.1)"});
-	ExpectExact(Take(), load);
-
-	std::vector<uint8_t> again;
-	ASSERT_TRUE(host->Save(again));
-	EXPECT_EQ(again, saved.block);
-
-	host->Advance(0.1f);
-	Lines restore = {"@Save", "@Event(0, 5, 0)"};
+	Lines restore = {"@Event(0, 5, 0)"};
 	Add(restore, Music24());
-	ExpectExact(Take(), restore);
+	ExpectRestoredAlike(saved, load, restore);
 
 	// The mission goes on from where it was: the second guard frees the captive, the second
 	// rider saves the herd, and a second capture gives no objective again.

@@ -786,23 +786,14 @@ TEST_F(PyrrhakPluginTest, SaveFreshLoadSaveIsByteIdenticalAndTheWalkGoesOn)
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 
-	host->Trace().Clear();
-	ASSERT_TRUE(host->RestoreGame(saved));
 	Lines load = {"@Load"};
 	Add(load, LookUpWaypoints());
 	Add(load, Actors());
 	Add(load, LockedTypes());
 	Add(load, {"SetGameConsoleGood()", "SetMissionType(8)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(5, 0.1)"});
-	ExpectExact(Take(), load);
-
-	std::vector<uint8_t> again;
-	ASSERT_TRUE(host->Save(again));
-	EXPECT_EQ(again, saved.block);
-
-	host->Advance(0.1f);
-	Lines restore = {"@Save", "@Event(0, 5, 0)"};
+	Lines restore = {"@Event(0, 5, 0)"};
 	Add(restore, Music17());
-	ExpectExact(Take(), restore);
+	ExpectRestoredAlike(saved, load, restore);
 
 	// Two retries were used: two more, then the next step.
 	host->Respond("UnitGetDistanceToWaypoint", {50.0});
