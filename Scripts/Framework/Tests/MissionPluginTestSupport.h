@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,14 @@ inline void Add(std::vector<std::string>& lines, const std::vector<std::string>&
 	lines.insert(lines.end(), more.begin(), more.end());
 }
 
+// A saved block cut after some whole fields (the version counts as one) and some bytes of the
+// next field.
+struct SavedBlockCut
+{
+	size_t fields;
+	size_t extra;
+};
+
 // Starts the engine and a host for one mission per test, and fails the test on any error the
 // host recorded, whether at tear-down or when a test starts the host afresh.
 class MissionPluginTest : public testing::Test
@@ -138,6 +147,41 @@ protected:
 		EngineShutdown();
 	}
 
+	// A world name's id (None when unknown), as a number and as the trace writes it.
+	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
+	std::string Id(const std::string& name) const { return Str(Num(name)); }
+
+	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
+	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
+	void ExpectRestoredAlike(const ScriptSavedGame& saved, const std::vector<std::string>& load,
+		const std::vector<std::string>& restore)
+	{
+		host->Trace().Clear();
+		ASSERT_TRUE(host->RestoreGame(saved));
+		ExpectExact(Take(), load);
+		std::vector<uint8_t> again;
+		ASSERT_TRUE(host->Save(again));
+		EXPECT_EQ(again, saved.block);
+		host->Trace().Clear();
+		host->Advance(0.1f);
+		ExpectExact(Take(), restore);
+	}
+
+	// Every event code from 0 to 110 with every pair of the numbers, then ten minutes of play:
+	// under the sanitizers, whatever the plug-in does with them must stay sound.
+	void FireEveryEvent(const std::vector<uint32_t>& numbers)
+	{
+		for (int code = 0; code <= 110; ++code)
+		{
+			for (uint32_t p1 : numbers)
+				for (uint32_t p2 : numbers)
+					host->FireRaw(code, p1, p2);
+			host->Trace().Clear();
+		}
+		host->Advance(600.0f);
+		host->Trace().Clear();
+	}
+
 	// A new host with the mission's world names, strict about names, and its plug-in loaded. A
 	// mission whose host needs more before play overrides this and calls it first.
 	virtual void StartHost()
@@ -156,11 +200,7 @@ protected:
 			ADD_FAILURE() << error;
 	}
 
-	// A world name's id (None when unknown), as a number and as the trace writes it.
-	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
-	std::string Id(const std::string& name) const { return Str(Num(name)); }
-
-	// The trace so far, with or without the entry-point lines, cleared for what comes next.
+	// The trace since the last take (every line, or the interface calls only), leaving it empty.
 	std::vector<std::string> Take()
 	{
 		std::vector<std::string> lines = host->Trace().Lines();
@@ -173,66 +213,24 @@ protected:
 		host->Trace().Clear();
 		return calls;
 	}
-	// Trace comparisons that show the whole actual trace when they fail.
+	// A trace compared line by line, or for the expected lines in order among others; a failure
+	// shows the whole trace.
 	static void ExpectExact(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
 	{
 		std::string message;
 		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< TraceText(actual);
+																		<< Joined(actual);
 	}
 	static void ExpectInOrder(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
 	{
 		std::string message;
 		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message << "\n"
-																		  << TraceText(actual);
+																		  << Joined(actual);
 	}
-	static std::string TraceText(const std::vector<std::string>& lines)
+	// Load of a block whose version word is 0 or 2 fails before any call, so no restore timer
+	// follows.
+	void ExpectOtherVersionsRefused(const ScriptSavedGame& saved)
 	{
-		std::string text;
-		for (const std::string& line : lines)
-			text += line + "\n";
-		return text;
-	}
-
-	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
-	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
-	void ExpectRestoredAlike(const ScriptSavedGame& saved, const std::vector<std::string>& load,
-		const std::vector<std::string>& restore)
-	{
-		host->Trace().Clear();
-		ASSERT_TRUE(host->RestoreGame(saved));
-		ExpectExact(Take(), load);
-		std::vector<uint8_t> again;
-		ASSERT_TRUE(host->Save(again));
-		EXPECT_EQ(again, saved.block);
-		host->Trace().Clear();
-		host->Advance(0.1f);
-		ExpectExact(Take(), restore);
-	}
-
-	// Loads of a saved block that must be refused: its version word made 0 and 2, and the block
-	// cut after `fields` whole fields of the table (the version included) and `extra` bytes of
-	// the next. Each Load returns false with no call and arms no restore timer, and the plug-in
-	// then holds the saved values of exactly the whole fields before the cut and, after it, what
-	// a freshly loaded plug-in holds. Starts a new host first.
-	struct SavedCut
-	{
-		size_t fields;
-		size_t extra;
-	};
-	template <class Table>
-	void ExpectRefusedLoadsKeepOnlyWholeFields(const ScriptSavedGame& saved, const Table& table,
-		const std::vector<SavedCut>& cuts)
-	{
-		using Decoded = std::map<std::string, std::vector<uint32_t>>;
-		Decoded driven;
-		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, driven));
-		std::vector<uint8_t> fresh;
-		StartHost();
-		ASSERT_TRUE(host->Save(fresh));
-		Decoded untouched;
-		ASSERT_TRUE(DecodeSavedBlock(table, fresh, untouched));
-
 		for (uint32_t version : {0u, 2u})
 		{
 			SCOPED_TRACE(testing::Message() << "version " << version);
@@ -241,11 +239,25 @@ protected:
 			host->Advance(0.2f);
 			ExpectExact(Take(), {"@Load"});
 		}
+	}
+	// Load of each cut block fails with no call and no restore timer, and leaves exactly the
+	// whole fields before the cut replaced: a save afterwards holds the saved game's values up
+	// to the cut and the untouched block's (a fresh plug-in's) after it. For tables whose
+	// entries carry a name, a count and a width.
+	template <class Table>
+	void ExpectCutBlocksReplaceOnlyWholeFields(const Table& table, const ScriptSavedGame& saved,
+		const std::vector<uint8_t>& untouchedBlock, std::initializer_list<SavedBlockCut> cuts)
+	{
+		std::map<std::string, std::vector<uint32_t>> driven, untouched;
+		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, driven));
+		ASSERT_TRUE(DecodeSavedBlock(table, untouchedBlock, untouched));
 		const std::vector<size_t> ends = SavedFieldEnds(table);
-		for (const SavedCut& cut : cuts)
+		for (const SavedBlockCut& cut : cuts)
 		{
-			SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
+			ASSERT_LT(cut.fields, ends.size());
 			const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
+			ASSERT_LT(size, ends[cut.fields]) << "the cut must fall inside the next field";
+			SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
 			host->Trace().Clear();
 			EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
 			host->Advance(0.2f);
@@ -254,7 +266,7 @@ protected:
 			std::vector<uint8_t> after;
 			ASSERT_TRUE(host->Save(after));
 			host->Trace().Clear();
-			Decoded fields;
+			std::map<std::string, std::vector<uint32_t>> fields;
 			ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
 			// The version field is always the one this plug-in writes.
 			size_t index = 0;
@@ -270,19 +282,12 @@ protected:
 		}
 	}
 
-	// Every event code from 0 to 110 with every pair of the numbers, then ten minutes of play:
-	// under the sanitizers, whatever the plug-in does with them must stay sound.
-	void FireEveryEvent(const std::vector<uint32_t>& numbers)
+	static std::string Joined(const std::vector<std::string>& lines)
 	{
-		for (int code = 0; code <= 110; ++code)
-		{
-			for (uint32_t p1 : numbers)
-				for (uint32_t p2 : numbers)
-					host->FireRaw(code, p1, p2);
-			host->Trace().Clear();
-		}
-		host->Advance(600.0f);
-		host->Trace().Clear();
+		std::string text;
+		for (const std::string& line : lines)
+			text += line + "\n";
+		return text;
 	}
 
 	std::unique_ptr<ScriptHost> host;

@@ -683,7 +683,13 @@ TEST_F(PurgeOfBrayholtPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFi
 	DriveIntoPlay(*host);
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
-	ExpectRefusedLoadsKeepOnlyWholeFields(saved, SavedFields, {{0, 0}, {0, 3}, {1, 0}, {2, 0}, {3, 3}, {4, 2}, {6, 1}, {7, 7}, {9, 1}, {11, 0}, {15, 0}, {16, 0}, {16, 3}});
+	ExpectOtherVersionsRefused(saved);
+
+	// What a freshly loaded plug-in holds before Setup.
+	std::vector<uint8_t> fresh;
+	StartHost();
+	ASSERT_TRUE(host->Save(fresh));
+	ExpectCutBlocksReplaceOnlyWholeFields(SavedFields, saved, fresh, {{0, 0}, {0, 3}, {1, 0}, {2, 0}, {3, 3}, {4, 2}, {6, 1}, {7, 7}, {9, 1}, {11, 0}, {15, 0}, {16, 0}, {16, 3}});
 }
 
 TEST_F(PurgeOfBrayholtPluginTest, HostileEventsAfterTheOpeningRunClean)

@@ -808,7 +808,13 @@ TEST_F(PyrrhakPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBefo
 	DriveIntoWalk(*host);
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
-	ExpectRefusedLoadsKeepOnlyWholeFields(saved, SavedFields, {{0, 0}, {1, 0}, {1, 15}, {4, 2}, {7, 11}, {9, 4}, {10, 15}, {13, 0}, {14, 3}, {15, 0}, {16, 2}, {18, 0}, {18, 3}});
+	ExpectOtherVersionsRefused(saved);
+
+	// What a freshly loaded plug-in holds before Setup.
+	std::vector<uint8_t> fresh;
+	StartHost();
+	ASSERT_TRUE(host->Save(fresh));
+	ExpectCutBlocksReplaceOnlyWholeFields(SavedFields, saved, fresh, {{0, 0}, {1, 0}, {1, 15}, {4, 2}, {7, 11}, {9, 4}, {10, 15}, {13, 0}, {14, 3}, {15, 0}, {16, 2}, {18, 0}, {18, 3}});
 }
 
 TEST_F(PyrrhakPluginTest, HostileEventsAfterTheDemonWakesRunClean)
