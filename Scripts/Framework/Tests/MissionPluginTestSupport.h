@@ -147,6 +147,41 @@ protected:
 		EngineShutdown();
 	}
 
+	// A world name's id (None when unknown), as a number and as the trace writes it.
+	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
+	std::string Id(const std::string& name) const { return Str(Num(name)); }
+
+	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
+	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
+	void ExpectRestoredAlike(const ScriptSavedGame& saved, const std::vector<std::string>& load,
+		const std::vector<std::string>& restore)
+	{
+		host->Trace().Clear();
+		ASSERT_TRUE(host->RestoreGame(saved));
+		ExpectExact(Take(), load);
+		std::vector<uint8_t> again;
+		ASSERT_TRUE(host->Save(again));
+		EXPECT_EQ(again, saved.block);
+		host->Trace().Clear();
+		host->Advance(0.1f);
+		ExpectExact(Take(), restore);
+	}
+
+	// Every event code from 0 to 110 with every pair of the numbers, then ten minutes of play:
+	// under the sanitizers, whatever the plug-in does with them must stay sound.
+	void FireEveryEvent(const std::vector<uint32_t>& numbers)
+	{
+		for (int code = 0; code <= 110; ++code)
+		{
+			for (uint32_t p1 : numbers)
+				for (uint32_t p2 : numbers)
+					host->FireRaw(code, p1, p2);
+			host->Trace().Clear();
+		}
+		host->Advance(600.0f);
+		host->Trace().Clear();
+	}
+
 	// A new host with the mission's world names, strict about names, and its plug-in loaded. A
 	// mission whose host needs more before play overrides this and calls it first.
 	virtual void StartHost()
