@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +155,80 @@ protected:
 	{
 		for (const std::string& error : host->Errors())
 			ADD_FAILURE() << error;
+	}
+
+	// The trace so far (all lines, or the interface calls only), emptied for what follows.
+	std::vector<std::string> Take()
+	{
+		std::vector<std::string> lines = host->Trace().Lines();
+		host->Trace().Clear();
+		return lines;
+	}
+	std::vector<std::string> TakeCalls()
+	{
+		std::vector<std::string> calls = host->Trace().Calls();
+		host->Trace().Clear();
+		return calls;
+	}
+	static void ExpectExact(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+	{
+		std::string message;
+		std::string text;
+		for (const std::string& line : actual)
+			text += line + "\n";
+		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
+																		<< text;
+	}
+	static void ExpectInOrder(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+	{
+		std::string message;
+		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message;
+	}
+
+	// A saved block cut after some whole fields of its table and some bytes of the next one.
+	struct SavedCut
+	{
+		size_t fields; // whole fields before the cut, the version included
+		size_t extra; // bytes of the next field
+	};
+	// Each cut of the saved block, loaded into a fresh copy of the plug-in, must fail Load with
+	// no call and no timer and leave exactly the whole fields before the cut as saved; every
+	// other field keeps what a freshly loaded plug-in holds (its block is fresh).
+	template <class Table>
+	void ExpectCutsKeepTheWholeFieldsBefore(const Table& table, const ScriptSavedGame& saved,
+		const std::vector<uint8_t>& fresh, std::initializer_list<SavedCut> cuts)
+	{
+		std::map<std::string, std::vector<uint32_t>> before, untouched;
+		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, before));
+		ASSERT_TRUE(DecodeSavedBlock(table, fresh, untouched));
+		const std::vector<size_t> ends = SavedFieldEnds(table);
+		for (const SavedCut cut : cuts)
+		{
+			ASSERT_LE(cut.fields, ends.size());
+			const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
+			SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
+			host->Trace().Clear();
+			EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
+			host->Advance(0.2f);
+			ExpectExact(Take(), {"@Load"});
+
+			std::vector<uint8_t> after;
+			ASSERT_TRUE(host->Save(after));
+			host->Trace().Clear();
+			std::map<std::string, std::vector<uint32_t>> fields;
+			ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
+			size_t index = 0;
+			for (const auto& field : table)
+			{
+				// The version word is always the one this plug-in writes.
+				if (index > 0)
+				{
+					EXPECT_EQ(fields[field.name], index < cut.fields ? before[field.name] : untouched[field.name])
+						<< field.name;
+				}
+				++index;
+			}
+		}
 	}
 
 	std::unique_ptr<ScriptHost> host;

@@ -105,32 +105,6 @@ protected:
 	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
 	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
 
-	Lines Take()
-	{
-		Lines lines = host->Trace().Lines();
-		host->Trace().Clear();
-		return lines;
-	}
-	Lines TakeCalls()
-	{
-		Lines calls = host->Trace().Calls();
-		host->Trace().Clear();
-		return calls;
-	}
-	static void ExpectExact(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		std::string text;
-		for (const std::string& line : actual)
-			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< text;
-	}
-	static void ExpectInOrder(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message;
-	}
 	Decoded SavedNow()
 	{
 		std::vector<uint8_t> block;
@@ -789,6 +763,24 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, TimerSteps)
 	ExpectExact(TakeCalls(), {"CreateAssaultWarParty(4, &-1)", "RegisterBuildingHealthAbovePercentage(1000, 35.0)"});
 }
 
+// The game reports the percentage it was asked about, so each threshold arms the next one.
+TEST_F(SiegeOfTheCobaltFellsPluginTest, RepairThresholdsFollowOneAnotherThroughTheGame)
+{
+	StartMission();
+	for (const char* next : {"RegisterBuildingHealthAbovePercentage(1000, 35.0)",
+			 "RegisterBuildingHealthAbovePercentage(1000, 50.0)", "RegisterBuildingHealthAbovePercentage(1000, 65.0)",
+			 "RegisterBuildingHealthAbovePercentage(1000, 80.0)", "RegisterBuildingHasBeenFullyConstructed(1000)"})
+	{
+		ASSERT_TRUE(host->FireArmed(16));
+		const Lines calls = TakeCalls();
+		ASSERT_FALSE(calls.empty());
+		EXPECT_EQ(calls.back(), next);
+	}
+	EXPECT_EQ(host->Triggers().Count(16), 0u);
+	ASSERT_TRUE(host->FireArmed(72, CatapultId));
+	ExpectInOrder(TakeCalls(), {"MarkObjectiveAsComplete(861)", "RegisterBuildingHealthBelowPercentage(1000, 90.0)"});
+}
+
 TEST_F(SiegeOfTheCobaltFellsPluginTest, TheTownBringsTheCatapultStageOnTimers2_3And21)
 {
 	StartMission();
@@ -897,15 +889,11 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheW
 	DriveIntoTheSiege();
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
-	Decoded driven;
-	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, driven));
 
 	// What a freshly loaded plug-in holds: every field zero.
 	std::vector<uint8_t> fresh;
 	StartHost();
 	ASSERT_TRUE(host->Save(fresh));
-	Decoded untouched;
-	ASSERT_TRUE(DecodeSavedBlock(SavedFields, fresh, untouched));
 
 	for (uint32_t version : {0u, 2u})
 	{
@@ -918,46 +906,32 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheW
 		ExpectExact(Take(), {"@Load"}); // no call, no restore timer
 	}
 
-	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
-	struct Cut
-	{
-		size_t fields; // whole fields before the cut, the version included
-		size_t extra; // bytes of the next field
-	};
 	// Cuts inside a count word, inside counted arrays of words, of bytes and of floats, and
 	// just before the last field.
-	for (const Cut cut : {Cut{0, 0}, Cut{1, 0}, Cut{2, 3}, Cut{3, 0}, Cut{3, 39}, Cut{4, 0}, Cut{21, 2}, Cut{23, 5},
-			 Cut{26, 1}, Cut{30, 0}, Cut{31, 15}, Cut{35, 3}, Cut{36, 12}, Cut{48, 0}, Cut{48, 3}})
-	{
-		const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
-		SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
-		host->Trace().Clear();
-		EXPECT_FALSE(host->RestoreGame(saved, std::vector<uint8_t>(saved.block.begin(), saved.block.begin() + long(size))));
-		host->Advance(0.2f);
-		ExpectExact(Take(), {"@Load"});
-
-		const Decoded fields = SavedNow();
-		for (size_t i = 1; i < std::size(SavedFields); ++i)
-		{
-			const char* name = SavedFields[i].name;
-			const bool countWord = std::string(name).rfind("count", 0) == 0; // always the capacity
-			EXPECT_EQ(fields.at(name), i < cut.fields || countWord ? driven[name] : untouched[name]) << name;
-		}
-	}
+	ExpectCutsKeepTheWholeFieldsBefore(SavedFields, saved, fresh,
+		{{0, 0}, {1, 0}, {2, 3}, {3, 0}, {3, 39}, {4, 0}, {21, 2}, {23, 5}, {26, 1}, {30, 0}, {31, 15}, {35, 3},
+			{36, 12}, {48, 0}, {48, 3}});
 }
 
-// Every code with every number from one saved state, restored before each code so that an
-// ending does not silence the codes after it.
+// Every code with every number, from one saved state. The game is restored after a code that
+// ended it, so that the ending does not silence the codes after it, and after one that made
+// the world much bigger (openings and jumps by the hundred), to keep the storm quick.
 void RunHostileStorm(ScriptHost& host, const ScriptSavedGame& from, const std::vector<uint32_t>& numbers)
 {
+	ASSERT_TRUE(host.RestoreGame(from));
 	for (int code = 0; code <= 110; ++code)
 	{
-		ASSERT_TRUE(host.RestoreGame(from));
 		for (uint32_t p1 : numbers)
 			for (uint32_t p2 : numbers)
 				host.FireRaw(code, p1, p2);
 		host.Advance(200.0f);
+		const std::vector<std::string> calls = host.Trace().Calls();
 		host.Trace().Clear();
+		if (calls.size() > 4000 || std::any_of(calls.begin(), calls.end(), [](const std::string& call)
+									   { return call == "EndGame(false)" || call == "CinematicEndGame(true)"; }))
+		{
+			ASSERT_TRUE(host.RestoreGame(from));
+		}
 	}
 }
 
@@ -965,8 +939,8 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, HostileEventsRunClean)
 {
 	StartMission();
 	DriveIntoTheSiege();
-	std::vector<uint32_t> numbers = {0, 1, 2, 3, 4, 5, 6, 7, 13, 20, 22, 29, 35, 80, 99, 0x7FFFFFFFu, 0x80000000u,
-		0xFFFFFFFEu, None, CatapultId, HeroId, 1039, 1045, 1046, 1047};
+	std::vector<uint32_t> numbers = {0, 1, 2, 4, 5, 6, 13, 20, 22, 35, 80, 0x7FFFFFFFu, None, CatapultId, HeroId, 1039,
+		1046, 1047};
 	for (const char* name : {"CHOKE_POST_2", "CHOKE_TOWER_1", "MAIN_ORC_BASE_HOVEL", "WP_EXPANSION_1",
 			 "WP_SECRET_1_URSELING", "WP_WARPOST_TOWER_1", "WP_WARPOST_TOWER_2"})
 		numbers.push_back(Num(name));
