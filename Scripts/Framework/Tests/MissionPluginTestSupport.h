@@ -117,6 +117,14 @@ inline void Add(std::vector<std::string>& lines, const std::vector<std::string>&
 	lines.insert(lines.end(), more.begin(), more.end());
 }
 
+// A saved block cut after some whole fields (the version counts as one) and some bytes of the
+// next field.
+struct SavedBlockCut
+{
+	size_t fields;
+	size_t extra;
+};
+
 // Starts the engine and a host for one mission per test, and fails the test on any error the
 // host recorded, whether at tear-down or when a test starts the host afresh.
 class MissionPluginTest : public testing::Test
@@ -157,7 +165,7 @@ protected:
 			ADD_FAILURE() << error;
 	}
 
-	// The trace so far (all lines, or the interface calls only), emptied for what follows.
+	// The trace since the last take (every line, or the interface calls only), leaving it empty.
 	std::vector<std::string> Take()
 	{
 		std::vector<std::string> lines = host->Trace().Lines();
@@ -170,42 +178,50 @@ protected:
 		host->Trace().Clear();
 		return calls;
 	}
+	// A trace compared line by line, or for the expected lines in order among others; a failure
+	// shows the whole trace.
 	static void ExpectExact(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
 	{
 		std::string message;
-		std::string text;
-		for (const std::string& line : actual)
-			text += line + "\n";
 		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< text;
+																		<< Joined(actual);
 	}
 	static void ExpectInOrder(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
 	{
 		std::string message;
-		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message;
+		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message << "\n"
+																		  << Joined(actual);
 	}
-
-	// A saved block cut after some whole fields of its table and some bytes of the next one.
-	struct SavedCut
+	// Load of a block whose version word is 0 or 2 fails before any call, so no restore timer
+	// follows.
+	void ExpectOtherVersionsRefused(const ScriptSavedGame& saved)
 	{
-		size_t fields; // whole fields before the cut, the version included
-		size_t extra; // bytes of the next field
-	};
-	// Each cut of the saved block, loaded into a fresh copy of the plug-in, must fail Load with
-	// no call and no timer and leave exactly the whole fields before the cut as saved; every
-	// other field keeps what a freshly loaded plug-in holds (its block is fresh).
-	template <class Table>
-	void ExpectCutsKeepTheWholeFieldsBefore(const Table& table, const ScriptSavedGame& saved,
-		const std::vector<uint8_t>& fresh, std::initializer_list<SavedCut> cuts)
-	{
-		std::map<std::string, std::vector<uint32_t>> before, untouched;
-		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, before));
-		ASSERT_TRUE(DecodeSavedBlock(table, fresh, untouched));
-		const std::vector<size_t> ends = SavedFieldEnds(table);
-		for (const SavedCut cut : cuts)
+		for (uint32_t version : {0u, 2u})
 		{
-			ASSERT_LE(cut.fields, ends.size());
+			SCOPED_TRACE(testing::Message() << "version " << version);
+			host->Trace().Clear();
+			EXPECT_FALSE(host->RestoreGame(saved, PatchBlock(saved.block, 0, BlockWord(version))));
+			host->Advance(0.2f);
+			ExpectExact(Take(), {"@Load"});
+		}
+	}
+	// Load of each cut block fails with no call and no restore timer, and leaves exactly the
+	// whole fields before the cut replaced: a save afterwards holds the saved game's values up
+	// to the cut and the untouched block's (a fresh plug-in's) after it. For tables whose
+	// entries carry a name, a count and a width.
+	template <class Table>
+	void ExpectCutBlocksReplaceOnlyWholeFields(const Table& table, const ScriptSavedGame& saved,
+		const std::vector<uint8_t>& untouchedBlock, std::initializer_list<SavedBlockCut> cuts)
+	{
+		std::map<std::string, std::vector<uint32_t>> driven, untouched;
+		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, driven));
+		ASSERT_TRUE(DecodeSavedBlock(table, untouchedBlock, untouched));
+		const std::vector<size_t> ends = SavedFieldEnds(table);
+		for (const SavedBlockCut& cut : cuts)
+		{
+			ASSERT_LT(cut.fields, ends.size());
 			const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
+			ASSERT_LT(size, ends[cut.fields]) << "the cut must fall inside the next field";
 			SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
 			host->Trace().Clear();
 			EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
@@ -217,18 +233,26 @@ protected:
 			host->Trace().Clear();
 			std::map<std::string, std::vector<uint32_t>> fields;
 			ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
+			// The version field is always the one this plug-in writes.
 			size_t index = 0;
 			for (const auto& field : table)
 			{
-				// The version word is always the one this plug-in writes.
 				if (index > 0)
 				{
-					EXPECT_EQ(fields[field.name], index < cut.fields ? before[field.name] : untouched[field.name])
+					EXPECT_EQ(fields[field.name], index < cut.fields ? driven[field.name] : untouched[field.name])
 						<< field.name;
 				}
 				++index;
 			}
 		}
+	}
+
+	static std::string Joined(const std::vector<std::string>& lines)
+	{
+		std::string text;
+		for (const std::string& line : lines)
+			text += line + "\n";
+		return text;
 	}
 
 	std::unique_ptr<ScriptHost> host;

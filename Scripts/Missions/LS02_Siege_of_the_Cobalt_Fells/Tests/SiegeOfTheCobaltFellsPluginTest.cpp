@@ -895,20 +895,11 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheW
 	StartHost();
 	ASSERT_TRUE(host->Save(fresh));
 
-	for (uint32_t version : {0u, 2u})
-	{
-		SCOPED_TRACE(version);
-		std::vector<uint8_t> block = saved.block;
-		block[0] = uint8_t(version);
-		host->Trace().Clear();
-		EXPECT_FALSE(host->RestoreGame(saved, block));
-		host->Advance(0.2f);
-		ExpectExact(Take(), {"@Load"}); // no call, no restore timer
-	}
+	ExpectOtherVersionsRefused(saved);
 
 	// Cuts inside a count word, inside counted arrays of words, of bytes and of floats, and
 	// just before the last field.
-	ExpectCutsKeepTheWholeFieldsBefore(SavedFields, saved, fresh,
+	ExpectCutBlocksReplaceOnlyWholeFields(SavedFields, saved, fresh,
 		{{0, 0}, {1, 0}, {2, 3}, {3, 0}, {3, 39}, {4, 0}, {21, 2}, {23, 5}, {26, 1}, {30, 0}, {31, 15}, {35, 3},
 			{36, 12}, {48, 0}, {48, 3}});
 }
