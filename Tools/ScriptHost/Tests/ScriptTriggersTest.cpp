@@ -43,6 +43,15 @@ TEST(ScriptTriggers, EventNumbersComeFromTheRegistration)
 		EXPECT_EQ(p2, c.p2) << call.Name();
 	}
 	EXPECT_EQ(ScriptTriggers::CodeArmedBy(M::UnitKill), -1);
+
+	// A building's health above a percentage brings the percentage back, truncated.
+	ScriptCall above(nullptr, M::RegisterBuildingHealthAbovePercentage);
+	above.Unsigned(1000);
+	above.Float(35.5f);
+	uint32_t p1 = 0, p2 = 0;
+	ScriptTriggers::DeriveNumbers(above, BSE_BUILDING_HEALTH_ABOVE_PERCENTAGE, p1, p2);
+	EXPECT_EQ(p1, 1000u);
+	EXPECT_EQ(p2, 35u);
 }
 
 TEST(ScriptTriggers, RegistrationsAreTakenOldestFirstAndOnce)
