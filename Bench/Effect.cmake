@@ -9,3 +9,7 @@ target_include_directories(EffectRuntimeBench PRIVATE ${PROJECT_SOURCE_DIR}/Libr
 # L_Decal::Update of 3,000 decals (a full pool) with nothing changed and with every decal moved
 # each frame, against the 16.7 ms of a frame.
 tovara_benchmark(DecalBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalBench.cpp DEPS Effect TerrainWriters)
+# L_DecalPool::Draw of a frame of 3,000 small and 50 large shadow decals on a 256 x 256-cell
+# terrain (vertices, flushes and material switches per frame), against a memcpy of the same
+# vertex bytes.
+tovara_benchmark(DecalDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalDrawBench.cpp DEPS Effect TerrainWriters)
