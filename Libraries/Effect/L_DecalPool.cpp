@@ -21,11 +21,11 @@ void L_DecalPool::Reset()
 	m_active.Clear();
 	m_free.Clear();
 	m_capacity = 0;
-	ownsDecals = 1;
-	deferredBuffers = 0;
+	m_ownsDecals = 1;
+	m_deferredBuffers = 0;
 	minimumPriority = 0;
 	showMature = 1;
-	created = 0;
+	m_created = 0;
 	clearMarks = 0;
 }
 
@@ -38,18 +38,18 @@ bool L_DecalPool::Create(uint32_t count, uint32_t fvf, uint32_t vertexCapacity, 
 		return false;
 	m_active.Reset(count, count);
 	m_free.Reset(count, count);
-	ownsDecals = owns ? 1 : 0;
+	m_ownsDecals = owns ? 1 : 0;
 	if (owns)
 	{
 		m_decals = std::make_unique<L_Decal[]>(count);
 		for (uint32_t n = 0; n < count; ++n)
 			m_free.PushBack(&m_decals[n]);
 	}
-	deferredBuffers = deferred ? 1 : 0;
+	m_deferredBuffers = deferred ? 1 : 0;
 	m_batch = std::make_unique<L_DecalBatch>();
 	const bool made = m_batch->Init(vertexCapacity, count < MaxBatchItems ? count : MaxBatchItems, fvf, deferred);
 	L_Decal::SetWaterCallbacks(lakeTest, depth);
-	created = 1;
+	m_created = 1;
 	return made;
 }
 

@@ -34,7 +34,7 @@ public:
 	// Draws the marked decals that pass the priority, mature and frustum tests, then flushes.
 	void Draw();
 
-	bool IsCreated() const { return created != 0; }
+	bool IsCreated() const { return m_created != 0; }
 	uint32_t GetActiveCount() const { return m_active.GetCount(); }
 	uint32_t GetFreeCount() const { return m_free.GetCount(); }
 	L_DecalBatch* GetBatch() { return m_batch.get(); }
@@ -49,7 +49,7 @@ private:
 	std::unique_ptr<L_DecalBatch> m_batch;
 	std::unique_ptr<L_Decal[]> m_decals;
 	uint32_t m_capacity = 0;
-	uint8_t ownsDecals = 1;
-	uint8_t deferredBuffers = 0;
-	uint8_t created = 0;
+	uint8_t m_ownsDecals = 1;
+	uint8_t m_deferredBuffers = 0;
+	uint8_t m_created = 0;
 };
