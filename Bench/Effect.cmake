@@ -15,3 +15,8 @@ tovara_benchmark(DecalBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalBench.cpp DEP
 tovara_benchmark(EffectParticleBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectParticleBench.cpp DEPS Effect FxGen)
 target_include_directories(EffectParticleBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
   ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)
+
+# L_DecalPool::Draw of a frame of 3,000 small and 50 large shadow decals on a 256 x 256-cell
+# terrain (vertices, flushes and material switches per frame), against a memcpy of the same
+# vertex bytes.
+tovara_benchmark(DecalDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalDrawBench.cpp DEPS Effect TerrainWriters)

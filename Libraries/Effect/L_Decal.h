@@ -6,7 +6,9 @@
 
 #include "L_DecalFields.h"
 
+class L_DecalBatch;
 class L_File;
+class L_Material;
 
 class L_Decal : public L_DecalFields
 {
@@ -32,6 +34,11 @@ public:
 
 	// Time line, change detection, lake hiding and the cell window; now in milliseconds.
 	virtual void Update(uint32_t now);
+
+	// Builds the mesh over the part of the cell window inside the terrain's visible cells and
+	// hands it to the batch; a window larger than the batch's empty buffers goes in bands of
+	// whole rows. A decal whose room cannot be had is skipped this frame.
+	void Draw(L_DecalBatch& batch);
 
 	virtual void SetScale(float x, float y);
 	virtual void SetPosition(const L_Vector& value);
@@ -69,6 +76,8 @@ public:
 
 private:
 	void ReleaseResources();
+	bool ComputeDrawnWindow();
+	void WriteBand(L_DecalBatch& batch, const L_Material* material, int32_t firstBandRow, int32_t bandRows);
 	void AdvanceTimeLine(uint32_t elapsed);
 	void DetectChanges();
 	void ComputeCellWindow();
@@ -76,3 +85,14 @@ private:
 	template <typename Io>
 	bool Transfer(Io& io, uint32_t version);
 };
+
+// The decal's own generator: the image centred on the decal, one repeat over its width and
+// height, turned by its angle without shearing; clipping at the map's edges never moves it.
+void DecalTexCoordGenerator(L_Decal* decal, float column, float row, uint32_t stage, const L_VertexFormat& format,
+	void* vertex, uintptr_t userValue);
+// The terrain's own coordinates of the cloud layer (texture layer 1, coordinate set stage).
+void CloudTexCoordGenerator(L_Decal* decal, float column, float row, uint32_t stage, const L_VertexFormat& format,
+	void* vertex, uintptr_t userValue);
+// Keeps the decal's stage-1 pan with the pan of the terrain's first material, so that its
+// clouds move with the terrain's.
+void CloudPanCallback(L_Decal* decal, uintptr_t userValue);
