@@ -3,3 +3,6 @@
 tovara_benchmark(ModelBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelBench.cpp DEPS Model ModelWriters)
 # StepAll(40) of 300 banner cloths, self-collision off and on, as a share of the 40 ms tick.
 tovara_benchmark(ClothBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClothBench.cpp DEPS Model ModelWriters)
+# Mesh adjacency of grid meshes of 1,000, 5,000 and 20,000 triangles: the edge index against
+# the search of earlier triangles in the same run.
+tovara_benchmark(MeshAdjacencyBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeshAdjacencyBench.cpp DEPS Model)

@@ -1,9 +1,10 @@
-// Reads arbitrary bytes as a skeleton, a weights file, an animation group, a cloth file or a
-// rigid-body record; the first byte chooses the reader. Nothing may read or write outside its
+// Reads arbitrary bytes as a skeleton, a weights file, an animation group, a cloth file, a
+// rigid-body record or a mesh; the first byte chooses the reader. Nothing may read or write outside its
 // buffers, and a damaged file only fails. A cloth that loads is stepped once.
 #include "L_AnimationGroup.h"
 #include "L_ClothInstance.h"
 #include "L_File.h"
+#include "L_MeshData.h"
 #include "L_RigidBodyBox.h"
 #include "L_RigidBodyCapsule.h"
 #include "L_RigidBodyPlane.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	L_File file;
 	if (!file.OpenMemory(data + 1, size - 1, false))
 		return 0;
-	switch (data[0] % 5)
+	switch (data[0] % 6)
 	{
 	case 0:
 	{
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			cloth.Step(40, true);
 		break;
 	}
-	default:
+	case 4:
 	{
 		// The record's own kind word picks the shape it can be read into.
 		L_RigidBodySphere sphere;
@@ -62,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			file.Seek(0);
 			shape->Read(file);
 		}
+		break;
+	}
+	default:
+	{
+		L_MeshData mesh;
+		mesh.Load(file);
 		break;
 	}
 	}
