@@ -1,41 +1,126 @@
-// The pathfinding graph of one passability layer: its rectangles and their groups. The world
-// holds one per layer that asks for regions; the region builder fills it and the world file
-// carries it.
+// The pathfinding graph of one passability layer: its rectangles (Region), their connected
+// groups (MetaRegion), the reachability between groups and the region id of every cell in
+// run-length form (RegionGrid). The world holds one per layer that asks for regions; the region
+// builder fills it and the world file carries it for the game.
+//
+// Loading checks every count against the bytes left and every id against its range before it
+// allocates, and an unknown version fails like any other bad input: a file can make a load fail,
+// never allocate without bound or end the program. A failed load leaves the graph empty and
+// names the reason in GetLoadError.
 #pragma once
 
+#include "L_BitArray.h"
+#include "L_Color.h"
+#include "L_Vector.h"
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class L_File;
 class L_Terrain;
 
+constexpr uint32_t NoRegionId = 0xFFFF; // an id not yet given, and a cell of no region
+
+// One neighbour of a region: its id, the distance between the two centres and the neighbour's
+// cells that touch this region. The cell values are y * W + x in 16 bits, as the game reads
+// them: on maps of more than 65536 cells they wrap.
+struct RegionNeighbour
+{
+	uint32_t Id = 0;
+	float Distance = 0.0f;
+	std::vector<uint16_t> Cells;
+};
+
+// The boundary shared with a neighbour, in world units (a point where they touch at a corner).
+struct RegionPortal
+{
+	uint32_t Id = 0;
+	float X0 = 0.0f, Y0 = 0.0f, X1 = 0.0f, Y1 = 0.0f;
+};
+
 // A rectangle of cells, bounds inclusive.
 struct Region
 {
+	uint32_t Id = NoRegionId;
+	uint32_t MetaRegionId = NoRegionId;
+	L_Vector Centre{0.0f, 0.0f, 0.0f, 1.0f}; // mean cell centre; z = ground + 0.075
+	L_Color Colour;
+	uint32_t CellCount = 0;
 	uint32_t LowestColumn = 0, HighestColumn = 0, LowestRow = 0, HighestRow = 0;
 	int32_t Group = -1; // -1 ordinary; 0 roadblock without a number; n roadblock group n
+	int16_t Open = 1; // not stored
+	std::vector<RegionNeighbour> Neighbours;
+	std::vector<RegionPortal> Portals; // one per neighbour, same order
+
+	void Reset() { *this = Region(); }
+	bool Save(L_File& file) const;
+	// Reads one region of a graph of regionCount regions and metaRegionCount meta-regions; ids
+	// outside these fail the load.
+	bool Load(L_File& file, uint32_t regionCount, uint32_t metaRegionCount, const char*& error);
+};
+
+// A connected group of regions of one group kind (-1 ordinary, 0 roadblock).
+struct MetaRegion
+{
+	uint32_t Id = NoRegionId;
+	int32_t Group = -1;
+	int16_t Open = 1; // not stored
+	std::vector<uint32_t> Neighbours;
+
+	void Reset() { *this = MetaRegion(); }
+	bool Save(L_File& file) const;
+	bool Load(L_File& file, uint32_t metaRegionCount, const char*& error);
+};
+
+// The region id of every cell, row by row as runs of (id, length - 1) from column 0.
+struct RegionGrid
+{
+	uint32_t Width = 0;
+	std::vector<std::vector<uint16_t>> Rows; // pairs, two values per run
+
+	void Free();
+	// ids holds width x height cells, row by row.
+	void Build(uint32_t width, uint32_t height, const uint16_t* ids);
+	bool Save(L_File& file) const;
+	// A stored grid must have the graph's width and height and rows of whole pairs whose ids are
+	// regions of the graph or NoRegionId.
+	bool Load(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, const char*& error);
 };
 
 class Regions
 {
 public:
+	static constexpr uint32_t FileVersion = 101;
+	static constexpr uint32_t OldestFileVersion = 100;
+	static constexpr uint32_t PartVersion = 100; // of each Region and MetaRegion
+
 	Regions() = default;
-	~Regions() { Free(); }
 	Regions(const Regions&) = delete;
 	Regions& operator=(const Regions&) = delete;
 
 	void SetTerrain(const L_Terrain* terrain) { m_terrain = terrain; }
+	const L_Terrain* GetTerrain() const { return m_terrain; }
 	void Free();
 
-	uint32_t GetRegionCount() const { return m_regions != nullptr ? m_regionCount : 0; }
-	const Region& GetRegion(uint32_t id) const { return m_regions[id]; }
+	uint32_t GetRegionCount() const { return uint32_t(RegionList.size()); }
+	const Region& GetRegion(uint32_t id) const { return RegionList[id]; }
 
-	// The graph's byte form comes with the region builder: until then a stored graph cannot be
-	// read and a graph cannot be written, and both fail.
 	bool Save(L_File& file) const;
 	bool Load(L_File& file);
+	const char* GetLoadError() const { return m_loadError; } // empty after a good load
+
+	uint32_t Width = 0, Height = 0;
+	std::vector<Region> RegionList; // index = region id
+	std::vector<MetaRegion> MetaRegions; // index = meta-region id
+	RegionGrid Grid;
+	// Bit (row * M + column) set: the two meta-regions are connected (through open ones only).
+	std::unique_ptr<L_BitArray> Reachability, OpenReachability;
 
 private:
+	bool LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, uint32_t metaRegionCount,
+		const char*& error);
+
 	const L_Terrain* m_terrain = nullptr;
-	Region* m_regions = nullptr;
-	uint32_t m_regionCount = 0;
+	const char* m_loadError = "";
 };

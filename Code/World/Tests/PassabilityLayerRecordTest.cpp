@@ -162,6 +162,31 @@ TEST_F(PassabilityLayerRecordTest, EveryTruncationFailsCleanly)
 	EXPECT_FALSE(Read(FromHex(hex.c_str()), 125));
 }
 
+TEST_F(PassabilityLayerRecordTest, ALayerWithRegionsCarriesItsGraph)
+{
+	// MaxRegionSize 16 and a graph of no region over the 4 x 2 grid.
+	const std::string withRegions = std::string("01 00000000") + GroundName + LayerBody + GroundForceOpen +
+		"01 10000000 65000000 04000000 02000000 00000000 00000000 01 00000000 00000000 00000000 00000000"
+		"04000000 02000000 04000000 04000000 FFFF 0300 FFFF 0300";
+	const Bytes bytes = FromHex(withRegions.c_str());
+	uint64_t consumed = 0;
+	ASSERT_TRUE(Read(bytes, 125, &consumed));
+	EXPECT_EQ(consumed, bytes.size());
+	const PassabilityLayer& layer = *TheWorld().GetPassabilityLayer(0);
+	EXPECT_EQ(layer.HasRegions, 1);
+	EXPECT_EQ(layer.MaxRegionSize, 16);
+	ASSERT_NE(layer.RegionGraph, nullptr);
+	EXPECT_EQ(layer.RegionGraph->Width, 4u);
+	EXPECT_EQ(layer.RegionGraph->Grid.Rows.size(), 2u);
+	EXPECT_EQ(Write(0, true), bytes);
+	// A bad graph fails the record.
+	for (size_t size = bytes.size() - 60; size < bytes.size(); ++size)
+	{
+		MakeLayers();
+		EXPECT_FALSE(Read(Bytes(bytes.begin(), bytes.begin() + long(size)), 125)) << size;
+	}
+}
+
 TEST_F(PassabilityLayerRecordTest, ALayerAskingForRegionsItDoesNotHoldCannotBeWritten)
 {
 	PassabilityLayer& layer = *TheWorld().GetPassabilityLayer(0);

@@ -1,0 +1,269 @@
+// The byte form of the region graph: a hand-written graph of two regions and one meta-region,
+// round trips, the run-length grid, and every kind of bad input failing cleanly.
+#include "MemoryFileSupport.h"
+#include "Regions.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace
+{
+// A 3 x 1 map: region 0 is column 0, region 1 columns 1 and 2 (a roadblock of group 3), both in
+// meta-region 0; they touch along x = 1.
+struct Fragment
+{
+	const char* name;
+	const char* hex;
+};
+const Fragment GraphFragments[] = {{"version", "65000000"}, {"width", "03000000"}, {"height", "01000000"},
+	{"region count", "02000000"}, {"meta-region count", "01000000"},
+	// Region 0: version, id, meta-region, one neighbour; centre (0.5, 0.5, 0, 1); colour
+	// 0x800000FF; one cell; columns 0..0, rows 0..0; group -1.
+	{"region 0 version", "64000000"}, {"region 0 id", "00000000"}, {"region 0 meta-region", "00000000"},
+	{"region 0 neighbour count", "01000000"},
+	{"region 0 body", "0000003F 0000003F 00000000 0000803F FF000080 01000000 00000000 00000000 00000000 00000000"
+					  "FFFFFFFF"},
+	{"region 0 neighbour", "01000000 0000C03F"}, {"region 0 cell count", "01000000"}, {"region 0 cells", "0100"},
+	{"region 0 portal", "01000000 0000803F 0000803F 0000803F 00000000"},
+	// Region 1: centre (2, 0.5, 0, 1); colour 0x8000FF00; two cells; columns 1..2; group 3.
+	{"region 1 head", "64000000 01000000 00000000 01000000"},
+	{"region 1 body", "00000040 0000003F 00000000 0000803F 00FF0080 02000000 01000000 02000000 00000000 00000000"
+					  "03000000"},
+	{"region 1 neighbour", "00000000 0000C03F 01000000 0000"},
+	{"region 1 portal", "00000000 0000803F 0000803F 0000803F 00000000"},
+	// Meta-region 0: version, id, no neighbour, group -1.
+	{"meta-region version", "64000000"}, {"meta-region id", "00000000"}, {"meta-region neighbour count", "00000000"},
+	{"meta-region group", "FFFFFFFF"},
+	// Both matrices 1 x 1 with the bit set: open reachability first.
+	{"matrix flag", "01"}, {"open reachability", "01000000 01000000 01000000"},
+	{"reachability", "01000000 01000000 01000000"},
+	// Grid: width 3, one row of 8 bytes: (0, 0) (1, 1).
+	{"grid width", "03000000"}, {"grid rows", "01000000"}, {"grid row length", "08000000"},
+	{"grid row", "0000 0000 0100 0100"}};
+
+// The graph's hex with the named fragments replaced.
+std::string GraphHex(std::initializer_list<Fragment> replacements = {})
+{
+	std::string hex;
+	size_t found = 0;
+	for (const Fragment& fragment : GraphFragments)
+	{
+		const char* text = fragment.hex;
+		for (const Fragment& replacement : replacements)
+			if (std::string(fragment.name) == replacement.name)
+			{
+				text = replacement.hex;
+				++found;
+			}
+		hex += text;
+		hex += ' ';
+	}
+	EXPECT_EQ(found, replacements.size());
+	return hex;
+}
+
+bool Load(Regions& regions, const Bytes& bytes, uint64_t* consumed = nullptr)
+{
+	L_File file;
+	OpenBytes(file, bytes);
+	const bool ok = regions.Load(file);
+	if (consumed != nullptr)
+		file.Tell(*consumed);
+	return ok;
+}
+
+Bytes Save(const Regions& regions, bool* ok = nullptr)
+{
+	return WriteToBytes([&](L_File& file)
+		{ return regions.Save(file); },
+		ok);
+}
+}
+
+TEST(RegionsFileTest, HandWrittenGraphReadsInBothVersionsAndWritesBackAs101)
+{
+	const Bytes current = FromHex(GraphHex().c_str());
+	for (const char* version : {"65000000", "64000000"})
+	{
+		SCOPED_TRACE(version);
+		Regions regions;
+		const Bytes bytes = FromHex(GraphHex({{"version", version}}).c_str());
+		uint64_t consumed = 0;
+		ASSERT_TRUE(Load(regions, bytes, &consumed)) << regions.GetLoadError();
+		EXPECT_EQ(consumed, bytes.size());
+		EXPECT_STREQ(regions.GetLoadError(), "");
+		EXPECT_EQ(regions.Width, 3u);
+		EXPECT_EQ(regions.Height, 1u);
+		ASSERT_EQ(regions.GetRegionCount(), 2u);
+		const Region& first = regions.GetRegion(0);
+		const Region& second = regions.GetRegion(1);
+		EXPECT_EQ(first.Id, 0u);
+		EXPECT_EQ(first.MetaRegionId, 0u);
+		EXPECT_EQ(first.Centre.x, 0.5f);
+		EXPECT_EQ(first.Centre.w, 1.0f);
+		EXPECT_EQ(first.Colour.value, 0x800000FFu);
+		EXPECT_EQ(first.Group, -1);
+		EXPECT_EQ(first.Open, 1);
+		ASSERT_EQ(first.Neighbours.size(), 1u);
+		EXPECT_EQ(first.Neighbours[0].Id, 1u);
+		EXPECT_EQ(first.Neighbours[0].Distance, 1.5f);
+		EXPECT_EQ(first.Neighbours[0].Cells, std::vector<uint16_t>{1});
+		ASSERT_EQ(first.Portals.size(), 1u);
+		EXPECT_EQ(first.Portals[0].Id, 1u);
+		EXPECT_EQ(first.Portals[0].X0, 1.0f);
+		EXPECT_EQ(first.Portals[0].Y1, 0.0f);
+		EXPECT_EQ(second.CellCount, 2u);
+		EXPECT_EQ(second.LowestColumn, 1u);
+		EXPECT_EQ(second.HighestColumn, 2u);
+		EXPECT_EQ(second.Group, 3);
+		ASSERT_EQ(regions.MetaRegions.size(), 1u);
+		EXPECT_EQ(regions.MetaRegions[0].Group, -1);
+		EXPECT_TRUE(regions.MetaRegions[0].Neighbours.empty());
+		ASSERT_NE(regions.Reachability, nullptr);
+		ASSERT_NE(regions.OpenReachability, nullptr);
+		EXPECT_TRUE(regions.Reachability->Test(0));
+		EXPECT_EQ(regions.Grid.Width, 3u);
+		ASSERT_EQ(regions.Grid.Rows.size(), 1u);
+		EXPECT_EQ(regions.Grid.Rows[0], (std::vector<uint16_t>{0, 0, 1, 1}));
+		EXPECT_EQ(Save(regions), current);
+	}
+}
+
+TEST(RegionsFileTest, SaveLoadSaveIsByteIdenticalAndOpenFlagsLoadAsOne)
+{
+	Regions regions;
+	ASSERT_TRUE(Load(regions, FromHex(GraphHex().c_str())));
+	regions.RegionList[1].Open = 0;
+	regions.MetaRegions[0].Open = 0;
+	regions.RegionList[0].Neighbours[0].Cells = {1, 0xFFFF, 7}; // any values survive
+	const Bytes first = Save(regions);
+	Regions again;
+	ASSERT_TRUE(Load(again, first));
+	EXPECT_EQ(again.RegionList[1].Open, 1);
+	EXPECT_EQ(again.MetaRegions[0].Open, 1);
+	EXPECT_EQ(again.RegionList[0].Neighbours[0].Cells, (std::vector<uint16_t>{1, 0xFFFF, 7}));
+	EXPECT_EQ(Save(again), first);
+
+	// Without matrices the flag is 0 and nothing follows it but the grid.
+	again.Reachability.reset();
+	const Bytes withoutMatrices = Save(again);
+	EXPECT_EQ(withoutMatrices.size(), first.size() - 24);
+	Regions third;
+	ASSERT_TRUE(Load(third, withoutMatrices));
+	EXPECT_EQ(third.Reachability, nullptr);
+	EXPECT_EQ(third.OpenReachability, nullptr);
+}
+
+TEST(RegionsFileTest, AnEmptyGraphStoresOneRunOfNoRegionPerRow)
+{
+	// A layer with no passable cell: no region, no meta-region, two empty matrices.
+	Regions regions;
+	regions.Width = 4;
+	regions.Height = 2;
+	regions.Reachability = std::make_unique<L_BitArray>();
+	regions.OpenReachability = std::make_unique<L_BitArray>();
+	const uint16_t ids[8] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+	regions.Grid.Build(4, 2, ids);
+	EXPECT_EQ(Save(regions),
+		FromHex("65000000 04000000 02000000 00000000 00000000 01 00000000 00000000 00000000 00000000"
+				"04000000 02000000 04000000 04000000 FFFF 0300 FFFF 0300"));
+}
+
+TEST(RegionsFileTest, GridRowsAreRunsOfIdAndLengthLessOne)
+{
+	struct Case
+	{
+		const char* name;
+		uint32_t width, height;
+		std::vector<uint16_t> ids;
+		std::vector<std::vector<uint16_t>> rows;
+	} cases[] = {{"one column", 1, 2, {5, 0xFFFF}, {{5, 0}, {0xFFFF, 0}}},
+		{"runs", 5, 1, {0, 0, 1, 0xFFFF, 0xFFFF}, {{0, 1, 1, 0, 0xFFFF, 1}}},
+		{"every cell differs", 3, 1, {2, 1, 0}, {{2, 0, 1, 0, 0, 0}}}, {"no rows", 3, 0, {}, {}}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		RegionGrid grid;
+		grid.Build(c.width, c.height, c.ids.data());
+		EXPECT_EQ(grid.Width, c.width);
+		EXPECT_EQ(grid.Rows, c.rows);
+	}
+}
+
+TEST(RegionsFileTest, BadGraphsFailWithAMessageAndLeaveItEmpty)
+{
+	const char* const shortRead = "Short read in Regions::Load()";
+	const char* const regionRange = "Region id out of range in Region::Load()";
+	const char* const metaRange = "Meta-region id out of range in MetaRegion::Load()";
+	const char* const countRange = "Region count out of range in Regions::Load()";
+	struct Case
+	{
+		const char* fragment;
+		const char* replacement;
+		const char* message;
+	} cases[] = {{"version", "66000000", "Invalid version in Regions::Load()"},
+		{"version", "00000000", "Invalid version in Regions::Load()"},
+		{"region 0 version", "65000000", "Invalid version in Region::Load()"},
+		{"meta-region version", "63000000", "Invalid version in MetaRegion::Load()"},
+		{"width", "00000000", "Zero width or height in Regions::Load()"},
+		{"height", "00000000", "Zero width or height in Regions::Load()"},
+		{"region count", "04000000", countRange}, // more than the 3 cells
+		{"meta-region count", "03000000", countRange}, // more than the 2 regions
+		{"region count", "03000000", shortRead}, // a third region the bytes do not hold
+		{"region 0 id", "02000000", regionRange}, {"region 0 meta-region", "01000000", regionRange},
+		{"region 0 neighbour", "02000000 0000C03F", regionRange},
+		{"region 0 portal", "FFFF0000 0000803F 0000803F 0000803F 00000000", regionRange},
+		{"region 0 neighbour count", "FFFFFFFF", shortRead}, {"region 0 cell count", "FFFFFFFF", shortRead},
+		{"meta-region id", "01000000", metaRange}, {"meta-region neighbour count", "01000000", metaRange},
+		{"meta-region neighbour count", "00000040", shortRead},
+		{"open reachability", "01000000 02000000 01000000",
+			"Reachability size differs from the meta-regions in Regions::Load()"},
+		{"reachability", "02000000 01000000 01000000", shortRead}, // more set bits than bits
+		{"grid width", "02000000", "Grid size differs from the regions in Regions::Load()"},
+		{"grid rows", "02000000", "Grid size differs from the regions in Regions::Load()"},
+		{"grid row length", "06000000", "Grid row of broken pairs in Regions::Load()"},
+		{"grid row length", "0C000000", shortRead},
+		{"grid row", "0000 0000 0200 0100", "Region id out of range in Regions::Load()"}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.fragment) + " " + c.replacement);
+		Regions regions;
+		EXPECT_FALSE(Load(regions, FromHex(GraphHex({{c.fragment, c.replacement}}).c_str())));
+		EXPECT_STREQ(regions.GetLoadError(), c.message);
+		EXPECT_EQ(regions.GetRegionCount(), 0u);
+		EXPECT_TRUE(regions.MetaRegions.empty());
+		EXPECT_EQ(regions.Reachability, nullptr);
+		EXPECT_TRUE(regions.Grid.Rows.empty());
+	}
+	// The same neighbour count with a neighbour in range loads.
+	Regions regions;
+	ASSERT_TRUE(Load(regions,
+		FromHex(GraphHex({{"meta-region neighbour count", "01000000"}, {"meta-region group", "FFFFFFFF 00000000"}})
+					.c_str())))
+		<< regions.GetLoadError();
+	EXPECT_EQ(regions.MetaRegions[0].Neighbours, std::vector<uint32_t>{0});
+}
+
+TEST(RegionsFileTest, EveryTruncationFailsCleanly)
+{
+	const Bytes bytes = FromHex(GraphHex().c_str());
+	for (size_t size = 0; size < bytes.size(); ++size)
+	{
+		Regions regions;
+		EXPECT_FALSE(Load(regions, Bytes(bytes.begin(), bytes.begin() + long(size)))) << size;
+		EXPECT_STREQ(regions.GetLoadError(), "Short read in Regions::Load()") << size;
+		EXPECT_EQ(regions.GetRegionCount(), 0u);
+	}
+}
+
+TEST(RegionsFileTest, SaveFailsOnAFileThatCannotBeWritten)
+{
+	Regions regions;
+	const Bytes bytes = FromHex(GraphHex().c_str());
+	ASSERT_TRUE(Load(regions, bytes));
+	L_File file;
+	OpenBytes(file, bytes);
+	EXPECT_FALSE(regions.Save(file));
+}
