@@ -15,3 +15,8 @@ tovara_benchmark(DecalBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalBench.cpp DEP
 tovara_benchmark(EffectParticleBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectParticleBench.cpp DEPS Effect FxGen)
 target_include_directories(EffectParticleBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Effect/Tests
   ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)
+
+# Drawing effects: L_EffectSystem::Draw of 2,000 sprites in 1, 4 and 16 texture states on the
+# recording device against memcpy of the bytes written, and the engine sort of 2,368 distances
+# against std::sort.
+tovara_benchmark(EffectDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectDrawBench.cpp DEPS Effect)
