@@ -20,3 +20,8 @@ target_include_directories(EffectParticleBench PRIVATE ${PROJECT_SOURCE_DIR}/Lib
 # terrain (vertices, flushes and material switches per frame), against a memcpy of the same
 # vertex bytes.
 tovara_benchmark(DecalDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalDrawBench.cpp DEPS Effect TerrainWriters)
+
+# Drawing effects: L_EffectSystem::Draw of 2,000 sprites in 1, 4 and 16 texture states on the
+# recording device against memcpy of the bytes written, and the engine sort of 2,368 distances
+# against std::sort.
+tovara_benchmark(EffectDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectDrawBench.cpp DEPS Effect)

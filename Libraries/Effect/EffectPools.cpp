@@ -3,6 +3,7 @@
 #include "EffectCaches.h"
 #include "EffectPoolSizes.h"
 #include "L_EffectCache.h"
+#include "L_EffectDrawQueue.h"
 #include "L_EffectEmitter.h"
 #include "L_EffectInstance.h"
 #include "L_EffectSubEmitter.h"
@@ -98,7 +99,8 @@ bool InitEffectPools()
 	InitTextureAnimationPool();
 	InitEmitterPools();
 	InitParticlePools();
-	// Effect models and the draw queue join here as they are built.
+	// Effect models join here as they are built.
+	ResetEffectPools();
 	Instances().Build(EffectPoolSizes::instances);
 	return true;
 }
@@ -113,6 +115,17 @@ void FreeEffectPools()
 	FreeTextureAnimationPool();
 	FreeEmitterPools();
 	FreeParticlePools();
+	ReleaseEffectPools();
+}
+
+void ResetEffectPools()
+{
+	EffectDrawQueue().Init(EffectPoolSizes::batches);
+}
+
+void ReleaseEffectPools()
+{
+	EffectDrawQueue().Free();
 }
 
 void InitEmitterPools()

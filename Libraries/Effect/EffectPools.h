@@ -17,6 +17,9 @@ struct L_PointerListNode;
 // by the document and freed by the view after FreeEffectPools.
 bool InitEffectPools();
 void FreeEffectPools();
+// The draw queue alone: its batches and buffers, built again for a new world or the preview.
+void ResetEffectPools();
+void ReleaseEffectPools();
 
 // An instance bound to the definition node, or null (empty pool or null node).
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest);

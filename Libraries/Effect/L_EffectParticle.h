@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct EffectBatch;
+struct EffectVertex;
 class L_EffectElement;
 class L_EffectInstance;
 
@@ -34,6 +36,16 @@ public:
 	virtual void OnGroundHit(uint32_t now, uint32_t time, int32_t surface);
 	// Looping particles die with their element's stop.
 	virtual bool IsLooping() const { return false; }
+
+	// Drawing. The render description of the particle's state now (a particle that is never
+	// drawn clears it); then, for meshes, the transform, model and colour, or else the geometry
+	// at the given base vertex, of the sizes the three counts give.
+	virtual void GetRenderSetup(uint32_t now, EffectBatch& out);
+	virtual void GetTransform(EffectBatch&) {}
+	virtual void WriteVertices(EffectVertex*, uint16_t*, uint32_t) {}
+	virtual uint32_t GetVertexCount() const { return 0; }
+	virtual uint32_t GetIndexCount() const { return 0; }
+	virtual uint32_t GetPrimitiveCount() const { return 0; }
 
 	// Motion reset, links and times forgotten, dead.
 	virtual void Clear();

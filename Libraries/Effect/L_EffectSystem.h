@@ -31,6 +31,11 @@ public:
 	void RemoveRunning(L_PointerListNode* node);
 	void QueueParticle(void* particle); // dropped for this frame once the queue is full
 
+	// The queued particles, farthest first, packed into batches of one render state and drawn;
+	// the draw list is empty afterwards, drawn or not.
+	void Draw(uint32_t now);
+	void SortDrawList(); // by camera distance, largest first
+
 	const L_Vector& GetEye() const { return m_eye; }
 	uint32_t GetInstanceCount() const { return m_instances.GetCount(); }
 	uint32_t GetRunningCount() const { return m_running.GetCount(); }
@@ -39,6 +44,8 @@ public:
 	L_PointerList& GetDrawList() { return m_drawList; }
 
 private:
+	void SizeLists();
+
 	L_Vector m_eye;
 	uint8_t m_listsSized = 0;
 	L_PointerList m_instances;

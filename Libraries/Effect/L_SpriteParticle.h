@@ -6,6 +6,7 @@
 
 #include "L_Color.h"
 #include "L_EffectParticle.h"
+#include "L_Matrix.h"
 #include "L_UVAnimationInstance.h"
 
 class L_SpriteRecord;
@@ -35,6 +36,18 @@ public:
 	void OnGroundHit(uint32_t now, uint32_t time, int32_t surface) override;
 	bool IsLooping() const override;
 
+	// Drawing: a quad or triangle facing as its facing mode says, or a mesh placed by the same
+	// rotation.
+	void GetRenderSetup(uint32_t now, EffectBatch& out) override;
+	void GetTransform(EffectBatch& out) override;
+	void WriteVertices(EffectVertex* vertices, uint16_t* indices, uint32_t firstIndex) override;
+	uint32_t GetVertexCount() const override { return uv.GetVertexCount(); }
+	uint32_t GetIndexCount() const override { return uv.GetIndexCount(); }
+	uint32_t GetPrimitiveCount() const override { return uv.GetPrimitiveCount(); }
+	// The rotation of the local quad (in the X-Z plane, normal Y); updates the rest direction
+	// of the modes that follow the travel.
+	void GetFacingMatrix(L_Matrix& out);
+
 	// The first appearance key of the record (the one a sprite starts with), or null.
 	static const SpriteKey* FirstKey(const L_SpriteRecord& record);
 	// The record's target for the surface; -1 or a surface above 14 takes the default.
@@ -53,6 +66,10 @@ public:
 	float nextParts[3] = {};
 
 private:
+	L_Vector TravelDirection();
+	L_Vector InstanceForward() const;
+	void FlatFacing(L_Vector normal, L_Matrix& out) const;
+	void AlignedFacing(const L_Vector& direction, L_Matrix& out) const;
 	void DrawSizeParts(const SpriteKey* key, float parts[3]) const;
 	L_Color KeyColor(const SpriteKey& key) const;
 	void Become(int32_t target, uint32_t time, uint32_t now);
