@@ -435,5 +435,379 @@ TEST_F(VorskHaldenLS04PluginTest, OpeningPlaysTheIntroThenArmsTheTriggersAndTheH
 	host->Advance(25.0f);
 	ExpectExact(Take(), {"@Event(0, 22, 0)", "AddNewBattleGearHint(19)"});
 }
+TEST_F(VorskHaldenLS04PluginTest, TimerChain)
+{
+	const uint32_t p = FirstPlayId;
+	struct Case
+	{
+		uint32_t timer;
+		Lines calls;
+	};
+	auto join = [](std::initializer_list<Lines> parts)
+	{
+		Lines lines;
+		for (const Lines& part : parts)
+			Add(lines, part);
+		return lines;
+	};
+	Lines resume = {"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"};
+	Add(resume, Music20());
+	Lines knights = {"DialoguePlayLine(8, 1000, false, 6000, -1, -1, -1, true) -> 2000", "RegisterCountdownSystemTimer(21, 2.05)"};
+	for (int i = 0; i < 5; ++i)
+		knights.push_back("UnitChangePlayer(0, 0)"); // no knight was made yet
+	knights.push_back("AddNewUnitHint(3)");
+	const Case cases[] = {{1, Generator(p, 67, 1, 3)},
+		{2, join({{Create(51, 1, p, 74, true)}, SendToAttack({p}), {"RegisterCountdownGameTimer(13, 90.0)"}})},
+		{3, join({FireBowman(p, true), FireBowman(p + 1, true)})},
+		{4, join({{Create(51, 1, p, 68, false), Create(51, 1, p + 1, 74, false)}, SendToAttack({p, p + 1})})},
+		{5, join({{Create(51, 1, p, 74, false), Create(51, 1, p + 1, 68, false)}, SendToAttack({p, p + 1})})},
+		{6, join({{Create(51, 1, p, 74, false), Create(51, 1, p + 1, 68, false)}, SendToAttack({p, p + 1})})},
+		{7, join({{Create(51, 1, p, 74, false), Create(51, 1, p + 1, 68, false), Create(51, 1, p + 2, 68, false)}, SendToAttack({p, p + 1, p + 2})})},
+		{8, join({FireBowman(p, false), FireBowman(p + 1, false)})}, {10, PatrolRider(p)}, {11, PatrolRider(p)},
+		{12, {"AddHintText(796)", "RegisterUnitTypeNearWaypoint(14, 1, " + N(WaypointId(195) - 3) + ", 250)"}},
+		{14, join({FireBowman(p, true), FireBowman(p + 1, true)})}, {15, FireBowman(p, true)}, {16, knights},
+		{17, resume}, {18, {"AddHintText(1070)"}}, {19, Music20()}, {20, {"AddNewUnitHint(3)"}},
+		{22, {"AddNewBattleGearHint(19)"}}, {9, {}}, {21, {}}, {23, {}}, {None, {}}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.timer);
+		StartMission();
+		Timer(c.timer);
+		ExpectExact(TakeCalls(), c.calls);
+	}
+}
+
+// The health check orders back into the attack only a harasser above 99; one that does not
+// exist (health -1) or is at 99 stays where it is.
+TEST_F(VorskHaldenLS04PluginTest, HarasserCheckSkipsTheMissingAndTheHurt)
+{
+	const uint32_t p = FirstPlayId;
+	StartMission();
+	Timer(2);
+	Timer(4);
+	host->Trace().Clear();
+	host->RespondQueue("UnitGetHealth", {{double(None)}, {99.0}, {100.0}});
+	Timer(13);
+	Lines expected = {"UnitGetHealth(" + N(p) + ", &-1)", "UnitGetHealth(" + N(p + 1) + ", &99)", "UnitGetHealth(" + N(p + 2) + ", &100)"};
+	Add(expected, AttackAndWatch(p + 2));
+	for (int i = 3; i < 10; ++i) // not made yet: the host reports 0
+		expected.push_back("UnitGetHealth(0, &0)");
+	expected.push_back("RegisterCountdownGameTimer(13, 90.0)");
+	ExpectExact(TakeCalls(), expected);
+}
+
+TEST_F(VorskHaldenLS04PluginTest, CampOneBarracks)
+{
+	const uint32_t p = FirstPlayId;
+	const uint32_t barracks1 = IdOf("ORC_CAMP_1_BARRACKS_1"), barracks2 = IdOf("ORC_CAMP_1_BARRACKS_2");
+	{
+		SCOPED_TRACE("barracks 1 down");
+		StartMission();
+		host->FireRaw(13, barracks1, 0);
+		Lines fall = {"UnitGeneratorStop(" + N(FirstGeneratorId) + ")", "UnitGeneratorDelete(" + N(FirstGeneratorId) + ")"};
+		Add(fall, CampTwoWakes(p));
+		ExpectExact(TakeCalls(), fall);
+		for (uint32_t timer : {3u, 4u, 5u, 6u, 7u, 8u, 14u})
+		{
+			Timer(timer);
+			ExpectExact(TakeCalls(), {});
+		}
+		Timer(13);
+		for (const std::string& call : TakeCalls())
+			EXPECT_EQ(call.find("RegisterCountdownGameTimer"), std::string::npos) << call;
+		// Timer 15's bowman, timer 2's harasser and the second generator come all the same.
+		Timer(15);
+		ExpectExact(TakeCalls(), FireBowman(p + 5, true));
+		Timer(2);
+		ExpectInOrder(TakeCalls(), {Create(51, 1, p + 6, 74, true)});
+		Timer(1);
+		ExpectExact(TakeCalls(), Generator(p + 7, 67, 1, 3));
+		// The other barracks stops the second generator and does not wake camp 2 again.
+		host->FireRaw(13, barracks2, 0);
+		ExpectExact(TakeCalls(), {"UnitGeneratorStop(" + N(p + 7) + ")", "UnitGeneratorDelete(" + N(p + 7) + ")"});
+	}
+	{
+		SCOPED_TRACE("barracks 2 down before 240 s");
+		StartMission();
+		host->FireRaw(13, barracks2, 0);
+		ExpectExact(TakeCalls(), CampTwoWakes(p));
+		Timer(1);
+		ExpectExact(TakeCalls(), Generator(p + 5, 67, 1, 3));
+		Timer(4);
+		EXPECT_EQ(TakeCalls().size(), 6u);
+		host->FireRaw(13, barracks1, 0);
+		ExpectExact(TakeCalls(), {"UnitGeneratorStop(" + N(FirstGeneratorId) + ")", "UnitGeneratorDelete(" + N(FirstGeneratorId) + ")"});
+	}
+}
+
+TEST_F(VorskHaldenLS04PluginTest, WarPartyIsSentOnceAndNotWhileTheSpawnIsSeen)
+{
+	const uint32_t p = FirstPlayId;
+	StartMission();
+	Timer(10);
+	host->Trace().Clear();
+	const std::string los = "PlayerIsWaypointInLOS(0, " + W(81) + ")";
+	host->RespondOnce("PlayerIsWaypointInLOS", {1});
+	host->FireRaw(38, p, 0);
+	ExpectExact(TakeCalls(), {los + " -> true"});
+
+	host->FireRaw(38, p, 0);
+	const uint32_t party = p + 1;
+	Lines sent = {los + " -> false", "CreateAssaultWarParty(2, &" + N(party) + ")"};
+	uint32_t unit = party + 1;
+	for (const auto& [type, count] : {std::pair<int, int>{49, 11}, {52, 3}, {21, 3}, {51, 3}})
+		for (int i = 0; i < count; ++i, ++unit)
+			Add(sent, {Create(type, 2, unit, 81, true), "AddUnitToWarParty(2, " + N(party) + ", " + N(unit) + ")"});
+	Add(sent, {"AddUnitToWarParty(2, " + N(party) + ", " + N(p) + ")", "AddUnitToWarParty(2, " + N(party) + ", 0)", "DeployWarPartyToPlayerID(2, " + N(party) + ", 0)"});
+	Add(sent, CampTwoWakes(unit));
+	ExpectExact(TakeCalls(), sent);
+
+	host->FireRaw(38, p, 0);
+	ExpectExact(TakeCalls(), {});
+	EXPECT_EQ(SavedNow()["WarPartySent"], std::vector<uint32_t>{1});
+}
+
+// Objective 1166 and the type-3 hint share one flag: whichever comes first blocks the other.
+TEST_F(VorskHaldenLS04PluginTest, CaptivesChangeSidesOnlyAfterAllSixJailers)
+{
+	Lines freed;
+	for (uint32_t i = 0; i < 4; ++i)
+		freed.push_back("UnitChangePlayer(" + N(FirstCaptiveId + i) + ", 0)");
+	for (bool knightsFirst : {false, true})
+	{
+		SCOPED_TRACE(knightsFirst ? "knights first" : "jailers first");
+		StartMission();
+		const uint32_t knight = FirstPlayId;
+		Lines handOver = {"DialoguePlayLine(8, 1000, false, 6000, -1, -1, -1, true) -> 2000", "RegisterCountdownSystemTimer(21, 2.05)"};
+		for (uint32_t i = 0; i < 5; ++i)
+			handOver.push_back("UnitChangePlayer(" + N(knight + i) + ", 0)");
+		Near(101);
+		host->Trace().Clear();
+		if (knightsFirst)
+		{
+			Timer(16);
+			handOver.push_back("AddNewUnitHint(3)");
+			ExpectExact(TakeCalls(), handOver);
+		}
+		for (int i = 0; i < 5; ++i)
+		{
+			host->FireRaw(5, JailerIds[i], 0);
+			ExpectExact(TakeCalls(), {});
+		}
+		// The captive camp's other units play no part.
+		host->FireRaw(5, FirstCaptiveCampId, 0);
+		ExpectExact(TakeCalls(), {});
+		host->FireRaw(5, JailerIds[5], 0);
+		Lines last = freed;
+		if (!knightsFirst)
+			last.push_back("MarkObjectiveAsComplete(1166)");
+		ExpectExact(TakeCalls(), last);
+		if (!knightsFirst)
+		{
+			Timer(16);
+			ExpectExact(TakeCalls(), handOver);
+		}
+	}
+}
+
+TEST_F(VorskHaldenLS04PluginTest, AfterTheHerosDeathTheNextTypeFourteenUnitIsTheHero)
+{
+	StartMission();
+	host->FireRaw(5, HeroId, 0);
+	ExpectExact(TakeCalls(), {"RegisterCountdownGameTimer(12, 4.0)"});
+	host->Advance(4.0f);
+	const uint32_t v = WaypointId(195) - 3;
+	// Timer 20's hint falls due first.
+	ExpectExact(TakeCalls(), {"AddNewUnitHint(3)", "AddHintText(796)", "RegisterUnitTypeNearWaypoint(14, 1, " + N(v) + ", 250)"});
+	host->RespondOnce("UnitGetFirstUnitOfType", {4321});
+	host->FireRaw(39, 14, v);
+	ExpectExact(TakeCalls(), {"UnitGetFirstUnitOfType(0, 14, &4321)", "UnitBattleGearRemoveBattleGear(4321, 6)", "RegisterUnitKilled(4321)"});
+	EXPECT_EQ(SavedNow()["Hero"], std::vector<uint32_t>{4321});
+	host->FireRaw(5, 4321, 0);
+	ExpectExact(TakeCalls(), {"RegisterCountdownGameTimer(12, 4.0)"});
+	host->FireRaw(5, HeroId, 0);
+	ExpectExact(TakeCalls(), {});
+}
+
+TEST_F(VorskHaldenLS04PluginTest, VictoryInEitherOrderAndDefeat)
+{
+	const int types[] = {15, 18, 34, 19};
+	auto build = [&](int type)
+	{
+		host->FireRaw(27, 0, uint32_t(type));
+		Lines calls = {"MarkObjectiveAsComplete(" + I(type == 15 ? 974 : type == 18 ? 975
+															: type == 34            ? 976
+																					: 977) +
+			")"};
+		if (type == 19)
+			calls.push_back("AddHintText(887)");
+		return calls;
+	};
+	for (bool campLast : {false, true})
+	{
+		SCOPED_TRACE(campLast ? "camp 2 last" : "a building type last");
+		StartMission();
+		if (!campLast)
+		{
+			for (const char* name : Camp2)
+				host->FireRaw(13, IdOf(name), 0);
+			ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(751)"});
+		}
+		for (int type : types)
+		{
+			const Lines expected = build(type);
+			Lines calls = TakeCalls();
+			if (type == 19 && !campLast)
+			{
+				Lines won = expected;
+				Add(won, Victory(HeroId, FirstPlayId));
+				ExpectExact(calls, won);
+			}
+			else
+				ExpectExact(calls, expected);
+		}
+		host->FireRaw(27, 0, 16);
+		ExpectExact(TakeCalls(), {});
+		if (campLast)
+		{
+			for (const char* name : Camp2)
+				host->FireRaw(13, IdOf(name), 0);
+			Lines won = {"MarkObjectiveAsComplete(751)"};
+			Add(won, Victory(HeroId, FirstPlayId));
+			ExpectExact(TakeCalls(), won);
+		}
+	}
+	StartMission();
+	host->FireRaw(24, 1, 0);
+	ExpectExact(TakeCalls(), {});
+	host->FireRaw(24, 0, 0);
+	ExpectExact(TakeCalls(), Defeat());
+}
+
+TEST_F(VorskHaldenLS04PluginTest, SavedBlockAfterTheOpening)
+{
+	StartMission();
+	std::vector<uint8_t> block;
+	ASSERT_TRUE(host->Save(block));
+	ASSERT_EQ(block.size(), 602u);
+	Decoded fields;
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
+	auto ids = [this](const auto& names)
+	{
+		std::vector<uint32_t> values;
+		for (const char* name : names)
+			values.push_back(host->World().IdOf(name));
+		return values;
+	};
+	auto run = [](uint32_t first, uint32_t count)
+	{
+		std::vector<uint32_t> values;
+		for (uint32_t i = 0; i < count; ++i)
+			values.push_back(first + i);
+		return values;
+	};
+	Decoded expected;
+	for (const SavedField& field : SavedFields)
+		expected[field.name] = std::vector<uint32_t>(size_t(field.count), 0);
+	expected["ScriptStateVersion"] = {1};
+	expected["CinematicSoundLevels"] = std::vector<uint32_t>(4, FloatBits(1.0f));
+	expected["Hero"] = {HeroId};
+	expected["Archer"] = run(FirstArcherId, 4);
+	expected["Companion"] = run(FirstCompanionId, 3);
+	expected["Reserved19"] = {None};
+	expected["SpiderCave"] = {IdOf("SPIDER_CAVE")};
+	expected["PlayerOre"] = {IdOf("PLAYER_ORE_1")};
+	expected["EggPatch"] = ids(EggPatches);
+	expected["CampBuilding"] = ids(CampBuildings);
+	expected["Captive"] = run(FirstCaptiveId, 4);
+	expected["Jailer"] = std::vector<uint32_t>(std::begin(JailerIds), std::end(JailerIds));
+	expected["SpiderTrickSpider"] = {TrickSpiderId};
+	expected["TrickSpider"] = run(FirstTrapSpiderId, 3);
+	expected["FortressModel"] = {IdOf("Q_MODEL_VKH")};
+	expected["GuardsPlaced"] = {1};
+	expected["Reserved165to166"] = std::vector<uint32_t>(2, None);
+	expected["OrcGenerator"] = {FirstGeneratorId, None};
+	expected["Reserved169to174"] = std::vector<uint32_t>(6, None);
+	expected["PendingObjective"] = {None};
+	for (const auto& [name, values] : expected)
+		EXPECT_EQ(fields[name], values) << name;
+}
+
+// The harassment under way: two harassers out, the first fallen back once.
+void DriveIntoHarassment(ScriptHost& host)
+{
+	host.FireRaw(0, 2, 0);
+	host.FireRaw(0, 4, 0);
+	host.FireRaw(9, FirstPlayId, 0);
+}
+
+TEST_F(VorskHaldenLS04PluginTest, SaveFreshLoadSaveIsByteIdenticalDuringTheHarassment)
+{
+	StartMission();
+	DriveIntoHarassment(*host);
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	ASSERT_EQ(saved.block.size(), 602u);
+	Decoded fields;
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
+	EXPECT_EQ(fields["HarasserRuns"][0], 1u);
+
+	host->Trace().Clear();
+	ASSERT_TRUE(host->RestoreGame(saved));
+	ExpectExact(Take(), LoadTrace());
+	std::vector<uint8_t> again;
+	ASSERT_TRUE(host->Save(again));
+	EXPECT_EQ(again, saved.block);
+	host->Advance(0.1f);
+	Lines restore = {"@Save", "@Event(0, 19, 0)"};
+	Add(restore, Music20());
+	ExpectExact(Take(), restore);
+
+	// The loaded harasser falls back twice more, then fights on when hurt.
+	const Lines fallBack = {Move(FirstPlayId, 75), "RegisterUnitHealthAbovePercentage(" + N(FirstPlayId) + ", 98.0)"};
+	for (int run = 2; run <= 3; ++run)
+	{
+		host->FireRaw(9, FirstPlayId, 0);
+		ExpectExact(TakeCalls(), fallBack);
+	}
+	host->FireRaw(9, FirstPlayId, 0);
+	ExpectExact(TakeCalls(), {});
+	host->FireRaw(8, FirstPlayId, 0);
+	ExpectExact(TakeCalls(), AttackAndWatch(FirstPlayId));
+}
+
+TEST_F(VorskHaldenLS04PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
+{
+	StartMission();
+	DriveIntoHarassment(*host);
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	std::vector<uint8_t> fresh;
+	StartHost();
+	ASSERT_TRUE(host->Save(fresh));
+
+	ExpectOtherVersionsRefused(saved);
+	ExpectCutBlocksReplaceOnlyWholeFields(SavedFields, saved, fresh,
+		{{0, 0}, {0, 3}, {1, 0}, {2, 3}, {5, 9}, {13, 5}, {15, 2}, {23, 0}, {24, 3}, {30, 0}, {42, 2}});
+}
+
+TEST_F(VorskHaldenLS04PluginTest, HostileEventsAfterTheOpeningRunClean)
+{
+	StartMission();
+	std::vector<uint32_t> numbers = {0, 1, 2, 5, 14, 15, 19, 21, 22, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, None,
+		HeroId, FirstPlayId, TrickSpiderId, JailerIds[5], IdOf("ORC_CAMP_1_BARRACKS_1"), IdOf("ORC_CAMP_2_EVIL_KEEP")};
+	for (unsigned int slot : {76u, 101u, 133u, 219u})
+		numbers.push_back(WaypointId(slot));
+	numbers.push_back(WaypointId(195) - 3);
+	for (int code = 0; code <= 110; ++code)
+	{
+		for (uint32_t p1 : numbers)
+			for (uint32_t p2 : numbers)
+				host->FireRaw(code, p1, p2);
+		host->Trace().Clear();
+	}
+	host->Advance(600.0f);
+	host->Trace().Clear();
+}
 
 } // namespace
