@@ -567,6 +567,72 @@ TEST_F(VorskHaldenLS04PluginTest, WarPartyIsSentOnceAndNotWhileTheSpawnIsSeen)
 	EXPECT_EQ(SavedNow()["WarPartySent"], std::vector<uint32_t>{1});
 }
 
+TEST_F(VorskHaldenLS04PluginTest, EachRowOfTheDispatchTable)
+{
+	const uint32_t p = FirstPlayId;
+	struct Case
+	{
+		const char* name;
+		uint32_t before; // a timer fired first, or None
+		int code;
+		uint32_t p1, p2;
+		std::function<Lines()> calls;
+	};
+	auto lines = [](Lines calls)
+	{ return [calls]
+	  { return calls; }; };
+	Lines captiveObjective = {"AddNewMainObjective(1166, true)", "SetObjectiveDescriptionID(1166, 1167)", "SetObjectiveType(1166, 0)", "SetObjectiveWaypoint(1166, " + W(76) + ")"};
+	Lines trapSpiders;
+	for (uint32_t i = 0; i < 3; ++i)
+		trapSpiders.push_back("UnitChangePlayer(" + N(FirstTrapSpiderId + i) + ", 3)");
+	Lines placeOfPower;
+	for (uint32_t i = 0; i < 5; ++i)
+		placeOfPower.push_back(Create(3, 5, p + i, 103, true));
+	for (uint32_t i = 5; i < 12; ++i)
+		placeOfPower.push_back(Create(49, 2, p + i, 102, true));
+	placeOfPower.push_back("RegisterCountdownGameTimer(16, 5.0)");
+	for (uint32_t i = 5; i < 12; ++i)
+		placeOfPower.push_back("RegisterUnitKilled(" + N(p + i) + ")");
+	const Case cases[] = {{"1 timer 21", None, 1, 21, 0, lines({"DialoguePlayLine(8, 1010, false, 2000, -1, -1, -1, true) -> 2000"})},
+		{"1 another system timer", None, 1, 20, 0, lines({})},
+		{"5 a jailer, the others alive", None, 5, JailerIds[2], 0, lines({})},
+		{"5 the hero", None, 5, HeroId, 0, lines({"RegisterCountdownGameTimer(12, 4.0)"})},
+		{"8 a harasser healed", 2, 8, p, 0, lines(AttackAndWatch(p))}, {"8 another unit", 2, 8, p + 1, 0, lines({})},
+		{"9 a patrol rider hurt", 10, 9, p, 0,
+			lines({Move(p, 81), "RegisterUnitNearWaypoint(" + N(p) + ", " + W(81) + ", 2)"})},
+		{"9 the trick spider hurt", None, 9, TrickSpiderId, 0,
+			lines({Move(TrickSpiderId, 100, "false, false, false, true"), "RegisterUnitNearWaypoint(" + N(TrickSpiderId) + ", " + W(100) + ", 5)"})},
+		{"9 a harasser hurt", 2, 9, p, 0, lines({Move(p, 75), "RegisterUnitHealthAbovePercentage(" + N(p) + ", 98.0)"})},
+		{"9 another unit", 2, 9, p + 1, 0, lines({})},
+		{"13 a camp-2 building, the others standing", None, 13, IdOf("ORC_CAMP_2_TOWER_1"), 0, lines({})},
+		{"13 another building", None, 13, IdOf("ORC_CAMP_3_EVIL_KEEP"), 0, lines({})},
+		{"27 another player", None, 27, 1, 15, lines({})},
+		{"28 the place of power", None, 28, 0, WaypointId(101), lines(placeOfPower)},
+		{"28 the captives", None, 28, 0, WaypointId(76), lines(captiveObjective)},
+		{"28 the orc house", None, 28, 0, WaypointId(219),
+			lines({"UnitMoveAllUnitsInRadiusWaypoint(2, " + W(219) + ", 13.0, " + W(99) + ", true, true)"})},
+		{"28 another player at the captives", None, 28, 1, WaypointId(76), lines({})},
+		{"38 the trick spider", None, 38, TrickSpiderId, 0, lines(trapSpiders)},
+		{"38 another unit", None, 38, HeroId, 0, lines({})},
+		{"39 the shame", None, 39, 14, WaypointId(133), [&]
+			{ return Shame(); }},
+		{"39 another type at the shame", None, 39, 2, WaypointId(133), lines({})},
+		{"50 technique 22", None, 50, 22, 0, lines({"AddNewUpgradeHint(22)", "RegisterCountdownGameTimer(18, 30.0)"})},
+		{"50 technique 22 for another player", None, 50, 22, 1, lines({})},
+		{"76 player 0", None, 76, 0, 13, lines({"AddNewBattleGearHint(13)"})},
+		{"76 player 1", None, 76, 1, 13, lines({})}, {"2 a code the mission does not handle", None, 2, 0, 0, lines({})}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		StartMission();
+		if (c.before != None)
+			Timer(c.before);
+		host->Trace().Clear();
+		host->FireRaw(c.code, c.p1, c.p2);
+		ExpectExact(TakeCalls(), c.calls());
+	}
+}
+
 // Objective 1166 and the type-3 hint share one flag: whichever comes first blocks the other.
 TEST_F(VorskHaldenLS04PluginTest, CaptivesChangeSidesOnlyAfterAllSixJailers)
 {
