@@ -157,18 +157,6 @@ protected:
 	uint32_t IdOf(const std::string& name) const { return host->World().IdOf(name); }
 	std::string Id(const std::string& name) const { return Str(IdOf(name)); }
 
-	Lines Take()
-	{
-		Lines lines = host->Trace().Lines();
-		host->Trace().Clear();
-		return lines;
-	}
-	Lines TakeCalls()
-	{
-		Lines calls = host->Trace().Calls();
-		host->Trace().Clear();
-		return calls;
-	}
 	// The calls of the first entry point in the trace: a wait inside it lets the standing
 	// check fall due, and the host delivers it right after.
 	Lines TakeFirstEntryCalls()
@@ -187,20 +175,6 @@ protected:
 				calls.push_back(line);
 		}
 		return calls;
-	}
-	static void ExpectExact(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		std::string text;
-		for (const std::string& line : actual)
-			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< text;
-	}
-	static void ExpectInOrder(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message;
 	}
 	// How many registrations of the code with these two numbers are pending.
 	size_t Armed(int code, uint32_t p1, uint32_t p2) const

@@ -114,32 +114,6 @@ protected:
 		return fields;
 	}
 
-	Lines Take()
-	{
-		Lines lines = host->Trace().Lines();
-		host->Trace().Clear();
-		return lines;
-	}
-	Lines TakeCalls()
-	{
-		Lines calls = host->Trace().Calls();
-		host->Trace().Clear();
-		return calls;
-	}
-	static void ExpectExact(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		std::string text;
-		for (const std::string& line : actual)
-			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< text;
-	}
-	static void ExpectInOrder(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message;
-	}
 	static size_t CountPrefix(const Lines& lines, const std::string& prefix)
 	{
 		size_t count = 0;

@@ -73,33 +73,6 @@ protected:
 
 	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
 
-	Lines Take()
-	{
-		Lines lines = host->Trace().Lines();
-		host->Trace().Clear();
-		return lines;
-	}
-	Lines TakeCalls()
-	{
-		Lines calls = host->Trace().Calls();
-		host->Trace().Clear();
-		return calls;
-	}
-	static void ExpectExact(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		std::string text;
-		for (const std::string& line : actual)
-			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< text;
-	}
-	static void ExpectInOrder(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		EXPECT_TRUE(ScriptTrace::MatchInOrder(actual, expected, message)) << message;
-	}
-
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
 	{

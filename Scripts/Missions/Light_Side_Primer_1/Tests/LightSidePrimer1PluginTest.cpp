@@ -84,28 +84,6 @@ protected:
 	std::string Wp(const char* name) const { return Str(host->World().IdOf(name)); }
 	uint32_t WpId(const char* name) const { return host->World().IdOf(name); }
 
-	Lines Take()
-	{
-		Lines lines = host->Trace().Lines();
-		host->Trace().Clear();
-		return lines;
-	}
-	Lines TakeCalls()
-	{
-		Lines calls = host->Trace().Calls();
-		host->Trace().Clear();
-		return calls;
-	}
-	static void ExpectExact(const Lines& actual, const Lines& expected)
-	{
-		std::string message;
-		std::string text;
-		for (const std::string& line : actual)
-			text += line + "\n";
-		EXPECT_TRUE(ScriptTrace::MatchExact(actual, expected, message)) << message << "\n"
-																		<< text;
-	}
-
 	Lines LookUps() const
 	{
 		Lines lines;
