@@ -151,16 +151,9 @@ bool L_MeshData::Read(L_File& file)
 void L_MeshData::BuildTriangles(const std::vector<uint32_t>& values)
 {
 	// Edges join by position value, so vertices split at texture seams still link; a mesh
-	// without positions links by vertex number and has its centroids at the origin.
+	// without positions links by vertex number (no key table, which the vertex count read from
+	// the file must not size) and has its centroids at the origin.
 	const std::vector<uint32_t>& positionIndices = m_valueIndices[AttributePosition];
-	std::vector<uint32_t> vertexKeys;
-	if (positionIndices.empty())
-	{
-		vertexKeys.resize(m_vertexCount);
-		for (uint32_t v = 0; v < m_vertexCount; ++v)
-			vertexKeys[v] = v;
-	}
-	const std::vector<uint32_t>& keys = positionIndices.empty() ? vertexKeys : positionIndices;
 	m_triangles.resize(m_triangleCount);
 	for (uint32_t i = 0; i < m_triangleCount; ++i)
 	{
@@ -176,7 +169,7 @@ void L_MeshData::BuildTriangles(const std::vector<uint32_t>& values)
 		}
 		triangle.centroid = L_Vector(sum.x / 3.0f, sum.y / 3.0f, sum.z / 3.0f, 1.0f);
 	}
-	LinkTrianglesByEdgeIndex(m_triangles, keys);
+	LinkTrianglesByEdgeIndex(m_triangles, positionIndices);
 }
 
 bool L_MeshData::Load(L_File& file, const L_VertexFormat* format)

@@ -4,15 +4,21 @@
 
 namespace
 {
-// Edge e of a triangle runs from corner e to corner (e + 1) mod 3.
+// Edge e of a triangle runs from corner e to corner (e + 1) mod 3. With no key table each
+// vertex is its own key.
+uint32_t VertexKey(uint32_t vertex, const std::vector<uint32_t>& keys)
+{
+	return keys.empty() ? vertex : keys[vertex];
+}
+
 uint32_t EdgeStart(const L_MeshTriangle& triangle, uint32_t edge, const std::vector<uint32_t>& keys)
 {
-	return keys[triangle.corners[edge]];
+	return VertexKey(triangle.corners[edge], keys);
 }
 
 uint32_t EdgeEnd(const L_MeshTriangle& triangle, uint32_t edge, const std::vector<uint32_t>& keys)
 {
-	return keys[triangle.corners[(edge + 1) % 3]];
+	return VertexKey(triangle.corners[(edge + 1) % 3], keys);
 }
 
 void CountLinks(L_MeshTriangle& triangle)

@@ -23,7 +23,7 @@ struct L_MeshTriangle
 // Links the triangles' edges. Two edges join when they run between the same two position keys
 // in opposite directions; a triangle's edge links to the latest earlier triangle with such an
 // edge (its first such edge), overwriting that triangle's link for it. positionKeys gives a
-// vertex's key (its position value). LinkTrianglesByEdgeIndex finds the matches through a hash
+// vertex's key (its position value; an empty table makes each vertex its own key). LinkTrianglesByEdgeIndex finds the matches through a hash
 // of edges; LinkTrianglesBySearch is the plain search of every earlier triangle, kept to check
 // the index against.
 void LinkTrianglesByEdgeIndex(std::vector<L_MeshTriangle>& triangles, const std::vector<uint32_t>& positionKeys);
