@@ -3,6 +3,7 @@
 #include "L_Terrain.h"
 
 #include "L_File.h"
+#include "L_Frustum.h"
 #include "L_Rasterizer.h"
 #include "L_TerrainManager.h"
 #include "L_TerrainReadError.h"
@@ -214,7 +215,13 @@ void L_Terrain::ResetDrawLists()
 
 void L_Terrain::ResetDrawLists(const L_Frustum& frustum)
 {
-	m_quadtree.CollectVisible(frustum, m_visibleTiles, m_visiblePatches);
+	// The tree's spheres are in grid coordinates while the drawing puts the grid at the origin:
+	// move the camera's planes by the origin, or a terrain placed away from (0, 0, 0) is culled
+	// where it would lie unmoved.
+	L_Frustum gridFrustum = frustum;
+	for (L_Plane& plane : gridFrustum.planes)
+		plane.d += plane.normal.Dot(m_origin);
+	m_quadtree.CollectVisible(gridFrustum, m_visibleTiles, m_visiblePatches);
 	m_visibleTiles.SetCompareFunction(L_TerrainTile::CompareTextures);
 	m_visibleTiles.Sort(true);
 

@@ -225,6 +225,25 @@ TEST_F(TerrainVisibilityTest, TilesWithTheSameTexturesEndAdjacentWhenAllAreVisib
 	EXPECT_EQ(runs, 10u);
 }
 
+TEST_F(TerrainTest, CullingFollowsTheOriginTheDrawingPutsTheGridAt)
+{
+	L_TerrainDesc desc = FlatDesc(64.0f, 64.0f, 1.0f, 4, 32);
+	desc.origin = L_Vector(500.0f, -300.0f, 20.0f);
+	ASSERT_TRUE(Terrain().Create(desc));
+	uint32_t allTiles = 0;
+	for (uint32_t p = 0; p < Terrain().GetQuadtree().GetPatchCount(); ++p)
+		allTiles += Terrain().GetQuadtree().GetPatchByIndex(p)->GetTileCount();
+	ASSERT_GT(allTiles, 0u);
+
+	// From above the moved grid every tile is seen; from above where it would lie unmoved, none.
+	LookAt(L_Vector(532.0f, -268.0f, 140.0f), L_Vector(532.0f, -267.9f, 20.0f));
+	Terrain().ResetDrawLists();
+	EXPECT_EQ(Terrain().GetVisibleTiles().GetCount(), allTiles);
+	LookAt(L_Vector(32.0f, 32.0f, 120.0f), L_Vector(32.0f, 32.1f, 0.0f));
+	Terrain().ResetDrawLists();
+	EXPECT_EQ(Terrain().GetVisibleTiles().GetCount(), 0u);
+}
+
 TEST_F(TerrainVisibilityTest, SpheresHoldTheirVerticesAndChildren)
 {
 	L_TerrainQuadtree& tree = Terrain().GetQuadtree();
