@@ -112,15 +112,6 @@ protected:
 	void AnswerBait() { host->Respond("UnitGetFirstUnitNearWaypoint", {double(Bait())}); }
 	std::string King() const { return Id("Vorrhun King 0"); }
 	std::string Pop() const { return Id("OBJECT_POP_TOWER"); }
-	Decoded SavedNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
 
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
@@ -730,7 +721,10 @@ TEST_F(VaelSkorraPluginTest, CountWordsBelowOrAboveTheCapacityAreReadThroughTheC
 	block.Byte(1).U32(71).Byte(1).Byte(0).Byte(1).U32(2).U32(72).U32(73).U32(74).U32(75).U32(76).U32(885);
 	ASSERT_TRUE(host->RestoreGame(game, block.bytes));
 
-	const Decoded fields = SavedNow();
+	std::vector<uint8_t> again;
+	ASSERT_TRUE(host->Save(again));
+	Decoded fields;
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, again, fields));
 	const Decoded expected = {{"ScriptStateVersion", {1}},
 		{"CinematicSoundLevels", {0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u}}, {"baseBarracksObject", {11}},
 		{"baseElfBarracksObject", {12}}, {"baseHavenObject", {13}}, {"towerArcherCount", {8}},
