@@ -35,6 +35,13 @@ public:
 	template <typename T, size_t N>
 	bool Array(const T (&fields)[N]);
 	bool CountWord(uint32_t capacity) { return Value(capacity); }
+	// Written whole: the count word ahead of it holds the capacity. Taking the count lets one
+	// field list serve Save and Load alike.
+	template <typename T, size_t N>
+	bool CountedArray(const T (&fields)[N], uint32_t /*count*/)
+	{
+		return Array(fields);
+	}
 
 	bool Ok() const { return m_ok; }
 

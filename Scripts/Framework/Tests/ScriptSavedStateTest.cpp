@@ -168,8 +168,8 @@ TEST_F(ScriptSavedStateTest, WriterMatchesTheHandWrittenBlockAndStopsWhenRefused
 	ScriptStateWriter writer(file);
 	writer.Version();
 	writer.CountWord(3);
-	writer.Array(fields.first);
-	writer.Array(fields.second);
+	writer.CountedArray(fields.first, 3); // written whole, as the field lists Save shares with Load call it
+	writer.CountedArray(fields.second, 3);
 	writer.Array(fields.flags);
 	writer.Value(fields.last);
 	ASSERT_TRUE(writer.Ok());

@@ -1067,10 +1067,7 @@ void CountedIds(Block& block, unsigned int (&ids)[N])
 {
 	uint32_t count = uint32_t(N);
 	block.CountWord(count);
-	if constexpr (requires { block.CountedArray(ids, count); })
-		block.CountedArray(ids, count);
-	else
-		block.Array(ids);
+	block.CountedArray(ids, count);
 }
 
 void SaveOrLoadFields(auto& block)

@@ -698,10 +698,7 @@ void CountedArray(Block& block, unsigned int (&array)[N])
 {
 	uint32_t count = N;
 	block.CountWord(count);
-	if constexpr (requires { block.CountedArray(array, count); })
-		block.CountedArray(array, count);
-	else
-		block.Array(array);
+	block.CountedArray(array, count);
 }
 
 void SaveOrLoadFields(auto& block)

@@ -1579,21 +1579,13 @@ void OnWarPartyCompletedOrder(BattleScriptInterface* game, unsigned int party)
 
 // Count words stand ahead of the arrays they cover, sometimes with other fields between: each
 // is written as the capacity and read back into a local that reads every array it covers.
-template <typename Block, typename T, size_t N>
-void CountedArray(Block& block, T (&array)[N], uint32_t count)
-{
-	if constexpr (requires { block.CountedArray(array, count); })
-		block.CountedArray(array, count);
-	else
-		block.Array(array);
-}
 // The tower angles are the one counted array of floats: they travel as their bits.
 template <typename Block>
 void CountedAngles(Block& block, uint32_t count)
 {
 	uint32_t bits[TowerCount];
 	std::memcpy(bits, chokeTowerAngles, sizeof bits);
-	CountedArray(block, bits, count);
+	block.CountedArray(bits, count);
 	std::memcpy(chokeTowerAngles, bits, sizeof bits);
 }
 
@@ -1602,7 +1594,7 @@ void SaveOrLoadFields(auto& block)
 	block.Array(cinematicSoundLevels.level);
 	uint32_t workerCount = SkipWorkerCapacity;
 	block.CountWord(workerCount);
-	CountedArray(block, skipWorkerIds, workerCount);
+	block.CountedArray(skipWorkerIds, workerCount);
 	block.Value(catapultId);
 	block.Value(reservedFlagA);
 	block.Value(firstSiegePartyId);
@@ -1618,27 +1610,27 @@ void SaveOrLoadFields(auto& block)
 	block.Value(waveNumber);
 	uint32_t expansionCount = 2;
 	block.CountWord(expansionCount);
-	CountedArray(block, expansionTowerIds, expansionCount);
+	block.CountedArray(expansionTowerIds, expansionCount);
 	block.Value(orcBaseBuildingsLeft);
 	block.Array(orcBaseIds);
 	uint32_t postCount = PostCount;
 	block.CountWord(postCount);
 	block.Value(postBuilderId);
-	CountedArray(block, chokePostIds, postCount);
+	block.CountedArray(chokePostIds, postCount);
 	block.Value(postBuilderTarget);
 	block.Value(postBuilderQueued);
-	CountedArray(block, postWatchArmed, postCount);
-	CountedArray(block, postRebuildStarted, postCount);
+	block.CountedArray(postWatchArmed, postCount);
+	block.CountedArray(postRebuildStarted, postCount);
 	uint32_t builderCount = BuilderCount;
 	uint32_t towerCount = TowerCount;
 	block.CountWord(builderCount);
 	block.CountWord(towerCount);
-	CountedArray(block, towerBuilderIds, builderCount);
-	CountedArray(block, chokeTowerIds, towerCount);
+	block.CountedArray(towerBuilderIds, builderCount);
+	block.CountedArray(chokeTowerIds, towerCount);
 	block.Value(towerQueueLength);
-	CountedArray(block, towerQueue, towerCount);
-	CountedArray(block, towerBuilderBusy, builderCount);
-	CountedArray(block, towerUnderConstruction, towerCount);
+	block.CountedArray(towerQueue, towerCount);
+	block.CountedArray(towerBuilderBusy, builderCount);
+	block.CountedArray(towerUnderConstruction, towerCount);
 	CountedAngles(block, towerCount);
 	block.Value(reservedFlagC);
 	block.Value(catapultStageStarted);
