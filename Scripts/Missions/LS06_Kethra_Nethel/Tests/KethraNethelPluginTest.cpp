@@ -1121,6 +1121,37 @@ TEST_F(KethraNethelPluginTest, SurplusReinforcementRowsAndColumnsArePassedOver)
 	}
 }
 
+// Counts no saved game of ours holds (posts left, converted units, a group's road step) index
+// nothing past their arrays.
+TEST_F(KethraNethelPluginTest, CountsFromAHostileBlockStayInBounds)
+{
+	const std::vector<size_t> ends = SavedFieldEnds(SavedFields);
+	auto at = [&](size_t field)
+	{ return ends[field - 1]; };
+	std::vector<uint8_t> block = HandWrittenBlock(2, 4, 2, 4);
+	block = PatchBlock(block, at(11), BlockWord(1000)); // towerPostsLeft
+	block = PatchBlock(block, at(30), BlockWord(1000)); // convertedCount
+	block = PatchBlock(block, at(40), BlockWord(1000)); // reinforcementStep[0]
+	ASSERT_TRUE(host->Load(block));
+	host->Trace().Clear();
+	// A post destroyed leaves the tower without gear.
+	host->FireRaw(13, Num("TOWER_POST_1"), 0);
+	ExpectExact(TakeCalls(), {"ObjectBattleGearDeactivate(" + Id("TOWER_OF_SORCERY") + ", 56)"});
+	// The full list converts nothing, and the party takes the four entries it holds.
+	host->FireRaw(58, 4242, 0);
+	ExpectExact(TakeCalls(), {"RegisterUnitHealthBelowPercentage(104, 30.0)"});
+	host->FireRaw(0, 6, 0);
+	const uint32_t party = 1000;
+	Lines attack = {"CreateAssaultWarParty(3, &" + N(party) + ")"};
+	for (uint32_t unit = 2001; unit <= 2004; ++unit)
+		attack.push_back("AddUnitToWarParty(3, " + N(party) + ", " + N(unit) + ")");
+	Add(attack, {"DeployWarPartyToPlayerID(3, " + N(party) + ", 0)", "RegisterAIWarPartyDisbanded(3, " + N(party) + ")"});
+	ExpectExact(TakeCalls(), attack);
+	// A new leader past the road's end gets no orders.
+	host->FireRaw(5, 3000, 0);
+	ExpectExact(TakeCalls(), {Guard(3002, 3001), Guard(3003, 3002), Guard(3011, 3010), Guard(3012, 3011), Guard(3013, 3012)});
+}
+
 TEST_F(KethraNethelPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
 {
 	StartMission();
