@@ -1032,6 +1032,15 @@ TEST_F(KethraNethelPluginTest, SaveFreshLoadSaveIsByteIdenticalAfterTwoConversio
 	ASSERT_TRUE(host->FireArmed(79));
 	ASSERT_TRUE(host->FireArmed(58, spawn + 2));
 	EXPECT_EQ(SavedNow()["convertedUnit"], (std::vector<uint32_t>{spawn, spawn + 1, spawn + 2, 0}));
+
+	// Load seeds no generator: the restored plug-in draws from a new generator's first seed.
+	L_Random unseeded;
+	for (int walk = 0; walk < 3; ++walk)
+	{
+		const unsigned int path = HauntedPath0 + unseeded.NextBelow(10);
+		host->FireRaw(38, 4242, Wp(HauntedPath0));
+		ExpectInOrder(TakeCalls(), {Move("4242", path, "false, false, false, false")});
+	}
 }
 
 TEST_F(KethraNethelPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
