@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -362,21 +363,27 @@ void HideRightPortrait(BattleScriptInterface* game)
 	game->DialogueFadeRightPortraitUnitToAlpha(1000, 0.0f, false, 0);
 }
 
-// A line the script does not wait for: its length in milliseconds, to time gestures with.
-unsigned int TimedLine(BattleScriptInterface* game, unsigned int actor, unsigned int line)
+// One cue of a line the script does not wait for: a wait of that per cent of the line's length
+// (none for 0), then the speaker's gesture (none for NoGesture).
+struct LineCue
 {
-	return game->DialoguePlayLine(actor, line, false, 2000, ScriptIdNone, -1, -1, true);
-}
+	unsigned int percent;
+	unsigned int animation;
+};
+constexpr unsigned int NoGesture = ScriptIdNone;
 
-// Waits for percent per cent of a line of length milliseconds.
-void WaitPart(BattleScriptInterface* game, unsigned int length, unsigned int percent)
+// The line's length in milliseconds times the cues, so that the gestures fall on the words.
+void PlayGesturedLine(BattleScriptInterface* game, unsigned int actor, unsigned int line, unsigned int speaker,
+	std::initializer_list<LineCue> cues)
 {
-	game->WaitSystemTime(float(double(length) * double(percent) / 100000.0));
-}
-
-void Gesture(BattleScriptInterface* game, unsigned int unit, unsigned int animation)
-{
-	game->UnitPlayAnimationOnce(unit, animation, -1);
+	const unsigned int length = game->DialoguePlayLine(actor, line, false, 2000, ScriptIdNone, -1, -1, true);
+	for (const LineCue& cue : cues)
+	{
+		if (cue.percent != 0)
+			game->WaitSystemTime(float(double(length) * double(cue.percent) / 100000.0));
+		if (cue.animation != NoGesture)
+			game->UnitPlayAnimationOnce(speaker, cue.animation, -1);
+	}
 }
 
 void PlayTowerOpeningCinematic(BattleScriptInterface* game)
@@ -400,24 +407,11 @@ void PlayTowerOpeningCinematic(BattleScriptInterface* game)
 
 	ShowRightPortrait(game, MerethActor, mereth);
 	game->CameraFollowPath(PathMereth, 6.0f, true);
-	unsigned int length = TimedLine(game, MerethActor, 1000);
-	WaitPart(game, length, 20);
-	Gesture(game, mereth, 6);
-	WaitPart(game, length, 40);
-	Gesture(game, mereth, 95);
-	WaitPart(game, length, 40);
+	PlayGesturedLine(game, MerethActor, 1000, mereth, {{20, 6}, {40, 95}, {40, NoGesture}});
 	game->WaitSystemTime(0.5f);
-	length = TimedLine(game, MerethActor, 1010);
-	WaitPart(game, length, 30);
-	Gesture(game, mereth, 7);
-	WaitPart(game, length, 70);
+	PlayGesturedLine(game, MerethActor, 1010, mereth, {{30, 7}, {70, NoGesture}});
 	game->WaitSystemTime(0.5f);
-	length = TimedLine(game, MerethActor, 1015);
-	WaitPart(game, length, 20);
-	Gesture(game, mereth, 95);
-	WaitPart(game, length, 60);
-	Gesture(game, mereth, 95);
-	WaitPart(game, length, 20);
+	PlayGesturedLine(game, MerethActor, 1015, mereth, {{20, 95}, {60, 95}, {20, NoGesture}});
 	game->WaitSystemTime(0.5f);
 
 	CameraTo(game, CameraOpeningTower);
@@ -434,17 +428,9 @@ void PlayTowerOpeningCinematic(BattleScriptInterface* game)
 	HideRightPortrait(game);
 	CameraTo(game, CameraOpeningShot);
 	ShowLeftPortrait(game, CorvaneActor, corvane, 500, 1000);
-	length = TimedLine(game, CorvaneActor, 1120);
-	Gesture(game, corvane, 66);
-	WaitPart(game, length, 80);
-	Gesture(game, corvane, 7);
-	WaitPart(game, length, 20);
+	PlayGesturedLine(game, CorvaneActor, 1120, corvane, {{0, 66}, {80, 7}, {20, NoGesture}});
 	game->WaitSystemTime(0.5f);
-	length = TimedLine(game, CorvaneActor, 1125);
-	Gesture(game, corvane, 95);
-	WaitPart(game, length, 50);
-	Gesture(game, corvane, 6);
-	WaitPart(game, length, 50);
+	PlayGesturedLine(game, CorvaneActor, 1125, corvane, {{0, 95}, {50, 6}, {50, NoGesture}});
 	game->WaitGameTime(1.0f);
 	HideLeftPortrait(game, 1000, 1000);
 	game->CinematicEnd(1.0f);

@@ -105,15 +105,6 @@ protected:
 	std::string W(unsigned int slot) const { return Id(Waypoints[slot]); }
 	std::string King() const { return Id("VORRHUN_KING"); }
 	std::string Hero(int i) const { return Id(Heroes[i]); }
-	Decoded SavedNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
 
 	// Slots by name.
 	static constexpr unsigned int Dest0 = 2, HauntedPath0 = 5, RidersPatrol = 15, RiderRoute0 = 16, Warpost = 22,
@@ -667,7 +658,7 @@ TEST_F(KethraNethelPluginTest, KingRaisesHisWarpostAndConvertsUpToFour)
 		attack.push_back("AddUnitToWarParty(3, " + N(party) + ", " + N(spawn + i) + ")");
 	Add(attack, {"DeployWarPartyToPlayerID(3, " + N(party) + ", 0)", "RegisterAIWarPartyDisbanded(3, " + N(party) + ")"});
 	ExpectExact(TakeCalls(), attack);
-	Decoded fields = SavedNow();
+	Decoded fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields["convertedUnit"], Series(spawn, 4));
 	EXPECT_EQ(fields["convertedCount"], std::vector<uint32_t>{4});
 	// 20 s after the fourth, gear 29 at the spawn; 5 s later he guards it, 60 s later the gear
@@ -680,13 +671,13 @@ TEST_F(KethraNethelPluginTest, KingRaisesHisWarpostAndConvertsUpToFour)
 	ExpectExact(TakeCalls(), {"UnitGuardWaypoint(" + King() + ", " + W(Spawn) + ", true, false)"});
 	host->Advance(55.0f);
 	ExpectInOrder(TakeCalls(), {"RegisterBattleGearReady(" + King() + ", 29)"});
-	EXPECT_EQ(SavedNow()["kingGearRearmed"], std::vector<uint32_t>{1});
+	EXPECT_EQ(SavedNow(SavedFields)["kingGearRearmed"], std::vector<uint32_t>{1});
 	// The party disbanded: the list starts again from its first entry.
 	host->FireRaw(77, 3, party);
 	ExpectExact(TakeCalls(), {});
 	host->FireRaw(58, 4343, 0);
 	ExpectExact(TakeCalls(), Conversion(4343, false));
-	fields = SavedNow();
+	fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields["convertedUnit"], (std::vector<uint32_t>{4343, spawn + 1, spawn + 2, spawn + 3}));
 	EXPECT_EQ(fields["convertedCount"], std::vector<uint32_t>{1});
 
@@ -694,7 +685,7 @@ TEST_F(KethraNethelPluginTest, KingRaisesHisWarpostAndConvertsUpToFour)
 	for (uint32_t unit : {4444u, 4545u, 4646u})
 		host->FireRaw(58, unit, 0);
 	FireEveryEvent({0, 1, 3, 4, 29, 58, 79, 4242, 0x7FFFFFFFu, 0x80000000u, None, king, warpost, spawn});
-	EXPECT_LE(SavedNow()["convertedCount"][0], 4u);
+	EXPECT_LE(SavedNow(SavedFields)["convertedCount"][0], 4u);
 }
 
 TEST_F(KethraNethelPluginTest, BuilderKilledOnItsWayIsReplacedAfter30Seconds)
@@ -728,7 +719,7 @@ TEST_F(KethraNethelPluginTest, KingReturnsOnceAndThenSummonsWaitForATypeSeventyN
 	host->Advance(0.1f);
 	const uint32_t newKing = FirstPlayId;
 	ExpectInOrder(TakeCalls(), {Create(79, 3, newKing, Spawn, true), "RegisterUnitHealthBelowPercentage(" + N(newKing) + ", 25.0)"});
-	EXPECT_EQ(SavedNow()["kingUnit"], std::vector<uint32_t>{newKing});
+	EXPECT_EQ(SavedNow(SavedFields)["kingUnit"], std::vector<uint32_t>{newKing});
 	// The new king has no killed trigger: killed, he stays dead.
 	EXPECT_FALSE(host->FireArmed(5, newKing));
 	host->World().Kill(newKing);
@@ -768,7 +759,7 @@ TEST_F(KethraNethelPluginTest, ReinforcementLeaderKilledHandsOverAtTheGroupsStep
 	calls = March(first + 1, 2);
 	Add(calls, {Guard(first + 3, first + 1), Guard(1016, 1015), Guard(1017, 1016), Guard(1018, 1017)});
 	ExpectExact(TakeCalls(), calls);
-	Decoded fields = SavedNow();
+	Decoded fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields["reinforcementRow0"], (std::vector<uint32_t>{None, first + 1, None, first + 3}));
 	EXPECT_EQ(fields["reinforcementStep"], (std::vector<uint32_t>{2, 0}));
 	EXPECT_EQ(fields["reinforcementLeader"], (std::vector<uint32_t>{first + 1, 1015}));
@@ -800,7 +791,7 @@ TEST_F(KethraNethelPluginTest, WaveAtTheRoadsEndIsDeletedAndReplacedAndOnlyAWipe
 	gone.push_back(Timer(11, "210.0"));
 	ExpectExact(TakeCalls(), gone);
 	// The ids stay in the block.
-	EXPECT_EQ(SavedNow()["reinforcementRow1"], Series(first + 4, 4));
+	EXPECT_EQ(SavedNow(SavedFields)["reinforcementRow1"], Series(first + 4, 4));
 	// 210 s later a new wave; wiped out before the road's end, it completes 1023.
 	host->Advance(209.9f);
 	for (const std::string& call : TakeCalls())
@@ -825,7 +816,7 @@ TEST_F(KethraNethelPluginTest, OrbFlagsFollowTheLastCaptureByAnyPlayer)
 	for (const auto& capture : captures)
 	{
 		host->FireRaw(67, capture.player, capture.orb);
-		const Decoded fields = SavedNow();
+		const Decoded fields = SavedNow(SavedFields);
 		EXPECT_EQ(fields.at("energyOrbHeld"), std::vector<uint32_t>{capture.energyHeld});
 		EXPECT_EQ(fields.at("reformOrbHeld"), std::vector<uint32_t>{capture.reformHeld});
 	}
@@ -902,7 +893,7 @@ TEST_F(KethraNethelPluginTest, PostsWeakenTheTowerAndTheEndingFilmsASubstituteWh
 	Add(won, ExpectedEnding(N(substitute)));
 	Add(won, {"GameCameraScrollToUnit(" + N(substitute) + ", 0.0)", "CinematicEndGame(true)"});
 	ExpectExact(TakeCalls(), won);
-	EXPECT_EQ(SavedNow()["heroUnits"][0], substitute);
+	EXPECT_EQ(SavedNow(SavedFields)["heroUnits"][0], substitute);
 }
 
 TEST_F(KethraNethelPluginTest, EndingFilmsCorvaneWhileHeStandsAndDefeatComesWithEvent24)
@@ -962,7 +953,7 @@ TEST_F(KethraNethelPluginTest, RiderPartiesComeBackWhileTheEnemyHoldsTheReformOr
 	host->Advance(90.0f);
 	for (const std::string& call : TakeCalls())
 		EXPECT_EQ(call.find("CreateAssaultWarParty"), std::string::npos) << call;
-	EXPECT_EQ(SavedNow()["riderRebuildPending"], std::vector<uint32_t>{1});
+	EXPECT_EQ(SavedNow(SavedFields)["riderRebuildPending"], std::vector<uint32_t>{1});
 	host->FireRaw(67, 3, reform);
 	Lines back = {"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + N(reform) + ")"};
 	Add(back, party(FirstPlayId + 5, nullptr));
@@ -1031,7 +1022,7 @@ TEST_F(KethraNethelPluginTest, SaveFreshLoadSaveIsByteIdenticalAfterTwoConversio
 	host->Advance(3.0f);
 	ASSERT_TRUE(host->FireArmed(79));
 	ASSERT_TRUE(host->FireArmed(58, spawn + 2));
-	EXPECT_EQ(SavedNow()["convertedUnit"], (std::vector<uint32_t>{spawn, spawn + 1, spawn + 2, 0}));
+	EXPECT_EQ(SavedNow(SavedFields)["convertedUnit"], (std::vector<uint32_t>{spawn, spawn + 1, spawn + 2, 0}));
 
 	// Load seeds no generator: the restored plug-in draws from a new generator's first seed.
 	L_Random unseeded;
@@ -1108,7 +1099,7 @@ TEST_F(KethraNethelPluginTest, SurplusReinforcementRowsAndColumnsArePassedOver)
 		SCOPED_TRACE(c.name);
 		StartHost();
 		ASSERT_TRUE(host->Load(HandWrittenBlock(c.rows, c.columns, c.rows, c.columns)));
-		const Decoded fields = SavedNow();
+		const Decoded fields = SavedNow(SavedFields);
 		EXPECT_EQ(fields.at("reinforcementRow0"), c.row0);
 		EXPECT_EQ(fields.at("reinforcementRow1"), c.row1);
 		EXPECT_EQ(fields.at("reinforcementStep"), c.steps);
