@@ -167,6 +167,19 @@ protected:
 		ExpectExact(Take(), restore);
 	}
 
+	// The plug-in's block as it stands now, decoded by the mission's field table (a failure when
+	// it does not decode); the Save leaves nothing in the trace.
+	template <class Table>
+	std::map<std::string, std::vector<uint32_t>> SavedNow(const Table& table)
+	{
+		std::vector<uint8_t> block;
+		EXPECT_TRUE(host->Save(block));
+		host->Trace().Clear();
+		std::map<std::string, std::vector<uint32_t>> fields;
+		EXPECT_TRUE(DecodeSavedBlock(table, block, fields));
+		return fields;
+	}
+
 	// Every event code from 0 to 110 with every pair of the numbers, then ten minutes of play:
 	// under the sanitizers, whatever the plug-in does with them must stay sound.
 	void FireEveryEvent(const std::vector<uint32_t>& numbers)

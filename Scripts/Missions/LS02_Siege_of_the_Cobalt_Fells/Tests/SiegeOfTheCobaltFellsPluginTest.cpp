@@ -105,16 +105,6 @@ protected:
 	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
 	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
 
-	Decoded SavedNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
-
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
 	{
@@ -877,7 +867,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, SaveFreshLoadSaveIsByteIdenticalAndConti
 	for (uint32_t unit = 1051; unit <= 1054; ++unit)
 		Add(garrison, {"UnitCreate(49, 1, &" + N(unit) + ", " + Id("WP_REINFORCEMENT_SPAWN") + ", false)", "UnitGarrisonBuilding(" + N(unit) + ", 1047, true, false)"});
 	ExpectExact(TakeCalls(), garrison);
-	const Decoded fields = SavedNow();
+	const Decoded fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields.at("TowerQueueLength"), std::vector<uint32_t>{0});
 	EXPECT_EQ(fields.at("TowerQueue"), std::vector<uint32_t>(4, None));
 	EXPECT_EQ(fields.at("TowerBuilderBusy"), std::vector<uint32_t>(4, 0));
@@ -945,7 +935,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, HostileEventsRunClean)
 		ASSERT_TRUE(host->FireArmed(13, Num("CHOKE_TOWER_" + std::to_string(tower))));
 	ScriptSavedGame fullQueue;
 	ASSERT_TRUE(host->SaveGame(fullQueue));
-	const Decoded full = SavedNow();
+	const Decoded full = SavedNow(SavedFields);
 	ASSERT_EQ(full.at("TowerQueueLength"), std::vector<uint32_t>{4});
 	ASSERT_EQ(full.at("TowerQueue"), (std::vector<uint32_t>{0, 1, 2, 3}));
 	RunHostileStorm(*host, fullQueue, numbers);
@@ -964,7 +954,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, AHostileQueueInALoadedBlockPlaysOnInBoun
 	block = PatchBlock(block, TowerQueueLengthOffset + 12, BlockWord(2));
 	block = PatchBlock(block, TowerQueueLengthOffset + 16, BlockWord(7));
 	ASSERT_TRUE(host->RestoreGame(saved, block));
-	EXPECT_EQ(SavedNow().at("TowerQueueLength"), std::vector<uint32_t>{4});
+	EXPECT_EQ(SavedNow(SavedFields).at("TowerQueueLength"), std::vector<uint32_t>{4});
 
 	// The rebuild passes over 7 and -1 and works on tower 3 only.
 	host->Trace().Clear();
@@ -980,7 +970,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, AHostileQueueInALoadedBlockPlaysOnInBoun
 	host->Advance(10.0f);
 	for (int i = 0; i < 6; ++i)
 		host->FireRaw(72, 555, 0);
-	const Decoded fields = SavedNow();
+	const Decoded fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields.at("TowerQueueLength"), std::vector<uint32_t>{0});
 	EXPECT_EQ(fields.at("TowerQueue"), std::vector<uint32_t>(4, None));
 }
@@ -1027,7 +1017,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, PostsAndTowers)
 			[&](const Lines& lines)
 			{
 				ExpectExact(lines, {"@Event(13, 1040, 0)", Timer(9, "5.0")});
-				const Decoded fields = SavedNow();
+				const Decoded fields = SavedNow(SavedFields);
 				EXPECT_EQ(fields.at("TowerQueueLength"), std::vector<uint32_t>{1});
 				EXPECT_EQ(fields.at("TowerQueue"), (std::vector<uint32_t>{2, None, None, None}));
 			}},
@@ -1046,7 +1036,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, PostsAndTowers)
 				for (uint32_t unit = 1045; unit <= 1048; ++unit)
 					Add(expected, {"UnitCreate(49, 1, &" + N(unit) + ", " + spawn + ", false)", "UnitGarrisonBuilding(" + N(unit) + ", 1044, true, false)"});
 				ExpectExact(lines, expected);
-				const Decoded fields = SavedNow();
+				const Decoded fields = SavedNow(SavedFields);
 				EXPECT_EQ(fields.at("TowerQueueLength"), std::vector<uint32_t>{1});
 				EXPECT_EQ(fields.at("TowerQueue"), (std::vector<uint32_t>{3, None, None, None}));
 				EXPECT_EQ(fields.at("TowerUnderConstruction"), (std::vector<uint32_t>{0, 0, 1, 0}));
@@ -1226,7 +1216,7 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, BothDeveloperKeysReachTheOneCatapultStag
 		Add(expected, {"RegisterBuildingKilled(1082)", "RegisterBuildingKilled(1083)", "RegisterUnitKilled(1089)"});
 		ExpectExact(armed, expected);
 
-		const Decoded fields = SavedNow();
+		const Decoded fields = SavedNow(SavedFields);
 		EXPECT_EQ(fields.at("SkipWorkerIds"), (std::vector<uint32_t>{1084, 1085, 1086, 1087, 1088, 0, 0, 0, 0, 0}));
 		EXPECT_EQ(fields.at("TowerQueueLength"), std::vector<uint32_t>{0});
 		EXPECT_EQ(fields.at("CatapultStageStarted"), std::vector<uint32_t>{1});

@@ -118,15 +118,6 @@ protected:
 		return index < names.size() ? Id(names[index]) : "?";
 	}
 	uint32_t WaypointId(unsigned int slot) const { return uint32_t(std::stoul(W(slot))); }
-	Decoded SavedNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
 	// Player 0 reaches the waypoint of a slot.
 	void Near(unsigned int slot) { host->FireRaw(28, 0, WaypointId(slot)); }
 	void Timer(uint32_t timer) { host->FireRaw(0, timer, 0); }
@@ -564,7 +555,7 @@ TEST_F(VorskHaldenLS04PluginTest, WarPartyIsSentOnceAndNotWhileTheSpawnIsSeen)
 
 	host->FireRaw(38, p, 0);
 	ExpectExact(TakeCalls(), {});
-	EXPECT_EQ(SavedNow()["WarPartySent"], std::vector<uint32_t>{1});
+	EXPECT_EQ(SavedNow(SavedFields)["WarPartySent"], std::vector<uint32_t>{1});
 }
 
 TEST_F(VorskHaldenLS04PluginTest, EachRowOfTheDispatchTable)
@@ -688,7 +679,7 @@ TEST_F(VorskHaldenLS04PluginTest, AfterTheHerosDeathTheNextTypeFourteenUnitIsThe
 	host->RespondOnce("UnitGetFirstUnitOfType", {4321});
 	host->FireRaw(39, 14, v);
 	ExpectExact(TakeCalls(), {"UnitGetFirstUnitOfType(0, 14, &4321)", "UnitBattleGearRemoveBattleGear(4321, 6)", "RegisterUnitKilled(4321)"});
-	EXPECT_EQ(SavedNow()["Hero"], std::vector<uint32_t>{4321});
+	EXPECT_EQ(SavedNow(SavedFields)["Hero"], std::vector<uint32_t>{4321});
 	host->FireRaw(5, 4321, 0);
 	ExpectExact(TakeCalls(), {"RegisterCountdownGameTimer(12, 4.0)"});
 	host->FireRaw(5, HeroId, 0);

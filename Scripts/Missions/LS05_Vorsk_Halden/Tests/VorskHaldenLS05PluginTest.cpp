@@ -102,15 +102,6 @@ protected:
 		const size_t index = slot < 104 ? slot : slot - 16;
 		return index < names.size() ? Id(names[index]) : "?";
 	}
-	Decoded SavedNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
 	// Player 0 reaches the waypoint of a slot.
 	void Near(unsigned int slot) { host->FireRaw(28, 0, uint32_t(std::stoul(W(slot)))); }
 
@@ -718,7 +709,7 @@ TEST_F(VorskHaldenLS05PluginTest, TheFortressWakesWithThirtyEightUnitsAndEachBow
 	StartMission();
 	Near(141);
 	ExpectExact(TakeCalls(), ExpectedWake(FirstPlayId));
-	const Decoded woken = SavedNow();
+	const Decoded woken = SavedNow(SavedFields);
 	EXPECT_EQ(woken.at("TierOneBowman"), (std::vector<uint32_t>{FirstPlayId, FirstPlayId + 1}));
 	EXPECT_EQ(woken.at("FortressType58Unit"), std::vector<uint32_t>{FirstPlayId + 15});
 
@@ -726,11 +717,11 @@ TEST_F(VorskHaldenLS05PluginTest, TheFortressWakesWithThirtyEightUnitsAndEachBow
 	uint32_t next = FirstPlayId + 38;
 	ASSERT_TRUE(host->FireArmed(5, FirstPlayId + 1));
 	ExpectExact(TakeCalls(), ExpectedFallBack(next));
-	EXPECT_EQ(SavedNow().at("TierOneBowmanDead"), (std::vector<uint32_t>{0, 1}));
+	EXPECT_EQ(SavedNow(SavedFields).at("TierOneBowmanDead"), (std::vector<uint32_t>{0, 1}));
 	next += 4;
 	ASSERT_TRUE(host->FireArmed(5, FirstPlayId));
 	ExpectExact(TakeCalls(), ExpectedFallBack(next));
-	EXPECT_EQ(SavedNow().at("TierOneBowmanDead"), (std::vector<uint32_t>{1, 1}));
+	EXPECT_EQ(SavedNow(SavedFields).at("TierOneBowmanDead"), (std::vector<uint32_t>{1, 1}));
 	// Type 21 of player 6: ten on tier one, one on the ground, four on tier two, eight fallen back.
 	EXPECT_EQ(host->World().CountAlive(ScriptEntityKind::Unit, 6, 21), 10u + 1u + 4u + 8u);
 }
@@ -760,7 +751,7 @@ TEST_F(VorskHaldenLS05PluginTest, SpiderSpawnPointsStartWithTheirSlotsAndInterva
 	ExpectExact(TakeCalls(), ExpectedGenerator(FirstPlayId + 6, 179, "20.0"));
 	Near(182);
 	ExpectExact(TakeCalls(), ExpectedGenerator(FirstPlayId + 7, 183, "20.0"));
-	EXPECT_EQ(SavedNow().at("SpiderGenerator"),
+	EXPECT_EQ(SavedNow(SavedFields).at("SpiderGenerator"),
 		(std::vector<uint32_t>{FirstPlayId + 3, FirstPlayId + 5, FirstPlayId + 6, FirstPlayId + 7}));
 }
 
@@ -811,7 +802,7 @@ TEST_F(VorskHaldenLS05PluginTest, LightbringerRescueRenewsGearUntilTheLastAttack
 	}
 	ScriptSavedGame beforeRescue;
 	ASSERT_TRUE(host->SaveGame(beforeRescue));
-	EXPECT_EQ(SavedNow().at("LightbringerAttackerDead"), (std::vector<uint32_t>{1, 0, 1}));
+	EXPECT_EQ(SavedNow(SavedFields).at("LightbringerAttackerDead"), (std::vector<uint32_t>{1, 0, 1}));
 
 	// The third death frees them; from then on a ready report does nothing.
 	ASSERT_TRUE(host->FireArmed(5, attacker + 1));
