@@ -263,12 +263,10 @@ void WaitPartOfLine(BattleScriptInterface* game, unsigned int length, unsigned i
 }
 
 // Each random step draws from a generator of its own, seeded with the tick count of the moment.
-L_Random FreshRandom()
+struct StepRandom : L_Random
 {
-	L_Random random;
-	random.Seed(GetTickCount());
-	return random;
-}
+	StepRandom() { Seed(GetTickCount()); }
+};
 
 // --- Skirmishes ---------------------------------------------------------------------------
 
@@ -432,7 +430,7 @@ void SendReinforcements(BattleScriptInterface* game, const unsigned int* units, 
 
 void SendHarassersOne(BattleScriptInterface* game)
 {
-	L_Random random = FreshRandom();
+	StepRandom random;
 	const int count = random.RangeInt(2, 4);
 	unsigned int unit = ScriptIdNone;
 	for (int i = 0; i < count; ++i)
@@ -444,13 +442,13 @@ void SendHarassersOne(BattleScriptInterface* game)
 
 void ArmHarassTimerOne(BattleScriptInterface* game)
 {
-	L_Random random = FreshRandom();
+	StepRandom random;
 	game->RegisterCountdownGameTimer(TimerHarassersOne, random.RangeFloat(90.0f, 180.0f));
 }
 
 void SendHarassersThree(BattleScriptInterface* game)
 {
-	L_Random random = FreshRandom();
+	StepRandom random;
 	const int count = random.RangeInt(5, 6);
 	const int mix = random.RangeInt(0, 2);
 	unsigned int unit = ScriptIdNone;
@@ -485,7 +483,7 @@ void SendHarassersThree(BattleScriptInterface* game)
 
 void ArmHarassTimerThree(BattleScriptInterface* game)
 {
-	L_Random random = FreshRandom();
+	StepRandom random;
 	game->RegisterCountdownGameTimer(TimerHarassersThree, random.RangeFloat(60.0f, 100.0f));
 }
 
@@ -509,7 +507,7 @@ void SendMaskGuard(BattleScriptInterface* game)
 	game->CreateAssaultWarParty(LightArmyPlayer, party);
 	if (party == ScriptIdNone)
 		return;
-	L_Random random = FreshRandom();
+	StepRandom random;
 	const int riders = random.RangeInt(1, 2);
 	const int arvenors = random.RangeInt(1, 2);
 	const int harassers = random.RangeInt(1, 1);

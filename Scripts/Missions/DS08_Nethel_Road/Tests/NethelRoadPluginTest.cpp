@@ -3,6 +3,7 @@
 // checked against a generator seeded with the tick count the host gives at that moment.
 #include "L_Random.h"
 #include "MissionPluginTestSupport.h"
+#include "SavedBlockBytes.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -59,23 +60,21 @@ const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSound
 	{"WraithKingId", 1, 4}, {"OrcSlasher2Id", 1, 4}, {"OrcSlasher3Id", 1, 4}, {"DefeatBlocked", 1, 1},
 	{"HarasserPointReached", 1, 1}, {"OrcMaskId", 1, 4}, {"PatrolSpawnReached", 1, 1}, {"MaskRetaken", 1, 1},
 	{"MaskGuardSent", 1, 1}, {"PendingObjective", 1, 4}};
-constexpr size_t SavedBlockBytes = 382;
+constexpr size_t SavedBlockSize = 382;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
-// The first draws of a generator seeded as the mission seeds its steps.
-L_Random Seeded(uint32_t seed)
+// A generator seeded as the mission seeds each random step, with the tick count of its moment.
+struct Seeded : L_Random
 {
-	L_Random random;
-	random.Seed(seed);
-	return random;
-}
+	explicit Seeded(uint32_t seed) { Seed(seed); }
+};
 
 // A tick count whose generator's first draws give n = RangeInt(5, 6) and then this mix.
 uint32_t SeedForMix(int mix)
 {
 	for (uint32_t seed = 1;; ++seed)
 	{
-		L_Random random = Seeded(seed);
+		Seeded random(seed);
 		random.RangeInt(5, 6);
 		if (random.RangeInt(0, 2) == mix)
 			return seed;
@@ -323,7 +322,7 @@ protected:
 	// The harassers from the second point for a generator seeded with the tick count.
 	Lines HarassersThree(uint32_t seed)
 	{
-		L_Random random = Seeded(seed);
+		Seeded random(seed);
 		const int n = random.RangeInt(5, 6);
 		const int mix = random.RangeInt(0, 2);
 		Lines lines;
@@ -415,7 +414,7 @@ protected:
 	{
 		const std::string party = Str(next++), mask = Id("OBJECT_ORC_MASK");
 		Lines lines = {"CreateAssaultWarParty(4, &" + party + ")"};
-		L_Random random = Seeded(seed);
+		Seeded random(seed);
 		const int riders = random.RangeInt(1, 2), arvenors = random.RangeInt(1, 2);
 		for (const auto& [type, count] : {std::pair{48, riders}, std::pair{7, arvenors}, std::pair{2, 1}})
 		{
@@ -697,7 +696,7 @@ TEST_F(NethelRoadPluginTest, HarasserMixesFollowTheGeneratorOfTheTickCount)
 		const Lines calls = TakeCalls();
 		ExpectExact(calls, expected);
 		// Mix 0 sends n / 2 pairs, mix 1 n harassers, mix 2 n pairs.
-		L_Random random = Seeded(seed);
+		Seeded random(seed);
 		const size_t n = size_t(random.RangeInt(5, 6));
 		const size_t units[] = {2 * (n / 2), n, 2 * n};
 		EXPECT_EQ(calls.size(), 2 * units[mix] + 1);
@@ -906,7 +905,7 @@ TEST_F(NethelRoadPluginTest, SavedBlockDecodesToTheDrivenState)
 	DriveAfterRoadblock1(*host);
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
-	ASSERT_EQ(saved.block.size(), SavedBlockBytes);
+	ASSERT_EQ(saved.block.size(), SavedBlockSize);
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 
@@ -947,6 +946,55 @@ TEST_F(NethelRoadPluginTest, SavedBlockDecodesToTheDrivenState)
 		{"MaskRetaken", {1}}, {"MaskGuardSent", {0}}, {"PendingObjective", {0xFFFFFFFFu}}};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
+}
+
+TEST_F(NethelRoadPluginTest, AWrittenBlockLoadsFieldByFieldAndItsRepeatedReservedBytesWin)
+{
+	// Every field a value of its own: words count up from 0x01020300, bytes from 0x11, the mask
+	// one of the world's objects.
+	const uint32_t mask = Num("OBJECT_ORC_MASK");
+	SavedBlockBytes block;
+	block.U32(1);
+	uint32_t word = 0x01020300u;
+	uint8_t byte = 0x11;
+	for (const SavedField& field : SavedFields)
+	{
+		if (std::string(field.name) == "ScriptStateVersion")
+			continue;
+		for (int i = 0; i < field.count; ++i)
+		{
+			if (field.width == 1)
+				block.Byte(byte++);
+			else
+				block.U32(std::string(field.name) == "OrcMaskId" ? mask : word++);
+		}
+	}
+	ASSERT_EQ(block.bytes.size(), SavedBlockSize);
+	host->Trace().Clear();
+	ASSERT_TRUE(host->Load(block.bytes));
+	Lines load = {"@Load"};
+	Add(load, LookUpWaypoints());
+	Add(load, Actors());
+	Add(load, LockedTypes());
+	Add(load, {"SetGameConsoleEvil()", "SetMissionType(13)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(13, 0.1)"});
+	ExpectExact(Take(), load);
+
+	// The two repeated bytes are read back into the last two reserved bytes, so Save writes
+	// them in both places.
+	std::vector<uint8_t> again;
+	ASSERT_TRUE(host->Save(again));
+	std::vector<uint8_t> expected = block.bytes;
+	const size_t reserved = SavedFieldEnds(SavedFields)[25];
+	expected[reserved + 2] = expected[reserved + 4];
+	expected[reserved + 3] = expected[reserved + 5];
+	EXPECT_EQ(again, expected);
+
+	// The mask is the block's; a DefeatBlocked other than 0 holds the defeat off.
+	host->Trace().Clear();
+	host->FireRaw(67, 4, mask);
+	ExpectExact(TakeCalls(), {"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + Str(mask) + ")"});
+	host->FireRaw(24, 0, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(NethelRoadPluginTest, SaveFreshLoadSaveIsByteIdenticalAndTheRoadGoesOn)
