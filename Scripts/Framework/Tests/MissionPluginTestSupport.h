@@ -151,6 +151,29 @@ protected:
 	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
 	std::string Id(const std::string& name) const { return Str(Num(name)); }
 
+	// The trace of a waypoint table resolved name by name with the returning look-up.
+	template <class Names>
+	std::vector<std::string> WaypointLookUps(const Names& names) const
+	{
+		std::vector<std::string> lines;
+		for (const char* name : names)
+			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
+		return lines;
+	}
+
+	// What the plug-in would save now, decoded against the mission's field table; the Save line
+	// is taken off the trace.
+	template <class Table>
+	std::map<std::string, std::vector<uint32_t>> SavedFieldsNow(const Table& table)
+	{
+		std::vector<uint8_t> block;
+		EXPECT_TRUE(host->Save(block));
+		host->Trace().Clear();
+		std::map<std::string, std::vector<uint32_t>> fields;
+		EXPECT_TRUE(DecodeSavedBlock(table, block, fields));
+		return fields;
+	}
+
 	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
 	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
 	void ExpectRestoredAlike(const ScriptSavedGame& saved, const std::vector<std::string>& load,

@@ -250,6 +250,19 @@ void HideRight(BattleScriptInterface* game)
 	game->DialogueFadeRightPortraitUnitToAlpha(500, 0.0f, false, 0);
 }
 
+// The speaker changes sides: the new portrait comes in, the other goes.
+void SpeakerLeft(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
+{
+	ShowLeft(game, actor, unit);
+	HideRight(game);
+}
+
+void SpeakerRight(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
+{
+	ShowRight(game, actor, unit);
+	HideLeft(game);
+}
+
 // A line not waited for; its length in milliseconds times the waits that follow it.
 unsigned int PlayTimedLine(BattleScriptInterface* game, unsigned int actor, unsigned int line, unsigned int ms = 2000)
 {
@@ -272,26 +285,6 @@ struct StepRandom : L_Random
 
 constexpr unsigned int SkirmishCount = 6;
 
-// Watched ids of skirmishes 4 and 6 live in two arrays each; these find the one at a flag index.
-unsigned int& WatchedId(unsigned int skirmish, unsigned int index)
-{
-	switch (skirmish)
-	{
-	case 1:
-		return skirmish1ArvenorIds[index];
-	case 2:
-		return skirmish2ArvenorIds[index];
-	case 3:
-		return skirmish3ArvenorIds[index];
-	case 4:
-		return index < 4 ? skirmish4ArvenorIds[index] : skirmish4ReinforcementIds[index - 4];
-	case 5:
-		return skirmish5ArvenorIds[index];
-	default:
-		return index < 6 ? skirmish6ArvenorIds[index] : skirmish6ReinforcementIds[index - 6];
-	}
-}
-
 // One skirmish: its orcs, the units whose deaths free them (a flag each, or a count of the placed
 // ones still alive), and where StageSkirmish creates them.
 struct SkirmishRow
@@ -300,7 +293,8 @@ struct SkirmishRow
 	unsigned int orcCount;
 	unsigned int* arvenors;
 	unsigned int arvenorCount;
-	unsigned int watchedCount; // the Arvenor units and the reinforcements
+	unsigned int* reinforcements; // watched after the Arvenor units, with flags behind theirs
+	unsigned int reinforcementCount;
 	uint8_t* down; // null for the count-down skirmishes
 	unsigned int testedCount; // flags the freeing test needs, from the first
 	unsigned int* left; // the count-down skirmishes' units still alive
@@ -309,16 +303,19 @@ struct SkirmishRow
 };
 
 const SkirmishRow Skirmishes[SkirmishCount] = {
-	{skirmish1OrcIds, 4, skirmish1ArvenorIds, 4, 4, nullptr, 0, &skirmish1Left, 0, WpSkirm1Start, WpSkirm1Start},
-	{skirmish2OrcIds, 3, skirmish2ArvenorIds, 3, 3, nullptr, 0, &skirmish2Left, 0, WpSkirm2Start, WpSkirm2Start},
-	{skirmish3OrcIds, 5, skirmish3ArvenorIds, 3, 3, skirmish3Down, 3, nullptr, AlliedOrcPlayer, WpSkirm3Orcs,
+	{skirmish1OrcIds, 4, skirmish1ArvenorIds, 4, nullptr, 0, nullptr, 0, &skirmish1Left, 0, WpSkirm1Start,
+		WpSkirm1Start},
+	{skirmish2OrcIds, 3, skirmish2ArvenorIds, 3, nullptr, 0, nullptr, 0, &skirmish2Left, 0, WpSkirm2Start,
+		WpSkirm2Start},
+	{skirmish3OrcIds, 5, skirmish3ArvenorIds, 3, nullptr, 0, skirmish3Down, 3, nullptr, AlliedOrcPlayer, WpSkirm3Orcs,
 		WpSkirm3Arvenors},
-	{skirmish4OrcIds, 3, skirmish4ArvenorIds, 4, 6, skirmish4Down, 4, nullptr, SkirmishEnemyPlayer, WpSkirm4Orcs,
-		WpSkirm4Arvenors},
-	{skirmish5OrcIds, 7, skirmish5ArvenorIds, 8, 8, skirmish5Down, 8, nullptr, SkirmishEnemyPlayer, WpSkirm5Orcs,
-		WpSkirm5Arvenors},
-	{skirmish6OrcIds, 4, skirmish6ArvenorIds, 6, 9, skirmish6Down, 9, nullptr, SkirmishEnemyPlayer, WpSkirm6Orcs,
-		WpSkirm6Arvenors}};
+	// Skirmish 4's reinforcements have flags but its orcs do not wait for them; skirmish 6's do.
+	{skirmish4OrcIds, 3, skirmish4ArvenorIds, 4, skirmish4ReinforcementIds, 2, skirmish4Down, 4, nullptr,
+		SkirmishEnemyPlayer, WpSkirm4Orcs, WpSkirm4Arvenors},
+	{skirmish5OrcIds, 7, skirmish5ArvenorIds, 8, nullptr, 0, skirmish5Down, 8, nullptr, SkirmishEnemyPlayer,
+		WpSkirm5Orcs, WpSkirm5Arvenors},
+	{skirmish6OrcIds, 4, skirmish6ArvenorIds, 6, skirmish6ReinforcementIds, 3, skirmish6Down, 9, nullptr,
+		SkirmishEnemyPlayer, WpSkirm6Orcs, WpSkirm6Arvenors}};
 
 const SkirmishRow& SkirmishNumber(unsigned int skirmish)
 {
@@ -406,9 +403,10 @@ void OnUnitKilled(BattleScriptInterface* game, unsigned int unit)
 	for (unsigned int skirmish = 1; skirmish <= SkirmishCount; ++skirmish)
 	{
 		const SkirmishRow& row = SkirmishNumber(skirmish);
-		for (unsigned int i = 0; i < row.watchedCount; ++i)
+		for (unsigned int i = 0; i < row.arvenorCount + row.reinforcementCount; ++i)
 		{
-			if (WatchedId(skirmish, i) == unit)
+			const unsigned int watched = i < row.arvenorCount ? row.arvenors[i] : row.reinforcements[i - row.arvenorCount];
+			if (watched == unit)
 			{
 				OnSkirmishUnitKilled(game, skirmish, i);
 				return;
@@ -860,8 +858,7 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	WaitPartOfLine(game, length, 20);
 	game->WaitSystemTime(0.5f);
 
-	ShowRight(game, GruntActor, grunt);
-	HideLeft(game);
+	SpeakerRight(game, GruntActor, grunt);
 	CameraTo(game, "CWP_OPEN_CIN_SHOT_4");
 	game->UnitPlayAnimationOnce(grunt, 35, 0);
 	game->UnitFaceUnit(grunt, leader, true);
@@ -877,8 +874,7 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	PlayCinematicLine(game, GruntActor, 1020);
 
 	// The leader speaks; half-way through his line the grunt is cut down.
-	ShowLeft(game, LeaderActor, leader);
-	HideRight(game);
+	SpeakerLeft(game, LeaderActor, leader);
 	Animate(game, leader, 7);
 	length = PlayTimedLine(game, LeaderActor, 1040, 6000);
 	const float half = float(length) * 0.001f * 0.5f;
@@ -899,13 +895,11 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	game->DialoguePlayLine(LeaderActor, 1050, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitGameTime(2.0f);
 
-	ShowRight(game, KingActor, wraithKingId);
-	HideLeft(game);
+	SpeakerRight(game, KingActor, wraithKingId);
 	Animate(game, wraithKingId, 7);
 	PlayCinematicLine(game, KingActor, 1300);
 
-	ShowLeft(game, LeaderActor, leader);
-	HideRight(game);
+	SpeakerLeft(game, LeaderActor, leader);
 	Animate(game, leader, 6);
 	PlayCinematicLine(game, LeaderActor, 1060);
 	Animate(game, leader, 99);
@@ -1008,27 +1002,23 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	PlayCinematicLine(game, LeaderActor, 1310);
 	PlayCinematicLine(game, LeaderActor, 1320);
 
-	ShowRight(game, MurgashActor, murgash);
-	HideLeft(game);
+	SpeakerRight(game, MurgashActor, murgash);
 	Animate(game, murgash, 95);
 	PlayCinematicLine(game, MurgashActor, 1000);
 	Animate(game, murgash, 7);
 	PlayCinematicLine(game, MurgashActor, 1020);
 
-	ShowLeft(game, LeaderActor, grath);
-	HideRight(game);
+	SpeakerLeft(game, LeaderActor, grath);
 	Animate(game, grath, 66);
 	PlayCinematicLine(game, LeaderActor, 1330);
 
-	ShowRight(game, MurgashActor, murgash);
-	HideLeft(game);
+	SpeakerRight(game, MurgashActor, murgash);
 	Animate(game, murgash, 95);
 	PlayCinematicLine(game, MurgashActor, 1030);
 	Animate(game, murgash, 7);
 	PlayCinematicLine(game, MurgashActor, 1040);
 
-	ShowLeft(game, LeaderActor, grath);
-	HideRight(game);
+	SpeakerLeft(game, LeaderActor, grath);
 	PlayCinematicLine(game, LeaderActor, 1340);
 	PlayCinematicLine(game, LeaderActor, 1350);
 	Animate(game, grath, 95);
@@ -1036,8 +1026,7 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	Animate(game, grath, 7);
 	PlayCinematicLine(game, LeaderActor, 1370);
 
-	ShowRight(game, MurgashActor, murgash);
-	HideLeft(game);
+	SpeakerRight(game, MurgashActor, murgash);
 	Animate(game, murgash, 95);
 	game->DialoguePlayLine(MurgashActor, 1050, true, 2000, ScriptIdNone, -1, -1, true);
 	HideRight(game);

@@ -102,24 +102,10 @@ protected:
 	// The tick count the next step will seed its generator with.
 	void SetTickNow(uint32_t tick) { host->SetTickCount(tick - uint32_t(host->SystemTimeMs())); }
 
-	Decoded SavedNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
+	Decoded SavedNow() { return SavedFieldsNow(SavedFields); }
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointLookUps(Waypoints); }
 	static Lines Actors()
 	{
 		Lines lines = {"DialogueEnableSpeech()", "DialogueEnableSubtitles()"};
