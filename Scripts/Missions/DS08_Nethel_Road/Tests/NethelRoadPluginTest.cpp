@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
