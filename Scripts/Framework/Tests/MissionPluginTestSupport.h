@@ -151,6 +151,16 @@ protected:
 	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
 	std::string Id(const std::string& name) const { return Str(Num(name)); }
 
+	// The trace of a waypoint table resolved name by name with the returning look-up.
+	template <class Names>
+	std::vector<std::string> WaypointLookUps(const Names& names) const
+	{
+		std::vector<std::string> lines;
+		for (const char* name : names)
+			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
+		return lines;
+	}
+
 	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
 	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
 	void ExpectRestoredAlike(const ScriptSavedGame& saved, const std::vector<std::string>& load,

@@ -96,22 +96,11 @@ protected:
 		return 0xFFFFFFFFu;
 	}
 
-	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
-	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
 	std::string Boundary(const std::string& name) const
 	{
 		uint32_t id = 0;
 		host->World().LookUp(ScriptNameSpace::CameraBoundary, name, id);
 		return Str(id);
-	}
-	Decoded SavedFieldsNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
 	}
 
 	static size_t CountPrefix(const Lines& lines, const std::string& prefix)
@@ -123,13 +112,7 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointLookUps(Waypoints); }
 	static Lines Actors()
 	{
 		return {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(10)", "DialogueLoadActor(9)",
@@ -469,7 +452,7 @@ TEST_F(BeaconsOfArvenorPluginTest, BeaconPhaseStartsAtTheSecondOfCampRazedAndBot
 				ExpectExact(calls, expected);
 			}
 		}
-		EXPECT_EQ(SavedFieldsNow()["BeaconPhaseStarted"], std::vector<uint32_t>{order.starts ? 1u : 0u});
+		EXPECT_EQ(SavedNow(SavedFields)["BeaconPhaseStarted"], std::vector<uint32_t>{order.starts ? 1u : 0u});
 	}
 }
 
@@ -514,7 +497,7 @@ TEST_F(BeaconsOfArvenorPluginTest, EightWavesAtTheirDelaysThenVictoryIsWatched)
 		float scale = 0.3f;
 
 		LaunchWave(90.0f);
-		EXPECT_EQ(SavedFieldsNow()["WaveScale"], std::vector<uint32_t>{FloatBits(scale += 0.05f)});
+		EXPECT_EQ(SavedNow(SavedFields)["WaveScale"], std::vector<uint32_t>{FloatBits(scale += 0.05f)});
 		host->Trace().Clear();
 		// The second wave waits for the first party to be disbanded.
 		host->Advance(300.0f);
@@ -533,7 +516,7 @@ TEST_F(BeaconsOfArvenorPluginTest, EightWavesAtTheirDelaysThenVictoryIsWatched)
 			const size_t perType = wave == 8 ? (wrap ? 25u : 15u) : (wrap ? 10u : 3u);
 			EXPECT_EQ(CountPrefix(calls, "UnitCreate(7, 2, "), perType);
 			EXPECT_EQ(CountPrefix(calls, "UnitCreate(48, 2, "), perType);
-			EXPECT_EQ(SavedFieldsNow()["WaveScale"], std::vector<uint32_t>{FloatBits(scale += 0.05f)});
+			EXPECT_EQ(SavedNow(SavedFields)["WaveScale"], std::vector<uint32_t>{FloatBits(scale += 0.05f)});
 			if (wave < 8)
 			{
 				EXPECT_FALSE(host->FireArmed(24, 2));
@@ -546,7 +529,7 @@ TEST_F(BeaconsOfArvenorPluginTest, EightWavesAtTheirDelaysThenVictoryIsWatched)
 		for (size_t i = 1; i < 7; ++i)
 			EXPECT_EQ(launchedAt[i], disbandedAt + 55000 * int64_t(i)) << i;
 		EXPECT_EQ(launchedAt[7], disbandedAt + 330000 + 120000);
-		EXPECT_EQ(SavedFieldsNow()["WaveCount"], std::vector<uint32_t>{8});
+		EXPECT_EQ(SavedNow(SavedFields)["WaveCount"], std::vector<uint32_t>{8});
 
 		// No ninth wave; victory from the eighth's registration.
 		host->Advance(600.0f);
@@ -569,7 +552,7 @@ TEST_F(BeaconsOfArvenorPluginTest, AWaveWithoutAPartyIsDroppedAndArmsNothing)
 	host->RespondOnce("CreateAssaultWarParty", {double(0xFFFFFFFFu)});
 	host->Advance(55.0f);
 	ExpectExact(TakeCalls(), {"CreateAssaultWarParty(2, &-1)"});
-	const Decoded fields = SavedFieldsNow();
+	const Decoded fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields.at("WaveCount"), std::vector<uint32_t>{2});
 	EXPECT_EQ(fields.at("WaveScale"), std::vector<uint32_t>{FloatBits(0.3f + 0.05f)});
 	EXPECT_EQ(fields.at("FirstWarPartyId"), std::vector<uint32_t>{first});
@@ -640,7 +623,7 @@ TEST_F(BeaconsOfArvenorPluginTest, LaterWavesVisitTheFallenBeaconsThenTheStart)
 	host->Trace().Clear();
 	const uint32_t party = LaunchWave(55.0f);
 	ExpectInOrder(TakeCalls(), {"DeployWarPartyToPlayerID(2, " + Str(party) + ", 0)", PartyMove(party, "WP_BEACON_PELFEN_GUARD_1", "false"), PartyMove(party, "WP_BEACON_OMBRITH_GUARD_1", "true"), PartyMove(party, "WP_START_GOBLIN_SLAVE_1", "true"), "RegisterCountdownGameTimer(12, 55.0)"});
-	EXPECT_EQ(SavedFieldsNow()["FirstPartyToStart"], std::vector<uint32_t>{0});
+	EXPECT_EQ(SavedNow(SavedFields)["FirstPartyToStart"], std::vector<uint32_t>{0});
 }
 
 TEST_F(BeaconsOfArvenorPluginTest, DefeatByTheCaptainOrByLosingEverything)
@@ -729,7 +712,7 @@ TEST_F(BeaconsOfArvenorPluginTest, SaveFreshLoadSaveIsByteIdenticalAndContinuesO
 	host->Advance(55.0f);
 	const Lines calls = TakeCalls();
 	EXPECT_EQ(CountPrefix(calls, "CreateAssaultWarParty(2, "), 1u);
-	EXPECT_EQ(SavedFieldsNow()["WaveCount"], std::vector<uint32_t>{4});
+	EXPECT_EQ(SavedNow(SavedFields)["WaveCount"], std::vector<uint32_t>{4});
 }
 
 TEST_F(BeaconsOfArvenorPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)

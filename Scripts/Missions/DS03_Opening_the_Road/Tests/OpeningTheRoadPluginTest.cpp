@@ -67,27 +67,10 @@ protected:
 		host->Trace().Clear();
 	}
 
-	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
-	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
 	std::string King() const { return Id("VORRHUN_KING"); }
-	Decoded SavedFieldsNow()
-	{
-		std::vector<uint8_t> block;
-		EXPECT_TRUE(host->Save(block));
-		host->Trace().Clear();
-		Decoded fields;
-		EXPECT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-		return fields;
-	}
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointLookUps(Waypoints); }
 	static Lines Actors()
 	{
 		return {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(21)", "DialogueLoadActor(30)",

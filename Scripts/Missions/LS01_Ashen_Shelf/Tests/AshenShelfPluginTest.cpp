@@ -71,8 +71,6 @@ protected:
 		host->Trace().Clear();
 	}
 
-	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
-
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
 	{

@@ -102,9 +102,6 @@ protected:
 		host->Trace().Clear();
 	}
 
-	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
-	uint32_t Num(const std::string& name) const { return host->World().IdOf(name); }
-
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
 	{

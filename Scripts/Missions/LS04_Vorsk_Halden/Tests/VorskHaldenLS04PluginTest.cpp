@@ -108,7 +108,6 @@ protected:
 		host->Trace().Clear();
 	}
 
-	std::string Id(const std::string& name) const { return Str(host->World().IdOf(name)); }
 	uint32_t IdOf(const std::string& name) const { return host->World().IdOf(name); }
 	// The waypoint id of a slot, through the fixture's slot order.
 	std::string W(unsigned int slot) const
