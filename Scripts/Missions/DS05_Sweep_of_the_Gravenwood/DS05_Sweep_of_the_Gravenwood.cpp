@@ -656,23 +656,23 @@ void SaveOrLoadFields(auto& block)
 	block.Value(obj995Done);
 	block.Value(campCleared);
 
+	// The clans' state, in the block and again after it.
+	auto clanFields = [&block]
+	{
+		block.Array(trollChiefIds);
+		block.Array(trollDenIds);
+		block.Value(clansWon);
+		block.Array(surrenderLines);
+		block.Value(chiefType28Hinted);
+		block.Value(chiefType29Hinted);
+	};
 	block.Array(wraithIds);
-	block.Array(trollChiefIds);
-	block.Array(trollDenIds);
-	block.Value(clansWon);
-	block.Array(surrenderLines);
-	block.Value(chiefType28Hinted);
-	block.Value(chiefType29Hinted);
+	clanFields();
 	uint8_t zeroBytes[2] = {0, 0}; // written as zeros, read and dropped
 	block.Array(zeroBytes);
 	block.Value(trapRangerIds[0]);
 
-	block.Array(trollChiefIds);
-	block.Array(trollDenIds);
-	block.Value(clansWon);
-	block.Array(surrenderLines);
-	block.Value(chiefType28Hinted);
-	block.Value(chiefType29Hinted);
+	clanFields();
 	block.Array(trapRangerIds);
 	block.Value(dwarfParty);
 	block.Array(urselUnitIds);
