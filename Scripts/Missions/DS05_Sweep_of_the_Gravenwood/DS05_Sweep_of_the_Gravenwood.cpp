@@ -149,8 +149,29 @@ void ResolveCameraBoundaries(BattleScriptInterface* game)
 	game->GetCameraBoundaryID(L_String("POST_TROLL"), postTrollBoundary);
 }
 
-// The six buildings' resources are set once, so their ids are not kept.
-void ResolveObjectIds(BattleScriptInterface* game, unsigned int (&resourceBuildings)[6])
+// The six buildings whose resources Setup sets, in the order they are looked up; their ids are
+// not kept.
+enum ResourceBuilding : unsigned int
+{
+	Slaughterhouse,
+	Smelter,
+	HumanMill,
+	HumanFoundry,
+	DwarfMill,
+	DwarfFoundry,
+	ResourceBuildingCount
+};
+const char* const ResourceBuildingNames[ResourceBuildingCount] = {"PLAYER_SLAUGHTERHOUSE", "PLAYER_SMELTER",
+	"HUMAN_MILL", "HUMAN_FOUNDRY", "DWARF_MILL", "DWARF_FOUNDRY"};
+struct HeldResource
+{
+	ResourceBuilding building;
+	float amount;
+};
+const HeldResource HeldResources[ResourceBuildingCount] = {{Smelter, 4250.0f}, {Slaughterhouse, 3500.0f},
+	{HumanFoundry, 4500.0f}, {HumanMill, 5000.0f}, {DwarfFoundry, 4000.0f}, {DwarfMill, 4400.0f}};
+
+void ResolveObjectIds(BattleScriptInterface* game, unsigned int (&resourceBuildings)[ResourceBuildingCount])
 {
 	obj996Done = 0;
 	obj995Done = 0;
@@ -163,10 +184,8 @@ void ResolveObjectIds(BattleScriptInterface* game, unsigned int (&resourceBuildi
 	LookUp(game, "TROLL_1_DEN_1", trollDenIds[0]);
 	LookUp(game, "TROLL_2_DEN_1", trollDenIds[1]);
 	LookUp(game, "TROLL_3_DEN_1", trollDenIds[2]);
-	const char* const buildings[6] = {"PLAYER_SLAUGHTERHOUSE", "PLAYER_SMELTER", "HUMAN_MILL", "HUMAN_FOUNDRY",
-		"DWARF_MILL", "DWARF_FOUNDRY"};
-	for (unsigned int i = 0; i < 6; ++i)
-		LookUp(game, buildings[i], resourceBuildings[i]);
+	for (unsigned int i = 0; i < ResourceBuildingCount; ++i)
+		LookUp(game, ResourceBuildingNames[i], resourceBuildings[i]);
 	for (unsigned int i = 0; i < 3; ++i)
 		game->GetObjectID(NumberedScriptName("URSEL_", i + 1), urselUnitIds[i]);
 	for (unsigned int i = 0; i < 3; ++i)
@@ -688,7 +707,7 @@ void Setup(BattleScriptInterface* game)
 	game->EnableCheckForEndGame(false);
 	game->FadeScreen(0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
 	ResolveWaypointTable(game);
-	unsigned int resourceBuildings[6] = {};
+	unsigned int resourceBuildings[ResourceBuildingCount] = {};
 	ResolveObjectIds(game, resourceBuildings);
 	LoadMissionActors(game);
 	ApplySwitches(game);
@@ -697,10 +716,8 @@ void Setup(BattleScriptInterface* game)
 	game->SetPlayerTechLevel(0, 4);
 	game->ResourceSetFood(0, 350);
 	game->ResourceSetOre(0, 350);
-	// Slaughterhouse, smelter, human mill and foundry, dwarf mill and foundry, as looked up.
-	const float resources[6] = {3500.0f, 4250.0f, 5000.0f, 4500.0f, 4400.0f, 4000.0f};
-	for (unsigned int i : {1u, 0u, 3u, 2u, 5u, 4u})
-		game->BuildingSetContainedResource(resourceBuildings[i], resources[i]);
+	for (const HeldResource& held : HeldResources)
+		game->BuildingSetContainedResource(resourceBuildings[held.building], held.amount);
 	for (unsigned int clan = FirstClanPlayer; clan < FirstClanPlayer + ClanCount; ++clan)
 		game->EnableAIFreeUnitDefense(clan, false);
 	game->EnableAIFighting(CampPlayer, false);
