@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,26 @@ bool DecodeSavedBlock(const Table& table, const std::vector<uint8_t>& block, std
 		at += size_t(field.width);
 	}
 	return at == block.size();
+}
+
+// The state a table entry is read into: its own, unless the entry is one more copy of a state
+// the block holds twice (an entry with `state`, that state's name or null for its own, and
+// `first`, the element of it where the copy begins).
+template <class Field>
+std::string SavedStateOf(const Field& field)
+{
+	if constexpr (requires { field.state; })
+		return field.state ? field.state : field.name;
+	else
+		return field.name;
+}
+template <class Field>
+size_t SavedStateFirst(const Field& field)
+{
+	if constexpr (requires { field.first; })
+		return size_t(field.first);
+	else
+		return 0;
 }
 
 // Where each entry of the table ends in the block.
@@ -266,7 +287,8 @@ protected:
 	// Load of each cut block fails with no call and no restore timer, and leaves exactly the
 	// whole fields before the cut replaced: a save afterwards holds the saved game's values up
 	// to the cut and the untouched block's (a fresh plug-in's) after it. For tables whose
-	// entries carry a name, a count and a width.
+	// entries carry a name, a count and a width; where a block holds a state twice, every copy
+	// of it shows the last whole copy read before the cut (see SavedStateOf).
 	template <class Table>
 	void ExpectCutBlocksReplaceOnlyWholeFields(const Table& table, const ScriptSavedGame& saved,
 		const std::vector<uint8_t>& untouchedBlock, std::initializer_list<SavedBlockCut> cuts)
@@ -291,14 +313,34 @@ protected:
 			host->Trace().Clear();
 			std::map<std::string, std::vector<uint32_t>> fields;
 			ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
+			// The states as Load left them: the untouched plug-in's, then every whole copy read.
 			// The version field is always the one this plug-in writes.
+			std::map<std::string, std::vector<uint32_t>> state;
+			auto readInto = [&state](const auto& field, const std::vector<uint32_t>& values)
+			{
+				std::vector<uint32_t>& target = state[SavedStateOf(field)];
+				const size_t first = SavedStateFirst(field);
+				if (target.size() < first + values.size())
+					target.resize(first + values.size());
+				std::copy(values.begin(), values.end(), target.begin() + long(first));
+			};
+			for (const auto& field : table)
+				readInto(field, untouched[field.name]);
 			size_t index = 0;
+			for (const auto& field : table)
+			{
+				if (index > 0 && index < cut.fields)
+					readInto(field, driven[field.name]);
+				++index;
+			}
+			index = 0;
 			for (const auto& field : table)
 			{
 				if (index > 0)
 				{
-					EXPECT_EQ(fields[field.name], index < cut.fields ? driven[field.name] : untouched[field.name])
-						<< field.name;
+					const std::vector<uint32_t>& target = state[SavedStateOf(field)];
+					const auto first = target.begin() + long(SavedStateFirst(field));
+					EXPECT_EQ(fields[field.name], std::vector<uint32_t>(first, first + field.count)) << field.name;
 				}
 				++index;
 			}
