@@ -990,4 +990,215 @@ TEST_F(BridgeOfCaldrunPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitche
 	ExpectExact(Take(), {"@Abort", "EnableSaveLoad(true)", "UnitEnableGlobalUnitDamage(true)", "BuildingEnableGlobalBuildingDamage(true)"});
 }
 
+TEST_F(BridgeOfCaldrunPluginTest, DeveloperKeysWalkTheFourSectionsAndLeaveOnlyTheNewSectionArmed)
+{
+	StartMission();
+	// Nothing arms the keys before one was pressed.
+	EXPECT_EQ(host->Triggers().Count(63) + host->Triggers().Count(64), 0u);
+	struct Step
+	{
+		int key, section;
+	};
+	// Previous from the starting 0 goes to 4, next from 4 to 1, previous from 1 to 4 again.
+	const Step steps[] = {{64, 4}, {63, 1}, {63, 2}, {63, 3}, {64, 2}, {64, 1}, {64, 4}, {63, 1}};
+	uint32_t next = AfterOpeningId;
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE(testing::Message() << "key " << step.key << " to section " << step.section);
+		uint32_t halvard = 0;
+		const Lines expected = ExpectedSection(step.key, step.section, next, halvard);
+		host->FireRaw(step.key, 0, 0);
+		ExpectExact(Take(), expected);
+		// One registration of each key, the new section's registrations and timers once each,
+		// and nothing of the section before.
+		EXPECT_EQ(host->Triggers().Count(63), 1u);
+		EXPECT_EQ(host->Triggers().Count(64), 1u);
+		EXPECT_EQ(PendingRegistrations(), ArmedAfterClearing(expected));
+
+		const Decoded state = SavedState();
+		EXPECT_EQ(state.at("currentSection"), std::vector<uint32_t>{uint32_t(step.section)});
+		EXPECT_EQ(state.at("halvardUnit"), std::vector<uint32_t>{halvard});
+		const uint32_t free = step.section == 3 ? 1 : 0;
+		EXPECT_EQ(state.at("elfGroup5Freed"), std::vector<uint32_t>{free});
+		EXPECT_EQ(state.at("elfGroup4Freed"), std::vector<uint32_t>{free});
+	}
+}
+
+TEST_F(BridgeOfCaldrunPluginTest, AJumpStartsWithTheBridgeWholeAndSectionThreeHasTheArchersFree)
+{
+	StartMission();
+	OpenCamp();
+	SeeArcher(1);
+	Near("WP_HURLER_CINEMA");
+	Destroy("BRIDGE_SUPPORT1");
+	Destroy("BRIDGE_SUPPORT4");
+	host->Trace().Clear();
+	Decoded state = SavedState();
+	ASSERT_EQ(state.at("supportsDestroyed"), std::vector<uint32_t>{2});
+	ASSERT_EQ(state.at("elfGroup4Freed"), std::vector<uint32_t>{1});
+
+	for (int key : {64, 64})
+	{
+		host->FireRaw(key, 0, 0);
+		host->Trace().Clear();
+		state = SavedState();
+		EXPECT_EQ(state.at("supportsDestroyed"), std::vector<uint32_t>{0});
+		EXPECT_EQ(state.at("supportDown"), (std::vector<uint32_t>{0, 0, 0, 0}));
+	}
+	// Section 3 now: both groups count as free, so an archer seen converts nobody.
+	ASSERT_EQ(state.at("currentSection"), std::vector<uint32_t>{3});
+	EXPECT_EQ(state.at("elfGroup5Freed"), std::vector<uint32_t>{1});
+	EXPECT_EQ(state.at("elfGroup4Freed"), std::vector<uint32_t>{1});
+	const uint32_t archer = state.at("elfUnit")[5];
+	host->RespondOnce("PlayerIsUnitInLOS", {1});
+	ASSERT_TRUE(host->FireArmed(25, archer));
+	ExpectExact(TakeCalls(), {"PlayerIsUnitInLOS(0, " + Str(archer) + ") -> true"});
+	// A support lost in the new section is the first one again: the generators are stopped.
+	Near("WP_HURLER_CINEMA");
+	host->Trace().Clear();
+	ASSERT_TRUE(host->FireArmed(47, Num("BRIDGE_SUPPORT2")));
+	ExpectExact(TakeCalls(), StopGenerators());
+}
+
+TEST_F(BridgeOfCaldrunPluginTest, ALoadedSectionOutOfRangeJumpsIntoTheFour)
+{
+	StartMission();
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	const size_t at = SavedFieldEnds(SavedFields)[SectionField - 1];
+	for (uint32_t section : {0u, 5u, 0xFFFFFFFFu})
+	{
+		for (const int key : {63, 64})
+		{
+			SCOPED_TRACE(testing::Message() << "section " << section << ", key " << key);
+			ASSERT_TRUE(host->RestoreGame(saved, PatchBlock(saved.block, at, BlockWord(section))));
+			// Load arms neither key.
+			EXPECT_EQ(host->Triggers().Count(63) + host->Triggers().Count(64), 0u);
+			host->FireRaw(key, 0, 0);
+			host->Trace().Clear();
+			EXPECT_EQ(SavedState().at("currentSection"), std::vector<uint32_t>{key == 63 ? 1u : 4u});
+		}
+	}
+}
+
+// Into play: the camp open, player 5's archers free, the hurler scene over with its objective
+// still pending, supports 1 and 3 down, the leader back above 60 % after its first retreat.
+void DriveIntoPlay(ScriptHost& host)
+{
+	host.FireRaw(47, host.World().IdOf("BARRICADE1"), 0);
+	host.RespondOnce("PlayerIsUnitInLOS", {1});
+	host.FireRaw(25, GrathKaiId + 9 + 5, 0);
+	host.FireRaw(28, 0, host.World().IdOf("WP_HURLER_CINEMA"));
+	host.FireRaw(47, host.World().IdOf("BRIDGE_SUPPORT1"), 0);
+	host.FireRaw(47, host.World().IdOf("BRIDGE_SUPPORT3"), 0);
+	host.FireRaw(9, GrathKaiId, 0);
+	host.FireRaw(8, GrathKaiId, 0);
+}
+
+TEST_F(BridgeOfCaldrunPluginTest, SavedBlockDecodesToTheDrivenState)
+{
+	StartMission();
+	DriveIntoPlay(*host);
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	ASSERT_EQ(saved.block.size(), 216u);
+
+	Decoded fields;
+	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
+	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
+	const uint32_t none = 0xFFFFFFFFu;
+	const uint32_t firstHurler = AfterOpeningId + 33;
+	auto ids = [](uint32_t first, uint32_t count)
+	{
+		std::vector<uint32_t> values;
+		for (uint32_t i = 0; i < count; ++i)
+			values.push_back(first + i);
+		return values;
+	};
+	std::vector<uint32_t> barricades;
+	for (int i = 0; i <= 8; ++i)
+		barricades.push_back(Num("BARRICADE" + std::to_string(i)));
+	const uint32_t g = FirstGeneratorId;
+	const Decoded expected = {{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"currentSection", {0}},
+		{"supportsDestroyed", {2}},
+		{"elfGroup5Freed", {1}},
+		{"elfGroup4Freed", {0}},
+		{"supportDown", {1, 0, 1, 0}},
+		{"grathKaiRetreated", {1}},
+		{"grathKaiDown", {0}},
+		{"halvardUnit", {HalvardId}},
+		{"davethUnit", {DavethId}},
+		{"hurlerUnit", ids(firstHurler, 6)},
+		{"spare", {0, 0}},
+		{"grathKaiUnit", {GrathKaiId}},
+		{"bridgeObject", {Num("BRIDGE")}},
+		{"supportObject", {Num("BRIDGE_SUPPORT1"), Num("BRIDGE_SUPPORT2"), Num("BRIDGE_SUPPORT3"), Num("BRIDGE_SUPPORT4")}},
+		{"barricadeObject", barricades},
+		{"generatorSlot", {g + 2, g + 3, none, g + 4, g + 5, g + 6, none, g + 7, g + 8, g, g + 1}},
+		{"PendingObjective", {986}},
+		{"elfUnit", ids(ElfId(0), 8)}};
+	for (const auto& [name, values] : expected)
+		EXPECT_EQ(fields[name], values) << name;
+}
+
+TEST_F(BridgeOfCaldrunPluginTest, SaveFreshLoadSaveIsByteIdenticalAfterAJumpAndTwoSupports)
+{
+	StartMission();
+	host->FireRaw(63, 0, 0);
+	host->FireRaw(63, 0, 0);
+	Near("WP_HURLER_CINEMA");
+	Destroy("BRIDGE_SUPPORT2");
+	Destroy("BRIDGE_SUPPORT4");
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	ASSERT_EQ(SavedState().at("currentSection"), std::vector<uint32_t>{2});
+
+	Lines load = {"@Load"};
+	Add(load, LookUpWaypoints());
+	Add(load, Actors());
+	Add(load, LockedTypes());
+	Add(load, {"SetGameConsoleGood()", "SetMissionType(0)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(10, 0.1)"});
+	Lines restore = {"@Event(0, 10, 0)"};
+	Add(restore, Music3());
+	ExpectRestoredAlike(saved, load, restore);
+
+	// The count goes on from two: a third support is no first one, the fourth no finale yet.
+	ASSERT_TRUE(host->FireArmed(47, Num("BRIDGE_SUPPORT1")));
+	ExpectExact(TakeCalls(), {});
+	ASSERT_TRUE(host->FireArmed(47, Num("BRIDGE_SUPPORT3")));
+	ExpectInOrder(TakeCalls(), {"CinematicFadeOutBeforeCinematic(1.0)", "CinematicEndGame(true)"});
+}
+
+TEST_F(BridgeOfCaldrunPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
+{
+	StartMission();
+	DriveIntoPlay(*host);
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	ExpectOtherVersionsRefused(saved);
+
+	// What a freshly loaded plug-in holds before Setup.
+	std::vector<uint8_t> fresh;
+	StartHost();
+	ASSERT_TRUE(host->Save(fresh));
+	ExpectCutBlocksReplaceOnlyWholeFields(SavedFields, saved, fresh,
+		{{0, 0}, {1, 0}, {1, 9}, {2, 3}, {3, 0}, {4, 0}, {6, 2}, {7, 0}, {9, 0}, {11, 13}, {12, 4}, {15, 7}, {16, 30},
+			{17, 21}, {18, 0}, {19, 2}, {19, 31}});
+}
+
+TEST_F(BridgeOfCaldrunPluginTest, HostileEventsInPlayRunClean)
+{
+	StartMission();
+	DriveIntoPlay(*host);
+	std::vector<uint32_t> numbers = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 14, 63, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu,
+		0xFFFFFFFFu, HalvardId, GrathKaiId, ElfId(0), ElfId(7)};
+	for (const char* name : {"BRIDGE_SUPPORT1", "BRIDGE_SUPPORT4", "BARRICADE1", "BARRICADE8", "BRIDGE",
+			 "WP_HURLER_CINEMA", "WP_WARNING", "WP_BOMBARD_05"})
+		numbers.push_back(Num(name));
+	host->Respond("PlayerIsUnitInLOS", {1});
+	FireEveryEvent(numbers);
+}
+
 } // namespace
