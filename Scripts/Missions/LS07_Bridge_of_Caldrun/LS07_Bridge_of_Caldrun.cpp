@@ -32,7 +32,7 @@ constexpr unsigned int EnemyPlayer = 2;
 constexpr unsigned int ArcherPlayerA = 4; // elfUnit 0-3
 constexpr unsigned int ArcherPlayerB = 5; // elfUnit 4-7
 
-// Game timers (event 0) and system timers (event 1), numbered apart.
+// Game timers (event 0) and system timers (event 1) share one numbering.
 enum TimerId : unsigned int
 {
 	TimerOpening = StartTimer,
@@ -912,7 +912,7 @@ void OnHealthBelow(BattleScriptInterface* game, unsigned int unit)
 		Move(game, grathKaiUnit, WpSpawn0 + 3, true, false, false, true);
 }
 
-void OnGameTimer(BattleScriptInterface* game, unsigned int timer)
+void OnTimer(BattleScriptInterface* game, unsigned int timer)
 {
 	switch (timer)
 	{
@@ -928,6 +928,21 @@ void OnGameTimer(BattleScriptInterface* game, unsigned int timer)
 		break;
 	case TimerAttackPartyB:
 		SendAttackParty(game, {22, 22, 21, 21, 28, 29}, TimerAttackPartyB, 399.0f);
+		break;
+	case TimerArchersBFirstLine:
+		game->RegisterCountdownSystemTimer(TimerArchersBSecondLine, AfterLine(PlayLine(game, ArcherActor, 1040, 2000)));
+		break;
+	case TimerArchersBSecondLine:
+		PlayLine(game, ArcherActor, 1050, 2000);
+		break;
+	case TimerArchersAFirstLine:
+		game->RegisterCountdownSystemTimer(TimerArchersASecondLine, AfterLine(PlayLine(game, ArcherActor, 1010, 2000)));
+		break;
+	case TimerArchersASecondLine:
+		PlayLine(game, ArcherActor, 1020, 2000);
+		break;
+	case TimerArchersObjective:
+		game->MarkObjectiveAsComplete(Text(ObjectiveArchers));
 		break;
 	case TimerResume:
 		ResumeAfterCinematic(game, pendingObjective, cinematicSoundLevels, PlayingMusic);
@@ -948,31 +963,6 @@ void OnGameTimer(BattleScriptInterface* game, unsigned int timer)
 		game->AddNewUnitHint(Enum_UnitType(TypeArcher));
 		break;
 	default: // TimerIdle and unknown numbers
-		break;
-	}
-}
-
-// The freed archers' second lines and the objective after them run on real time.
-void OnSystemTimer(BattleScriptInterface* game, unsigned int timer)
-{
-	switch (timer)
-	{
-	case TimerArchersBFirstLine:
-		game->RegisterCountdownSystemTimer(TimerArchersBSecondLine, AfterLine(PlayLine(game, ArcherActor, 1040, 2000)));
-		break;
-	case TimerArchersBSecondLine:
-		PlayLine(game, ArcherActor, 1050, 2000);
-		break;
-	case TimerArchersAFirstLine:
-		game->RegisterCountdownSystemTimer(TimerArchersASecondLine, AfterLine(PlayLine(game, ArcherActor, 1010, 2000)));
-		break;
-	case TimerArchersASecondLine:
-		PlayLine(game, ArcherActor, 1020, 2000);
-		break;
-	case TimerArchersObjective:
-		game->MarkObjectiveAsComplete(Text(ObjectiveArchers));
-		break;
-	default:
 		break;
 	}
 }
@@ -1237,10 +1227,8 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 	switch (event)
 	{
 	case BSE_COUNTDOWN_GAME_TIMER:
-		OnGameTimer(game, p1);
-		break;
 	case BSE_COUNTDOWN_SYSTEM_TIMER:
-		OnSystemTimer(game, p1);
+		OnTimer(game, p1);
 		break;
 	case BSE_UNIT_KILLED:
 		OnUnitKilled(game, p1);

@@ -791,11 +791,10 @@ TEST_F(BridgeOfCaldrunPluginTest, EachRowOfTheEventTable)
 	}
 }
 
-TEST_F(BridgeOfCaldrunPluginTest, EachTimerStepOnItsClock)
+TEST_F(BridgeOfCaldrunPluginTest, GameAndSystemTimersShareOneNumbering)
 {
 	struct Case
 	{
-		int code;
 		uint32_t timer;
 		Lines calls;
 	};
@@ -814,19 +813,23 @@ TEST_F(BridgeOfCaldrunPluginTest, EachTimerStepOnItsClock)
 		Add(lines, {"DeployWarPartyToPlayerID(2, " + p + ", 0)", rearm});
 		return lines;
 	};
-	const Case cases[] = {{0, 1, {}}, {0, 2, party({22, 22, 22, 21, 21, 21, 28}, "RegisterCountdownGameTimer(2, 250.0)")},
-		{0, 3, party({22, 22, 21, 21, 28, 29}, "RegisterCountdownGameTimer(3, 399.0)")}, {0, 6, resume},
-		{0, 7, {Timed(11, 1076, 2000)}}, {0, 10, Music3()}, {0, 11, {"AddNewBattleGearHint(3)"}},
-		{0, 12, {"AddNewUnitHint(7)"}}, {0, 13, {"AddNewUnitHint(48)"}}, {0, 4, {}}, {0, 14, {}},
-		{1, 4, {Timed(39, 1040, 2000), "RegisterCountdownSystemTimer(9, 2.4)"}}, {1, 9, {Timed(39, 1050, 2000)}},
-		{1, 5, {Timed(39, 1010, 2000), "RegisterCountdownSystemTimer(8, 2.4)"}}, {1, 8, {Timed(39, 1020, 2000)}},
-		{1, 14, {"MarkObjectiveAsComplete(988)"}}, {1, 2, {}}, {1, 6, {}}};
-	for (const Case& c : cases)
+	// The opening's step (timer 0) is shown by its own test.
+	const Case cases[] = {{1, {}}, {2, party({22, 22, 22, 21, 21, 21, 28}, "RegisterCountdownGameTimer(2, 250.0)")},
+		{3, party({22, 22, 21, 21, 28, 29}, "RegisterCountdownGameTimer(3, 399.0)")},
+		{4, {Timed(39, 1040, 2000), "RegisterCountdownSystemTimer(9, 2.4)"}},
+		{5, {Timed(39, 1010, 2000), "RegisterCountdownSystemTimer(8, 2.4)"}}, {6, resume},
+		{7, {Timed(11, 1076, 2000)}}, {8, {Timed(39, 1020, 2000)}}, {9, {Timed(39, 1050, 2000)}}, {10, Music3()},
+		{11, {"AddNewBattleGearHint(3)"}}, {12, {"AddNewUnitHint(7)"}}, {13, {"AddNewUnitHint(48)"}},
+		{14, {"MarkObjectiveAsComplete(988)"}}, {15, {}}};
+	for (int code : {0, 1})
 	{
-		SCOPED_TRACE(testing::Message() << "code " << c.code << " timer " << c.timer);
-		StartMission();
-		host->FireRaw(c.code, c.timer, 0);
-		ExpectExact(TakeCalls(), c.calls);
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(testing::Message() << "code " << code << " timer " << c.timer);
+			StartMission();
+			host->FireRaw(code, c.timer, 0);
+			ExpectExact(TakeCalls(), c.calls);
+		}
 	}
 
 	// No party to be had: no units, and the attack still comes again.
