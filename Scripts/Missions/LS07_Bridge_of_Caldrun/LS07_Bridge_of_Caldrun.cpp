@@ -330,6 +330,8 @@ void Bombard(BattleScriptInterface* game, unsigned int unit, unsigned int target
 
 // Triggers and steps of the running mission.
 
+// The opening's triggers, armed again by every developer section. The goblins' approach to the
+// injured ranger is watched but answered by nothing; the battle-gear hints walk the whole order.
 void ArmMissionEvents(BattleScriptInterface* game)
 {
 	game->RegisterPlayerNearWaypoint(GoblinPlayer, Waypoint(WpInjuredRangerArrive), 10);
@@ -1063,7 +1065,8 @@ void EndSection(BattleScriptInterface* game)
 	game->ResourceSetOre(0, 500);
 }
 
-// Sections 1 and 2: the whole approach, with the army at one pair of army waypoints.
+// Sections 1 and 2: the whole approach, with the army at one pair of army waypoints. The events
+// are cleared after the camp and the archers are made, so their watches do not survive.
 void BuildApproachSection(BattleScriptInterface* game, BSEvent key, unsigned int swordsmenSlot)
 {
 	BeginSection(game, true);
@@ -1111,7 +1114,8 @@ void BuildMissionSection3(BattleScriptInterface* game, BSEvent key)
 	EndSection(game);
 }
 
-// Section 4: the last stand before the bridge, the enemy's army facing player 0's.
+// Section 4: the last stand before the bridge, the enemy's army facing player 0's. Player 2's
+// buildings of an earlier section stay.
 void BuildMissionSection4(BattleScriptInterface* game, BSEvent key)
 {
 	BeginSection(game, false);
