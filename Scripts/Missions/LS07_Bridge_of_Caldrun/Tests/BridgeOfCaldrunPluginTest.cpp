@@ -28,8 +28,13 @@ constexpr uint32_t FirstGoblinId = 1013;
 constexpr uint32_t FirstBlockId = 1028;
 constexpr uint32_t FirstGeneratorId = 1033;
 constexpr uint32_t AfterOpeningId = 1042;
-// Barricade 1 from there: the patrol unit, then the leader.
+// Barricade 1 from there: the patrol unit, the leader, seven orcs, a second patrol unit, then
+// the eight trapped archers.
 constexpr uint32_t GrathKaiId = AfterOpeningId + 1;
+constexpr uint32_t ElfId(uint32_t i)
+{
+	return GrathKaiId + 9 + i;
+}
 
 // A numbered family of script names: the prefix and each number's decimal text.
 void Family(Lines& names, const std::string& prefix, int from, int to)
@@ -106,13 +111,12 @@ protected:
 	// Event 28 of player 0 at a waypoint, or event 47 for an object, by name.
 	void Near(const char* waypoint, uint32_t player = 0) { host->FireRaw(28, player, Num(waypoint)); }
 	void Destroy(const char* object) { host->FireRaw(47, Num(object), 0); }
-	// Barricade 1 broken: the leader is GrathKaiId and the archers are ElfId(0) to ElfId(7).
+	// Barricade 1 broken: the leader and the archers are made.
 	void OpenCamp()
 	{
 		Destroy("BARRICADE1");
 		host->Trace().Clear();
 	}
-	static uint32_t ElfId(uint32_t i) { return GrathKaiId + 9 + i; }
 	// Seen by player 0: the archers' sight check answers true.
 	void SeeArcher(uint32_t i)
 	{
@@ -130,7 +134,6 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	std::string W(const std::string& name) const { return Id(name); }
 	Lines LookUpWaypoints() const
 	{
 		Lines lines;
@@ -188,16 +191,16 @@ protected:
 	static Lines Music3() { return {"MusicStopMusic()", "MusicClearPlaylist()", "MusicAddToPlaylist(3)", "MusicStartMusic()"}; }
 	std::string Move(uint32_t unit, const char* waypoint, const char* flags) const
 	{
-		return "UnitMoveWaypoint(" + Str(unit) + ", " + W(waypoint) + ", " + flags + ")";
+		return "UnitMoveWaypoint(" + Str(unit) + ", " + Id(waypoint) + ", " + flags + ")";
 	}
 	std::string Create(uint32_t type, uint32_t player, uint32_t id, const std::string& waypoint, bool last) const
 	{
 		return "UnitCreate(" + std::to_string(type) + ", " + std::to_string(player) + ", &" + Str(id) + ", " +
-			W(waypoint) + ", " + (last ? "true" : "false") + ")";
+			Id(waypoint) + ", " + (last ? "true" : "false") + ")";
 	}
 	std::string Bombard(uint32_t unit, const char* waypoint, const char* radius = "10.0") const
 	{
-		return "UnitBombardWaypoint(" + Str(unit) + ", " + W(waypoint) + ", " + radius + ", true, false)";
+		return "UnitBombardWaypoint(" + Str(unit) + ", " + Id(waypoint) + ", " + radius + ", true, false)";
 	}
 	static Lines DefeatLines()
 	{
@@ -232,13 +235,13 @@ protected:
 
 	Lines ExpectedArmMissionEvents() const
 	{
-		Lines lines = {"RegisterPlayerNearWaypoint(1, " + W("WP_INJURED_RANGER_ARRIVE") + ", 10)",
+		Lines lines = {"RegisterPlayerNearWaypoint(1, " + Id("WP_INJURED_RANGER_ARRIVE") + ", 10)",
 			"RegisterCountdownGameTimer(1, 10.0)", "RegisterAllBuildingsDead(0)",
-			"RegisterPlayerNearWaypoint(0, " + W("WP_WARNING") + ", 7)", "SetMaxUnits(0, 50)", "EnableAITraining(1, false)",
+			"RegisterPlayerNearWaypoint(0, " + Id("WP_WARNING") + ", 7)", "SetMaxUnits(0, 50)", "EnableAITraining(1, false)",
 			"EnableAIFighting(1, false)"};
 		for (int i = 0; i <= 8; ++i)
 			lines.push_back("RegisterObjectDestroyed(" + Id("BARRICADE" + std::to_string(i)) + ")");
-		Add(lines, {"RegisterCountdownGameTimer(2, 250.0)", "RegisterCountdownGameTimer(3, 399.0)", "RegisterPlayerNearWaypoint(0, " + W("WP_BOMBARD_05") + ", 30)", "RegisterPlayerNearWaypoint(0, " + W("WP_HURLER_CINEMA") + ", 3)", "RegisterPlayerNearWaypoint(0, " + W("WP_ORC_BLOCK2_01") + ", 7)", "RegisterPlayerNearWaypoint(0, " + W("WP_ORC_BLOCK1_00") + ", 7)"});
+		Add(lines, {"RegisterCountdownGameTimer(2, 250.0)", "RegisterCountdownGameTimer(3, 399.0)", "RegisterPlayerNearWaypoint(0, " + Id("WP_BOMBARD_05") + ", 30)", "RegisterPlayerNearWaypoint(0, " + Id("WP_HURLER_CINEMA") + ", 3)", "RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_BLOCK2_01") + ", 7)", "RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_BLOCK1_00") + ", 7)"});
 		for (uint32_t type : BattleGearMaster)
 		{
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(type) + ") -> false");
@@ -263,7 +266,7 @@ protected:
 		Add(lines, PortraitIn("Right", 11, h));
 		Add(lines, PortraitOut("Left"));
 		Add(lines, Line(11, 1000));
-		Add(lines, {Move(r, "WP_INJURED_RANGER_ARRIVE_00", "false, false, false, true"), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + rs + ", " + W("WP_HALVARD") + ", true)", Move(h, "WP_HALVARD_ARRIVE", "false, false, false, true"), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + hs + ", " + W("WP_ARVENOR_02") + ", true)"});
+		Add(lines, {Move(r, "WP_INJURED_RANGER_ARRIVE_00", "false, false, false, true"), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + rs + ", " + Id("WP_HALVARD") + ", true)", Move(h, "WP_HALVARD_ARRIVE", "false, false, false, true"), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + hs + ", " + Id("WP_ARVENOR_02") + ", true)"});
 		for (uint32_t line : {1010, 1020, 1030, 1040})
 			Add(lines, Line(11, line));
 		Add(lines, {Move(h, "WP_HALVARD_ARRIVE_00", "true, false, true, true"), "WaitGameTime(1.5)", "UnitFaceUnit(" + hs + ", " + ds + ", true)", "UnitFaceUnit(" + ds + ", " + hs + ", true)", Whole(11, 1050), "UnitPlayAnimationOnce(" + hs + ", 99, -1)", "WaitSystemTime(0.5)"});
@@ -285,7 +288,7 @@ protected:
 		const std::string hs = Str(HalvardId), ds = Str(DavethId);
 		Lines lines = {"@Event(0, 0, 0)"};
 		Add(lines, ExpectedArmMissionEvents());
-		Add(lines, {"CinematicFadeOutBeforeCinematic(1.0)", Create(13, 0, HalvardId, "WP_HALVARD", false), "UnitFaceWaypoint(" + hs + ", " + W("WP_HALVARD_ARRIVE_01") + ", true)", Create(54, 0, DavethId, "WP_DAVETH", false), "UnitFaceWaypoint(" + ds + ", " + W("WP_HALVARD") + ", true)", "GameCameraMoveToUnit(" + hs + ")", "RegisterUnitKilled(" + hs + ")", Create(47, 0, RangerId, "WP_INJURED_RANGER", false)});
+		Add(lines, {"CinematicFadeOutBeforeCinematic(1.0)", Create(13, 0, HalvardId, "WP_HALVARD", false), "UnitFaceWaypoint(" + hs + ", " + Id("WP_HALVARD_ARRIVE_01") + ", true)", Create(54, 0, DavethId, "WP_DAVETH", false), "UnitFaceWaypoint(" + ds + ", " + Id("WP_HALVARD") + ", true)", "GameCameraMoveToUnit(" + hs + ")", "RegisterUnitKilled(" + hs + ")", Create(47, 0, RangerId, "WP_INJURED_RANGER", false)});
 		std::vector<uint32_t> rallied;
 		uint32_t next = FirstRalliedId;
 		const struct
@@ -350,7 +353,7 @@ protected:
 			{"WP_SPAWN_00", "49", "60.0", "2, 3", nullptr, ""}, {"WP_SPAWN_00", "22", "60.0", "2, 3", nullptr, ""}};
 		auto create = [&](int i)
 		{
-			return "UnitGeneratorCreate(" + W(generators[i].spawn) + ", 2, " + generators[i].type + ", 0, " +
+			return "UnitGeneratorCreate(" + Id(generators[i].spawn) + ", 2, " + generators[i].type + ", 0, " +
 				generators[i].period + ", " + generators[i].ab + ") -> " + Str(FirstGeneratorId + uint32_t(i));
 		};
 		auto mode = [&](int i)
@@ -358,7 +361,7 @@ protected:
 			const std::string id = Str(FirstGeneratorId + uint32_t(i));
 			if (!generators[i].defend)
 				return "UnitGeneratorSetModeAttackPlayer(" + id + ", 0, true, false)";
-			return "UnitGeneratorSetModeDefendWaypoint(" + id + ", " + W(generators[i].defend) + ", 10.0, " +
+			return "UnitGeneratorSetModeDefendWaypoint(" + id + ", " + Id(generators[i].defend) + ", 10.0, " +
 				generators[i].flag + ", false)";
 		};
 		auto start = [&](int i)
@@ -381,11 +384,11 @@ protected:
 		auto patrol = [&](const char* at)
 		{
 			const uint32_t unit = next++;
-			Add(lines, {Create(28, 2, unit, at, false), Move(unit, "WP_PATROL_01", "false, false, false, false"), "UnitPatrolToWaypoint(" + Str(unit) + ", " + W("WP_PATROL_00") + ", false, true, false)", "UnitPatrolToWaypoint(" + Str(unit) + ", " + W("WP_PATROL_02") + ", false, true, false)"});
+			Add(lines, {Create(28, 2, unit, at, false), Move(unit, "WP_PATROL_01", "false, false, false, false"), "UnitPatrolToWaypoint(" + Str(unit) + ", " + Id("WP_PATROL_00") + ", false, true, false)", "UnitPatrolToWaypoint(" + Str(unit) + ", " + Id("WP_PATROL_02") + ", false, true, false)"});
 		};
 		patrol("WP_SPAWN_01");
 		const std::string g = Str(next++);
-		Add(lines, {"UnitCreateWithScale(57, 2, &" + g + ", " + W("WP_GRATH_KAI") + ", 1.25, false)", "UnitSetHealth(" + g + ", 1000)", "RegisterUnitKilled(" + g + ")", "RegisterUnitHealthBelowPercentage(" + g + ", 50.0)"});
+		Add(lines, {"UnitCreateWithScale(57, 2, &" + g + ", " + Id("WP_GRATH_KAI") + ", 1.25, false)", "UnitSetHealth(" + g + ", 1000)", "RegisterUnitKilled(" + g + ")", "RegisterUnitHealthBelowPercentage(" + g + ", 50.0)"});
 		for (int i = 0; i < 4; ++i)
 			lines.push_back(Create(22, 2, next++, "WP_ORC_SLASHER_0" + std::to_string(i), false));
 		for (int i = 0; i < 3; ++i)
@@ -402,9 +405,9 @@ protected:
 			const std::string wp = "WP_ELF_0" + std::to_string(i);
 			const std::string player = i < 4 ? "4" : "5";
 			if (i < 2)
-				lines.push_back("UnitCreateOnBuilding(75, 4, &" + Str(next++) + ", " + W(wp) + ")");
+				lines.push_back("UnitCreateOnBuilding(75, 4, &" + Str(next++) + ", " + Id(wp) + ")");
 			else
-				lines.push_back("UnitCreate(75, " + player + ", &" + Str(next++) + ", " + W(wp) + ", false)");
+				lines.push_back("UnitCreate(75, " + player + ", &" + Str(next++) + ", " + Id(wp) + ", false)");
 		}
 		for (uint32_t i = 0; i < 8; ++i)
 			lines.push_back("RegisterUnitInLOS(" + Str(first + i) + ", 0)");
@@ -416,10 +419,10 @@ protected:
 		for (const char* at : {"WP_ORCB_BOMB1", "WP_ORCB_BOMB2"})
 		{
 			const uint32_t unit = next++;
-			Add(lines, {"UnitCreateOnBuilding(21, 2, &" + Str(unit) + ", " + W(at) + ")", Bombard(unit, "WP_BOMBARD_03")});
+			Add(lines, {"UnitCreateOnBuilding(21, 2, &" + Str(unit) + ", " + Id(at) + ")", Bombard(unit, "WP_BOMBARD_03")});
 		}
 		for (int i = 0; i <= 5; ++i)
-			lines.push_back("UnitCreateOnBuilding(21, 2, &" + Str(next++) + ", " + W("WP_OBOW_" + std::to_string(i)) + ")");
+			lines.push_back("UnitCreateOnBuilding(21, 2, &" + Str(next++) + ", " + Id("WP_OBOW_" + std::to_string(i)) + ")");
 		for (int i = 0; i < 3; ++i)
 		{
 			const uint32_t unit = next++;
@@ -437,7 +440,7 @@ protected:
 	// A building of the developer sections at its site.
 	Lines Build(uint32_t type, uint32_t player, const char* site, uint32_t& next, const char* rotation = "0.0") const
 	{
-		return {"GetWaypoint(" + W(site) + ", &0.0, &0.0, &0.0)",
+		return {"GetWaypoint(" + Id(site) + ", &0.0, &0.0, &0.0)",
 			"BuildingCreateBuilding(" + std::to_string(type) + ", " + std::to_string(player) + ", 0.0, 0.0, " +
 				rotation + ", true, true) -> " + Str(next++)};
 	}
@@ -606,7 +609,7 @@ protected:
 		lines.push_back("CameraMoveToCamWaypoint(\"CWP_HURLER_00\", 1.5, true, true)");
 		for (uint32_t i = 0; i < 7; ++i)
 			lines.push_back(Move(extra + i, "WP_CIN_RALLY", "true, false, false, true"));
-		lines.push_back("BuildingSetCorruptionEpicenter(" + W("WP_CIN_WORKER_01") + ", true)");
+		lines.push_back("BuildingSetCorruptionEpicenter(" + Id("WP_CIN_WORKER_01") + ", true)");
 		walkAndBombard(3);
 		Add(lines, PortraitIn("Left", 11, halvard));
 		for (uint32_t line : {1080, 1085, 1090})
@@ -634,7 +637,7 @@ protected:
 			"MusicSetPlaylistNext()", "MusicStartMusic()", "CameraMoveToCamWaypoint(\"CWP_BRIDGE\", 0.0, true, true)",
 			"CameraEnable()", "SetRoadblockPassability(10, true)", "WaitGameTime(0.5)", "CinematicBegin(1.0, true)"};
 		Add(lines, PortraitIn("Left", 11, halvard));
-		Add(lines, {Timed(11, 1120, 2000), "UnitMoveAllUnitsInRadiusWaypoint(0, " + W("WP_EVIL_DROP") + ", 50.0, " + W("WP_BOMBARD_00") + ", true, true)", "UnitMoveAllUnitsInRadiusWaypoint(0, " + W("WP_WARNING") + ", 40.0, " + W("WP_BOMBARD_00") + ", true, true)", "WaitSystemTime(2.0)"});
+		Add(lines, {Timed(11, 1120, 2000), "UnitMoveAllUnitsInRadiusWaypoint(0, " + Id("WP_EVIL_DROP") + ", 50.0, " + Id("WP_BOMBARD_00") + ", true, true)", "UnitMoveAllUnitsInRadiusWaypoint(0, " + Id("WP_WARNING") + ", 40.0, " + Id("WP_BOMBARD_00") + ", true, true)", "WaitSystemTime(2.0)"});
 		Add(lines, PortraitOut("Left"));
 		Add(lines, StopGenerators());
 		Add(lines, {"FadeScreen(0.0, 0.0, 0.0, 1.0, 1.0)", "WaitGameTime(1.0)", "DeleteAllUnitsForPlayer(2)", "DeleteAllUnitsForPlayer(0)", "UnitGroupClear()"});
@@ -651,7 +654,7 @@ protected:
 			lines.push_back(Create(crosser.type, 2, next, crosser.at, true));
 			lines.push_back("UnitGroupAddUnit(" + Str(next++) + ")");
 		}
-		Add(lines, {"UnitGroupMoveWaypoint(" + W("WP_EVIL_DROP") + ", true, false, false, true)", "CameraFollowPath(\"BRIDGE_CIN\")", "FadeScreen(0.0, 0.0, 0.0, 0.0, 1.25)", "WaitGameTime(1.0)", "SetPlayerNeutralOn(0, 2)", "SetPlayerNeutralOn(2, 0)", "WaitGameTime(8.0)", "CameraJitterFull(3.0, 0.25)", "ObjectKillObject(" + Id("BRIDGE") + ")", "WaitGameTime(4.0)", "ObjectEnableWalkableMesh(" + Id("BRIDGE") + ", false)", "WaitGameTime(1.0)", "KillAllUnitsForPlayer(2)", "WaitGameTime(3.0)", Create(13, 0, next, "WP_HALVARD", true)});
+		Add(lines, {"UnitGroupMoveWaypoint(" + Id("WP_EVIL_DROP") + ", true, false, false, true)", "CameraFollowPath(\"BRIDGE_CIN\")", "FadeScreen(0.0, 0.0, 0.0, 0.0, 1.25)", "WaitGameTime(1.0)", "SetPlayerNeutralOn(0, 2)", "SetPlayerNeutralOn(2, 0)", "WaitGameTime(8.0)", "CameraJitterFull(3.0, 0.25)", "ObjectKillObject(" + Id("BRIDGE") + ")", "WaitGameTime(4.0)", "ObjectEnableWalkableMesh(" + Id("BRIDGE") + ", false)", "WaitGameTime(1.0)", "KillAllUnitsForPlayer(2)", "WaitGameTime(3.0)", Create(13, 0, next, "WP_HALVARD", true)});
 		Add(lines, PortraitIn("Left", 11, next));
 		Add(lines, Line(11, 1130));
 		lines.push_back("DialoguePlayLine(11, 1140, true, 0, -1, -1, -1, true) -> 2000");
@@ -1090,7 +1093,7 @@ void DriveIntoPlay(ScriptHost& host)
 {
 	host.FireRaw(47, host.World().IdOf("BARRICADE1"), 0);
 	host.RespondOnce("PlayerIsUnitInLOS", {1});
-	host.FireRaw(25, GrathKaiId + 9 + 5, 0);
+	host.FireRaw(25, ElfId(5), 0);
 	host.FireRaw(28, 0, host.World().IdOf("WP_HURLER_CINEMA"));
 	host.FireRaw(47, host.World().IdOf("BRIDGE_SUPPORT1"), 0);
 	host.FireRaw(47, host.World().IdOf("BRIDGE_SUPPORT3"), 0);
