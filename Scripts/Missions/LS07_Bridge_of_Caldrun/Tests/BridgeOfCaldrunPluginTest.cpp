@@ -707,6 +707,7 @@ TEST_F(BridgeOfCaldrunPluginTest, EachRowOfTheEventTable)
 	{
 		const char* name;
 		bool camp; // barricade 1 broken first
+		bool recovered; // and its leader back above 60 % after a first retreat
 		int code;
 		std::string p1, p2; // names resolved through the fixture, or numbers
 		Lines calls;
@@ -736,52 +737,59 @@ TEST_F(BridgeOfCaldrunPluginTest, EachRowOfTheEventTable)
 		return lines;
 	};
 	const Case cases[] = {
-		{"5 Halvard, the bridge standing", false, 5, h, "0", halvardDefeat},
-		{"5 the leader, the bridge standing", true, 5, g, "0", {}},
-		{"5 another unit", true, 5, Str(DavethId), "0", {}},
-		{"8 the leader recovered", true, 8, g, "0", {"RegisterUnitHealthBelowPercentage(" + g + ", 50.0)"}},
-		{"8 another unit", true, 8, h, "0", {}},
-		{"9 the leader hurt, first time", true, 9, g, "0",
+		{"5 Halvard, the bridge standing", false, false, 5, h, "0", halvardDefeat},
+		{"5 the leader, the bridge standing", true, false, 5, g, "0", {}},
+		{"5 another unit", true, false, 5, Str(DavethId), "0", {}},
+		{"8 the leader recovered", true, false, 8, g, "0", {"RegisterUnitHealthBelowPercentage(" + g + ", 50.0)"}},
+		{"8 another unit", true, false, 8, h, "0", {}},
+		{"9 the leader hurt, first time", true, false, 9, g, "0",
 			{Move(GrathKaiId, "WP_BOMBARD_00", "true, false, false, true"), "RegisterUnitHealthAbovePercentage(" + g + ", 60.0)"}},
-		{"9 another unit", true, 9, h, "0", {}},
-		{"22 player 0", false, 22, "0", "0", buildingsDefeat},
-		{"22 player 2", false, 22, "2", "0", {}},
-		{"25 not in sight: watched again", true, 25, elf0, "0", {sight(elf0, "0", false), "RegisterUnitInLOS(" + elf0 + ", 0)"}},
-		{"25 player 5's archer seen", true, 25, elf4, "0",
+		{"9 the leader hurt again", true, true, 9, g, "0", {Move(GrathKaiId, "WP_SPAWN_03", "true, false, false, true")}},
+		{"9 another unit", true, false, 9, h, "0", {}},
+		{"22 player 0", false, false, 22, "0", "0", buildingsDefeat},
+		{"22 player 2", false, false, 22, "2", "0", {}},
+		{"25 not in sight: watched again", true, false, 25, elf0, "0", {sight(elf0, "0", false), "RegisterUnitInLOS(" + elf0 + ", 0)"}},
+		{"25 player 5's archer seen", true, false, 25, elf4, "0",
 			{sight(elf4, "0", true), "ConvertPlayer(5, 0)", Timed(39, 1030, 7000), "RegisterCountdownSystemTimer(4, 2.4)",
 				"AddNewMainObjective(988, false)", "SetObjectiveDescriptionID(988, 989)"},
 			"PlayerIsUnitInLOS"},
-		{"25 player 4's archer seen", true, 25, elf0, "0",
+		{"25 player 4's archer seen", true, false, 25, elf0, "0",
 			{sight(elf0, "0", true), "ConvertPlayer(4, 0)", Timed(39, 1000, 2000), "RegisterCountdownSystemTimer(5, 2.4)",
 				"AddNewMainObjective(988, false)", "SetObjectiveDescriptionID(988, 989)"},
 			"PlayerIsUnitInLOS"},
-		{"25 an archer seen by another player", true, 25, elf0, "1", {sight(elf0, "1", true)}, "PlayerIsUnitInLOS"},
-		{"28 player 0 at the warning", false, 28, "0", "WP_WARNING", {"SetRoadblockPassability(10, false)"}},
-		{"28 another player at the warning", false, 28, "1", "WP_WARNING", {}},
-		{"28 any player at the hurler point", false, 28, "3", "WP_HURLER_CINEMA", hurlers},
-		{"28 player 0 at block 2", false, 28, "0", "WP_ORC_BLOCK2_01",
+		{"25 an archer seen by another player", true, false, 25, elf0, "1", {sight(elf0, "1", true)}, "PlayerIsUnitInLOS"},
+		{"28 player 0 at the warning", false, false, 28, "0", "WP_WARNING", {"SetRoadblockPassability(10, false)"}},
+		{"28 another player at the warning", false, false, 28, "1", "WP_WARNING", {}},
+		{"28 any player at the hurler point", false, false, 28, "3", "WP_HURLER_CINEMA", hurlers},
+		{"28 player 0 at block 2", false, false, 28, "0", "WP_ORC_BLOCK2_01",
 			{"ObjectFlash(" + Id("BARRICADE0") + ", 0.5, 0xFFFFFFFF, 5, 0.5)"}},
-		{"28 player 0 at block 1", false, 28, "0", "WP_ORC_BLOCK1_00",
+		{"28 player 0 at block 1", false, false, 28, "0", "WP_ORC_BLOCK1_00",
 			{"ObjectFlash(" + Id("BARRICADE1") + ", 0.5, 0xFFFFFFFF, 5, 0.5)"}},
-		{"28 player 0 at the bombard point", false, 28, "0", "WP_BOMBARD_05",
+		{"28 player 0 at the bombard point", false, false, 28, "0", "WP_BOMBARD_05",
 			{Timed(11, 1075, 2000), "RegisterCountdownGameTimer(7, 2.4)", "CinematicFadeInAfterCinematic(1.0)"}},
-		{"28 player 1 at the injured ranger: no rule", false, 28, "1", "WP_INJURED_RANGER_ARRIVE", {}},
-		{"47 the first support", false, 47, "BRIDGE_SUPPORT2", "0", StopGenerators()},
-		{"47 barricade 0", false, 47, "BARRICADE0", "0", {"SetRoadblockPassability(9, true)"}},
-		{"47 barricade 1", false, 47, "BARRICADE1", "0", camp},
-		{"47 barricade 6", false, 47, "BARRICADE6", "0", {"SetRoadblockPassability(6, true)"}},
-		{"47 the bridge itself", false, 47, "BRIDGE", "0", {}},
-		{"63 next key", false, 63, "0", "0", jump(63)},
-		{"64 previous key", false, 64, "0", "0", jump(64)},
-		{"76 player 0", false, 76, "0", "13", {"AddNewBattleGearHint(13)"}},
-		{"76 player 1", false, 76, "1", "13", {}},
-		{"29 is ignored", false, 29, "0", "0", {}}};
+		{"28 player 1 at the injured ranger: no rule", false, false, 28, "1", "WP_INJURED_RANGER_ARRIVE", {}},
+		{"47 the first support", false, false, 47, "BRIDGE_SUPPORT2", "0", StopGenerators()},
+		{"47 barricade 0", false, false, 47, "BARRICADE0", "0", {"SetRoadblockPassability(9, true)"}},
+		{"47 barricade 1", false, false, 47, "BARRICADE1", "0", camp},
+		{"47 barricade 6", false, false, 47, "BARRICADE6", "0", {"SetRoadblockPassability(6, true)"}},
+		{"47 the bridge itself", false, false, 47, "BRIDGE", "0", {}},
+		{"63 next key", false, false, 63, "0", "0", jump(63)},
+		{"64 previous key", false, false, 64, "0", "0", jump(64)},
+		{"76 player 0", false, false, 76, "0", "13", {"AddNewBattleGearHint(13)"}},
+		{"76 player 1", false, false, 76, "1", "13", {}},
+		{"29 is ignored", false, false, 29, "0", "0", {}}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		StartMission();
 		if (c.camp)
 			OpenCamp();
+		if (c.recovered)
+		{
+			host->FireRaw(9, GrathKaiId, 0);
+			host->FireRaw(8, GrathKaiId, 0);
+			host->Trace().Clear();
+		}
 		if (c.respondTrueTo)
 			host->Respond(c.respondTrueTo, {1});
 		auto number = [this](const std::string& value)
