@@ -148,11 +148,10 @@ void MissionDefeat(BattleScriptInterface* game, unsigned int narrator, unsigned 
 
 unsigned int NextMissionSection(unsigned int section, BSEvent key)
 {
-	if (section < 1 || section > MissionSectionCount)
-		return 1;
+	const bool inRange = section >= 1 && section <= MissionSectionCount;
 	if (key == BSE_NEXT_KEY_EVENT)
-		return section == MissionSectionCount ? 1 : section + 1;
+		return inRange && section < MissionSectionCount ? section + 1 : 1;
 	if (key == BSE_PREV_KEY_EVENT)
-		return section == 1 ? MissionSectionCount : section - 1;
+		return inRange && section > 1 ? section - 1 : MissionSectionCount;
 	return section;
 }

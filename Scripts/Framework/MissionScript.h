@@ -89,7 +89,8 @@ void ResumeAfterCinematic(BattleScriptInterface* game, unsigned int& pendingObje
 void MissionDefeat(BattleScriptInterface* game, unsigned int narrator, unsigned int firstLine,
 	unsigned int secondLine = ScriptIdNone);
 
-// Developer keys step through the sections 1 to MissionSectionCount, wrapping at both ends;
-// a section number out of range starts again from the first.
+// Developer keys step through the sections 1 to MissionSectionCount, wrapping at both ends.
+// From a number out of range (the starting 0, or one a saved block brought) the next key goes to
+// the first section and the previous key to the last, so every key lands inside.
 constexpr unsigned int MissionSectionCount = 4;
 unsigned int NextMissionSection(unsigned int section, BSEvent key);

@@ -218,6 +218,21 @@ TEST_F(MissionFrameworkPluginTest, DeveloperKeysWrapAroundTheFourSections)
 		host.FireRaw(c.key, 0, 0);
 		ExpectLines(host.Trace().Calls(), {"SetCampaignScore(" + std::to_string(c.section) + ")"});
 	}
+
+	// A section number out of range, as a saved block may bring it: next goes to the first
+	// section, previous to the last.
+	const size_t sectionAt = BlockFive(3).bytes.size() - 4;
+	for (uint32_t outside : {0u, 5u, 7u, 0xFFFFFFFFu})
+	{
+		for (const Case& c : {Case{63, 1}, Case{64, 4}})
+		{
+			SCOPED_TRACE(testing::Message() << "section " << outside << ", key " << c.key);
+			ASSERT_TRUE(host.Load(PatchBlock(BlockFive(3).bytes, sectionAt, BlockWord(outside))));
+			host.Trace().Clear();
+			host.FireRaw(c.key, 0, 0);
+			ExpectLines(host.Trace().Calls(), {"SetCampaignScore(" + std::to_string(c.section) + ")"});
+		}
+	}
 }
 
 TEST_F(MissionFrameworkPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)

@@ -177,7 +177,7 @@ protected:
 	std::vector<std::string> WaypointLookUps(const Names& names) const
 	{
 		std::vector<std::string> lines;
-		for (const char* name : names)
+		for (const auto& name : names)
 			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
 		return lines;
 	}
