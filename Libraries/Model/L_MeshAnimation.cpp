@@ -2,7 +2,7 @@
 
 #include "L_File.h"
 #include "L_MeshData.h"
-#include "L_MeshFileRead.h"
+#include "L_ModelFileRead.h"
 
 static_assert(sizeof(L_Vector) == 16, "vectors are read in their file form");
 
