@@ -41,22 +41,12 @@ bool ReadListRecord(L_File& file, L_ResourceList& list)
 	return list.Read(file) && file.ReadU32(version) && version == ListRecordVersion;
 }
 
-// Kept values up to capacity of a u32 count of i32 or u32 words; the rest read and dropped.
+// A u32 count of words, the first N kept.
 template <typename T, size_t N>
 bool ReadKeptWords(L_File& file, T (&kept)[N])
 {
 	uint32_t count = 0;
-	if (!file.ReadU32(count) || !FitsInFile(file, count, 4))
-		return false;
-	for (uint32_t i = 0; i < count; ++i)
-	{
-		T value{};
-		if (!ReadValue(file, value))
-			return false;
-		if (i < N)
-			kept[i] = value;
-	}
-	return true;
+	return file.ReadU32(count) && ReadKeptValues(file, count, kept, uint32_t(N));
 }
 
 bool IndexWithin(int64_t index, size_t count)
@@ -232,16 +222,8 @@ bool L_ModelDefinition::ReadEvents(L_File& file, const Counts& c)
 
 bool L_ModelDefinition::ReadTrailer(L_File& file, uint32_t partCount)
 {
-	if (!FitsInFile(file, partCount, 1))
+	if (!ReadKeptValues(file, partCount, partVisibility, VisibilityFlagCount))
 		return false;
-	for (uint32_t part = 0; part < partCount; ++part)
-	{
-		uint8_t visible = 0;
-		if (!file.Read(&visible, 1, 1))
-			return false;
-		if (part < VisibilityFlagCount)
-			partVisibility[part] = visible;
-	}
 	if (!ReadValue(file, defaultMaterialList) || !ReadKeptWords(file, defaultTextures) || !ReadValue(file, trailerValue))
 		return false;
 	return m_version < 1.6f || ReadKeptWords(file, slotValues);

@@ -33,22 +33,6 @@ bool ReadExactFloatVersion(L_File& file, float expected)
 	float version = 0.0f;
 	return ReadValue(file, version) && version == expected;
 }
-
-// n bytes of which the first capacity are kept and the rest read and dropped.
-bool ReadKeptBytes(L_File& file, uint32_t count, uint8_t* kept, uint32_t capacity)
-{
-	if (!FitsInFile(file, count, 1))
-		return false;
-	for (uint32_t i = 0; i < count; ++i)
-	{
-		uint8_t byte = 0;
-		if (!file.Read(&byte, 1, 1))
-			return false;
-		if (i < capacity)
-			kept[i] = byte;
-	}
-	return true;
-}
 }
 
 bool ReadResourceReference(L_File& file, bool byIndex, L_ResourceReference& reference)
@@ -95,7 +79,7 @@ bool L_TextureEntry::Read(L_File& file)
 	if (!textures.Read(file) || !ReadVersion(file, 100, 101, version))
 		return false;
 	uint32_t count = 0;
-	return version == 100 || (file.ReadU32(count) && ReadKeptBytes(file, count, flags, FlagCount));
+	return version == 100 || (file.ReadU32(count) && ReadKeptValues(file, count, flags, FlagCount));
 }
 
 bool L_ModelReference::Read(L_File& file)

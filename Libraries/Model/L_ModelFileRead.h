@@ -40,6 +40,23 @@ inline bool ReadFlag(L_File& file, bool& value)
 	return true;
 }
 
+// count values of which the first capacity are kept and the rest read and dropped.
+template <typename T>
+bool ReadKeptValues(L_File& file, uint32_t count, T* kept, uint32_t capacity)
+{
+	if (!FitsInFile(file, count, sizeof(T)))
+		return false;
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		T value{};
+		if (!ReadValue(file, value))
+			return false;
+		if (i < capacity)
+			kept[i] = value;
+	}
+	return true;
+}
+
 // A serial string kept in a fixed string, cut to its capacity.
 template <uint32_t N>
 bool ReadFixedName(L_File& file, L_FixedString<N>& name)

@@ -1,6 +1,7 @@
 // The mesh and model definition writers against the readers: the sample meshes in every layout
 // and the sample definition in every version written, read and written again to the same bytes;
 // what each version keeps and drops; the older record forms.
+#include "DamagedFiles.h"
 #include "L_File.h"
 #include "L_MeshData.h"
 #include "L_ModelDefinition.h"
@@ -213,4 +214,25 @@ TEST(ModelFileRoundTripTest, OlderRecordFormsLoad)
 	ModelDefinitionDescription plane = ModelSamples::SampleDefinition(1.7f);
 	plane.rigidBodies[1].kind = L_RigidBodyShape::KindPlane;
 	EXPECT_FALSE(LoadDefinition(definition, WriteModelDefinition(plane, 1.7f)));
+}
+
+TEST(ModelFileRoundTripTest, DamagedSampleFilesFailCleanly)
+{
+	// Every record kind of both formats, cut short at every byte and with every word made huge.
+	const Bytes meshes[] = {WriteMesh(ModelSamples::ClosedCube(), 1.0f), WriteMesh(ModelSamples::WavingFlag(), 1.5f), WriteMesh(ModelSamples::WavingFlag(), 2.0f)};
+	for (const Bytes& whole : meshes)
+	{
+		L_MeshData mesh;
+		ExpectEveryTruncationFails(whole, [&](const Bytes& bytes)
+			{ return LoadMesh(mesh, bytes); });
+		LoadWithEveryWordMadeHuge(whole, 12, [&](const Bytes& bytes)
+			{ return LoadMesh(mesh, bytes); });
+	}
+	// The 1.0 layout is the hand-written fixture's (ModelDefinitionTest).
+	const Bytes whole = WriteModelDefinition(ModelSamples::SampleDefinition(1.7f), 1.7f);
+	L_ModelDefinition definition;
+	ExpectEveryTruncationFails(whole, [&](const Bytes& bytes)
+		{ return LoadDefinition(definition, bytes); });
+	LoadWithEveryWordMadeHuge(whole, 12, [&](const Bytes& bytes)
+		{ return LoadDefinition(definition, bytes); });
 }
