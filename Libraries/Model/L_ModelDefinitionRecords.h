@@ -81,7 +81,6 @@ struct L_ModelReference
 	};
 
 	bool Read(L_File& file);
-	bool InVariant(uint32_t variant) const { return variantMask.Test(variant); }
 
 	bool byIndex = false;
 	L_ResourceReference resource;

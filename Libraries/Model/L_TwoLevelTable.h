@@ -29,7 +29,6 @@ public:
 
 	uint32_t GetRowCount() const { return m_rowStart.empty() ? 0 : uint32_t(m_rowStart.size() - 1); }
 	uint32_t GetRowLength(uint32_t row) const { return row < GetRowCount() ? uint32_t(m_rowStart[row + 1] - m_rowStart[row]) : 0; }
-	uint32_t GetElementCount() const { return uint32_t(m_elements.size()); }
 
 	// Element index of the row; null outside the table.
 	const T* Get(uint32_t row, uint32_t index) const { return index < GetRowLength(row) ? &m_elements[m_rowStart[row] + index] : nullptr; }
