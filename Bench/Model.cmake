@@ -6,3 +6,6 @@ tovara_benchmark(ClothBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClothBench.cpp DEP
 # Mesh adjacency of grid meshes of 1,000, 5,000 and 20,000 triangles: the edge index against
 # the search of earlier triangles in the same run.
 tovara_benchmark(MeshAdjacencyBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeshAdjacencyBench.cpp DEPS Model)
+# A whole mesh load with adjacency (grids of 1,000, 5,000 and 20,000 triangles) raced against
+# the same load linked by the search of earlier triangles.
+tovara_benchmark(MeshLoadBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeshLoadBench.cpp DEPS Model ModelWriters)

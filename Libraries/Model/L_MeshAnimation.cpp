@@ -2,7 +2,7 @@
 
 #include "L_File.h"
 #include "L_MeshData.h"
-#include "L_MeshFileRead.h"
+#include "L_ModelFileRead.h"
 
 static_assert(sizeof(L_Vector) == 16, "vectors are read in their file form");
 
@@ -49,10 +49,16 @@ bool L_MeshAnimation::Read(L_File& file, const L_MeshAnimationLayout& layout)
 		return false;
 	if ((m_flags & OwnTexCoords) && !readSets(m_texCoords))
 		return false;
-	// Every key record takes at least one byte when anything is keyed; none otherwise.
-	const bool keysAnything = (m_flags & (KeyedPositions | KeyedNormals | KeyedDiffuse | KeyedSpecular | KeyedTexCoords)) != 0;
-	uint64_t remaining = 0;
-	if (keysAnything && (!file.GetRemaining(remaining) || keyCount - 1 > remaining))
+	// The bytes of one key record; keyed attributes of no animated values take none, so a
+	// record may be empty.
+	uint64_t keyBytes = 0;
+	keyBytes += (m_flags & KeyedPositions) ? uint64_t(counts[0]) * 16 : 0;
+	keyBytes += (m_flags & KeyedNormals) ? uint64_t(counts[1]) * 16 : 0;
+	keyBytes += (m_flags & KeyedDiffuse) ? uint64_t(counts[2]) * 4 : 0;
+	keyBytes += (m_flags & KeyedSpecular) ? uint64_t(counts[3]) * 4 : 0;
+	for (uint32_t s = 0; (m_flags & KeyedTexCoords) && s < setCount; ++s)
+		keyBytes += uint64_t(counts[4 + s]) * layout.dimensions[s] * 4;
+	if (!FitsInFile(file, keyCount - 1, keyBytes))
 		return false;
 	m_keys.resize(keyCount - 1);
 	for (L_MeshAnimationKey& key : m_keys)

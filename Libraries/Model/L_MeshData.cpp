@@ -2,7 +2,7 @@
 
 #include "L_DataHeader.h"
 #include "L_File.h"
-#include "L_MeshFileRead.h"
+#include "L_ModelFileRead.h"
 
 void L_MeshData::Free()
 {

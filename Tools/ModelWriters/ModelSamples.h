@@ -1,7 +1,11 @@
-// The sample skeletons, weights and animation groups of the tests, the benchmarks and the
-// sample content: a two-bone limb and a chain of bones, each with looping animations.
+// The sample skeletons, weights, animation groups, meshes and model definitions of the tests,
+// the benchmarks and the sample content: a two-bone limb and a chain of bones, each with
+// looping animations; a cube, the limb's skin, a waving flag and a walkable deck; a definition
+// with every record kind.
 #pragma once
 
+#include "DefinitionWriters.h"
+#include "MeshWriters.h"
 #include "ModelWriters.h"
 
 namespace ModelSamples
@@ -22,6 +26,30 @@ ModelWriters::WeightsDescription LimbWeights();
 // A group of two variants with keys of every kind in every table (record version 2), or the
 // same counts and masks without keys (version 1).
 ModelWriters::AnimationGroupDescription SampleAnimationGroup();
+
+// A closed unit cube about the origin: 12 triangles over 8 positions and 24 vertices (each face
+// its own normal and four texture values), casting shadows, with adjacency.
+ModelWriters::MeshDescription ClosedCube();
+
+// The limb's skin (skinned): four positions, one per range of LimbWeights, two units tall, as
+// a two-sided diamond.
+ModelWriters::MeshDescription SkinnedLimb();
+
+// A 3 x 2 flag (animated): "Wave" keys its positions at three keys, interpolated; "Fade" keys
+// its one diffuse colour from its own key 0.
+ModelWriters::MeshDescription WavingFlag();
+
+// A walkable deck of two quads at height 1 whose last triangle carries the segment face value.
+constexpr uint32_t DeckSegmentFace = 1;
+ModelWriters::MeshDescription WalkableDeck();
+
+// A flat grid of columns x rows quads (two triangles each) with one normal, a texture set and
+// adjacency: the benchmark's meshes.
+ModelWriters::MeshDescription QuadGrid(uint32_t columns, uint32_t rows);
+
+// A definition with every record kind, valid at the version: below 1.3 its cloth names no bone
+// list, below 1.4 no rigid-body set.
+ModelWriters::ModelDefinitionDescription SampleDefinition(float version);
 
 // A rotation of radians about a unit axis, computed with the run-time library.
 L_Quaternion AxisRotation(float ax, float ay, float az, float radians);

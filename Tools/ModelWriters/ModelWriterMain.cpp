@@ -2,6 +2,8 @@
 // ModelWriter weights <out.wgt> [version]      the limb's weights
 // ModelWriter group <out> [record version]     the sample animation group
 // ModelWriter banner <out> [version]           a 9 x 9 banner cloth, versions 100 to 103 (103)
+// ModelWriter cube|skin|flag|deck <out> [version]  a sample mesh, any layout (2.0)
+// ModelWriter definition <out> [version]       the sample definition, versions 1.0 to 1.7 (1.7)
 // ModelWriter seeds <folder>                   the model fuzz target's seeds (first byte: reader)
 #include "ClothWriters.h"
 #include "L_Path.h"
@@ -73,13 +75,32 @@ bool WriteClothSeeds(const std::string& folder)
 	return true;
 }
 
+// Sample meshes in the three layouts (selector 5) and the sample definition in every version (6).
+bool WriteMeshAndDefinitionSeeds(const std::string& folder)
+{
+	using namespace ModelWriters;
+	for (float version : {1.0f, 1.5f, 2.0f})
+	{
+		const std::string suffix = std::to_string(int(version * 10.0f + 0.5f));
+		if (!Save(folder + "/cube" + suffix, WithSelector(5, WriteMesh(ModelSamples::ClosedCube(), version))) || !Save(folder + "/flag" + suffix, WithSelector(5, WriteMesh(ModelSamples::WavingFlag(), version))))
+			return false;
+	}
+	for (int tenths = 10; tenths <= 17; ++tenths)
+	{
+		const float version = float(tenths) / 10.0f;
+		if (!Save(folder + "/definition" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::SampleDefinition(version), version))))
+			return false;
+	}
+	return true;
+}
+
 bool WriteSeeds(const std::string& folder)
 {
 	using namespace ModelWriters;
 	const SkeletonDescription limb = ModelSamples::TwoBoneLimb();
 	const SkeletonDescription chain = ModelSamples::BoneChain(4);
 	const AnimationGroupDescription group = ModelSamples::SampleAnimationGroup();
-	return Save(folder + "/skeleton10", WithSelector(0, WriteSkeleton(limb, 1.0f))) && Save(folder + "/skeleton15", WithSelector(0, WriteSkeleton(limb, 1.5f))) && Save(folder + "/skeleton20", WithSelector(0, WriteSkeleton(chain, 2.0f))) && Save(folder + "/weights", WithSelector(1, WriteWeights(ModelSamples::LimbWeights(), 1.0f))) && Save(folder + "/group1", WithSelector(2, WriteAnimationGroup(group, 1))) && Save(folder + "/group2", WithSelector(2, WriteAnimationGroup(group, 2))) && WriteClothSeeds(folder);
+	return Save(folder + "/skeleton10", WithSelector(0, WriteSkeleton(limb, 1.0f))) && Save(folder + "/skeleton15", WithSelector(0, WriteSkeleton(limb, 1.5f))) && Save(folder + "/skeleton20", WithSelector(0, WriteSkeleton(chain, 2.0f))) && Save(folder + "/weights", WithSelector(1, WriteWeights(ModelSamples::LimbWeights(), 1.0f))) && Save(folder + "/group1", WithSelector(2, WriteAnimationGroup(group, 1))) && Save(folder + "/group2", WithSelector(2, WriteAnimationGroup(group, 2))) && WriteClothSeeds(folder) && WriteMeshAndDefinitionSeeds(folder);
 }
 }
 
@@ -88,7 +109,7 @@ int main(int argc, char** argv)
 	EngineStartup();
 	if (argc < 3 || argc > 4)
 	{
-		std::fprintf(stderr, "usage: ModelWriter limb|chain|weights|group|banner|seeds <out> [version]\n");
+		std::fprintf(stderr, "usage: ModelWriter limb|chain|weights|group|banner|cube|skin|flag|deck|definition|seeds <out> [version]\n");
 		return ExitBadArguments;
 	}
 	const std::string kind = argv[1];
@@ -115,11 +136,28 @@ int main(int argc, char** argv)
 		written = Save(out, ModelWriters::WriteAnimationGroup(ModelSamples::SampleAnimationGroup(), recordVersion));
 	else if (kind == "banner")
 		written = Save(out, ModelWriters::WriteCloth(ModelWriters::BannerCloth(9, 9, clothVersion), clothVersion));
+	else if (kind == "cube" || kind == "skin" || kind == "flag" || kind == "deck")
+	{
+		const ModelWriters::MeshDescription mesh = kind == "cube" ? ModelSamples::ClosedCube() : kind == "skin" ? ModelSamples::SkinnedLimb()
+			: kind == "flag"                                                                                    ? ModelSamples::WavingFlag()
+																												: ModelSamples::WalkableDeck();
+		written = Save(out, ModelWriters::WriteMesh(mesh, version));
+	}
+	else if (kind == "definition")
+	{
+		const float definitionVersion = hasVersion ? version : 1.7f;
+		if (definitionVersion < 1.0f || definitionVersion > 1.7f)
+		{
+			std::fprintf(stderr, "ModelWriter: definitions are of versions 1.0 to 1.7\n");
+			return ExitBadArguments;
+		}
+		written = Save(out, ModelWriters::WriteModelDefinition(ModelSamples::SampleDefinition(definitionVersion), definitionVersion));
+	}
 	else if (kind == "seeds")
 		written = WriteSeeds(out);
 	else
 	{
-		std::fprintf(stderr, "ModelWriter: limb, chain, weights, group, banner or seeds\n");
+		std::fprintf(stderr, "ModelWriter: limb, chain, weights, group, banner, cube, skin, flag, deck, definition or seeds\n");
 		return ExitBadArguments;
 	}
 	return written ? 0 : ExitFailed;

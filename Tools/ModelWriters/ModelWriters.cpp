@@ -1,5 +1,6 @@
 #include "ModelWriters.h"
 
+#include "ByteWriter.h"
 #include "L_Animation.h"
 
 #include <cstring>
@@ -8,90 +9,11 @@ namespace ModelWriters
 {
 namespace
 {
-// Little-endian fields appended to a byte vector.
-class Writer
-{
-public:
-	void U8(uint8_t value) { bytes.push_back(value); }
-	void U32(uint32_t value)
-	{
-		for (int i = 0; i < 4; ++i)
-			bytes.push_back(uint8_t(value >> (8 * i)));
-	}
-	void I32(int32_t value) { U32(uint32_t(value)); }
-	void F32(float value)
-	{
-		uint32_t bits;
-		std::memcpy(&bits, &value, 4);
-		U32(bits);
-	}
-	void Vector(const L_Vector& v)
-	{
-		F32(v.x);
-		F32(v.y);
-		F32(v.z);
-		F32(v.w);
-	}
-	void Quaternion(const L_Quaternion& q)
-	{
-		F32(q.w);
-		F32(q.x);
-		F32(q.y);
-		F32(q.z);
-	}
-	// The string form: a wide flag, the unit count with the terminator, the UTF-16 units.
-	void Text(const std::string& text)
-	{
-		U8(0);
-		if (text.empty())
-		{
-			U32(0);
-			return;
-		}
-		U32(uint32_t(text.size() + 1));
-		for (char c : text)
-		{
-			U8(uint8_t(c));
-			U8(0);
-		}
-		U8(0);
-		U8(0);
-	}
-	void Header(const char* tag, float version)
-	{
-		for (const char* magic = "QMRD"; *magic != 0; ++magic)
-			U8(uint8_t(*magic));
-		for (int i = 0; i < 4; ++i)
-			U8(uint8_t(tag[i]));
-		F32(version);
-	}
-	// The bit array form: set count, bit count, then the words.
-	void Bits(const std::vector<bool>& bits)
-	{
-		uint32_t set = 0;
-		std::vector<uint32_t> words((bits.size() + 31) / 32, 0);
-		for (size_t i = 0; i < bits.size(); ++i)
-		{
-			if (bits[i])
-			{
-				++set;
-				words[i / 32] |= 1u << (i % 32);
-			}
-		}
-		U32(set);
-		U32(uint32_t(bits.size()));
-		for (uint32_t word : words)
-			U32(word);
-	}
-
-	Bytes bytes;
-};
-
 // --- Key records, in the order their readers take them ---
 
 // L_KeyColours and L_EffectKeyColours: the same fields, five or two colours.
 template <typename Colours>
-void WriteColours(Writer& out, const Colours& colours)
+void WriteColours(ByteWriter& out, const Colours& colours)
 {
 	out.U32(1);
 	for (const auto& pair : colours.colourFlags)
@@ -105,7 +27,7 @@ void WriteColours(Writer& out, const Colours& colours)
 	out.F32(colours.value);
 }
 
-void WriteKey(Writer& out, const L_PartKey& key)
+void WriteKey(ByteWriter& out, const L_PartKey& key)
 {
 	out.U32(1);
 	out.U8(key.setFlag);
@@ -115,7 +37,7 @@ void WriteKey(Writer& out, const L_PartKey& key)
 	WriteColours(out, key.colours);
 }
 
-void WriteKey(Writer& out, const L_MaskKey& key)
+void WriteKey(ByteWriter& out, const L_MaskKey& key)
 {
 	out.U32(1);
 	out.U8(key.flag);
@@ -124,7 +46,7 @@ void WriteKey(Writer& out, const L_MaskKey& key)
 }
 
 template <typename Key>
-void WriteAttachmentKey(Writer& out, const Key& key)
+void WriteAttachmentKey(ByteWriter& out, const Key& key)
 {
 	out.U32(1);
 	out.U8(key.setFlag);
@@ -137,10 +59,10 @@ void WriteAttachmentKey(Writer& out, const Key& key)
 	WriteColours(out, key.colours);
 }
 
-void WriteKey(Writer& out, const L_AttachmentKey& key) { WriteAttachmentKey(out, key); }
-void WriteKey(Writer& out, const L_EffectKey& key) { WriteAttachmentKey(out, key); }
+void WriteKey(ByteWriter& out, const L_AttachmentKey& key) { WriteAttachmentKey(out, key); }
+void WriteKey(ByteWriter& out, const L_EffectKey& key) { WriteAttachmentKey(out, key); }
 
-void WriteKey(Writer& out, const L_ValueKey& key)
+void WriteKey(ByteWriter& out, const L_ValueKey& key)
 {
 	out.U32(1);
 	out.U32(1);
@@ -148,7 +70,7 @@ void WriteKey(Writer& out, const L_ValueKey& key)
 	out.U8(key.flag);
 }
 
-void WriteKey(Writer& out, const L_SlotKey& key)
+void WriteKey(ByteWriter& out, const L_SlotKey& key)
 {
 	out.U32(1);
 	out.U32(1);
@@ -162,7 +84,7 @@ void WriteKey(Writer& out, const L_SlotKey& key)
 }
 
 template <typename Key>
-void WriteEntry(Writer& out, const KeyedEntry<Key>& entry)
+void WriteEntry(ByteWriter& out, const KeyedEntry<Key>& entry)
 {
 	out.U32(uint32_t(entry.times.size()));
 	for (size_t k = 0; k < entry.times.size(); ++k)
@@ -173,7 +95,7 @@ void WriteEntry(Writer& out, const KeyedEntry<Key>& entry)
 }
 
 template <typename Key>
-void WriteTable(Writer& out, bool present, const std::vector<KeyedEntry<Key>>& entries, size_t entryCount)
+void WriteTable(ByteWriter& out, bool present, const std::vector<KeyedEntry<Key>>& entries, size_t entryCount)
 {
 	out.U8(present ? 1 : 0);
 	if (!present)
@@ -182,7 +104,7 @@ void WriteTable(Writer& out, bool present, const std::vector<KeyedEntry<Key>>& e
 		WriteEntry(out, i < entries.size() ? entries[i] : KeyedEntry<Key>());
 }
 
-void WriteAnimationTo(Writer& out, const AnimationDescription& animation, uint32_t version)
+void WriteAnimationTo(ByteWriter& out, const AnimationDescription& animation, uint32_t version)
 {
 	out.U32(version);
 	out.U32(animation.weight);
@@ -215,7 +137,7 @@ void WriteAnimationTo(Writer& out, const AnimationDescription& animation, uint32
 
 Bytes WriteSkeleton(const SkeletonDescription& skeleton, float version)
 {
-	Writer out;
+	ByteWriter out;
 	out.Header("0LSK", version);
 	const bool withDroppedTable = version < 1.1f;
 	out.U32(uint32_t(skeleton.bones.size()));
@@ -266,7 +188,7 @@ Bytes WriteSkeleton(const SkeletonDescription& skeleton, float version)
 
 Bytes WriteWeights(const WeightsDescription& weights, float version)
 {
-	Writer out;
+	ByteWriter out;
 	out.Header("0LWT", version);
 	out.U32(uint32_t(weights.ranges.size()));
 	out.U32(uint32_t(weights.influences.size()));
@@ -288,14 +210,14 @@ Bytes WriteWeights(const WeightsDescription& weights, float version)
 
 Bytes WriteAnimation(const AnimationDescription& animation, uint32_t version)
 {
-	Writer out;
+	ByteWriter out;
 	WriteAnimationTo(out, animation, version);
 	return out.bytes;
 }
 
 Bytes WriteAnimationGroup(const AnimationGroupDescription& group, uint32_t recordVersion)
 {
-	Writer out;
+	ByteWriter out;
 	uint32_t totalWeight = 0;
 	for (const AnimationDescription& variant : group.variants)
 		totalWeight += variant.weight;

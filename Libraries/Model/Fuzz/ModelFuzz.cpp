@@ -1,10 +1,14 @@
 // Reads arbitrary bytes as a skeleton, a weights file, an animation group, a cloth file, a
-// rigid-body record or a mesh; the first byte chooses the reader. Nothing may read or write outside its
-// buffers, and a damaged file only fails. A cloth that loads is stepped once.
+// rigid-body record, a mesh or a model definition; the first byte chooses the reader. Nothing
+// may read or write outside its buffers, and a damaged file only fails. A cloth that loads is
+// stepped once; a definition that loads dispatches each event's data and looks up its groups
+// and attachment points, which must all lie within what it read.
+#include "L_AnimationEventTable.h"
 #include "L_AnimationGroup.h"
 #include "L_ClothInstance.h"
 #include "L_File.h"
 #include "L_MeshData.h"
+#include "L_ModelDefinition.h"
 #include "L_RigidBodyBox.h"
 #include "L_RigidBodyCapsule.h"
 #include "L_RigidBodyPlane.h"
@@ -23,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	L_File file;
 	if (!file.OpenMemory(data + 1, size - 1, false))
 		return 0;
-	switch (data[0] % 6)
+	switch (data[0] % 7)
 	{
 	case 0:
 	{
@@ -65,10 +69,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		}
 		break;
 	}
-	default:
+	case 5:
 	{
 		L_MeshData mesh;
 		mesh.Load(file);
+		break;
+	}
+	default:
+	{
+		L_ModelDefinition definition;
+		if (!definition.Load(file))
+			break;
+		L_AnimationEventTable::Init(L_AnimationEventTable::EditorSlotCount);
+		for (const L_AnimationEvent& event : definition.events)
+			L_AnimationEventTable::Dispatch(definition.GetEventData(event), event.dataSize, nullptr);
+		for (uint32_t animation = 0; animation < definition.groupMap.size(); ++animation)
+		{
+			const L_AnimationGroup* group = definition.GetAnimationGroup(animation);
+			if (group != nullptr && group->GetVariantCount() > 0)
+				(void)group->GetAnimation(0)->GetEventCount();
+		}
+		for (uint32_t point = 0; point < definition.attachmentPoints.GetRowCount(); ++point)
+			(void)definition.GetAttachmentPoint(point, 0);
 		break;
 	}
 	}
