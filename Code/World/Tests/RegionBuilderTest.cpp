@@ -48,7 +48,7 @@ struct AsciiMap
 
 	const std::vector<BuilderRegion>& Cut(RegionBuilder& builder, int32_t limit = -1)
 	{
-		builder.Begin(grid, roadblocks, limit);
+		builder.Begin(nullptr, grid, roadblocks, limit);
 		builder.CutRectangles();
 		return builder.GetRegions();
 	}
@@ -149,7 +149,7 @@ TEST(RegionBuilderTest, EachRectangleHasTheBestScoreAndTheyTileThePassableCells)
 				cell = random() % 100 < blockedPercent ? '#' : '.';
 		AsciiMap map(rows);
 		RegionBuilder builder;
-		builder.Begin(map.grid, map.roadblocks, -1);
+		builder.Begin(nullptr, map.grid, map.roadblocks, -1);
 		std::vector<int> owner(side * side, -1);
 		RegionRectangle found;
 		int count = 0;
