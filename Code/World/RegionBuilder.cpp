@@ -70,6 +70,7 @@ void RegionBuilder::Clear()
 	m_dirtyColumns = {};
 	m_walkStack = {};
 	m_touched = {};
+	m_walkMarks = {};
 }
 
 float RegionBuilder::GetSpacing() const
@@ -427,6 +428,7 @@ void RegionBuilder::BuildReachability()
 	const uint32_t count = uint32_t(m_metaRegions.size());
 	m_reachability.Resize(count * count);
 	m_openReachability.Resize(count * count);
+	m_walkMarks.assign(count, 0);
 	for (uint32_t start = 0; start < count; ++start)
 	{
 		Walk(start, m_reachability, false);
@@ -434,16 +436,22 @@ void RegionBuilder::BuildReachability()
 	}
 }
 
+// A walk stops at the meta-regions it has entered itself. Stopping where the row's bit is set
+// instead would also stop at m whenever the earlier walk from m reached this start (it sets
+// both bits): the walk from B would end at A and never see what lies beyond A, leaving B and D
+// of A's two neighbours B and D unconnected.
 void RegionBuilder::Walk(uint32_t start, L_BitArray& matrix, bool openOnly)
 {
 	const uint32_t count = uint32_t(m_metaRegions.size());
+	const uint32_t mark = start * 2 + (openOnly ? 2 : 1);
 	const auto isOpen = [&](uint32_t m)
 	{ return (m_metaRegions[m].Open & 1) != 0; };
-	// Enters m unless it is reached already; false when the walk goes no further from it.
+	// Enters m unless this walk has been there; false when the walk goes no further from it.
 	const auto enter = [&](uint32_t m)
 	{
-		if (matrix.Test(m + start * count))
+		if (m_walkMarks[m] == mark)
 			return false;
+		m_walkMarks[m] = mark;
 		matrix.Set(m + start * count);
 		matrix.Set(start + m * count);
 		return !openOnly || isOpen(m);

@@ -132,7 +132,8 @@ private:
 	void StartPass(bool roadblockPass);
 	bool FindCached(RegionRectangle& result, bool roadblockPass);
 	void UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass);
-	// Depth-first walk from a meta-region, in neighbour order, into one matrix.
+	// Depth-first walk from a meta-region, in neighbour order, into one matrix: every
+	// meta-region it reaches is connected to the start both ways.
 	void Walk(uint32_t start, L_BitArray& matrix, bool openOnly);
 
 	const L_Terrain* m_terrain = nullptr;
@@ -156,5 +157,6 @@ private:
 	std::vector<ColumnResult> m_columns;
 	std::vector<uint8_t> m_dirtyColumns;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
+	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
 	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it
 };
