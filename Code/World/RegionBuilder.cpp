@@ -225,21 +225,22 @@ void RegionBuilder::StartPass(bool roadblockPass)
 bool RegionBuilder::FindCached(RegionRectangle& result, bool roadblockPass)
 {
 	(void)roadblockPass; // the runs of StartPass hold the pass's rule
-	for (uint32_t x = 0; x < m_width; ++x)
-	{
-		if (m_dirtyColumns[x] == 0)
-			continue;
-		for (uint32_t y = 0; y < m_height; ++y)
-			m_histogram[y] = m_runs[x + size_t(y) * m_width];
-		m_histogram[m_height] = 0;
-		ScanColumn(x, m_histogram.data(), m_columns[x]);
-		m_dirtyColumns[x] = 0;
-	}
 	RegionRectangle best;
 	uint32_t bestScore = 0;
 	bool seen = false, done = false;
+	// Columns left of the first one cut on both sides play no part: they stay unscanned.
 	for (uint32_t x = m_width; x-- > 0 && !done;)
+	{
+		if (m_dirtyColumns[x] != 0)
+		{
+			for (uint32_t y = 0; y < m_height; ++y)
+				m_histogram[y] = m_runs[x + size_t(y) * m_width];
+			m_histogram[m_height] = 0;
+			ScanColumn(x, m_histogram.data(), m_columns[x]);
+			m_dirtyColumns[x] = 0;
+		}
 		seen = Pick(m_columns[x], best, bestScore, done) || seen;
+	}
 	result = best;
 	return seen || done;
 }
