@@ -6,18 +6,11 @@
 // about one sweep per region). On 64 x 64 the builder's cut raced against a brute-force search
 // that scores every free rectangle for each one it takes.
 #include "Interleaved.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
-#include "L_Terrain.h"
-#include "L_TerrainManager.h"
-#include "MessagePresenter.h"
 #include "RegionBuilder.h"
-#include "TerrainWriters.h"
-#include "World.h"
+#include "WorldBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -27,8 +20,6 @@ float Dry(float, float)
 {
 	return 0.0f;
 }
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
 enum class Pattern
 {
@@ -43,22 +34,10 @@ struct RegionWorld
 {
 	RegionWorld(uint32_t side, int32_t maxRegionSize) : side(side)
 	{
-		EngineStartup();
-		SetMessagePresenter(Quiet);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		L_Rasterizer::Init(settings, &window);
-		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
-		L_TerrainManager::Init(archives);
 		TerrainWriters::TerrainBuild build;
 		build.columns = build.rows = side;
 		build.shape = TerrainWriters::TerrainShape::Flat;
-		TerrainWriters::TerrainField field;
-		HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
-		if (!TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *L_TerrainManager::GetTerrain(handle)))
-			std::fprintf(stderr, "RegionBench: the terrain could not be built\n");
-		world.SetTerrainHandle(handle);
+		WorldBenchEngine::GiveTerrain(world, build);
 		PathingCategoryRecord rows[2];
 		rows[0].RowName = "Ground";
 		rows[0].MaxSlope = 45.0f;
@@ -66,12 +45,6 @@ struct RegionWorld
 		rows[0].HasRegions = true;
 		rows[0].MaxRegionSize = maxRegionSize;
 		world.CreatePassabilityLayers(rows, 2);
-	}
-	~RegionWorld()
-	{
-		world.Reset();
-		L_TerrainManager::Kill();
-		L_Rasterizer::Kill();
 	}
 
 	void Paint(Pattern pattern, uint32_t percent)
@@ -101,7 +74,7 @@ struct RegionWorld
 		world.ComputePassability(Dry, 0);
 	}
 
-	int window = 0;
+	WorldBenchEngine engine;
 	uint32_t side;
 	World world;
 };
