@@ -362,6 +362,28 @@ TEST(RegionBuilderTest, ABuildThatNeedsRegionIdFFFFStops)
 	EXPECT_TRUE(builder.GetRegions().empty());
 }
 
+namespace
+{
+// Connected components by union-find.
+struct Components
+{
+	std::vector<uint32_t> parent;
+
+	explicit Components(uint32_t count) : parent(count)
+	{
+		for (uint32_t i = 0; i < count; ++i)
+			parent[i] = i;
+	}
+	uint32_t Root(uint32_t i) const
+	{
+		while (parent[i] != i)
+			i = parent[i];
+		return i;
+	}
+	void Join(uint32_t a, uint32_t b) { parent[Root(a)] = Root(b); }
+};
+}
+
 // Brute force on random maps with roadblocks: the rectangles tile the passable cells (roadblock
 // cells in roadblock regions), ids go by size, neighbour entries are the 8-neighbour contacts,
 // meta-regions are the connected components of one group kind, reachability is their closure,
@@ -453,47 +475,31 @@ TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 			ASSERT_EQ(actual, expected) << region.Id;
 		}
 
-		// Meta-regions: the components of touching regions of one group, by a union-find.
-		std::vector<uint32_t> parent(regions.size());
-		for (uint32_t i = 0; i < parent.size(); ++i)
-			parent[i] = i;
-		const auto root = [&](uint32_t i)
-		{
-			while (parent[i] != i)
-				i = parent[i];
-			return i;
-		};
+		// Meta-regions: the components of touching regions of one group.
+		Components components(uint32_t(regions.size()));
 		for (const BuilderRegion& region : regions)
 			for (const BuilderNeighbourEntry& entry : region.Neighbours)
 				if (regions[entry.Id].Group == region.Group)
-					parent[root(entry.Id)] = root(region.Id);
+					components.Join(entry.Id, region.Id);
 		const std::vector<BuilderMetaRegion>& metas = builder.GetMetaRegions();
 		for (const BuilderRegion& a : regions)
 		{
 			ASSERT_LT(a.MetaRegionId, metas.size());
 			ASSERT_EQ(metas[a.MetaRegionId].Group, a.Group);
 			for (const BuilderRegion& b : regions)
-				ASSERT_EQ(a.MetaRegionId == b.MetaRegionId, root(a.Id) == root(b.Id)) << a.Id << " " << b.Id;
+				ASSERT_EQ(a.MetaRegionId == b.MetaRegionId, components.Root(a.Id) == components.Root(b.Id)) << a.Id << " " << b.Id;
 		}
 		// Reachability: meta-regions joined by any chain of touching regions, both matrices.
-		std::vector<uint32_t> metaParent(metas.size());
-		for (uint32_t i = 0; i < metaParent.size(); ++i)
-			metaParent[i] = i;
-		const auto metaRoot = [&](uint32_t i)
-		{
-			while (metaParent[i] != i)
-				i = metaParent[i];
-			return i;
-		};
+		Components joined(uint32_t(metas.size()));
 		for (const BuilderRegion& region : regions)
 			for (const BuilderNeighbourEntry& entry : region.Neighbours)
-				metaParent[metaRoot(regions[entry.Id].MetaRegionId)] = metaRoot(region.MetaRegionId);
+				joined.Join(regions[entry.Id].MetaRegionId, region.MetaRegionId);
 		const uint32_t m = uint32_t(metas.size());
 		for (uint32_t a = 0; a < m; ++a)
 			for (uint32_t b = 0; b < m; ++b)
 			{
-				ASSERT_EQ(builder.GetReachability().Test(a * m + b), metaRoot(a) == metaRoot(b)) << a << " " << b;
-				ASSERT_EQ(builder.GetOpenReachability().Test(a * m + b), metaRoot(a) == metaRoot(b));
+				ASSERT_EQ(builder.GetReachability().Test(a * m + b), joined.Root(a) == joined.Root(b)) << a << " " << b;
+				ASSERT_EQ(builder.GetOpenReachability().Test(a * m + b), joined.Root(a) == joined.Root(b));
 			}
 	}
 }
