@@ -97,7 +97,7 @@ bool RegionBuilder::CutRectangles()
 	for (bool roadblockPass : {true, false})
 	{
 		StartPass(roadblockPass);
-		while (FindCached(rectangle, roadblockPass))
+		while (FindCached(rectangle))
 		{
 			if (m_regions.size() >= MaxRegionCount)
 				return false;
@@ -222,9 +222,8 @@ void RegionBuilder::StartPass(bool roadblockPass)
 	m_dirtyColumns.assign(m_width, 1);
 }
 
-bool RegionBuilder::FindCached(RegionRectangle& result, bool roadblockPass)
+bool RegionBuilder::FindCached(RegionRectangle& result)
 {
-	(void)roadblockPass; // the runs of StartPass hold the pass's rule
 	RegionRectangle best;
 	uint32_t bestScore = 0;
 	bool seen = false, done = false;

@@ -126,11 +126,12 @@ private:
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
 	// Scans column x with histogram (H + 1 entries, the last 0).
 	void ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result);
-	// Picks the search's result from the columns' results, highest column first.
+	// Takes one column's result into the search's pick, fed from the highest column down; done
+	// once a column was cut on both sides. True when the column saw a free cell.
 	static bool Pick(const ColumnResult& column, RegionRectangle& best, uint32_t& bestScore, bool& done);
 	// The cached search of CutRectangles: free runs per cell and one result per column.
 	void StartPass(bool roadblockPass);
-	bool FindCached(RegionRectangle& result, bool roadblockPass);
+	bool FindCached(RegionRectangle& result); // the pass is the one StartPass set up
 	void UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass);
 	// Depth-first walk from a meta-region, in neighbour order, into one matrix: every
 	// meta-region it reaches is connected to the start both ways.

@@ -57,7 +57,6 @@ void Region::InitFromBuilder(float spacing, const BuilderRegion& source, uint32_
 		// The shared boundary: the side of this rectangle the neighbour's cells lie on, over
 		// the columns or rows both span (a point where they meet at a corner).
 		RegionPortal& portal = Portals[i];
-		portal.Id = entry.Id;
 		const auto at = [spacing](uint32_t cells)
 		{ return spacing * float(cells); };
 		if (ny1 < LowestRow)
