@@ -1,3 +1,6 @@
 # The passability of two layers on a 512 x 512 map of hills with a lake, against a pass that
 # only reads each cell's two plane normals and writes its bit.
 tovara_benchmark(WorldBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorldBench.cpp DEPS World TerrainWriters)
+# The region build of one layer on 512 x 512 maps against one histogram sweep of the grid, and
+# the rectangle cut of a 64 x 64 map against a brute-force search.
+tovara_benchmark(RegionBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/RegionBench.cpp DEPS World TerrainWriters)

@@ -2,13 +2,8 @@
 // the low ground, raced against the least such a pass can cost: read each cell's two plane
 // normals, compare, write its bit, once per layer. Reports ns per cell of each and their ratio.
 #include "Interleaved.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
-#include "L_TerrainManager.h"
-#include "MessagePresenter.h"
-#include "TerrainWriters.h"
-#include "World.h"
+#include "WorldBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,19 +19,10 @@ float LakeDepth(float x, float y)
 	return 0.25f + 0.001f * (x + y);
 }
 
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
 struct BenchWorld
 {
 	BenchWorld()
 	{
-		EngineStartup();
-		SetMessagePresenter(Quiet);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		L_Rasterizer::Init(settings, &window);
-		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
-		L_TerrainManager::Init(archives);
 		TerrainWriters::TerrainBuild build;
 		build.columns = build.rows = Side;
 		build.shape = TerrainWriters::TerrainShape::Noise;
@@ -44,12 +30,7 @@ struct BenchWorld
 		build.seed = 46;
 		build.lakeId = 1;
 		build.waterLevel = -2.0f;
-		TerrainWriters::TerrainField field;
-		HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
-		if (!TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *L_TerrainManager::GetTerrain(handle)))
-			std::fprintf(stderr, "WorldBench: the terrain could not be built\n");
-		world.SetTerrainHandle(handle);
+		WorldBenchEngine::GiveTerrain(world, build);
 		PathingCategoryRecord rows[2];
 		rows[0].RowName = "Ground";
 		rows[0].MaxSlope = 30.0f;
@@ -61,14 +42,8 @@ struct BenchWorld
 		world.CreatePassabilityLayers(rows, 2);
 		bits.assign(Side * Side / 32, 0);
 	}
-	~BenchWorld()
-	{
-		world.Reset();
-		L_TerrainManager::Kill();
-		L_Rasterizer::Kill();
-	}
 
-	int window = 0;
+	WorldBenchEngine engine;
 	World world;
 	std::vector<uint32_t> bits;
 };

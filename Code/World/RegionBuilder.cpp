@@ -1,6 +1,8 @@
 #include "RegionBuilder.h"
 
 #include "L_BitArray.h"
+#include "L_PointerList.h"
+#include "L_Terrain.h"
 #include "PassabilityGrid.h"
 
 #include <algorithm>
@@ -31,93 +33,236 @@ uint32_t RegionBuilder::Score(uint32_t a, uint32_t b)
 	return truncated == 0 ? 1 : truncated;
 }
 
-void RegionBuilder::Begin(const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
+bool RegionBuilder::Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
 {
+	Begin(terrain, grid, roadblocks, sizeLimit);
+	if (!CutRectangles())
+	{
+		Clear();
+		return false;
+	}
+	RenumberBySize();
+	FindNeighbours();
+	BuildMetaRegions();
+	LinkMetaRegions();
+	BuildReachability();
+	ComputeRegionStats();
+	AssignColours();
+	return true;
+}
+
+void RegionBuilder::Clear()
+{
+	m_terrain = nullptr;
+	m_grid = nullptr;
+	m_roadblocks = nullptr;
+	m_width = m_height = 0;
+	m_sizeLimit = -1;
+	m_ids = {};
+	m_histogram = {};
+	m_stack = {};
+	m_regions = {};
+	m_metaRegions = {};
+	m_reachability.Free();
+	m_openReachability.Free();
+	m_runs = {};
+	m_columns = {};
+	m_dirtyColumns = {};
+	m_walkStack = {};
+	m_touched = {};
+	m_walkMarks = {};
+}
+
+float RegionBuilder::GetSpacing() const
+{
+	return m_terrain != nullptr ? m_terrain->GetSpacing() : 1.0f;
+}
+
+void RegionBuilder::Begin(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
+{
+	Clear();
+	m_terrain = terrain;
 	m_grid = &grid;
 	m_roadblocks = &roadblocks;
 	m_width = grid.GetWidth();
 	m_height = grid.GetHeight();
 	m_sizeLimit = sizeLimit;
-	m_ids.assign(size_t(m_width) * m_height, 0xFFFF);
+	m_ids.assign(size_t(m_width) * m_height, uint16_t(NoRegion));
 	m_histogram.assign(size_t(m_height) + 1, 0);
-	m_stack.clear();
-	m_regions.clear();
 }
 
-void RegionBuilder::CutRectangles()
+bool RegionBuilder::CutRectangles()
 {
 	RegionRectangle rectangle;
 	for (bool roadblockPass : {true, false})
-		while (FindLargestRectangle(rectangle, roadblockPass))
+	{
+		StartPass(roadblockPass);
+		while (FindCached(rectangle))
+		{
+			if (m_regions.size() >= MaxRegionCount)
+				return false;
 			AssignRectangle(rectangle, roadblockPass);
+			UpdateRuns(rectangle, roadblockPass);
+		}
+	}
+	return true;
 }
 
 bool RegionBuilder::IsFree(uint32_t x, uint32_t y, bool roadblockPass) const
 {
 	const uint32_t cell = x + y * m_width;
-	return m_ids[cell] == 0xFFFF && m_grid->IsPassable(x, y) && !(roadblockPass && m_roadblocks->Test(cell));
+	return m_ids[cell] == NoRegion && m_grid->IsPassable(x, y) && !(roadblockPass && m_roadblocks->Test(cell));
+}
+
+void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result)
+{
+	result = ColumnResult();
+	m_stack.clear();
+	const uint32_t limit = uint32_t(m_sizeLimit);
+	int32_t level = 0;
+	for (uint32_t c = 0; c <= m_height; ++c)
+	{
+		const int32_t h = histogram[c];
+		if (h > level)
+		{
+			m_stack.push_back({float(level), float(c)});
+			level = h;
+			result.SawFreeCell = true;
+			continue;
+		}
+		if (h == level)
+			continue;
+		result.SawFreeCell = true;
+		StackEntry popped{};
+		do
+		{
+			popped = m_stack.back();
+			m_stack.pop_back();
+			const uint32_t start = uint32_t(popped.StartRow);
+			const uint32_t a = uint32_t(level), b = c - start;
+			const uint32_t score = Score(a, b);
+			RegionRectangle candidate{x, x + a - 1, start, c - 1};
+			const bool cutColumns = m_sizeLimit != -1 && a > limit;
+			const bool cutRows = m_sizeLimit != -1 && b > limit;
+			if (cutColumns)
+				candidate.LowestColumn = x + a - limit; // keeps the last columns
+			if (cutRows)
+				candidate.HighestRow = start + limit - 1; // keeps the first rows
+			if (cutColumns && cutRows)
+			{
+				result.Rectangle = candidate;
+				result.CutOnBothSides = true;
+				return;
+			}
+			if (score > result.Score)
+			{
+				result.Rectangle = candidate;
+				result.Score = score;
+			}
+			level = int32_t(popped.Height);
+		} while (h < level && !m_stack.empty());
+		level = h;
+		if (h != 0)
+			m_stack.push_back(popped);
+	}
+}
+
+bool RegionBuilder::Pick(const ColumnResult& column, RegionRectangle& best, uint32_t& bestScore, bool& done)
+{
+	if (column.CutOnBothSides)
+	{
+		best = column.Rectangle;
+		done = true;
+	}
+	else if (column.Score > bestScore)
+	{
+		best = column.Rectangle;
+		bestScore = column.Score;
+	}
+	return column.SawFreeCell;
 }
 
 bool RegionBuilder::FindLargestRectangle(RegionRectangle& result, bool roadblockPass)
 {
-	m_stack.clear();
 	RegionRectangle best;
 	uint32_t bestScore = 0;
+	bool seen = false, done = false;
 	std::fill(m_histogram.begin(), m_histogram.end(), int16_t(0));
-	bool seen = false;
-	const uint32_t limit = uint32_t(m_sizeLimit);
-	for (uint32_t x = m_width; x-- > 0;)
+	ColumnResult column;
+	for (uint32_t x = m_width; x-- > 0 && !done;)
 	{
 		for (uint32_t y = 0; y < m_height; ++y)
 			m_histogram[y] = IsFree(x, y, roadblockPass) ? int16_t(m_histogram[y] + 1) : int16_t(0);
-		int32_t level = 0;
-		for (uint32_t c = 0; c <= m_height; ++c)
-		{
-			const int32_t h = m_histogram[c];
-			if (h > level)
-			{
-				m_stack.push_back({float(level), float(c)});
-				level = h;
-				seen = true;
-				continue;
-			}
-			if (h == level)
-				continue;
-			seen = true;
-			StackEntry popped{};
-			do
-			{
-				popped = m_stack.back();
-				m_stack.pop_back();
-				const uint32_t start = uint32_t(popped.StartRow);
-				const uint32_t a = uint32_t(level), b = c - start;
-				const uint32_t score = Score(a, b);
-				RegionRectangle candidate{x, x + a - 1, start, c - 1};
-				const bool cutColumns = m_sizeLimit != -1 && a > limit;
-				const bool cutRows = m_sizeLimit != -1 && b > limit;
-				if (cutColumns)
-					candidate.LowestColumn = x + a - limit; // keeps the last columns
-				if (cutRows)
-					candidate.HighestRow = start + limit - 1; // keeps the first rows
-				if (cutColumns && cutRows)
-				{
-					result = candidate;
-					return true;
-				}
-				if (score > bestScore)
-				{
-					best = candidate;
-					bestScore = score;
-				}
-				level = int32_t(popped.Height);
-			} while (h < level && !m_stack.empty());
-			level = h;
-			if (h != 0)
-				m_stack.push_back(popped);
-		}
+		ScanColumn(x, m_histogram.data(), column);
+		seen = Pick(column, best, bestScore, done) || seen;
 	}
 	result = best;
-	return seen;
+	return seen || done;
+}
+
+// The plain search rebuilds every column's histogram and rescans it for each rectangle. A
+// column's scan depends on nothing but its own histogram, and a new rectangle changes the
+// histogram only in its rows, from its last column leftwards as far as the free runs reached
+// into it. So the runs are kept per cell, each column's best candidate is kept, and only the
+// columns whose runs changed are scanned again; picking among the columns' results in the
+// plain search's column order gives the same rectangle.
+void RegionBuilder::StartPass(bool roadblockPass)
+{
+	m_runs.assign(size_t(m_width) * m_height, 0);
+	for (uint32_t y = 0; y < m_height; ++y)
+	{
+		int16_t run = 0;
+		for (uint32_t x = m_width; x-- > 0;)
+		{
+			run = IsFree(x, y, roadblockPass) ? int16_t(run + 1) : int16_t(0);
+			m_runs[x + size_t(y) * m_width] = run;
+		}
+	}
+	m_columns.assign(m_width, ColumnResult());
+	m_dirtyColumns.assign(m_width, 1);
+}
+
+bool RegionBuilder::FindCached(RegionRectangle& result)
+{
+	RegionRectangle best;
+	uint32_t bestScore = 0;
+	bool seen = false, done = false;
+	// Columns left of the first one cut on both sides play no part: they stay unscanned.
+	for (uint32_t x = m_width; x-- > 0 && !done;)
+	{
+		if (m_dirtyColumns[x] != 0)
+		{
+			for (uint32_t y = 0; y < m_height; ++y)
+				m_histogram[y] = m_runs[x + size_t(y) * m_width];
+			m_histogram[m_height] = 0;
+			ScanColumn(x, m_histogram.data(), m_columns[x]);
+			m_dirtyColumns[x] = 0;
+		}
+		seen = Pick(m_columns[x], best, bestScore, done) || seen;
+	}
+	result = best;
+	return seen || done;
+}
+
+void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass)
+{
+	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
+	{
+		int16_t* row = m_runs.data() + size_t(y) * m_width;
+		for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
+		{
+			const int16_t right = x + 1 < m_width ? row[x + 1] : int16_t(0);
+			const int16_t run = IsFree(x, y, roadblockPass) ? int16_t(right + 1) : int16_t(0);
+			if (run == row[x])
+			{
+				if (x < rectangle.LowestColumn)
+					break; // every run further left is unchanged too
+				continue;
+			}
+			row[x] = run;
+			m_dirtyColumns[x] = 1;
+		}
+	}
 }
 
 void RegionBuilder::AssignRectangle(const RegionRectangle& rectangle, bool roadblock)
@@ -126,8 +271,276 @@ void RegionBuilder::AssignRectangle(const RegionRectangle& rectangle, bool roadb
 	region.Id = uint32_t(m_regions.size());
 	region.Bounds = rectangle;
 	region.Group = roadblock ? 0 : -1;
+	region.CellCount = (rectangle.HighestColumn - rectangle.LowestColumn + 1) * (rectangle.HighestRow - rectangle.LowestRow + 1);
 	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
 		for (uint32_t x = rectangle.LowestColumn; x <= rectangle.HighestColumn; ++x)
 			m_ids[x + size_t(y) * m_width] = uint16_t(region.Id);
-	m_regions.push_back(region);
+	m_regions.push_back(std::move(region));
+}
+
+std::vector<uint32_t> RegionBuilder::SortDescending(const std::vector<uint32_t>& keys)
+{
+	// The list sorts by the first u32 of each object when it has no compare function.
+	struct Keyed
+	{
+		uint32_t Key, Index;
+	};
+	std::vector<Keyed> items(keys.size());
+	L_PointerList list(128, 128);
+	for (uint32_t i = 0; i < keys.size(); ++i)
+	{
+		items[i] = {keys[i], i};
+		list.PushBack(&items[i]);
+	}
+	list.Sort(false);
+	std::vector<uint32_t> order;
+	order.reserve(keys.size());
+	for (const L_PointerListNode* node = list.GetHead(); node != nullptr; node = node->next)
+		order.push_back(static_cast<const Keyed*>(node->value)->Index);
+	return order;
+}
+
+void RegionBuilder::RenumberBySize()
+{
+	std::vector<uint32_t> keys;
+	keys.reserve(m_regions.size());
+	for (const BuilderRegion& region : m_regions)
+		keys.push_back(region.CellCount);
+	const std::vector<uint32_t> order = SortDescending(keys);
+	std::vector<BuilderRegion> sorted;
+	sorted.reserve(m_regions.size());
+	for (uint32_t index : order)
+	{
+		BuilderRegion& region = sorted.emplace_back(std::move(m_regions[index]));
+		region.Id = uint32_t(sorted.size() - 1);
+		const RegionRectangle& r = region.Bounds;
+		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
+			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+				m_ids[x + size_t(y) * m_width] = uint16_t(region.Id);
+	}
+	m_regions = std::move(sorted);
+}
+
+void RegionBuilder::FindNeighbours()
+{
+	m_touched.assign(size_t(m_width) * m_height, 0);
+	for (BuilderRegion& region : m_regions)
+	{
+		region.Neighbours.clear();
+		const uint32_t mark = region.Id + 1;
+		const auto look = [&](uint32_t x, uint32_t y)
+		{
+			for (int32_t dy = -1; dy <= 1; ++dy)
+				for (int32_t dx = -1; dx <= 1; ++dx)
+				{
+					const uint32_t nx = x + uint32_t(dx), ny = y + uint32_t(dy);
+					if (nx >= m_width || ny >= m_height)
+						continue;
+					const size_t cell = nx + size_t(ny) * m_width;
+					const uint32_t g = m_ids[cell];
+					// A cell belongs to one neighbour, so one mark per region keeps each
+					// neighbour's cells unique.
+					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
+						continue;
+					m_touched[cell] = mark;
+					auto entry = std::find_if(region.Neighbours.begin(), region.Neighbours.end(),
+						[g](const BuilderNeighbourEntry& e)
+						{ return e.Id == g; });
+					if (entry == region.Neighbours.end())
+						entry = region.Neighbours.insert(entry, BuilderNeighbourEntry{g, {}});
+					entry->Cells.push_back({int32_t(nx), int32_t(ny)});
+				}
+		};
+		// Cells inside the rectangle see only its own id: the walk visits the border cells, in
+		// the order of the region's cell list (row by row).
+		const RegionRectangle& r = region.Bounds;
+		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
+		{
+			const bool edgeRow = y == r.LowestRow || y == r.HighestRow;
+			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+			{
+				if (!edgeRow && x != r.LowestColumn && x != r.HighestColumn)
+					x = r.HighestColumn;
+				look(x, y);
+			}
+		}
+		// Entries were appended as found; the list keeps the newest at its head.
+		std::reverse(region.Neighbours.begin(), region.Neighbours.end());
+	}
+}
+
+void RegionBuilder::BuildMetaRegions()
+{
+	m_metaRegions.clear();
+	for (BuilderRegion& first : m_regions)
+	{
+		if (first.MetaRegionId != NoRegion)
+			continue;
+		const uint32_t id = uint32_t(m_metaRegions.size());
+		BuilderMetaRegion& meta = m_metaRegions.emplace_back();
+		meta.Id = id;
+		meta.Group = first.Group;
+		// Depth first in neighbour order, each frame a region and its next entry.
+		first.MetaRegionId = id;
+		m_walkStack.assign(1, {first.Id, 0});
+		while (!m_walkStack.empty())
+		{
+			auto& [index, next] = m_walkStack.back();
+			const BuilderRegion& region = m_regions[index];
+			if (next == region.Neighbours.size())
+			{
+				m_walkStack.pop_back();
+				continue;
+			}
+			BuilderRegion& neighbour = m_regions[region.Neighbours[next++].Id];
+			if (neighbour.Group == region.Group && neighbour.MetaRegionId == NoRegion)
+			{
+				neighbour.MetaRegionId = id;
+				m_walkStack.push_back({neighbour.Id, 0});
+			}
+		}
+	}
+}
+
+void RegionBuilder::LinkMetaRegions()
+{
+	// The regions of each meta-region, in id order.
+	std::vector<std::vector<uint32_t>> members(m_metaRegions.size());
+	for (const BuilderRegion& region : m_regions)
+		if (region.MetaRegionId < members.size())
+			members[region.MetaRegionId].push_back(region.Id);
+	for (BuilderMetaRegion& meta : m_metaRegions)
+	{
+		meta.Neighbours.clear();
+		for (uint32_t index : members[meta.Id])
+			for (const BuilderNeighbourEntry& entry : m_regions[index].Neighbours)
+			{
+				const uint32_t other = m_regions[entry.Id].MetaRegionId;
+				if (other != NoRegion && other != meta.Id &&
+					std::find(meta.Neighbours.begin(), meta.Neighbours.end(), other) == meta.Neighbours.end())
+					meta.Neighbours.push_back(other);
+			}
+	}
+}
+
+void RegionBuilder::BuildReachability()
+{
+	const uint32_t count = uint32_t(m_metaRegions.size());
+	m_reachability.Resize(count * count);
+	m_openReachability.Resize(count * count);
+	m_walkMarks.assign(count, 0);
+	for (uint32_t start = 0; start < count; ++start)
+	{
+		Walk(start, m_reachability, false);
+		Walk(start, m_openReachability, true);
+	}
+}
+
+// A walk stops at the meta-regions it has entered itself. Stopping where the row's bit is set
+// instead would also stop at m whenever the earlier walk from m reached this start (it sets
+// both bits): the walk from B would end at A and never see what lies beyond A, leaving B and D
+// of A's two neighbours B and D unconnected.
+void RegionBuilder::Walk(uint32_t start, L_BitArray& matrix, bool openOnly)
+{
+	const uint32_t count = uint32_t(m_metaRegions.size());
+	const uint32_t mark = start * 2 + (openOnly ? 2 : 1);
+	const auto isOpen = [&](uint32_t m)
+	{ return (m_metaRegions[m].Open & 1) != 0; };
+	// Enters m unless this walk has been there; false when the walk goes no further from it.
+	const auto enter = [&](uint32_t m)
+	{
+		if (m_walkMarks[m] == mark)
+			return false;
+		m_walkMarks[m] = mark;
+		matrix.Set(m + start * count);
+		matrix.Set(start + m * count);
+		return !openOnly || isOpen(m);
+	};
+	m_walkStack.clear();
+	if (enter(start))
+		m_walkStack.push_back({start, 0});
+	while (!m_walkStack.empty())
+	{
+		auto& [m, next] = m_walkStack.back();
+		const std::vector<uint32_t>& neighbours = m_metaRegions[m].Neighbours;
+		if (next == neighbours.size())
+		{
+			m_walkStack.pop_back();
+			continue;
+		}
+		const uint32_t other = neighbours[next++];
+		if (openOnly && !isOpen(other))
+			continue;
+		if (enter(other))
+			m_walkStack.push_back({other, 0});
+	}
+}
+
+void RegionBuilder::ComputeRegionStats()
+{
+	const float spacing = GetSpacing();
+	for (BuilderRegion& region : m_regions)
+	{
+		uint32_t count = 0, sumX = 0, sumY = 0;
+		RegionRectangle bounds{0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
+		const RegionRectangle& r = region.Bounds;
+		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
+			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+			{
+				++count;
+				sumX += x;
+				sumY += y;
+				bounds.LowestColumn = std::min(bounds.LowestColumn, x);
+				bounds.HighestColumn = std::max(bounds.HighestColumn, x);
+				bounds.LowestRow = std::min(bounds.LowestRow, y);
+				bounds.HighestRow = std::max(bounds.HighestRow, y);
+			}
+		region.CellCount = count;
+		region.Bounds = bounds;
+		const float n = float(count);
+		region.Centre.x = spacing * (float(sumX) + 0.5f * n) / n;
+		region.Centre.y = spacing * (float(sumY) + 0.5f * n) / n;
+		const float ground = m_terrain != nullptr ? m_terrain->GetHeightAt(region.Centre.x, region.Centre.y) : 0.0f;
+		region.Centre.z = ground + 0.075f;
+		region.Centre.w = 1.0f;
+	}
+}
+
+void RegionBuilder::AssignColours()
+{
+	L_Color palette[] = {L_Color::Orange, L_Color::Green, L_Color::Blue, L_Color::Cyan, L_Color::Magenta,
+		L_Color::Yellow, L_Color::White, L_Color::Grey, L_Color::Black};
+	for (L_Color& colour : palette)
+		colour.SetAlpha(0.5f);
+	constexpr uint32_t Choices = 8; // Black, the ninth, is taken only when all eight are nearby
+
+	// The regions with the most neighbours choose first; ids stay.
+	std::vector<uint32_t> keys;
+	keys.reserve(m_regions.size());
+	for (const BuilderRegion& region : m_regions)
+		keys.push_back(uint32_t(region.Neighbours.size()));
+	uint32_t rotation = 0;
+	for (uint32_t index : SortDescending(keys))
+	{
+		BuilderRegion& region = m_regions[index];
+		bool taken[Choices] = {};
+		uint32_t takenCount = 0;
+		for (const BuilderNeighbourEntry& entry : region.Neighbours)
+			for (uint32_t i = 0; i < Choices; ++i)
+				if (!taken[i] && m_regions[entry.Id].Colour == palette[i])
+				{
+					taken[i] = true;
+					++takenCount;
+				}
+		if (takenCount == Choices)
+		{
+			region.Colour = palette[Choices];
+			continue;
+		}
+		uint32_t i = rotation;
+		rotation = (rotation + 1) % Choices;
+		while (taken[i])
+			i = (i + 1) % Choices;
+		region.Colour = palette[i];
+	}
 }

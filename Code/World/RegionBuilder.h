@@ -1,13 +1,23 @@
 // The region builder cuts a layer's passable cells into large rectangles and links them into
-// the pathfinding graph (Regions). Its steps come in the order a build runs them; so far the
-// rectangle score and the two cutting passes (roadblock cells first, then the others).
+// the pathfinding graph that Regions takes over: the rectangles renumbered by size, their
+// neighbours with the touching cells, the meta-regions (connected regions of one group kind),
+// the reachability between meta-regions, each region's centre and display colour.
+//
+// The ids must come out exactly as the game's own builder gives them: the rectangle search keeps
+// the first of equal scores in its scan order, the score is evaluated with single-precision
+// truncating arithmetic, and both sorts are the engine list's own.
 #pragma once
+
+#include "L_BitArray.h"
+#include "L_Color.h"
+#include "L_Vector.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-class L_BitArray;
+class L_Terrain;
 class PassabilityGrid;
 
 // A rectangle of cells, bounds inclusive.
@@ -16,49 +26,138 @@ struct RegionRectangle
 	uint32_t LowestColumn = 0, HighestColumn = 0, LowestRow = 0, HighestRow = 0;
 };
 
+struct RegionCell
+{
+	int32_t X = 0, Y = 0;
+};
+
+// The cells of one neighbour that touch a region, diagonal contact included, in the order the
+// region's cells found them.
+struct BuilderNeighbourEntry
+{
+	uint32_t Id = 0;
+	std::vector<RegionCell> Cells;
+};
+
 struct BuilderRegion
 {
 	uint32_t Id = 0xFFFF;
+	uint32_t MetaRegionId = 0xFFFF;
+	L_Color Colour;
+	L_Vector Centre{0.0f, 0.0f, 0.0f, 1.0f};
+	uint32_t CellCount = 0;
 	RegionRectangle Bounds;
 	int32_t Group = -1; // -1 ordinary; 0 roadblock
+	std::vector<BuilderNeighbourEntry> Neighbours; // the most recently found neighbour first
+};
+
+struct BuilderMetaRegion
+{
+	uint32_t Id = 0xFFFF;
+	int32_t Group = -1;
+	int32_t Open = 1; // only bit 0 counts
+	std::vector<uint32_t> Neighbours; // meta-region ids, in the order found
 };
 
 class RegionBuilder
 {
 public:
+	// Region ids are 16-bit in the id grid, where this value marks a cell of no region.
+	static constexpr uint32_t NoRegion = 0xFFFF;
+	static constexpr uint32_t MaxRegionCount = NoRegion; // ids 0 to 0xFFFE
+
 	// The score of an a x b rectangle: the larger area wins and, for equal areas, the squarer
 	// shape. Evaluated as the game does, in single precision with every operation rounded toward
 	// zero (so 2 x 6 scores 101, not 102), whatever the process's rounding mode; never 0.
 	static uint32_t Score(uint32_t a, uint32_t b);
 
-	// Starts over on the grid's cells (roadblocks: bit clear = roadblock, one bit per cell); a
-	// size limit of -1 means none.
-	void Begin(const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit);
+	// The whole build over the grid's cells (roadblocks: bit clear = roadblock, one bit per
+	// cell; a size limit of -1 means none). The terrain gives the spacing and the ground under
+	// the centres; without one the spacing is 1 and the ground 0. False, with the builder
+	// cleared, when the cells need more regions than the 16-bit ids can number.
+	bool Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit);
+	void Clear();
+
+	// The steps of Build, in its order.
+	void Begin(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit);
 	// Cuts every passable cell into rectangles: the roadblock cells first, then the others, ids
-	// in order of creation.
-	void CutRectangles();
+	// in order of creation. False when a rectangle would need id 0xFFFF.
+	bool CutRectangles();
 	// The best free rectangle, by score over the whole grid (the first one found among equals),
 	// or under a size limit the first candidate cut on both sides. False when no cell is free.
+	// This is the plain search over every column; CutRectangles gives the same rectangles while
+	// rescanning only the columns the last rectangle changed.
 	bool FindLargestRectangle(RegionRectangle& result, bool roadblockPass);
 	void AssignRectangle(const RegionRectangle& rectangle, bool roadblock);
+	void RenumberBySize();
+	void FindNeighbours();
+	void BuildMetaRegions();
+	void LinkMetaRegions();
+	void BuildReachability();
+	void ComputeRegionStats();
+	void AssignColours();
 
+	// The result. Regions are indexed by id from the renumbering on.
 	const std::vector<BuilderRegion>& GetRegions() const { return m_regions; }
+	const std::vector<BuilderMetaRegion>& GetMetaRegions() const { return m_metaRegions; }
+	const L_BitArray& GetReachability() const { return m_reachability; }
+	const L_BitArray& GetOpenReachability() const { return m_openReachability; }
+	const L_Terrain* GetTerrain() const { return m_terrain; }
+	float GetSpacing() const;
+	uint32_t GetWidth() const { return m_width; }
+	uint32_t GetHeight() const { return m_height; }
+	const uint16_t* GetIds() const { return m_ids.data(); }
 	uint16_t GetId(uint32_t x, uint32_t y) const { return m_ids[x + size_t(y) * m_width]; }
 
+	// Reorders regions by a key of each, largest first, with the engine list's sort (equal keys
+	// in the order that sort leaves them). Returns the region indices in the new order.
+	static std::vector<uint32_t> SortDescending(const std::vector<uint32_t>& keys);
+
 private:
-	struct StackEntry
+	// The best candidate of one column's scan.
+	struct ColumnResult
 	{
-		float Height, StartRow;
+		uint32_t Score = 0; // 0: no candidate
+		RegionRectangle Rectangle;
+		bool CutOnBothSides = false; // the search ends at this candidate
+		bool SawFreeCell = false;
 	};
 
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
+	// Scans column x with histogram (H + 1 entries, the last 0).
+	void ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result);
+	// Takes one column's result into the search's pick, fed from the highest column down; done
+	// once a column was cut on both sides. True when the column saw a free cell.
+	static bool Pick(const ColumnResult& column, RegionRectangle& best, uint32_t& bestScore, bool& done);
+	// The cached search of CutRectangles: free runs per cell and one result per column.
+	void StartPass(bool roadblockPass);
+	bool FindCached(RegionRectangle& result); // the pass is the one StartPass set up
+	void UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass);
+	// Depth-first walk from a meta-region, in neighbour order, into one matrix: every
+	// meta-region it reaches is connected to the start both ways.
+	void Walk(uint32_t start, L_BitArray& matrix, bool openOnly);
 
+	const L_Terrain* m_terrain = nullptr;
 	const PassabilityGrid* m_grid = nullptr;
 	const L_BitArray* m_roadblocks = nullptr;
 	uint32_t m_width = 0, m_height = 0;
 	int32_t m_sizeLimit = -1;
 	std::vector<uint16_t> m_ids; // per cell, 0xFFFF none yet
 	std::vector<int16_t> m_histogram; // free cells from the current column rightwards, per row
+	struct StackEntry
+	{
+		float Height, StartRow;
+	};
 	std::vector<StackEntry> m_stack;
 	std::vector<BuilderRegion> m_regions;
+	std::vector<BuilderMetaRegion> m_metaRegions;
+	L_BitArray m_reachability, m_openReachability;
+
+	// The cached search: m_runs[x + y * W] is the histogram entry of row y at column x.
+	std::vector<int16_t> m_runs;
+	std::vector<ColumnResult> m_columns;
+	std::vector<uint8_t> m_dirtyColumns;
+	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
+	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
+	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it
 };

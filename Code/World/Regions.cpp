@@ -1,6 +1,9 @@
 #include "Regions.h"
 
 #include "L_File.h"
+#include "RegionBuilder.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -18,6 +21,53 @@ bool Fail(const char*& error, const char* message)
 	error = message;
 	return false;
 }
+}
+
+void Region::InitFromBuilder(float spacing, const BuilderRegion& source, uint32_t width)
+{
+	Reset();
+	Id = source.Id;
+	MetaRegionId = source.MetaRegionId;
+	Centre = source.Centre;
+	Colour = source.Colour;
+	CellCount = source.CellCount;
+	LowestColumn = source.Bounds.LowestColumn;
+	HighestColumn = source.Bounds.HighestColumn;
+	LowestRow = source.Bounds.LowestRow;
+	HighestRow = source.Bounds.HighestRow;
+	Group = source.Group;
+	Neighbours.resize(source.Neighbours.size());
+	Portals.resize(source.Neighbours.size());
+	for (size_t i = 0; i < source.Neighbours.size(); ++i)
+	{
+		const BuilderNeighbourEntry& entry = source.Neighbours[i];
+		RegionNeighbour& neighbour = Neighbours[i];
+		neighbour.Id = entry.Id;
+		neighbour.Cells.reserve(entry.Cells.size());
+		uint32_t nx0 = 0xFFFFFFFFu, nx1 = 0, ny0 = 0xFFFFFFFFu, ny1 = 0;
+		for (const RegionCell& cell : entry.Cells)
+		{
+			// 16 bits, as the game reads them: wraps on maps of more than 65536 cells.
+			neighbour.Cells.push_back(uint16_t(uint32_t(cell.Y) * width + uint32_t(cell.X)));
+			nx0 = std::min(nx0, uint32_t(cell.X));
+			nx1 = std::max(nx1, uint32_t(cell.X));
+			ny0 = std::min(ny0, uint32_t(cell.Y));
+			ny1 = std::max(ny1, uint32_t(cell.Y));
+		}
+		// The shared boundary: the side of this rectangle the neighbour's cells lie on, over
+		// the columns or rows both span (a point where they meet at a corner).
+		RegionPortal& portal = Portals[i];
+		const auto at = [spacing](uint32_t cells)
+		{ return spacing * float(cells); };
+		if (ny1 < LowestRow)
+			portal = {entry.Id, at(std::max(LowestColumn, nx0)), at(ny1 + 1), at(std::min(HighestColumn, nx1) + 1), at(ny1 + 1)};
+		else if (ny0 > HighestRow)
+			portal = {entry.Id, at(std::max(LowestColumn, nx0)), at(ny0), at(std::min(HighestColumn, nx1) + 1), at(ny0)};
+		else if (nx1 < LowestColumn)
+			portal = {entry.Id, at(nx1 + 1), at(std::min(HighestRow, ny1) + 1), at(nx1 + 1), at(std::max(LowestRow, ny0))};
+		else
+			portal = {entry.Id, at(nx0), at(std::min(HighestRow, ny1) + 1), at(nx0), at(std::max(LowestRow, ny0))};
+	}
 }
 
 bool Region::Save(L_File& file) const
@@ -207,6 +257,34 @@ void Regions::Free()
 	Grid.Free();
 	Reachability.reset();
 	OpenReachability.reset();
+}
+
+void Regions::Build(const RegionBuilder& builder)
+{
+	m_terrain = builder.GetTerrain();
+	Free();
+	Width = builder.GetWidth();
+	Height = builder.GetHeight();
+	const std::vector<BuilderRegion>& regions = builder.GetRegions();
+	const std::vector<BuilderMetaRegion>& metaRegions = builder.GetMetaRegions();
+	RegionList.resize(regions.size());
+	for (const BuilderRegion& source : regions)
+		RegionList[source.Id].InitFromBuilder(builder.GetSpacing(), source, Width);
+	MetaRegions.resize(metaRegions.size());
+	for (const BuilderMetaRegion& source : metaRegions)
+	{
+		MetaRegion& meta = MetaRegions[source.Id];
+		meta.Id = source.Id;
+		meta.Group = source.Group;
+		meta.Open = 1;
+		meta.Neighbours = source.Neighbours;
+	}
+	Reachability = std::make_unique<L_BitArray>(builder.GetReachability());
+	OpenReachability = std::make_unique<L_BitArray>(builder.GetOpenReachability());
+	for (Region& region : RegionList)
+		for (RegionNeighbour& neighbour : region.Neighbours)
+			neighbour.Distance = region.Centre.Distance(RegionList[neighbour.Id].Centre);
+	Grid.Build(Width, Height, builder.GetIds());
 }
 
 bool Regions::Save(L_File& file) const

@@ -19,6 +19,8 @@
 
 class L_File;
 class L_Terrain;
+class RegionBuilder;
+struct BuilderRegion;
 
 constexpr uint32_t NoRegionId = 0xFFFF; // an id not yet given, and a cell of no region
 
@@ -54,6 +56,9 @@ struct Region
 	std::vector<RegionPortal> Portals; // one per neighbour, same order
 
 	void Reset() { *this = Region(); }
+	// Takes a builder region of a graph W cells wide; the neighbour distances are left at 0
+	// for Regions::Build to fill.
+	void InitFromBuilder(float spacing, const BuilderRegion& source, uint32_t width);
 	bool Save(L_File& file) const;
 	// Reads one region of a graph of regionCount regions and metaRegionCount meta-regions; ids
 	// outside these fail the load.
@@ -102,6 +107,8 @@ public:
 	void SetTerrain(const L_Terrain* terrain) { m_terrain = terrain; }
 	const L_Terrain* GetTerrain() const { return m_terrain; }
 	void Free();
+	// Takes over a builder's result; the terrain becomes the builder's.
+	void Build(const RegionBuilder& builder);
 
 	uint32_t GetRegionCount() const { return uint32_t(RegionList.size()); }
 	const Region& GetRegion(uint32_t id) const { return RegionList[id]; }

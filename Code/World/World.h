@@ -118,6 +118,21 @@ public:
 	// roadblock regions of layer 0 cleared from it.
 	void RebuildRoadblockMask();
 
+	// Regions. BuildRegions recomputes the passability, rebuilds the regions of layers 0 and 1
+	// (each enabled with HasRegions), gives the new roadblock regions the group numbers of layer
+	// 0's previous ones and recomputes RegionHeights. False without terrain or table, when such
+	// a layer lacks its regions or grid, or when a layer needs more than 65535 regions (that
+	// layer keeps its previous regions); layers rebuilt before a failure keep their new regions
+	// and still take their groups.
+	bool BuildRegions(WaterDepthFunction depth);
+	// Every cell of the terrain: the group of the roadblock region over it, else -1.
+	void CaptureRoadblockGroups(const Regions& regions, WorldArray<int32_t>& grid) const;
+	// Each roadblock region takes the one group number found under it (0 for none). True when
+	// a region covered different numbers; it gets 0.
+	bool ApplyRoadblockGroups(Regions& regions, const WorldArray<int32_t>& grid) const;
+	// One height per region of the regions, less their mean; nothing without a region.
+	void ComputeRegionHeights(const Regions* regions);
+
 	// Header.
 	L_String MapName;
 	L_String MapDescription;

@@ -3,10 +3,13 @@
 #include "MemoryFileSupport.h"
 #include "PassabilityGrid.h"
 #include "RegionBuilder.h"
+#include "Regions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <set>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -48,11 +51,32 @@ struct AsciiMap
 
 	const std::vector<BuilderRegion>& Cut(RegionBuilder& builder, int32_t limit = -1)
 	{
-		builder.Begin(grid, roadblocks, limit);
+		builder.Begin(nullptr, grid, roadblocks, limit);
 		builder.CutRectangles();
 		return builder.GetRegions();
 	}
+
+	// The whole build, taken over by a Regions (spacing 1, ground 0).
+	void Build(Regions& regions, int32_t limit = -1)
+	{
+		RegionBuilder builder;
+		ASSERT_TRUE(builder.Build(nullptr, grid, roadblocks, limit));
+		regions.Build(builder);
+	}
 };
+
+// One line per region: id, columns, rows, group, meta-region.
+std::string Dump(const Regions& regions)
+{
+	std::string text;
+	for (const Region& r : regions.RegionList)
+		text += std::to_string(r.Id) + " " + std::to_string(r.LowestColumn) + "-" + std::to_string(r.HighestColumn) +
+			" " + std::to_string(r.LowestRow) + "-" + std::to_string(r.HighestRow) + " g" + std::to_string(r.Group) +
+			" m" + std::to_string(r.MetaRegionId) + "\n";
+	return text;
+}
+
+const std::vector<std::string> Corridor = {"##########", "#....R...#", "#....R...#", "#....R...#", "##########"};
 
 std::vector<std::string> OpenArea(uint32_t side)
 {
@@ -126,7 +150,7 @@ TEST(RegionBuilderTest, RectanglesAreCutRoadblocksFirstAndUnderTheSizeLimit)
 		EXPECT_LE(region.Bounds.HighestRow - region.Bounds.LowestRow, 7u);
 	}
 	// A corridor with a roadblock on column 5: the roadblock column first, then the wider side.
-	const auto& corridor = AsciiMap({"##########", "#....R...#", "#....R...#", "#....R...#", "##########"}).Cut(builder);
+	const auto& corridor = AsciiMap(Corridor).Cut(builder);
 	ASSERT_EQ(corridor.size(), 3u);
 	EXPECT_TRUE((corridor[0].Bounds == RegionRectangle{5, 5, 1, 3}));
 	EXPECT_EQ(corridor[0].Group, 0);
@@ -149,7 +173,7 @@ TEST(RegionBuilderTest, EachRectangleHasTheBestScoreAndTheyTileThePassableCells)
 				cell = random() % 100 < blockedPercent ? '#' : '.';
 		AsciiMap map(rows);
 		RegionBuilder builder;
-		builder.Begin(map.grid, map.roadblocks, -1);
+		builder.Begin(nullptr, map.grid, map.roadblocks, -1);
 		std::vector<int> owner(side * side, -1);
 		RegionRectangle found;
 		int count = 0;
@@ -185,5 +209,297 @@ TEST(RegionBuilderTest, EachRectangleHasTheBestScoreAndTheyTileThePassableCells)
 		}
 		for (uint32_t cell = 0; cell < side * side; ++cell)
 			EXPECT_EQ(owner[cell] != -1, rows[cell / side][cell % side] == '.') << cell;
+	}
+}
+
+TEST(RegionBuilderTest, BuildsNumberTheRegionsBySizeAndGroupThemIntoMetaRegions)
+{
+	struct Case
+	{
+		const char* name;
+		std::vector<std::string> rows;
+		const char* regions;
+		uint32_t metaRegions;
+		uint32_t connectedPairs; // set bits of each reachability matrix
+	};
+	const Case cases[] = {
+		{"no passable cell", {"###", "###"}, "", 0, 0},
+		{"one region inside the border", OpenArea(5), "0 1-5 1-5 g-1 m0\n", 1, 1},
+		// The roadblock column splits the corridor: the ordinary sides do not touch.
+		{"corridor with a roadblock", Corridor, "0 1-4 1-3 g-1 m0\n1 6-8 1-3 g-1 m1\n2 5-5 1-3 g0 m2\n", 3, 9},
+		// Equal sizes keep the order of creation; the corner makes them neighbours.
+		{"corner contact", {"######", "#..###", "#..###", "###..#", "###..#", "######"},
+			"0 3-4 3-4 g-1 m0\n1 1-2 1-2 g-1 m0\n", 1, 1},
+		// Touching roadblock regions share a meta-region, ordinary ones another.
+		{"roadblock regions touching", {"#####", "#RR.#", "#R..#", "#####"},
+			"0 1-2 1-1 g0 m0\n1 3-3 1-2 g-1 m1\n2 1-1 2-2 g0 m0\n3 2-2 2-2 g-1 m1\n", 2, 4},
+		// Both gates reach each other through meta-region 0, whose walk came first.
+		{"two gates on one area", {"#######", "#R...R#", "#######"}, "0 2-4 1-1 g-1 m0\n1 5-5 1-1 g0 m1\n2 1-1 1-1 g0 m2\n",
+			3, 9}};
+	for (const Case& test : cases)
+	{
+		SCOPED_TRACE(test.name);
+		Regions regions;
+		AsciiMap(test.rows).Build(regions);
+		EXPECT_EQ(Dump(regions), test.regions);
+		ASSERT_EQ(regions.MetaRegions.size(), test.metaRegions);
+		for (uint32_t i = 0; i < test.metaRegions; ++i)
+			EXPECT_EQ(regions.MetaRegions[i].Id, i);
+		EXPECT_EQ(regions.Reachability->GetBitCount(), test.metaRegions * test.metaRegions);
+		EXPECT_EQ(regions.OpenReachability->GetBitCount(), test.metaRegions * test.metaRegions);
+		EXPECT_EQ(regions.Reachability->GetSetCount(), test.connectedPairs);
+		EXPECT_EQ(regions.OpenReachability->GetSetCount(), test.connectedPairs);
+		EXPECT_EQ(regions.Grid.Rows.size(), test.rows.size());
+	}
+}
+
+TEST(RegionBuilderTest, TheCorridorGraphHasItsNeighboursPortalsCentresAndColours)
+{
+	Regions regions;
+	AsciiMap(Corridor).Build(regions);
+	ASSERT_EQ(regions.GetRegionCount(), 3u);
+	const Region &west = regions.GetRegion(0), &east = regions.GetRegion(1), &gate = regions.GetRegion(2);
+	EXPECT_EQ(west.CellCount, 12u);
+	EXPECT_EQ(east.CellCount, 9u);
+	EXPECT_EQ(gate.CellCount, 3u);
+	// Centres: the mean cell centre, 0.075 above the ground.
+	EXPECT_TRUE(west.Centre.IsEqual(L_Vector(3.0f, 2.5f, 0.075f, 1.0f)));
+	EXPECT_TRUE(east.Centre.IsEqual(L_Vector(7.5f, 2.5f, 0.075f, 1.0f)));
+	EXPECT_TRUE(gate.Centre.IsEqual(L_Vector(5.5f, 2.5f, 0.075f, 1.0f)));
+	// The gate found the west side first, so the east side heads its list. Cells are y * 10 + x.
+	ASSERT_EQ(gate.Neighbours.size(), 2u);
+	EXPECT_EQ(gate.Neighbours[0].Id, 1u);
+	EXPECT_EQ(gate.Neighbours[0].Cells, (std::vector<uint16_t>{16, 26, 36}));
+	EXPECT_FLOAT_EQ(gate.Neighbours[0].Distance, 2.0f);
+	EXPECT_EQ(gate.Neighbours[1].Id, 0u);
+	EXPECT_EQ(gate.Neighbours[1].Cells, (std::vector<uint16_t>{14, 24, 34}));
+	EXPECT_FLOAT_EQ(gate.Neighbours[1].Distance, 2.5f);
+	ASSERT_EQ(west.Neighbours.size(), 1u);
+	EXPECT_EQ(west.Neighbours[0].Id, 2u);
+	EXPECT_EQ(west.Neighbours[0].Cells, (std::vector<uint16_t>{15, 25, 35}));
+	ASSERT_EQ(east.Neighbours.size(), 1u);
+	// Portals: the side the neighbour lies on, from its top end down.
+	const auto segment = [](const RegionPortal& p)
+	{ return std::vector<float>{float(p.Id), p.X0, p.Y0, p.X1, p.Y1}; };
+	EXPECT_EQ(segment(gate.Portals[0]), (std::vector<float>{1, 6, 4, 6, 1})); // right
+	EXPECT_EQ(segment(gate.Portals[1]), (std::vector<float>{0, 5, 4, 5, 1})); // left
+	EXPECT_EQ(segment(west.Portals[0]), (std::vector<float>{2, 5, 4, 5, 1}));
+	EXPECT_EQ(segment(east.Portals[0]), (std::vector<float>{2, 6, 4, 6, 1}));
+	// Meta-regions: west, east, gate; the gate links the two sides.
+	EXPECT_EQ(regions.MetaRegions[0].Neighbours, (std::vector<uint32_t>{2}));
+	EXPECT_EQ(regions.MetaRegions[1].Neighbours, (std::vector<uint32_t>{2}));
+	EXPECT_EQ(regions.MetaRegions[2].Neighbours, (std::vector<uint32_t>{1, 0}));
+	EXPECT_EQ(regions.MetaRegions[2].Group, 0);
+	EXPECT_EQ(regions.Reachability->GetSetCount(), 9u);
+	EXPECT_EQ(regions.OpenReachability->GetSetCount(), 9u);
+	// Colours, alpha one half: the gate has the most neighbours and takes the first colour; the
+	// sides each take the next of the rotation.
+	EXPECT_EQ(gate.Colour.value, 0x7FFF8000u); // orange
+	EXPECT_EQ(west.Colour.value, 0x7F00FF00u); // green
+	EXPECT_EQ(east.Colour.value, 0x7F0000FFu); // blue
+	// The run-length grid of row 1: border, west, gate, east, border.
+	EXPECT_EQ(regions.Grid.Rows[1], (std::vector<uint16_t>{0xFFFF, 0, 0, 3, 2, 0, 1, 2, 0xFFFF, 0}));
+}
+
+TEST(RegionBuilderTest, CornerContactGivesAPortalOfLengthZero)
+{
+	Regions regions;
+	AsciiMap({"######", "#..###", "#..###", "###..#", "###..#", "######"}).Build(regions);
+	const Region& upper = regions.GetRegion(0); // columns 3-4, rows 3-4
+	ASSERT_EQ(upper.Neighbours.size(), 1u);
+	EXPECT_EQ(upper.Neighbours[0].Cells, (std::vector<uint16_t>{2 * 6 + 2}));
+	const RegionPortal& below = upper.Portals[0];
+	EXPECT_EQ(std::vector<float>({below.X0, below.Y0, below.X1, below.Y1}), std::vector<float>({3, 3, 3, 3}));
+	const RegionPortal& above = regions.GetRegion(1).Portals[0];
+	EXPECT_EQ(std::vector<float>({above.X0, above.Y0, above.X1, above.Y1}), std::vector<float>({3, 3, 3, 3}));
+}
+
+TEST(RegionBuilderTest, NeighbourCellsStaySixteenBitAndWrapOnLargeMaps)
+{
+	// 300 x 300 cells: the cell (11, 250) is 75011, stored as 75011 - 65536.
+	std::vector<std::string> rows(300, std::string(300, '#'));
+	rows[250][10] = '.';
+	rows[250][11] = 'R';
+	Regions regions;
+	AsciiMap(rows).Build(regions);
+	ASSERT_EQ(regions.GetRegionCount(), 2u);
+	const Region& ordinary = regions.GetRegion(0).Group == -1 ? regions.GetRegion(0) : regions.GetRegion(1);
+	ASSERT_EQ(ordinary.Neighbours.size(), 1u);
+	EXPECT_EQ(ordinary.Neighbours[0].Cells, (std::vector<uint16_t>{uint16_t(75011 - 65536)}));
+}
+
+TEST(RegionBuilderTest, RenumberingSortsWithTheEngineListSort)
+{
+	// Equal keys end in the order the engine's quicksort leaves them, not a stable order
+	// (which would give 0, 6, 11, 12, 1, 3, ...).
+	const std::vector<uint32_t> keys = {2, 1, 0, 1, 0, 0, 2, 1, 1, 1, 0, 2, 2, 0};
+	EXPECT_EQ(RegionBuilder::SortDescending(keys), (std::vector<uint32_t>{0, 12, 11, 6, 3, 8, 7, 1, 9, 4, 10, 2, 5, 13}));
+}
+
+TEST(RegionBuilderTest, ABuildThatNeedsRegionIdFFFFStops)
+{
+	// A checkerboard: every passable cell is a region of its own.
+	const auto checkerboard = [](uint32_t width, uint32_t height, uint32_t skipped)
+	{
+		std::vector<std::string> rows(height, std::string(width, '#'));
+		uint32_t count = 0;
+		for (uint32_t y = 0; y < height; ++y)
+			for (uint32_t x = (y & 1); x < width; x += 2)
+				if (count++ >= skipped)
+					rows[y][x] = '.';
+		return rows;
+	};
+	RegionBuilder builder;
+	// 65535 regions take ids 0 to 0xFFFE.
+	AsciiMap most(checkerboard(512, 256, 1));
+	ASSERT_TRUE(builder.Build(nullptr, most.grid, most.roadblocks, -1));
+	EXPECT_EQ(builder.GetRegions().size(), 65535u);
+	EXPECT_EQ(builder.GetRegions().back().Id, 0xFFFEu);
+	EXPECT_EQ(builder.GetMetaRegions().size(), 1u); // the diagonals join them
+	// One more would need 0xFFFF, the id of no region.
+	AsciiMap tooMany(checkerboard(512, 256, 0));
+	EXPECT_FALSE(builder.Build(nullptr, tooMany.grid, tooMany.roadblocks, -1));
+	EXPECT_TRUE(builder.GetRegions().empty());
+}
+
+namespace
+{
+// Connected components by union-find.
+struct Components
+{
+	std::vector<uint32_t> parent;
+
+	explicit Components(uint32_t count) : parent(count)
+	{
+		for (uint32_t i = 0; i < count; ++i)
+			parent[i] = i;
+	}
+	uint32_t Root(uint32_t i) const
+	{
+		while (parent[i] != i)
+			i = parent[i];
+		return i;
+	}
+	void Join(uint32_t a, uint32_t b) { parent[Root(a)] = Root(b); }
+};
+}
+
+// Brute force on random maps with roadblocks: the rectangles tile the passable cells (roadblock
+// cells in roadblock regions), ids go by size, neighbour entries are the 8-neighbour contacts,
+// meta-regions are the connected components of one group kind, reachability is their closure,
+// and the column-cached search cuts exactly the rectangles of the plain one.
+TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
+{
+	std::mt19937 random(4711);
+	const uint32_t side = 24;
+	for (int trial = 0; trial < 24; ++trial)
+	{
+		SCOPED_TRACE(trial);
+		std::vector<std::string> rows(side, std::string(side, '.'));
+		const uint32_t blockedPercent = 10 + 8 * uint32_t(trial % 5);
+		for (std::string& row : rows)
+			for (char& cell : row)
+			{
+				const uint32_t roll = random() % 100;
+				cell = roll < blockedPercent ? '#' : roll < blockedPercent + 8 ? 'R'
+																			   : '.';
+			}
+		const int32_t limits[] = {-1, 3, 5, 8};
+		const int32_t limit = limits[trial % 4];
+		AsciiMap map(rows);
+
+		// The plain search, rectangle by rectangle, against the cached one of the build.
+		RegionBuilder plain;
+		plain.Begin(nullptr, map.grid, map.roadblocks, limit);
+		RegionRectangle found;
+		for (bool roadblockPass : {true, false})
+			while (plain.FindLargestRectangle(found, roadblockPass))
+				plain.AssignRectangle(found, roadblockPass);
+		RegionBuilder cached;
+		cached.Begin(nullptr, map.grid, map.roadblocks, limit);
+		ASSERT_TRUE(cached.CutRectangles());
+		ASSERT_EQ(cached.GetRegions().size(), plain.GetRegions().size());
+		for (size_t i = 0; i < plain.GetRegions().size(); ++i)
+			ASSERT_TRUE(cached.GetRegions()[i].Bounds == plain.GetRegions()[i].Bounds) << i;
+
+		RegionBuilder builder;
+		ASSERT_TRUE(builder.Build(nullptr, map.grid, map.roadblocks, limit));
+		const std::vector<BuilderRegion>& regions = builder.GetRegions();
+		const auto idAt = [&](int32_t x, int32_t y) -> uint32_t
+		{ return x < 0 || y < 0 || x >= int32_t(side) || y >= int32_t(side) ? 0xFFFF : builder.GetId(uint32_t(x), uint32_t(y)); };
+		for (uint32_t y = 0; y < side; ++y)
+			for (uint32_t x = 0; x < side; ++x)
+			{
+				const uint32_t id = idAt(int32_t(x), int32_t(y));
+				ASSERT_EQ(id == 0xFFFF, rows[y][x] == '#') << x << "," << y;
+				if (id == 0xFFFF)
+					continue;
+				const RegionRectangle& r = regions[id].Bounds;
+				ASSERT_TRUE(x >= r.LowestColumn && x <= r.HighestColumn && y >= r.LowestRow && y <= r.HighestRow);
+				ASSERT_EQ(regions[id].Group, rows[y][x] == 'R' ? 0 : -1);
+			}
+		for (size_t i = 0; i < regions.size(); ++i)
+		{
+			ASSERT_EQ(regions[i].Id, i);
+			if (i > 0)
+			{
+				ASSERT_GE(regions[i - 1].CellCount, regions[i].CellCount);
+			}
+			ASSERT_LE(int32_t(regions[i].Bounds.HighestColumn - regions[i].Bounds.LowestColumn), limit == -1 ? 99 : limit - 1);
+			ASSERT_LE(int32_t(regions[i].Bounds.HighestRow - regions[i].Bounds.LowestRow), limit == -1 ? 99 : limit - 1);
+		}
+
+		// Neighbour entries: for each region, each other region's cells that touch one of its
+		// cells, diagonals included.
+		for (const BuilderRegion& region : regions)
+		{
+			std::set<std::pair<uint32_t, std::pair<int32_t, int32_t>>> expected, actual;
+			const RegionRectangle& r = region.Bounds;
+			for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
+				for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+					for (int32_t dy = -1; dy <= 1; ++dy)
+						for (int32_t dx = -1; dx <= 1; ++dx)
+						{
+							const int32_t nx = int32_t(x) + dx, ny = int32_t(y) + dy;
+							const uint32_t g = idAt(nx, ny);
+							if (g != 0xFFFF && g != region.Id)
+								expected.insert({g, {nx, ny}});
+						}
+			std::set<uint32_t> entryIds;
+			for (const BuilderNeighbourEntry& entry : region.Neighbours)
+			{
+				ASSERT_TRUE(entryIds.insert(entry.Id).second) << "one entry per neighbour";
+				for (const RegionCell& cell : entry.Cells)
+					ASSERT_TRUE(actual.insert({entry.Id, {cell.X, cell.Y}}).second) << "cells listed once";
+			}
+			ASSERT_EQ(actual, expected) << region.Id;
+		}
+
+		// Meta-regions: the components of touching regions of one group.
+		Components components(uint32_t(regions.size()));
+		for (const BuilderRegion& region : regions)
+			for (const BuilderNeighbourEntry& entry : region.Neighbours)
+				if (regions[entry.Id].Group == region.Group)
+					components.Join(entry.Id, region.Id);
+		const std::vector<BuilderMetaRegion>& metas = builder.GetMetaRegions();
+		for (const BuilderRegion& a : regions)
+		{
+			ASSERT_LT(a.MetaRegionId, metas.size());
+			ASSERT_EQ(metas[a.MetaRegionId].Group, a.Group);
+			for (const BuilderRegion& b : regions)
+				ASSERT_EQ(a.MetaRegionId == b.MetaRegionId, components.Root(a.Id) == components.Root(b.Id)) << a.Id << " " << b.Id;
+		}
+		// Reachability: meta-regions joined by any chain of touching regions, both matrices.
+		Components joined(uint32_t(metas.size()));
+		for (const BuilderRegion& region : regions)
+			for (const BuilderNeighbourEntry& entry : region.Neighbours)
+				joined.Join(regions[entry.Id].MetaRegionId, region.MetaRegionId);
+		const uint32_t m = uint32_t(metas.size());
+		for (uint32_t a = 0; a < m; ++a)
+			for (uint32_t b = 0; b < m; ++b)
+			{
+				ASSERT_EQ(builder.GetReachability().Test(a * m + b), joined.Root(a) == joined.Root(b)) << a << " " << b;
+				ASSERT_EQ(builder.GetOpenReachability().Test(a * m + b), joined.Root(a) == joined.Root(b));
+			}
 	}
 }

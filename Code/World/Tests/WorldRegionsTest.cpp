@@ -1,0 +1,207 @@
+// The world's region build: both layers, the roadblock group numbers carried over from layer
+// 0's previous regions, the conflict message, the region id limit and the region heights.
+#include "MemoryFileSupport.h"
+#include "RegionBuilder.h"
+#include "WorldTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+float Dry(float, float)
+{
+	return 0.0f;
+}
+
+// The roadblock regions of a graph as "columns:group" in id order.
+std::string RoadblockGroups(const Regions& regions)
+{
+	std::string text;
+	for (const Region& region : regions.RegionList)
+		if (region.Group != -1)
+			text += std::to_string(region.LowestColumn) + "-" + std::to_string(region.HighestColumn) + ":" +
+				std::to_string(region.Group) + " ";
+	return text;
+}
+
+void SetGroupAtColumn(Regions& regions, uint32_t column, int32_t group)
+{
+	for (Region& region : regions.RegionList)
+		if (region.Group != -1 && region.LowestColumn == column)
+			region.Group = group;
+}
+}
+
+class WorldRegionsTest : public WorldTest
+{
+protected:
+	// Two layers with regions; the second with the given size limit.
+	void MakeLayers(int32_t secondLimit = -1)
+	{
+		PathingCategoryRecord rows[] = {Category("Ground", 45.0f, 0.5f), Category("Hover", 45.0f, 0.5f)};
+		rows[0].HasRegions = rows[1].HasRegions = true;
+		rows[1].MaxRegionSize = secondLimit;
+		TheWorld().CreatePassabilityLayers(rows, 2);
+	}
+
+	Regions& LayerRegions(uint32_t layer) { return *TheWorld().GetPassabilityLayer(layer)->RegionGraph; }
+
+	// Roadblocks on the given columns over rows 1 to 3 (the corridor's), all others lifted.
+	void PaintRoadblocks(const std::vector<uint32_t>& columns)
+	{
+		L_BitArray& mask = *TheWorld().GetRoadblockMask();
+		const uint32_t width = TheWorld().GetTerrain()->GetCellColumns();
+		mask.SetAll();
+		for (uint32_t x : columns)
+			for (uint32_t y = 1; y <= 3; ++y)
+				mask.Reset(x + y * width);
+	}
+
+	size_t ConflictMessages() const
+	{
+		size_t count = 0;
+		for (const PresentedMessage& message : PresentedMessages())
+			count += message.text.find(u"reset to 0") != std::u16string::npos ? 1 : 0;
+		return count;
+	}
+};
+
+TEST_F(WorldRegionsTest, NoRegionsWithoutTerrainOrTable)
+{
+	EXPECT_FALSE(TheWorld().BuildRegions(Dry));
+	GiveTerrain(FlatField(6, 5));
+	EXPECT_FALSE(TheWorld().BuildRegions(Dry));
+}
+
+TEST_F(WorldRegionsTest, BothLayersAreBuiltAndTheGraphSurvivesTheFile)
+{
+	GiveTerrain(FlatField(10, 5));
+	MakeLayers(3);
+	PaintRoadblocks({5});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	// Layer 0: the corridor inside the blocked border, cut at the roadblock.
+	const Regions& ground = LayerRegions(0);
+	ASSERT_EQ(ground.GetRegionCount(), 3u);
+	EXPECT_EQ(ground.GetRegion(0).LowestColumn, 1u);
+	EXPECT_EQ(ground.GetRegion(0).HighestColumn, 4u);
+	EXPECT_EQ(RoadblockGroups(ground), "5-5:0 ");
+	EXPECT_EQ(ground.MetaRegions.size(), 3u);
+	// Layer 1 under its limit of 3: no side longer than 3 cells.
+	ASSERT_GT(LayerRegions(1).GetRegionCount(), 3u);
+	for (const Region& region : LayerRegions(1).RegionList)
+	{
+		EXPECT_LE(region.HighestColumn - region.LowestColumn, 2u);
+		EXPECT_LE(region.HighestRow - region.LowestRow, 2u);
+	}
+	// Flat ground: every region height is 0 after the mean is taken off.
+	ASSERT_EQ(TheWorld().RegionHeights.GetCount(), 3u);
+	for (float height : TheWorld().RegionHeights)
+		EXPECT_EQ(height, 0.0f);
+	EXPECT_FALSE(TheWorld().OldGroupGrid.IsPresent());
+	// Save, load, save: the same bytes.
+	bool saved = false;
+	const Bytes bytes = WriteToBytes([&](L_File& file)
+		{ return ground.Save(file); },
+		&saved);
+	ASSERT_TRUE(saved);
+	Regions loaded;
+	L_File file;
+	OpenBytes(file, bytes);
+	ASSERT_TRUE(loaded.Load(file)) << loaded.GetLoadError();
+	EXPECT_EQ(WriteToBytes([&](L_File& out)
+				  { return loaded.Save(out); }),
+		bytes);
+}
+
+TEST_F(WorldRegionsTest, RoadblockGroupsCarryOverAndConflictsShowOneMessagePerBuild)
+{
+	GiveTerrain(FlatField(10, 5));
+	MakeLayers();
+	PaintRoadblocks({3, 5});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "5-5:0 3-3:0 ");
+	SetGroupAtColumn(LayerRegions(0), 3, 3);
+	SetGroupAtColumn(LayerRegions(0), 5, 5);
+	// Unchanged roadblocks keep their numbers, and layer 1 takes layer 0's.
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "5-5:5 3-3:3 ");
+	EXPECT_EQ(RoadblockGroups(LayerRegions(1)), "5-5:5 3-3:3 ");
+	EXPECT_EQ(ConflictMessages(), 0u);
+	// Joined into one region over groups 3 and 5: group 0 in both layers, one message.
+	PaintRoadblocks({3, 4, 5});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "3-5:0 ");
+	EXPECT_EQ(RoadblockGroups(LayerRegions(1)), "3-5:0 ");
+	ASSERT_EQ(ConflictMessages(), 1u);
+	EXPECT_EQ(PresentedMessages().back().caption, u"TovaraEditor");
+	// A region over group 3 and cells of no group keeps 3.
+	SetGroupAtColumn(LayerRegions(0), 3, 3);
+	PaintRoadblocks({3, 4, 5, 6});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "3-6:3 ");
+	EXPECT_EQ(ConflictMessages(), 1u);
+	// The message belongs to the build: the next conflicting build shows it again.
+	PaintRoadblocks({3, 6});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "6-6:3 3-3:3 ");
+	SetGroupAtColumn(LayerRegions(0), 6, 5);
+	PaintRoadblocks({3, 4, 5, 6});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "3-6:0 ");
+	EXPECT_EQ(ConflictMessages(), 2u);
+}
+
+TEST_F(WorldRegionsTest, ALayerNeedingRegionIdFFFFKeepsItsPreviousRegions)
+{
+	GiveTerrain(FlatField(400, 400));
+	MakeLayers();
+	const uint32_t width = 400;
+	PaintRoadblocks({5});
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+	SetGroupAtColumn(LayerRegions(0), 5, 7);
+	const uint32_t previous = LayerRegions(1).GetRegionCount();
+	// Layer 1 painted as a checkerboard: more than 65535 cells of one region each.
+	L_BitArray& allow = *TheWorld().GetLayerAllowMask(1);
+	for (uint32_t y = 0; y < width; ++y)
+		for (uint32_t x = (y & 1); x < width; x += 2)
+			allow.Reset(x + y * width);
+	PresentedMessages().clear();
+	EXPECT_FALSE(TheWorld().BuildRegions(Dry));
+	ASSERT_EQ(PresentedMessages().size(), 1u);
+	EXPECT_NE(PresentedMessages()[0].text.find(u"65535"), std::u16string::npos);
+	EXPECT_EQ(LayerRegions(1).GetRegionCount(), previous);
+	// Layer 0, rebuilt before the failure, keeps its new regions with their numbers.
+	EXPECT_EQ(RoadblockGroups(LayerRegions(0)), "5-5:7 ");
+	EXPECT_EQ(TheWorld().RegionHeights.GetCount(), LayerRegions(0).GetRegionCount());
+	EXPECT_FALSE(TheWorld().OldGroupGrid.IsPresent());
+}
+
+TEST_F(WorldRegionsTest, RegionHeightsSampleTenByTenFromTheLowCornerLessTheMean)
+{
+	// Ground rising one unit per vertex column, spacing 2.
+	TerrainWriters::TerrainField field = FlatField(12, 6, 2.0f);
+	for (uint32_t r = 0; r <= field.rows; ++r)
+		for (uint32_t c = 0; c <= field.columns; ++c)
+			Height(field, c, r) = float(c);
+	GiveTerrain(field);
+	Regions regions;
+	regions.RegionList.resize(2);
+	// One column wide: all samples on its left edge, height 3 (its centre would give 3.5).
+	regions.RegionList[0].LowestColumn = regions.RegionList[0].HighestColumn = 3;
+	regions.RegionList[0].LowestRow = 1;
+	regions.RegionList[0].HighestRow = 4;
+	// Columns 5 to 8: samples at 5 + 0.3 k for k = 0 to 9, mean 6.35.
+	regions.RegionList[1].LowestColumn = 5;
+	regions.RegionList[1].HighestColumn = 8;
+	regions.RegionList[1].LowestRow = regions.RegionList[1].HighestRow = 2;
+	TheWorld().ComputeRegionHeights(&regions);
+	ASSERT_EQ(TheWorld().RegionHeights.GetCount(), 2u);
+	EXPECT_NEAR(TheWorld().RegionHeights[0], 3.0f - 4.675f, 1e-4f);
+	EXPECT_NEAR(TheWorld().RegionHeights[1], 6.35f - 4.675f, 1e-4f);
+	// No regions: the heights stay.
+	Regions empty;
+	TheWorld().ComputeRegionHeights(&empty);
+	TheWorld().ComputeRegionHeights(nullptr);
+	EXPECT_EQ(TheWorld().RegionHeights.GetCount(), 2u);
+}

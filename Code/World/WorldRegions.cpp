@@ -1,0 +1,145 @@
+#include "L_Terrain.h"
+#include "MessagePresenter.h"
+#include "RegionBuilder.h"
+#include "World.h"
+
+namespace
+{
+constexpr uint32_t RegionLayers = 2; // the build visits layers 0 and 1
+constexpr const char16_t* MessageCaption = u"TovaraEditor";
+constexpr const char16_t* GroupConflictText =
+	u"Roadblock regions of different groups were joined into one region; its group was reset to 0.";
+constexpr const char16_t* RegionLimitText =
+	u"A passability layer needs more than 65535 regions; its regions were not rebuilt.";
+constexpr int32_t NoGroup = -1;
+
+// The region's rows and columns held to a W x H grid (regions from a file may reach past it).
+template <typename Visit>
+void ForEachCell(const Region& region, uint32_t width, uint32_t height, Visit visit)
+{
+	for (uint32_t y = region.LowestRow; y <= region.HighestRow && y < height; ++y)
+		for (uint32_t x = region.LowestColumn; x <= region.HighestColumn && x < width; ++x)
+			if (!visit(x + y * width))
+				return;
+}
+}
+
+bool World::BuildRegions(WaterDepthFunction depth)
+{
+	const L_Terrain* terrain = GetTerrain();
+	if (terrain == nullptr || !terrain->IsCreated() || m_layers == nullptr)
+		return false;
+	ComputePassability(depth, 0);
+	const uint32_t cells = terrain->GetCellColumns() * terrain->GetCellRows();
+	OldGroupGrid.Allocate(cells);
+	for (int32_t& group : OldGroupGrid)
+		group = NoGroup;
+
+	bool ok = true;
+	bool rebuilt[RegionLayers] = {};
+	for (uint32_t i = 0; i < RegionLayers && ok; ++i)
+	{
+		PassabilityLayer* layer = GetPassabilityLayer(i);
+		if (layer == nullptr || layer->Enabled == 0 || layer->HasRegions == 0)
+			continue;
+		if (layer->RegionGraph == nullptr || layer->Grid == nullptr || m_roadblockMask == nullptr)
+		{
+			ok = false;
+			break;
+		}
+		if (i == 0)
+			CaptureRoadblockGroups(*layer->RegionGraph, OldGroupGrid);
+		RegionBuilder builder;
+		if (!builder.Build(terrain, *layer->Grid, *m_roadblockMask, layer->MaxRegionSize))
+		{
+			PresentMessage(RegionLimitText, MessageCaption, MB_OK | MB_ICONWARNING);
+			ok = false;
+			break;
+		}
+		layer->RegionGraph->Build(builder);
+		rebuilt[i] = true;
+	}
+
+	// Both layers take their numbers from layer 0's previous regions. A failure above still
+	// lets the layers rebuilt before it keep the designer's numbers.
+	bool conflict = false;
+	for (uint32_t i = 0; i < RegionLayers; ++i)
+		if (rebuilt[i])
+			conflict = ApplyRoadblockGroups(*GetPassabilityLayer(i)->RegionGraph, OldGroupGrid) || conflict;
+	if (conflict)
+		PresentMessage(GroupConflictText, MessageCaption, MB_OK);
+	OldGroupGrid.Free();
+	const PassabilityLayer* first = GetPassabilityLayer(0);
+	ComputeRegionHeights(first != nullptr ? first->RegionGraph.get() : nullptr);
+	return ok;
+}
+
+void World::CaptureRoadblockGroups(const Regions& regions, WorldArray<int32_t>& grid) const
+{
+	for (int32_t& group : grid)
+		group = NoGroup;
+	const L_Terrain* terrain = GetTerrain();
+	if (terrain == nullptr || grid.GetCount() < terrain->GetCellColumns() * terrain->GetCellRows())
+		return;
+	for (const Region& region : regions.RegionList)
+		if (region.Group != NoGroup)
+			ForEachCell(region, terrain->GetCellColumns(), terrain->GetCellRows(), [&](uint32_t cell)
+				{
+					grid[cell] = region.Group;
+					return true; });
+}
+
+bool World::ApplyRoadblockGroups(Regions& regions, const WorldArray<int32_t>& grid) const
+{
+	const L_Terrain* terrain = GetTerrain();
+	if (terrain == nullptr || grid.GetCount() < terrain->GetCellColumns() * terrain->GetCellRows())
+		return false;
+	bool conflict = false;
+	for (Region& region : regions.RegionList)
+	{
+		if (region.Group == NoGroup)
+			continue;
+		int32_t candidate = 0;
+		bool mixed = false;
+		ForEachCell(region, terrain->GetCellColumns(), terrain->GetCellRows(), [&](uint32_t cell)
+			{
+				const int32_t old = grid[cell];
+				if (old == NoGroup || old == 0)
+					return true;
+				if (candidate == 0)
+					candidate = old;
+				else if (old != candidate)
+					mixed = true;
+				return !mixed; });
+		region.Group = mixed ? 0 : candidate;
+		conflict = conflict || mixed;
+	}
+	return conflict;
+}
+
+void World::ComputeRegionHeights(const Regions* regions)
+{
+	const L_Terrain* terrain = GetTerrain();
+	if (regions == nullptr || regions->GetRegionCount() == 0 || terrain == nullptr)
+		return;
+	const uint32_t count = regions->GetRegionCount();
+	RegionHeights.Allocate(count);
+	const float s = terrain->GetSpacing();
+	constexpr uint32_t Samples = 10; // per row, and rows
+	float total = 0.0f;
+	for (uint32_t id = 0; id < count; ++id)
+	{
+		const Region& region = regions->GetRegion(id);
+		const float x0 = s * float(region.LowestColumn), x1 = s * float(region.HighestColumn);
+		const float y0 = s * float(region.LowestRow), y1 = s * float(region.HighestRow);
+		float sum = 0.0f;
+		for (uint32_t k = 0; k < Samples; ++k)
+			for (uint32_t m = 0; m < Samples; ++m)
+				sum += terrain->GetHeightAt(x0 + float(k) * 0.1f * (x1 - x0), y0 + float(m) * 0.1f * (y1 - y0));
+		RegionHeights[id] = sum * 0.01f;
+		total += RegionHeights[id];
+	}
+	const float mean = total / float(count);
+	for (float& height : RegionHeights)
+		height -= mean;
+}
