@@ -7,6 +7,8 @@
 #include "L_EffectInstance.h"
 #include "L_EffectSubEmitter.h"
 #include "L_EffectSystem.h"
+#include "L_LightParticle.h"
+#include "L_ProjectileParticle.h"
 #include "L_SpriteParticle.h"
 
 #include <algorithm>
@@ -89,12 +91,20 @@ void L_EffectElement::Stop(uint32_t now)
 {
 	m_active = 0;
 	m_stopTime = now;
-	// Looping children live only as long as their element runs.
+	// Looping children live only as long as their element runs; projectiles in free flight
+	// stop flying and let their trails age out.
 	for (L_PointerListNode* node = m_children.GetHead(); node != nullptr; node = node->next)
 	{
 		L_EffectParticle* child = static_cast<L_EffectParticle*>(node->value);
 		if (child->IsLooping())
 			child->Stop(now, now, -1, false);
+		else if (child->GetKind() == L_EffectParticle::KindProjectile)
+		{
+			L_ProjectileParticle* projectile = static_cast<L_ProjectileParticle*>(child);
+			if (projectile->record != nullptr && projectile->record->flightMode == L_ProjectileParticle::FlightReleasedOnStop &&
+				projectile->flying)
+				projectile->Release(now);
+		}
 	}
 }
 
@@ -350,14 +360,37 @@ bool L_EffectElement::Emit(uint32_t time)
 		}
 		child = sprite;
 	}
+	else if (kind == L_EmitterRecordBase::ChildProjectiles)
+	{
+		L_ProjectileRecord* record = definition->GetProjectileRecord(uint32_t(index));
+		L_ProjectileParticle* projectile = record != nullptr ? AcquireProjectileParticle() : nullptr;
+		if (projectile == nullptr)
+			return false;
+		projectile->Clear();
+		projectile->Init(record, time, m_instance, this, true);
+		child = projectile;
+	}
+	else if (kind == L_EmitterRecordBase::ChildLights)
+	{
+		L_LightRecord* record = definition->GetLightRecord(uint32_t(index));
+		L_LightParticle* light = record != nullptr ? AcquireLightParticle() : nullptr;
+		if (light == nullptr)
+			return false;
+		light->Clear();
+		light->Start(record, time, m_instance, this, true);
+		child = light;
+	}
 	if (child == nullptr)
-		return false; // trails, projectiles and lights come with their particles
+		return false; // trail pieces come from their projectiles
 	if (!TickBefore(m_lastUpdate, time + child->life))
 	{
 		ReleaseParticle(child);
 		return false;
 	}
 	Place(child->motion, time);
+	// Launched from where it was placed, so that target mode measures the way from there.
+	if (kind == L_EmitterRecordBase::ChildProjectiles)
+		static_cast<L_ProjectileParticle*>(child)->Launch(time);
 	m_children.PushBack(child);
 	return true;
 }

@@ -49,7 +49,7 @@ const SpriteKey* L_SpriteParticle::FirstKey(const L_SpriteRecord& sprite)
 	return sprite.keys.GetCount() != 0 ? &sprite.keys.keys[0] : nullptr;
 }
 
-int32_t L_SpriteParticle::ReactionTarget(const L_SpriteRecord& sprite, int32_t surface)
+int32_t L_SpriteParticle::ReactionTarget(const L_EffectParticleRecord& sprite, int32_t surface)
 {
 	if (surface >= 0 && surface <= 14 && sprite.reactionTargets[1 + surface] != -1)
 		return sprite.reactionTargets[1 + surface];
