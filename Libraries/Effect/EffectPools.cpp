@@ -108,6 +108,9 @@ ObjectPool<L_TrailParticle>& Trails()
 
 ObjectPool<L_ProjectileParticle>& Projectiles()
 {
+	// The trail pool is made first, so it outlives this one at exit: projectiles give their
+	// pieces back as they go.
+	Trails();
 	static ObjectPool<L_ProjectileParticle> pool;
 	return pool;
 }
