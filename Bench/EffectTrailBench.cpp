@@ -4,17 +4,15 @@
 // piece (update, sort, segment geometry and batching), against the 16.7 ms of a 60 Hz frame
 // (pieces_per_frame: how many pieces one frame's time would carry).
 #include "EffectPoolSizes.h"
+#include "EffectBenchSupport.h"
 #include "EffectPools.h"
-#include "FxGen.h"
 #include "L_EffectDefinition.h"
 #include "L_EffectDrawQueue.h"
 #include "L_EffectInstance.h"
 #include "L_EffectSystem.h"
-#include "L_File.h"
 #include "L_ProjectileParticle.h"
 #include "L_Rasterizer.h"
 #include "L_Startup.h"
-#include "MemoryFileSupport.h"
 #include "RecordingDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -43,17 +41,6 @@ RenderSystem* HandOut(void* system)
 	return static_cast<RecordingSystem*>(system);
 }
 
-bool Load(const char* description, L_EffectDefinition& definition)
-{
-	Bytes bytes;
-	std::string error;
-	if (!fxgen::CompileJson(description, bytes, error))
-		return false;
-	L_File file;
-	OpenBytes(file, bytes);
-	return definition.Read(file);
-}
-
 uint32_t TrailPieces()
 {
 	return EffectPoolSizes::trails - GetFreeTrailCount();
@@ -70,7 +57,7 @@ void UpdateAndDrawTubeTrails(benchmark::State& state)
 	settings.depthFormat = D3DFMT_D24S8;
 	int window = 0;
 	L_EffectDefinition definition;
-	if (!L_Rasterizer::Init(settings, &window) || !Load(TubeTrail, definition))
+	if (!L_Rasterizer::Init(settings, &window) || !LoadEffectDescription(TubeTrail, definition))
 	{
 		state.SkipWithError("no rasterizer or the definition does not load");
 		L_Rasterizer::Kill();

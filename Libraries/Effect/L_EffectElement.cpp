@@ -1,5 +1,6 @@
 #include "L_EffectElement.h"
 
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "EffectPools.h"
 #include "EffectRandom.h"
@@ -26,22 +27,11 @@ const EmissionKey& DefaultKey()
 	return key;
 }
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
-
 L_Vector TurnedAbout(const L_Vector& axis, float angle, const L_Vector& v)
 {
 	L_Quaternion turn;
 	L_Quaternion::FromAxisAngle(axis, turn, angle);
 	return Turned(turn, v);
-}
-
-float Blend(float from, float to, float t)
-{
-	return from + (to - from) * t;
 }
 
 // Plus or minus half of size, even odds.
@@ -471,15 +461,7 @@ int32_t L_EffectElement::PickChildRecord(uint32_t time, uint32_t& position)
 	const uint32_t count = key != nullptr ? std::min(key->childCount, EmissionKey::MaximumChildren) : 0;
 	if (count == 0)
 		return -1;
-	if (count == 1)
-		position = 0;
-	else if (key->randomChild)
-		position = std::min(RandomEffectInt(count - 1), count - 1);
-	else
-	{
-		position = m_pickCounter % count;
-		m_pickCounter = (position + 1) % count;
-	}
+	position = PickListPosition(count, key->randomChild != 0, m_pickCounter);
 	return key->children[position];
 }
 

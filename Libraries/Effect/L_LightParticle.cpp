@@ -16,11 +16,6 @@ constexpr uint32_t FacingRecordAngles = 4, FacingRandomAngles = 5;
 // How far above the ground the light keeps.
 constexpr float LightClearance = 0.1f;
 
-float Blend(float from, float to, float t)
-{
-	return from + (to - from) * t;
-}
-
 L_ColorFloat ColorOf(const L_Vector& v)
 {
 	return {v.x, v.y, v.z, v.w};

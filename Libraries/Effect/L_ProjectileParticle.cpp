@@ -26,17 +26,6 @@ enum TrailMode : uint32_t
 constexpr uint32_t PieceListBlock = 256;
 constexpr float SmallestSpan = 0.01f;
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
-
-float Blend(float from, float to, float t)
-{
-	return from + (to - from) * t;
-}
-
 // How far past a tick another one lies, negative when it is before.
 int64_t TicksAfter(uint32_t later, uint32_t earlier)
 {
@@ -385,19 +374,8 @@ L_TrailRecord* L_ProjectileParticle::PickTrailRecord(const ProjectileKey& key)
 	const uint32_t count = std::min(key.trailCount, ProjectileKey::MaximumTrails);
 	if (count == 0)
 		return nullptr;
-	uint32_t position = 0;
-	if (count > 1)
-	{
-		if (key.randomTrail)
-			position = std::min(RandomEffectInt(count - 1), count - 1);
-		else
-		{
-			position = pickCounter % count;
-			pickCounter = (position + 1) % count;
-		}
-	}
 	L_EffectDefinition* definition = instance->GetDefinition();
-	const int32_t index = key.trails[position];
+	const int32_t index = key.trails[PickListPosition(count, key.randomTrail != 0, pickCounter)];
 	return definition != nullptr && index >= 0 ? definition->GetTrailRecord(uint32_t(index)) : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "L_SpriteParticle.h"
 
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "EffectPools.h"
 #include "EffectRandom.h"
@@ -21,11 +22,6 @@ enum StartFacing : uint32_t
 	FacingGroundForward = 7
 };
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
 }
 
 void L_SpriteParticle::Clear()

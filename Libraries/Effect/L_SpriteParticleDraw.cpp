@@ -26,20 +26,6 @@ enum FacingMode : uint32_t
 	FacingFromCentre = 8
 };
 
-L_Vector Unit(L_Vector v)
-{
-	if (!v.IsZero())
-		v.Normalize();
-	return v;
-}
-
-L_Vector CrossOf(const L_Vector& a, const L_Vector& b)
-{
-	L_Vector out;
-	out.Cross(a, b);
-	return out;
-}
-
 // Rows (x, y, z) of a rotation with no translation.
 void SetRows(L_Matrix& out, const L_Vector& x, const L_Vector& y, const L_Vector& z)
 {

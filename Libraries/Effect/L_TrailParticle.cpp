@@ -18,11 +18,6 @@ constexpr uint32_t TrailAgainstFlight = 2, TrailRiding = 3;
 // The shortest distance and slowest speed a target-mode piece divides by.
 constexpr float SmallestSpan = 0.01f;
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
 }
 
 void L_TrailParticle::Clear()

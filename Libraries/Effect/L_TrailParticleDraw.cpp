@@ -8,6 +8,7 @@
 // section first and the older neighbour's after it, and quad k joins corners k and k + 1 of
 // both. Both segments that share a piece compute its section by the same routine from the same
 // state, so their positions agree bit for bit and the streak has no seams.
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "L_EffectDrawQueue.h"
 #include "L_EffectInstance.h"
@@ -24,20 +25,6 @@
 namespace
 {
 constexpr float SmallestSpan = 0.01f;
-
-L_Vector Unit(L_Vector v)
-{
-	if (!v.IsZero())
-		v.Normalize();
-	return v;
-}
-
-L_Vector CrossOf(const L_Vector& a, const L_Vector& b)
-{
-	L_Vector out;
-	out.Cross(a, b);
-	return out;
-}
 
 // The angle of corner k of a section of the given sides.
 float CornerAngle(uint32_t k, uint32_t sides)

@@ -1,19 +1,13 @@
 // A trail drawn by the effect system on the OpenGL backend (Mesa's llvmpipe): a four-sided tube
 // laid along a curve covers one continuous band, with no gap where one segment meets the next.
-#include "EglSurfacelessContext.h"
-#include "GlRenderSystem.h"
-#include "L_EffectDrawQueue.h"
+#include "EffectGlSupport.h"
 #include "L_EffectSystem.h"
 #include "L_ProjectileParticle.h"
 #include "L_ProjectileRecord.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
 #include "L_TrailParticle.h"
 #include "L_UVAnimation.h"
-#include "MessagePresenter.h"
-#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +21,6 @@ constexpr uint32_t Frame = 128;
 constexpr float View = 4.0f; // world units across the frame
 constexpr uint32_t Pieces = 24;
 constexpr float Width = 0.12f;
-int g_window = 0;
-
-EglSurfacelessContext& Context()
-{
-	static EglSurfacelessContext context;
-	return context;
-}
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
 HLTEXTURE WhiteTexture()
 {
 	HLTEXTURE handle = L_TextureManager::CreateTexture(2, 2, D3DFMT_A8R8G8B8, false);
@@ -66,61 +50,23 @@ void PixelOf(const L_Vector& p, uint32_t& column, uint32_t& row)
 }
 } // namespace
 
-class EffectTrailGlTest : public testing::Test
+class EffectTrailGlTest : public EffectGlTest
 {
 protected:
 	void SetUp() override
 	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
-		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
-		SetHeadlessDisplaySize(Frame, Frame);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
-		EffectDrawQueue().Init(16);
-		L_Projection projection;
-		projection.aspect = 1.0f;
-		projection.orthoWidth = projection.orthoHeight = View;
-		projection.zNear = 1.0f;
-		projection.zFar = 100.0f;
-		L_Rasterizer::SetOrthographicProjectionMatrix(projection);
+		StartGl(Frame, View);
 		L_Rasterizer::SetViewMatrix(L_Vector(0.0f, -10.0f, 0.0f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
 	}
 
 	void TearDown() override
 	{
 		m_uv.texture = nullptr;
-		EffectDrawQueue().Free();
-		L_Rasterizer::Kill();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
-		SetMessagePresenter(m_previousPresenter);
-	}
-
-	std::vector<uint32_t> BackBuffer()
-	{
-		RenderSurface* back = nullptr;
-		L_Rasterizer::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-		D3DSURFACE_DESC desc;
-		back->GetDesc(&desc);
-		std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
-		D3DLOCKED_RECT locked;
-		if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
-		{
-			for (uint32_t row = 0; row < desc.Height; ++row)
-				std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
-			back->UnlockRect();
-		}
-		back->Release();
-		return pixels;
+		EffectGlTest::TearDown();
 	}
 
 	L_EffectSystem m_system;
 	L_UVAnimation m_uv;
-	MessagePresenterFn m_previousPresenter = nullptr;
 };
 
 TEST_F(EffectTrailGlTest, AFourSidedTubeAlongACurveCoversAContinuousBand)
