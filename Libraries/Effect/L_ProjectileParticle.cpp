@@ -288,10 +288,12 @@ void L_ProjectileParticle::TrailStep(uint32_t now)
 		limit = TickBefore(end, releaseTime) ? end : releaseTime;
 	}
 
+	uint32_t emissions = 0;
 	while (TickBefore(nextEmission, limit))
 	{
-		// Nothing more can be laid this step: a full trail, or no key in force.
-		if (m_pieces.GetCount() >= MaximumPieces || KeyAt(nextEmission) == nullptr)
+		// Nothing more can be laid this step: a full trail, no key in force, or as many tries as
+		// a step may take.
+		if (m_pieces.GetCount() >= MaximumPieces || KeyAt(nextEmission) == nullptr || emissions++ == MaximumEmissionsPerStep)
 		{
 			nextEmission = limit;
 			break;

@@ -25,6 +25,9 @@ public:
 		FlightTarget = 2 // every other value flies on when its element stops
 	};
 	static constexpr uint32_t MaximumPieces = 254;
+	// Emissions one trail step tries at most; past them the next emission moves to the step's
+	// limit. Only pieces that die as they are laid (a hostile interval or life) come near it.
+	static constexpr uint32_t MaximumEmissionsPerStep = 4 * MaximumPieces;
 	static constexpr uint32_t BecomeOnContact = 1;
 
 	L_ProjectileParticle();

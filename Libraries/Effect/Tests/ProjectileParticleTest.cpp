@@ -221,3 +221,38 @@ TEST_F(ProjectileTest, TheChainStaysSoundWhilePiecesDieInRandomOrder)
 		EXPECT_EQ(GetFreeTrailCount(), EffectPoolSizes::trails);
 	}
 }
+
+TEST_F(ProjectileTest, HostileFlightValuesKeepEachUpdateBounded)
+{
+	struct Case
+	{
+		const char* name;
+		std::string projectile, key, trail;
+	};
+	// Lives and intervals at the ends of their range, and an update 2^30 ms after the last: every
+	// update must end after a bounded number of emissions, with the cap on pieces kept.
+	const Case cases[] = {
+		{"pieces that die as they are laid, every millisecond", R"("flightMode": 1, "life": 2147483647)", R"("trailInterval": 0)",
+			R"("life": 0)"},
+		{"pieces that live, every millisecond", R"("flightMode": 1, "keepEmitting": 1, "life": 2147483647)", R"("trailInterval": 0)",
+			R"("life": 2147483647)"},
+		{"a target that takes ages to reach", R"("flightMode": 2, "keepEmitting": 1, "life": 4294967295)",
+			R"("trailInterval": 0, "trailSpeed": 1e-30)", R"("life": 4294967295)"},
+		{"an interval of 2^32", R"("flightMode": 1, "keepEmitting": 1)", R"("trailInterval": 4294967295)", R"("life": 4294967295)"},
+		{"a tube of 65,535 sides", R"("flightMode": 0, "ribbonSides": 65535)", R"("trailInterval": 1)", R"("life": 100)"}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Run(ProjectileEffect(c.projectile, c.key, c.trail), 1000);
+		m_instance->targetPosition = L_Vector(0.0f, 25.0f, 0.0f);
+		for (const uint32_t now : {1016u, 1032u, 1048u, 1048u + 0x3FFFFFFFu, 1064u + 0x3FFFFFFFu})
+		{
+			m_instance->Update(now);
+			if (m_instance->GetElementCount() != 0 && Element().GetChildCount() != 0)
+			{
+				EXPECT_LE(Projectile().GetPieceCount(), L_ProjectileParticle::MaximumPieces);
+				ExpectSoundChain(Projectile());
+			}
+		}
+	}
+}
