@@ -15,14 +15,6 @@
 
 namespace
 {
-// Trail modes: how pieces leave the projectile.
-enum TrailMode : uint32_t
-{
-	TrailAlongFacing = 0,
-	TrailAgainstTravel = 1,
-	TrailAgainstFlight = 2,
-	TrailFalling = 3
-};
 constexpr uint32_t PieceListBlock = 256;
 constexpr float SmallestSpan = 0.01f;
 

@@ -24,6 +24,15 @@ public:
 		FlightReleasedOnStop = 0, // free flight, released when its element stops
 		FlightTarget = 2 // every other value flies on when its element stops
 	};
+	// How trail pieces leave the projectile: along its facing, against its travel (turned to
+	// it), against its flight while riding with it, or falling while riding with it.
+	enum TrailMode : uint32_t
+	{
+		TrailAlongFacing = 0,
+		TrailAgainstTravel = 1,
+		TrailAgainstFlight = 2,
+		TrailFalling = 3
+	};
 	static constexpr uint32_t MaximumPieces = 254;
 	// Emissions one trail step tries at most; past them the next emission moves to the step's
 	// limit. Only pieces that die as they are laid (a hostile interval or life) come near it.

@@ -13,11 +13,8 @@
 
 namespace
 {
-// Trail modes: how a piece stays with its projectile after it is laid.
-constexpr uint32_t TrailAgainstFlight = 2, TrailRiding = 3;
 // The shortest distance and slowest speed a target-mode piece divides by.
 constexpr float SmallestSpan = 0.01f;
-
 }
 
 void L_TrailParticle::Clear()
@@ -127,7 +124,7 @@ void L_TrailParticle::Update(uint32_t now)
 	if (projectile != nullptr)
 	{
 		const uint32_t mode = projectile->GetTrailMode();
-		if (mode == TrailAgainstFlight)
+		if (mode == L_ProjectileParticle::TrailAgainstFlight)
 		{
 			L_Vector against = projectile->motion.velocity.Negated();
 			if (!against.IsZero())
@@ -137,7 +134,7 @@ void L_TrailParticle::Update(uint32_t now)
 			}
 			motion.origin = projectile->motion.worldPosition;
 		}
-		else if (mode == TrailRiding)
+		else if (mode == L_ProjectileParticle::TrailFalling)
 		{
 			motion.origin = projectile->motion.worldPosition;
 			motion.rotation = projectile->motion.worldRotation;
