@@ -134,12 +134,7 @@ void L_SpriteParticle::Start(L_SpriteRecord* sprite, uint32_t now, L_EffectInsta
 
 L_Color L_SpriteParticle::KeyColor(const SpriteKey& key) const
 {
-	const L_Color own = key.color;
-	if (!key.useInstanceColor || instance == nullptr)
-		return own;
-	L_Color tinted = instance->tint;
-	tinted.SetAlpha(float(own.GetAlpha()) / 255.0f);
-	return tinted;
+	return instance != nullptr ? instance->KeyColor(key.color, key.useInstanceColor != 0) : L_Color(key.color);
 }
 
 void L_SpriteParticle::Update(uint32_t now)

@@ -63,12 +63,7 @@ void L_TrailParticle::Init(L_TrailRecord* trail, uint32_t now, L_EffectInstance*
 
 L_Color L_TrailParticle::KeyColor(const TrailKey& key) const
 {
-	const L_Color own = key.color;
-	if (!key.useInstanceColor || instance == nullptr)
-		return own;
-	L_Color tinted = instance->tint;
-	tinted.SetAlpha(float(own.GetAlpha()) / 255.0f);
-	return tinted;
+	return instance != nullptr ? instance->KeyColor(key.color, key.useInstanceColor != 0) : L_Color(key.color);
 }
 
 void L_TrailParticle::TakeKeys(float fraction)

@@ -1,5 +1,6 @@
-// The effect drawing tests on the OpenGL backend (Mesa's llvmpipe): a headless rasterizer of a
-// square frame with an orthographic view, the draw queue built, and the back buffer read back.
+// The effect and decal drawing tests on the OpenGL backend (Mesa's llvmpipe): a headless
+// rasterizer of a square frame with the draw queue built, an orthographic view, and the back
+// buffer read back.
 #pragma once
 
 #include "EglSurfacelessContext.h"
@@ -25,8 +26,8 @@ protected:
 	}
 	static void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
-	// A frame of frame x frame pixels showing view x view world units about the look-at point.
-	void StartGl(uint32_t frame, float view)
+	// A rasterizer on a frame of frame x frame pixels, with the draw queue built.
+	void StartGl(uint32_t frame)
 	{
 		EngineStartup();
 		m_previousPresenter = SetMessagePresenter(Quiet);
@@ -38,6 +39,11 @@ protected:
 		settings.depthFormat = D3DFMT_D24S8;
 		ASSERT_TRUE(L_Rasterizer::Init(settings, &m_window));
 		EffectDrawQueue().Init(16);
+	}
+
+	// An orthographic view of view x view world units about the look-at point.
+	static void SetOrthographicView(float view)
+	{
 		L_Projection projection;
 		projection.aspect = 1.0f;
 		projection.orthoWidth = projection.orthoHeight = view;

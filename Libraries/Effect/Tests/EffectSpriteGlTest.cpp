@@ -49,7 +49,11 @@ bool Near(uint32_t pixel, uint32_t expected, int tolerance = 3)
 class EffectSpriteGlTest : public EffectGlTest
 {
 protected:
-	void SetUp() override { StartGl(Frame, 4.0f); }
+	void SetUp() override
+	{
+		StartGl(Frame);
+		SetOrthographicView(4.0f);
+	}
 
 	void TearDown() override
 	{

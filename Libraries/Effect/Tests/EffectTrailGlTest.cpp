@@ -55,7 +55,8 @@ class EffectTrailGlTest : public EffectGlTest
 protected:
 	void SetUp() override
 	{
-		StartGl(Frame, View);
+		StartGl(Frame);
+		SetOrthographicView(View);
 		L_Rasterizer::SetViewMatrix(L_Vector(0.0f, -10.0f, 0.0f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
 	}
 
