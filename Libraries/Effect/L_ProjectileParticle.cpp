@@ -16,8 +16,6 @@
 namespace
 {
 constexpr uint32_t PieceListBlock = 256;
-constexpr float SmallestSpan = 0.01f;
-
 // How far past a tick another one lies, negative when it is before.
 int64_t TicksAfter(uint32_t later, uint32_t earlier)
 {
@@ -563,7 +561,7 @@ void L_ProjectileParticle::FollowTail(uint32_t now)
 	float fraction = 1.0f;
 	if (IsTargetMode())
 	{
-		const float whole = std::max(instance->targetPosition.Distance(motion.worldPosition), SmallestSpan);
+		const float whole = std::max(instance->targetPosition.Distance(motion.worldPosition), L_TrailParticle::SmallestSpan);
 		fraction = 1.0f - instance->targetPosition.Distance(oldest->motion.worldPosition) / whole;
 	}
 	else if (tailFadeSpan != 0)

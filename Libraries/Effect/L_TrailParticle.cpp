@@ -11,12 +11,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// The shortest distance and slowest speed a target-mode piece divides by.
-constexpr float SmallestSpan = 0.01f;
-}
-
 void L_TrailParticle::Clear()
 {
 	L_EffectParticle::Clear();

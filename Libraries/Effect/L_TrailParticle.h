@@ -20,6 +20,8 @@ public:
 	// Reactions a trail record may ask for (its other actions do nothing).
 	static constexpr uint32_t BecomeOnContact = 1, BecomeAtDeath = 2;
 	static constexpr uint32_t MaximumReactionDepth = 8;
+	// The shortest distance and slowest speed target mode divides by.
+	static constexpr float SmallestSpan = 0.01f;
 
 	uint32_t GetKind() const override { return KindTrail; }
 	void Clear() override;

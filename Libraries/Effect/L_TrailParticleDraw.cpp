@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr float SmallestSpan = 0.01f;
-
 // The angle of corner k of a section of the given sides.
 float CornerAngle(uint32_t k, uint32_t sides)
 {
