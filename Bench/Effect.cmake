@@ -25,3 +25,9 @@ tovara_benchmark(DecalDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DecalDrawBench
 # recording device against memcpy of the bytes written, and the engine sort of 2,368 distances
 # against std::sort.
 tovara_benchmark(EffectDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectDrawBench.cpp DEPS Effect)
+
+# Projectiles with tube trails: one system update and draw of 5 projectiles with 4-sided trails
+# of 200 pieces each (the 1,024 trail pieces of the pool hold no more), on the recording device,
+# as time per piece against the 16.7 ms of a frame.
+tovara_benchmark(EffectTrailBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectTrailBench.cpp DEPS Effect FxGen)
+target_include_directories(EffectTrailBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)

@@ -1,15 +1,13 @@
 // The effect particle update rate: one system update of 50 smoke and 20 explosion instances
 // (sprites with drag, waves, gravity and bounces on a ground plane, and sub-emitters), as
 // particles updated per second and time per frame against the 16.7 ms of a 60 Hz frame.
+#include "EffectBenchSupport.h"
 #include "EffectPools.h"
-#include "FxGen.h"
 #include "L_EffectDefinition.h"
 #include "L_EffectElement.h"
 #include "L_EffectInstance.h"
 #include "L_EffectSystem.h"
-#include "L_File.h"
 #include "L_Startup.h"
-#include "MemoryFileSupport.h"
 #include "PlaneGround.h"
 
 #include <benchmark/benchmark.h>
@@ -50,17 +48,6 @@ const char* const Explosion = R"({ "format": "EFTD", "duration": 2000, "looping"
                 { "childKind": 1, "emissionMode": 2, "life": 2000, "maximumChildren": 3,
                   "keys": [ { "children": [0], "speed": 8.0, "coneSpread1": 3.0, "coneSpread2": 0.8 } ] } ] })";
 
-bool Load(const char* description, L_EffectDefinition& definition)
-{
-	Bytes bytes;
-	std::string error;
-	if (!fxgen::CompileJson(description, bytes, error))
-		return false;
-	L_File file;
-	OpenBytes(file, bytes);
-	return definition.Read(file);
-}
-
 uint32_t LiveParticles(L_EffectSystem& system)
 {
 	uint32_t count = 0;
@@ -76,7 +63,7 @@ void SystemUpdateOfSmokeAndExplosions(benchmark::State& state)
 	InitEffectPools();
 	PlaneGround ground;
 	L_EffectDefinition smoke, explosion;
-	if (!Load(Smoke, smoke) || !Load(Explosion, explosion))
+	if (!LoadEffectDescription(Smoke, smoke) || !LoadEffectDescription(Explosion, explosion))
 	{
 		state.SkipWithError("the definitions do not load");
 		FreeEffectPools();

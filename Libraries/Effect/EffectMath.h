@@ -32,3 +32,9 @@ inline float LifeFraction(uint32_t elapsed, uint32_t life)
 {
 	return life != 0 ? float(double(elapsed) / double(life)) : 0.0f;
 }
+
+// A keyed value blended toward the next key's by t (not clamped here).
+inline float Blend(float from, float to, float t)
+{
+	return from + (to - from) * t;
+}

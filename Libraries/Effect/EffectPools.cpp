@@ -7,7 +7,11 @@
 #include "L_EffectEmitter.h"
 #include "L_EffectInstance.h"
 #include "L_EffectSubEmitter.h"
+#include "L_HermiteSpline.h"
+#include "L_LightParticle.h"
+#include "L_ProjectileParticle.h"
 #include "L_SpriteParticle.h"
+#include "L_TrailParticle.h"
 
 #include <memory>
 #include <vector>
@@ -62,6 +66,14 @@ struct ObjectPool
 		free[uint32_t(object - objects.get())] = 1;
 		freeList.PushBack(object);
 	}
+	// A particle goes back cleared, so what it holds (trail pieces, a light) goes back too.
+	void ReleaseCleared(T* object)
+	{
+		if (!IsOut(object))
+			return;
+		object->Clear();
+		Release(object);
+	}
 };
 
 ObjectPool<L_EffectInstance>& Instances()
@@ -85,6 +97,27 @@ ObjectPool<L_EffectSubEmitter>& SubEmitters()
 ObjectPool<L_SpriteParticle>& Sprites()
 {
 	static ObjectPool<L_SpriteParticle> pool;
+	return pool;
+}
+
+ObjectPool<L_TrailParticle>& Trails()
+{
+	static ObjectPool<L_TrailParticle> pool;
+	return pool;
+}
+
+ObjectPool<L_ProjectileParticle>& Projectiles()
+{
+	// The trail pool is made first, so it outlives this one at exit: projectiles give their
+	// pieces back as they go.
+	Trails();
+	static ObjectPool<L_ProjectileParticle> pool;
+	return pool;
+}
+
+ObjectPool<L_LightParticle>& Lights()
+{
+	static ObjectPool<L_LightParticle> pool;
 	return pool;
 }
 
@@ -141,14 +174,29 @@ void FreeEmitterPools()
 	SubEmitters().Free();
 }
 
-void InitParticlePools()
+L_HermiteSpline& ProjectileFlightSpline()
 {
-	Sprites().Build(EffectPoolSizes::sprites);
+	static L_HermiteSpline spline;
+	return spline;
 }
 
+void InitParticlePools()
+{
+	ProjectileFlightSpline().SetTangentMode(1);
+	// Projectiles go first when pools are built again: freeing one gives its pieces back.
+	Projectiles().Build(EffectPoolSizes::projectiles);
+	Sprites().Build(EffectPoolSizes::sprites);
+	Trails().Build(EffectPoolSizes::trails);
+	Lights().Build(EffectPoolSizes::lights);
+}
+
+// Projectiles before the trail pool, which their destructors give their pieces back to.
 void FreeParticlePools()
 {
+	Projectiles().Free();
 	Sprites().Free();
+	Trails().Free();
+	Lights().Free();
 }
 
 L_EffectEmitter* AcquireEmitter()
@@ -166,6 +214,21 @@ L_SpriteParticle* AcquireSpriteParticle()
 	return Sprites().Acquire();
 }
 
+L_TrailParticle* AcquireTrailParticle()
+{
+	return Trails().Acquire();
+}
+
+L_ProjectileParticle* AcquireProjectileParticle()
+{
+	return Projectiles().Acquire();
+}
+
+L_LightParticle* AcquireLightParticle()
+{
+	return Lights().Acquire();
+}
+
 void ReleaseEmitterElement(L_EffectElement* element)
 {
 	if (L_EffectEmitter* emitter = dynamic_cast<L_EffectEmitter*>(element))
@@ -176,9 +239,25 @@ void ReleaseEmitterElement(L_EffectElement* element)
 
 void ReleaseParticle(L_EffectParticle* particle)
 {
-	// Trails, projectiles and lights join with their pools.
-	if (particle != nullptr && particle->GetKind() == L_EffectParticle::KindSprite)
-		Sprites().Release(static_cast<L_SpriteParticle*>(particle));
+	if (particle == nullptr)
+		return;
+	switch (particle->GetKind())
+	{
+	case L_EffectParticle::KindSprite:
+		Sprites().ReleaseCleared(static_cast<L_SpriteParticle*>(particle));
+		break;
+	case L_EffectParticle::KindTrail:
+		Trails().ReleaseCleared(static_cast<L_TrailParticle*>(particle));
+		break;
+	case L_EffectParticle::KindProjectile:
+		Projectiles().ReleaseCleared(static_cast<L_ProjectileParticle*>(particle));
+		break;
+	case L_EffectParticle::KindLight:
+		Lights().ReleaseCleared(static_cast<L_LightParticle*>(particle));
+		break;
+	default:
+		break;
+	}
 }
 
 uint32_t GetFreeEmitterCount()
@@ -194,6 +273,21 @@ uint32_t GetFreeSubEmitterCount()
 uint32_t GetFreeSpriteCount()
 {
 	return Sprites().freeList.GetCount();
+}
+
+uint32_t GetFreeTrailCount()
+{
+	return Trails().freeList.GetCount();
+}
+
+uint32_t GetFreeProjectileCount()
+{
+	return Projectiles().freeList.GetCount();
+}
+
+uint32_t GetFreeLightCount()
+{
+	return Lights().freeList.GetCount();
 }
 
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest)

@@ -10,7 +10,11 @@ class L_EffectEmitter;
 class L_EffectInstance;
 class L_EffectParticle;
 class L_EffectSubEmitter;
+class L_HermiteSpline;
+class L_LightParticle;
+class L_ProjectileParticle;
 class L_SpriteParticle;
+class L_TrailParticle;
 struct L_PointerListNode;
 
 // The whole set, for the 3-D view: built before it draws, freed when it goes. Slot tables are set
@@ -26,9 +30,11 @@ L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool 
 void ReleaseEffectInstance(L_EffectInstance* instance); // cleared on the way back
 uint32_t GetFreeEffectInstanceCount();
 
-// Emitters and sub-emitters (1024 and 256) and the sprite particles (2048). Acquiring hands the
-// object out as it was left: the taker initialises it. Releasing an object that is not out of
-// its pool (twice, or one of no pool) changes nothing.
+// Emitters and sub-emitters (1024 and 256) and the particles: sprites (2048), trail pieces
+// (1024), projectiles (256) and lights (64). Acquiring hands the object out as it was left: the
+// taker initialises it. A particle is cleared on its way back (a projectile gives back its trail
+// pieces, a light its light). Releasing an object that is not out of its pool (twice, or one of
+// no pool) changes nothing.
 void InitEmitterPools();
 void FreeEmitterPools();
 void InitParticlePools();
@@ -36,11 +42,20 @@ void FreeParticlePools();
 L_EffectEmitter* AcquireEmitter();
 L_EffectSubEmitter* AcquireSubEmitter();
 L_SpriteParticle* AcquireSpriteParticle();
+L_TrailParticle* AcquireTrailParticle();
+L_ProjectileParticle* AcquireProjectileParticle();
+L_LightParticle* AcquireLightParticle();
 void ReleaseEmitterElement(L_EffectElement* element); // to the pool of its own type
 void ReleaseParticle(L_EffectParticle* particle); // to the pool of its kind
 uint32_t GetFreeEmitterCount();
 uint32_t GetFreeSubEmitterCount();
 uint32_t GetFreeSpriteCount();
+uint32_t GetFreeTrailCount();
+uint32_t GetFreeProjectileCount();
+uint32_t GetFreeLightCount();
+
+// The curve projectiles lay their trail pieces along, shared by all of them (tangent mode 1).
+L_HermiteSpline& ProjectileFlightSpline();
 
 // The model instance a mesh key shows; null while effects show no models, so mesh keys show
 // nothing.

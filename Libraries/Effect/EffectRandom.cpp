@@ -2,6 +2,8 @@
 
 #include "L_Random.h"
 
+#include <algorithm>
+
 uint8_t EffectRandomness = 1;
 
 L_Random& EffectRandom()
@@ -37,4 +39,15 @@ float RandomEffectFloatCentered(float x)
 	if (EffectRandomness == 0 || x == 0.0f)
 		return 0.0f;
 	return EffectRandom().RangeFloat(0.0f, x) - x * 0.5f;
+}
+
+uint32_t PickListPosition(uint32_t count, bool random, uint32_t& counter)
+{
+	if (count <= 1)
+		return 0;
+	if (random)
+		return std::min(RandomEffectInt(count - 1), count - 1);
+	const uint32_t position = counter % count;
+	counter = (position + 1) % count;
+	return position;
 }

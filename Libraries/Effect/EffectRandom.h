@@ -16,3 +16,6 @@ uint32_t RandomEffectInt(uint32_t n); // 0 to n inclusive
 int32_t RandomEffectIntSpread(uint32_t n); // 0 to n inclusive, less floor(n / 4)
 float RandomEffectFloat(float x); // 0 up to, not including, x
 float RandomEffectFloatCentered(float x); // the same less x / 2
+// A position in a list of count entries (count above 0): the first for a list of one, else a
+// random one or the counter's, which then advances and wraps at the count.
+uint32_t PickListPosition(uint32_t count, bool random, uint32_t& counter);

@@ -1,5 +1,6 @@
 #include "L_EffectElement.h"
 
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "EffectPools.h"
 #include "EffectRandom.h"
@@ -7,6 +8,8 @@
 #include "L_EffectInstance.h"
 #include "L_EffectSubEmitter.h"
 #include "L_EffectSystem.h"
+#include "L_LightParticle.h"
+#include "L_ProjectileParticle.h"
 #include "L_SpriteParticle.h"
 
 #include <algorithm>
@@ -24,22 +27,11 @@ const EmissionKey& DefaultKey()
 	return key;
 }
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
-
 L_Vector TurnedAbout(const L_Vector& axis, float angle, const L_Vector& v)
 {
 	L_Quaternion turn;
 	L_Quaternion::FromAxisAngle(axis, turn, angle);
 	return Turned(turn, v);
-}
-
-float Blend(float from, float to, float t)
-{
-	return from + (to - from) * t;
 }
 
 // Plus or minus half of size, even odds.
@@ -89,12 +81,20 @@ void L_EffectElement::Stop(uint32_t now)
 {
 	m_active = 0;
 	m_stopTime = now;
-	// Looping children live only as long as their element runs.
+	// Looping children live only as long as their element runs; projectiles in free flight
+	// stop flying and let their trails age out.
 	for (L_PointerListNode* node = m_children.GetHead(); node != nullptr; node = node->next)
 	{
 		L_EffectParticle* child = static_cast<L_EffectParticle*>(node->value);
 		if (child->IsLooping())
 			child->Stop(now, now, -1, false);
+		else if (child->GetKind() == L_EffectParticle::KindProjectile)
+		{
+			L_ProjectileParticle* projectile = static_cast<L_ProjectileParticle*>(child);
+			if (projectile->record != nullptr && projectile->record->flightMode == L_ProjectileParticle::FlightReleasedOnStop &&
+				projectile->flying)
+				projectile->Release(now);
+		}
 	}
 }
 
@@ -350,14 +350,37 @@ bool L_EffectElement::Emit(uint32_t time)
 		}
 		child = sprite;
 	}
+	else if (kind == L_EmitterRecordBase::ChildProjectiles)
+	{
+		L_ProjectileRecord* record = definition->GetProjectileRecord(uint32_t(index));
+		L_ProjectileParticle* projectile = record != nullptr ? AcquireProjectileParticle() : nullptr;
+		if (projectile == nullptr)
+			return false;
+		projectile->Clear();
+		projectile->Init(record, time, m_instance, this, true);
+		child = projectile;
+	}
+	else if (kind == L_EmitterRecordBase::ChildLights)
+	{
+		L_LightRecord* record = definition->GetLightRecord(uint32_t(index));
+		L_LightParticle* light = record != nullptr ? AcquireLightParticle() : nullptr;
+		if (light == nullptr)
+			return false;
+		light->Clear();
+		light->Start(record, time, m_instance, this, true);
+		child = light;
+	}
 	if (child == nullptr)
-		return false; // trails, projectiles and lights come with their particles
+		return false; // trail pieces come from their projectiles
 	if (!TickBefore(m_lastUpdate, time + child->life))
 	{
 		ReleaseParticle(child);
 		return false;
 	}
 	Place(child->motion, time);
+	// Launched from where it was placed, so that target mode measures the way from there.
+	if (kind == L_EmitterRecordBase::ChildProjectiles)
+		static_cast<L_ProjectileParticle*>(child)->Launch(time);
 	m_children.PushBack(child);
 	return true;
 }
@@ -438,15 +461,7 @@ int32_t L_EffectElement::PickChildRecord(uint32_t time, uint32_t& position)
 	const uint32_t count = key != nullptr ? std::min(key->childCount, EmissionKey::MaximumChildren) : 0;
 	if (count == 0)
 		return -1;
-	if (count == 1)
-		position = 0;
-	else if (key->randomChild)
-		position = std::min(RandomEffectInt(count - 1), count - 1);
-	else
-	{
-		position = m_pickCounter % count;
-		m_pickCounter = (position + 1) % count;
-	}
+	position = PickListPosition(count, key->randomChild != 0, m_pickCounter);
 	return key->children[position];
 }
 

@@ -240,3 +240,12 @@ void L_EffectInstance::SetSizeScale(float value)
 	if (value > 0.0f)
 		sizeScale = value;
 }
+
+L_Color L_EffectInstance::KeyColor(L_Color own, bool useTint) const
+{
+	if (!useTint)
+		return own;
+	L_Color tinted = tint;
+	tinted.SetAlpha(float(own.GetAlpha()) / 255.0f);
+	return tinted;
+}

@@ -48,6 +48,10 @@ public:
 	// Appends an element while the instance holds fewer than MaximumElements; false when full.
 	bool AddElement(L_EffectElement* element);
 
+	// A key's colour as particles show it: its own, or with the tint flag the instance's tint
+	// with the key colour's alpha.
+	L_Color KeyColor(L_Color own, bool useTint) const;
+
 	void SetBlend(float value); // clamped to 0..1
 	void SetTimeScale(float value); // only values above 0
 	void SetSizeScale(float value); // only values above 0

@@ -170,8 +170,9 @@ public:
 			vertices = particle.GetVertexCount();
 			indices = particle.GetIndexCount();
 			primitives = particle.GetPrimitiveCount();
-			// More than the empty buffers hold can never be written: the particle is left out.
-			if (vertices >= EffectPoolSizes::vertices || indices >= EffectPoolSizes::indices)
+			// More than the empty buffers hold can never be written, and a particle of no
+			// triangles (a trail piece of no sides) has nothing to draw: either is left out.
+			if (vertices >= EffectPoolSizes::vertices || indices >= EffectPoolSizes::indices || primitives == 0)
 				return true;
 		}
 		if (m_batch == nullptr)

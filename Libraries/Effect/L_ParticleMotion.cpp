@@ -1,5 +1,6 @@
 #include "L_ParticleMotion.h"
 
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "EffectRandom.h"
 #include "L_EffectDefinition.h"
@@ -37,11 +38,6 @@ void DrawParts(const MotionKey& key, float parts[L_ParticleMotion::RandomPartCou
 		parts[i] = RandomEffectFloatCentered(ranges[i]);
 }
 
-float Blend(float from, float to, float t)
-{
-	return from + (to - from) * t;
-}
-
 // The facing rotation of a heading about Z and a pitch about X.
 L_Quaternion HeadingPitch(float heading, float pitch)
 {
@@ -50,11 +46,6 @@ L_Quaternion HeadingPitch(float heading, float pitch)
 	return q;
 }
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
 }
 
 // The keyed values of one step: each key's value with its random part, blended.

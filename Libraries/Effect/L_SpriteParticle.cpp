@@ -1,5 +1,6 @@
 #include "L_SpriteParticle.h"
 
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "EffectPools.h"
 #include "EffectRandom.h"
@@ -21,11 +22,6 @@ enum StartFacing : uint32_t
 	FacingGroundForward = 7
 };
 
-L_Vector Turned(const L_Quaternion& q, L_Vector v)
-{
-	L_Quaternion::Rotate(q, v);
-	return v;
-}
 }
 
 void L_SpriteParticle::Clear()
@@ -49,7 +45,7 @@ const SpriteKey* L_SpriteParticle::FirstKey(const L_SpriteRecord& sprite)
 	return sprite.keys.GetCount() != 0 ? &sprite.keys.keys[0] : nullptr;
 }
 
-int32_t L_SpriteParticle::ReactionTarget(const L_SpriteRecord& sprite, int32_t surface)
+int32_t L_SpriteParticle::ReactionTarget(const L_EffectParticleRecord& sprite, int32_t surface)
 {
 	if (surface >= 0 && surface <= 14 && sprite.reactionTargets[1 + surface] != -1)
 		return sprite.reactionTargets[1 + surface];
@@ -138,12 +134,7 @@ void L_SpriteParticle::Start(L_SpriteRecord* sprite, uint32_t now, L_EffectInsta
 
 L_Color L_SpriteParticle::KeyColor(const SpriteKey& key) const
 {
-	const L_Color own = key.color;
-	if (!key.useInstanceColor || instance == nullptr)
-		return own;
-	L_Color tinted = instance->tint;
-	tinted.SetAlpha(float(own.GetAlpha()) / 255.0f);
-	return tinted;
+	return instance != nullptr ? instance->KeyColor(key.color, key.useInstanceColor != 0) : L_Color(key.color);
 }
 
 void L_SpriteParticle::Update(uint32_t now)

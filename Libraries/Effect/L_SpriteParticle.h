@@ -9,6 +9,7 @@
 #include "L_Matrix.h"
 #include "L_UVAnimationInstance.h"
 
+class L_EffectParticleRecord;
 class L_SpriteRecord;
 struct SpriteKey;
 
@@ -50,8 +51,9 @@ public:
 
 	// The first appearance key of the record (the one a sprite starts with), or null.
 	static const SpriteKey* FirstKey(const L_SpriteRecord& record);
-	// The record's target for the surface; -1 or a surface above 14 takes the default.
-	static int32_t ReactionTarget(const L_SpriteRecord& record, int32_t surface);
+	// The record's target for the surface; -1 or a surface above 14 takes the default. Trails and
+	// projectiles choose theirs the same way.
+	static int32_t ReactionTarget(const L_EffectParticleRecord& record, int32_t surface);
 
 	L_Vector restDirection{0.0f, 1.0f, 0.0f};
 	L_Vector planeNormal{0.0f, 1.0f, 0.0f};

@@ -1,4 +1,5 @@
 // What a sprite gives the draw queue: its render description, facing rotation and geometry.
+#include "EffectFacing.h"
 #include "EffectMath.h"
 #include "L_EffectDrawQueue.h"
 #include "L_EffectInstance.h"
@@ -9,7 +10,6 @@
 #include "SpriteKey.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace
 {
@@ -25,20 +25,6 @@ enum FacingMode : uint32_t
 	FacingAlignedForward = 7,
 	FacingFromCentre = 8
 };
-
-L_Vector Unit(L_Vector v)
-{
-	if (!v.IsZero())
-		v.Normalize();
-	return v;
-}
-
-L_Vector CrossOf(const L_Vector& a, const L_Vector& b)
-{
-	L_Vector out;
-	out.Cross(a, b);
-	return out;
-}
 
 // Rows (x, y, z) of a rotation with no translation.
 void SetRows(L_Matrix& out, const L_Vector& x, const L_Vector& y, const L_Vector& z)
@@ -79,13 +65,7 @@ void L_SpriteParticle::AlignedFacing(const L_Vector& direction, L_Matrix& out) c
 {
 	if (drawMode == SpriteKey::DrawMesh)
 	{
-		float heading = 0.0f, pitch = 0.0f;
-		direction.GetHeadingPitch(heading, pitch, false);
-		if ((pitch > 0.5f * std::numbers::pi_v<float>) != (direction.z < 0.0f))
-			pitch = 2.0f * std::numbers::pi_v<float> - pitch;
-		L_Quaternion rotation;
-		L_Quaternion::FromYawPitch(rotation, heading, pitch);
-		out = L_Matrix::FromQuaternion(rotation);
+		out = L_Matrix::FromQuaternion(DirectionRotation(direction));
 		return;
 	}
 	const L_Vector a = Unit(CrossOf(EngineAxisX, direction));

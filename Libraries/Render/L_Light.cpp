@@ -119,18 +119,49 @@ void L_Light::SetIntensity(float value)
 	intensity = Clamp(value, 0.0f, 1.0f);
 }
 
+namespace
+{
+void SetChannels(L_ColorFloat& target, const L_ColorFloat& from)
+{
+	target.r = from.r;
+	target.g = from.g;
+	target.b = from.b;
+}
+
+L_ColorFloat ChannelsOf(L_Color color)
+{
+	return {float(color.GetRed()) / 255.0f, float(color.GetGreen()) / 255.0f, float(color.GetBlue()) / 255.0f, 0.0f};
+}
+}
+
 void L_Light::SetDiffuseColor(L_Color color)
 {
-	diffuse.r = float(color.GetRed()) / 255.0f;
-	diffuse.g = float(color.GetGreen()) / 255.0f;
-	diffuse.b = float(color.GetBlue()) / 255.0f;
+	SetChannels(diffuse, ChannelsOf(color));
+}
+
+void L_Light::SetSpecularColor(L_Color color)
+{
+	SetChannels(specular, ChannelsOf(color));
 }
 
 void L_Light::SetAmbientColor(L_Color color)
 {
-	ambient.r = float(color.GetRed()) / 255.0f;
-	ambient.g = float(color.GetGreen()) / 255.0f;
-	ambient.b = float(color.GetBlue()) / 255.0f;
+	SetChannels(ambient, ChannelsOf(color));
+}
+
+void L_Light::SetDiffuseColor(const L_ColorFloat& color)
+{
+	SetChannels(diffuse, color);
+}
+
+void L_Light::SetSpecularColor(const L_ColorFloat& color)
+{
+	SetChannels(specular, color);
+}
+
+void L_Light::SetAmbientColor(const L_ColorFloat& color)
+{
+	SetChannels(ambient, color);
 }
 
 void L_Light::SetConstantAttenuation(float value)

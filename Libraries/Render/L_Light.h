@@ -31,8 +31,13 @@ public:
 	virtual bool operator>(const L_Light& other) const { return other.sortKey < sortKey; }
 
 	void SetIntensity(float value);
+	// Colours set red, green and blue (a packed colour's channels / 255); alpha stays.
 	void SetDiffuseColor(L_Color color);
+	void SetSpecularColor(L_Color color);
 	void SetAmbientColor(L_Color color);
+	void SetDiffuseColor(const L_ColorFloat& color);
+	void SetSpecularColor(const L_ColorFloat& color);
+	void SetAmbientColor(const L_ColorFloat& color);
 	void SetConstantAttenuation(float value);
 	void SetLinearAttenuation(float value);
 	void SetQuadraticAttenuation(float value);

@@ -1,18 +1,13 @@
 // A decal drawn through its pool on the OpenGL backend (Mesa's llvmpipe): a glyph of four
 // coloured quarters laid on a sloped terrain and seen from above, x to the right and y up, sits
 // centred on its position, reads the right way round and turns with its angle.
-#include "EglSurfacelessContext.h"
-#include "GlRenderSystem.h"
+#include "EffectGlSupport.h"
 #include "L_DecalPool.h"
 #include "L_MaterialManager.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
-#include "MessagePresenter.h"
 #include "TerrainWriters.h"
-#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +19,6 @@ namespace
 constexpr uint32_t Frame = 64; // pixels over 16 units: 4 a unit
 constexpr uint32_t Clear = 0xFF000000;
 constexpr uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Yellow = 0xFFFFFF00;
-int g_window = 0;
-
-EglSurfacelessContext& Context()
-{
-	static EglSurfacelessContext context;
-	return context;
-}
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
 // The glyph, top row first: red and green above, blue and yellow below.
 HLTEXTURE GlyphTexture()
 {
@@ -55,49 +40,10 @@ HLTEXTURE GlyphTexture()
 }
 }
 
-class DecalGlTest : public testing::Test
+class DecalGlTest : public EffectGlTest
 {
 protected:
-	void SetUp() override
-	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
-		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
-		SetHeadlessDisplaySize(Frame, Frame);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
-	}
-
-	void TearDown() override
-	{
-		L_Rasterizer::Kill();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
-		SetMessagePresenter(m_previousPresenter);
-	}
-
-	std::vector<uint32_t> BackBuffer()
-	{
-		RenderSurface* back = nullptr;
-		L_Rasterizer::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-		D3DSURFACE_DESC desc;
-		back->GetDesc(&desc);
-		std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
-		D3DLOCKED_RECT locked;
-		if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
-		{
-			for (uint32_t row = 0; row < desc.Height; ++row)
-				std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
-			back->UnlockRect();
-		}
-		back->Release();
-		return pixels;
-	}
-
-	MessagePresenterFn m_previousPresenter = nullptr;
+	void SetUp() override { StartGl(Frame); }
 };
 
 TEST_F(DecalGlTest, AGlyphOnASlopeIsCentredReadsUnmirroredAndTurnsByItsAngle)

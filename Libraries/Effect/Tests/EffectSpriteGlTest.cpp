@@ -1,19 +1,13 @@
 // Sprites drawn by the effect system on the OpenGL backend (Mesa's llvmpipe): a billboard reads
 // the right way round from any side, additive sprites add, alpha sprites blend, and mirror
 // addressing mirrors the repeated half of a tiled sprite.
+#include "EffectGlSupport.h"
 #include "EffectRunSupport.h"
-#include "EglSurfacelessContext.h"
-#include "GlRenderSystem.h"
-#include "L_EffectDrawQueue.h"
 #include "L_EffectSystem.h"
-#include "L_Rasterizer.h"
 #include "L_SpriteParticle.h"
-#include "L_Startup.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
 #include "L_UVAnimation.h"
-#include "MessagePresenter.h"
-#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +18,6 @@ namespace
 {
 constexpr uint32_t Frame = 64;
 constexpr uint32_t Red = 0xFFFF0000, Blue = 0xFF0000FF;
-int g_window = 0;
-
-EglSurfacelessContext& Context()
-{
-	static EglSurfacelessContext context;
-	return context;
-}
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
 // A 2 x 2 texture; the glyph is its top-left texel.
 HLTEXTURE MakeTexture(const uint32_t texels[4])
 {
@@ -62,37 +46,19 @@ bool Near(uint32_t pixel, uint32_t expected, int tolerance = 3)
 }
 } // namespace
 
-class EffectSpriteGlTest : public testing::Test
+class EffectSpriteGlTest : public EffectGlTest
 {
 protected:
 	void SetUp() override
 	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
-		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
-		SetHeadlessDisplaySize(Frame, Frame);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
-		EffectDrawQueue().Init(16);
-		L_Projection projection;
-		projection.aspect = 1.0f;
-		projection.orthoWidth = projection.orthoHeight = 4.0f;
-		projection.zNear = 1.0f;
-		projection.zFar = 100.0f;
-		L_Rasterizer::SetOrthographicProjectionMatrix(projection);
+		StartGl(Frame);
+		SetOrthographicView(4.0f);
 	}
 
 	void TearDown() override
 	{
 		m_uv.texture = nullptr;
-		EffectDrawQueue().Free();
-		L_Rasterizer::Kill();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
-		SetMessagePresenter(m_previousPresenter);
+		EffectGlTest::TearDown();
 	}
 
 	// A 2 x 2 sprite at the origin, in front of a cleared background, seen from eye.
@@ -116,31 +82,12 @@ protected:
 		return BackBuffer();
 	}
 
-	std::vector<uint32_t> BackBuffer()
-	{
-		RenderSurface* back = nullptr;
-		L_Rasterizer::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-		D3DSURFACE_DESC desc;
-		back->GetDesc(&desc);
-		std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
-		D3DLOCKED_RECT locked;
-		if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
-		{
-			for (uint32_t row = 0; row < desc.Height; ++row)
-				std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
-			back->UnlockRect();
-		}
-		back->Release();
-		return pixels;
-	}
-
 	static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) { return pixels[y * Frame + x]; }
 
 	L_EffectSystem m_system;
 	L_SpriteParticle m_sprite;
 	L_UVAnimation m_uv;
 	bool m_tiled = false;
-	MessagePresenterFn m_previousPresenter = nullptr;
 };
 
 TEST_F(EffectSpriteGlTest, GlyphReadsUnmirroredAndUprightFromTwoSides)

@@ -169,3 +169,23 @@ TEST_F(LightTest, ALightReleasedTwiceLeavesThePoolIntact)
 	L_LightManager::ReleaseLight(second);
 	EXPECT_EQ(L_LightManager::GetUsedCount(), used - 2);
 }
+
+TEST_F(LightTest, ColourSettersSetRedGreenAndBlueOfTheirColour)
+{
+	L_Light light;
+	light.diffuse.a = light.specular.a = light.ambient.a = 0.5f;
+	light.SetSpecularColor(L_Color(0x00FF8000));
+	EXPECT_EQ(light.specular.r, 1.0f);
+	EXPECT_EQ(light.specular.g, 128.0f / 255.0f);
+	EXPECT_EQ(light.specular.b, 0.0f);
+	light.SetDiffuseColor(L_ColorFloat(0.25f, 2.0f, -1.0f, 0.0f)); // stored as given, like a file's
+	light.SetSpecularColor(L_ColorFloat(0.5f, 0.5f, 0.5f, 1.0f));
+	light.SetAmbientColor(L_ColorFloat(0.125f, 0.0f, 1.0f, 1.0f));
+	EXPECT_EQ(light.diffuse.r, 0.25f);
+	EXPECT_EQ(light.diffuse.g, 2.0f);
+	EXPECT_EQ(light.diffuse.b, -1.0f);
+	EXPECT_EQ(light.specular.b, 0.5f);
+	EXPECT_EQ(light.ambient.r, 0.125f);
+	for (const L_ColorFloat* colour : {&light.diffuse, &light.specular, &light.ambient})
+		EXPECT_EQ(colour->a, 0.5f);
+}
