@@ -1,17 +1,13 @@
 // A lake drawn through the rasterizer on the OpenGL backend (Mesa's llvmpipe): water shows
 // exactly over the wet cells, and not over a dry island.
-#include "EglSurfacelessContext.h"
-#include "GlRenderSystem.h"
+#include "HeadlessGlRasterizer.h"
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "LakeDescriptions.h"
-#include "MessagePresenter.h"
-#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +18,6 @@ namespace
 {
 constexpr uint32_t Frame = 64;
 constexpr uint32_t Water = 0xFFFF0000;
-int g_window = 0;
-
-EglSurfacelessContext& Context()
-{
-	static EglSurfacelessContext context;
-	return context;
-}
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 }
 
 class LakeDrawGlTest : public testing::Test
@@ -38,46 +25,17 @@ class LakeDrawGlTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
-		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
-		SetHeadlessDisplaySize(Frame, Frame);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
+		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Frame));
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
 	}
 
 	void TearDown() override
 	{
 		L_LakeManager::Kill();
-		L_Rasterizer::Kill();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
-		SetMessagePresenter(m_previousPresenter);
+		m_gl.Stop();
 	}
 
-	std::vector<uint32_t> BackBuffer()
-	{
-		RenderSurface* back = nullptr;
-		L_Rasterizer::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-		D3DSURFACE_DESC desc;
-		back->GetDesc(&desc);
-		std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
-		D3DLOCKED_RECT locked;
-		if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
-		{
-			for (uint32_t row = 0; row < desc.Height; ++row)
-				std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
-			back->UnlockRect();
-		}
-		back->Release();
-		return pixels;
-	}
-
-	MessagePresenterFn m_previousPresenter = nullptr;
+	HeadlessGlRasterizer m_gl;
 };
 
 TEST_F(LakeDrawGlTest, WaterShowsExactlyOverTheWetCells)

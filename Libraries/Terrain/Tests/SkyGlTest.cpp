@@ -1,19 +1,15 @@
 // The water reflection map on the OpenGL backend (Mesa's llvmpipe): six differently coloured
 // sky-box faces rendered into the cube map and unwrapped land where the unwrapping mesh says.
 #include "../../Render/Tests/MemoryArchive.h"
-#include "EglSurfacelessContext.h"
-#include "GlRenderSystem.h"
+#include "HeadlessGlRasterizer.h"
 #include "L_Rasterizer.h"
 #include "L_ScalarMath.h"
 #include "L_SineTable.h"
-#include "L_Startup.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
-#include "MessagePresenter.h"
 #include "SkyBox.h"
 #include "SkyImages.h"
 #include "WaterSurface.h"
-#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +21,6 @@ namespace
 {
 constexpr uint32_t Edge = 64;
 constexpr uint32_t FirstFace = 1; // texture numbers 1 to 6
-int g_window = 0;
-
-EglSurfacelessContext& Context()
-{
-	static EglSurfacelessContext context;
-	return context;
-}
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
 // The box face seen along an engine direction: the one of its largest component.
 uint32_t BoxFaceAlong(float x, float y, float z)
@@ -60,15 +47,7 @@ class SkyGlTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
-		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
-		SetHeadlessDisplaySize(Edge, Edge);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
+		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Edge));
 		m_archive.Add("", {});
 		for (uint32_t face = 0; face < 6; ++face)
 		{
@@ -83,10 +62,7 @@ protected:
 	void TearDown() override
 	{
 		L_TextureManager::FreeTextureTable();
-		L_Rasterizer::Kill();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
-		SetMessagePresenter(m_previousPresenter);
+		m_gl.Stop();
 	}
 
 	// The flat texture's pixels, through a dynamic copy.
@@ -110,7 +86,7 @@ protected:
 	}
 
 	MemoryArchive m_archive;
-	MessagePresenterFn m_previousPresenter = nullptr;
+	HeadlessGlRasterizer m_gl;
 };
 
 TEST_F(SkyGlTest, BoxFacesUnwrapToTheirPlaces)

@@ -1,17 +1,13 @@
 // A terrain drawn through the rasterizer on the OpenGL backend (Mesa's llvmpipe), in both
 // modes: each tile shows its layer's texture and a hole shows the clear colour.
-#include "EglSurfacelessContext.h"
-#include "GlRenderSystem.h"
+#include "HeadlessGlRasterizer.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
-#include "MessagePresenter.h"
 #include "TerrainTestSupport.h"
-#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +18,6 @@ namespace
 {
 constexpr uint32_t Frame = 64;
 constexpr uint32_t Clear = 0xFF000000;
-int g_window = 0;
-
-EglSurfacelessContext& Context()
-{
-	static EglSurfacelessContext context;
-	return context;
-}
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
 // A texture of one colour in every level.
 HLTEXTURE SolidTexture(uint32_t color)
@@ -54,15 +41,7 @@ class TerrainDrawGlTest : public testing::TestWithParam<bool>
 protected:
 	void SetUp() override
 	{
-		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
-		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
-		SetHeadlessDisplaySize(Frame, Frame);
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		settings.depthFormat = D3DFMT_D24S8;
-		ASSERT_TRUE(L_Rasterizer::Init(settings, &g_window));
+		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Frame));
 		ASSERT_NE(L_Rasterizer::GetCaps().DevCaps2 & D3DDEVCAPS2_STREAMOFFSET, 0u);
 		// The batched case draws as a device without stream offsets would.
 		if (!GetParam())
@@ -71,31 +50,10 @@ protected:
 
 	void TearDown() override
 	{
-		L_Rasterizer::Kill();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
-		SetMessagePresenter(m_previousPresenter);
+		m_gl.Stop();
 	}
 
-	std::vector<uint32_t> BackBuffer()
-	{
-		RenderSurface* back = nullptr;
-		L_Rasterizer::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-		D3DSURFACE_DESC desc;
-		back->GetDesc(&desc);
-		std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
-		D3DLOCKED_RECT locked;
-		if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
-		{
-			for (uint32_t row = 0; row < desc.Height; ++row)
-				std::memcpy(&pixels[size_t(row) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch), desc.Width * 4);
-			back->UnlockRect();
-		}
-		back->Release();
-		return pixels;
-	}
-
-	MessagePresenterFn m_previousPresenter = nullptr;
+	HeadlessGlRasterizer m_gl;
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, TerrainDrawGlTest, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info)
