@@ -106,6 +106,20 @@ void HideLeftPortrait(BattleScriptInterface* game, unsigned int backgroundMs, un
 	game->DialogueFadeLeftPortraitUnitToAlpha(unitMs, 0.0f, false, 0);
 }
 
+void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, unsigned int backgroundMs,
+	unsigned int unitMs, float backgroundAlpha)
+{
+	game->DialogueFadeRightPortraitBackgroundToAlpha(backgroundMs, backgroundAlpha, false, 0);
+	game->DialogueSetRightPortraitActor(actor, unit);
+	game->DialogueFadeRightPortraitUnitToAlpha(unitMs, 1.0f, false, 0);
+}
+
+void HideRightPortrait(BattleScriptInterface* game, unsigned int backgroundMs, unsigned int unitMs)
+{
+	game->DialogueFadeRightPortraitBackgroundToAlpha(backgroundMs, 0.0f, false, 0);
+	game->DialogueFadeRightPortraitUnitToAlpha(unitMs, 0.0f, false, 0);
+}
+
 void PlayCinematicLine(BattleScriptInterface* game, unsigned int actor, unsigned int line)
 {
 	game->DialoguePlayLine(actor, line, true, 2000, ScriptIdNone, -1, -1, true);

@@ -63,6 +63,10 @@ void RestartMissionMusic(BattleScriptInterface* game, int track);
 void ShowLeftPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, unsigned int backgroundMs,
 	unsigned int unitMs);
 void HideLeftPortrait(BattleScriptInterface* game, unsigned int backgroundMs, unsigned int unitMs);
+// The same on the right; the background may stop short of opaque.
+void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, unsigned int backgroundMs,
+	unsigned int unitMs, float backgroundAlpha = 1.0f);
+void HideRightPortrait(BattleScriptInterface* game, unsigned int backgroundMs, unsigned int unitMs);
 // A cinematic line that waits for itself: DialoguePlayLine(actor, line, true, 2000, -1, -1, -1,
 // true), then half a second of real time.
 void PlayCinematicLine(BattleScriptInterface* game, unsigned int actor, unsigned int line);

@@ -71,3 +71,20 @@ bool ScriptStateReader::Read(void* address, size_t size)
 	m_ok = m_ok && ReadWhole(m_file, address, size);
 	return m_ok;
 }
+
+bool WriteScriptState(L_File& file, void (*fields)(ScriptStateWriter&))
+{
+	ScriptStateWriter writer(file);
+	writer.Version();
+	fields(writer);
+	return writer.Ok();
+}
+
+bool ReadScriptState(L_File& file, void (*fields)(ScriptStateReader&))
+{
+	ScriptStateReader reader(file);
+	if (!reader.Version())
+		return false;
+	fields(reader);
+	return reader.Ok();
+}

@@ -119,3 +119,10 @@ bool ScriptStateReader::CountedArray(uint8_t (&fields)[N], uint32_t savedCount)
 	m_ok = m_ok && ReadScriptByteArray(m_file, fields, uint32_t(N), savedCount);
 	return m_ok;
 }
+
+// A plug-in's whole block: the version word, then whatever `fields` transfers through the writer
+// (or reader) it is handed. True when every transfer succeeded; the reader gives up before the
+// fields when the version is not ours. A plug-in passes its one generic field list, and the
+// right instance of it is picked from the parameter's type.
+bool WriteScriptState(L_File& file, void (*fields)(ScriptStateWriter&));
+bool ReadScriptState(L_File& file, void (*fields)(ScriptStateReader&));

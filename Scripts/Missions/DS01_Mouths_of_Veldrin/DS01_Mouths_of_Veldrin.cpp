@@ -367,24 +367,13 @@ void HidePortrait(BattleScriptInterface* game)
 {
 	HideLeftPortrait(game, 1000, 1000);
 }
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, float backgroundAlpha = 1.0f)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, backgroundAlpha, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 1.0f, false, 0);
-}
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(1000, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 0.0f, false, 0);
-}
 
 // One of the slashers answers the captain: portrait in, the line, a gesture, back to idle.
 void SlasherAnswers(BattleScriptInterface* game, bool onTheRight, unsigned int actor, unsigned int slasher,
 	unsigned int gesture, unsigned int lastPart)
 {
 	if (onTheRight)
-		ShowRightPortrait(game, actor, slasher);
+		ShowRightPortrait(game, actor, slasher, 500, 1000);
 	else
 		ShowPortrait(game, actor, slasher);
 	const unsigned int length = SpeakLine(game, actor, 900);
@@ -393,7 +382,7 @@ void SlasherAnswers(BattleScriptInterface* game, bool onTheRight, unsigned int a
 	WaitPart(game, length, lastPart);
 	game->UnitPlayAnimationLooped(slasher, AnimationIdle, 0);
 	if (onTheRight)
-		HideRightPortrait(game);
+		HideRightPortrait(game, 1000, 1000);
 	else
 		HidePortrait(game);
 }
@@ -445,7 +434,7 @@ void PlayIntroCinematic(BattleScriptInterface* game)
 	HidePortrait(game);
 
 	// The first slasher turns the captain's head between the two parts of its line.
-	ShowRightPortrait(game, FirstSlasherActor, slasherIds[0]);
+	ShowRightPortrait(game, FirstSlasherActor, slasherIds[0], 500, 1000);
 	CameraTo(game, CameraCaptain2, 2.0f);
 	length = SpeakLine(game, FirstSlasherActor, 900);
 	Animate(game, slasherIds[0], 6);
@@ -453,7 +442,7 @@ void PlayIntroCinematic(BattleScriptInterface* game)
 	game->UnitFaceUnit(captain, slasherIds[0], true);
 	WaitPart(game, length, 80);
 	game->UnitPlayAnimationLooped(slasherIds[0], AnimationIdle, 0);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 1000, 1000);
 
 	SlasherAnswers(game, false, SecondSlasherActor, slasherIds[1], 95, 80);
 	SlasherAnswers(game, true, ThirdSlasherActor, slasherIds[2], 7, 70);
@@ -803,13 +792,13 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 
 	CameraTo(game, CameraGoblinsZoom, 1.0f);
 	game->UnitFaceUnit(speaker, endingSlasherId, true);
-	ShowRightPortrait(game, FirstSlasherActor, endingSlasherId, 0.5f);
+	ShowRightPortrait(game, FirstSlasherActor, endingSlasherId, 500, 1000, 0.5f);
 	Animate(game, endingSlasherId, 7);
 	PlayWaitedLine(game, FirstSlasherActor, 920);
 	game->WaitSystemTime(0.25f);
 	Animate(game, endingSlasherId, 99);
 	PlayWaitedLine(game, FirstSlasherActor, 930);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 1000, 1000);
 	game->CinematicEnd(1.0f);
 	// No sound restore: the game ends.
 }
@@ -1197,19 +1186,12 @@ void Abort(BattleScriptInterface* game)
 
 bool Save(const BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateWriter writer(file);
-	writer.Version();
-	SaveOrLoadFields(writer);
-	return writer.Ok();
+	return WriteScriptState(file, SaveOrLoadFields);
 }
 
 bool Load(BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateReader reader(file);
-	if (!reader.Version())
-		return false;
-	SaveOrLoadFields(reader);
-	if (!reader.Ok())
+	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveMissionWaypoints(game);
 	LoadMissionActors(game);

@@ -641,19 +641,12 @@ void Abort(BattleScriptInterface* game)
 
 bool Save(const BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateWriter writer(file);
-	writer.Version();
-	SaveOrLoadFields(writer);
-	return writer.Ok();
+	return WriteScriptState(file, SaveOrLoadFields);
 }
 
 bool Load(BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateReader reader(file);
-	if (!reader.Version())
-		return false;
-	SaveOrLoadFields(reader);
-	if (!reader.Ok())
+	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
 	LoadMissionActors(game);

@@ -239,15 +239,12 @@ void HideLeft(BattleScriptInterface* game)
 
 void ShowRight(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
 {
-	game->DialogueFadeRightPortraitBackgroundToAlpha(250, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 1.0f, false, 0);
+	ShowRightPortrait(game, actor, unit, 250, 500);
 }
 
 void HideRight(BattleScriptInterface* game)
 {
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 0.0f, false, 0);
+	HideRightPortrait(game, 500, 500);
 }
 
 // The speaker changes sides: the new portrait comes in, the other goes.
@@ -1246,19 +1243,12 @@ void Abort(BattleScriptInterface* game)
 
 bool Save(const BattleScriptInterface*, L_File& file)
 {
-	ScriptStateWriter writer(file);
-	writer.Version();
-	SaveOrLoadFields(writer);
-	return writer.Ok();
+	return WriteScriptState(file, SaveOrLoadFields);
 }
 
 bool Load(BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateReader reader(file);
-	if (!reader.Version())
-		return false;
-	SaveOrLoadFields(reader);
-	if (!reader.Ok())
+	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
 	LoadMissionActors(game);

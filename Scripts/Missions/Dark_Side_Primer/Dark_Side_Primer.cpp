@@ -481,21 +481,14 @@ void Abort(BattleScriptInterface* game)
 
 bool Save(const BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateWriter writer(file);
-	writer.Version();
-	SaveOrLoadFields(writer);
-	return writer.Ok();
+	return WriteScriptState(file, SaveOrLoadFields);
 }
 
 // Saving is off throughout, so a loaded state is not expected; the guide's id is not in the
 // block and stays whatever this copy of the plug-in holds.
 bool Load(BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateReader reader(file);
-	if (!reader.Version())
-		return false;
-	SaveOrLoadFields(reader);
-	if (!reader.Ok())
+	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypoints(game);
 	LoadMissionActors(game);

@@ -244,17 +244,6 @@ void HidePortrait(BattleScriptInterface* game)
 {
 	HideLeftPortrait(game, 500, 500);
 }
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(250, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 1.0f, false, 0);
-}
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 0.0f, false, 0);
-}
 
 template <typename T, unsigned int N>
 void Fill(T (&fields)[N], T value)
@@ -375,7 +364,7 @@ void PlayOpeningCinematic(BattleScriptInterface* game, unsigned int ranger)
 	ShowPortrait(game, RangerActor, ranger);
 	PlayCinematicLine(game, RangerActor, 1100);
 	PlayCinematicLine(game, RangerActor, 1110);
-	ShowRightPortrait(game, HalvardActor, halvardUnit);
+	ShowRightPortrait(game, HalvardActor, halvardUnit, 250, 500);
 	HidePortrait(game);
 	PlayCinematicLine(game, HalvardActor, 1000);
 
@@ -399,15 +388,15 @@ void PlayOpeningCinematic(BattleScriptInterface* game, unsigned int ranger)
 	PlayCinematicLine(game, HalvardActor, 1060);
 
 	ShowPortrait(game, DavethActor, davethUnit);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 500, 500);
 	PlayCinematicLine(game, DavethActor, 1000);
 	PlayCinematicLine(game, DavethActor, 1010);
 
-	ShowRightPortrait(game, HalvardActor, halvardUnit);
+	ShowRightPortrait(game, HalvardActor, halvardUnit, 250, 500);
 	HidePortrait(game);
 	game->DialoguePlayLine(HalvardActor, 1070, true, 2000, ScriptIdNone, -1, -1, true);
 	game->UnitPlayAnimationOnce(halvardUnit, 99, -1);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 500, 500);
 	game->CinematicEnd(1.0f);
 }
 
@@ -1288,19 +1277,12 @@ void Abort(BattleScriptInterface* game)
 
 bool Save(const BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateWriter writer(file);
-	writer.Version();
-	SaveOrLoadFields(writer);
-	return writer.Ok();
+	return WriteScriptState(file, SaveOrLoadFields);
 }
 
 bool Load(BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateReader reader(file);
-	if (!reader.Version())
-		return false;
-	SaveOrLoadFields(reader);
-	if (!reader.Ok())
+	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
 	LoadMissionActors(game);

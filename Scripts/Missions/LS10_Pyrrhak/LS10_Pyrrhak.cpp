@@ -253,17 +253,6 @@ void HidePortrait(BattleScriptInterface* game)
 {
 	HideLeftPortrait(game, 1000, 1000);
 }
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 1.0f, false, 0);
-}
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(1000, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 0.0f, false, 0);
-}
 
 // A line played to its end with nothing after it.
 void WholeLine(BattleScriptInterface* game, unsigned int actor, unsigned int line)
@@ -300,7 +289,7 @@ void PlayDepthsOpeningCinematic(BattleScriptInterface* game)
 	WholeLine(game, CorvaneActor, 1380);
 	game->WaitGameTime(3.0f);
 
-	ShowRightPortrait(game, MerethActor, merethUnit);
+	ShowRightPortrait(game, MerethActor, merethUnit, 500, 1000);
 	HidePortrait(game);
 	// Mereth walks up while he speaks; Corvane turns to him halfway and at the end.
 	const unsigned int length = game->DialoguePlayLine(MerethActor, 1100, false, 2000, ScriptIdNone, -1, -1, true);
@@ -322,7 +311,7 @@ void PlayDepthsOpeningCinematic(BattleScriptInterface* game)
 	CameraTo(game, CameraMerethArrive);
 	WholeLine(game, MerethActor, 1130);
 	game->UnitPlayAnimationOnce(merethUnit, 99, -1);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 1000, 1000);
 	game->WaitGameTime(1.5f);
 	game->CinematicEnd(1.0f);
 }
@@ -841,19 +830,12 @@ void Abort(BattleScriptInterface* game)
 
 bool Save(const BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateWriter writer(file);
-	writer.Version();
-	SaveOrLoadFields(writer);
-	return writer.Ok();
+	return WriteScriptState(file, SaveOrLoadFields);
 }
 
 bool Load(BattleScriptInterface* game, L_File& file)
 {
-	ScriptStateReader reader(file);
-	if (!reader.Version())
-		return false;
-	SaveOrLoadFields(reader);
-	if (!reader.Ok())
+	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
 	LoadMissionActors(game);
