@@ -232,17 +232,6 @@ void HidePortrait(BattleScriptInterface* game)
 {
 	HideLeftPortrait(game, 500, 500);
 }
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(250, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 1.0f, false, 0);
-}
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 0.0f, false, 0);
-}
 void CameraTo(BattleScriptInterface* game, const L_String& camera)
 {
 	game->CameraMoveToCamWaypoint(camera, 0.0f, true, true);
@@ -343,7 +332,7 @@ void PlayWarningCinematic(BattleScriptInterface* game, unsigned int rider, unsig
 	WholeLine(game, RiderActor, 5010);
 	game->WaitSystemTime(0.25f);
 
-	ShowRightPortrait(game, SoldierActor, soldier1);
+	ShowRightPortrait(game, SoldierActor, soldier1, 250, 500);
 	HidePortrait(game);
 	length = TimedLine(game, SoldierActor, 5000);
 	game->UnitPlayAnimationOnce(soldier1, 66, -1);
@@ -354,7 +343,7 @@ void PlayWarningCinematic(BattleScriptInterface* game, unsigned int rider, unsig
 	WaitPart(game, length, 40);
 
 	ShowPortrait(game, RiderActor, rider);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 500, 500);
 	WholeLine(game, RiderActor, 5020);
 	game->WaitSystemTime(0.5f);
 	HidePortrait(game);

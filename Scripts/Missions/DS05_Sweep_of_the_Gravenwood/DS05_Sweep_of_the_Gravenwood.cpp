@@ -269,19 +269,6 @@ void LineWithGestures(BattleScriptInterface* game, unsigned int actor, unsigned 
 	WaitPartOfLine(game, length, 50);
 }
 
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 1.0f, false, 0);
-}
-
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(1000, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 0.0f, false, 0);
-}
-
 void PlayOpeningCinematic(BattleScriptInterface* game)
 {
 	PrepareCinematicSound(game, cinematicSoundLevels);
@@ -306,7 +293,7 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 
 	// The first chief answers for the clans, and the chiefs go to their dens.
 	game->CameraMoveToCamWaypoint(CameraTrollQuestion, 1.0f, true, true);
-	ShowRightPortrait(game, ChiefActor, trollChiefIds[0]);
+	ShowRightPortrait(game, ChiefActor, trollChiefIds[0], 500, 1000);
 	const unsigned int chiefGestures[ClanCount] = {6, 66, 7};
 	for (unsigned int i = 0; i < ClanCount; ++i)
 	{
@@ -327,7 +314,7 @@ void PlayOpeningCinematic(BattleScriptInterface* game)
 	LineWithGestures(game, WraithActor, 1050, {{speaker, 99}});
 	LineWithGestures(game, WraithActor, 1060, {{speaker, 23}});
 	HideLeftPortrait(game, 1000, 1000);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 1000, 1000);
 	game->CinematicEnd(1.0f);
 }
 

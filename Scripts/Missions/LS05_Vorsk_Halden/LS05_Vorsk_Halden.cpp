@@ -492,19 +492,6 @@ void HidePortrait(BattleScriptInterface* game)
 	HideLeftPortrait(game, 500, 500);
 }
 
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(250, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 1.0f, false, 0);
-}
-
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(500, 0.0f, false, 0);
-}
-
 // Who the intro cinematic moves: the army of player 2 that marches into the fortress, the two
 // hidden rangers watching with the hero, and the garrison's ambush group (two type-28 and four
 // type-22 units, then four of type 25). Their ids live only through the opening.
@@ -594,13 +581,13 @@ void PlayIntroLines(BattleScriptInterface* game, const IntroCast& cast)
 	const unsigned int ranger = cast.rangers[0];
 	PlayTimedLine(game, IntroLines[0], hero);
 	game->CameraFollowPath(PathIntroRanger);
-	ShowRightPortrait(game, RangerActor, ranger);
+	ShowRightPortrait(game, RangerActor, ranger, 250, 500);
 	HidePortrait(game);
 	PlayTimedLine(game, IntroLines[1], ranger);
 	PlayTimedLine(game, IntroLines[2], ranger);
 	game->CameraFollowPath(PathIntroTave);
 	ShowPortrait(game, HeroActor, hero);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 500, 500);
 	for (unsigned int row = 3; row < 6; ++row)
 		PlayTimedLine(game, IntroLines[row], hero);
 }
@@ -1040,10 +1027,10 @@ void PlayEndingCinematic(BattleScriptInterface* game, const EndingCast& cast)
 	game->DialoguePlayLine(EndingSpeakerActor, 1000, true, 3000, ScriptIdNone, -1, -1, true);
 	game->WaitSystemTime(0.5f);
 	CameraTo(game, CameraGates, 5.0f);
-	ShowRightPortrait(game, EndingCaptainActor, cast.unit[2]);
+	ShowRightPortrait(game, EndingCaptainActor, cast.unit[2], 250, 500);
 	HidePortrait(game);
 	PlayCinematicLine(game, EndingCaptainActor, 1000);
-	HideRightPortrait(game);
+	HideRightPortrait(game, 500, 500);
 
 	for (unsigned int i : {4u, 0u, 1u, 2u, 3u})
 		Move(game, cast.unit[i], WpArmyDestination);

@@ -351,19 +351,6 @@ void CameraTo(BattleScriptInterface* game, const L_String& camera)
 	game->CameraMoveToCamWaypoint(camera, 0.0f, true, true);
 }
 
-void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 1.0f, false, 0);
-	game->DialogueSetRightPortraitActor(actor, unit);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 1.0f, false, 0);
-}
-
-void HideRightPortrait(BattleScriptInterface* game)
-{
-	game->DialogueFadeRightPortraitBackgroundToAlpha(1000, 0.0f, false, 0);
-	game->DialogueFadeRightPortraitUnitToAlpha(1000, 0.0f, false, 0);
-}
-
 // One cue of a line the script does not wait for: a wait of that per cent of the line's length
 // (none for 0), then the speaker's gesture (none for NoGesture).
 struct LineCue
@@ -406,7 +393,7 @@ void PlayTowerOpeningCinematic(BattleScriptInterface* game)
 		PlayCinematicLine(game, CorvaneActor, line);
 	HideLeftPortrait(game, 1000, 1000);
 
-	ShowRightPortrait(game, MerethActor, mereth);
+	ShowRightPortrait(game, MerethActor, mereth, 500, 1000);
 	game->CameraFollowPath(PathMereth, 6.0f, true);
 	PlayGesturedLine(game, MerethActor, 1000, mereth, {{20, 6}, {40, 95}, {40, NoGesture}});
 	game->WaitSystemTime(0.5f);
@@ -426,7 +413,7 @@ void PlayTowerOpeningCinematic(BattleScriptInterface* game)
 	CameraTo(game, CameraOpeningGraveyards);
 	PlayCinematicLine(game, MerethActor, 1070);
 
-	HideRightPortrait(game);
+	HideRightPortrait(game, 1000, 1000);
 	CameraTo(game, CameraOpeningShot);
 	ShowLeftPortrait(game, CorvaneActor, corvane, 500, 1000);
 	PlayGesturedLine(game, CorvaneActor, 1120, corvane, {{0, 66}, {80, 7}, {20, NoGesture}});
