@@ -385,6 +385,40 @@ void WaitPart(BattleScriptInterface* game, unsigned int lengthMs, unsigned int p
 	game->WaitSystemTime(PartOf(lengthMs, percent));
 }
 
+// One step of a measured line: a wait of a part of its length, or a gesture of its speaker.
+struct LineCue
+{
+	bool wait;
+	unsigned int value; // per cent, or the animation
+	int loops;
+};
+constexpr LineCue Part(unsigned int percent)
+{
+	return {true, percent, 0};
+}
+constexpr LineCue Gesture(unsigned int animation, int loops = -1)
+{
+	return {false, animation, loops};
+}
+void FollowCues(BattleScriptInterface* game, unsigned int lengthMs, unsigned int speaker, std::initializer_list<LineCue> cues)
+{
+	for (const LineCue& cue : cues)
+	{
+		if (cue.wait)
+			WaitPart(game, lengthMs, cue.value);
+		else
+			game->UnitPlayAnimationOnce(speaker, cue.value, cue.loops);
+	}
+}
+// A measured line with the gestures timed on it.
+unsigned int CuedLine(BattleScriptInterface* game, unsigned int actor, unsigned int line, unsigned int speaker,
+	std::initializer_list<LineCue> cues, unsigned int fourth = 2000)
+{
+	const unsigned int length = MeasuredLine(game, actor, line, fourth);
+	FollowCues(game, length, speaker, cues);
+	return length;
+}
+
 // The rest of a line after the half second already spent on it. A line shorter than that half
 // second has nothing left, so the wait is 0 rather than a negative time.
 void WaitRestOfLine(BattleScriptInterface* game, unsigned int lengthMs)
@@ -464,12 +498,7 @@ void PlayIntroCinematic(BattleScriptInterface* game, unsigned int creature)
 	game->UnitEnableGlobalUnitDamage(true);
 
 	ShowPortrait(game, CreatureActor, creature);
-	unsigned int length = MeasuredLine(game, CreatureActor, 5000);
-	Animate(game, creature, 6);
-	WaitPart(game, length, 36);
-	Animate(game, creature, 95);
-	WaitPart(game, length, 30);
-	WaitPart(game, length, 34);
+	CuedLine(game, CreatureActor, 5000, creature, {Gesture(6), Part(36), Gesture(95), Part(30), Part(34)});
 
 	game->CameraFollowPath(PathPursuit);
 	Move(game, creature, WpCineIntroSkeevDest, true, false, false, true);
@@ -485,15 +514,9 @@ void PlayIntroCinematic(BattleScriptInterface* game, unsigned int creature)
 	game->WaitGameTime(4.0f);
 
 	ShowPortrait(game, HeroActor, hero);
-	length = MeasuredLine(game, HeroActor, 1000);
-	WaitPart(game, length, 25);
-	Animate(game, hero, 95);
-	WaitPart(game, length, 75);
+	CuedLine(game, HeroActor, 1000, hero, {Part(25), Gesture(95), Part(75)});
 	game->WaitSystemTime(0.5f);
-	length = MeasuredLine(game, HeroActor, 1010);
-	WaitPart(game, length, 25);
-	Animate(game, hero, 7);
-	WaitPart(game, length, 75);
+	CuedLine(game, HeroActor, 1010, hero, {Part(25), Gesture(7), Part(75)});
 	HidePortrait(game);
 	game->WaitGameTime(1.0f);
 
@@ -510,7 +533,7 @@ void PlayIntroCinematic(BattleScriptInterface* game, unsigned int creature)
 	ShowPortrait(game, SpiderActor, introSpider[0]);
 	Animate(game, introSpider[0], AnimAttention, 1);
 	Line(game, SpiderActor, 5000, 1000);
-	length = MeasuredLine(game, SpiderActor, 5010, 1000);
+	const unsigned int length = MeasuredLine(game, SpiderActor, 5010, 1000);
 	game->WaitGameTime(PartOf(length, 40));
 	game->UnitAttackPlayerUnit(introSpider[1], HumanPlayer, false);
 	game->UnitAttackPlayerUnit(introSpider[0], HumanPlayer, false);
@@ -628,35 +651,15 @@ void PlayPursuitCinematic(BattleScriptInterface* game, unsigned int creature)
 	game->CinematicBegin(0.25f, true);
 
 	ShowPortrait(game, CreatureActor, creature);
-	unsigned int length = MeasuredLine(game, CreatureActor, 5020, 6000);
-	Animate(game, creature, 95);
-	WaitPart(game, length, 15);
+	// The camera moves on between two cues of the first line.
+	const unsigned int length = CuedLine(game, CreatureActor, 5020, creature, {Gesture(95), Part(15)}, 6000);
 	CameraTo(game, CameraPursuit2Skeev, 3.0f);
-	WaitPart(game, length, 20);
-	Animate(game, creature, 95);
-	WaitPart(game, length, 20);
-	Animate(game, creature, AnimAttention, 2);
-	WaitPart(game, length, 20);
-	Animate(game, creature, 6);
-	WaitPart(game, length, 22);
-
-	length = MeasuredLine(game, CreatureActor, 5030, 6000);
-	WaitPart(game, length, 10);
-	Animate(game, creature, 6);
-	WaitPart(game, length, 30);
-	Animate(game, creature, 66);
-	WaitPart(game, length, 30);
-	Animate(game, creature, AnimAttention, 1);
-	WaitPart(game, length, 30);
-
-	length = MeasuredLine(game, CreatureActor, 5040);
-	WaitPart(game, length, 10);
-	Animate(game, creature, 7);
-	WaitPart(game, length, 30);
-	Animate(game, creature, 95);
-	WaitPart(game, length, 30);
-	Animate(game, creature, 6);
-	WaitPart(game, length, 10);
+	FollowCues(game, length, creature,
+		{Part(20), Gesture(95), Part(20), Gesture(AnimAttention, 2), Part(20), Gesture(6), Part(22)});
+	CuedLine(game, CreatureActor, 5030, creature,
+		{Part(10), Gesture(6), Part(30), Gesture(66), Part(30), Gesture(AnimAttention, 1), Part(30)}, 6000);
+	CuedLine(game, CreatureActor, 5040, creature,
+		{Part(10), Gesture(7), Part(30), Gesture(95), Part(30), Gesture(6), Part(10)});
 
 	// The hero takes the creature's place in the portrait; the background stays.
 	game->DialogueFadeLeftPortraitUnitToAlpha(500, 0.0f, false, 0);
@@ -669,15 +672,9 @@ void PlayPursuitCinematic(BattleScriptInterface* game, unsigned int creature)
 	CameraTo(game, CameraPursuit2Taverel);
 	game->WaitGameTime(1.0f);
 
-	length = MeasuredLine(game, HeroActor, 1160);
-	WaitPart(game, length, 20);
-	Animate(game, hero, 6);
-	WaitPart(game, length, 80);
+	CuedLine(game, HeroActor, 1160, hero, {Part(20), Gesture(6), Part(80)});
 	game->WaitSystemTime(0.5f);
-	length = MeasuredLine(game, HeroActor, 1170);
-	WaitPart(game, length, 10);
-	Animate(game, hero, 7);
-	WaitPart(game, length, 90);
+	CuedLine(game, HeroActor, 1170, hero, {Part(10), Gesture(7), Part(90)});
 	HidePortrait(game);
 
 	CameraTo(game, CameraPursuit2Skeev, 2.0f);
@@ -722,19 +719,9 @@ void PlayDiscoveryCinematic(BattleScriptInterface* game, unsigned int creature)
 	game->CinematicBegin(1.0f, true);
 
 	ShowPortrait(game, CreatureActor, creature);
-	unsigned int length = MeasuredLine(game, CreatureActor, 5050);
-	Animate(game, creature, 7);
-	WaitPart(game, length, 30);
-	Animate(game, creature, 95);
-	WaitPart(game, length, 30);
-	Animate(game, creature, AnimAttention, 2);
-	WaitPart(game, length, 40);
-	length = MeasuredLine(game, CreatureActor, 5060);
-	WaitPart(game, length, 10);
-	Animate(game, creature, 66);
-	WaitPart(game, length, 40);
-	Animate(game, creature, 7);
-	WaitPart(game, length, 50);
+	CuedLine(game, CreatureActor, 5050, creature,
+		{Gesture(7), Part(30), Gesture(95), Part(30), Gesture(AnimAttention, 2), Part(40)});
+	CuedLine(game, CreatureActor, 5060, creature, {Part(10), Gesture(66), Part(40), Gesture(7), Part(50)});
 	HidePortrait(game);
 
 	CameraTo(game, CameraDiscoveryElves);
@@ -791,10 +778,7 @@ void PlayEndCinematic(BattleScriptInterface* game)
 	game->DialogueFadeLeftPortraitUnitToAlpha(500, 1.0f, false, 0);
 	Line(game, HeroActor, 1210, 1000);
 	game->WaitSystemTime(0.5f);
-	const unsigned int length = MeasuredLine(game, HeroActor, 1220, 1000);
-	WaitPart(game, length, 40);
-	Animate(game, hero, 66);
-	WaitPart(game, length, 60);
+	CuedLine(game, HeroActor, 1220, hero, {Part(40), Gesture(66), Part(60)}, 1000);
 	game->WaitSystemTime(0.5f);
 
 	game->UnitCelebrateVictoryAll(HumanPlayer);
