@@ -1413,32 +1413,41 @@ void OnBuildingFullyConstructed(BattleScriptInterface* game, unsigned int buildi
 	}
 }
 
+// Every field of the block is one value of its width, also where the state keeps several of them
+// in an array: a block cut short inside such a run keeps the values read before the cut.
+template <typename Block, typename T, size_t N>
+void EachValue(Block& block, T (&values)[N])
+{
+	for (T& value : values)
+		block.Value(value);
+}
+
 // The block's fields in Save order: one list for Save and Load.
 void SaveOrLoadFields(auto& block)
 {
-	block.Array(cinematicSoundLevels.level);
+	EachValue(block, cinematicSoundLevels.level);
 	block.Value(waveStage);
 	block.Value(waveTick);
-	block.Array(stageGoal);
+	EachValue(block, stageGoal);
 	for (RouteCrew& crew : routeCrews)
 	{
 		block.Value(crew.builderA);
 		block.Value(crew.builderB);
 		block.Value(crew.guardA);
 		block.Value(crew.guardB);
-		block.Array(crew.reserved);
+		EachValue(block, crew.reserved);
 		block.Value(crew.postPlacer);
 		block.Value(crew.towerId);
 		block.Value(crew.reservedWord);
 		block.Value(crew.warpostPending);
 	}
 	block.Value(thornelId);
-	block.Array(thornelAttackerIds);
+	EachValue(block, thornelAttackerIds);
 	block.Value(thornelFreed);
-	block.Array(attackerDead);
+	EachValue(block, attackerDead);
 	block.Value(reservedFlag);
-	block.Array(treeObjectIds);
-	block.Array(treeHeld);
+	EachValue(block, treeObjectIds);
+	EachValue(block, treeHeld);
 	block.Value(reservedTreeWord);
 	block.Value(playerBaseGone);
 	block.Value(taverelId);
