@@ -452,8 +452,8 @@ protected:
 		return lines;
 	}
 
-	// The crews of timer 0; a site with a building of either player gets no post.
-	Lines DeployChokeCrews(const bool (&postPlaced)[3])
+	// The crews of timer 0, each site free for its post.
+	Lines DeployChokeCrews()
 	{
 		Lines lines = {"ResourceSetFood(1, 10000)", "ResourceSetOre(1, 10000)"};
 		for (const RouteNames& route : Routes)
@@ -464,10 +464,8 @@ protected:
 		for (int r = 0; r < 3; ++r)
 		{
 			const std::string site = Id(Routes[r].site);
-			const std::string counts[2] = {postPlaced[r] ? "0" : "1", "0"};
-			Add(lines, {"BuildingGetNumBuildingsNearWaypoint(0, " + site + ", 2.0, &" + counts[0] + ")", "BuildingGetNumBuildingsNearWaypoint(1, " + site + ", 2.0, &" + counts[1] + ")"});
-			if (postPlaced[r])
-				Add(lines, {"RegisterNumBuildingsNearWaypoint(1, 1, " + site + ", 2.0, 4, -1)", "RegisterNumBuildingsNearWaypoint(1, 0, " + site + ", 2.0, 4, -1)", "UnitPlaceWarpost(" + N(CrewMember(r + 1, 4)) + ", " + site + ", 1.0, true, false, true)"});
+			Add(lines, {"BuildingGetNumBuildingsNearWaypoint(0, " + site + ", 2.0, &0)", "BuildingGetNumBuildingsNearWaypoint(1, " + site + ", 2.0, &0)"});
+			Add(lines, {"RegisterNumBuildingsNearWaypoint(1, 1, " + site + ", 2.0, 4, -1)", "RegisterNumBuildingsNearWaypoint(1, 0, " + site + ", 2.0, 4, -1)", "UnitPlaceWarpost(" + N(CrewMember(r + 1, 4)) + ", " + site + ", 1.0, true, false, true)"});
 		}
 		return lines;
 	}
@@ -581,7 +579,7 @@ TEST_F(SylvarethPluginTest, TimerZeroIsExactAndTheFightAfterLine1610LastsSixSeco
 			expected.push_back(Timer(timer, random.RangeFloat(low[timer - 1], high[timer - 1])));
 		}
 		Add(expected, RegisterMissionEvents());
-		Add(expected, DeployChokeCrews({true, true, true}));
+		Add(expected, DeployChokeCrews());
 		ExpectExact(Take(), expected);
 		EXPECT_EQ(next, AfterTimer0);
 
