@@ -181,6 +181,15 @@ protected:
 			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
 		return lines;
 	}
+	// The same with the look-up that writes the id into its out-parameter.
+	template <class Names>
+	std::vector<std::string> WaypointOutLookUps(const Names& names) const
+	{
+		std::vector<std::string> lines;
+		for (const auto& name : names)
+			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
+		return lines;
+	}
 
 	// A saved game restored into a fresh plug-in: Load makes exactly the load lines, Save then
 	// writes back the very block it read, and 0.1 s later come exactly the restore lines.
