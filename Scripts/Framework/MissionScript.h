@@ -6,6 +6,8 @@
 #pragma once
 
 #include "BattleScriptInterface.h"
+#include "L_Random.h"
+#include "PlatformTime.h"
 
 #include <cstdint>
 
@@ -98,3 +100,10 @@ void MissionDefeat(BattleScriptInterface* game, unsigned int narrator, unsigned 
 // the first section and the previous key to the last, so every key lands inside.
 constexpr unsigned int MissionSectionCount = 4;
 unsigned int NextMissionSection(unsigned int section, BSEvent key);
+
+// A generator for one random step of a mission, seeded with the tick count of its moment, so that
+// steps taken at different times draw apart and a restored game needs no saved seed.
+struct StepRandom : L_Random
+{
+	StepRandom() { Seed(GetTickCount()); }
+};

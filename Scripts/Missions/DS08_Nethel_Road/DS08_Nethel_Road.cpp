@@ -272,12 +272,6 @@ void WaitPartOfLine(BattleScriptInterface* game, unsigned int length, unsigned i
 	game->WaitSystemTime(float(double(length) * percent / 100000));
 }
 
-// Each random step draws from a generator of its own, seeded with the tick count of the moment.
-struct StepRandom : L_Random
-{
-	StepRandom() { Seed(GetTickCount()); }
-};
-
 // --- Skirmishes ---------------------------------------------------------------------------
 
 constexpr unsigned int SkirmishCount = 6;

@@ -1026,12 +1026,6 @@ void StartHoldTimer(BattleScriptInterface* game)
 	}
 }
 
-// Each party draws from a generator of its own, seeded with the tick count of its moment.
-struct StepRandom : L_Random
-{
-	StepRandom() { Seed(GetTickCount()); }
-};
-
 // Player 3 sends three or four units to guard the tree; while player 0 holds it another party
 // follows 20 to 30 s later. A party sent to a tree not held is the last until it is taken again.
 void SendTreeGuardParty(BattleScriptInterface* game, unsigned int tree)

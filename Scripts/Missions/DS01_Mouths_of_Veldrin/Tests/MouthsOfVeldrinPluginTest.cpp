@@ -185,13 +185,7 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointOutLookUps(Waypoints); }
 	static Lines Actors()
 	{
 		return {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(10)", "DialogueLoadActor(7)",

@@ -97,13 +97,7 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointOutLookUps(Waypoints); }
 	std::string LookUp(const char* name) const { return "GetObjectID(" + Quote(name) + ", &" + Id(name) + ")"; }
 	// A camera boundary's id, as the trace writes it.
 	std::string Boundary(const char* name) const

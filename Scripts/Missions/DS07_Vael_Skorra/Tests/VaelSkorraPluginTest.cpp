@@ -118,10 +118,7 @@ protected:
 	{
 		const std::vector<std::string> names = WaypointSlots();
 		EXPECT_EQ(names.size(), 83u);
-		Lines lines;
-		for (const std::string& name : names)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		return lines;
+		return WaypointLookUps(names);
 	}
 	Lines LookUp(std::initializer_list<const char*> names) const
 	{

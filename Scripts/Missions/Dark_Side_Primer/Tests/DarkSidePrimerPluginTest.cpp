@@ -38,11 +38,6 @@ const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"Level0", 4}, {"L
 constexpr size_t BlockSize = 53;
 using Decoded = std::map<std::string, uint32_t>;
 
-std::string N(uint32_t value)
-{
-	return FormatTraceUnsigned(value);
-}
-
 // A guide's line: gesture (95 unless given; 0 for none), the line, half a second.
 struct Said
 {
@@ -57,8 +52,8 @@ Lines Say(std::initializer_list<Said> lines, bool lesson = true)
 	for (const Said& said : lines)
 	{
 		if (said.gesture != NoGesture)
-			calls.push_back("UnitPlayAnimationOnce(" + N(GuideId) + ", " + std::to_string(said.gesture) + ", -1)");
-		calls.push_back("DialoguePlayLine(40, " + N(said.line) + ", true, 2000, -1, -1, -1, " +
+			calls.push_back("UnitPlayAnimationOnce(" + Str(GuideId) + ", " + std::to_string(said.gesture) + ", -1)");
+		calls.push_back("DialoguePlayLine(40, " + Str(said.line) + ", true, 2000, -1, -1, -1, " +
 			(lesson ? "true" : "false") + ") -> 2000");
 		calls.push_back("WaitSystemTime(0.5)");
 	}
@@ -67,7 +62,7 @@ Lines Say(std::initializer_list<Said> lines, bool lesson = true)
 
 std::string Reminder(uint32_t timer)
 {
-	return "RegisterCountdownGameTimer(" + N(timer) + ", 10.0)";
+	return "RegisterCountdownGameTimer(" + Str(timer) + ", 10.0)";
 }
 
 class DarkSidePrimerPluginTest : public MissionPluginTest
@@ -87,15 +82,7 @@ protected:
 		host->Trace().Clear();
 	}
 
-	std::string Id(const std::string& name) const { return N(host->World().IdOf(name)); }
-
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointOutLookUps(Waypoints); }
 	static Lines Actors() { return {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(40)"}; }
 	static Lines LockedTypes()
 	{
@@ -108,8 +95,8 @@ protected:
 
 	Lines ExpectedStartOfPlay() const
 	{
-		const std::string guide = N(GuideId);
-		const std::string master = N(SlaveMasterId);
+		const std::string guide = Str(GuideId);
+		const std::string master = Str(SlaveMasterId);
 		Lines lines = {"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.4, 0.2, 1.0, 0.8, 0.4)",
 			"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DisableFogOfWar(false)",
 			"BuildingApplyBuildTimeMultiplier(0.33)", "CinematicFadeInAfterCinematic(1.0)",
@@ -150,14 +137,14 @@ TEST_F(DarkSidePrimerPluginTest, LessonsFollowTheirReportsInDispatchOrder)
 	host->SetPaused(true);
 	host->Respond("BuildingGetBuildingCost", {150, 250});
 	const uint32_t worker = host->World().IdOf("UNIT_WORKER");
-	const std::string party = N(WarPartyId);
+	const std::string party = Str(WarPartyId);
 	const std::string elves = Id("WP_ELVES");
 
 	Lines lesson19 = {"RegisterUnitTrainingStartedForType(0, 49)", "RegisterNumUnitsOnSide(0, 2, 2, 0, 49)"};
 	Add(lesson19, Say({{6900}, {6910}, {6920}}));
 	lesson19.push_back("CreateAssaultWarParty(1, &" + party + ")");
 	for (uint32_t unit : {WarPartyId + 1, WarPartyId + 2})
-		Add(lesson19, {"UnitCreate(2, 1, &" + N(unit) + ", " + elves + ", true)", "UnitStandGuard(" + N(unit) + ", true, false)", "AddUnitToWarParty(1, " + party + ", " + N(unit) + ")"});
+		Add(lesson19, {"UnitCreate(2, 1, &" + Str(unit) + ", " + elves + ", true)", "UnitStandGuard(" + Str(unit) + ", true, false)", "AddUnitToWarParty(1, " + party + ", " + Str(unit) + ")"});
 	lesson19.push_back("RegisterAIWarPartyDisbanded(1, " + party + ")");
 	Add(lesson19, Say({{6930}, {6940}, {6950}}));
 	lesson19.push_back(Reminder(15));
@@ -165,7 +152,7 @@ TEST_F(DarkSidePrimerPluginTest, LessonsFollowTheirReportsInDispatchOrder)
 	// The ending: lines 7010 to 7060 as lesson lines, 7070 with a game-time wait, a win, and no
 	// objective marked.
 	Lines lesson21 = Say({{7010}, {7020}, {7030}, {7040}, {7050}, {7060}});
-	Add(lesson21, {"UnitPlayAnimationOnce(" + N(GuideId) + ", 95, -1)", "DialoguePlayLine(40, 7070, true, 2000, -1, -1, -1, true) -> 2000", "WaitGameTime(2.0)", "EndGame(true)"});
+	Add(lesson21, {"UnitPlayAnimationOnce(" + Str(GuideId) + ", 95, -1)", "DialoguePlayLine(40, 7070, true, 2000, -1, -1, -1, true) -> 2000", "WaitGameTime(2.0)", "EndGame(true)"});
 
 	auto with = [](Lines lines, const Lines& more)
 	{
@@ -181,7 +168,7 @@ TEST_F(DarkSidePrimerPluginTest, LessonsFollowTheirReportsInDispatchOrder)
 		{3, worker, 0, with({"WaitGameTime(2.0)", "EnableBuildingTypeEvil(12, true)"}, with(Say({{6400}, {6410}}), {"RegisterBuildingPlacementStartedForType(12)", "RegisterBuildingTypeIsConstructing(0, 12)", Reminder(7)}))},
 		{3, SlaveMasterId, 0, with({"ResourceSetFood(0, 1000)", "ResourceSetOre(0, 1000)"}, with(Say({{6280}, {6290}}), {"RegisterBuildingPlacementStartedForType(1)", Reminder(4)}))},
 		{27, 0, 3, with(Say({{6710}, {6720}, {6730}, {6740}}), {"RegisterPlayerMiningOre(0)", Reminder(12)})},
-		{27, 0, 1, with(Say({{6350, NoGesture}, {6360}, {6370}, {6380}, {6390}}), {"RegisterUnitSelected(" + N(worker) + ")", Reminder(6)})},
+		{27, 0, 1, with(Say({{6350, NoGesture}, {6360}, {6370}, {6380}, {6390}}), {"RegisterUnitSelected(" + Str(worker) + ")", Reminder(6)})},
 		{27, 0, 12, with(Say({{6480}, {6490}, {6500}, {6510}}), {"RegisterUnitTrainingStartedForType(0, 50)", "RegisterNumUnitsOnSide(0, 2, 0, 0, 50)", Reminder(9)})},
 		{27, 0, 2, with({"EnableBuildingTypeEvil(6, true)"}, with(Say({{6820}, {6830}, {6840}, {6850}, {6860}, {6870}, {6880}}), {"RegisterBuildingTypeIsConstructing(0, 6)", Reminder(14)}))},
 		{27, 0, 6, lesson19},
@@ -192,7 +179,7 @@ TEST_F(DarkSidePrimerPluginTest, LessonsFollowTheirReportsInDispatchOrder)
 		{43, 0, 1, {}}, // two units of type 40 start nothing
 		{43, 0, 2, Say({{6990}, {7000}})},
 		{54, 0, 3, {"RegisterNumBuildingsBuilt(0, 1, 3)"}},
-		{54, 0, 12, {"UnitPlayAnimationOnce(" + N(GuideId) + ", 95, -1)", "DialoguePlayLine(40, 6470, false, 2000, -1, -1, -1, true) -> 2000", "RegisterNumBuildingsBuilt(0, 1, 12)"}},
+		{54, 0, 12, {"UnitPlayAnimationOnce(" + Str(GuideId) + ", 95, -1)", "DialoguePlayLine(40, 6470, false, 2000, -1, -1, -1, true) -> 2000", "RegisterNumBuildingsBuilt(0, 1, 12)"}},
 		{54, 0, 2, {"RegisterNumBuildingsBuilt(0, 1, 2)"}},
 		{54, 0, 6, {"RegisterNumBuildingsBuilt(0, 1, 6)"}},
 		{77, 1, WarPartyId, lesson21},

@@ -72,13 +72,7 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointLookUps(Waypoints); }
 	static Lines LockedTypes()
 	{
 		return {"UnitSetTypeEnabled(12, false)", "UnitSetTypeEnabled(39, false)", "UnitSetTypeEnabled(38, true)",

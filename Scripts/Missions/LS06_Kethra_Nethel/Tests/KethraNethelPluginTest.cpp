@@ -112,13 +112,7 @@ protected:
 								  Entrance = 34, OrbOfEnergy = 35, OrbOfReforming = 36, NearTower = 37;
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointOutLookUps(Waypoints); }
 	static Lines Actors()
 	{
 		return {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(25)", "DialogueLoadActor(13)",

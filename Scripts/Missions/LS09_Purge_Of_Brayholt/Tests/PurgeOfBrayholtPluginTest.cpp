@@ -71,11 +71,8 @@ protected:
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
 	{
-		Lines lines;
-		for (const char* name : ReturnedWaypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		for (const char* name : WrittenWaypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
+		Lines lines = WaypointLookUps(ReturnedWaypoints);
+		Add(lines, WaypointOutLookUps(WrittenWaypoints));
 		return lines;
 	}
 	static Lines Actors()
