@@ -844,14 +844,14 @@ TEST_F(BirthOfTheGrathkaiPluginTest, DeliveredUnitDeathsChangeTheCountsAsRecorde
 
 TEST_F(BirthOfTheGrathkaiPluginTest, RitualTimersOfLowIdsNeverRunAStepAndStepsNeverRunARitual)
 {
-	// Ids 5 and 13, the numbers of no step and of the birth hint: their timers carry the top bit,
-	// so the plain numbers stay the steps'. Ids from 1000 arm their own numbers.
+	// Created ids 5 and 13, the numbers of no step and of the birth hint: their timers carry the
+	// top bit, so the plain numbers stay the steps'. Created ids past 1000 arm their own numbers.
 	for (bool low : {true, false})
 	{
-		SCOPED_TRACE(low ? "ids 5 and 13" : "ids from 1000");
+		SCOPED_TRACE(low ? "ids 5 and 13" : "ids 1500 and 1508");
 		StartMission();
-		const uint32_t ghost = low ? PitUnitWithId(5, 73) : PitUnit("GHOST", 73);
-		const uint32_t bearer = low ? PitUnitWithId(13, 22) : PitUnit("BEARER", 22);
+		const uint32_t ghost = PitUnitWithId(low ? 5 : 1500, 73);
+		const uint32_t bearer = PitUnitWithId(low ? 13 : 1508, 22);
 		CreateFrom(3000);
 		FillPit(0, ghost, bearer);
 		std::vector<uint32_t> armed;
@@ -900,10 +900,11 @@ TEST_F(BirthOfTheGrathkaiPluginTest, WarPartiesDrawFromTheGeneratorSeededInSetup
 	}
 	host->FireRaw(0, 3, 0);
 	ExpectExact(TakeCalls(), ExpectedAssault(true));
-	// In the Grathkai phase the assaults stop.
+	// In the Grathkai phase the assaults stop, and the end of the ghost chain loses nothing.
 	GrowFirstNewborn();
 	host->FireRaw(0, 3, 0);
 	host->FireRaw(0, 4, 0);
+	host->FireRaw(43, 4, 2);
 	ExpectExact(TakeCalls(), {});
 }
 
