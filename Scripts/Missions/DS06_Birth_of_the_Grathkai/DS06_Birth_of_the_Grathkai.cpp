@@ -273,6 +273,18 @@ void WaitPartOfLine(BattleScriptInterface* game, unsigned int length, unsigned i
 	game->WaitSystemTime(float(double(length) * percent / 100000));
 }
 
+// A timed line of the wizard with two gestures: after a fifth of it, the first; after half of
+// it more, the second; then the last three tenths.
+void LineWithTwoGestures(BattleScriptInterface* game, unsigned int line, unsigned int first, unsigned int second)
+{
+	const unsigned int length = TimedLine(game, line);
+	WaitPartOfLine(game, length, 20);
+	Animate(game, wizardId, first);
+	WaitPartOfLine(game, length, 50);
+	Animate(game, wizardId, second);
+	WaitPartOfLine(game, length, 30);
+}
+
 void BeginCinematic(BattleScriptInterface* game)
 {
 	game->CinematicBegin(1.0f, true);
@@ -591,20 +603,9 @@ void PlayGhostCinematic(BattleScriptInterface* game)
 	game->UnitHide(ghostActorId, false, false);
 	game->CameraFollowUnit(wizardId, 0.0f);
 
-	unsigned int length = TimedLine(game, 1110);
-	WaitPartOfLine(game, length, 20);
-	Animate(game, wizardId, 7);
-	WaitPartOfLine(game, length, 50);
-	Animate(game, wizardId, 95);
-	WaitPartOfLine(game, length, 30);
+	LineWithTwoGestures(game, 1110, 7, 95);
 	game->WaitSystemTime(0.5f);
-
-	length = TimedLine(game, 1150);
-	WaitPartOfLine(game, length, 20);
-	Animate(game, wizardId, 6);
-	WaitPartOfLine(game, length, 50);
-	Animate(game, wizardId, 99);
-	WaitPartOfLine(game, length, 30);
+	LineWithTwoGestures(game, 1150, 6, 99);
 	game->WaitGameTime(0.5f);
 
 	HideWizard(game);
@@ -632,12 +633,7 @@ void PlayBirthCinematic(BattleScriptInterface* game)
 	WholeLine(game, 1185);
 	game->WaitSystemTime(0.25f);
 
-	const unsigned int length = TimedLine(game, 1190);
-	WaitPartOfLine(game, length, 20);
-	Animate(game, wizardId, 6);
-	WaitPartOfLine(game, length, 50);
-	Animate(game, wizardId, 7);
-	WaitPartOfLine(game, length, 30);
+	LineWithTwoGestures(game, 1190, 6, 7);
 	game->WaitGameTime(1.0f);
 
 	HideWizard(game);
