@@ -43,6 +43,14 @@ public:
 		return Array(fields);
 	}
 
+	// A value the block's layout is shaped for (a count an image is laid out by) must hold; the
+	// writer only ever passes what it holds, so this stops it only when it already failed.
+	bool Require(bool holds)
+	{
+		m_ok = m_ok && holds;
+		return m_ok;
+	}
+
 	bool Ok() const { return m_ok; }
 
 private:
@@ -68,6 +76,14 @@ public:
 	bool CountedArray(uint32_t (&fields)[N], uint32_t savedCount);
 	template <size_t N>
 	bool CountedArray(uint8_t (&fields)[N], uint32_t savedCount);
+
+	// A value just read that the layout after it depends on: when it does not hold, the read
+	// stops there as at a failed transfer, leaving every field after it as it was.
+	bool Require(bool holds)
+	{
+		m_ok = m_ok && holds;
+		return m_ok;
+	}
 
 	bool Ok() const { return m_ok; }
 

@@ -103,6 +103,16 @@ size_t SavedStateFirst(const Field& field)
 	else
 		return 0;
 }
+// A copy that Load reads and drops (an entry with `dropped` set): it never changes the state it
+// copies, and a save shows that state as Load left it.
+template <class Field>
+bool SavedStateDropped(const Field& field)
+{
+	if constexpr (requires { field.dropped; })
+		return field.dropped;
+	else
+		return false;
+}
 
 // Where each entry of the table ends in the block.
 template <class Table>
@@ -302,9 +312,6 @@ protected:
 	void ExpectCutBlocksReplaceOnlyWholeFields(const Table& table, const ScriptSavedGame& saved,
 		const std::vector<uint8_t>& untouchedBlock, std::initializer_list<SavedBlockCut> cuts)
 	{
-		std::map<std::string, std::vector<uint32_t>> driven, untouched;
-		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, driven));
-		ASSERT_TRUE(DecodeSavedBlock(table, untouchedBlock, untouched));
 		const std::vector<size_t> ends = SavedFieldEnds(table);
 		for (const SavedBlockCut& cut : cuts)
 		{
@@ -312,47 +319,61 @@ protected:
 			const size_t size = (cut.fields == 0 ? 0 : ends[cut.fields - 1]) + cut.extra;
 			ASSERT_LT(size, ends[cut.fields]) << "the cut must fall inside the next field";
 			SCOPED_TRACE(testing::Message() << cut.fields << " fields and " << cut.extra << " bytes");
-			host->Trace().Clear();
-			EXPECT_FALSE(host->RestoreGame(saved, TruncateBlock(saved.block, size)));
-			host->Advance(0.2f);
-			ExpectExact(Take(), {"@Load"});
+			ExpectFailedLoadReplacesFieldsBefore(table, saved, TruncateBlock(saved.block, size), untouchedBlock,
+				cut.fields);
+		}
+	}
+	// Load of a block made from the saved game's (cut, or with a value it refuses) fails with no
+	// call and no restore timer, and leaves exactly the first `fieldsRead` entries of the table
+	// (the version counts as one) replaced by the saved game's values, the rest as the untouched
+	// block (a fresh plug-in's) has them.
+	template <class Table>
+	void ExpectFailedLoadReplacesFieldsBefore(const Table& table, const ScriptSavedGame& saved,
+		const std::vector<uint8_t>& block, const std::vector<uint8_t>& untouchedBlock, size_t fieldsRead)
+	{
+		std::map<std::string, std::vector<uint32_t>> driven, untouched;
+		ASSERT_TRUE(DecodeSavedBlock(table, saved.block, driven));
+		ASSERT_TRUE(DecodeSavedBlock(table, untouchedBlock, untouched));
+		host->Trace().Clear();
+		EXPECT_FALSE(host->RestoreGame(saved, block));
+		host->Advance(0.2f);
+		ExpectExact(Take(), {"@Load"});
 
-			std::vector<uint8_t> after;
-			ASSERT_TRUE(host->Save(after));
-			host->Trace().Clear();
-			std::map<std::string, std::vector<uint32_t>> fields;
-			ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
-			// The states as Load left them: the untouched plug-in's, then every whole copy read.
-			// The version field is always the one this plug-in writes.
-			std::map<std::string, std::vector<uint32_t>> state;
-			auto readInto = [&state](const auto& field, const std::vector<uint32_t>& values)
+		std::vector<uint8_t> after;
+		ASSERT_TRUE(host->Save(after));
+		host->Trace().Clear();
+		std::map<std::string, std::vector<uint32_t>> fields;
+		ASSERT_TRUE(DecodeSavedBlock(table, after, fields));
+		// The states as Load left them: the untouched plug-in's, then every whole copy read.
+		// The version field is always the one this plug-in writes.
+		std::map<std::string, std::vector<uint32_t>> state;
+		auto readInto = [&state](const auto& field, const std::vector<uint32_t>& values)
+		{
+			std::vector<uint32_t>& target = state[SavedStateOf(field)];
+			const size_t first = SavedStateFirst(field);
+			if (target.size() < first + values.size())
+				target.resize(first + values.size());
+			std::copy(values.begin(), values.end(), target.begin() + long(first));
+		};
+		for (const auto& field : table)
+			readInto(field, untouched[field.name]);
+		size_t index = 0;
+		for (const auto& field : table)
+		{
+			if (index > 0 && index < fieldsRead && !SavedStateDropped(field))
+				readInto(field, driven[field.name]);
+			++index;
+		}
+		index = 0;
+		for (const auto& field : table)
+		{
+			if (index > 0)
 			{
-				std::vector<uint32_t>& target = state[SavedStateOf(field)];
-				const size_t first = SavedStateFirst(field);
-				if (target.size() < first + values.size())
-					target.resize(first + values.size());
-				std::copy(values.begin(), values.end(), target.begin() + long(first));
-			};
-			for (const auto& field : table)
-				readInto(field, untouched[field.name]);
-			size_t index = 0;
-			for (const auto& field : table)
-			{
-				if (index > 0 && index < cut.fields)
-					readInto(field, driven[field.name]);
-				++index;
+				const std::vector<uint32_t>& target = state[SavedStateOf(field)];
+				const auto first = target.begin() + long(SavedStateFirst(field));
+				EXPECT_EQ(fields[field.name], std::vector<uint32_t>(first, first + field.count)) << field.name;
 			}
-			index = 0;
-			for (const auto& field : table)
-			{
-				if (index > 0)
-				{
-					const std::vector<uint32_t>& target = state[SavedStateOf(field)];
-					const auto first = target.begin() + long(SavedStateFirst(field));
-					EXPECT_EQ(fields[field.name], std::vector<uint32_t>(first, first + field.count)) << field.name;
-				}
-				++index;
-			}
+			++index;
 		}
 	}
 

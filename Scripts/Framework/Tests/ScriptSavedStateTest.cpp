@@ -189,6 +189,44 @@ TEST_F(ScriptSavedStateTest, WriterMatchesTheHandWrittenBlockAndStopsWhenRefused
 	EXPECT_FALSE(refused.Ok());
 }
 
+TEST_F(ScriptSavedStateTest, ARequiredValueThatDoesNotHoldStopsTheReadThere)
+{
+	// A field list whose layout is fixed for a count of 3: any other count ends the read.
+	auto read = [](L_File& file, Fields& fields)
+	{
+		ScriptStateReader reader(file);
+		uint32_t count = 0;
+		if (!reader.Version())
+			return false;
+		reader.Value(fields.last);
+		reader.CountWord(count);
+		reader.Require(count == 3);
+		reader.CountedArray(fields.first, count);
+		return reader.Ok();
+	};
+	for (uint32_t count : {2u, 3u, 4u})
+	{
+		SCOPED_TRACE(count);
+		Block block;
+		block.U32(1).U32(9).U32(count).U32(1).U32(2).U32(3).U32(4);
+		L_File file;
+		ASSERT_TRUE(OpenBlock(file, block));
+		Fields fields;
+		EXPECT_EQ(read(file, fields), count == 3);
+		EXPECT_EQ(fields.last, 9u); // read before the count
+		EXPECT_EQ(fields.first[0], count == 3 ? 1u : 0xAAAAAAAAu);
+	}
+
+	// The writer passes on a value that holds and stays failed after one that does not.
+	L_File file;
+	ASSERT_TRUE(file.CreateMemory());
+	ScriptStateWriter writer(file);
+	EXPECT_TRUE(writer.Require(true));
+	EXPECT_FALSE(writer.Require(false));
+	EXPECT_FALSE(writer.Value(uint32_t(3)));
+	EXPECT_FALSE(writer.Ok());
+}
+
 TEST_F(ScriptSavedStateTest, ByteArraysFollowTheSameCountRules)
 {
 	Block block;
