@@ -93,9 +93,9 @@ void RestartMissionMusic(BattleScriptInterface* game, int track)
 }
 
 void ShowLeftPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, unsigned int backgroundMs,
-	unsigned int unitMs)
+	unsigned int unitMs, float backgroundAlpha)
 {
-	game->DialogueFadeLeftPortraitBackgroundToAlpha(backgroundMs, 1.0f, false, 0);
+	game->DialogueFadeLeftPortraitBackgroundToAlpha(backgroundMs, backgroundAlpha, false, 0);
 	game->DialogueSetLeftPortraitActor(actor, unit);
 	game->DialogueFadeLeftPortraitUnitToAlpha(unitMs, 1.0f, false, 0);
 }

@@ -61,9 +61,10 @@ void RegisterBattleGearHints(BattleScriptInterface* game, const unsigned int* ty
 // Music: the playing track again after a cinematic or a restored game.
 void RestartMissionMusic(BattleScriptInterface* game, int track);
 
-// Dialogue portraits on the left: background and unit fade in (or out) over the given times.
+// Dialogue portraits on the left: background and unit fade in (or out) over the given times; the
+// background may stop short of opaque.
 void ShowLeftPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, unsigned int backgroundMs,
-	unsigned int unitMs);
+	unsigned int unitMs, float backgroundAlpha = 1.0f);
 void HideLeftPortrait(BattleScriptInterface* game, unsigned int backgroundMs, unsigned int unitMs);
 // The same on the right; the background may stop short of opaque.
 void ShowRightPortrait(BattleScriptInterface* game, unsigned int actor, unsigned int unit, unsigned int backgroundMs,
