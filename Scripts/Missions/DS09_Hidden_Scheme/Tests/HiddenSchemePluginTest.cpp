@@ -85,13 +85,9 @@ protected:
 	// Pieces of expected traces.
 	Lines LookUpWaypoints() const
 	{
-		Lines lines;
-		for (size_t slot = 0; slot < std::size(Waypoints); ++slot)
-		{
-			const std::string name = Waypoints[slot];
-			lines.push_back(slot < OutArgumentLookUps ? "GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")"
-													  : "GetMapWaypointID(" + Quote(name) + ") -> " + Id(name));
-		}
+		const std::vector<std::string> names(std::begin(Waypoints), std::end(Waypoints));
+		Lines lines = WaypointOutLookUps(std::vector<std::string>(names.begin(), names.begin() + OutArgumentLookUps));
+		Add(lines, WaypointLookUps(std::vector<std::string>(names.begin() + OutArgumentLookUps, names.end())));
 		return lines;
 	}
 	static Lines Actors()

@@ -75,13 +75,7 @@ protected:
 	}
 
 	// Pieces of expected traces.
-	Lines LookUpWaypoints() const
-	{
-		Lines lines;
-		for (const char* name : Waypoints)
-			lines.push_back("GetMapWaypointID(" + Quote(name) + ", &" + Id(name) + ")");
-		return lines;
-	}
+	Lines LookUpWaypoints() const { return WaypointOutLookUps(Waypoints); }
 	static Lines Actors() { return {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(21)", "DialogueLoadActor(22)"}; }
 	std::string LookUp(const std::string& name) const { return "GetObjectID(" + Quote(name) + ", &" + Id(name) + ")"; }
 	static std::string Whole(uint32_t actor, uint32_t line)
