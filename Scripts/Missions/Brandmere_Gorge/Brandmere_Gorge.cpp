@@ -282,6 +282,11 @@ unsigned int Waypoint(unsigned int slot)
 	return waypointTable[slot];
 }
 
+void Hint(BattleScriptInterface* game, unsigned int text)
+{
+	game->AddHintText(Enum_InterfaceTextIDType(text));
+}
+
 void Timer(BattleScriptInterface* game, TimerId timer, float seconds)
 {
 	game->RegisterCountdownGameTimer(timer, seconds);
@@ -759,7 +764,7 @@ void SendReinforcements(BattleScriptInterface* game)
 		if (beforeRetreat && *kind.count < ReinforcementCapacity)
 			kind.list[(*kind.count)++] = unit;
 	}
-	game->AddHintText(Enum_InterfaceTextIDType(1252));
+	Hint(game, 1252);
 	Timer(game, TimerReinforcements, 75.0f);
 }
 
@@ -1388,7 +1393,7 @@ void ShowPendingObjective(BattleScriptInterface* game)
 			game->TimerStartScriptTimer(10);
 			game->TimeOfDayChangeSunLightOverTime(0.04f, L_ColorFloat(0.745f, 0.745f, 0.745f, 1.0f), 1.9f,
 				L_ColorFloat(0.337f, 0.462f, 0.427f, 1.0f), 660000);
-			game->AddHintText(Enum_InterfaceTextIDType(1299));
+			Hint(game, 1299);
 			Timer(game, TimerRetreatHint, 10.0f);
 			break;
 		default:
@@ -1405,7 +1410,7 @@ void OnCulvertHeld(BattleScriptInterface* game)
 		return;
 	culvertHeld = 1;
 	game->PlayerAddTechnique(HumanPlayer, Enum_TechniqueType(7));
-	game->AddHintText(Enum_InterfaceTextIDType(1255));
+	Hint(game, 1255);
 	game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveCulvert));
 	game->TimerStopScriptTimer();
 	SendBomber(game);
@@ -1421,11 +1426,6 @@ void OnKillDeadline(BattleScriptInterface* game)
 	game->TimerStopScriptTimer();
 	RunRetreatFromWall(game);
 	retreatDone = 1;
-}
-
-void Hint(BattleScriptInterface* game, unsigned int text)
-{
-	game->AddHintText(Enum_InterfaceTextIDType(text));
 }
 
 void OnCountdownGameTimer(BattleScriptInterface* game, unsigned int timer)
@@ -1602,7 +1602,7 @@ void OnUnitsLost(BattleScriptInterface* game, unsigned int player)
 	{
 		killGoalReached = 1;
 		game->PlayerAddTechnique(HumanPlayer, Enum_TechniqueType(1));
-		game->AddHintText(Enum_InterfaceTextIDType(1256));
+		Hint(game, 1256);
 		game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveKills));
 	}
 	if (player == BesiegerArmyPlayer)
@@ -1640,7 +1640,7 @@ void OnObjectDestroyed(BattleScriptInterface* game, unsigned int object)
 		if (culvertHeld)
 		{
 			culvertGateObject = ScriptIdNone;
-			game->AddHintText(Enum_InterfaceTextIDType(1251));
+			Hint(game, 1251);
 			game->SetRoadblockPassability(1, true);
 		}
 		else
@@ -1845,7 +1845,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		SendReinforcements(game);
 		break;
 	case BSE_TOTAL_FATE_POINTS:
-		game->AddHintText(Enum_InterfaceTextIDType(1296));
+		Hint(game, 1296);
 		break;
 	default:
 		break;

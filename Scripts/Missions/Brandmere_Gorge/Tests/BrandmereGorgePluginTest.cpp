@@ -403,6 +403,19 @@ protected:
 		return lines;
 	}
 
+	// One round of reinforcements before the retreat, made from the first id after the opening.
+	Lines Reinforcements() const
+	{
+		Lines lines;
+		uint32_t next = AfterOpeningId;
+		for (uint32_t type : {48, 7, 7, 75})
+		{
+			const std::string u = N(next);
+			Add(lines, {Create(type, 0, next++, Id("WP_REINFORCE_0"), false), "UnitHide(" + u + ", true, false)", "UnitHide(" + u + ", false, false)", "UnitGuardWaypoint(" + u + ", " + Id("WP_REINFORCEMENTS_0") + ", true, false)"});
+		}
+		Add(lines, {Hint(1252), Timer(1, "75.0")});
+		return lines;
+	}
 	// The bomber sent with the given health; it is the next created id.
 	Lines SendBomber(uint32_t bomber, uint32_t health) const
 	{
@@ -830,8 +843,8 @@ TEST_F(BrandmereGorgePluginTest, EachRowOfTheEventTable)
 				random.Seed(ScriptHost::DefaultTickCountStart);
 				return ExpectedCulvertBlast(bomber, next, random);
 			}},
-		{"38 the ram", nothing, 38, fixed(0), 0, []
-			{ return Lines{"BatteringRamAttackObject(0, 100)"}; }},
+		{"38 none before any bomber was sent", nothing, 38, fixed(None), 0, none}, {"38 the ram", nothing, 38, fixed(0), 0, []
+																					   { return Lines{"BatteringRamAttackObject(0, 100)"}; }},
 		{"38 a wall archer at its post", nothing, 38, fixed(ArcherId(2)), 0, [&]
 			{
 				const std::string a = N(ArcherId(2));
@@ -848,6 +861,12 @@ TEST_F(BrandmereGorgePluginTest, EachRowOfTheEventTable)
 			}},
 		{"47 the culvert gate once held", sendBomber, 47, fixed(CulvertGate), 0, []
 			{ return Lines{Hint(1251), "SetRoadblockPassability(1, true)"}; }},
+		{"47 none once the culvert gate is gone", [&]
+			{
+				sendBomber();
+				host->FireRaw(47, CulvertGate, 0);
+			},
+			47, fixed(None), 0, none},
 		{"47 the main gate", nothing, 47, fixed(MainGate), 0, []
 			{ return Lines{"SetRoadblockPassability(2, true)"}; }},
 		{"47 the side gate", nothing, 47, fixed(SideGate), 0, []
@@ -855,17 +874,7 @@ TEST_F(BrandmereGorgePluginTest, EachRowOfTheEventTable)
 		{"47 the wall gate arms nothing", nothing, 47, fixed(WallGate), 0, none}, {"76 a battle gear learned", nothing, 76, fixed(0), 27, []
 																					  { return Lines{"AddNewBattleGearHint(27)"}; }},
 		{"77 a war party disbanded", nothing, 77, fixed(3), 555, none}, {"78 population reached", nothing, 78, fixed(0), 50, [&]
-																			{
-																				Lines lines;
-																				uint32_t next = AfterOpeningId;
-																				for (uint32_t type : {48, 7, 7, 75})
-																				{
-																					const std::string u = N(next);
-																					Add(lines, {Create(type, 0, next++, Id("WP_REINFORCE_0"), false), "UnitHide(" + u + ", true, false)", "UnitHide(" + u + ", false, false)", "UnitGuardWaypoint(" + u + ", " + Id("WP_REINFORCEMENTS_0") + ", true, false)"});
-																				}
-																				Add(lines, {Hint(1252), Timer(1, "75.0")});
-																				return lines;
-																			}},
+																			{ return Reinforcements(); }},
 		{"80 fate points", nothing, 80, fixed(0), 4, []
 			{ return Lines{Hint(1296)}; }},
 		{"an event the scenario does not handle", nothing, 13, fixed(MainGate), 0, none}};
@@ -934,13 +943,7 @@ TEST_F(BrandmereGorgePluginTest, TimerStepsOfTheChain)
 			[&]
 			{
 				Lines lines = {"PlayerGetCurrentPopulation(0, &69)"};
-				uint32_t next = AfterOpeningId;
-				for (uint32_t type : {48, 7, 7, 75})
-				{
-					const std::string u = N(next);
-					Add(lines, {Create(type, 0, next++, Id("WP_REINFORCE_0"), false), "UnitHide(" + u + ", true, false)", "UnitHide(" + u + ", false, false)", "UnitGuardWaypoint(" + u + ", " + Id("WP_REINFORCEMENTS_0") + ", true, false)"});
-				}
-				Add(lines, {Hint(1252), Timer(1, "75.0")});
+				Add(lines, Reinforcements());
 				return lines;
 			}},
 		{"1 at 70 waits for the population", 1, [&]
