@@ -148,6 +148,19 @@ inline void Add(std::vector<std::string>& lines, const std::vector<std::string>&
 	lines.insert(lines.end(), more.begin(), more.end());
 }
 
+// The calls one entry point made: the lines after the first occurrence of its '@' line up to
+// the next '@' line; empty when it did not run.
+inline std::vector<std::string> EntryCalls(const std::vector<std::string>& trace, const std::string& entry)
+{
+	auto begin = std::find(trace.begin(), trace.end(), entry);
+	if (begin == trace.end())
+		return {};
+	++begin;
+	auto end = std::find_if(begin, trace.end(), [](const std::string& line)
+		{ return !line.empty() && line[0] == '@'; });
+	return std::vector<std::string>(begin, end);
+}
+
 // A saved block cut after some whole fields (the version counts as one) and some bytes of the
 // next field.
 struct SavedBlockCut
