@@ -42,6 +42,13 @@ struct KeyBlend
 	bool interpolate;
 };
 
+KeyBlend BlendOf(const L_AnimationTrack& stepped, const L_MeshAnimation* animation, uint32_t attribute)
+{
+	const AttributeBits bits = BitsOf(attribute);
+	return {stepped.GetKeyBefore(), stepped.GetKeyAfter(), stepped.GetFraction(),
+		animation != nullptr && (animation->GetFlags() & bits.keyed) && (animation->GetFlags() & bits.interpolated)};
+}
+
 void WriteVector(uint8_t* out, const L_Vector& v)
 {
 	const float xyz[3] = {v.x, v.y, v.z};
@@ -449,10 +456,8 @@ void L_MeshAttachment::UnlockStreams()
 void L_MeshAttachment::FillAttribute(uint32_t attribute, uint8_t* data)
 {
 	const L_MeshAnimation* animation = m_mesh->GetAnimation(m_animation);
-	const AttributeBits bits = BitsOf(attribute);
 	const uint32_t n = animation != nullptr ? animation->GetAnimatedCount(attribute) : 0;
-	const KeyBlend blend{m_steppedTrack.GetKeyBefore(), m_steppedTrack.GetKeyAfter(), m_steppedTrack.GetFraction(),
-		animation != nullptr && (animation->GetFlags() & bits.keyed) && (animation->GetFlags() & bits.interpolated)};
+	const KeyBlend blend = BlendOf(m_steppedTrack, animation, attribute);
 	const uint32_t stride = L_VertexBufferManager::GetObject(m_streams[attribute])->stride;
 	const std::vector<uint32_t>& sizes = m_mesh->GetGroupSizes(attribute);
 	const uint32_t* member = m_mesh->GetGroupedVertices(attribute).data();
@@ -575,10 +580,8 @@ void L_MeshAttachment::GetDeformedPositions(L_Vector* out) const
 	if (m_mesh == nullptr)
 		return;
 	const L_MeshAnimation* animation = m_mesh->GetAnimation(m_animation);
-	const AttributeBits bits = BitsOf(L_MeshData::AttributePosition);
 	const uint32_t n = animation != nullptr ? animation->GetAnimatedCount(L_MeshData::AttributePosition) : 0;
-	const KeyBlend blend{m_steppedTrack.GetKeyBefore(), m_steppedTrack.GetKeyAfter(), m_steppedTrack.GetFraction(),
-		animation != nullptr && (animation->GetFlags() & bits.keyed) && (animation->GetFlags() & bits.interpolated)};
+	const KeyBlend blend = BlendOf(m_steppedTrack, animation, L_MeshData::AttributePosition);
 	const uint32_t count = m_mesh->GetValueCount(L_MeshData::AttributePosition);
 	for (uint32_t i = 0; i < count; ++i)
 	{

@@ -12,12 +12,16 @@
 #include "L_MeshData.h"
 #include "L_MeshScratch.h"
 
-#include <concepts>
+#include <type_traits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 class L_DrawList;
+class L_VertexFormat;
+
+// The draw list's vertex format, null without a draw list: the meshes cache builds streams for it.
+const L_VertexFormat* GetDrawListFormat(const L_DrawList* drawList);
 
 // The sorted entries, whatever object they hold.
 class L_ResourceCacheBase
@@ -51,7 +55,7 @@ template <typename T>
 class L_ResourceCache : public L_ResourceCacheBase, private L_CacheExtra<T>
 {
 public:
-	static constexpr bool MeshCache = std::same_as<T, L_MeshData>;
+	static constexpr bool MeshCache = std::is_same_v<T, L_MeshData>;
 
 	L_ResourceCache() = default;
 	~L_ResourceCache() { Clear(); }
@@ -69,24 +73,37 @@ public:
 	// How many users hold the object; 0 for one the cache does not hold.
 	uint32_t GetReferenceCount(const T* object) const;
 
-	// The meshes cache: meshes build their streams for the draw list's format, and the scratch
-	// holds capacity vertices of it (it grows for larger meshes when they are bound).
-	void InitMeshes(L_DrawList* drawList, uint32_t scratchCapacity) requires MeshCache;
-	void FreeScratch() requires MeshCache
+	// The meshes cache only: meshes build their streams for the draw list's format, and the
+	// scratch holds capacity vertices of it (it grows for larger meshes when they are bound).
+	void InitMeshes(L_DrawList* drawList, uint32_t scratchCapacity)
 	{
+		static_assert(MeshCache, "the meshes cache only");
+		this->drawList = drawList;
+		if (const L_VertexFormat* format = GetDrawListFormat(drawList))
+			this->scratch.Init(*format, scratchCapacity);
+	}
+	void FreeScratch()
+	{
+		static_assert(MeshCache, "the meshes cache only");
 		this->scratch.Free();
 	}
 	L_DrawList* GetDrawList() const
-		requires MeshCache
 	{
+		static_assert(MeshCache, "the meshes cache only");
 		return this->drawList;
 	}
-	L_MeshScratch& GetScratch() requires MeshCache
+	L_MeshScratch& GetScratch()
 	{
+		static_assert(MeshCache, "the meshes cache only");
 		return this->scratch;
 	}
 	// Refills every cached mesh's vertex and index buffers from its arrays, after a device reset.
-	void RestoreMeshBuffers() requires MeshCache;
+	void RestoreMeshBuffers()
+	{
+		static_assert(MeshCache, "the meshes cache only");
+		for (L_CacheEntryBase* entry : m_entries)
+			static_cast<L_CacheEntry<T>*>(entry)->object.FillStreams();
+	}
 
 private:
 	bool Load(T& object, L_File& file) const;
@@ -94,9 +111,6 @@ private:
 
 	std::unordered_map<const T*, L_CacheEntry<T>*> m_byObject;
 };
-
-// The meshes cache needs the draw list's vertex format.
-const L_VertexFormat* GetDrawListFormat(const L_DrawList* drawList);
 
 template <typename T>
 T* L_ResourceCache<T>::Acquire(const L_String& path)
@@ -181,20 +195,4 @@ void L_ResourceCache<T>::Clear()
 		delete static_cast<L_CacheEntry<T>*>(entry);
 	m_entries.clear();
 	m_byObject.clear();
-}
-
-template <typename T>
-void L_ResourceCache<T>::InitMeshes(L_DrawList* drawList, uint32_t scratchCapacity) requires MeshCache
-{
-	this->drawList = drawList;
-	const L_VertexFormat* format = GetDrawListFormat(drawList);
-	if (format != nullptr)
-		this->scratch.Init(*format, scratchCapacity);
-}
-
-template <typename T>
-void L_ResourceCache<T>::RestoreMeshBuffers() requires MeshCache
-{
-	for (L_CacheEntryBase* entry : m_entries)
-		static_cast<L_CacheEntry<T>*>(entry)->object.FillStreams();
 }
