@@ -530,9 +530,13 @@ TEST_F(MeshAttachmentTest, ADeviceResetRefillsEveryCachedMeshThroughTheRestoredC
 	EXPECT_TRUE(restore.emptied);
 	for (size_t s = 0; s < streams.size(); ++s)
 		EXPECT_EQ(BufferBytes(streams[s]), before[s]) << s;
-	const L_IndexBuffer* cubeIndices = L_IndexBufferManager::GetObject(parts[0].GetMesh()->GetIndexStream());
-	const std::vector<uint16_t>& indices = parts[0].GetMesh()->GetIndices();
-	std::vector<uint8_t> expectedIndices(indices.size() * 2);
-	std::memcpy(expectedIndices.data(), indices.data(), expectedIndices.size());
-	EXPECT_EQ(static_cast<RecordingIndexBuffer*>(cubeIndices->buffer)->Data().Bytes(), expectedIndices);
+	for (const L_MeshAttachment& part : parts)
+	{
+		const L_IndexBuffer* indexBuffer = L_IndexBufferManager::GetObject(part.GetMesh()->GetIndexStream());
+		ASSERT_NE(indexBuffer, nullptr);
+		const std::vector<uint16_t>& indices = part.GetMesh()->GetIndices();
+		std::vector<uint8_t> expected(indices.size() * 2);
+		std::memcpy(expected.data(), indices.data(), expected.size());
+		EXPECT_EQ(static_cast<RecordingIndexBuffer*>(indexBuffer->buffer)->Data().Bytes(), expected);
+	}
 }
