@@ -9,3 +9,9 @@ tovara_benchmark(MeshAdjacencyBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeshAdjace
 # A whole mesh load with adjacency (grids of 1,000, 5,000 and 20,000 triangles) raced against
 # the same load linked by the search of earlier triangles.
 tovara_benchmark(MeshLoadBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/MeshLoadBench.cpp DEPS Model ModelWriters)
+# Skinning 6,100 positions of four influences each, SSE and plain, against a per-vertex
+# reference loop and against memcpy of the output bytes.
+tovara_benchmark(ModelSkinningBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelSkinningBench.cpp DEPS Model ModelWriters)
+# 10,000 acquires over a cache of 2,000 entries: the cache's search against the sorted list walk.
+tovara_benchmark(ModelCacheBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelCacheBench.cpp DEPS Model ModelWriters)
+target_include_directories(ModelCacheBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Model/Tests)

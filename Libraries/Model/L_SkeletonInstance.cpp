@@ -1,6 +1,7 @@
 #include "L_SkeletonInstance.h"
 
 #include "L_CPU.h"
+#include "L_ResourceCache.h"
 #include "L_SkeletonAnimation.h"
 #include "L_SkeletonDefinition.h"
 
@@ -44,6 +45,32 @@ void MultiplyByPower(L_Matrix& matrix, const L_Matrix& step, uint32_t count)
 }
 }
 
+bool L_SkeletonInstance::AcquireByName(const L_String& name, L_ResourceCache<L_SkeletonDefinition>* cache)
+{
+	Release();
+	return cache != nullptr && Adopt(cache->Acquire(name), cache);
+}
+
+bool L_SkeletonInstance::AcquireByIndex(uint32_t index, L_ResourceCache<L_SkeletonDefinition>* cache, L_ArchiveStreamSource* archive)
+{
+	Release();
+	return cache != nullptr && Adopt(cache->AcquireEntry(index, archive), cache);
+}
+
+// The cache's count already holds this use, so a skeleton Bind refuses goes straight back.
+bool L_SkeletonInstance::Adopt(const L_SkeletonDefinition* skeleton, L_ResourceCache<L_SkeletonDefinition>* cache)
+{
+	if (skeleton == nullptr)
+		return false;
+	if (!Bind(skeleton))
+	{
+		cache->Release(skeleton);
+		return false;
+	}
+	m_cache = cache;
+	return true;
+}
+
 bool L_SkeletonInstance::Bind(const L_SkeletonDefinition* skeleton)
 {
 	Release();
@@ -59,6 +86,9 @@ bool L_SkeletonInstance::Bind(const L_SkeletonDefinition* skeleton)
 
 void L_SkeletonInstance::Release()
 {
+	if (m_cache != nullptr && m_skeleton != nullptr)
+		m_cache->Release(m_skeleton);
+	m_cache = nullptr;
 	m_skeleton = nullptr;
 	m_boneCallback = nullptr;
 	m_boneCallbackUser = nullptr;

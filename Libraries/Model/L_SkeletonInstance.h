@@ -13,8 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+class L_ArchiveStreamSource;
 class L_SkeletonAnimation;
 class L_SkeletonDefinition;
+class L_String;
+template <typename T>
+class L_ResourceCache;
 
 class L_SkeletonInstance
 {
@@ -28,12 +32,18 @@ public:
 	using BoneCallback = void (*)(L_SkeletonInstance& instance, uint32_t bone, void* user);
 
 	L_SkeletonInstance() = default;
+	~L_SkeletonInstance() { Release(); }
 	L_SkeletonInstance(const L_SkeletonInstance&) = delete;
 	L_SkeletonInstance& operator=(const L_SkeletonInstance&) = delete;
 
-	// Life cycle. Bind takes a loaded skeleton (not owned; it must outlive the binding), makes
-	// identity bone matrices, sets both speeds to 1 and sets animation 0 at tick 0; false and
-	// empty for a missing or boneless skeleton. Release empties the instance.
+	// Life cycle. The acquires release what the instance holds, take the skeleton from the
+	// model system's skeletons cache and bind it; false and empty when the cache cannot load it.
+	// Bind takes a loaded skeleton (not owned; it must outlive the binding), makes identity bone
+	// matrices, sets both speeds to 1 and sets animation 0 at tick 0; false and empty for a
+	// missing or boneless skeleton. Release gives an acquired skeleton back to its cache and
+	// empties the instance.
+	bool AcquireByName(const L_String& name, L_ResourceCache<L_SkeletonDefinition>* cache);
+	bool AcquireByIndex(uint32_t index, L_ResourceCache<L_SkeletonDefinition>* cache, L_ArchiveStreamSource* archive);
 	bool Bind(const L_SkeletonDefinition* skeleton);
 	void Release();
 	void SetBoneCallback(BoneCallback callback, void* user);
@@ -79,6 +89,9 @@ private:
 		const L_Quaternion& previousRotation, int32_t previousAnimation, bool phaseKept);
 	void CopySetToRunning();
 
+	bool Adopt(const L_SkeletonDefinition* skeleton, L_ResourceCache<L_SkeletonDefinition>* cache);
+
+	L_ResourceCache<L_SkeletonDefinition>* m_cache = nullptr; // the skeleton's, when acquired
 	const L_SkeletonDefinition* m_skeleton = nullptr; // shared, not owned
 	BoneCallback m_boneCallback = nullptr;
 	void* m_boneCallbackUser = nullptr;
