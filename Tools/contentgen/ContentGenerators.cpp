@@ -42,6 +42,12 @@ std::vector<std::string> Split(const std::string& text)
 	return parts;
 }
 
+// An image edge from the arguments, kept to what the texture readers take.
+uint32_t ImageEdge(const ContentEntry& entry, int64_t fallback)
+{
+	return uint32_t(std::clamp<int64_t>(entry.Value("size", fallback), 1, 1024));
+}
+
 ContentBytes MemoryFileBytes(L_File& file)
 {
 	const uint8_t* data = nullptr;
@@ -68,7 +74,7 @@ bool SkyBoxFace(const ContentEntry& entry, ContentBytes& bytes, std::string& err
 		error = "the face must be 0 to 5";
 		return false;
 	}
-	bytes = TerrainWriters::SkyTga(TerrainWriters::SkyBoxFaceImage(uint32_t(face), uint32_t(entry.Value("size", 64))));
+	bytes = TerrainWriters::SkyTga(TerrainWriters::SkyBoxFaceImage(uint32_t(face), ImageEdge(entry, 64)));
 	return true;
 }
 
@@ -80,20 +86,20 @@ bool SkyDomeLayer(const ContentEntry& entry, ContentBytes& bytes, std::string& e
 		error = "the layer must be 0 or 1";
 		return false;
 	}
-	bytes = TerrainWriters::SkyTga(TerrainWriters::SkyDomeLayerImage(uint32_t(layer), uint32_t(entry.Value("size", 64))));
+	bytes = TerrainWriters::SkyTga(TerrainWriters::SkyDomeLayerImage(uint32_t(layer), ImageEdge(entry, 64)));
 	return true;
 }
 
 bool CloudSource(const ContentEntry& entry, ContentBytes& bytes, std::string&)
 {
-	const uint32_t size = uint32_t(entry.Value("size", 64));
+	const uint32_t size = ImageEdge(entry, 64);
 	bytes = TerrainWriters::SkyTga(TerrainWriters::CloudSourceImage(size, size, uint32_t(entry.Value("seed", 1))));
 	return true;
 }
 
 bool PatternTga(const ContentEntry& entry, ContentBytes& bytes, std::string&)
 {
-	const uint32_t size = uint32_t(entry.Value("size", 32));
+	const uint32_t size = ImageEdge(entry, 32);
 	bytes = TextureWriters::WriteTga(TextureWriters::TestPattern(size, size), 32, false);
 	return true;
 }
@@ -119,7 +125,7 @@ bool Tile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 	}
 	const std::string pattern = name.substr(before + 1, 4);
 	const uint32_t variant = uint32_t(std::atoi(name.c_str() + last + 1));
-	const uint32_t edge = uint32_t(entry.Value("size", 32));
+	const uint32_t edge = ImageEdge(entry, 32);
 	TextureWriters::Image image;
 	image.width = image.height = edge;
 	for (uint32_t y = 0; y < edge; ++y)
@@ -200,7 +206,7 @@ bool TerrainSet(const ContentEntry& entry, ContentBytes& bytes, std::string& err
 
 std::vector<int16_t> SoundSignal(const ContentEntry& entry)
 {
-	const uint32_t frames = uint32_t(uint64_t(std::max<int64_t>(entry.Value("ms", 250), 1)) * SOUND_RATE / 1000);
+	const uint32_t frames = uint32_t(uint64_t(std::clamp<int64_t>(entry.Value("ms", 250), 1, 60000)) * SOUND_RATE / 1000);
 	return MakeTestSignal(frames, 1, SOUND_RATE, uint32_t(entry.Value("seed", entry.number + 1)));
 }
 
@@ -228,28 +234,26 @@ bool SoundOgg(const ContentEntry& entry, ContentBytes& bytes, std::string& error
 
 // --- Meshes, skeletons, weights, cloth ---
 
-bool MeshCube(const ContentEntry&, ContentBytes& bytes, std::string&)
+// args: "sample", one of cube, deck (walkable, its last triangle the segment face), limb
+// (skinned by the limb's weights) and flag (animated).
+bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
-	bytes = WriteMesh(ModelSamples::ClosedCube(), MESH_VERSION);
-	return true;
-}
-
-bool MeshDeck(const ContentEntry&, ContentBytes& bytes, std::string&)
-{
-	bytes = WriteMesh(ModelSamples::WalkableDeck(), MESH_VERSION);
-	return true;
-}
-
-bool MeshLimb(const ContentEntry&, ContentBytes& bytes, std::string&)
-{
-	bytes = WriteMesh(ModelSamples::SkinnedLimb(), MESH_VERSION);
-	return true;
-}
-
-bool MeshFlag(const ContentEntry&, ContentBytes& bytes, std::string&)
-{
-	bytes = WriteMesh(ModelSamples::WavingFlag(), MESH_VERSION);
-	return true;
+	const struct
+	{
+		const char* name;
+		MeshDescription (*make)();
+	} samples[] = {{"cube", ModelSamples::ClosedCube}, {"deck", ModelSamples::WalkableDeck}, {"limb", ModelSamples::SkinnedLimb}, {"flag", ModelSamples::WavingFlag}};
+	const std::string sample = entry.Text("sample", "");
+	for (const auto& known : samples)
+	{
+		if (sample == known.name)
+		{
+			bytes = WriteMesh(known.make(), MESH_VERSION);
+			return true;
+		}
+	}
+	error = "the sample must be cube, deck, limb or flag";
+	return false;
 }
 
 bool SkeletonLimb(const ContentEntry&, ContentBytes& bytes, std::string&)
@@ -276,26 +280,6 @@ bool ClothBanner(const ContentEntry& entry, ContentBytes& bytes, std::string&)
 
 // --- Model definitions ---
 
-ResourceListDescription IndexList(std::vector<uint32_t> variantMap, std::vector<uint32_t> entries)
-{
-	ResourceListDescription list;
-	list.variantMap = std::move(variantMap);
-	for (uint32_t entry : entries)
-		list.entries.push_back({entry, ""});
-	return list;
-}
-
-L_AttachmentPoint Point(float height, int32_t bone)
-{
-	L_AttachmentPoint point;
-	point.attachMode = bone >= 0 ? 1 : -1;
-	point.bone = bone;
-	point.useBoneRotation = bone >= 0;
-	point.box.extent = L_Vector(0.5f, 0.5f, height * 0.5f);
-	point.box.centre = L_Vector(0.0f, 0.0f, height * 0.5f);
-	return point;
-}
-
 bool RequiredNumber(const ContentEntry& entry, const char* key, uint32_t& value, std::string& error)
 {
 	const int64_t found = entry.Value(key, -1);
@@ -318,14 +302,14 @@ bool ModelSingleMesh(const ContentEntry& entry, ContentBytes& bytes, std::string
 	ModelDefinitionDescription d;
 	d.referencesByIndex = true;
 	PartDescription part;
-	part.meshes = IndexList({0}, {mesh});
+	part.meshes = ModelSamples::IndexList({0}, {mesh});
 	part.weights = {{NoWeightsEntry, ""}};
 	d.parts = {part};
 	d.partVisibility = {1};
 	const int64_t material = entry.Value("material", -1);
 	if (material >= 0)
 	{
-		d.materialLists = {IndexList({0}, {uint32_t(material)})};
+		d.materialLists = {ModelSamples::IndexList({0}, {uint32_t(material)})};
 		d.defaultMaterialList = 0;
 	}
 	const float height = float(entry.Value("height", 2));
@@ -339,7 +323,7 @@ bool ModelSingleMesh(const ContentEntry& entry, ContentBytes& bytes, std::string
 		}
 		if (d.attachmentPoints.size() <= point)
 			d.attachmentPoints.resize(point + 1);
-		d.attachmentPoints[point] = {Point(height, -1)};
+		d.attachmentPoints[point] = {ModelSamples::AttachmentBox(height, -1)};
 	}
 	bytes = WriteModelDefinition(d, DEFINITION_VERSION);
 	return true;
@@ -358,14 +342,14 @@ bool ModelComposed(const ContentEntry& entry, ContentBytes& bytes, std::string& 
 	d.referencesByIndex = true;
 	d.skeletons = {{skeleton, ""}};
 	PartDescription body;
-	body.meshes = IndexList({0, 1}, {limb, cube});
+	body.meshes = ModelSamples::IndexList({0, 1}, {limb, cube});
 	body.weights = {{weights, ""}, {NoWeightsEntry, ""}};
 	PartDescription walkway;
-	walkway.meshes = IndexList({0, L_ResourceList::NoEntry}, {deck});
+	walkway.meshes = ModelSamples::IndexList({0, L_ResourceList::NoEntry}, {deck});
 	walkway.weights = {{NoWeightsEntry, ""}};
 	d.parts = {body, walkway};
-	d.materialLists = {IndexList({0, 0}, {material})};
-	d.textures[0].textures = IndexList({0}, {texture});
+	d.materialLists = {ModelSamples::IndexList({0, 0}, {material})};
+	d.textures[0].textures = ModelSamples::IndexList({0}, {texture});
 	d.secondLists.clear();
 	d.attachments[0].reference.resource.index = child;
 	d.effects.clear(); // the effects come with their own content
@@ -401,10 +385,7 @@ constexpr NamedGenerator GENERATORS[] = {
 	{"sound-pcm", SoundPcm},
 	{"sound-adpcm", SoundAdpcm},
 	{"sound-ogg", SoundOgg},
-	{"mesh-cube", MeshCube},
-	{"mesh-deck", MeshDeck},
-	{"mesh-limb", MeshLimb},
-	{"mesh-flag", MeshFlag},
+	{"mesh", Mesh},
 	{"skeleton-limb", SkeletonLimb},
 	{"weights-limb", WeightsLimb},
 	{"cloth-banner", ClothBanner},
@@ -427,14 +408,6 @@ bool GenerateContentEntry(const ContentEntry& entry, ContentBytes& bytes, std::s
 	}
 	error = "\"" + entry.name + "\": no generator \"" + entry.generator + "\".";
 	return false;
-}
-
-std::vector<std::string> ContentGeneratorNames()
-{
-	std::vector<std::string> names;
-	for (const NamedGenerator& named : GENERATORS)
-		names.push_back(named.name);
-	return names;
 }
 
 ContentBytes TerrainColorMaterialFile()

@@ -14,9 +14,6 @@ using ContentBytes = std::vector<uint8_t>;
 // False with a message for an unknown generator or arguments it cannot use.
 bool GenerateContentEntry(const ContentEntry& entry, ContentBytes& bytes, std::string& error);
 
-// Every generator name, for messages and tests.
-std::vector<std::string> ContentGeneratorNames();
-
 // The "MATL" file of the terrain colour that a new world loads: entry 13 of the Materials
 // archive and the file "13" at the root of the tree.
 constexpr uint32_t TerrainColorMaterialNumber = 13;

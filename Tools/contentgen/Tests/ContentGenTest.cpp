@@ -446,3 +446,48 @@ TEST_F(ContentGenTest, ReferencesInsideTheContentOpenTheirEntries)
 		EXPECT_TRUE(Archive("Textures")->FindEntry(L_String((std::string(set.set) + "_GGGG_01.dds").c_str()), found)) << set.set;
 	}
 }
+
+TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
+{
+	const char* table = R"({"type": "Names", "columns": [{"name": "Name", "kind": "string"}], "rows": [{"id": 0, "name": "A"}]})";
+	const struct
+	{
+		const char* archive;
+		const char* fault;
+	} cases[] = {
+		{R"({"archive": "Nowhere", "entries": []})", "unknown archive"},
+		{R"({"archive": "Textures", "entries": [{"number": 1, "name": "a.tga", "generator": "pattern-tga"}, {"number": 1, "name": "b.tga", "generator": "pattern-tga"}]})", "two entries"},
+		{R"({"archive": "Textures", "entries": [{"number": 16777216, "name": "a.tga", "generator": "pattern-tga"}]})", "too large"},
+		{R"({"archive": "Textures", "entries": [{"number": 1, "name": "a.tga"}]})", "needs"},
+		{R"({"archive": "UVAs", "entries": [{"number": 3, "name": "a.uva", "generator": "x"}], "reserved": [3]})", "reserved"},
+		{R"({"archive": "Textures", "entries": [{"number": 1, "name": "a.tga", "generator": "pattern-tga", "args": {"size": [1]}}]})", "neither"},
+		{"{ not json", "not an archive"}};
+	char pattern[] = "/tmp/tovara-content-bad-XXXXXX";
+	const fs::path root = mkdtemp(pattern);
+	fs::create_directories(root / "Tables");
+	fs::create_directories(root / "Archives");
+	std::ofstream(root / "Tables/Names.json") << table;
+	for (const auto& c : cases)
+	{
+		std::ofstream(root / "Archives/Bad.json", std::ios::trunc) << c.archive;
+		ContentDescription description;
+		std::string error;
+		EXPECT_FALSE(ReadContentDescription(root.string(), description, error)) << c.fault;
+		EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+		EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
+	}
+	fs::remove_all(root);
+
+	ContentEntry unknown;
+	unknown.name = "x.bin";
+	unknown.generator = "no-such-generator";
+	ContentBytes bytes;
+	std::string error;
+	EXPECT_FALSE(GenerateContentEntry(unknown, bytes, error));
+	EXPECT_NE(error.find("no-such-generator"), std::string::npos);
+	ContentEntry face;
+	face.name = "face.tga";
+	face.generator = "sky-box-face";
+	face.values["face"] = 6;
+	EXPECT_FALSE(GenerateContentEntry(face, bytes, error));
+}

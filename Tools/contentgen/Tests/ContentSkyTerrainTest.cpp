@@ -4,6 +4,8 @@
 #include "../../../Libraries/Render/Tests/RasterizerFixture.h"
 
 #include "CloudLayer.h"
+#include "L_ClothInstance.h"
+#include "L_File.h"
 #include "ContentBuilder.h"
 #include "ContentTree.h"
 #include "L_Archive.h"
@@ -151,5 +153,31 @@ TEST_F(ContentSkyTerrainTest, TheSkyAndTheCloudsFindTheirTexturesAndMaterial)
 	EXPECT_TRUE(source->Lock(locked, true));
 	source->Unlock();
 	clouds.Kill();
+	EXPECT_TRUE(PresentedMessages().empty());
+}
+
+TEST_F(ContentSkyTerrainTest, EveryTextureAndClothLoadsOnTheDevice)
+{
+	L_Archive* textures = m_tree.GetArchive("Textures");
+	uint32_t loaded = 0;
+	for (uint32_t number = 0; number < textures->GetEntryCount(); ++number)
+	{
+		if (!textures->EntryExists(number))
+			continue;
+		const HLTEXTURE texture = L_TextureManager::GetTexture(number);
+		EXPECT_NE(texture, nullptr) << number;
+		L_TextureManager::ReleaseTexture(texture);
+		++loaded;
+	}
+	EXPECT_GT(loaded, 30u);
+
+	L_Archive* cloths = m_tree.GetArchive("Cloths");
+	for (uint32_t number = 0; number < cloths->GetEntryCount(); ++number)
+	{
+		L_File file;
+		ASSERT_TRUE(file.OpenArchiveEntry(cloths, number));
+		L_ClothInstance cloth;
+		EXPECT_TRUE(cloth.Load(file, m_tree.GetArchive("Materials"), 0x212)) << L_ClothInstance::GetLoadError();
+	}
 	EXPECT_TRUE(PresentedMessages().empty());
 }
