@@ -234,12 +234,24 @@ TEST_F(ContentGenTest, EveryFilePassesItsReader)
 	{
 		L_MeshData mesh;
 		EXPECT_TRUE(mesh.LoadFromArchive(Archive("Meshes"), entry.number)) << entry.name;
+		if (entry.Text("sample", "") == "deck")
+		{
+			EXPECT_EQ(mesh.GetFlags() & L_MeshData::FlagWalkable, L_MeshData::FlagWalkable);
+		}
 	}
+	bool specialBone = false, jointBits = false;
 	for (const ContentEntry& entry : s_description.FindArchive("Skeletons")->entries)
 	{
 		L_SkeletonDefinition skeleton;
-		EXPECT_TRUE(skeleton.LoadFromArchive(Archive("Skeletons"), entry.number)) << entry.name;
+		ASSERT_TRUE(skeleton.LoadFromArchive(Archive("Skeletons"), entry.number)) << entry.name;
+		for (uint32_t bone = 0; bone < skeleton.GetBoneCount(); ++bone)
+		{
+			specialBone |= (skeleton.GetBone(bone).flags & 0x8000) != 0;
+			jointBits |= (skeleton.GetBone(bone).flags & 0x7FFF) != 0;
+		}
 	}
+	EXPECT_TRUE(specialBone);
+	EXPECT_TRUE(jointBits);
 	for (const ContentEntry& entry : s_description.FindArchive("Weights")->entries)
 	{
 		L_WeightsDefinition weights;
