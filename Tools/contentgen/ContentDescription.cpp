@@ -219,7 +219,6 @@ bool ReadContentDescription(const std::string& folder, ContentDescription& descr
 	}
 
 	description.database.indexVersion = rdbgen::NewestIndexVersion;
-	description.database.title = u"";
 	rdbgen::Utf8ToUtf16(TITLE, description.database.title);
 	const std::vector<std::filesystem::path> tables = JsonFiles(root / "Tables");
 	if (tables.empty())
