@@ -56,6 +56,12 @@ run_main() {
 	echo "Build output goes to $log"
 	quiet_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 	quiet_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs" || exit 1
+	# The sample content opened as the editor will open it, one line per archive and table.
+	if [ -x "$build/Tools/contentgen/contentgen" ]; then
+		echo
+		echo "== The sample content (${build#"$root"/}/Content)"
+		"$build/Tools/contentgen/contentgen" --check "$build/Content" || exit 1
+	fi
 	local host="$build/Tools/ScriptHost/ScriptHost"
 	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
 	# Until the editor exists, the main program is the front-end scene in the script host: its

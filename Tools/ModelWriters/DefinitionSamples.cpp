@@ -7,8 +7,6 @@ namespace ModelSamples
 {
 using namespace ModelWriters;
 
-namespace
-{
 ResourceListDescription IndexList(std::vector<uint32_t> variantMap, std::vector<uint32_t> entries)
 {
 	ResourceListDescription list;
@@ -18,7 +16,7 @@ ResourceListDescription IndexList(std::vector<uint32_t> variantMap, std::vector<
 	return list;
 }
 
-L_AttachmentPoint Point(float height, int32_t bone)
+L_AttachmentPoint AttachmentBox(float height, int32_t bone)
 {
 	L_AttachmentPoint point;
 	point.attachMode = bone >= 0 ? 1 : -1;
@@ -27,7 +25,6 @@ L_AttachmentPoint Point(float height, int32_t bone)
 	point.box.extent = L_Vector(0.5f, 0.5f, height * 0.5f);
 	point.box.centre = L_Vector(0.0f, 0.0f, height * 0.5f);
 	return point;
-}
 }
 
 ModelDefinitionDescription SampleDefinition(float version)
@@ -107,10 +104,10 @@ ModelDefinitionDescription SampleDefinition(float version)
 	d.cloths = {banner};
 
 	d.attachmentPoints.resize(7);
-	d.attachmentPoints[0] = {Point(0.5f, 1)};
-	d.attachmentPoints[L_ModelDefinition::PreviewPoint] = {Point(2.0f, -1), Point(3.0f, -1)};
-	d.attachmentPoints[L_ModelDefinition::VisibilityPoint] = {Point(2.5f, -1)};
-	d.attachmentPoints[L_ModelDefinition::FootprintPoint] = {Point(0.1f, -1)};
+	d.attachmentPoints[0] = {AttachmentBox(0.5f, 1)};
+	d.attachmentPoints[L_ModelDefinition::PreviewPoint] = {AttachmentBox(2.0f, -1), AttachmentBox(3.0f, -1)};
+	d.attachmentPoints[L_ModelDefinition::VisibilityPoint] = {AttachmentBox(2.5f, -1)};
+	d.attachmentPoints[L_ModelDefinition::FootprintPoint] = {AttachmentBox(0.1f, -1)};
 
 	RigidBodyDescription hip;
 	L_RigidBodySphere sphere;

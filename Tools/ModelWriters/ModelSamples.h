@@ -51,6 +51,13 @@ ModelWriters::MeshDescription QuadGrid(uint32_t columns, uint32_t rows);
 // list, below 1.4 no rigid-body set.
 ModelWriters::ModelDefinitionDescription SampleDefinition(float version);
 
+// A resource list by archive index: variant v uses entries[variantMap[v]].
+ModelWriters::ResourceListDescription IndexList(std::vector<uint32_t> variantMap, std::vector<uint32_t> entries);
+
+// An attachment point: a box height tall standing on the model's origin, or on the bone when
+// bone is not -1.
+L_AttachmentPoint AttachmentBox(float height, int32_t bone);
+
 // A rotation of radians about a unit axis, computed with the run-time library.
 L_Quaternion AxisRotation(float ax, float ay, float az, float radians);
 }

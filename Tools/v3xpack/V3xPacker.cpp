@@ -23,6 +23,8 @@ constexpr char FREE_TEXT[] = "Tovara content archive\r\n";
 constexpr float DATA_VERSION = 1.0f;
 constexpr size_t NAME_LIMIT = 259;
 constexpr uint64_t MEMBER_LIMIT = 0xFFFFFFFF; // entry sizes are 32 bits
+// Entry numbers are row ids of the database tables that name the entries, which stay below 2^24.
+constexpr uint32_t NUMBER_LIMIT = 1u << 24;
 
 struct NamedMember
 {
@@ -84,6 +86,47 @@ int32_t IndexIn(const L_SortedStringTable& table, const L_String& name)
 	uint32_t index;
 	return !name.IsEmpty() && table.Find(name, index) ? int32_t(index) : -1;
 }
+
+bool OrderEntries(const std::vector<NamedMember>& named, std::vector<const NamedMember*>& order, std::string& error)
+{
+	size_t numbered = 0;
+	uint32_t count = 0;
+	for (const NamedMember& entry : named)
+	{
+		if (!entry.member->number)
+			continue;
+		++numbered;
+		if (*entry.member->number >= NUMBER_LIMIT)
+		{
+			error = "The entry number of \"" + entry.member->name + "\" is too large.";
+			return false;
+		}
+		count = std::max(count, *entry.member->number + 1);
+	}
+	if (numbered == 0)
+	{
+		for (const NamedMember& entry : named)
+			order.push_back(&entry);
+		return true;
+	}
+	if (numbered != named.size())
+	{
+		error = "Some members have entry numbers and some do not.";
+		return false;
+	}
+	order.assign(count, nullptr);
+	for (const NamedMember& entry : named)
+	{
+		const NamedMember*& slot = order[*entry.member->number];
+		if (slot != nullptr)
+		{
+			error = "\"" + slot->member->name + "\" and \"" + entry.member->name + "\" share the entry number " + std::to_string(*entry.member->number) + ".";
+			return false;
+		}
+		slot = &entry;
+	}
+	return true;
+}
 }
 
 bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archive, std::string& error, V3xLayout* layout)
@@ -118,6 +161,11 @@ bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archi
 		}
 	}
 
+	// The entry order: by name, or by number with absent entries (null) in the gaps.
+	std::vector<const NamedMember*> order;
+	if (!OrderEntries(named, order, error))
+		return false;
+
 	std::vector<L_String> folders;
 	std::vector<L_String> files;
 	for (const NamedMember& entry : named)
@@ -132,15 +180,17 @@ bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archi
 	AppendNameTable(folderBlock, Distinct(folders), folderTable);
 	AppendNameTable(fileBlock, Distinct(files), fileTable);
 
-	// Entry data, in entry order.
-	std::vector<L_ArchiveEntry> entries(named.size());
+	// Entry data, in entry order. An absent entry names nothing and holds nothing.
+	std::vector<L_ArchiveEntry> entries(order.size());
 	std::vector<uint8_t> data;
-	for (size_t i = 0; i < named.size(); ++i)
+	for (size_t i = 0; i < order.size(); ++i)
 	{
-		const V3xMember& member = *named[i].member;
+		if (order[i] == nullptr)
+			continue;
+		const V3xMember& member = *order[i]->member;
 		L_ArchiveEntry& entry = entries[i];
-		entry.folderIndex = IndexIn(folderTable, named[i].folder);
-		entry.fileIndex = IndexIn(fileTable, named[i].file);
+		entry.folderIndex = IndexIn(folderTable, order[i]->folder);
+		entry.fileIndex = IndexIn(fileTable, order[i]->file);
 		entry.unpackedSize = uint32_t(member.bytes.size());
 		entry.offset = data.size(); // from the data area; moved below
 		std::vector<uint8_t> packed(member.bytes.size());
@@ -183,7 +233,8 @@ bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archi
 	AppendU32(archive, 0); // no index map
 	parts.data = archive.size();
 	for (L_ArchiveEntry& entry : entries)
-		entry.offset += parts.data;
+		if (entry.fileIndex != -1 || entry.folderIndex != -1)
+			entry.offset += parts.data;
 	if (!entries.empty())
 		std::memcpy(archive.data() + parts.entryTable, entries.data(), entryTableBytes);
 	Append(archive, data.data(), data.size());

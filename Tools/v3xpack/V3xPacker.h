@@ -4,14 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct V3xMember
 {
+	V3xMember() = default;
+	V3xMember(std::string memberName, std::vector<uint8_t> memberBytes, bool memberPacked = true, std::optional<uint32_t> memberNumber = std::nullopt)
+		: name(std::move(memberName)), bytes(std::move(memberBytes)), packed(memberPacked), number(memberNumber)
+	{
+	}
+
 	std::string name; // "folder\file" (UTF-8, '\' separators) or just "file"
 	std::vector<uint8_t> bytes;
 	bool packed = true; // store as a compressed block when that makes it smaller
+	// The entry's number. Without numbers entries are numbered by sorted name; with them every
+	// member takes its own number and the numbers no member takes are absent entries.
+	std::optional<uint32_t> number;
 };
 
 // Where the parts of a built archive start, so that tests can damage them on purpose.
@@ -25,8 +36,9 @@ struct V3xLayout
 	uint64_t data = 0;
 };
 
-// False with a message for a name that is empty, absolute, too long or ends in '\', and for two
-// members whose names differ only in case.
+// False with a message for a name that is empty, absolute, too long or ends in '\', for two
+// members whose names differ only in case, for two members on one number and for numbered and
+// unnumbered members together.
 bool BuildV3xArchive(std::vector<V3xMember> members, std::vector<uint8_t>& archive, std::string& error, V3xLayout* layout = nullptr);
 
 // Every regular file under folder (hidden names skipped), named by its path relative to folder,

@@ -1,5 +1,9 @@
 #include "V3xPacker.h"
 
+#include "L_Archive.h"
+#include "L_File.h"
+#include "L_Path.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,4 +84,58 @@ TEST(V3xPackTest, TheCommandPacksAFolderTreeAsTheLibraryDoes)
 	EXPECT_NE(std::system((command + root + "/missing " + root + "/Bad.V3X 2>/dev/null").c_str()), 0);
 	EXPECT_FALSE(std::filesystem::exists(root + "/Bad.V3X"));
 	std::filesystem::remove_all(root);
+}
+
+TEST(V3xPackTest, NumberedMembersTakeTheirNumbersAndGapsAreAbsent)
+{
+	std::vector<V3xMember> members = {
+		{"Five.txt", Bytes("five five five five five five"), true, 5},
+		{"Sub\\Two.txt", Bytes("two"), false, 2},
+		{"Zero.txt", Bytes("zero"), true, 0}};
+	std::vector<uint8_t> bytes;
+	std::string error;
+	ASSERT_TRUE(BuildV3xArchive(members, bytes, error)) << error;
+	char pattern[] = "/tmp/tovara-v3xnumbers-XXXXXX";
+	const std::string root = mkdtemp(pattern);
+	ASSERT_TRUE(WriteFileReplacing(root + "/Numbered.V3X", bytes, error)) << error;
+
+	L_String path;
+	ProgramPath((root + "/Numbered.V3X").c_str(), path);
+	L_Archive archive;
+	ASSERT_TRUE(archive.Open(path, false));
+	const std::vector<std::string> expected = {"zero", "", "two", "", "", "five five five five five five"};
+	for (uint32_t number = 0; number < expected.size() + 1; ++number)
+	{
+		L_File file;
+		const bool present = number < expected.size() && !expected[number].empty();
+		ASSERT_EQ(file.OpenArchiveEntry(&archive, number), present) << number;
+		EXPECT_EQ(archive.EntryExists(number), present) << number;
+		if (!present)
+			continue;
+		uint64_t size = 0;
+		ASSERT_TRUE(file.GetSize64(size));
+		std::string text(size_t(size), '\0');
+		ASSERT_TRUE(file.Read(text.data(), 1, text.size()));
+		EXPECT_EQ(text, expected[number]);
+	}
+	int32_t found = -1;
+	EXPECT_TRUE(archive.FindEntry(L_String("Sub\\Two.txt"), found));
+	EXPECT_EQ(found, 2);
+	archive.Close();
+	std::filesystem::remove_all(root);
+}
+
+TEST(V3xPackTest, NumbersSharedMixedOrTooLargeAreRefused)
+{
+	const std::vector<std::vector<V3xMember>> cases = {
+		{{"a.txt", Bytes("a"), true, 3}, {"b.txt", Bytes("b"), true, 3}},
+		{{"a.txt", Bytes("a"), true, 3}, {"b.txt", Bytes("b"), true, std::nullopt}},
+		{{"a.txt", Bytes("a"), true, 0xFFFFFFFFu}}};
+	for (const std::vector<V3xMember>& members : cases)
+	{
+		std::vector<uint8_t> archive;
+		std::string error;
+		EXPECT_FALSE(BuildV3xArchive(members, archive, error)) << members.back().name;
+		EXPECT_FALSE(error.empty());
+	}
 }

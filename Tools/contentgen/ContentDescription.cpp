@@ -1,0 +1,244 @@
+#include "ContentDescription.h"
+
+#include "RdbJson.h"
+#include "RdbWriter.h"
+#include "V3xPacker.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace
+{
+using Json = nlohmann::json;
+
+constexpr char TITLE[] = "Tovara sample content";
+// Descriptions are small; anything larger is not one of them.
+constexpr std::uintmax_t MAX_DESCRIPTION_BYTES = 16u << 20;
+
+bool ReadText(const std::filesystem::path& path, std::string& text, std::string& error)
+{
+	std::error_code code;
+	if (!std::filesystem::is_regular_file(path, code) || std::filesystem::file_size(path, code) > MAX_DESCRIPTION_BYTES)
+	{
+		error = "Cannot read \"" + path.string() + "\".";
+		return false;
+	}
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream buffer;
+	buffer << file.rdbuf();
+	text = buffer.str();
+	if (!file && !file.eof())
+	{
+		error = "Cannot read \"" + path.string() + "\".";
+		return false;
+	}
+	return true;
+}
+
+// The *.json files of a folder in name order (byte order, so every machine agrees).
+std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& folder)
+{
+	std::vector<std::filesystem::path> files;
+	std::error_code code;
+	for (const auto& item : std::filesystem::directory_iterator(folder, code))
+		if (item.path().extension() == ".json" && item.path().filename().string()[0] != '.')
+			files.push_back(item.path());
+	std::sort(files.begin(), files.end());
+	return files;
+}
+
+bool ParseEntry(const Json& json, ContentEntry& entry, std::string& error)
+{
+	if (!json.is_object() || !json.contains("number") || !json["number"].is_number_unsigned() || !json.contains("name") || !json["name"].is_string() || !json.contains("generator") || !json["generator"].is_string())
+	{
+		error = "an entry needs a number, a name and a generator";
+		return false;
+	}
+	const uint64_t number = json["number"].get<uint64_t>();
+	if (number >= rdbgen::RowIdLimit)
+	{
+		error = "entry number " + std::to_string(number) + " is too large";
+		return false;
+	}
+	entry.number = uint32_t(number);
+	entry.name = json["name"].get<std::string>();
+	entry.generator = json["generator"].get<std::string>();
+	if (!json.contains("args"))
+		return true;
+	if (!json["args"].is_object())
+	{
+		error = "\"args\" of \"" + entry.name + "\" is not an object";
+		return false;
+	}
+	for (const auto& [key, value] : json["args"].items())
+	{
+		if (value.is_number_integer())
+			entry.values[key] = value.get<int64_t>();
+		else if (value.is_string())
+			entry.texts[key] = value.get<std::string>();
+		else
+		{
+			error = "argument \"" + key + "\" of \"" + entry.name + "\" is neither a whole number nor a text";
+			return false;
+		}
+	}
+	return true;
+}
+
+bool ParseArchive(const std::string& text, ContentDescription& description, std::set<std::string>& seen, std::string& error)
+{
+	const Json json = Json::parse(text, nullptr, false);
+	if (json.is_discarded() || !json.is_object() || !json.contains("archive") || !json["archive"].is_string())
+	{
+		error = "not an archive description";
+		return false;
+	}
+	const std::string name = json["archive"].get<std::string>();
+	auto found = std::find_if(description.archives.begin(), description.archives.end(), [&](const ContentArchive& archive)
+		{ return archive.name == name; });
+	if (found == description.archives.end())
+	{
+		error = "unknown archive \"" + name + "\"";
+		return false;
+	}
+	if (!seen.insert(name).second)
+	{
+		error = "the archive \"" + name + "\" is described twice";
+		return false;
+	}
+	ContentArchive& archive = *found;
+	std::set<uint32_t> numbers;
+	if (json.contains("entries"))
+	{
+		if (!json["entries"].is_array())
+		{
+			error = "\"entries\" is not a list";
+			return false;
+		}
+		for (const Json& item : json["entries"])
+		{
+			ContentEntry entry;
+			if (!ParseEntry(item, entry, error))
+				return false;
+			if (!numbers.insert(entry.number).second)
+			{
+				error = "two entries on number " + std::to_string(entry.number);
+				return false;
+			}
+			archive.entries.push_back(std::move(entry));
+		}
+	}
+	if (json.contains("reserved"))
+	{
+		if (!json["reserved"].is_array())
+		{
+			error = "\"reserved\" is not a list";
+			return false;
+		}
+		for (const Json& item : json["reserved"])
+		{
+			if (!item.is_number_unsigned() || item.get<uint64_t>() >= rdbgen::RowIdLimit || numbers.count(item.get<uint32_t>()) != 0)
+			{
+				error = "a reserved number must be a free entry number";
+				return false;
+			}
+			archive.reserved.push_back(item.get<uint32_t>());
+		}
+	}
+	std::sort(archive.entries.begin(), archive.entries.end(), [](const ContentEntry& a, const ContentEntry& b)
+		{ return a.number < b.number; });
+	return true;
+}
+}
+
+int64_t ContentEntry::Value(const std::string& key, int64_t fallback) const
+{
+	const auto found = values.find(key);
+	return found != values.end() ? found->second : fallback;
+}
+
+std::string ContentEntry::Text(const std::string& key, const std::string& fallback) const
+{
+	const auto found = texts.find(key);
+	return found != texts.end() ? found->second : fallback;
+}
+
+const ContentEntry* ContentArchive::FindEntry(uint32_t number) const
+{
+	for (const ContentEntry& entry : entries)
+		if (entry.number == number)
+			return &entry;
+	return nullptr;
+}
+
+const ContentArchive* ContentDescription::FindArchive(const std::string& name) const
+{
+	for (const ContentArchive& archive : archives)
+		if (archive.name == name)
+			return &archive;
+	return nullptr;
+}
+
+std::string DefaultContentDescriptionFolder()
+{
+	return CONTENTGEN_DESCRIPTION_FOLDER;
+}
+
+bool ReadContentDescription(const std::string& folder, ContentDescription& description, std::string& error)
+{
+	description = ContentDescription();
+	for (const V3xContentArchive& known : V3X_CONTENT_ARCHIVES)
+	{
+		ContentArchive archive;
+		archive.archivePath = known.archive;
+		archive.looseFolder = known.looseFolder;
+		const std::string path = known.archive;
+		const size_t start = path.rfind('\\') + 1;
+		archive.name = path.substr(start, path.rfind('.') - start);
+		description.archives.push_back(std::move(archive));
+	}
+
+	const std::filesystem::path root(folder);
+	std::set<std::string> seen;
+	for (const std::filesystem::path& file : JsonFiles(root / "Archives"))
+	{
+		std::string text;
+		if (!ReadText(file, text, error))
+			return false;
+		std::string problem;
+		if (!ParseArchive(text, description, seen, problem))
+		{
+			error = file.string() + ": " + problem + ".";
+			return false;
+		}
+	}
+
+	description.database.indexVersion = rdbgen::NewestIndexVersion;
+	rdbgen::Utf8ToUtf16(TITLE, description.database.title);
+	const std::vector<std::filesystem::path> tables = JsonFiles(root / "Tables");
+	if (tables.empty())
+	{
+		error = "No table descriptions in \"" + (root / "Tables").string() + "\".";
+		return false;
+	}
+	for (const std::filesystem::path& file : tables)
+	{
+		std::string text;
+		if (!ReadText(file, text, error))
+			return false;
+		rdbgen::RdbTable table;
+		std::string problem;
+		if (!rdbgen::ParseTableJson(text, rdbgen::NewestTableVersion, table, problem))
+		{
+			error = file.string() + ": " + problem;
+			return false;
+		}
+		description.database.tables.push_back(std::move(table));
+	}
+	return rdbgen::CheckDatabase(description.database, error);
+}

@@ -1,0 +1,420 @@
+#include "ContentGenerators.h"
+
+#include "ClothWriters.h"
+#include "L_File.h"
+#include "L_Material.h"
+#include "L_ModelDefinition.h"
+#include "L_RigidBodyCapsule.h"
+#include "ModelSamples.h"
+#include "SkyImages.h"
+#include "SoundFixtures.h"
+#include "TerrainWriters.h"
+#include "TextureWriters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace
+{
+using namespace ModelWriters;
+
+constexpr uint32_t SOUND_RATE = 44100; // the editor's sound format: mono, 44.1 kHz, 16 bits
+constexpr float MESH_VERSION = 2.0f;
+constexpr float SKELETON_VERSION = 2.0f;
+constexpr float WEIGHTS_VERSION = 1.0f;
+constexpr float DEFINITION_VERSION = 1.7f;
+constexpr uint32_t CLOTH_VERSION = 103;
+// A bone the game treats specially, and the joint bits the "JointFlags" table names.
+constexpr uint32_t SPECIAL_BONE_FLAG = 0x8000;
+constexpr uint32_t JOINT_FLAG_BITS = 0x0003;
+
+using Generator = bool (*)(const ContentEntry& entry, ContentBytes& bytes, std::string& error);
+
+std::vector<std::string> Split(const std::string& text)
+{
+	std::vector<std::string> parts;
+	std::stringstream stream(text);
+	std::string part;
+	while (std::getline(stream, part, ','))
+		if (!part.empty())
+			parts.push_back(part);
+	return parts;
+}
+
+// An image edge from the arguments, kept to what the texture readers take.
+uint32_t ImageEdge(const ContentEntry& entry, int64_t fallback)
+{
+	return uint32_t(std::clamp<int64_t>(entry.Value("size", fallback), 1, 1024));
+}
+
+ContentBytes MemoryFileBytes(L_File& file)
+{
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	file.GetMemoryBlock(data, size);
+	return ContentBytes(data, data + size);
+}
+
+ContentBytes MaterialFile(const L_Material& material)
+{
+	L_File file;
+	file.CreateMemory();
+	material.WriteToFile(file);
+	return MemoryFileBytes(file);
+}
+
+// --- Textures ---
+
+bool SkyBoxFace(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const int64_t face = entry.Value("face", -1);
+	if (face < 0 || face > 5)
+	{
+		error = "the face must be 0 to 5";
+		return false;
+	}
+	bytes = TerrainWriters::SkyTga(TerrainWriters::SkyBoxFaceImage(uint32_t(face), ImageEdge(entry, 64)));
+	return true;
+}
+
+bool SkyDomeLayer(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const int64_t layer = entry.Value("layer", -1);
+	if (layer < 0 || layer > 1)
+	{
+		error = "the layer must be 0 or 1";
+		return false;
+	}
+	bytes = TerrainWriters::SkyTga(TerrainWriters::SkyDomeLayerImage(uint32_t(layer), ImageEdge(entry, 64)));
+	return true;
+}
+
+bool CloudSource(const ContentEntry& entry, ContentBytes& bytes, std::string&)
+{
+	const uint32_t size = ImageEdge(entry, 64);
+	bytes = TerrainWriters::SkyTga(TerrainWriters::CloudSourceImage(size, size, uint32_t(entry.Value("seed", 1))));
+	return true;
+}
+
+bool PatternTga(const ContentEntry& entry, ContentBytes& bytes, std::string&)
+{
+	const uint32_t size = ImageEdge(entry, 32);
+	bytes = TextureWriters::WriteTga(TextureWriters::TestPattern(size, size), 32, false);
+	return true;
+}
+
+// A colour of its own for each tile letter.
+uint32_t LetterColor(char letter)
+{
+	const uint32_t n = uint32_t(uint8_t(std::toupper(uint8_t(letter))));
+	return 0xFF000000u | ((n * 97u) & 0xFFu) << 16 | ((n * 53u + 80u) & 0xFFu) << 8 | ((n * 29u + 40u) & 0xFFu);
+}
+
+// A tile "<Set>_<PATTERN>_<NN>.dds": each corner in its letter's colour, blended across, the
+// variant number darkening it a little; DXT1 with a mip chain.
+bool Tile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const std::string& name = entry.name;
+	const size_t last = name.rfind('_');
+	const size_t before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('_', last - 1);
+	if (before == std::string::npos || last - before != 5)
+	{
+		error = "a tile is named <Set>_<PATTERN>_<NN>.dds";
+		return false;
+	}
+	const std::string pattern = name.substr(before + 1, 4);
+	const uint32_t variant = uint32_t(std::atoi(name.c_str() + last + 1));
+	const uint32_t edge = ImageEdge(entry, 32);
+	TextureWriters::Image image;
+	image.width = image.height = edge;
+	for (uint32_t y = 0; y < edge; ++y)
+	{
+		for (uint32_t x = 0; x < edge; ++x)
+		{
+			const uint32_t corners[4] = {LetterColor(pattern[0]), LetterColor(pattern[1]), LetterColor(pattern[2]), LetterColor(pattern[3])};
+			uint32_t pixel = 0xFF000000u;
+			for (uint32_t shift = 0; shift < 24; shift += 8)
+			{
+				const uint32_t ul = corners[0] >> shift & 0xFF, ur = corners[1] >> shift & 0xFF;
+				const uint32_t ll = corners[2] >> shift & 0xFF, lr = corners[3] >> shift & 0xFF;
+				const uint32_t w = edge - 1 == 0 ? 1 : edge - 1;
+				const uint32_t top = (ul * (w - x) + ur * x) / w;
+				const uint32_t bottom = (ll * (w - x) + lr * x) / w;
+				uint32_t value = (top * (w - y) + bottom * y) / w;
+				value = value * (8 - std::min(variant, 4u)) / 8;
+				pixel |= value << shift;
+			}
+			image.pixels.push_back(pixel);
+		}
+	}
+	bytes = TextureWriters::WriteDds(TextureWriters::BuildMipChain(image, 0), 1);
+	return true;
+}
+
+// --- Materials ---
+
+bool TerrainMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
+{
+	bytes = TerrainColorMaterialFile();
+	return true;
+}
+
+bool SkyDomeMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
+{
+	bytes = TerrainWriters::SkyDomeMaterialFile();
+	return true;
+}
+
+bool PlainMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
+{
+	bytes = MaterialFile(L_Material());
+	return true;
+}
+
+// --- Terrain sets ---
+
+// args: number, title, letters ("AG"), names ("Sand,Grass"), kinds ("Primary,Binary_AG").
+bool TerrainSet(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	TerrainWriters::TerrainSet set;
+	set.number = uint32_t(entry.Value("number", entry.number));
+	set.title = entry.Text("title", entry.name);
+	const std::string letters = entry.Text("letters", "");
+	const std::vector<std::string> names = Split(entry.Text("names", ""));
+	if (letters.empty() || names.size() != letters.size())
+	{
+		error = "a terrain set needs one name per letter";
+		return false;
+	}
+	for (size_t i = 0; i < letters.size(); ++i)
+	{
+		TerrainWriters::TerrainSetTexture texture;
+		texture.name = names[i];
+		texture.letter = uint8_t(letters[i]);
+		texture.secondName = names[i] + "_Detail";
+		texture.firstValue = uint32_t(i);
+		texture.secondValue = uint32_t(i) + 1;
+		set.textures.push_back(texture);
+	}
+	set.kinds = Split(entry.Text("kinds", "Primary"));
+	bytes = TerrainWriters::WriteTerrainSet(set, 4);
+	return true;
+}
+
+// --- Sounds ---
+
+std::vector<int16_t> SoundSignal(const ContentEntry& entry)
+{
+	const uint32_t frames = uint32_t(uint64_t(std::clamp<int64_t>(entry.Value("ms", 250), 1, 60000)) * SOUND_RATE / 1000);
+	return MakeTestSignal(frames, 1, SOUND_RATE, uint32_t(entry.Value("seed", entry.number + 1)));
+}
+
+bool SoundPcm(const ContentEntry& entry, ContentBytes& bytes, std::string&)
+{
+	bytes = WriteWavePcm(SoundSignal(entry), 1, SOUND_RATE, 16);
+	return true;
+}
+
+bool SoundAdpcm(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	bytes = WriteWaveMsAdpcm(SoundSignal(entry), 1, SOUND_RATE);
+	if (bytes.empty())
+		error = "the ADPCM encoder failed";
+	return !bytes.empty();
+}
+
+bool SoundOgg(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	bytes = WriteOggVorbis(SoundSignal(entry), 1, SOUND_RATE);
+	if (bytes.empty())
+		error = "the Ogg Vorbis encoder failed";
+	return !bytes.empty();
+}
+
+// --- Meshes, skeletons, weights, cloth ---
+
+// args: "sample", one of cube, deck (walkable, its last triangle the segment face), limb
+// (skinned by the limb's weights) and flag (animated).
+bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const struct
+	{
+		const char* name;
+		MeshDescription (*make)();
+	} samples[] = {{"cube", ModelSamples::ClosedCube}, {"deck", ModelSamples::WalkableDeck}, {"limb", ModelSamples::SkinnedLimb}, {"flag", ModelSamples::WavingFlag}};
+	const std::string sample = entry.Text("sample", "");
+	for (const auto& known : samples)
+	{
+		if (sample == known.name)
+		{
+			bytes = WriteMesh(known.make(), MESH_VERSION);
+			return true;
+		}
+	}
+	error = "the sample must be cube, deck, limb or flag";
+	return false;
+}
+
+bool SkeletonLimb(const ContentEntry&, ContentBytes& bytes, std::string&)
+{
+	SkeletonDescription limb = ModelSamples::TwoBoneLimb();
+	limb.bones[0].flags |= SPECIAL_BONE_FLAG;
+	limb.bones[1].flags |= JOINT_FLAG_BITS;
+	bytes = WriteSkeleton(limb, SKELETON_VERSION);
+	return true;
+}
+
+bool WeightsLimb(const ContentEntry&, ContentBytes& bytes, std::string&)
+{
+	bytes = WriteWeights(ModelSamples::LimbWeights(), WEIGHTS_VERSION);
+	return true;
+}
+
+bool ClothBanner(const ContentEntry& entry, ContentBytes& bytes, std::string&)
+{
+	const uint16_t edge = uint16_t(std::clamp<int64_t>(entry.Value("size", 5), 2, 32));
+	bytes = WriteCloth(BannerCloth(edge, edge, CLOTH_VERSION, 0.25f), CLOTH_VERSION);
+	return true;
+}
+
+// --- Model definitions ---
+
+bool RequiredNumber(const ContentEntry& entry, const char* key, uint32_t& value, std::string& error)
+{
+	const int64_t found = entry.Value(key, -1);
+	if (found < 0 || found > int64_t(0xFFFFFFFE))
+	{
+		error = std::string("the argument \"") + key + "\" is missing";
+		return false;
+	}
+	value = uint32_t(found);
+	return true;
+}
+
+// One mesh of the Meshes archive with a material, and the attachment points listed in
+// "points" ("0,2,5,6"), each a box "height" tall.
+bool ModelSingleMesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	uint32_t mesh = 0;
+	if (!RequiredNumber(entry, "mesh", mesh, error))
+		return false;
+	ModelDefinitionDescription d;
+	d.referencesByIndex = true;
+	PartDescription part;
+	part.meshes = ModelSamples::IndexList({0}, {mesh});
+	part.weights = {{NoWeightsEntry, ""}};
+	d.parts = {part};
+	d.partVisibility = {1};
+	const int64_t material = entry.Value("material", -1);
+	if (material >= 0)
+	{
+		d.materialLists = {ModelSamples::IndexList({0}, {uint32_t(material)})};
+		d.defaultMaterialList = 0;
+	}
+	const float height = float(entry.Value("height", 2));
+	for (const std::string& text : Split(entry.Text("points", "")))
+	{
+		const uint32_t point = uint32_t(std::atoi(text.c_str()));
+		if (point >= 16)
+		{
+			error = "attachment points are 0 to 15";
+			return false;
+		}
+		if (d.attachmentPoints.size() <= point)
+			d.attachmentPoints.resize(point + 1);
+		d.attachmentPoints[point] = {ModelSamples::AttachmentBox(height, -1)};
+	}
+	bytes = WriteModelDefinition(d, DEFINITION_VERSION);
+	return true;
+}
+
+// The composed model: the every-record sample definition, its references turned to entries of
+// the sample archives: two variants of the skinned limb and the cube over the limb skeleton, the
+// deck, animation events, a child model on a bone, the banner pinned by a bone list, and a
+// capsule for its rigid body.
+bool ModelComposed(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	uint32_t skeleton = 0, limb = 0, cube = 0, deck = 0, weights = 0, cloth = 0, child = 0, material = 0, texture = 0;
+	if (!RequiredNumber(entry, "skeleton", skeleton, error) || !RequiredNumber(entry, "limbMesh", limb, error) || !RequiredNumber(entry, "cubeMesh", cube, error) || !RequiredNumber(entry, "deckMesh", deck, error) || !RequiredNumber(entry, "weights", weights, error) || !RequiredNumber(entry, "cloth", cloth, error) || !RequiredNumber(entry, "child", child, error) || !RequiredNumber(entry, "material", material, error) || !RequiredNumber(entry, "texture", texture, error))
+		return false;
+	ModelDefinitionDescription d = ModelSamples::SampleDefinition(DEFINITION_VERSION);
+	d.referencesByIndex = true;
+	d.skeletons = {{skeleton, ""}};
+	PartDescription body;
+	body.meshes = ModelSamples::IndexList({0, 1}, {limb, cube});
+	body.weights = {{weights, ""}, {NoWeightsEntry, ""}};
+	PartDescription walkway;
+	walkway.meshes = ModelSamples::IndexList({0, L_ResourceList::NoEntry}, {deck});
+	walkway.weights = {{NoWeightsEntry, ""}};
+	d.parts = {body, walkway};
+	d.materialLists = {ModelSamples::IndexList({0, 0}, {material})};
+	d.textures[0].textures = ModelSamples::IndexList({0}, {texture});
+	d.secondLists.clear();
+	d.attachments[0].reference.resource.index = child;
+	d.effects.clear(); // the effects come with their own content
+	d.cloths[0].reference.resource.index = cloth;
+	L_RigidBodyCapsule capsule;
+	capsule.radius = 0.3f;
+	capsule.squaredRadius = 0.09f;
+	capsule.height = 1.0f;
+	capsule.halfHeight = 0.5f;
+	d.rigidBodies[0].kind = L_RigidBodyShape::KindCapsule;
+	d.rigidBodies[0].name = "Body";
+	d.rigidBodies[0].shape = WriteRigidBodyShape(capsule);
+	bytes = WriteModelDefinition(d, DEFINITION_VERSION);
+	return true;
+}
+
+struct NamedGenerator
+{
+	const char* name;
+	Generator generator;
+};
+
+constexpr NamedGenerator GENERATORS[] = {
+	{"sky-box-face", SkyBoxFace},
+	{"sky-dome-layer", SkyDomeLayer},
+	{"cloud-source", CloudSource},
+	{"pattern-tga", PatternTga},
+	{"tile", Tile},
+	{"terrain-material", TerrainMaterial},
+	{"sky-dome-material", SkyDomeMaterial},
+	{"plain-material", PlainMaterial},
+	{"terrain-set", TerrainSet},
+	{"sound-pcm", SoundPcm},
+	{"sound-adpcm", SoundAdpcm},
+	{"sound-ogg", SoundOgg},
+	{"mesh", Mesh},
+	{"skeleton-limb", SkeletonLimb},
+	{"weights-limb", WeightsLimb},
+	{"cloth-banner", ClothBanner},
+	{"model-single-mesh", ModelSingleMesh},
+	{"model-composed", ModelComposed}};
+}
+
+bool GenerateContentEntry(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	bytes.clear();
+	for (const NamedGenerator& named : GENERATORS)
+	{
+		if (entry.generator != named.name)
+			continue;
+		std::string problem;
+		if (named.generator(entry, bytes, problem))
+			return true;
+		error = "\"" + entry.name + "\" (" + entry.generator + "): " + problem + ".";
+		return false;
+	}
+	error = "\"" + entry.name + "\": no generator \"" + entry.generator + "\".";
+	return false;
+}
+
+ContentBytes TerrainColorMaterialFile()
+{
+	// A light earth colour that the terrain's vertex colours multiply.
+	L_Material material;
+	material.diffuse = L_ColorFloat(0.85f, 0.8f, 0.7f, 1.0f);
+	material.ambient = L_ColorFloat(0.5f, 0.5f, 0.5f, 1.0f);
+	return MaterialFile(material);
+}

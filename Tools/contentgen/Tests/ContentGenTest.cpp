@@ -1,0 +1,505 @@
+// The sample content: the same bytes from every run, every file readable by its own reader, and
+// every number a table or a file names leading to something that opens.
+#include "ContentBuilder.h"
+#include "ContentGenerators.h"
+#include "ContentTree.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
+#include "L_File.h"
+#include "L_Material.h"
+#include "L_MeshData.h"
+#include "L_ModelDefinition.h"
+#include "L_Path.h"
+#include "L_ResourceDatabase.h"
+#include "L_SkeletonDefinition.h"
+#include "L_SoundEffectArchive.h"
+#include "L_SoundSource.h"
+#include "L_Startup.h"
+#include "L_WeightsDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadSystemFile(const fs::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file and folder of a tree by its relative path; files with their bytes.
+std::map<std::string, std::vector<uint8_t>> TreeOf(const fs::path& root)
+{
+	std::map<std::string, std::vector<uint8_t>> tree;
+	for (const auto& item : fs::recursive_directory_iterator(root))
+	{
+		const std::string relative = fs::relative(item.path(), root).string();
+		tree[relative] = item.is_regular_file() ? ReadSystemFile(item.path()) : std::vector<uint8_t>{'/'};
+	}
+	return tree;
+}
+
+std::vector<uint8_t> EntryBytes(L_Archive* archive, uint32_t number)
+{
+	L_File file;
+	uint64_t size = 0;
+	if (!file.OpenArchiveEntry(archive, number) || !file.GetSize64(size))
+		return {};
+	std::vector<uint8_t> bytes(static_cast<size_t>(size));
+	if (!bytes.empty() && !file.Read(bytes.data(), 1, bytes.size()))
+		return {};
+	return bytes;
+}
+
+// Each row's id and the text of the named columns, read as the editor's readers read them.
+struct TableRow
+{
+	int32_t id = -1;
+	std::map<std::string, std::string> columns;
+};
+
+std::vector<TableRow> ReadTable(const char* table, const std::vector<std::string>& columns)
+{
+	L_ResourceDatabase& database = GetResourceDatabase();
+	const int32_t type = database.FindType(L_String(table));
+	std::vector<TableRow> rows;
+	if (type < 0)
+		return rows;
+	L_String name;
+	std::vector<L_String> values(columns.size());
+	database.BeginRows(type);
+	database.BindName(&name);
+	for (size_t i = 0; i < columns.size(); ++i)
+	{
+		const int32_t column = database.FindColumn(type, L_String(columns[i].c_str()));
+		EXPECT_GE(column, 0) << table << " has no column " << columns[i];
+		if (column >= 0)
+			database.BindColumn(column, &values[i]);
+	}
+	database.SeekRows();
+	while (database.ReadRow())
+	{
+		TableRow row;
+		database.FindRow(type, name, row.id);
+		for (size_t i = 0; i < columns.size(); ++i)
+			row.columns[columns[i]] = values[i].GetNarrow();
+		rows.push_back(row);
+	}
+	database.EndRows();
+	return rows;
+}
+
+const TableRow* FindRow(const std::vector<TableRow>& rows, int32_t id)
+{
+	for (const TableRow& row : rows)
+		if (row.id == id)
+			return &row;
+	return nullptr;
+}
+
+bool DecodesWholly(const std::vector<uint8_t>& bytes)
+{
+	uint32_t key = 0;
+	int32_t kind = -1;
+	if (!L_SoundSource::Probe(key, kind, bytes.data(), uint32_t(bytes.size())))
+		return false;
+	L_SoundSource source;
+	if (!source.Open(bytes.data(), uint32_t(bytes.size()), kind))
+		return false;
+	// Room for several ADPCM blocks: a read smaller than one block delivers nothing.
+	std::vector<uint8_t> buffer(65536);
+	uint64_t total = 0;
+	for (;;)
+	{
+		uint32_t got = uint32_t(buffer.size());
+		const bool end = source.Read(buffer.data(), got);
+		total += got;
+		if (end)
+			return total > 0;
+		if (got == 0)
+			return false; // neither data nor the end
+	}
+}
+}
+
+class ContentGenTest : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		EngineStartup();
+		char pattern[] = "/tmp/tovara-content-XXXXXX";
+		s_root = mkdtemp(pattern);
+		std::string error;
+		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), s_description, error)) << error;
+		ASSERT_TRUE(BuildContent(s_description, s_root + "/tree", error)) << error;
+	}
+
+	static void TearDownTestSuite()
+	{
+		fs::remove_all(s_root);
+		L_ArchiveRegistry::Instance().Clear();
+	}
+
+	void SetUp() override
+	{
+		std::string error;
+		ASSERT_TRUE(m_tree.Open(s_root + "/tree", error)) << error;
+	}
+
+	void TearDown() override { m_tree.Close(); }
+
+	L_Archive* Archive(const char* name) { return m_tree.GetArchive(name); }
+
+	static std::string s_root;
+	static ContentDescription s_description;
+	ContentTree m_tree;
+};
+
+std::string ContentGenTest::s_root;
+ContentDescription ContentGenTest::s_description;
+
+TEST_F(ContentGenTest, TwoRunsFromDifferentFoldersGiveIdenticalTrees)
+{
+	const std::string command = std::string(TOVARA_BINARY_DIR) + "/Tools/contentgen/contentgen";
+	fs::create_directories(s_root + "/one/deeper");
+	fs::create_directories(s_root + "/two");
+	ASSERT_EQ(std::system(("cd " + s_root + "/one/deeper && " + command + " ../../first").c_str()), 0);
+	ASSERT_EQ(std::system(("cd " + s_root + "/two && " + command + " " + s_root + "/second").c_str()), 0);
+	const auto first = TreeOf(s_root + "/first");
+	EXPECT_EQ(first, TreeOf(s_root + "/second"));
+	EXPECT_EQ(first, TreeOf(s_root + "/tree")); // the library writes what the command writes
+	EXPECT_EQ(first.count("Archives/Sound/SoundEffects"), 1u);
+	EXPECT_EQ(first.at("13"), TerrainColorMaterialFile());
+	size_t bytes = 0;
+	for (const auto& [path, data] : first)
+		bytes += data.size();
+	std::printf("sample content: %zu files and folders, %zu bytes\n", first.size(), bytes);
+}
+
+TEST_F(ContentGenTest, EntriesOpenByTheirNumbersAndGapsAreAbsent)
+{
+	for (const ContentArchive& described : s_description.archives)
+	{
+		L_Archive* archive = Archive(described.name.c_str());
+		ASSERT_NE(archive, nullptr) << described.name;
+		const uint32_t count = described.entries.empty() ? 0 : described.entries.back().number + 1;
+		ASSERT_EQ(archive->GetEntryCount(), count) << described.name;
+		for (uint32_t number = 0; number < count; ++number)
+		{
+			const ContentEntry* entry = described.FindEntry(number);
+			ASSERT_EQ(archive->EntryExists(number), entry != nullptr) << described.name << " " << number;
+			if (entry == nullptr)
+				continue;
+			std::vector<uint8_t> expected;
+			std::string error;
+			ASSERT_TRUE(GenerateContentEntry(*entry, expected, error)) << error;
+			EXPECT_EQ(EntryBytes(archive, number), expected) << entry->name;
+			int32_t found = -1;
+			EXPECT_TRUE(archive->FindEntry(L_String(entry->name.c_str()), found));
+			EXPECT_EQ(found, int32_t(number));
+		}
+	}
+}
+
+TEST_F(ContentGenTest, ALooseFileOverridesItsEntry)
+{
+	const fs::path loose = fs::path(s_root) / "tree/Archives/Textures/CloudSource.tga";
+	std::ofstream(loose, std::ios::binary) << "loose";
+	InvalidatePathCache();
+	const std::vector<uint8_t> bytes = EntryBytes(Archive("Textures"), 197);
+	fs::remove(loose);
+	InvalidatePathCache();
+	EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "loose");
+	EXPECT_GT(EntryBytes(Archive("Textures"), 197).size(), 5u);
+}
+
+TEST_F(ContentGenTest, EveryFilePassesItsReader)
+{
+	for (const ContentEntry& entry : s_description.FindArchive("Models")->entries)
+	{
+		L_ModelDefinition definition;
+		EXPECT_TRUE(definition.LoadFromArchive(Archive("Models"), entry.number)) << entry.name << ": " << definition.GetLoadError();
+	}
+	for (const ContentEntry& entry : s_description.FindArchive("Meshes")->entries)
+	{
+		L_MeshData mesh;
+		EXPECT_TRUE(mesh.LoadFromArchive(Archive("Meshes"), entry.number)) << entry.name;
+		if (entry.Text("sample", "") == "deck")
+		{
+			EXPECT_EQ(mesh.GetFlags() & L_MeshData::FlagWalkable, L_MeshData::FlagWalkable);
+		}
+	}
+	bool specialBone = false, jointBits = false;
+	for (const ContentEntry& entry : s_description.FindArchive("Skeletons")->entries)
+	{
+		L_SkeletonDefinition skeleton;
+		ASSERT_TRUE(skeleton.LoadFromArchive(Archive("Skeletons"), entry.number)) << entry.name;
+		for (uint32_t bone = 0; bone < skeleton.GetBoneCount(); ++bone)
+		{
+			specialBone |= (skeleton.GetBone(bone).flags & 0x8000) != 0;
+			jointBits |= (skeleton.GetBone(bone).flags & 0x7FFF) != 0;
+		}
+	}
+	EXPECT_TRUE(specialBone);
+	EXPECT_TRUE(jointBits);
+	for (const ContentEntry& entry : s_description.FindArchive("Weights")->entries)
+	{
+		L_WeightsDefinition weights;
+		EXPECT_TRUE(weights.LoadFromArchive(Archive("Weights"), entry.number)) << entry.name;
+	}
+	for (const ContentEntry& entry : s_description.FindArchive("Materials")->entries)
+	{
+		L_Material material;
+		EXPECT_TRUE(material.LoadFromArchive(entry.number, Archive("Materials"))) << entry.name;
+	}
+	L_Material terrainColor;
+	L_String rootFile;
+	ProgramPath((s_root + "/tree/13").c_str(), rootFile);
+	EXPECT_TRUE(terrainColor.LoadFromFile(rootFile, nullptr));
+	L_SoundEffectArchive sounds(Archive("SoundEffects"));
+	for (const ContentEntry& entry : s_description.FindArchive("SoundEffects")->entries)
+	{
+		L_String name;
+		uint32_t size = 0;
+		ASSERT_TRUE(sounds.MemberInfo(entry.number, name, size)) << entry.name;
+		std::vector<uint8_t> bytes(size);
+		ASSERT_TRUE(sounds.ReadMember(name, bytes.data(), size)) << entry.name;
+		EXPECT_TRUE(DecodesWholly(bytes)) << entry.name;
+	}
+}
+
+TEST_F(ContentGenTest, TablesNamingArchiveContentUseTheEntryNumberAsRowId)
+{
+	const struct
+	{
+		const char* table;
+		const char* archive;
+	} named[] = {{"Textures", "Textures"}, {"Materials", "Materials"}, {"Models", "Models"}, {"TerrainSets", "TerrainSets"}, {"SoundEffects", "SoundEffects"}, {"UVAs", "UVAs"}, {"TextureAnimations", "TextureAnimations"}};
+	for (const auto& pair : named)
+	{
+		for (const TableRow& row : ReadTable(pair.table, {"Filename"}))
+		{
+			L_String name;
+			ASSERT_TRUE(Archive(pair.archive)->GetEntryName(uint32_t(row.id), name)) << pair.table << " " << row.id;
+			EXPECT_STREQ(name.GetNarrow(), row.columns.at("Filename").c_str()) << pair.table << " " << row.id;
+		}
+	}
+}
+
+TEST_F(ContentGenTest, FixedRowsAndTheEntriesTheyNameExist)
+{
+	const auto opens = [&](const char* archive, const std::string& number)
+	{
+		const int64_t value = std::atoll(number.c_str());
+		const ContentArchive* described = s_description.FindArchive(archive);
+		for (uint32_t reserved : described->reserved)
+			if (value == int64_t(reserved))
+				return true; // filled by the effects' own content
+		return value >= 0 && Archive(archive)->EntryExists(uint32_t(value));
+	};
+
+	const auto sky = ReadTable("SkyBoxes", {"FrontTexture", "RightTexture", "BackTexture", "LeftTexture", "TopTexture", "BottomTexture"});
+	ASSERT_FALSE(sky.empty());
+	EXPECT_EQ(sky.front().columns.at("FrontTexture"), "877");
+	for (const auto& [column, value] : sky.front().columns)
+		EXPECT_TRUE(opens("Textures", value)) << column;
+	const auto dome = ReadTable("SkyDomes", {"BaseTexture", "CloudTexture"});
+	ASSERT_FALSE(dome.empty());
+	EXPECT_EQ(dome.front().columns.at("BaseTexture"), "881");
+	EXPECT_EQ(dome.front().columns.at("CloudTexture"), "1579");
+	for (uint32_t texture : {197u, 877u, 881u, 1579u})
+		EXPECT_TRUE(Archive("Textures")->EntryExists(texture)) << texture;
+	for (uint32_t material : {13u, 18u})
+		EXPECT_TRUE(Archive("Materials")->EntryExists(material)) << material;
+	for (uint32_t model : {2009u, 2011u})
+		EXPECT_TRUE(Archive("Models")->EntryExists(model)) << model;
+	int32_t tiled = -1;
+	EXPECT_TRUE(GetResourceDatabase().FindRow(GetResourceDatabase().FindType(L_String("Textures")), L_String("TEXTURE_SKYBOX_TILED02"), tiled));
+
+	const auto grass = ReadTable("GrassUVAs", {"UVA"});
+	ASSERT_NE(FindRow(grass, 889), nullptr);
+	EXPECT_EQ(FindRow(grass, 889)->columns.at("UVA"), "889");
+	EXPECT_TRUE(opens("UVAs", "889"));
+	EXPECT_TRUE(opens("UVAs", "119"));
+
+	const auto pathing = ReadTable("PathingCategories", {"Name", "MaxWaterDepth", "MaxSlope", "HasRegions", "MaxRegionSize"});
+	EXPECT_NE(FindRow(pathing, 0), nullptr);
+	EXPECT_NE(FindRow(pathing, 1), nullptr);
+	const auto markers = ReadTable("WorldEditorMarkerTypes", {"Name", "Model", "PropertiesTable", "BillboardTexture"});
+	const std::map<int32_t, std::string> markerNames = {{1, "Start Point"}, {2, "Creature Spawn Point"}, {5, "Water Ripple"}};
+	for (const auto& [id, name] : markerNames)
+	{
+		ASSERT_NE(FindRow(markers, id), nullptr) << id;
+		EXPECT_EQ(FindRow(markers, id)->columns.at("Name"), name);
+	}
+	std::set<std::string> markerKinds;
+	for (const TableRow& row : markers)
+	{
+		markerKinds.insert(row.columns.at("Name"));
+		EXPECT_TRUE(opens("Models", row.columns.at("Model"))) << row.id;
+		EXPECT_TRUE(opens("Textures", row.columns.at("BillboardTexture"))) << row.id;
+		const std::string& properties = row.columns.at("PropertiesTable");
+		if (!properties.empty())
+		{
+			EXPECT_GE(GetResourceDatabase().FindType(L_String(properties.c_str())), 0) << properties;
+		}
+	}
+	EXPECT_EQ(markerKinds.count("Script Waypoint"), 1u);
+	EXPECT_EQ(markerKinds.count("Defensive Objective Point"), 1u);
+	const auto ripple = ReadTable("WaterRippleProperties", {"Name"});
+	ASSERT_EQ(ripple.size(), 2u);
+	int32_t radius = -1, amplitude = -1;
+	const int32_t rippleType = GetResourceDatabase().FindType(L_String("WaterRippleProperties"));
+	EXPECT_TRUE(GetResourceDatabase().FindRow(rippleType, L_String("WATERRIPPLEPROPERTY_RADIUS"), radius));
+	EXPECT_TRUE(GetResourceDatabase().FindRow(rippleType, L_String("WATERRIPPLEPROPERTY_AMPLITUDE"), amplitude));
+	EXPECT_LT(radius, amplitude);
+
+	EXPECT_NE(FindRow(ReadTable("Buildings", {"Model"}), 40), nullptr);
+	const auto objects = ReadTable("Objects", {"Model", "DefaultPlaceOfPower1", "DefaultPlaceOfPower2", "DefaultPlaceOfPower3"});
+	ASSERT_NE(FindRow(objects, 544), nullptr);
+	std::set<std::string> resources;
+	for (const TableRow& row : ReadTable("GameResources", {"Name"}))
+		resources.insert(row.columns.at("Name"));
+	EXPECT_EQ(resources, (std::set<std::string>{"Food", "Ore"}));
+	for (const char* table : {"Precipitation", "Wind", "Clans", "TeamColors", "JointFlags", "ModelEvents", "ModelClasses", "Decals", "MultiplayerGameModes", "Units", "Editor_UnitHierarchies", "Editor_BuildingHierarchies", "Editor_ObjectHierarchies", "AmbientLife", "Effects"})
+		EXPECT_GE(GetResourceDatabase().FindType(L_String(table)), 0) << table;
+
+	for (const char* table : {"Units", "Buildings", "Objects"})
+		for (const TableRow& row : ReadTable(table, {"Model"}))
+			EXPECT_TRUE(opens("Models", row.columns.at("Model"))) << table << " " << row.id;
+	for (const TableRow& row : ReadTable("Decals", {"Material", "FirstStageTexture"}))
+	{
+		EXPECT_TRUE(opens("Materials", row.columns.at("Material"))) << row.id;
+		EXPECT_TRUE(opens("Textures", row.columns.at("FirstStageTexture"))) << row.id;
+	}
+	for (const TableRow& row : ReadTable("ModelEvents", {"AssociatedModelResource1", "AssociatedModelResource2"}))
+		for (const auto& [column, value] : row.columns)
+			EXPECT_TRUE(value == "-1" || opens("Models", value)) << column;
+}
+
+TEST_F(ContentGenTest, EverySoundEventDecodesItsSounds)
+{
+	std::vector<std::string> columns = {"Name", "MinVolume", "MaxVolume", "Looping", "Priority", "Persistent", "MinDelay", "MaxDelay", "MaxSimultaneous", "EditorPlaceable", "ChanceToPlay"};
+	for (int i = 1; i <= 10; ++i)
+		columns.push_back("SoundEffect" + std::to_string(i));
+	const auto events = ReadTable("SoundEvents", columns);
+	ASSERT_FALSE(events.empty());
+	L_SoundEffectArchive sounds(Archive("SoundEffects"));
+	std::set<std::string> kinds;
+	for (const TableRow& row : events)
+	{
+		for (int i = 1; i <= 10; ++i)
+		{
+			const int32_t effect = std::atoi(row.columns.at("SoundEffect" + std::to_string(i)).c_str());
+			if (effect == -1)
+				continue;
+			L_String name;
+			uint32_t size = 0;
+			ASSERT_TRUE(sounds.MemberInfo(uint32_t(effect), name, size)) << row.id;
+			std::vector<uint8_t> bytes(size);
+			ASSERT_TRUE(sounds.ReadMember(name, bytes.data(), size));
+			EXPECT_TRUE(DecodesWholly(bytes)) << name.GetNarrow();
+			kinds.insert(s_description.FindArchive("SoundEffects")->FindEntry(uint32_t(effect))->generator);
+		}
+	}
+	EXPECT_EQ(kinds, (std::set<std::string>{"sound-pcm", "sound-adpcm", "sound-ogg"}));
+}
+
+TEST_F(ContentGenTest, ReferencesInsideTheContentOpenTheirEntries)
+{
+	for (const ContentEntry& entry : s_description.FindArchive("Models")->entries)
+	{
+		L_ModelDefinition definition;
+		ASSERT_TRUE(definition.LoadFromArchive(Archive("Models"), entry.number)) << entry.name;
+		for (const L_ResourceReference& skeleton : definition.skeletons)
+			EXPECT_TRUE(Archive("Skeletons")->EntryExists(skeleton.index)) << entry.name;
+		for (const L_ModelPart& part : definition.parts)
+		{
+			for (const L_ResourceReference& mesh : part.meshes.entries)
+				EXPECT_TRUE(Archive("Meshes")->EntryExists(mesh.index)) << entry.name;
+			for (const L_ResourceReference& weights : part.weights)
+				EXPECT_TRUE(weights.index == NoWeightsEntry || Archive("Weights")->EntryExists(weights.index)) << entry.name;
+		}
+		for (const L_ResourceList& list : definition.materialLists)
+			for (const L_ResourceReference& material : list.entries)
+				EXPECT_TRUE(Archive("Materials")->EntryExists(material.index)) << entry.name;
+		for (const L_TextureEntry& texture : definition.textures)
+			for (const L_ResourceReference& reference : texture.textures.entries)
+				EXPECT_TRUE(Archive("Textures")->EntryExists(reference.index)) << entry.name;
+		for (const L_AttachmentDefinition& child : definition.attachments)
+			EXPECT_TRUE(Archive("Models")->EntryExists(child.resource.index)) << entry.name;
+		for (const L_ClothAttachmentDefinition& cloth : definition.cloths)
+			EXPECT_TRUE(Archive("Cloths")->EntryExists(cloth.resource.index)) << entry.name;
+	}
+
+	// Each terrain set's tiles: the pattern files of its kinds, as the tile set builds them.
+	const struct
+	{
+		const char* set;
+		std::vector<std::string> patterns;
+	} sets[] = {{"Grassland", {"AAAA", "GGGG", "AAAG", "AAGA", "AAGG", "AGAA", "AGAG", "AGGA", "AGGG", "GAAA", "GAAG", "GAGA", "GAGG", "GGAA", "GGAG", "GGGA"}},
+		{"Rocky", {"BBBB", "GGGG"}}};
+	for (const auto& set : sets)
+	{
+		int32_t found = -1;
+		EXPECT_TRUE(Archive("TerrainSets")->FindEntry(L_String((std::string(set.set) + ".ter").c_str()), found)) << set.set;
+		for (const std::string& pattern : set.patterns)
+			EXPECT_TRUE(Archive("Textures")->FindEntry(L_String((std::string(set.set) + "_" + pattern + "_00.dds").c_str()), found)) << set.set << " " << pattern;
+		EXPECT_TRUE(Archive("Textures")->FindEntry(L_String((std::string(set.set) + "_GGGG_01.dds").c_str()), found)) << set.set;
+	}
+}
+
+TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
+{
+	const char* table = R"({"type": "Names", "columns": [{"name": "Name", "kind": "string"}], "rows": [{"id": 0, "name": "A"}]})";
+	const struct
+	{
+		const char* archive;
+		const char* fault;
+	} cases[] = {
+		{R"({"archive": "Nowhere", "entries": []})", "unknown archive"},
+		{R"({"archive": "Textures", "entries": [{"number": 1, "name": "a.tga", "generator": "pattern-tga"}, {"number": 1, "name": "b.tga", "generator": "pattern-tga"}]})", "two entries"},
+		{R"({"archive": "Textures", "entries": [{"number": 16777216, "name": "a.tga", "generator": "pattern-tga"}]})", "too large"},
+		{R"({"archive": "Textures", "entries": [{"number": 1, "name": "a.tga"}]})", "needs"},
+		{R"({"archive": "UVAs", "entries": [{"number": 3, "name": "a.uva", "generator": "x"}], "reserved": [3]})", "reserved"},
+		{R"({"archive": "Textures", "entries": [{"number": 1, "name": "a.tga", "generator": "pattern-tga", "args": {"size": [1]}}]})", "neither"},
+		{"{ not json", "not an archive"}};
+	char pattern[] = "/tmp/tovara-content-bad-XXXXXX";
+	const fs::path root = mkdtemp(pattern);
+	fs::create_directories(root / "Tables");
+	fs::create_directories(root / "Archives");
+	std::ofstream(root / "Tables/Names.json") << table;
+	for (const auto& c : cases)
+	{
+		std::ofstream(root / "Archives/Bad.json", std::ios::trunc) << c.archive;
+		ContentDescription description;
+		std::string error;
+		EXPECT_FALSE(ReadContentDescription(root.string(), description, error)) << c.fault;
+		EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+		EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
+	}
+	fs::remove_all(root);
+
+	ContentEntry unknown;
+	unknown.name = "x.bin";
+	unknown.generator = "no-such-generator";
+	ContentBytes bytes;
+	std::string error;
+	EXPECT_FALSE(GenerateContentEntry(unknown, bytes, error));
+	EXPECT_NE(error.find("no-such-generator"), std::string::npos);
+	ContentEntry face;
+	face.name = "face.tga";
+	face.generator = "sky-box-face";
+	face.values["face"] = 6;
+	EXPECT_FALSE(GenerateContentEntry(face, bytes, error));
+}

@@ -1,0 +1,62 @@
+// contentgen: writes the sample content tree, or opens one as the editor will.
+//
+//   contentgen [--description FOLDER] <folder>   write the tree into folder
+//   contentgen --check <folder>                  open the archives (with their loose folders)
+//                                                and the database; one line per archive and table
+#include "ContentBuilder.h"
+#include "ContentTree.h"
+#include "L_ArchiveRegistry.h"
+#include "L_Startup.h"
+#include "ToolCommandLine.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+int Usage()
+{
+	std::fprintf(stderr, "usage: contentgen [--description FOLDER] <folder>\n       contentgen --check <folder>\n");
+	return ExitBadArguments;
+}
+
+int Check(const std::string& folder)
+{
+	ContentTree tree;
+	std::string error;
+	const bool opened = tree.Open(folder, error);
+	if (opened)
+		for (const std::string& line : tree.Describe())
+			std::printf("%s\n", line.c_str());
+	else
+		std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+	tree.Close();
+	// The editor's exit path does the same: every archive closed whatever its count.
+	L_ArchiveRegistry::Instance().Clear();
+	return opened ? 0 : ExitFailed;
+}
+}
+
+int main(int argc, char** argv)
+{
+	EngineStartup();
+	if (argc == 3 && std::string(argv[1]) == "--check")
+		return Check(argv[2]);
+	std::string description = DefaultContentDescriptionFolder();
+	int first = 1;
+	if (argc == 4 && std::string(argv[1]) == "--description")
+	{
+		description = argv[2];
+		first = 3;
+	}
+	if (argc != first + 1 || argv[first][0] == '-')
+		return Usage();
+	ContentDescription content;
+	std::string error;
+	if (!ReadContentDescription(description, content, error) || !BuildContent(content, argv[first], error))
+	{
+		std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+		return ExitFailed;
+	}
+	return 0;
+}
