@@ -292,6 +292,19 @@ bool TransferSounds(Io& io, World& w)
 	return true;
 }
 
+// A layer that failed to read: the reason its regions gave, when they gave one.
+template <typename Io>
+bool FailWithRegionsError(Io& io, const World& w)
+{
+	for (uint32_t i = 0; i < w.GetPassabilityLayerCount(); ++i)
+	{
+		const PassabilityLayer& layer = *w.GetPassabilityLayerAt(i);
+		if (layer.RegionGraph != nullptr && *layer.RegionGraph->GetLoadError() != 0)
+			return io.Fail(layer.RegionGraph->GetLoadError());
+	}
+	return io.Fail("A passability layer is damaged.");
+}
+
 template <typename Io>
 bool TransferPassability(Io& io, World& w, uint32_t version)
 {
@@ -304,10 +317,15 @@ bool TransferPassability(Io& io, World& w, uint32_t version)
 		for (uint32_t i = 0; ok && i < count; ++i)
 		{
 			if constexpr (Io::Reading)
-				ok = w.ReadPassabilityLayerRecord(io.File(), version) || io.Fail("A passability layer or its regions are damaged.");
+				ok = w.ReadPassabilityLayerRecord(io.File(), version) || FailWithRegionsError(io, w);
 			else
-				ok = WritePassabilityLayerRecord(io.File(), *w.GetPassabilityLayerAt(i), true) ||
-					io.Fail("A passability layer that asks for regions holds none.");
+			{
+				// A graph never built has no size, and no loader takes it back.
+				const PassabilityLayer& layer = *w.GetPassabilityLayerAt(i);
+				if (layer.HasRegions != 0 && (layer.RegionGraph == nullptr || layer.RegionGraph->Width == 0 || layer.RegionGraph->Height == 0))
+					return io.Fail("A passability layer that asks for regions has none built.");
+				ok = WritePassabilityLayerRecord(io.File(), layer, true);
+			}
 		}
 		uint8_t heights = w.RegionHeights.IsPresent() ? 1 : 0;
 		ok = ok && io.Field(heights);

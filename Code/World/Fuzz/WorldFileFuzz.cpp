@@ -35,11 +35,9 @@ void MakeLayers(World& world)
 	PathingCategoryRecord rows[2];
 	rows[0].RowName = "Ground";
 	rows[1].RowName = "Hover";
-	for (PathingCategoryRecord& row : rows)
-	{
-		row.Present = true;
-		row.HasRegions = true;
-	}
+	// Without regions: a layer the file does not store keeps an unbuilt graph otherwise, which
+	// the document never saves.
+	rows[0].Present = rows[1].Present = true;
 	world.CreatePassabilityLayers(rows, 2);
 }
 }

@@ -723,6 +723,45 @@ TEST_F(WorldFileTest, AWorldWithoutTerrainDoesNotSave)
 	EXPECT_TRUE(std::filesystem::is_empty(temp.System())) << "neither the file nor a temporary one";
 }
 
+TEST_F(WorldFileTest, WhatCouldNotBeReadBackIsNotSaved)
+{
+	struct Case
+	{
+		const char* name;
+		std::function<void(World&)> spoil;
+		const char* message;
+	} cases[] = {{"a camera height grid of another size", [](World& w)
+					 { w.CameraHeightGrid.Allocate(80); },
+					 "camera height grid"},
+		{"a marker of six parameters", [](World& w)
+			{ w.Markers[1].ParameterCount = 6; },
+			"five parameters"},
+		{"members counted but not held", [](World& w)
+			{ w.PlacedObjects[0].MemberCount = 2; },
+			"members"},
+		{"more nodes counted than held", [](World& w)
+			{ w.Sounds[1].NodeCount = 3; },
+			"nodes"},
+		{"regions asked for but never built", [](World& w)
+			{
+				PathingCategoryRecord rows[1] = {Category("Ground", 30.0f, 0.5f)};
+				rows[0].HasRegions = true;
+				w.CreatePassabilityLayers(rows, 1);
+			},
+			"none built"}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		TheWorld().Reset();
+		BuildKitchenSink();
+		c.spoil(TheWorld());
+		bool ok = true;
+		SaveBytes(TheWorld(), &ok);
+		EXPECT_FALSE(ok);
+		EXPECT_NE(TheWorld().GetFileError().find(c.message), std::string::npos) << TheWorld().GetFileError();
+	}
+}
+
 TEST_F(WorldFileTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
 {
 	TempFolder temp;
@@ -789,6 +828,44 @@ TEST_F(WorldFileTest, EveryTruncationFailsCleanly)
 				ADD_FAILURE() << "a file cut to " << size << " of " << whole->size() << " bytes loaded";
 			if (TheWorld().GetFileError().empty())
 				ADD_FAILURE() << "no reason given at " << size;
+		}
+	}
+}
+
+TEST_F(WorldFileTest, UnknownVersionsOfEmbeddedBlocksFailTheLoad)
+{
+	BuildKitchenSink();
+	World& w = TheWorld();
+	const Bytes good = SaveBytes(w);
+	const size_t terrain = SectionOffset(w, WorldSection::TerrainAndEnvironment);
+	const size_t layers = SectionOffset(w, WorldSection::Passability);
+	const size_t lakes = SectionOffset(w, WorldSection::Lakes);
+	const size_t paths = SectionOffset(w, WorldSection::CameraPaths);
+	const PassabilityLayer& ground = *w.GetPassabilityLayerAt(0);
+	const Bytes record = WriteToBytes([&](L_File& file)
+		{ return WritePassabilityLayerRecord(file, ground, true); });
+	const Bytes regions = WriteToBytes([&](L_File& file)
+		{ return ground.RegionGraph->Save(file); });
+	// The lake "Pond" has 93 bytes before its body; the camera path 14 before its first spline.
+	struct Case
+	{
+		const char* name;
+		size_t offset;
+		const char* message;
+	} cases[] = {{"terrain body", terrain + 1, "L_Terrain::Load"},
+		{"regions", layers + 5 + record.size() - regions.size(), "Invalid version in Regions::Load()"},
+		{"lake body", lakes + 5 + 93, "lake body"}, {"position spline", paths + 5 + 14, "spline"}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		for (uint32_t version : {99u, 150u})
+		{
+			Bytes bad = good;
+			std::memcpy(bad.data() + c.offset, &version, 4);
+			w.Reset();
+			MakeLayers(w);
+			EXPECT_FALSE(LoadBytes(w, bad));
+			EXPECT_NE(w.GetFileError().find(c.message), std::string::npos) << w.GetFileError();
 		}
 	}
 }
