@@ -44,25 +44,7 @@ struct FullWorld
 {
 	FullWorld()
 	{
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Side;
-		build.shape = TerrainWriters::TerrainShape::Noise;
-		build.amplitude = 12.0f;
-		build.seed = 48;
-		build.lakeId = 1;
-		build.waterLevel = -2.0f;
-		WorldBenchEngine::GiveTerrain(world, build);
-		PathingCategoryRecord rows[2];
-		rows[0].RowName = "Ground";
-		rows[0].MaxSlope = 30.0f;
-		rows[0].MaxWaterDepth = 0.5f;
-		rows[1].RowName = "Hover";
-		rows[1].MaxSlope = 45.0f;
-		rows[1].MaxWaterDepth = 100.0f;
-		rows[1].MaxRegionSize = 16;
-		for (PathingCategoryRecord& row : rows)
-			row.Present = row.HasRegions = true;
-		world.CreatePassabilityLayers(rows, 2);
+		WorldBenchEngine::GiveHillsAndLayers(world, Side, 48, true);
 		if (!world.BuildRegions(NoWater))
 			std::fprintf(stderr, "the benchmark's regions could not be built\n");
 

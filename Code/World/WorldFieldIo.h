@@ -13,13 +13,34 @@
 
 #include <cstdint>
 
-class WorldFieldWriter
+// What both walkers share: the file and the first specific reason a walk stopped, for the
+// caller's message (null when none).
+class WorldFieldWalk
+{
+public:
+	explicit WorldFieldWalk(L_File& file) : m_file(file) {}
+	L_File& File() { return m_file; }
+	bool Fail(const char* message)
+	{
+		if (m_error == nullptr)
+			m_error = message;
+		return false;
+	}
+	const char* GetError() const { return m_error; }
+
+protected:
+	L_File& m_file;
+
+private:
+	const char* m_error = nullptr;
+};
+
+class WorldFieldWriter : public WorldFieldWalk
 {
 public:
 	static constexpr bool Reading = false;
 
-	explicit WorldFieldWriter(L_File& file) : m_file(file) {}
-	L_File& File() { return m_file; }
+	explicit WorldFieldWriter(L_File& file) : WorldFieldWalk(file) {}
 
 	template <typename T>
 	bool Field(const T& value)
@@ -50,28 +71,14 @@ public:
 	}
 	// A count, whatever the records after it need.
 	bool Count(const uint32_t& count, uint64_t) { return Field(count); }
-
-	// The first specific reason a walk stopped, for the caller's message; null when none.
-	bool Fail(const char* message)
-	{
-		if (m_error == nullptr)
-			m_error = message;
-		return false;
-	}
-	const char* GetError() const { return m_error; }
-
-private:
-	L_File& m_file;
-	const char* m_error = nullptr;
 };
 
-class WorldFieldReader
+class WorldFieldReader : public WorldFieldWalk
 {
 public:
 	static constexpr bool Reading = true;
 
-	explicit WorldFieldReader(L_File& file) : m_file(file) {}
-	L_File& File() { return m_file; }
+	explicit WorldFieldReader(L_File& file) : WorldFieldWalk(file) {}
 
 	template <typename T>
 	bool Field(T& value)
@@ -115,17 +122,4 @@ public:
 			return false;
 		return bytesEach == 0 || count <= remaining / bytesEach;
 	}
-
-	// The first specific reason a walk stopped, for the caller's message; null when none.
-	bool Fail(const char* message)
-	{
-		if (m_error == nullptr)
-			m_error = message;
-		return false;
-	}
-	const char* GetError() const { return m_error; }
-
-private:
-	L_File& m_file;
-	const char* m_error = nullptr;
 };
