@@ -4,3 +4,5 @@ tovara_benchmark(WorldBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorldBench.cpp DEP
 # The region build of one layer on 512 x 512 maps against one histogram sweep of the grid, and
 # the rectangle cut of a 64 x 64 map against a brute-force search.
 tovara_benchmark(RegionBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/RegionBench.cpp DEPS World TerrainWriters)
+# Save and Load of a full 512 x 512 world against moving the same bytes through L_File.
+tovara_benchmark(WorldFileBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorldFileBench.cpp DEPS World TerrainWriters)

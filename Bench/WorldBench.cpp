@@ -23,23 +23,7 @@ struct BenchWorld
 {
 	BenchWorld()
 	{
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Side;
-		build.shape = TerrainWriters::TerrainShape::Noise;
-		build.amplitude = 12.0f;
-		build.seed = 46;
-		build.lakeId = 1;
-		build.waterLevel = -2.0f;
-		WorldBenchEngine::GiveTerrain(world, build);
-		PathingCategoryRecord rows[2];
-		rows[0].RowName = "Ground";
-		rows[0].MaxSlope = 30.0f;
-		rows[0].MaxWaterDepth = 0.5f;
-		rows[1].RowName = "Hover";
-		rows[1].MaxSlope = 45.0f;
-		rows[1].MaxWaterDepth = 100.0f;
-		rows[0].Present = rows[1].Present = true;
-		world.CreatePassabilityLayers(rows, 2);
+		WorldBenchEngine::GiveHillsAndLayers(world, Side, 46, false);
 		bits.assign(Side * Side / 32, 0);
 	}
 

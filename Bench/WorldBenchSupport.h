@@ -43,6 +43,33 @@ struct WorldBenchEngine
 		world.SetTerrainHandle(handle);
 	}
 
+	// Noise hills of side x side cells with lake 1 in the low ground, and the layers of the two
+	// usual categories: "Ground" (30 degrees, 0.5 deep) and "Hover" (45 degrees, any depth).
+	static void GiveHillsAndLayers(World& world, uint32_t side, uint32_t seed, bool regions)
+	{
+		TerrainWriters::TerrainBuild build;
+		build.columns = build.rows = side;
+		build.shape = TerrainWriters::TerrainShape::Noise;
+		build.amplitude = 12.0f;
+		build.seed = seed;
+		build.lakeId = 1;
+		build.waterLevel = -2.0f;
+		GiveTerrain(world, build);
+		PathingCategoryRecord rows[2];
+		rows[0].RowName = "Ground";
+		rows[0].MaxSlope = 30.0f;
+		rows[0].MaxWaterDepth = 0.5f;
+		rows[1].RowName = "Hover";
+		rows[1].MaxSlope = 45.0f;
+		rows[1].MaxWaterDepth = 100.0f;
+		for (PathingCategoryRecord& row : rows)
+		{
+			row.Present = true;
+			row.HasRegions = regions;
+		}
+		world.CreatePassabilityLayers(rows, 2);
+	}
+
 	static void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
 	int window = 0;

@@ -17,6 +17,7 @@
 #include "WorldRecords.h"
 
 #include <cstdint>
+#include <string>
 
 class L_File;
 class L_Terrain;
@@ -33,6 +34,18 @@ public:
 	// header and environment defaults; sky, fog of war, grass, global light, EdgeFlags,
 	// CloudLayerVisible, the minimap and the header sizes keep their values.
 	void Reset();
+
+	// World file. Save writes version 125 beside the target and replaces the target only when
+	// the whole file was written, so a failed save leaves the old file as it was. Load frees the
+	// record arrays, finds the file (a relative name under "Levels", then under
+	// "Levels\Multiplayer"), sets FileTitle and reads it; what was read before a failure stays.
+	// SaveToFile and LoadFromFile do the same on an open file (memory files in tests). On false,
+	// GetFileError says why.
+	bool Save(const L_String& name);
+	bool Load(const L_String& name);
+	bool SaveToFile(L_File& file);
+	bool LoadFromFile(L_File& file);
+	const std::string& GetFileError() const { return m_fileError; }
 
 	// Terrain: the world takes over a handle of the terrain manager.
 	void SetTerrainHandle(HLTERRAIN handle) { m_terrain = handle; }
@@ -132,6 +145,9 @@ public:
 	bool ApplyRoadblockGroups(Regions& regions, const WorldArray<int32_t>& grid) const;
 	// One height per region of the regions, less their mean; nothing without a region.
 	void ComputeRegionHeights(const Regions* regions);
+
+	// The name of the file last opened, without folder and extension.
+	L_String FileTitle;
 
 	// Header.
 	L_String MapName;
@@ -246,4 +262,5 @@ private:
 	PassabilityLayer* m_layers = nullptr;
 	uint32_t m_layerCount = 0;
 	std::unique_ptr<L_BitArray> m_roadblockMask; // clear = a roadblock stands on the cell
+	std::string m_fileError; // why the last Save or Load failed
 };

@@ -1,65 +1,10 @@
 #include "WorldRecordIo.h"
 
 #include "L_File.h"
+#include "WorldFieldIo.h"
 
 namespace
 {
-// The two directions of a block walk. Every field is little-endian as the host stores it.
-class BlockWriter
-{
-public:
-	explicit BlockWriter(L_File& file) : m_file(file) {}
-
-	template <typename T>
-	bool Field(const T& value)
-	{
-		return m_file.Write(&value, sizeof value, 1);
-	}
-	bool Field(const L_Vector& v)
-	{
-		const float floats[4] = {v.x, v.y, v.z, v.w};
-		return m_file.Write(floats, sizeof floats, 1);
-	}
-	bool Field(const L_Color& color) { return Field(color.value); }
-	bool Padding(uint32_t bytes)
-	{
-		static constexpr uint8_t zeros[16] = {};
-		return m_file.Write(zeros, 1, bytes);
-	}
-
-private:
-	L_File& m_file;
-};
-
-class BlockReader
-{
-public:
-	explicit BlockReader(L_File& file) : m_file(file) {}
-
-	template <typename T>
-	bool Field(T& value)
-	{
-		return m_file.Read(&value, sizeof value, 1);
-	}
-	bool Field(L_Vector& v)
-	{
-		float floats[4];
-		if (!m_file.Read(floats, sizeof floats, 1))
-			return false;
-		v = L_Vector(floats[0], floats[1], floats[2], floats[3]);
-		return true;
-	}
-	bool Field(L_Color& color) { return Field(color.value); }
-	bool Padding(uint32_t bytes)
-	{
-		uint8_t skipped[16];
-		return m_file.Read(skipped, 1, bytes);
-	}
-
-private:
-	L_File& m_file;
-};
-
 // One description per block; Record is const for the writer.
 template <typename Io, typename Record>
 bool TransferMarker(Io& io, Record& r)
@@ -115,84 +60,84 @@ bool TransferPlacedObjectBlock(Io& io, Record& r)
 
 bool WriteMarkerRecord(L_File& file, const MarkerRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return TransferMarker(io, record);
 }
 
 bool ReadMarkerRecord(L_File& file, MarkerRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return TransferMarker(io, record);
 }
 
 bool WritePlayerRecord(L_File& file, const PlayerRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return TransferPlayer(io, record);
 }
 
 bool ReadPlayerRecord(L_File& file, PlayerRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return TransferPlayer(io, record);
 }
 
 bool WritePlacedEffectRecord(L_File& file, const PlacedEffectRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return TransferPlacedEffect(io, record);
 }
 
 bool ReadPlacedEffectRecord(L_File& file, PlacedEffectRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return TransferPlacedEffect(io, record);
 }
 
 bool WriteSoundRecord(L_File& file, const SoundRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return TransferSound(io, record);
 }
 
 bool ReadSoundRecord(L_File& file, SoundRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return TransferSound(io, record);
 }
 
 bool WriteSoundNodeRecord(L_File& file, const SoundNodeRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return io.Field(record.Position);
 }
 
 bool ReadSoundNodeRecord(L_File& file, SoundNodeRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return io.Field(record.Position);
 }
 
 bool WriteCameraWaypointRecord(L_File& file, const CameraWaypointRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return TransferCameraWaypoint(io, record);
 }
 
 bool ReadCameraWaypointRecord(L_File& file, CameraWaypointRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return TransferCameraWaypoint(io, record);
 }
 
 bool WritePlacedObjectBlock(L_File& file, const PlacedObjectRecord& record)
 {
-	BlockWriter io(file);
+	WorldFieldWriter io(file);
 	return TransferPlacedObjectBlock(io, record);
 }
 
 bool ReadPlacedObjectBlock(L_File& file, PlacedObjectRecord& record)
 {
-	BlockReader io(file);
+	WorldFieldReader io(file);
 	return TransferPlacedObjectBlock(io, record);
 }
