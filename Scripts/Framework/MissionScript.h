@@ -26,6 +26,12 @@ constexpr float ResumeAfterCinematicDelay = 1.1f;
 // Entry points shared by every plug-in but the front-end scene.
 void SkipMission(BattleScriptInterface* game); // reads the script status and changes nothing
 void AbortMission(BattleScriptInterface* game); // save/load, unit damage, building damage back on
+// A mission's Skip, Abort and Save entry points: the shared Skip and Abort, and Save writing the
+// one field list that Load reads back (through WriteScriptState).
+#define MISSION_SKIP_ABORT_AND_SAVE(fields)                         \
+	void Skip(BattleScriptInterface* game) { SkipMission(game); }   \
+	void Abort(BattleScriptInterface* game) { AbortMission(game); } \
+	bool Save(const BattleScriptInterface*, L_File& file) { return WriteScriptState(file, fields); }
 
 // Console, mission type and campaign type, in that order (campaign missions and the scenario,
 // in Setup and again in Load).

@@ -469,20 +469,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 	}
 }
 
-void Skip(BattleScriptInterface* game)
-{
-	SkipMission(game);
-}
-
-void Abort(BattleScriptInterface* game)
-{
-	AbortMission(game);
-}
-
-bool Save(const BattleScriptInterface* game, L_File& file)
-{
-	return WriteScriptState(file, SaveOrLoadFields);
-}
+MISSION_SKIP_ABORT_AND_SAVE(SaveOrLoadFields)
 
 // Saving is off throughout, so a loaded state is not expected; the guide's id is not in the
 // block and stays whatever this copy of the plug-in holds.

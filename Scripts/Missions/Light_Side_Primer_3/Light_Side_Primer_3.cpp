@@ -542,20 +542,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 	}
 }
 
-void Skip(BattleScriptInterface* game)
-{
-	SkipMission(game);
-}
-
-void Abort(BattleScriptInterface* game)
-{
-	AbortMission(game);
-}
-
-bool Save(const BattleScriptInterface* game, L_File& file)
-{
-	return WriteScriptState(file, SaveOrLoadFields);
-}
+MISSION_SKIP_ABORT_AND_SAVE(SaveOrLoadFields)
 
 // Saving is off throughout; a loaded state arms no timer, and the instructors' ids, which the
 // block does not hold, stay whatever this copy of the plug-in holds.
