@@ -121,6 +121,7 @@ bool L_ModelInstance::SetupMeshes()
 		if (bound)
 			m_meshes[i] = std::move(mesh);
 	}
+	CreateItemTracks(m_partTracks, m_partCount);
 	return true;
 }
 
@@ -154,11 +155,15 @@ bool L_ModelInstance::SetupAttachments(L_ArchiveStreamSource* archive)
 									   : child->Setup(record.resource.name, m_system, m_modelVariant, nullptr);
 		if (!ok)
 			return false;
+		if (record.defaultAnimation != -1)
+			child->SetAnimationGroup(record.defaultAnimation, 0, false, false, false);
+		child->alternateGenerator = record.childFlag != 0;
 		m_children[i] = std::move(child);
 	}
 	m_attachmentUser.Resize(m_attachmentCount);
 	m_attachmentUser.SetAll();
 	m_attachmentAnimation.Resize(m_attachmentCount);
+	CreateItemTracks(m_attachmentTracks, m_attachmentCount);
 	return true;
 }
 
@@ -190,6 +195,7 @@ bool L_ModelInstance::SetupClothAndRigidBodies()
 	m_clothUser.Resize(m_clothCount);
 	m_clothUser.SetAll();
 	m_clothAnimation.Resize(m_clothCount);
+	CreateItemTracks(m_clothTracks, m_clothCount);
 	return true;
 }
 
@@ -200,6 +206,7 @@ void L_ModelInstance::SetupEffects()
 	m_effectUser.Resize(m_effectCount);
 	m_effectUser.SetAll();
 	m_effectAnimation.Resize(m_effectCount);
+	CreateItemTracks(m_effectTracks, m_effectCount);
 }
 
 void L_ModelInstance::BindSkeleton(L_SkeletonInstance* skeleton, bool allowed)
@@ -274,6 +281,20 @@ void L_ModelInstance::Release()
 	m_modelVariant = -1;
 	m_materialVariant = -1;
 	m_lastTick = 0;
+	m_animationNumber = m_animationVariant = m_chosenVariant = -1;
+	m_looping = m_phaseChanged = false;
+	m_callerByte = 0;
+	m_speed = 1.0f;
+	m_phaseAtSetPhase = m_previousPhase = 0.0f;
+	m_group = nullptr;
+	m_animation = nullptr;
+	for (L_BitArray* events : {&m_fired, &m_dispatched, &m_chosenFired, &m_chosenDispatched})
+		events->Free();
+	for (std::vector<L_AnimationTrack>* tracks : {&m_partTracks, &m_attachmentTracks, &m_effectTracks, &m_clothTracks})
+		tracks->clear();
+	m_materialTrack = L_AnimationTrack();
+	m_slotTrack = L_AnimationTrack();
+	alternateGenerator = false;
 	m_world.SetIdentity();
 	m_previousWorld.SetIdentity();
 	m_scale = L_Vector(1.0f, 1.0f, 1.0f);
@@ -308,11 +329,17 @@ void L_ModelInstance::ReleaseAllAttachments()
 
 void L_ModelInstance::SetWorldMatrix(uint32_t tick, const L_Matrix& world, bool force)
 {
-	(void)force;
 	if (m_definition == nullptr)
 		return;
+	m_phaseChanged = false;
+	m_previousPhase = GetAnimationPhase();
 	m_previousWorld = m_world;
 	m_world = world;
+	if (m_animationNumber != -1)
+	{
+		UpdateAnimation(tick, force);
+		UpdateChannels(tick);
+	}
 	m_lastTick = tick;
 }
 

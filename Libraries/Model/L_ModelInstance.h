@@ -8,6 +8,7 @@
 // definition, skeleton, meshes and weights belong to the caches.
 #pragma once
 
+#include "L_AnimationTrack.h"
 #include "L_BitArray.h"
 #include "L_Matrix.h"
 #include "L_PartColours.h"
@@ -20,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+class L_Animation;
+class L_AnimationGroup;
 class L_ArchiveStreamSource;
 struct L_AttachmentPoint;
 class L_ClothInstance;
@@ -68,6 +71,38 @@ public:
 	// Per tick and per frame.
 	void SetWorldMatrix(uint32_t tick, const L_Matrix& world, bool force);
 	void Render(const L_Material* material);
+
+	// Animation. SetAnimation plays variant v of animation number n from tick t; it returns the
+	// variant when n and v already play (not forced), 0 once switched, and -1, with nothing
+	// changed, for a number without a group, a variant past the group's count or a weighted
+	// choice that cannot be drawn. SetAnimationGroup plays variant 0, or a weighted choice when
+	// the group asks. The skeleton option is passed on to the skeleton as its roots-only flag.
+	int32_t SetAnimation(int32_t n, int32_t v, uint32_t tick, bool skeletonOption, uint8_t callerByte,
+		bool skipIndependent, bool force);
+	int32_t SetAnimationGroup(int32_t n, uint32_t tick, bool skeletonOption, bool skipIndependent, bool force);
+	int32_t ChooseVariant(const L_AnimationGroup& group);
+	void SetChildAnimations(int32_t n, int32_t v, uint32_t tick, bool skeletonOption, bool skipIndependent, bool force);
+	void SetPhase(float phase, bool skipIndependent, bool fireEvents);
+	// Phases: the current (phase track) and the stepped one; 0 without an animation.
+	float GetCurrentPhase() const;
+	float GetAnimationPhase() const;
+	float GetTrackPhase(uint32_t tick, int32_t& loopCount) const;
+	float GetAnimationLength(int32_t n, int32_t v) const;
+	bool IsPlaying() const;
+	bool IsPaused() const;
+	int32_t GetAnimationNumber() const { return m_animationNumber; }
+	int32_t GetAnimationVariant() const { return m_animationVariant; }
+	int32_t GetChosenVariant() const { return m_chosenVariant; }
+	const L_Animation* GetCurrentAnimation() const { return m_animation; }
+	uint8_t GetCallerByte() const { return m_callerByte; }
+	const L_Vector& GetRootTranslation() const { return m_rootTranslation; }
+	const L_Quaternion& GetRootRotation() const { return m_rootRotation; }
+	// Masks copied from the current variant, and the state every animation change resets.
+	void CopyAnimationMask0();
+	void CopyAnimationMask1();
+	void CopyAnimationMask2();
+	void RefreshPartEffects();
+	void SavePartStates();
 
 	// Colours and alpha, of every part; recurse: also the children.
 	void SetColour(uint32_t source, const L_ColorFloat& colour, bool recurse);
@@ -140,6 +175,7 @@ public:
 	bool IsClothActive(uint32_t i) const;
 
 	bool visible = true;
+	bool alternateGenerator = false; // variant choices draw from the model system's second generator
 	bool eventsEnabled = true;
 	bool skinningAllowed = true;
 	uint8_t updateStreams[MaxParts] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -155,6 +191,17 @@ private:
 	void SetupEffects();
 	void BindSkeleton(L_SkeletonInstance* skeleton, bool allowed);
 	L_ArchiveStreamSource* Archive(uint32_t slot) const;
+	// The part whose tracks stand for the animation without a skeleton; null when none.
+	const L_MeshAttachment* PhasePart() const;
+	const L_AnimationTrack* PhaseTrack() const;
+	const L_AnimationTrack* SteppedTrack() const;
+	void SetChannelTracks(uint32_t tick, float phase);
+	void UpdateAnimation(uint32_t tick, bool force);
+	void CollectEvents(const L_Animation* animation, L_BitArray& fired, L_BitArray& dispatched, uint32_t tick,
+		float previousPhase, bool wrapAllowed);
+	void DispatchEvents(const L_Animation* animation, L_BitArray& fired, L_BitArray& dispatched);
+	void UpdateChannels(uint32_t tick);
+	void CreateItemTracks(std::vector<L_AnimationTrack>& tracks, uint32_t count);
 	static void SetFlag(L_BitArray& mask, uint32_t count, int32_t index, bool on);
 	void ReleaseStageTexture(uint32_t stage);
 	L_Matrix ScaledBone(uint32_t bone) const;
@@ -163,6 +210,22 @@ private:
 	int32_t m_modelVariant = -1;
 	int32_t m_materialVariant = -1;
 	uint32_t m_lastTick = 0;
+	int32_t m_animationNumber = -1;
+	int32_t m_animationVariant = -1;
+	int32_t m_chosenVariant = -1;
+	bool m_looping = false;
+	bool m_phaseChanged = false;
+	uint8_t m_callerByte = 0;
+	float m_speed = 1.0f;
+	float m_phaseAtSetPhase = 0.0f;
+	float m_previousPhase = 0.0f;
+	const L_AnimationGroup* m_group = nullptr; // the definition's
+	const L_Animation* m_animation = nullptr; // the definition's
+	L_BitArray m_fired, m_dispatched; // events of the current variant
+	L_BitArray m_chosenFired, m_chosenDispatched; // of the chosen variant
+	// Channel tracks: parts, attachments, effects, cloth, then the material and slot tracks.
+	std::vector<L_AnimationTrack> m_partTracks, m_attachmentTracks, m_effectTracks, m_clothTracks;
+	L_AnimationTrack m_materialTrack, m_slotTrack;
 
 	L_Matrix m_world;
 	L_Matrix m_previousWorld;

@@ -3,6 +3,8 @@
 // the draw list with their colours and modulators, children, invisible instances, material
 // variants, scale, bones and attachment points.
 #include "ClothWriters.h"
+#include "L_AnimationEventTable.h"
+#include "L_AnimationGroup.h"
 #include "L_ClothSystem.h"
 #include "L_File.h"
 #include "L_Material.h"
@@ -373,4 +375,193 @@ TEST_F(ModelInstanceTest, BoneQueriesAndAttachmentPoints)
 	EXPECT_EQ(rotation.w, 1.0f);
 	EXPECT_EQ(rotation.x, 0.0f);
 	EXPECT_TRUE(position == L_Vector(0.0f, 0.0f, 0.0f));
+}
+
+// --- Animation ---
+
+namespace
+{
+uint32_t g_dispatched = 0;
+
+int32_t CountEvent(const uint8_t*, uint32_t, void*)
+{
+	++g_dispatched;
+	return 0;
+}
+
+// A group of the given variant weights, each variant striding (skeleton animation 0) and
+// firing event 0.
+AnimationGroupDescription Group(std::vector<uint32_t> weights, uint32_t flags)
+{
+	AnimationGroupDescription group;
+	group.flags = flags;
+	for (uint32_t weight : weights)
+	{
+		AnimationDescription variant;
+		variant.weight = weight;
+		variant.skeletonAnimation = 0;
+		variant.events = {0};
+		group.variants.push_back(variant);
+	}
+	return group;
+}
+
+// The seed after which the generator's first draw below n is the value.
+uint32_t SeedDrawing(uint32_t value, uint32_t n)
+{
+	for (uint32_t seed = 0;; ++seed)
+	{
+		L_Random random;
+		random.Seed(seed);
+		if (random.NextBelow(n) == value)
+			return seed;
+	}
+}
+
+class ModelAnimationTest : public ModelInstanceTest
+{
+protected:
+	// Animation 0: a looping plain group; 1: weights 3 and 5 drawn at random; 2: a one-shot.
+	// Event 0 at phase 0.5 goes to slot 0.
+	ModelDefinitionDescription Animated(int32_t identifier)
+	{
+		ModelDefinitionDescription d = Model({"limb.ms"});
+		d.animationSetIdentifier = identifier;
+		d.groups = {Group({1}, L_AnimationGroup::FlagLooping),
+			Group({3, 5}, L_AnimationGroup::FlagLooping | L_AnimationGroup::FlagRandomVariant), Group({1}, 0)};
+		d.groupMap = {0, 1, 2};
+		L_AnimationEvent event;
+		event.phase = 0.5f;
+		event.dataSize = 4;
+		d.events = {event};
+		d.eventData = {0, 0, 0, 0};
+		return d;
+	}
+
+	void SetUp() override
+	{
+		ModelInstanceTest::SetUp();
+		ASSERT_TRUE(L_AnimationEventTable::Init(1));
+		L_AnimationEventTable::SetHandler(0, CountEvent);
+		g_dispatched = 0;
+	}
+
+	void TearDown() override
+	{
+		L_AnimationEventTable::Free();
+		ModelInstanceTest::TearDown();
+	}
+};
+}
+
+TEST_F(ModelAnimationTest, WeightedChoiceFollowsTheRunningSum)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("animated.md", Animated(-1)), &m_system, 0, nullptr));
+	const L_AnimationGroup& group = *instance.GetDefinition()->GetAnimationGroup(1);
+	const struct
+	{
+		uint32_t draw;
+		int32_t variant;
+	} cases[] = {{0, 0}, {3, 0}, {4, 1}, {7, 1}};
+	for (const auto& c : cases)
+	{
+		m_random.Seed(SeedDrawing(c.draw, 8));
+		EXPECT_EQ(instance.ChooseVariant(group), c.variant) << c.draw;
+	}
+	m_random.Seed(SeedDrawing(4, 8));
+	EXPECT_EQ(instance.SetAnimationGroup(1, 100, false, false, false), 0);
+	EXPECT_EQ(instance.GetAnimationNumber(), 1);
+	EXPECT_EQ(instance.GetAnimationVariant(), 1);
+}
+
+TEST_F(ModelAnimationTest, RefusedAnimationsChangeNothing)
+{
+	const L_String path = Save("animated.md", Animated(-1));
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(path, &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 100, false, 0, false, false), 0);
+	const L_Animation* playing = instance.GetCurrentAnimation();
+	ASSERT_NE(playing, nullptr);
+	const struct
+	{
+		int32_t n, v;
+	} refused[] = {{5, 0}, {-1, 0}, {0, 1}, {1, 2}, {1, -1}};
+	for (const auto& c : refused)
+	{
+		EXPECT_EQ(instance.SetAnimation(c.n, c.v, 200, false, 0, false, true), -1) << c.n << " " << c.v;
+		EXPECT_EQ(instance.GetAnimationNumber(), 0);
+		EXPECT_EQ(instance.GetAnimationVariant(), 0);
+		EXPECT_EQ(instance.GetCurrentAnimation(), playing);
+	}
+
+	// Without a generator the weighted choice fails before anything switches.
+	L_ModelSystem bare;
+	L_ModelInstance drawless;
+	ASSERT_TRUE(drawless.Setup(path, &bare, 0, nullptr));
+	ASSERT_EQ(drawless.SetAnimation(2, 0, 100, false, 0, false, false), 0);
+	playing = drawless.GetCurrentAnimation();
+	const int32_t skeletal = drawless.GetSkeletonInstance()->GetAnimation();
+	EXPECT_EQ(drawless.SetAnimation(1, 0, 200, false, 0, false, false), -1);
+	EXPECT_EQ(drawless.SetAnimationGroup(1, 200, false, false, false), -1);
+	EXPECT_EQ(drawless.GetAnimationNumber(), 2);
+	EXPECT_EQ(drawless.GetCurrentAnimation(), playing);
+	EXPECT_EQ(drawless.GetSkeletonInstance()->GetAnimation(), skeletal);
+	drawless.Release();
+}
+
+TEST_F(ModelAnimationTest, ThePlayingAnimationIsKeptUnlessForced)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("animated.md", Animated(-1)), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1250, L_Matrix(), false);
+	const float phase = instance.GetAnimationPhase();
+	EXPECT_GT(phase, 0.0f);
+	EXPECT_EQ(instance.SetAnimation(0, 0, 1250, false, 7, false, false), 0);
+	instance.SetWorldMatrix(1250, L_Matrix(), true);
+	EXPECT_EQ(instance.GetAnimationPhase(), phase);
+	EXPECT_EQ(instance.GetCallerByte(), 7);
+	// Forced, the switch runs again.
+	EXPECT_EQ(instance.SetAnimation(0, 0, 1250, false, 0, false, true), 0);
+}
+
+TEST_F(ModelAnimationTest, OnlyChildrenOfTheSameAnimationSetFollow)
+{
+	ModelDefinitionDescription same = Animated(4), other = Animated(5);
+	Save("same.md", same);
+	Save("other.md", other);
+	ModelDefinitionDescription parent = Animated(4);
+	parent.attachments = {Child(Path("same.md")), Child(Path("other.md"))};
+	parent.attachments[0].defaultAnimation = 2;
+	parent.attachments[1].defaultAnimation = 2;
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", parent), &m_system, 0, nullptr));
+	EXPECT_EQ(instance.GetChild(0)->GetAnimationNumber(), 2);
+	EXPECT_EQ(instance.GetChild(1)->GetAnimationNumber(), 2);
+	ASSERT_EQ(instance.SetAnimation(0, 0, 100, false, 0, false, false), 0);
+	EXPECT_EQ(instance.GetChild(0)->GetAnimationNumber(), 0);
+	EXPECT_EQ(instance.GetChild(1)->GetAnimationNumber(), 2);
+}
+
+TEST_F(ModelAnimationTest, EventsFireOncePerPassAndNotOnARepeatedTick)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("animated.md", Animated(-1)), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1400, L_Matrix(), false);
+	const float phase = instance.GetAnimationPhase();
+	EXPECT_NEAR(phase, 0.4f, 1e-4f);
+	// The same tick again, not forced: no step, no motion, no event.
+	instance.SetWorldMatrix(1400, L_Matrix(), false);
+	EXPECT_EQ(instance.GetAnimationPhase(), phase);
+	EXPECT_EQ(instance.GetRootTranslation().y, 0.0f);
+	EXPECT_EQ(g_dispatched, 0u);
+	instance.SetWorldMatrix(1600, L_Matrix(), false);
+	EXPECT_EQ(g_dispatched, 1u);
+	instance.SetWorldMatrix(1800, L_Matrix(), false);
+	EXPECT_EQ(g_dispatched, 1u);
+	// The next pass fires it again.
+	instance.SetWorldMatrix(2550, L_Matrix(), false);
+	EXPECT_EQ(g_dispatched, 2u);
 }
