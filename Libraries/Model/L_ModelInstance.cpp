@@ -164,6 +164,10 @@ bool L_ModelInstance::SetupAttachments(L_ArchiveStreamSource* archive)
 	m_attachmentUser.SetAll();
 	m_attachmentAnimation.Resize(m_attachmentCount);
 	CreateItemTracks(m_attachmentTracks, m_attachmentCount);
+	m_follow.assign(m_attachmentCount, 1);
+	m_previousFollow.assign(m_attachmentCount, 1);
+	m_detachPhase.assign(m_attachmentCount, -1.0f);
+	m_stored.assign(m_attachmentCount, L_Matrix());
 	return true;
 }
 
@@ -251,6 +255,10 @@ void L_ModelInstance::Release()
 		weights = nullptr;
 	m_effects.clear();
 	m_children.clear();
+	m_follow.clear();
+	m_previousFollow.clear();
+	m_detachPhase.clear();
+	m_stored.clear();
 	for (L_ClothInstance* cloth : m_cloths)
 		if (cloth != nullptr)
 			L_ClothSystem::Release(cloth);
@@ -339,6 +347,9 @@ void L_ModelInstance::SetWorldMatrix(uint32_t tick, const L_Matrix& world, bool 
 	{
 		UpdateAnimation(tick, force);
 		UpdateChannels(tick);
+		ApplyAttachmentKeys(tick);
+		MoveAttachments(tick);
+		MoveCloth(tick);
 	}
 	m_lastTick = tick;
 }

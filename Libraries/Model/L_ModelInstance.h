@@ -149,6 +149,7 @@ public:
 	L_ClothInstance* GetCloth(uint32_t i) const { return i < m_clothCount ? m_cloths[i] : nullptr; }
 	uint32_t GetRigidBodyCount() const { return uint32_t(m_rigidBodies.size()); }
 	const L_RigidBody* GetRigidBody(uint32_t i) const { return i < m_rigidBodies.size() ? &m_rigidBodies[i] : nullptr; }
+	bool IsAttachmentFollowing(uint32_t i) const { return i < m_follow.size() && m_follow[i] != 0; }
 	const L_Matrix& GetWorldMatrix() const { return m_world; }
 	const L_Matrix& GetPreviousWorldMatrix() const { return m_previousWorld; }
 	const L_Vector& GetScale() const { return m_scale; }
@@ -201,6 +202,11 @@ private:
 		float previousPhase, bool wrapAllowed);
 	void DispatchEvents(const L_Animation* animation, L_BitArray& fired, L_BitArray& dispatched);
 	void UpdateChannels(uint32_t tick);
+	void ApplyAttachmentKeys(uint32_t tick);
+	void MoveAttachments(uint32_t tick);
+	void MoveCloth(uint32_t tick);
+	L_Matrix AttachmentTransform(uint32_t i, float phase) const;
+	L_Matrix BoneOnModel(uint32_t bone, float phase) const; // phase < 0: the current pose
 	void CreateItemTracks(std::vector<L_AnimationTrack>& tracks, uint32_t count);
 	static void SetFlag(L_BitArray& mask, uint32_t count, int32_t index, bool on);
 	void ReleaseStageTexture(uint32_t stage);
@@ -248,6 +254,11 @@ private:
 	std::vector<std::unique_ptr<L_ModelInstance>> m_children;
 	std::vector<L_ClothInstance*> m_cloths; // the cloth system's, null where none loaded
 	std::vector<L_RigidBody> m_rigidBodies;
+	// Per attachment: following (1) or frozen, the flag before the last animation change, the
+	// phase it detaches at (-1 none) and the matrix it froze at.
+	std::vector<uint8_t> m_follow, m_previousFollow;
+	std::vector<float> m_detachPhase;
+	std::vector<L_Matrix> m_stored;
 	std::vector<L_PointerListNode*> m_effects; // live effect handles, null when none
 	L_BitArray m_attachmentUser, m_attachmentAnimation;
 	L_BitArray m_effectUser, m_effectAnimation;

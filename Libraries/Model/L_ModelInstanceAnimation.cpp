@@ -196,10 +196,6 @@ void L_ModelInstance::RefreshPartEffects()
 			child->RefreshPartEffects();
 }
 
-void L_ModelInstance::SavePartStates()
-{
-}
-
 // --- Phases ---
 
 const L_MeshAttachment* L_ModelInstance::PhasePart() const

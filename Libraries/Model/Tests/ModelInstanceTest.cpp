@@ -5,6 +5,8 @@
 #include "ClothWriters.h"
 #include "L_AnimationEventTable.h"
 #include "L_AnimationGroup.h"
+#include "L_Animation.h"
+#include "L_ClothInstance.h"
 #include "L_ClothSystem.h"
 #include "L_File.h"
 #include "L_Material.h"
@@ -564,4 +566,72 @@ TEST_F(ModelAnimationTest, EventsFireOncePerPassAndNotOnARepeatedTick)
 	// The next pass fires it again.
 	instance.SetWorldMatrix(2550, L_Matrix(), false);
 	EXPECT_EQ(g_dispatched, 2u);
+}
+
+// --- Attachments and cloth ---
+
+TEST_F(ModelAnimationTest, AChildDetachingBetweenTwoUpdatesStaysWhereTheParentWasAtTheKey)
+{
+	Save("child.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription d = Animated(-1);
+	d.attachments = {Child(Path("child.md"))};
+	L_AttachmentKey follow, detach;
+	follow.phaseFlag = detach.phaseFlag = 1;
+	detach.reverse = 1;
+	AnimationDescription& variant = d.groups[0].variants[0];
+	variant.masks[L_Animation::MaskAttachments] = {true};
+	variant.attachments = {{{0.0f, 0.4f}, {follow, detach}}};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	const L_ModelInstance& child = *instance.GetChild(0);
+
+	instance.SetWorldMatrix(1300, L_Matrix(), false);
+	EXPECT_NEAR(instance.GetAnimationPhase(), 0.3f, 1e-4f);
+	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+	instance.SetWorldMatrix(1500, L_Matrix::FromTranslation(L_Vector(10.0f, 0.0f, 0.0f)), false);
+	EXPECT_FALSE(instance.IsAttachmentFollowing(0));
+	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
+	instance.SetWorldMatrix(1700, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
+	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
+	// A new animation change attaches it again.
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1700, false, 0, false, true), 0);
+	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+}
+
+TEST_F(ModelAnimationTest, ClothIsSteppedTenTimesTheElapsedTicksUpTo2500)
+{
+	ModelDefinitionDescription d = Animated(-1);
+	ClothAttachmentDescription cloth;
+	cloth.reference.byIndex = false;
+	cloth.reference.resource.name = Path("banner.cl");
+	cloth.reference.variantMask = {true};
+	cloth.reference.bone = 0;
+	d.cloths = {cloth};
+	IndexSetDescription bones;
+	bones.indices = {1, 1, 1};
+	d.boneLists = {bones};
+	d.groups[0].variants[0].masks[L_Animation::MaskCloth] = {true};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("clothed.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	L_ClothInstance* banner = instance.GetCloth(0);
+	ASSERT_NE(banner, nullptr);
+	instance.SetWorldMatrix(1000, L_Matrix(), true);
+	const struct
+	{
+		uint32_t tick, step;
+	} cases[] = {{1300, 2500}, {1400, 1000}, {1400, 0}};
+	for (const auto& c : cases)
+	{
+		const uint32_t clock = banner->GetClock();
+		instance.SetWorldMatrix(c.tick, L_Matrix(), false);
+		EXPECT_EQ(banner->GetClock() - clock, c.step) << c.tick;
+	}
+	// The pinned top row hangs from bone 1.
+	L_Vector bone;
+	instance.GetBonePosition(bone, 1, true);
+	uint32_t node = 0, value = 0;
+	ASSERT_TRUE(banner->FirstPin(node, value));
+	EXPECT_NEAR(banner->GetNodes()[node].particle.position.z, bone.z, 1e-4f);
 }
