@@ -15,3 +15,7 @@ tovara_benchmark(ModelSkinningBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelSkinn
 # 10,000 acquires over a cache of 2,000 entries: the cache's search against the sorted list walk.
 tovara_benchmark(ModelCacheBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelCacheBench.cpp DEPS Model ModelWriters)
 target_include_directories(ModelCacheBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/Model/Tests)
+# A frame of 500 animated instances with a child, channels and an event: SetWorldMatrix and
+# Render into the editor's draw list, against the 16.7 ms frame.
+tovara_benchmark(ModelInstanceBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelInstanceBench.cpp DEPS Model ModelWriters)
+target_include_directories(ModelInstanceBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)

@@ -63,6 +63,9 @@ public:
 	uint32_t* EnableColourOverride();
 	float* EnableTextureOverride(uint32_t set);
 	void SetColourOverrideActive(bool active) { m_colourOverrideActive = active; }
+	bool IsColourOverrideActive() const { return m_colourOverrideActive; }
+	bool HasTextureOverride(uint32_t set) const { return set < L_MeshData::MaxTextureSets && !m_textureOverrides[set].empty(); }
+	bool IsTextureOverrideActive(uint32_t set) const { return set < L_MeshData::MaxTextureSets && m_textureOverrideActive[set]; }
 	void SetTextureOverrideActive(uint32_t set, bool active)
 	{
 		if (set < L_MeshData::MaxTextureSets)

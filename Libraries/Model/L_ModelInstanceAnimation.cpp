@@ -1,0 +1,492 @@
+// The animation side of the model instance: choosing and switching variants, the phase
+// queries, the per-update step with its events, and the keyed channel tracks.
+#include "L_Animation.h"
+#include "L_AnimationEventTable.h"
+#include "L_AnimationGroup.h"
+#include "L_MeshAttachment.h"
+#include "L_ModelDefinition.h"
+#include "L_ModelInstance.h"
+#include "L_ModelSystem.h"
+#include "L_SkeletonDefinition.h"
+#include "L_SkeletonInstance.h"
+
+#include <algorithm>
+
+namespace
+{
+bool IsWeighted(const L_AnimationGroup& group)
+{
+	return group.PicksRandomVariant() && group.GetVariantCount() > 1;
+}
+}
+
+// --- Choosing and switching ---
+
+int32_t L_ModelInstance::ChooseVariant(const L_AnimationGroup& group)
+{
+	int32_t r = -1;
+	if (m_system == nullptr || !(alternateGenerator ? m_system->RandomBelowAlt(r, group.GetTotalWeight()) : m_system->RandomBelow(r, group.GetTotalWeight())))
+		return -1;
+	uint32_t sum = 0;
+	for (uint32_t v = 0; v < group.GetVariantCount(); ++v)
+	{
+		sum += group.GetAnimation(v)->GetWeight();
+		if (sum >= uint32_t(r))
+			return int32_t(v);
+	}
+	return -1;
+}
+
+int32_t L_ModelInstance::SetAnimation(int32_t n, int32_t v, uint32_t tick, bool skeletonOption, uint8_t callerByte,
+	bool skipIndependent, bool force)
+{
+	m_callerByte = callerByte;
+	if (n == m_animationNumber && v == m_animationVariant && !force)
+		return v;
+	// Everything is checked and chosen before anything switches, so a refusal changes nothing.
+	const L_AnimationGroup* group = m_definition != nullptr && n >= 0 ? m_definition->GetAnimationGroup(uint32_t(n)) : nullptr;
+	if (group == nullptr || v < 0 || uint32_t(v) >= group->GetVariantCount())
+		return -1;
+	const int32_t chosen = IsWeighted(*group) ? ChooseVariant(*group) : 0;
+	if (chosen < 0)
+		return -1;
+	const bool switching = n != m_animationNumber || force;
+	int32_t loops = 0;
+	const float phase = GetTrackPhase(tick, loops);
+	m_group = group;
+	m_animation = group->GetAnimation(uint32_t(v));
+	m_chosenVariant = chosen;
+	m_animationVariant = v;
+	m_animationNumber = n;
+	m_looping = group->IsLooping();
+
+	if (m_skeleton != nullptr)
+	{
+		const int32_t index = m_animation->GetSkeletonAnimation();
+		if (index >= 0 && uint32_t(index) < m_skeleton->GetSkeleton()->GetAnimationCount())
+		{
+			m_skeleton->SetAnimation(index, tick, switching, skeletonOption);
+			m_skeleton->StartTracks(tick, m_looping);
+		}
+	}
+	for (uint32_t i = 0; i < m_partCount; ++i)
+	{
+		m_partAnimation[i] = m_animation->HasPartTrack(i) ? 1 : 0;
+		L_MeshAttachment* mesh = m_meshes[i].get();
+		const int32_t index = m_animation->GetPartTrack(i);
+		if (mesh == nullptr || !IsPartShown(i) || index < 0 || uint32_t(index) >= mesh->GetMesh()->GetAnimationCount())
+			continue;
+		mesh->SetAnimation(uint32_t(index), tick, switching ? 0.0f : phase, switching);
+		mesh->StartTracks(tick, m_looping);
+	}
+	CopyAnimationMask0();
+	CopyAnimationMask1();
+	CopyAnimationMask2();
+	RefreshPartEffects();
+	SavePartStates();
+	m_dispatched.ClearAll();
+	m_chosenDispatched.ClearAll();
+	SetChildAnimations(n, v, tick, skeletonOption, skipIndependent, force);
+	SetChannelTracks(tick, GetTrackPhase(tick, loops));
+	return 0;
+}
+
+int32_t L_ModelInstance::SetAnimationGroup(int32_t n, uint32_t tick, bool skeletonOption, bool skipIndependent, bool force)
+{
+	if (m_definition == nullptr)
+		return 0;
+	if (n == m_animationNumber && !force)
+	{
+		m_callerByte = 0;
+		return 0;
+	}
+	const L_AnimationGroup* group = n >= 0 ? m_definition->GetAnimationGroup(uint32_t(n)) : nullptr;
+	if (group == nullptr)
+		return -1;
+	const int32_t variant = IsWeighted(*group) ? ChooseVariant(*group) : 0;
+	if (variant < 0)
+		return -1;
+	return SetAnimation(n, variant, tick, skeletonOption, 0, skipIndependent, force);
+}
+
+void L_ModelInstance::SetChildAnimations(int32_t n, int32_t v, uint32_t tick, bool skeletonOption, bool skipIndependent, bool force)
+{
+	const int32_t identifier = m_definition != nullptr ? m_definition->animationSetIdentifier : -1;
+	for (uint32_t i = 0; i < m_attachmentCount; ++i)
+	{
+		L_ModelInstance* child = m_children[i].get();
+		const L_AttachmentDefinition& record = m_definition->attachments[i];
+		if (child == nullptr || (skipIndependent && record.independent))
+			continue;
+		const L_ModelDefinition* childDefinition = child->m_definition;
+		// Only children numbered like this model follow its animation numbers.
+		if ((childDefinition != nullptr ? childDefinition->animationSetIdentifier : -1) != identifier)
+			continue;
+		const L_AnimationGroup* group = childDefinition != nullptr && n >= 0 ? childDefinition->GetAnimationGroup(uint32_t(n)) : nullptr;
+		if (group == nullptr)
+			child->SetAnimationGroup(record.defaultAnimation, tick, skeletonOption, skipIndependent, force);
+		else if (v >= 0 && uint32_t(v) < group->GetVariantCount())
+			child->SetAnimation(n, v, tick, skeletonOption, 0, skipIndependent, false);
+		else
+			child->SetAnimationGroup(n, tick, skeletonOption, skipIndependent, force);
+		if (!record.independent)
+			child->SetPhase(GetCurrentPhase(), skipIndependent, true);
+	}
+}
+
+void L_ModelInstance::CreateItemTracks(std::vector<L_AnimationTrack>& tracks, uint32_t count)
+{
+	tracks.assign(count, L_AnimationTrack());
+	for (L_AnimationTrack& track : tracks)
+		track.SetSpeed(m_speed);
+}
+
+void L_ModelInstance::SetChannelTracks(uint32_t tick, float phase)
+{
+	if (m_animation == nullptr)
+		return;
+	const float length = GetAnimationLength(m_animationNumber, m_animationVariant);
+	const auto set = [&](L_AnimationTrack& track, uint32_t keyCount, const float* times)
+	{
+		track.Set(keyCount, length, times);
+		track.Start(tick, m_looping);
+		track.SetPhase(phase);
+	};
+	for (uint32_t i = 0; i < m_partTracks.size(); ++i)
+		set(m_partTracks[i], m_animation->GetPartParam0(i), m_animation->GetPartParam5(i));
+	for (uint32_t i = 0; i < m_attachmentTracks.size(); ++i)
+		set(m_attachmentTracks[i], m_animation->GetPartParam2(i), m_animation->GetPartParam7(i));
+	for (uint32_t i = 0; i < m_effectTracks.size(); ++i)
+		set(m_effectTracks[i], m_animation->GetPartParam3(i), m_animation->GetPartParam8(i));
+	for (uint32_t i = 0; i < m_clothTracks.size(); ++i)
+		set(m_clothTracks[i], m_animation->GetPartParam4(i), m_animation->GetPartParam9(i));
+	set(m_materialTrack, m_animation->GetValueTrack().GetKeyCount(0), m_animation->GetValueTrack().GetKeyTimes(0));
+	set(m_slotTrack, m_animation->GetSlotTrack().GetKeyCount(0), m_animation->GetSlotTrack().GetKeyTimes(0));
+}
+
+// --- Masks and resets ---
+
+void L_ModelInstance::CopyAnimationMask0()
+{
+	if (m_attachmentCount != 0 && m_animation != nullptr)
+		for (uint32_t i = 0; i < m_attachmentCount; ++i)
+			m_attachmentAnimation.Set(i, m_animation->GetMask(L_Animation::MaskAttachments).Test(i));
+}
+
+void L_ModelInstance::CopyAnimationMask1()
+{
+	if (m_effectCount != 0 && m_animation != nullptr)
+		for (uint32_t i = 0; i < m_effectCount; ++i)
+			m_effectAnimation.Set(i, m_animation->GetMask(L_Animation::MaskEffects).Test(i));
+}
+
+void L_ModelInstance::CopyAnimationMask2()
+{
+	if (m_clothCount != 0 && m_animation != nullptr)
+		for (uint32_t i = 0; i < m_clothCount; ++i)
+			m_clothAnimation.Set(i, m_animation->GetMask(L_Animation::MaskCloth).Test(i));
+}
+
+void L_ModelInstance::RefreshPartEffects()
+{
+	for (L_PartColours& part : m_partColours)
+		part.ResetModulators();
+	for (const auto& child : m_children)
+		if (child != nullptr)
+			child->RefreshPartEffects();
+}
+
+// --- Phases ---
+
+const L_MeshAttachment* L_ModelInstance::PhasePart() const
+{
+	if (m_animation == nullptr)
+		return nullptr;
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (m_meshes[i] != nullptr && IsPartShown(i) && m_animation->HasPartTrack(i))
+			return m_meshes[i].get();
+	return nullptr;
+}
+
+const L_AnimationTrack* L_ModelInstance::PhaseTrack() const
+{
+	if (m_animation == nullptr)
+		return nullptr;
+	if (m_skeleton != nullptr)
+		return &m_skeleton->GetChannel(L_SkeletonInstance::SetChannel).track;
+	const L_MeshAttachment* part = PhasePart();
+	return part != nullptr ? &part->GetPhaseTrack() : nullptr;
+}
+
+const L_AnimationTrack* L_ModelInstance::SteppedTrack() const
+{
+	if (m_animation == nullptr)
+		return nullptr;
+	if (m_skeleton != nullptr)
+		return &m_skeleton->GetChannel(L_SkeletonInstance::RunningChannel).track;
+	const L_MeshAttachment* part = PhasePart();
+	return part != nullptr ? &part->GetSteppedTrack() : nullptr;
+}
+
+float L_ModelInstance::GetCurrentPhase() const
+{
+	const L_AnimationTrack* track = PhaseTrack();
+	return track != nullptr ? track->GetPhase() : 0.0f;
+}
+
+float L_ModelInstance::GetAnimationPhase() const
+{
+	const L_AnimationTrack* track = SteppedTrack();
+	return track != nullptr ? track->GetPhase() : 0.0f;
+}
+
+float L_ModelInstance::GetTrackPhase(uint32_t tick, int32_t& loopCount) const
+{
+	loopCount = 0;
+	const L_AnimationTrack* track = PhaseTrack();
+	return track != nullptr ? track->GetPhase(tick, loopCount) : 0.0f;
+}
+
+bool L_ModelInstance::IsPlaying() const
+{
+	const L_AnimationTrack* track = PhaseTrack();
+	return track != nullptr && track->IsPlaying();
+}
+
+bool L_ModelInstance::IsPaused() const
+{
+	const L_AnimationTrack* track = PhaseTrack();
+	return track != nullptr && track->IsPaused();
+}
+
+float L_ModelInstance::GetAnimationLength(int32_t n, int32_t v) const
+{
+	const L_AnimationGroup* group = m_definition != nullptr && n >= 0 ? m_definition->GetAnimationGroup(uint32_t(n)) : nullptr;
+	const L_Animation* animation = group != nullptr && v >= 0 ? group->GetAnimation(uint32_t(v)) : nullptr;
+	if (animation == nullptr)
+		return 0.0f;
+	if (m_skeleton != nullptr)
+	{
+		const L_SkeletonAnimation* skeletal = m_skeleton->GetSkeleton()->GetAnimation(animation->GetSkeletonAnimation());
+		return skeletal != nullptr ? skeletal->GetDuration() : 0.0f;
+	}
+	for (uint32_t i = 0; i < m_partCount; ++i)
+	{
+		const int32_t index = animation->GetPartTrack(i);
+		if (m_meshes[i] != nullptr && index >= 0 && uint32_t(index) < m_meshes[i]->GetMesh()->GetAnimationCount())
+			return m_meshes[i]->GetMesh()->GetAnimation(uint32_t(index))->GetLength();
+	}
+	return 0.0f;
+}
+
+void L_ModelInstance::SetPhase(float phase, bool skipIndependent, bool fireEvents)
+{
+	if (m_definition == nullptr)
+		return;
+	phase = std::clamp(phase, 0.0f, 1.0f);
+	const float before = GetCurrentPhase();
+	m_phaseAtSetPhase = before;
+	if (m_skeleton != nullptr)
+		m_skeleton->SetPhase(phase);
+	if (m_animation != nullptr)
+		for (uint32_t i = 0; i < m_partCount; ++i)
+			if (m_meshes[i] != nullptr && IsPartShown(i) && m_animation->HasPartTrack(i))
+				m_meshes[i]->SetPhase(phase);
+	for (uint32_t i = 0; i < m_attachmentCount; ++i)
+		if (m_children[i] != nullptr && !(skipIndependent && m_definition->attachments[i].independent))
+			m_children[i]->SetPhase(phase, skipIndependent, fireEvents);
+	if (fireEvents && eventsEnabled && m_animation != nullptr)
+	{
+		const bool forward = m_speed >= 0.0f;
+		for (uint32_t e = 0; e < m_animation->GetEventCount(); ++e)
+		{
+			const uint32_t index = m_animation->GetEventIndex(e);
+			if (index >= m_definition->events.size())
+				continue;
+			const L_AnimationEvent& event = m_definition->events[index];
+			if (event.Test(phase, before, forward, true))
+				L_AnimationEventTable::Dispatch(m_definition->GetEventData(event), event.dataSize, nullptr);
+		}
+	}
+	for (std::vector<L_AnimationTrack>* tracks : {&m_partTracks, &m_attachmentTracks, &m_effectTracks, &m_clothTracks})
+		for (L_AnimationTrack& track : *tracks)
+			if (track.GetKeyCount() != 0)
+				track.SetPhase(phase);
+	for (L_AnimationTrack* track : {&m_materialTrack, &m_slotTrack})
+		if (track->GetKeyCount() != 0)
+			track->SetPhase(phase);
+}
+
+// --- The per-update step ---
+
+void L_ModelInstance::CollectEvents(const L_Animation* animation, L_BitArray& fired, L_BitArray& dispatched, uint32_t tick,
+	float previousPhase, bool wrapAllowed)
+{
+	if (!eventsEnabled || animation == nullptr)
+		return;
+	const uint32_t count = animation->GetEventCount();
+	if (fired.GetBitCount() < count)
+		fired.Resize(count);
+	if (dispatched.GetBitCount() < count)
+	{
+		// Growing loses the bits; what was dispatched stays dispatched.
+		L_BitArray grown;
+		grown.Resize(count);
+		for (uint32_t e = 0; e < dispatched.GetBitCount(); ++e)
+			grown.Set(e, dispatched.Test(e));
+		dispatched = grown;
+	}
+	fired.ClearAll();
+	int32_t loops = 0;
+	const L_AnimationTrack* stepped = SteppedTrack();
+	const float phase = stepped != nullptr ? stepped->GetPhase(tick, loops) : 0.0f;
+	const bool forward = m_speed >= 0.0f;
+	for (uint32_t e = 0; e < count; ++e)
+	{
+		const uint32_t index = animation->GetEventIndex(e);
+		if (dispatched.Test(e) || index >= m_definition->events.size())
+			continue;
+		const L_AnimationEvent& event = m_definition->events[index];
+		if (event.flagB != 0 && event.Test(phase, previousPhase, forward, wrapAllowed))
+			fired.Set(e);
+	}
+}
+
+void L_ModelInstance::DispatchEvents(const L_Animation* animation, L_BitArray& fired, L_BitArray& dispatched)
+{
+	if (!eventsEnabled || animation == nullptr)
+		return;
+	for (uint32_t e = 0; e < fired.GetBitCount() && e < animation->GetEventCount(); ++e)
+	{
+		if (!fired.Test(e) || dispatched.Test(e))
+			continue;
+		const uint32_t index = animation->GetEventIndex(e);
+		if (index >= m_definition->events.size())
+			continue;
+		const L_AnimationEvent& event = m_definition->events[index];
+		L_AnimationEventTable::Dispatch(m_definition->GetEventData(event), event.dataSize, nullptr);
+		dispatched.Set(e);
+	}
+	fired.ClearAll();
+}
+
+void L_ModelInstance::UpdateAnimation(uint32_t tick, bool force)
+{
+	if (!force && tick == m_lastTick)
+	{
+		m_rootTranslation = L_Vector(0.0f, 0.0f, 0.0f);
+		m_rootRotation = L_Quaternion();
+		return;
+	}
+	int32_t loops = 0;
+	const L_AnimationTrack* stepped = SteppedTrack();
+	if (stepped != nullptr)
+		stepped->GetPhase(tick, loops);
+	const bool wrapped = m_looping && loops != 0;
+	if (wrapped)
+	{
+		m_dispatched.ClearAll();
+		m_chosenDispatched.ClearAll();
+		CopyAnimationMask0();
+		CopyAnimationMask1();
+		CopyAnimationMask2();
+	}
+	// A weighted group draws its next variant at each wrap; the new pass plays it.
+	const L_Animation* chosen = nullptr;
+	if (wrapped && m_group != nullptr && IsWeighted(*m_group) && m_chosenVariant != m_animationVariant)
+	{
+		chosen = m_group->GetAnimation(uint32_t(m_chosenVariant));
+		CollectEvents(chosen, m_chosenFired, m_chosenDispatched, tick, 0.0f, false);
+	}
+	CollectEvents(m_animation, m_fired, m_dispatched, tick, m_previousPhase, chosen == nullptr);
+	if (m_skeleton != nullptr)
+	{
+		const int32_t index = chosen != nullptr ? chosen->GetSkeletonAnimation() : -1;
+		if (index >= 0 && uint32_t(index) < m_skeleton->GetSkeleton()->GetAnimationCount())
+		{
+			m_skeleton->SwitchRunningAnimation(index, tick, true, false);
+			m_skeleton->GetTrack(L_SkeletonInstance::RunningChannel).Start(tick, m_looping);
+		}
+		else
+			m_skeleton->Update(tick, force);
+		const L_SkeletonChannel& running = m_skeleton->GetChannel(L_SkeletonInstance::RunningChannel);
+		m_rootTranslation = running.motionTranslation;
+		m_rootRotation = running.motionRotation;
+	}
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (m_meshes[i] != nullptr && IsPartShown(i) && m_animation->HasPartTrack(i))
+			m_meshes[i]->Update(tick);
+	if (GetAnimationPhase() == m_previousPhase)
+		return;
+	m_phaseChanged = true;
+	DispatchEvents(m_animation, m_fired, m_dispatched);
+	if (chosen != nullptr)
+		DispatchEvents(chosen, m_chosenFired, m_chosenDispatched);
+	m_phaseChanged = false;
+}
+
+// --- Channels ---
+
+namespace
+{
+// Applies pair k of the colour flags to one colour, as the keys' flags say.
+template <typename Colours>
+void LerpColour(const Colours& c0, const Colours& c1, uint32_t k, float f, L_Color& out)
+{
+	if (c0.colourFlags[k][0] != 0)
+		L_Color::Lerp(out, c0.colours[k], c1.colours[k], f);
+	else if (c0.colourFlags[k][1] != 0)
+	{
+		const float a0 = float(c0.colours[k].GetAlpha()) / 255.0f;
+		const float a1 = float(c1.colours[k].GetAlpha()) / 255.0f;
+		out = L_Color(0xFFFFFFFFu);
+		out.SetAlpha(a0 + (a1 - a0) * f);
+	}
+}
+
+template <typename Colours>
+void LerpValue(const Colours& c0, const Colours& c1, float f, float& out)
+{
+	if (c0.valueFlag != 0)
+		out = c0.value + (c1.value - c0.value) * f;
+}
+}
+
+void L_ModelInstance::UpdateChannels(uint32_t tick)
+{
+	if (m_animation == nullptr)
+		return;
+	for (uint32_t i = 0; i < m_partTracks.size() && i < m_partCount; ++i)
+	{
+		L_AnimationTrack& track = m_partTracks[i];
+		if (track.GetKeyCount() == 0)
+			continue;
+		track.Update(tick, true);
+		const L_PartKey* keys = m_animation->GetPartKeyValues0(i);
+		const L_PartKey& k0 = keys[track.GetKeyBefore()];
+		const L_PartKey& k1 = keys[track.GetKeyAfter()];
+		if (k0.setFlag != 0)
+			m_partAnimation[i] = k0.value;
+		if (k0.colourFlag != 0)
+		{
+			L_PartColours& part = m_partColours[i];
+			for (uint32_t k = 0; k < L_KeyColours::ColourCount; ++k)
+				LerpColour(k0.colours, k1.colours, k, track.GetFraction(), part.modulators[k]);
+			LerpValue(k0.colours, k1.colours, track.GetFraction(), part.power);
+		}
+	}
+	if (m_materialTrack.GetKeyCount() != 0)
+	{
+		m_materialTrack.Update(tick, true);
+		const L_ValueKey& k0 = m_animation->GetValueTrack().GetKeyValues(0)[m_materialTrack.GetKeyBefore()];
+		SetMaterialVariant(k0.value, false, k0.flag != 0);
+	}
+	if (m_slotTrack.GetKeyCount() != 0)
+	{
+		m_slotTrack.Update(tick, true);
+		const L_SlotKey& k0 = m_animation->GetSlotTrack().GetKeyValues(0)[m_slotTrack.GetKeyBefore()];
+		for (uint32_t s = 0; s < L_SlotKey::SlotCount; ++s)
+			if (k0.flagsA[s] != 0)
+				SetStageTexture(k0.values[s], s, false, k0.flagsB[s] != 0);
+	}
+}

@@ -1,0 +1,637 @@
+// Model instances set up from definitions on disk and drawn on the recording device: the
+// set-up stages and their failures (each leaving a released instance), the parts queued into
+// the draw list with their colours and modulators, children, invisible instances, material
+// variants, scale, bones and attachment points.
+#include "ClothWriters.h"
+#include "L_AnimationEventTable.h"
+#include "L_AnimationGroup.h"
+#include "L_Animation.h"
+#include "L_ClothInstance.h"
+#include "L_ClothSystem.h"
+#include "L_File.h"
+#include "L_Material.h"
+#include "L_MeshAttachment.h"
+#include "L_ModelInstance.h"
+#include "L_ModelSystem.h"
+#include "L_Random.h"
+#include "L_RigidBodyCapsule.h"
+#include "L_SkeletonInstance.h"
+#include "ModelSamples.h"
+#include "RasterizerFixture.h"
+#include "TempFolder.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ModelWriters;
+
+void ExpectNear(const L_Vector& actual, const L_Vector& expected)
+{
+	EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+	EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+	EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+// The cube's and the limb's draws as the recording device logs them.
+constexpr const char* CubeDraw = "DrawIndexedPrimitive(4, 0, 0, 24, 0, 12)";
+
+class ModelInstanceTest : public RasterizerTest
+{
+protected:
+	void SetUp() override
+	{
+		RasterizerTest::SetUp();
+		ASSERT_TRUE(Start());
+		Write("cube.ms", WriteMesh(ModelSamples::ClosedCube(), 2.0f));
+		Write("limb.ms", WriteMesh(ModelSamples::SkinnedLimb(), 2.0f));
+		Write("limb.sk", WriteSkeleton(ModelSamples::TwoBoneLimb(), 2.0f));
+		Write("limb.wt", WriteWeights(ModelSamples::LimbWeights(), 1.0f));
+		Write("banner.cl", WriteCloth(BannerCloth(3, 3, 103), 103));
+		L_Material red;
+		red.diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+		red.power = 4.0f;
+		L_File file;
+		ASSERT_TRUE(file.Create(m_folder.Program("red.mt")));
+		ASSERT_TRUE(red.WriteToFile(file));
+		file.Close();
+		L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
+		ASSERT_TRUE(m_system.Init(m_archives, L_ModelSystem::EditorParams, &m_random, &m_random, false));
+	}
+
+	void TearDown() override
+	{
+		m_system.Reset();
+		L_ClothSystem::Shutdown();
+		RasterizerTest::TearDown();
+	}
+
+	void Write(const char* name, const Bytes& bytes)
+	{
+		std::ofstream(m_folder.System(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+	}
+
+	std::string Path(const char* name) const
+	{
+		const L_String program = m_folder.Program(name);
+		std::string narrow;
+		for (uint32_t i = 0; i < program.GetLength(); ++i)
+			narrow += char(program.GetText()[i]);
+		return narrow;
+	}
+
+	// A definition by name over the files above: one part per mesh name (variant 0 uses it;
+	// "limb.ms" takes the limb's weights), on the skeleton when one is named.
+	ModelDefinitionDescription Model(const std::vector<const char*>& meshes, const char* skeleton = "limb.sk")
+	{
+		ModelDefinitionDescription d;
+		d.referencesByIndex = false;
+		if (skeleton != nullptr)
+			d.skeletons = {{0, Path(skeleton)}};
+		for (const char* mesh : meshes)
+		{
+			PartDescription part;
+			part.meshes.byIndex = false;
+			part.meshes.variantMap = {0};
+			part.meshes.entries = {{0, Path(mesh)}};
+			part.weights = {{0, std::string(mesh) == "limb.ms" ? Path("limb.wt") : ""}};
+			d.parts.push_back(part);
+			d.partVisibility.push_back(1);
+		}
+		return d;
+	}
+
+	static AttachmentDescription Child(const std::string& path)
+	{
+		AttachmentDescription child;
+		child.reference.byIndex = false;
+		child.reference.resource.name = path;
+		child.reference.variantMask = {true};
+		return child;
+	}
+
+	L_String Save(const char* name, const ModelDefinitionDescription& d)
+	{
+		Write(name, WriteModelDefinition(d, L_ModelDefinition::NewestVersion));
+		return m_folder.Program(name);
+	}
+
+	// One frame: queued and drawn.
+	void Frame(L_ModelInstance& instance, const L_Material* material = nullptr)
+	{
+		Log().Clear();
+		instance.Render(material);
+		m_system.FlushDrawList();
+	}
+
+	static void ExpectReleased(const L_ModelInstance& instance)
+	{
+		EXPECT_FALSE(instance.IsSetUp());
+		EXPECT_EQ(instance.GetDefinition(), nullptr);
+		EXPECT_EQ(instance.GetPartCount(), 0u);
+		EXPECT_EQ(instance.GetChildCount(), 0u);
+		EXPECT_EQ(instance.GetSkeletonInstance(), nullptr);
+		EXPECT_EQ(instance.GetRigidBodyCount(), 0u);
+		EXPECT_EQ(instance.GetModelVariant(), -1);
+	}
+
+	TempFolder m_folder;
+	L_ArchiveStreamSource* m_archives[L_ModelSystem::ArchiveSlotCount] = {};
+	L_Random m_random;
+	L_ModelSystem m_system;
+};
+}
+
+TEST_F(ModelInstanceTest, SetupSucceedsOrLeavesAReleasedInstance)
+{
+	Save("child.md", Model({"cube.ms"}));
+	ModelDefinitionDescription thirteen = Model(std::vector<const char*>(13, "cube.ms"));
+	ModelDefinitionDescription badChild = Model({"cube.ms"});
+	badChild.attachments = {Child(Path("missing.md"))};
+	ModelDefinitionDescription goodChild = Model({"cube.ms"});
+	goodChild.attachments = {Child(Path("child.md"))};
+	const struct
+	{
+		const char* name;
+		ModelDefinitionDescription definition;
+		int32_t variant;
+		bool succeeds;
+	} cases[] = {{"plain.md", Model({"cube.ms", "limb.ms", "cube.ms"}), 0, true},
+		{"noskeleton.md", Model({"cube.ms"}, "missing.sk"), 0, false}, {"variant.md", Model({"cube.ms"}), -1, false},
+		{"thirteen.md", thirteen, 0, false}, {"badchild.md", badChild, 0, false}, {"goodchild.md", goodChild, 0, true},
+		{"noparts.md", Model({}, nullptr), -1, true}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		L_ModelInstance instance;
+		EXPECT_EQ(instance.Setup(Save(c.name, c.definition), &m_system, c.variant, nullptr), c.succeeds);
+		if (!c.succeeds)
+		{
+			ExpectReleased(instance);
+			continue;
+		}
+		EXPECT_TRUE(instance.IsSetUp());
+		EXPECT_EQ(instance.GetPartCount(), c.definition.parts.size());
+		EXPECT_EQ(instance.GetChildCount(), c.definition.attachments.size());
+		instance.Release();
+		ExpectReleased(instance);
+	}
+	EXPECT_FALSE(L_ModelInstance().Setup(m_folder.Program("missing.md"), &m_system, 0, nullptr));
+	// Every failure gave back what it took: each cached object has no users left.
+	for (uint32_t i = 0; i < m_system.GetModelCache().GetCount(); ++i)
+		EXPECT_EQ(m_system.GetModelCache().GetEntry(i).references, 0u) << i;
+	for (uint32_t i = 0; i < m_system.GetMeshCache().GetCount(); ++i)
+		EXPECT_EQ(m_system.GetMeshCache().GetEntry(i).references, 0u) << i;
+}
+
+TEST_F(ModelInstanceTest, AMissingMeshLeavesItsPartEmptyAndTheOthersDraw)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("third.md", Model({"cube.ms", "cube.ms", "missing.ms"})), &m_system, 0, nullptr));
+	EXPECT_NE(instance.GetMeshAttachment(1), nullptr);
+	EXPECT_EQ(instance.GetMeshAttachment(2), nullptr);
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 2u);
+}
+
+TEST_F(ModelInstanceTest, TheSkeletonOfTheOutermostInstanceSkinsTheWholeTree)
+{
+	ModelDefinitionDescription child = Model({"limb.ms"}, nullptr);
+	Save("skin.md", child);
+	ModelDefinitionDescription parent = Model({"limb.ms"});
+	parent.attachments = {Child(Path("skin.md"))};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", parent), &m_system, 0, nullptr));
+	EXPECT_NE(instance.GetWeights(0), nullptr);
+	EXPECT_TRUE(instance.GetMeshAttachment(0)->IsSkinningActive());
+	EXPECT_TRUE(instance.GetChild(0)->GetMeshAttachment(0)->IsSkinningActive());
+	// On its own the child has no skeleton: its parts are not skinned.
+	L_ModelInstance alone;
+	ASSERT_TRUE(alone.Setup(m_folder.Program("skin.md"), &m_system, 0, nullptr));
+	EXPECT_FALSE(alone.GetMeshAttachment(0)->IsSkinningActive());
+}
+
+TEST_F(ModelInstanceTest, SkippingClothLeavesClothAndRigidBodiesOut)
+{
+	ModelDefinitionDescription d = Model({"cube.ms"});
+	ClothAttachmentDescription cloth;
+	cloth.reference.byIndex = false;
+	cloth.reference.resource.name = Path("banner.cl");
+	cloth.reference.variantMask = {true};
+	cloth.rigidBodySet = 0;
+	d.cloths = {cloth};
+	L_RigidBodyCapsule capsule;
+	capsule.radius = 0.3f;
+	capsule.height = 1.0f;
+	RigidBodyDescription body;
+	body.kind = L_RigidBodyShape::KindCapsule;
+	body.name = "Body";
+	body.shape = WriteRigidBodyShape(capsule);
+	d.rigidBodies = {body};
+	IndexSetDescription set;
+	set.indices = {0};
+	d.rigidBodySets = {set};
+	const L_String path = Save("clothed.md", d);
+
+	L_ModelInstance whole;
+	ASSERT_TRUE(whole.Setup(path, &m_system, 0, nullptr));
+	EXPECT_EQ(whole.GetRigidBodyCount(), 1u);
+	EXPECT_NE(whole.GetRigidBody(0)->shape, nullptr);
+	EXPECT_EQ(whole.GetClothCount(), 1u);
+	EXPECT_NE(whole.GetCloth(0), nullptr);
+	const uint32_t active = L_ClothSystem::GetActiveCount();
+
+	L_ModelSetupSkips skips;
+	skips.clothAndRigidBodies = true;
+	L_ModelInstance skipped;
+	ASSERT_TRUE(skipped.Setup(path, &m_system, 0, &skips));
+	EXPECT_EQ(skipped.GetRigidBodyCount(), 0u);
+	EXPECT_EQ(skipped.GetClothCount(), 0u);
+	EXPECT_NE(skipped.GetMeshAttachment(0), nullptr);
+	EXPECT_EQ(L_ClothSystem::GetActiveCount(), active);
+	whole.Release();
+	EXPECT_EQ(L_ClothSystem::GetActiveCount(), active - 1);
+}
+
+TEST_F(ModelInstanceTest, RenderQueuesVisiblePartsWithTheirColoursAndChildren)
+{
+	Save("child.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription d = Model({"cube.ms", "cube.ms"});
+	d.attachments = {Child(Path("child.md"))};
+	d.materialLists = {{false, {0}, {{0, Path("red.mt")}}, {0, 0}}};
+	d.defaultMaterialList = 0;
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	ASSERT_NE(instance.GetMaterial(), nullptr);
+
+	// Children wait for an animation's mask, or the owner's bit.
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 2u);
+	instance.SetAttachmentFlag(false, -1, true, false);
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 3u);
+
+	// The part's colours, modulated: diffuse red x half grey, power 4 x 0.5, texture factor x
+	// modulator 4. Only part 1 draws, so what the device holds is its draw's.
+	instance.SetPartUserFlag(0, false);
+	instance.GetChild(0)->visible = false;
+	L_PartColours& part = *instance.GetPartColours(1);
+	part.modulators[0] = L_Color(0xFF808080u);
+	part.powerScale = 0.5f;
+	part.textureFactor = L_Color(0xFF00FF00u);
+	part.modulators[L_PartColours::TextureFactorModulator] = L_Color(0x80FFFFFFu);
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 1u);
+	EXPECT_NEAR(Device().Material().Diffuse.r, 128.0f / 255.0f, 1e-3f);
+	EXPECT_EQ(Device().Material().Diffuse.g, 0.0f);
+	EXPECT_EQ(Device().Material().Power, 2.0f);
+	EXPECT_EQ(Log().CallsStartingWith("SetRenderState(60,"), std::vector<std::string>{"SetRenderState(60, 2147548928)"});
+
+	// Without a material variant the parts are queued without one and draw with the default.
+	instance.SetMaterialVariant(-1, false, false);
+	EXPECT_EQ(instance.GetMaterial(), nullptr);
+	Frame(instance);
+	EXPECT_EQ(Device().Material().Diffuse.r, 1.0f);
+	EXPECT_EQ(Device().Material().Diffuse.g, 1.0f);
+
+	// An invisible instance queues nothing, not even its children.
+	instance.GetChild(0)->visible = true;
+	instance.visible = false;
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive"), 0u);
+}
+
+TEST_F(ModelInstanceTest, ScaleReachesChildrenAndTheSameScaleDoesNothing)
+{
+	Save("child.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription d = Model({"cube.ms"});
+	d.attachments = {Child(Path("child.md"))};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	const L_Vector two(2.0f, 2.0f, 2.0f);
+	instance.SetScale(two, false);
+	EXPECT_TRUE(instance.GetChild(0)->GetScale() == two);
+	// The same vector, not forced: the child's own change survives.
+	instance.GetChild(0)->SetScale(L_Vector(3.0f, 3.0f, 3.0f), false);
+	instance.SetScale(two, false);
+	EXPECT_EQ(instance.GetChild(0)->GetScale().x, 3.0f);
+	instance.SetScale(two, true);
+	EXPECT_EQ(instance.GetChild(0)->GetScale().x, 2.0f);
+}
+
+TEST_F(ModelInstanceTest, BoneQueriesAndAttachmentPoints)
+{
+	ModelDefinitionDescription d = Model({"cube.ms"});
+	// Point 5 follows bone 1 with its rotation, point 6 the same bone without.
+	L_AttachmentPoint point = ModelSamples::AttachmentBox(2.0f, 1);
+	point.useBoneRotation = true;
+	d.attachmentPoints.resize(7);
+	d.attachmentPoints[5] = {point};
+	point.useBoneRotation = false;
+	d.attachmentPoints[6] = {point};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("boned.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.GetBoneCount(), 2u);
+	instance.GetSkeletonInstance()->EvaluatePose(L_SkeletonInstance::RunningChannel, 0.25f, false);
+	const L_Matrix bone = instance.GetSkeletonInstance()->GetBoneMatrix(1);
+	instance.SetScale(L_Vector(2.0f, 2.0f, 2.0f), false);
+
+	L_AttachmentPoint rotated, moved;
+	ASSERT_TRUE(instance.UpdateAttachmentPoint(5, 0, rotated, false, false));
+	ASSERT_TRUE(instance.UpdateAttachmentPoint(6, 0, moved, false, false));
+	L_OrientedBox expectRotated = point.box, expectMoved = point.box;
+	expectRotated.Transform(bone);
+	expectMoved.Transform(L_Matrix::FromTranslation(L_Vector(bone.m[12], bone.m[13], bone.m[14])));
+	ExpectNear(rotated.box.centre, expectRotated.centre);
+	ExpectNear(moved.box.centre, expectMoved.centre);
+	EXPECT_GT(std::fabs(rotated.box.centre.z - moved.box.centre.z) + std::fabs(rotated.box.centre.y - moved.box.centre.y), 1e-3f);
+	L_AttachmentPoint scaled;
+	ASSERT_TRUE(instance.UpdateAttachmentPoint(6, 0, scaled, true, true));
+	EXPECT_NEAR(scaled.box.centre.z, 2.0f * expectMoved.centre.z, 1e-5f);
+	EXPECT_FALSE(instance.UpdateAttachmentPoint(5, 1, scaled, false, false));
+
+	L_Vector position;
+	instance.GetBonePosition(position, 1, true);
+	EXPECT_NEAR(position.y, 2.0f * bone.m[13], 1e-5f);
+	L_String name;
+	instance.GetBoneName(1, name);
+	EXPECT_FALSE(name.IsEmpty());
+
+	// Without a skeleton: the defaults.
+	L_ModelInstance plain;
+	ASSERT_TRUE(plain.Setup(Save("plain.md", Model({"cube.ms"}, nullptr)), &m_system, 0, nullptr));
+	L_Matrix matrix = L_Matrix::FromTranslation(L_Vector(1.0f, 2.0f, 3.0f));
+	L_Quaternion rotation(0.5f, 0.5f, 0.5f, 0.5f);
+	plain.GetBoneMatrix(matrix, 0, true);
+	plain.GetBoneRotation(rotation, 0);
+	plain.GetBonePosition(position, 0, false);
+	plain.GetBoneName(0, name);
+	EXPECT_EQ(plain.GetBoneCount(), 0u);
+	EXPECT_EQ(plain.GetBoneFlags(0), 0u);
+	EXPECT_TRUE(name.IsEmpty());
+	EXPECT_EQ(std::memcmp(matrix.m, L_Matrix().m, sizeof(matrix.m)), 0);
+	EXPECT_EQ(rotation.w, 1.0f);
+	EXPECT_EQ(rotation.x, 0.0f);
+	EXPECT_TRUE(position == L_Vector(0.0f, 0.0f, 0.0f));
+}
+
+// --- Animation ---
+
+namespace
+{
+uint32_t g_dispatched = 0;
+
+int32_t CountEvent(const uint8_t*, uint32_t, void*)
+{
+	++g_dispatched;
+	return 0;
+}
+
+// A group of the given variant weights, each variant striding (skeleton animation 0) and
+// firing event 0.
+AnimationGroupDescription Group(std::vector<uint32_t> weights, uint32_t flags)
+{
+	AnimationGroupDescription group;
+	group.flags = flags;
+	for (uint32_t weight : weights)
+	{
+		AnimationDescription variant;
+		variant.weight = weight;
+		variant.skeletonAnimation = 0;
+		variant.events = {0};
+		group.variants.push_back(variant);
+	}
+	return group;
+}
+
+// The seed after which the generator's first draw below n is the value.
+uint32_t SeedDrawing(uint32_t value, uint32_t n)
+{
+	for (uint32_t seed = 0;; ++seed)
+	{
+		L_Random random;
+		random.Seed(seed);
+		if (random.NextBelow(n) == value)
+			return seed;
+	}
+}
+
+class ModelAnimationTest : public ModelInstanceTest
+{
+protected:
+	// Animation 0: a looping plain group; 1: weights 3 and 5 drawn at random; 2: a one-shot.
+	// Event 0 at phase 0.5 goes to slot 0.
+	ModelDefinitionDescription Animated(int32_t identifier)
+	{
+		ModelDefinitionDescription d = Model({"limb.ms"});
+		d.animationSetIdentifier = identifier;
+		d.groups = {Group({1}, L_AnimationGroup::FlagLooping),
+			Group({3, 5}, L_AnimationGroup::FlagLooping | L_AnimationGroup::FlagRandomVariant), Group({1}, 0)};
+		d.groupMap = {0, 1, 2};
+		L_AnimationEvent event;
+		event.phase = 0.5f;
+		event.dataSize = 4;
+		d.events = {event};
+		d.eventData = {0, 0, 0, 0};
+		return d;
+	}
+
+	void SetUp() override
+	{
+		ModelInstanceTest::SetUp();
+		ASSERT_TRUE(L_AnimationEventTable::Init(1));
+		L_AnimationEventTable::SetHandler(0, CountEvent);
+		g_dispatched = 0;
+	}
+
+	void TearDown() override
+	{
+		L_AnimationEventTable::Free();
+		ModelInstanceTest::TearDown();
+	}
+};
+}
+
+TEST_F(ModelAnimationTest, WeightedChoiceFollowsTheRunningSum)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("animated.md", Animated(-1)), &m_system, 0, nullptr));
+	const L_AnimationGroup& group = *instance.GetDefinition()->GetAnimationGroup(1);
+	const struct
+	{
+		uint32_t draw;
+		int32_t variant;
+	} cases[] = {{0, 0}, {3, 0}, {4, 1}, {7, 1}};
+	for (const auto& c : cases)
+	{
+		m_random.Seed(SeedDrawing(c.draw, 8));
+		EXPECT_EQ(instance.ChooseVariant(group), c.variant) << c.draw;
+	}
+	m_random.Seed(SeedDrawing(4, 8));
+	EXPECT_EQ(instance.SetAnimationGroup(1, 100, false, false, false), 0);
+	EXPECT_EQ(instance.GetAnimationNumber(), 1);
+	EXPECT_EQ(instance.GetAnimationVariant(), 1);
+}
+
+TEST_F(ModelAnimationTest, RefusedAnimationsChangeNothing)
+{
+	const L_String path = Save("animated.md", Animated(-1));
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(path, &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 100, false, 0, false, false), 0);
+	const L_Animation* playing = instance.GetCurrentAnimation();
+	ASSERT_NE(playing, nullptr);
+	const struct
+	{
+		int32_t n, v;
+	} refused[] = {{5, 0}, {-1, 0}, {0, 1}, {1, 2}, {1, -1}};
+	for (const auto& c : refused)
+	{
+		EXPECT_EQ(instance.SetAnimation(c.n, c.v, 200, false, 0, false, true), -1) << c.n << " " << c.v;
+		EXPECT_EQ(instance.GetAnimationNumber(), 0);
+		EXPECT_EQ(instance.GetAnimationVariant(), 0);
+		EXPECT_EQ(instance.GetCurrentAnimation(), playing);
+	}
+
+	// Without a generator the weighted choice fails before anything switches.
+	L_ModelSystem bare;
+	L_ModelInstance drawless;
+	ASSERT_TRUE(drawless.Setup(path, &bare, 0, nullptr));
+	ASSERT_EQ(drawless.SetAnimation(2, 0, 100, false, 0, false, false), 0);
+	playing = drawless.GetCurrentAnimation();
+	const int32_t skeletal = drawless.GetSkeletonInstance()->GetAnimation();
+	EXPECT_EQ(drawless.SetAnimation(1, 0, 200, false, 0, false, false), -1);
+	EXPECT_EQ(drawless.SetAnimationGroup(1, 200, false, false, false), -1);
+	EXPECT_EQ(drawless.GetAnimationNumber(), 2);
+	EXPECT_EQ(drawless.GetCurrentAnimation(), playing);
+	EXPECT_EQ(drawless.GetSkeletonInstance()->GetAnimation(), skeletal);
+	drawless.Release();
+}
+
+TEST_F(ModelAnimationTest, ThePlayingAnimationIsKeptUnlessForced)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("animated.md", Animated(-1)), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1250, L_Matrix(), false);
+	const float phase = instance.GetAnimationPhase();
+	EXPECT_GT(phase, 0.0f);
+	EXPECT_EQ(instance.SetAnimation(0, 0, 1250, false, 7, false, false), 0);
+	instance.SetWorldMatrix(1250, L_Matrix(), true);
+	EXPECT_EQ(instance.GetAnimationPhase(), phase);
+	EXPECT_EQ(instance.GetCallerByte(), 7);
+	// Forced, the switch runs again.
+	EXPECT_EQ(instance.SetAnimation(0, 0, 1250, false, 0, false, true), 0);
+}
+
+TEST_F(ModelAnimationTest, OnlyChildrenOfTheSameAnimationSetFollow)
+{
+	ModelDefinitionDescription same = Animated(4), other = Animated(5);
+	Save("same.md", same);
+	Save("other.md", other);
+	ModelDefinitionDescription parent = Animated(4);
+	parent.attachments = {Child(Path("same.md")), Child(Path("other.md"))};
+	parent.attachments[0].defaultAnimation = 2;
+	parent.attachments[1].defaultAnimation = 2;
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", parent), &m_system, 0, nullptr));
+	EXPECT_EQ(instance.GetChild(0)->GetAnimationNumber(), 2);
+	EXPECT_EQ(instance.GetChild(1)->GetAnimationNumber(), 2);
+	ASSERT_EQ(instance.SetAnimation(0, 0, 100, false, 0, false, false), 0);
+	EXPECT_EQ(instance.GetChild(0)->GetAnimationNumber(), 0);
+	EXPECT_EQ(instance.GetChild(1)->GetAnimationNumber(), 2);
+}
+
+TEST_F(ModelAnimationTest, EventsFireOncePerPassAndNotOnARepeatedTick)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("animated.md", Animated(-1)), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1400, L_Matrix(), false);
+	const float phase = instance.GetAnimationPhase();
+	EXPECT_NEAR(phase, 0.4f, 1e-4f);
+	// The same tick again, not forced: no step, no motion, no event.
+	instance.SetWorldMatrix(1400, L_Matrix(), false);
+	EXPECT_EQ(instance.GetAnimationPhase(), phase);
+	EXPECT_EQ(instance.GetRootTranslation().y, 0.0f);
+	EXPECT_EQ(g_dispatched, 0u);
+	instance.SetWorldMatrix(1600, L_Matrix(), false);
+	EXPECT_EQ(g_dispatched, 1u);
+	instance.SetWorldMatrix(1800, L_Matrix(), false);
+	EXPECT_EQ(g_dispatched, 1u);
+	// The next pass fires it again.
+	instance.SetWorldMatrix(2550, L_Matrix(), false);
+	EXPECT_EQ(g_dispatched, 2u);
+}
+
+// --- Attachments and cloth ---
+
+TEST_F(ModelAnimationTest, AChildDetachingBetweenTwoUpdatesStaysWhereTheParentWasAtTheKey)
+{
+	Save("child.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription d = Animated(-1);
+	d.attachments = {Child(Path("child.md"))};
+	L_AttachmentKey follow, detach;
+	follow.phaseFlag = detach.phaseFlag = 1;
+	detach.reverse = 1;
+	AnimationDescription& variant = d.groups[0].variants[0];
+	variant.masks[L_Animation::MaskAttachments] = {true};
+	variant.attachments = {{{0.0f, 0.4f}, {follow, detach}}};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	const L_ModelInstance& child = *instance.GetChild(0);
+
+	instance.SetWorldMatrix(1300, L_Matrix(), false);
+	EXPECT_NEAR(instance.GetAnimationPhase(), 0.3f, 1e-4f);
+	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+	instance.SetWorldMatrix(1500, L_Matrix::FromTranslation(L_Vector(10.0f, 0.0f, 0.0f)), false);
+	EXPECT_FALSE(instance.IsAttachmentFollowing(0));
+	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
+	instance.SetWorldMatrix(1700, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
+	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
+	// A new animation change attaches it again.
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1700, false, 0, false, true), 0);
+	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+}
+
+TEST_F(ModelAnimationTest, ClothIsSteppedTenTimesTheElapsedTicksUpTo2500)
+{
+	ModelDefinitionDescription d = Animated(-1);
+	ClothAttachmentDescription cloth;
+	cloth.reference.byIndex = false;
+	cloth.reference.resource.name = Path("banner.cl");
+	cloth.reference.variantMask = {true};
+	cloth.reference.bone = 0;
+	d.cloths = {cloth};
+	IndexSetDescription bones;
+	bones.indices = {1, 1, 1};
+	d.boneLists = {bones};
+	d.groups[0].variants[0].masks[L_Animation::MaskCloth] = {true};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("clothed.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	L_ClothInstance* banner = instance.GetCloth(0);
+	ASSERT_NE(banner, nullptr);
+	instance.SetWorldMatrix(1000, L_Matrix(), true);
+	const struct
+	{
+		uint32_t tick, step;
+	} cases[] = {{1300, 2500}, {1400, 1000}, {1400, 0}};
+	for (const auto& c : cases)
+	{
+		const uint32_t clock = banner->GetClock();
+		instance.SetWorldMatrix(c.tick, L_Matrix(), false);
+		EXPECT_EQ(banner->GetClock() - clock, c.step) << c.tick;
+	}
+	// The pinned top row hangs from bone 1.
+	L_Vector bone;
+	instance.GetBonePosition(bone, 1, true);
+	uint32_t node = 0, value = 0;
+	ASSERT_TRUE(banner->FirstPin(node, value));
+	EXPECT_NEAR(banner->GetNodes()[node].particle.position.z, bone.z, 1e-4f);
+}
