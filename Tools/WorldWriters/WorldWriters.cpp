@@ -393,7 +393,8 @@ void WritePassability(Out& out, const WorldDescription& d, uint32_t version)
 			if (layer.allowBits > 0 && out.ok)
 				out.ok = mask.WriteToFile(out.file);
 		}
-		out.U8(0); // no regions });
+		const uint8_t noRegions = 0;
+		out.U8(noRegions); });
 	if (!d.layers.empty())
 		out.U8(0); // no region heights
 }
