@@ -56,9 +56,9 @@ bool World::SaveToFile(L_File& file)
 	for (uint32_t i = 0; i < layout.count; ++i)
 	{
 		const char* reason = nullptr;
-		if (!WriteWorldSection(file, *this, layout.sections[i], reason))
+		if (!WriteWorldSection(file, *this, layout.entries[i].section, reason))
 		{
-			m_fileError = SectionFailure("written", layout.sections[i], reason);
+			m_fileError = SectionFailure("written", layout.entries[i].section, reason);
 			return false;
 		}
 	}
@@ -112,18 +112,12 @@ bool World::LoadFromFile(L_File& file)
 		return false;
 	}
 	const WorldFileLayout layout = GetWorldFileLayout(version);
-	if (layout.count == 0)
-	{
-		std::snprintf(text, sizeof text, "World files of version %u are not supported yet.", version);
-		m_fileError = text;
-		return false;
-	}
 	for (uint32_t i = 0; i < layout.count; ++i)
 	{
 		const char* reason = nullptr;
-		if (!ReadWorldSection(file, *this, layout.sections[i], version, reason))
+		if (!ReadWorldSection(file, *this, layout.entries[i], reason))
 		{
-			m_fileError = SectionFailure("read", layout.sections[i], reason != nullptr ? reason : "The file ends early.");
+			m_fileError = SectionFailure("read", layout.entries[i].section, reason != nullptr ? reason : "The file ends early.");
 			return false;
 		}
 	}

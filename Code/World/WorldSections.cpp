@@ -15,26 +15,121 @@ namespace
 // The least bytes each record of a counted section takes in the file: a count is checked
 // against them before anything is allocated for it.
 constexpr uint64_t PlacedObjectBytes = 95;
+constexpr uint64_t PlacedObjectP0Bytes = 80; // the 76-byte block and 4 dropped bytes
+constexpr uint64_t PlacedObjectP1Bytes = 80; // the block and the member count
+constexpr uint64_t PlacedObjectP2Bytes = 88; // and the height offset and resource quantity
+constexpr uint64_t PlacedObjectP3Bytes = 94; // and IsMaster, Joinable and GroupId
 constexpr uint64_t MemberBytes = 8;
 constexpr uint64_t PlacedEffectBytes = 73;
+constexpr uint64_t PlacedEffectE1Bytes = 80; // the block through HeightOffset
+constexpr uint64_t OldSoundBytes = 64; // a sound and its one node
 constexpr uint64_t PassabilityLayerBytes = 22; // flags, category, an empty name, two limits
 constexpr uint64_t LakeBytes = 83; // with an empty name and no body
+constexpr uint64_t LakeL0Bytes = 66; // without the bump map, reflectivity, ripples and two values
+constexpr uint64_t LakeL1Bytes = 75; // without the two values after LakeValue112
 constexpr uint64_t CameraPathBytes = 78; // with empty splines and path
 constexpr uint64_t CameraPathNodeBytes = 68;
 constexpr uint64_t GlobalKeyframeBytes = 29;
 constexpr uint64_t PointLightBytes = 28;
 constexpr uint64_t PointKeyframeBytes = 30;
+constexpr uint64_t PointLightQ0Bytes = 33; // with its dropped bytes
+constexpr uint64_t OldKeyframeBytes = 8; // time and colour only
 constexpr uint64_t CameraPlaneBytes = 20;
 constexpr uint64_t PlacedDecalBytes = 63;
+constexpr uint64_t PlacedDecalD0Bytes = 62; // without Locked
 constexpr uint64_t CameraBoundaryBytes = 32788;
 constexpr uint64_t TextureUsageBytes = 8;
 
-constexpr WorldSection CurrentLayout[] = {WorldSection::Header, WorldSection::Markers, WorldSection::TerrainAndEnvironment,
-	WorldSection::StringTable, WorldSection::Players, WorldSection::PlacedObjects, WorldSection::PlacedEffects,
-	WorldSection::Sounds, WorldSection::Passability, WorldSection::Lakes, WorldSection::CameraWaypoints,
-	WorldSection::CameraPaths, WorldSection::CameraHeightGrid, WorldSection::GlobalLight, WorldSection::PointLights,
-	WorldSection::Grass, WorldSection::CameraPlanes, WorldSection::PlacedDecals, WorldSection::CameraBoundaries,
-	WorldSection::Sky};
+using Form = WorldSectionForm;
+
+// The version from which on a file stores each section.
+struct SectionSince
+{
+	WorldSection section;
+	uint32_t first;
+};
+constexpr SectionSince SectionVersions[] = {{WorldSection::Header, 100}, {WorldSection::Markers, 100},
+	{WorldSection::TerrainAndEnvironment, 100}, {WorldSection::StringTable, 100}, {WorldSection::Players, 100},
+	{WorldSection::PlacedObjects, 100}, {WorldSection::PlacedEffects, 100}, {WorldSection::Sounds, 100},
+	{WorldSection::Passability, 100}, {WorldSection::Lakes, 100}, {WorldSection::CameraWaypoints, 102},
+	{WorldSection::CameraPaths, 102}, {WorldSection::CameraHeightGrid, 112}, {WorldSection::GlobalLight, 107},
+	{WorldSection::PointLights, 110}, {WorldSection::Grass, 113}, {WorldSection::CameraPlanes, 116},
+	{WorldSection::PlacedDecals, 119}, {WorldSection::CameraBoundaries, 123}, {WorldSection::Sky, 125}};
+constexpr uint32_t SectionCount = uint32_t(std::size(SectionVersions));
+
+// Until this version the markers follow the sounds; from it on the sections go in their order.
+constexpr uint32_t MarkersInOrderVersion = 120;
+
+// The older forms and the versions that store each; every other section and version is in the
+// current form.
+struct FormSpan
+{
+	WorldSection section;
+	Form form;
+	uint32_t first, last;
+};
+constexpr FormSpan OldForms[] = {{WorldSection::Header, Form::H0, 100, 120}, {WorldSection::Header, Form::H1, 121, 121},
+	{WorldSection::TerrainAndEnvironment, Form::T0, 100, 103}, {WorldSection::TerrainAndEnvironment, Form::T1, 104, 104},
+	{WorldSection::TerrainAndEnvironment, Form::T2, 105, 105}, {WorldSection::TerrainAndEnvironment, Form::T3, 106, 109},
+	{WorldSection::TerrainAndEnvironment, Form::T4, 110, 116}, {WorldSection::TerrainAndEnvironment, Form::T5, 117, 119},
+	{WorldSection::PlacedObjects, Form::P0, 100, 114}, {WorldSection::PlacedObjects, Form::P1, 115, 118},
+	{WorldSection::PlacedObjects, Form::P2, 119, 121}, {WorldSection::PlacedObjects, Form::P3, 122, 123},
+	{WorldSection::PlacedEffects, Form::E0, 100, 102}, {WorldSection::PlacedEffects, Form::E1, 103, 123},
+	{WorldSection::Sounds, Form::S0, 100, 100}, {WorldSection::Sounds, Form::S1, 101, 112},
+	{WorldSection::Sounds, Form::S2, 113, 113}, {WorldSection::Passability, Form::A0, 100, 115},
+	{WorldSection::Lakes, Form::L0, 100, 107}, {WorldSection::Lakes, Form::L1, 108, 108},
+	{WorldSection::Lakes, Form::L2, 109, 117}, {WorldSection::GlobalLight, Form::G0, 107, 110},
+	{WorldSection::PointLights, Form::Q0, 110, 110}, {WorldSection::PointLights, Form::Q1, 111, 118},
+	{WorldSection::Grass, Form::R0, 113, 114}, {WorldSection::PlacedDecals, Form::D0, 119, 123}};
+
+struct LayoutTable
+{
+	WorldLayoutEntry entries[SectionCount] = {};
+	uint32_t count = 0;
+};
+
+constexpr Form FormOf(WorldSection section, uint32_t version)
+{
+	for (const FormSpan& span : OldForms)
+		if (span.section == section && version >= span.first && version <= span.last)
+			return span.form;
+	return Form::Current;
+}
+
+constexpr LayoutTable BuildLayout(uint32_t version)
+{
+	LayoutTable table;
+	const auto add = [&](const SectionSince& since)
+	{
+		if (version >= since.first)
+			table.entries[table.count++] = {since.section, FormOf(since.section, version)};
+	};
+	for (const SectionSince& since : SectionVersions)
+	{
+		if (version < MarkersInOrderVersion && since.section == WorldSection::Markers)
+			continue;
+		add(since);
+		if (version < MarkersInOrderVersion && since.section == WorldSection::Sounds)
+			add(SectionVersions[uint32_t(WorldSection::Markers)]);
+	}
+	return table;
+}
+
+// One table per version, 100 to 125, made when the program is built.
+constexpr uint32_t LayoutVersionCount = WorldFileVersion - OldestWorldFileVersion + 1;
+struct LayoutTables
+{
+	LayoutTable versions[LayoutVersionCount];
+};
+constexpr LayoutTables BuildLayouts()
+{
+	LayoutTables tables;
+	for (uint32_t i = 0; i < LayoutVersionCount; ++i)
+		tables.versions[i] = BuildLayout(OldestWorldFileVersion + i);
+	return tables;
+}
+constexpr LayoutTables Layouts = BuildLayouts();
+static_assert(Layouts.versions[0].count == 10 && Layouts.versions[LayoutVersionCount - 1].count == SectionCount);
 
 // A block record through its own writer or reader (WorldRecordIo.h).
 template <typename Io, typename Record>
@@ -112,13 +207,21 @@ bool Versioned(Io& io, Object& object)
 		return object.Save(io.File());
 }
 
+// H0 has no sub-version and no map size or game types; H1 adds the sub-version and the game
+// types.
 template <typename Io>
-bool TransferHeader(Io& io, World& w)
+bool TransferHeader(Io& io, World& w, Form form)
 {
 	uint32_t subVersion = WorldHeaderSubVersion; // read and dropped
-	return io.Field(subVersion) && io.Field(w.MapName) && io.Field(w.MapDescription) && io.Field(w.MapNameTextId) &&
-		io.Field(w.MapDescriptionTextId) && io.Field(w.MapWidth) && io.Field(w.MapDepth) && io.Field(w.GameTypes) &&
-		io.Field(w.StartPointCount) && io.Field(w.HeaderFlag) && io.Array(w.Minimap, MinimapPixelCount);
+	if (form != Form::H0 && !io.Field(subVersion))
+		return false;
+	if (!(io.Field(w.MapName) && io.Field(w.MapDescription) && io.Field(w.MapNameTextId) && io.Field(w.MapDescriptionTextId)))
+		return false;
+	if (form == Form::Current && !(io.Field(w.MapWidth) && io.Field(w.MapDepth)))
+		return false;
+	if (form != Form::H0 && !io.Field(w.GameTypes))
+		return false;
+	return io.Field(w.StartPointCount) && io.Field(w.HeaderFlag) && io.Array(w.Minimap, MinimapPixelCount);
 }
 
 template <typename Io>
@@ -161,8 +264,58 @@ bool TransferTerrainBody(Io& io, World& w)
 	}
 }
 
+// The environment of T0: humidity, a cloud value and a wind direction the later forms dropped.
+// The wind it did not store takes fixed values.
 template <typename Io>
-bool TransferTerrainAndEnvironment(Io& io, World& w)
+bool TransferLegacyEnvironment(Io& io, World& w)
+{
+	if (!(io.Field(w.MinHumidity) && io.Field(w.MaxHumidity) && io.Field(w.InitialHumidity) &&
+			io.Field(w.LegacyCloudValue) && io.Field(w.LegacyWindDirection) && io.Field(w.PrecipitationType)))
+		return false;
+	if constexpr (Io::Reading)
+	{
+		w.WindDirection = w.LegacyWindDirection;
+		w.WindType = 0;
+		w.MinWindSpeed = 0.0f;
+		w.MaxWindSpeed = 100.0f;
+		w.InitialWindSpeed = 50.0f;
+		w.WindVariance = 0.0f;
+	}
+	return true;
+}
+
+// T1 to T5 and the current form: each adds to the one before, except that T5 stores the
+// passability boundary T4 copied from the camera boundary.
+template <typename Io>
+bool TransferEnvironment(Io& io, World& w, Form form)
+{
+	if (form == Form::T0)
+		return TransferLegacyEnvironment(io, w);
+	if (!(io.Field(w.PrecipitationType) && io.Field(w.WindType) && io.Field(w.MinHumidity) && io.Field(w.MaxHumidity) &&
+			io.Field(w.InitialHumidity) && io.Field(w.MinWindSpeed) && io.Field(w.MaxWindSpeed) &&
+			io.Field(w.InitialWindSpeed) && io.Field(w.WindDirection) && io.Field(w.WindVariance)))
+		return false;
+	if (form == Form::T1)
+		return true;
+	if (!io.Array(w.CameraBoundary, 4))
+		return false;
+	if (form == Form::T4)
+	{
+		if constexpr (Io::Reading)
+			for (uint32_t side = 0; side < 4; ++side)
+				w.PassabilityBoundary[side] = w.CameraBoundary[side];
+	}
+	else if (form != Form::T2 && form != Form::T3 && !(io.Array(w.PassabilityBoundary, 4) && io.Field(w.EdgeFlags)))
+		return false;
+	if (form == Form::T2)
+		return true;
+	if (!(io.Field(w.FogOfWarColor) && io.Field(w.FogOfWarAlpha)))
+		return false;
+	return form != Form::Current || io.Field(w.CloudLayerVisible);
+}
+
+template <typename Io>
+bool TransferTerrainAndEnvironment(Io& io, World& w, Form form)
 {
 	const L_Terrain* terrain = w.GetTerrain();
 	uint8_t present = terrain != nullptr && terrain->IsCreated() ? 1 : 0;
@@ -172,6 +325,10 @@ bool TransferTerrainAndEnvironment(Io& io, World& w)
 	{
 		if (!TransferTerrainBody(io, w))
 			return false;
+	}
+	// The texture usage came with T4.
+	if (present != 0 && (form == Form::T4 || form == Form::T5 || form == Form::Current))
+	{
 		uint32_t count = w.TextureUsage.GetCount();
 		if (!io.Count(count, TextureUsageBytes))
 			return false;
@@ -181,11 +338,7 @@ bool TransferTerrainAndEnvironment(Io& io, World& w)
 			if (!(io.Field(entry.TextureIndex) && io.Field(entry.Count)))
 				return false;
 	}
-	if (!(io.Field(w.PrecipitationType) && io.Field(w.WindType) && io.Field(w.MinHumidity) && io.Field(w.MaxHumidity) &&
-			io.Field(w.InitialHumidity) && io.Field(w.MinWindSpeed) && io.Field(w.MaxWindSpeed) &&
-			io.Field(w.InitialWindSpeed) && io.Field(w.WindDirection) && io.Field(w.WindVariance) &&
-			io.Array(w.CameraBoundary, 4) && io.Array(w.PassabilityBoundary, 4) && io.Field(w.EdgeFlags) &&
-			io.Field(w.FogOfWarColor) && io.Field(w.FogOfWarAlpha) && io.Field(w.CloudLayerVisible)))
+	if (!TransferEnvironment(io, w, form))
 		return false;
 	if constexpr (Io::Reading)
 	{
@@ -227,16 +380,32 @@ bool TransferPlayers(Io& io, World& w)
 		{ return Block(io, r, WritePlayerRecord, ReadPlayerRecord); });
 }
 
+// P0 is the 76-byte block and 4 dropped bytes; P1 adds the members, P2 the height offset and
+// resource quantity, P3 the group, the current form Locked. What a form does not store keeps the
+// record's defaults (no members, Joinable 1, GroupId -1, the rest 0).
 template <typename Io>
-bool TransferPlacedObjects(Io& io, World& w)
+bool TransferPlacedObjects(Io& io, World& w, Form form)
 {
-	return Counted(io, w.PlacedObjects, PlacedObjectBytes, [&](PlacedObjectRecord& r)
+	const uint64_t bytesEach = form == Form::P0 ? PlacedObjectP0Bytes
+		: form == Form::P1                      ? PlacedObjectP1Bytes
+		: form == Form::P2                      ? PlacedObjectP2Bytes
+		: form == Form::P3                      ? PlacedObjectP3Bytes
+												: PlacedObjectBytes;
+	return Counted(io, w.PlacedObjects, bytesEach, [&](PlacedObjectRecord& r)
 		{
 		if (!Io::Reading && r.MemberCount > 0 && (r.MemberValues == nullptr || r.MemberNameIndices == nullptr))
 			return io.Fail("A placed object counts members it does not hold.");
-		if (!(Block(io, r, WritePlacedObjectBlock, ReadPlacedObjectBlock) && io.Count(r.MemberCount, MemberBytes) &&
-				io.Field(r.HeightOffset) && io.Field(r.ResourceQuantity) && io.Field(r.IsMaster) && io.Field(r.Joinable) &&
-				io.Field(r.GroupId) && io.Field(r.Locked)))
+		if (!Block(io, r, WritePlacedObjectBlock, ReadPlacedObjectBlock))
+			return false;
+		if (form == Form::P0)
+			return io.Padding(4);
+		if (!io.Count(r.MemberCount, MemberBytes))
+			return false;
+		if (form != Form::P1 && !(io.Field(r.HeightOffset) && io.Field(r.ResourceQuantity)))
+			return false;
+		if (form != Form::P1 && form != Form::P2 && !(io.Field(r.IsMaster) && io.Field(r.Joinable) && io.Field(r.GroupId)))
+			return false;
+		if (form == Form::Current && !io.Field(r.Locked))
 			return false;
 		if constexpr (Io::Reading)
 			if (r.MemberCount > 0)
@@ -250,9 +419,19 @@ bool TransferPlacedObjects(Io& io, World& w)
 		return true; });
 }
 
+// E0 is the whole 96-byte block, E1 its first 80 bytes (without Locked).
 template <typename Io>
-bool TransferPlacedEffects(Io& io, World& w)
+bool TransferPlacedEffects(Io& io, World& w, Form form)
 {
+	if (form == Form::E0)
+		return Counted(io, w.PlacedEffects, PlacedEffectRecordBytes, [&](PlacedEffectRecord& r)
+			{ return Block(io, r, WritePlacedEffectRecord, ReadPlacedEffectRecord); });
+	if (form == Form::E1)
+		return Counted(io, w.PlacedEffects, PlacedEffectE1Bytes, [&](PlacedEffectRecord& r)
+			{ return io.Field(r.Reserved) && io.Field(r.NameIndex) && io.Padding(8) && io.Field(r.Position) &&
+				  io.Field(r.Scale) && io.Field(r.AngleX) && io.Field(r.AngleY) && io.Field(r.AngleZ) &&
+				  io.Field(r.EffectId0) && io.Field(r.EffectId1) && io.Field(r.Color) && io.Field(r.Opacity) &&
+				  io.Field(r.HeightOffset); });
 	return Counted(io, w.PlacedEffects, PlacedEffectBytes, [&](PlacedEffectRecord& r)
 		{
 		uint32_t reserved = 0; // written 0, dropped on reading
@@ -262,9 +441,45 @@ bool TransferPlacedEffects(Io& io, World& w)
 			io.Field(r.Locked); });
 }
 
+// S1 and S2: one 64-byte record per sound holding its one node; the nodes go to the node
+// array in sound order. S2 has one dropped byte after the section, even when it is empty.
 template <typename Io>
-bool TransferSounds(Io& io, World& w)
+bool TransferOldSounds(Io& io, World& w, Form form)
 {
+	uint32_t index = 0;
+	const bool ok = Counted(io, w.Sounds, OldSoundBytes, [&](SoundRecord& r)
+		{
+		if constexpr (Io::Reading)
+		{
+			if (index == 0)
+				w.SoundNodes.Allocate(w.Sounds.GetCount());
+			r.NodeCount = 1;
+		}
+		SoundNodeRecord& node = w.SoundNodes[index++];
+		return io.Field(r.NameIndex) && io.Padding(12) && io.Field(node.Position) && io.Field(r.SoundIndex) &&
+			io.Field(r.Reserved) && io.Field(r.Volume) && io.Field(r.MinRange) && io.Field(r.MaxRange) &&
+			io.Field(r.HeightOffset) && io.Padding(8); });
+	uint8_t dropped = 0;
+	return ok && (form != Form::S2 || io.Field(dropped));
+}
+
+template <typename Io>
+bool TransferSounds(Io& io, World& w, Form form)
+{
+	if (form == Form::S1 || form == Form::S2)
+		return TransferOldSounds(io, w, form);
+	if (form == Form::S0)
+	{
+		// The oldest form has no node array. What its records' node counts held is unknown; a
+		// count left standing would make later readers walk nodes that do not exist.
+		return Counted(io, w.Sounds, SoundRecordBytes, [&](SoundRecord& r)
+			{
+			if (!Block(io, r, WriteSoundRecord, ReadSoundRecord))
+				return false;
+			if constexpr (Io::Reading)
+				r.NodeCount = 0;
+			return true; });
+	}
 	bool present = false;
 	if (!Counted(
 			io, w.Sounds, SoundRecordBytes, [&](SoundRecord& r)
@@ -306,8 +521,10 @@ bool FailWithRegionsError(Io& io, const World& w)
 }
 
 template <typename Io>
-bool TransferPassability(Io& io, World& w, uint32_t version)
+bool TransferPassability(Io& io, World& w, Form form)
 {
+	// A0 layer records have no force-open mask; the reader gives each layer an all-clear one.
+	const uint32_t version = form == Form::A0 ? OldestWorldFileVersion : WorldFileVersion;
 	uint8_t present = w.GetPassabilityLayerCount() > 0 ? 1 : 0;
 	bool ok = io.Field(present);
 	if (ok && present != 0)
@@ -344,9 +561,74 @@ bool TransferPassability(Io& io, World& w, uint32_t version)
 	return ok;
 }
 
+// A lake record's body flag and, when 1, its body through the lake manager.
 template <typename Io>
-bool TransferLakes(Io& io, World& w)
+bool TransferLakeBody(Io& io, LakeRecord& r)
 {
+	L_Lake* lake = Io::Reading ? nullptr : L_LakeManager::GetLake(r.Body);
+	uint8_t body = lake != nullptr ? 1 : 0;
+	if (!io.Field(body))
+		return false;
+	if (body == 0)
+		return true;
+	if constexpr (Io::Reading)
+	{
+		r.Body = L_LakeManager::AllocateLake();
+		if (r.Body == nullptr)
+			return io.Fail("No lake is free for the world's lakes.");
+		lake = L_LakeManager::GetLake(r.Body);
+	}
+	return Versioned(io, *lake) || io.Fail("A lake body is damaged or of an unknown version.");
+}
+
+// L0 lacks the bump map, reflectivity and ripples (they keep the reader's defaults); L1 has
+// them; L2 adds the section value after the records. None of the three has LakeValue116 and
+// LakeValue120, which become 1, and their surface animation numbers are dropped for -1.
+template <typename Io>
+bool TransferOldLakes(Io& io, World& w, Form form)
+{
+	bool present = false;
+	const bool ok = Counted(
+		io, w.Lakes, form == Form::L0 ? LakeL0Bytes : LakeL1Bytes, [&](LakeRecord& r)
+		{
+		if constexpr (Io::Reading)
+		{
+			r.BumpMapAnimation = -1;
+			r.Reflectivity = 0.5f;
+			r.RipplesEnabled = 1;
+		}
+		if (!(io.Field(r.LakeId) && io.Field(r.Name) && io.Field(r.WaterLevel) && io.Field(r.SurfaceTextureAnimation)))
+			return false;
+		if (form != Form::L0 && !io.Field(r.BumpMapAnimation))
+			return false;
+		if (!(io.Field(r.SurfaceColor) && io.Field(r.Direction) && io.Field(r.LakeValue72)))
+			return false;
+		if (form != Form::L0 && !(io.Field(r.Reflectivity) && io.Field(r.RipplesEnabled)))
+			return false;
+		if (!(io.Array(r.LakeSettings, LakeRecord::SettingCount) && io.Field(r.LakeValue112)))
+			return false;
+		if constexpr (Io::Reading)
+		{
+			r.SurfaceTextureAnimation = -1;
+			r.LakeValue116 = 1;
+			r.LakeValue120 = 1;
+		}
+		return TransferLakeBody(io, r); },
+		&present);
+	if (!ok)
+		return false;
+	if (form == Form::L2)
+		return !present || io.Field(w.LakeSectionValue);
+	if constexpr (Io::Reading)
+		w.LakeSectionValue = -1;
+	return true;
+}
+
+template <typename Io>
+bool TransferLakes(Io& io, World& w, Form form)
+{
+	if (form != Form::Current)
+		return TransferOldLakes(io, w, form);
 	bool present = false;
 	const bool ok = Counted(
 		io, w.Lakes, LakeBytes, [&](LakeRecord& r)
@@ -362,20 +644,7 @@ bool TransferLakes(Io& io, World& w)
 				io.Field(r.Reflectivity) && io.Field(r.RipplesEnabled) && io.Array(r.LakeSettings, LakeRecord::SettingCount) &&
 				io.Field(r.LakeValue112) && io.Field(r.LakeValue116) && io.Field(r.LakeValue120)))
 			return false;
-		L_Lake* lake = Io::Reading ? nullptr : L_LakeManager::GetLake(r.Body);
-		uint8_t body = lake != nullptr ? 1 : 0;
-		if (!io.Field(body))
-			return false;
-		if (body == 0)
-			return true;
-		if constexpr (Io::Reading)
-		{
-			r.Body = L_LakeManager::AllocateLake();
-			if (r.Body == nullptr)
-				return io.Fail("No lake is free for the world's lakes.");
-			lake = L_LakeManager::GetLake(r.Body);
-		}
-		return Versioned(io, *lake) || io.Fail("A lake body is damaged or of an unknown version."); },
+		return TransferLakeBody(io, r); },
 		&present);
 	return ok && (!present || io.Field(w.LakeSectionValue));
 }
@@ -422,40 +691,76 @@ bool TransferCameraHeightGrid(Io& io, World& w)
 	return io.Array(w.CameraHeightGrid.GetItems(), uint32_t(size));
 }
 
-template <typename Io>
-bool TransferKeyframe(Io& io, LightKeyframeRecord& k, bool withFlag)
+// How much of a light keyframe a form stores: the old forms only time and colour, the rest
+// keeping the keyframe's defaults.
+enum class KeyframeForm : uint8_t
 {
-	return io.Field(k.Time) && io.Field(k.DiffuseColor) && io.Field(k.Radius) && io.Field(k.Intensity) &&
-		io.Field(k.Enabled) && io.Field(k.ConstantAttenuation) && io.Field(k.LinearAttenuation) &&
-		io.Field(k.QuadraticAttenuation) && (!withFlag || io.Field(k.KeyFlag));
+	TimeAndColor,
+	WithoutFlag,
+	Whole
+};
+
+template <typename Io>
+bool TransferKeyframe(Io& io, LightKeyframeRecord& k, KeyframeForm form)
+{
+	if (!(io.Field(k.Time) && io.Field(k.DiffuseColor)))
+		return false;
+	if (form == KeyframeForm::TimeAndColor)
+		return true;
+	return io.Field(k.Radius) && io.Field(k.Intensity) && io.Field(k.Enabled) && io.Field(k.ConstantAttenuation) &&
+		io.Field(k.LinearAttenuation) && io.Field(k.QuadraticAttenuation) &&
+		(form == KeyframeForm::WithoutFlag || io.Field(k.KeyFlag));
 }
 
 template <typename Io>
-bool TransferGlobalLight(Io& io, World& w)
+bool TransferGlobalLight(Io& io, World& w, Form form)
 {
+	const KeyframeForm keys = form == Form::G0 ? KeyframeForm::TimeAndColor : KeyframeForm::WithoutFlag;
 	return io.Field(w.GlobalLightFlag) && io.Field(w.AmbientColor) && io.Field(w.Intensity) && io.Field(w.SunriseTime) &&
 		io.Field(w.DayLength) && io.Field(w.SunsetTime) && io.Field(w.InitialTime) && io.Field(w.ShadowLength) &&
-		CountedList(io, w.GlobalLightKeyframes, GlobalKeyframeBytes, false, [&](LightKeyframeRecord& k)
-			{ return TransferKeyframe(io, k, false); });
+		CountedList(io, w.GlobalLightKeyframes, form == Form::G0 ? OldKeyframeBytes : GlobalKeyframeBytes, false,
+			[&](LightKeyframeRecord& k)
+			{ return TransferKeyframe(io, k, keys); });
 }
 
+// Q0 has dropped bytes around the name and time-and-colour keyframes; Q1 has no key flag.
 template <typename Io>
-bool TransferPointLights(Io& io, World& w)
+bool TransferPointLights(Io& io, World& w, Form form)
 {
+	const KeyframeForm keys = form == Form::Q0 ? KeyframeForm::TimeAndColor
+		: form == Form::Q1                     ? KeyframeForm::WithoutFlag
+											   : KeyframeForm::Whole;
+	const uint64_t keyBytes = form == Form::Q0 ? OldKeyframeBytes : form == Form::Q1 ? GlobalKeyframeBytes
+																					 : PointKeyframeBytes;
 	// The reader puts each keyframe in front: the document sorts them by time when it builds
 	// its lights.
-	return Counted(io, w.PointLights, PointLightBytes, [&](PointLightRecord& r)
-		{ return io.Field(r.Position) && io.Field(r.NameIndex) && io.Field(r.HeightOffset) &&
-			  CountedList(io, r.Keyframes, PointKeyframeBytes, true, [&](LightKeyframeRecord& k)
-				  { return TransferKeyframe(io, k, true); }); });
+	return Counted(io, w.PointLights, form == Form::Q0 ? PointLightQ0Bytes : PointLightBytes, [&](PointLightRecord& r)
+		{
+		const bool q0 = form == Form::Q0;
+		return io.Field(r.Position) && (!q0 || io.Padding(2)) && io.Field(r.NameIndex) && (!q0 || io.Padding(3)) &&
+			io.Field(r.HeightOffset) &&
+			CountedList(io, r.Keyframes, keyBytes, true, [&](LightKeyframeRecord& k)
+				{ return TransferKeyframe(io, k, keys); }); });
 }
 
+// R0 stops after the object response; the values it lacks are set, the tint to opaque white.
 template <typename Io>
-bool TransferGrass(Io& io, World& w)
+bool TransferGrass(Io& io, World& w, Form form)
 {
-	return io.Field(w.GrassUvAnimation) && io.Field(w.GrassDensity) && io.Field(w.GrassSpringiness) &&
-		io.Field(w.GrassMotionResistance) && io.Field(w.GrassWindResponse) && io.Field(w.GrassObjectResponse) &&
-		io.Field(w.GrassHeight) && io.Field(w.GrassTint) && io.Field(w.UseGrass);
+	if (!(io.Field(w.GrassUvAnimation) && io.Field(w.GrassDensity) && io.Field(w.GrassSpringiness) &&
+			io.Field(w.GrassMotionResistance) && io.Field(w.GrassWindResponse) && io.Field(w.GrassObjectResponse)))
+		return false;
+	if (form == Form::R0)
+	{
+		if constexpr (Io::Reading)
+		{
+			w.GrassHeight = 1.0f;
+			w.GrassTint = 0xFFFFFFFFu;
+			w.UseGrass = 1;
+		}
+		return true;
+	}
+	return io.Field(w.GrassHeight) && io.Field(w.GrassTint) && io.Field(w.UseGrass);
 }
 
 template <typename Io>
@@ -466,13 +771,15 @@ bool TransferCameraPlanes(Io& io, World& w)
 			  io.Field(r.ColumnEnd); });
 }
 
+// D0 has no Locked; it stays 0.
 template <typename Io>
-bool TransferPlacedDecals(Io& io, World& w)
+bool TransferPlacedDecals(Io& io, World& w, Form form)
 {
-	return Counted(io, w.PlacedDecals, PlacedDecalBytes, [&](PlacedDecalRecord& r)
+	const bool locked = form != Form::D0;
+	return Counted(io, w.PlacedDecals, locked ? PlacedDecalBytes : PlacedDecalD0Bytes, [&](PlacedDecalRecord& r)
 		{ return io.Field(r.NameIndex) && io.Field(r.TypeIndex) && io.Field(r.Position) && io.Field(r.Scale) &&
 			  io.Field(r.AngleX) && io.Field(r.AngleY) && io.Field(r.AngleZ) && io.Field(r.Color) && io.Field(r.Opacity) &&
-			  io.Field(r.Priority) && io.Field(r.DecalFlag) && io.Field(r.Locked); });
+			  io.Field(r.Priority) && io.Field(r.DecalFlag) && (!locked || io.Field(r.Locked)); });
 }
 
 template <typename Io>
@@ -499,28 +806,30 @@ bool TransferSky(Io& io, World& w)
 }
 
 template <typename Io>
-bool TransferSection(Io& io, World& w, WorldSection section, uint32_t version)
+bool TransferSection(Io& io, World& w, WorldLayoutEntry entry)
 {
+	const Form form = entry.form;
+	const WorldSection section = entry.section;
 	switch (section)
 	{
-	case WorldSection::Header: return TransferHeader(io, w);
+	case WorldSection::Header: return TransferHeader(io, w, form);
 	case WorldSection::Markers: return TransferMarkers(io, w);
-	case WorldSection::TerrainAndEnvironment: return TransferTerrainAndEnvironment(io, w);
+	case WorldSection::TerrainAndEnvironment: return TransferTerrainAndEnvironment(io, w, form);
 	case WorldSection::StringTable: return TransferStringTable(io, w);
 	case WorldSection::Players: return TransferPlayers(io, w);
-	case WorldSection::PlacedObjects: return TransferPlacedObjects(io, w);
-	case WorldSection::PlacedEffects: return TransferPlacedEffects(io, w);
-	case WorldSection::Sounds: return TransferSounds(io, w);
-	case WorldSection::Passability: return TransferPassability(io, w, version);
-	case WorldSection::Lakes: return TransferLakes(io, w);
+	case WorldSection::PlacedObjects: return TransferPlacedObjects(io, w, form);
+	case WorldSection::PlacedEffects: return TransferPlacedEffects(io, w, form);
+	case WorldSection::Sounds: return TransferSounds(io, w, form);
+	case WorldSection::Passability: return TransferPassability(io, w, form);
+	case WorldSection::Lakes: return TransferLakes(io, w, form);
 	case WorldSection::CameraWaypoints: return TransferCameraWaypoints(io, w);
 	case WorldSection::CameraPaths: return TransferCameraPaths(io, w);
 	case WorldSection::CameraHeightGrid: return TransferCameraHeightGrid(io, w);
-	case WorldSection::GlobalLight: return TransferGlobalLight(io, w);
-	case WorldSection::PointLights: return TransferPointLights(io, w);
-	case WorldSection::Grass: return TransferGrass(io, w);
+	case WorldSection::GlobalLight: return TransferGlobalLight(io, w, form);
+	case WorldSection::PointLights: return TransferPointLights(io, w, form);
+	case WorldSection::Grass: return TransferGrass(io, w, form);
 	case WorldSection::CameraPlanes: return TransferCameraPlanes(io, w);
-	case WorldSection::PlacedDecals: return TransferPlacedDecals(io, w);
+	case WorldSection::PlacedDecals: return TransferPlacedDecals(io, w, form);
 	case WorldSection::CameraBoundaries: return TransferCameraBoundaries(io, w);
 	case WorldSection::Sky: return TransferSky(io, w);
 	}
@@ -530,10 +839,10 @@ bool TransferSection(Io& io, World& w, WorldSection section, uint32_t version)
 
 WorldFileLayout GetWorldFileLayout(uint32_t version)
 {
-	// Older versions store fewer sections, some in older forms; their readers are not here yet.
-	if (version == WorldFileVersion)
-		return {CurrentLayout, uint32_t(std::size(CurrentLayout))};
-	return {};
+	if (version < OldestWorldFileVersion || version > WorldFileVersion)
+		return {};
+	const LayoutTable& table = Layouts.versions[version - OldestWorldFileVersion];
+	return {table.entries, table.count};
 }
 
 const char* GetWorldSectionName(WorldSection section)
@@ -549,15 +858,15 @@ const char* GetWorldSectionName(WorldSection section)
 bool WriteWorldSection(L_File& file, World& world, WorldSection section, const char*& error)
 {
 	WorldFieldWriter io(file);
-	const bool ok = TransferSection(io, world, section, WorldFileVersion);
+	const bool ok = TransferSection(io, world, WorldLayoutEntry{section, Form::Current});
 	error = io.GetError();
 	return ok;
 }
 
-bool ReadWorldSection(L_File& file, World& world, WorldSection section, uint32_t version, const char*& error)
+bool ReadWorldSection(L_File& file, World& world, WorldLayoutEntry entry, const char*& error)
 {
 	WorldFieldReader io(file);
-	const bool ok = TransferSection(io, world, section, version);
+	const bool ok = TransferSection(io, world, entry);
 	error = io.GetError();
 	return ok;
 }

@@ -37,20 +37,61 @@ constexpr uint32_t WorldFileVersion = 125; // the version written
 constexpr uint32_t OldestWorldFileVersion = 100; // files older than this were never made
 constexpr uint32_t WorldHeaderSubVersion = 102; // written after the version; readers drop it
 
-// The sections of a version in file order. count is 0 for a version outside 100 to 125, and for
-// a version this loader cannot read yet.
+// The form a section takes in a version. Current is the form of version 125; the others are
+// the older forms, named by their section's letter (H header, T terrain and environment, P placed
+// objects, E placed effects, S sounds, A passability, L lakes, G global light, Q point lights,
+// R grass, D placed decals) and numbered from the oldest.
+enum class WorldSectionForm : uint8_t
+{
+	Current,
+	H0,
+	H1,
+	T0,
+	T1,
+	T2,
+	T3,
+	T4,
+	T5,
+	P0,
+	P1,
+	P2,
+	P3,
+	E0,
+	E1,
+	S0,
+	S1,
+	S2,
+	A0,
+	L0,
+	L1,
+	L2,
+	G0,
+	Q0,
+	Q1,
+	R0,
+	D0
+};
+
+struct WorldLayoutEntry
+{
+	WorldSection section = WorldSection::Header;
+	WorldSectionForm form = WorldSectionForm::Current;
+};
+
+// The sections of a version in file order, each with its form; count is 0 for a version outside
+// 100 to 125.
 struct WorldFileLayout
 {
-	const WorldSection* sections = nullptr;
+	const WorldLayoutEntry* entries = nullptr;
 	uint32_t count = 0;
 };
 WorldFileLayout GetWorldFileLayout(uint32_t version);
 
 const char* GetWorldSectionName(WorldSection section); // for messages: "placed objects"
 
-// One section of the current version; false at the first failed write or a record that cannot
-// be written (error then names why, else it stays null).
+// One section in the current form; false at the first failed write or a record that cannot be
+// written (error then names why, else it stays null).
 bool WriteWorldSection(L_File& file, World& world, WorldSection section, const char*& error);
-// One section in the form of the given version; false on a short read or bad contents (error
-// as for the writer). Arrays allocated before a failure stay with the records read so far.
-bool ReadWorldSection(L_File& file, World& world, WorldSection section, uint32_t version, const char*& error);
+// One section in the given form; false on a short read or bad contents (error as for the
+// writer). Arrays allocated before a failure stay with the records read so far.
+bool ReadWorldSection(L_File& file, World& world, WorldLayoutEntry entry, const char*& error);

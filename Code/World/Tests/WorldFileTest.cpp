@@ -421,7 +421,7 @@ TEST_F(WorldFileTest, EveryRecordFormWritesTheHandWrittenBytesAndReadsThemBack)
 		L_File file;
 		OpenBytes(file, expected);
 		const char* error = nullptr;
-		ASSERT_TRUE(ReadWorldSection(file, read, c.section, WorldFileVersion, error)) << (error ? error : "");
+		ASSERT_TRUE(ReadWorldSection(file, read, {c.section}, error)) << (error ? error : "");
 		uint64_t consumed = 0;
 		file.Tell(consumed);
 		EXPECT_EQ(consumed, expected.size());
@@ -444,13 +444,13 @@ TEST_F(WorldFileTest, ReadersKeepTheirOrderRulesAndDefaults)
 	L_File file;
 	const char* error = nullptr;
 	OpenBytes(file, points);
-	ASSERT_TRUE(ReadWorldSection(file, r, WorldSection::PointLights, WorldFileVersion, error));
+	ASSERT_TRUE(ReadWorldSection(file, r, {WorldSection::PointLights}, error));
 	// A point light's keys come back in front of each other; the document sorts them by time.
 	ASSERT_EQ(r.PointLights[0].Keyframes.GetCount(), 2u);
 	EXPECT_EQ(r.PointLights[0].Keyframes.GetHead()->element.Time, 0.75f);
 	EXPECT_EQ(r.PointLights[0].Keyframes.GetHead()->element.KeyFlag, 1);
 	OpenBytes(file, global);
-	ASSERT_TRUE(ReadWorldSection(file, r, WorldSection::GlobalLight, WorldFileVersion, error));
+	ASSERT_TRUE(ReadWorldSection(file, r, {WorldSection::GlobalLight}, error));
 	// The global light keeps file order and stores no key flag.
 	EXPECT_EQ(r.GlobalLightKeyframes.GetHead()->element.Time, 0.25f);
 	EXPECT_EQ(r.GlobalLightKeyframes.GetHead()->element.KeyFlag, 0);
@@ -461,12 +461,12 @@ TEST_F(WorldFileTest, ReadersKeepTheirOrderRulesAndDefaults)
 	o.PlacedObjects.Allocate(1);
 	const Bytes objects = SectionBytes(o, WorldSection::PlacedObjects);
 	OpenBytes(file, objects);
-	ASSERT_TRUE(ReadWorldSection(file, r, WorldSection::PlacedObjects, WorldFileVersion, error));
+	ASSERT_TRUE(ReadWorldSection(file, r, {WorldSection::PlacedObjects}, error));
 	EXPECT_EQ(r.PlacedObjects[0].MemberValues, nullptr);
 	EXPECT_EQ(r.PlacedObjects[0].MemberNameIndices, nullptr);
 	const Bytes emptyPresent = FromHex("01 00000000");
 	OpenBytes(file, emptyPresent);
-	ASSERT_TRUE(ReadWorldSection(file, r, WorldSection::CameraPlanes, WorldFileVersion, error));
+	ASSERT_TRUE(ReadWorldSection(file, r, {WorldSection::CameraPlanes}, error));
 	EXPECT_FALSE(r.CameraPlanes.IsPresent());
 }
 
@@ -693,8 +693,7 @@ TEST_F(WorldFileTest, VersionsOutsideTheKnownRangeAreRefusedAfterTheVersionWord)
 	{
 		uint32_t version;
 		const char* message;
-	} cases[] = {{99, "versions 100 to 125"}, {126, "versions 100 to 125"}, {0xFFFFFFFFu, "versions 100 to 125"},
-		{100, "not supported yet"}, {124, "not supported yet"}};
+	} cases[] = {{99, "versions 100 to 125"}, {126, "versions 100 to 125"}, {0xFFFFFFFFu, "versions 100 to 125"}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.version);
