@@ -1,5 +1,6 @@
 #include "CDocumentTables.h"
 
+#include "CDecalTypeTable.h"
 #include "CTableReader.h"
 #include "L_Path.h"
 #include "L_ResourceDatabase.h"
@@ -134,7 +135,7 @@ bool CDocumentTables::ReadPathingCategoryTable()
 			record.hasRegions = row.GetInt(3) != 0;
 			record.maxRegionSize = row.GetInt(4);
 		},
-		false);
+		PathingCategoryRecord(), false);
 	for (size_t id = 0; id < m_pathingCategories.size(); ++id)
 		if (m_pathingCategories[id].present)
 			m_pathingCategories[id].rowId = int32_t(id);
@@ -143,31 +144,7 @@ bool CDocumentTables::ReadPathingCategoryTable()
 
 bool CDocumentTables::ReadDecalTypeTable()
 {
-	return ReadIdIndexedTable(m_database, m_decalTypes, "Decals",
-		{"Name", "IsEditorPlaceable", "Material", "Layer", "FirstStageTexture", "Alpha", "AlphaVariation", "Priority",
-			"IsRotatedRandomly", "BlendsWithTerrainDiffuse", "BlendsWithClouds", "CanPlacementBeOnWater",
-			"IsDrawnOnWaterSurface", "IsMature", "StartWidth", "StartHeight", "EndWidth", "EndHeight"},
-		[](DecalTypeRecord& record, const CTableReader& row)
-		{
-			record.name = row.GetText(0);
-			record.editorPlaceable = row.GetFlag(1) != 0;
-			record.material = row.GetUnsigned(2);
-			record.layer = row.GetUnsigned(3);
-			record.firstStageTexture = row.GetUnsigned(4);
-			record.alpha = row.GetFloat(5);
-			record.alphaVariation = row.GetFloat(6);
-			record.priority = row.GetUnsigned(7);
-			record.rotatedRandomly = row.GetFlag(8);
-			record.blendsWithTerrainDiffuse = row.GetFlag(9);
-			record.blendsWithClouds = row.GetFlag(10);
-			record.canBePlacedOnWater = row.GetFlag(11);
-			record.drawnOnWaterSurface = row.GetFlag(12);
-			record.mature = row.GetFlag(13);
-			record.startWidth = row.GetFloat(14);
-			record.startHeight = row.GetFloat(15);
-			record.endWidth = row.GetFloat(16);
-			record.endHeight = row.GetFloat(17);
-		});
+	return CDecalTypeTable::ReadDecalRecords(m_database, m_decalTypes);
 }
 
 bool CDocumentTables::ReadSkyBoxTable()

@@ -55,12 +55,12 @@ private:
 };
 
 // The one reader pattern of the id-indexed tables: frees the previous array, reads the table
-// into a new one of id-limit records (absent ones default-constructed with present 0) and lets
-// fill convert each row's columns. False only when the database is not loaded (and, with
+// into a new one of id-limit records (absent ones copies of blank, present 0) and lets fill
+// convert each row's columns. False only when the database is not loaded (and, with
 // requireLoaded false, not even then: the table is simply empty).
 template <typename Record, typename Fill>
 bool ReadIdIndexedTable(L_ResourceDatabase& database, std::vector<Record>& records, const char* table,
-	std::initializer_list<const char*> columns, Fill fill, bool requireLoaded = true)
+	std::initializer_list<const char*> columns, Fill fill, const Record& blank = Record(), bool requireLoaded = true)
 {
 	std::vector<Record>().swap(records);
 	CTableReader reader(database);
@@ -68,7 +68,7 @@ bool ReadIdIndexedTable(L_ResourceDatabase& database, std::vector<Record>& recor
 		return !requireLoaded;
 	if (reader.GetIdLimit() == 0)
 		return true;
-	records.resize(reader.GetIdLimit());
+	records.assign(reader.GetIdLimit(), blank);
 	uint32_t id = 0;
 	while (reader.NextRow(id))
 	{

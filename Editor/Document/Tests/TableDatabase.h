@@ -11,8 +11,25 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
+
+// A table description; columns are "name:kind" pairs, rows the JSON text of each row.
+inline std::string Table(const std::string& type, const std::vector<std::string>& columns, const std::vector<std::string>& rows)
+{
+	std::string text = "{\"type\": \"" + type + "\", \"label\": \"" + type + "\", \"columns\": [";
+	for (size_t i = 0; i < columns.size(); ++i)
+	{
+		const size_t colon = columns[i].find(':');
+		text += (i ? ", " : "") + std::string("{\"name\": \"") + columns[i].substr(0, colon) + "\", \"kind\": \"" +
+			columns[i].substr(colon + 1) + "\"}";
+	}
+	text += "], \"rows\": [";
+	for (size_t i = 0; i < rows.size(); ++i)
+		text += (i ? ", " : "") + rows[i];
+	return text + "]}";
+}
 
 class TableDatabaseTest : public ::testing::Test
 {
