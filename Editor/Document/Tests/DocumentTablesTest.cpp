@@ -154,7 +154,8 @@ TEST_F(DocumentTablesTest, TexturesAreFoundByExactRowName)
 TEST_F(DocumentTablesTest, TablesWithoutRowsCountZeroAndAllocateNothing)
 {
 	LoadTables(Table("Effects", {"Filename:string"}, {}) + "," + Table("UVAs", {"Filename:string"}, {}) + "," +
-		Table("Materials", {"Filename:string"}, {R"({"id": 13, "name": "M"})"}));
+		Table("Materials", {"Filename:string"}, {R"({"id": 13, "name": "M"})"}) + "," +
+		Table("PathingCategories", {"Name:string"}, {R"({"id": 0, "name": "ONLY", "values": {"Name": "Ground"}})"}));
 	CDocumentTables tables(GetResourceDatabase());
 	EXPECT_EQ(tables.CountEffectRows(), 0u);
 	EXPECT_EQ(tables.CountUVAnimationRows(), 0u);
@@ -163,6 +164,10 @@ TEST_F(DocumentTablesTest, TablesWithoutRowsCountZeroAndAllocateNothing)
 	ASSERT_TRUE(tables.ReadUVAnimationTable());
 	EXPECT_TRUE(tables.GetUVAnimations().empty());
 	EXPECT_EQ(tables.GetUVAnimations().capacity(), 0u);
+	// One pathing category: the world then gets a single layer description.
+	ASSERT_TRUE(tables.ReadPathingCategoryTable());
+	ASSERT_EQ(tables.GetPathingCategories().size(), 1u);
+	EXPECT_EQ(tables.GetPathingCategories()[0].rowId, 0);
 }
 
 TEST_F(DocumentTablesTest, RowIdsOutsideTheArrayAreNeverUsed)

@@ -172,3 +172,58 @@ TEST_F(TypeTablesTest, WithoutADatabaseEveryReaderFailsAndAllocatesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TypeTablesTest, EveryReaderReadsTheSampleContent)
+{
+	LoadSampleContent();
+	CPlaceableTypeTable units(GetResourceDatabase(), PlaceableUnit);
+	CPlaceableTypeTable buildings(GetResourceDatabase(), PlaceableBuilding);
+	CPlaceableTypeTable objects(GetResourceDatabase(), PlaceableObject);
+	CEffectTypeTable effects(GetResourceDatabase());
+	CDecalTypeTable decals(GetResourceDatabase());
+	for (CPlaceableTypeTable* table : {&units, &buildings, &objects})
+		ASSERT_TRUE(table->ReadTypeTable() && table->ReadHierarchy()) << table->GetTableName();
+	ASSERT_TRUE(effects.ReadTypeTable());
+	ASSERT_TRUE(decals.ReadTypeTable());
+
+	ASSERT_EQ(units.GetCount(), 2u);
+	EXPECT_EQ(Narrow(units.GetRecord(0)->name), "Soldier");
+	EXPECT_EQ(units.GetRecord(0)->modelEvent, 0u);
+	EXPECT_FLOAT_EQ(units.GetRecord(0)->rotationMaximum[2], 180.0f);
+	EXPECT_FLOAT_EQ(units.GetRecord(1)->rotationMinimum[2], -45.0f);
+	EXPECT_EQ(units.GetRecord(1)->modelEvent, CPlaceableType::None);
+	EXPECT_EQ(units.GetHierarchy().at(0).parent, -1);
+
+	ASSERT_EQ(buildings.GetCount(), 41u);
+	const CPlaceableType& barracks = *buildings.GetRecord(40);
+	EXPECT_EQ(barracks.shadowDecal, 1u); // the bib, not the spot shadow
+	EXPECT_EQ(barracks.createsImpassable, 1);
+	EXPECT_EQ(barracks.maxHealth, 1000u);
+
+	ASSERT_EQ(objects.GetCount(), 549u);
+	EXPECT_TRUE(objects.GetRecord(544)->IsPlaceOfPower());
+	for (uint32_t id = 545; id <= 548; ++id)
+		EXPECT_FALSE(objects.GetRecord(id)->IsPlaceOfPower()) << id;
+	EXPECT_EQ(objects.GetRecord(545)->walkable, 1);
+	EXPECT_EQ(objects.GetRecord(546)->showsClouds, 1);
+	EXPECT_EQ(objects.GetRecord(546)->initialResources, 500u);
+	const CPlaceableType& wall = *objects.GetRecord(547);
+	EXPECT_EQ(wall.altersCameraPath + wall.createsImpassable + wall.hasHealth, 3);
+	const CPlaceableType& walkway = *objects.GetRecord(548);
+	EXPECT_EQ(walkway.snapToGrid + walkway.terrainLinked + walkway.joinable + walkway.walkable, 4);
+	EXPECT_EQ(walkway.hierarchyPosition, 1);
+	ASSERT_EQ(objects.GetHierarchy().size(), 2u);
+	EXPECT_EQ(objects.GetHierarchy()[1].parent, 0);
+	EXPECT_EQ(Narrow(objects.GetHierarchy()[1].name), "Structures");
+
+	EXPECT_EQ(effects.GetCount(), 0u); // no effect rows yet
+	ASSERT_EQ(decals.GetCount(), 3u);
+	EXPECT_FALSE(decals.GetRecord(0)->editorPlaceable); // the spot shadow
+	EXPECT_TRUE(decals.GetRecord(1)->editorPlaceable);
+	EXPECT_EQ(decals.GetRecord(2)->material, 4294967295u);
+}
+
+} // namespace
