@@ -379,7 +379,8 @@ TEST_F(ContentGenTest, FixedRowsAndTheEntriesTheyNameExist)
 			EXPECT_TRUE(opens("Models", row.columns.at("Model"))) << table << " " << row.id;
 	for (const TableRow& row : ReadTable("Decals", {"Material", "FirstStageTexture"}))
 	{
-		EXPECT_TRUE(opens("Materials", row.columns.at("Material"))) << row.id;
+		// Material -1: the decal makes a default material of its own.
+		EXPECT_TRUE(row.columns.at("Material") == "-1" || opens("Materials", row.columns.at("Material"))) << row.id;
 		EXPECT_TRUE(opens("Textures", row.columns.at("FirstStageTexture"))) << row.id;
 	}
 	for (const TableRow& row : ReadTable("ModelEvents", {"AssociatedModelResource1", "AssociatedModelResource2"}))
