@@ -1,10 +1,11 @@
 // Loads arbitrary bytes as a world file into a world with the two usual passability layers, on
-// a headless rasterizer: the load must fail with a reason or leave a world that saves, and what
-// it saves must load again.
+// a headless rasterizer: the load must fail with a reason or leave a world that saves (or, without a
+// terrain, is refused with a reason), and what it saves must load again.
 #include "L_File.h"
 #include "L_LakeManager.h"
 #include "L_Rasterizer.h"
 #include "L_Startup.h"
+#include "L_Terrain.h"
 #include "L_TerrainManager.h"
 #include "MessagePresenter.h"
 #include "World.h"
@@ -40,6 +41,17 @@ void MakeLayers(World& world)
 	rows[0].Present = rows[1].Present = true;
 	world.CreatePassabilityLayers(rows, 2);
 }
+
+// Files older than the camera height grid leave it out, and the document computes one before
+// every save: such a world gets a flat grid of its terrain's size, so the round trip still
+// checks everything the file did hold.
+void GiveCameraHeightGrid(World& world)
+{
+	const L_Terrain* terrain = world.GetTerrain();
+	if (!terrain || world.CameraHeightGrid.GetCount() != 0)
+		return;
+	world.CameraHeightGrid.Allocate(uint32_t(((terrain->GetCellRows() + 1) / 2 + 1) * ((terrain->GetCellColumns() + 1) / 2 + 1)));
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,10 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 				std::abort();
 			return 0;
 		}
+		GiveCameraHeightGrid(world);
 		L_File out;
 		out.CreateMemory();
-		if (!world.SaveToFile(out))
+		// Older files may hold no terrain; a world without one is refused, with a reason.
+		const bool savable = world.GetTerrain() != nullptr;
+		if (world.SaveToFile(out) != savable)
 			std::abort();
+		if (!savable)
+		{
+			if (world.GetFileError().empty())
+				std::abort();
+			return 0;
+		}
 		const uint8_t* bytes = nullptr;
 		uint64_t length = 0;
 		out.GetMemoryBlock(bytes, length);
