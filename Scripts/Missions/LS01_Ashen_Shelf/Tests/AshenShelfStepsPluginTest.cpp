@@ -1,5 +1,6 @@
 // The mission's steps file run through the ScriptHost command, as a scripter would run it: an
-// answered query, a save with its block printed and loaded back, and a block given in hex.
+// answered query, a save with its block printed and loaded back, blocks given in hex, and the
+// ending.
 #include "RunCommand.h"
 #include "ScriptTrace.h"
 
@@ -36,9 +37,15 @@ TEST(AshenShelfSteps, TheStepsFileRunsThroughTheCommand)
 		<< JoinedLines(lines);
 
 	// After the won game's block is loaded: only the objective calls, and no defeat.
-	ASSERT_GT(lines.size(), 5u);
-	EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+	const auto dead = std::find(lines.begin(), lines.end(), "@Event(24, 0, 0)");
+	ASSERT_NE(dead, lines.end()) << JoinedLines(lines);
+	ASSERT_GT(dead - lines.begin(), 4);
+	ASSERT_LT(dead + 1, lines.end());
+	EXPECT_EQ(std::vector<std::string>(dead - 4, dead + 2),
 		(std::vector<std::string>{"RegisterCountdownGameTimer(5, 0.1)", "@Event(5, 1001, 0)",
-			"MarkObjectiveAsComplete(741)", "MarkObjectiveAsComplete(739)", "@Event(24, 0, 0)"}))
+			"MarkObjectiveAsComplete(741)", "MarkObjectiveAsComplete(739)", "@Event(24, 0, 0)", "@Load"}))
 		<< JoinedLines(lines);
+
+	// The game saved mid-way, loaded again and played on: the last building wins it.
+	EXPECT_EQ(lines.back(), "CinematicEndGame(true)") << JoinedLines(lines);
 }
