@@ -180,14 +180,12 @@ public:
 	// Shadow sets (L_ModelInstanceShadows.cpp). Binding a shadow light to a slot gives every
 	// part whose mesh casts shadows a volume with it (null unbinds); recurse: the children
 	// first. Enables belong to the part's volume of a slot, part -1 meaning every part; they
-	// start on and survive a change from one light to another.
+	// start on and survive a change from one light to another. A volume its light took back
+	// (the light reset) is no longer the instance's.
 	static constexpr uint32_t ShadowSetSlots = 12;
 	void SetShadowSet(uint32_t slot, L_ShadowLight* set, bool recurse);
 	L_ShadowLight* GetShadowSet(uint32_t slot) const { return slot < ShadowSetSlots ? m_shadowSets[slot] : nullptr; }
-	L_ShadowVolume* GetShadowVolume(uint32_t slot, uint32_t part) const
-	{
-		return slot < ShadowSetSlots && part < MaxParts ? m_shadowVolumes[slot][part] : nullptr;
-	}
+	L_ShadowVolume* GetShadowVolume(uint32_t slot, uint32_t part) const; // null where none
 	uint32_t GetShadowVolumeCount() const { return m_shadowVolumeCount; }
 	void EnableShadow(uint32_t slot, int32_t part, bool on);
 	bool IsShadowEnabled(uint32_t slot, uint32_t part) const;

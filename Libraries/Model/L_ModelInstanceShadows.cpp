@@ -7,6 +7,16 @@
 #include "L_ShadowSystem.h"
 #include "L_ShadowVolume.h"
 
+namespace
+{
+// The volume while it is still the owner's: a reset light takes its volumes back, and the
+// records then serve other owners.
+L_ShadowVolume* Owned(L_ShadowVolume* volume, const L_ModelInstance* owner)
+{
+	return volume != nullptr && volume->GetModelInstance() == owner ? volume : nullptr;
+}
+}
+
 void L_ModelInstance::SetShadowSet(uint32_t slot, L_ShadowLight* set, bool recurse)
 {
 	if (slot >= ShadowSetSlots)
@@ -21,8 +31,8 @@ void L_ModelInstance::SetShadowSet(uint32_t slot, L_ShadowLight* set, bool recur
 		uint8_t enables[MaxParts];
 		for (uint32_t p = 0; p < MaxParts; ++p)
 		{
-			const L_ShadowVolume* volume = m_shadowVolumes[slot][p];
-			enables[p] = volume != nullptr && m_shadowSets[slot] != nullptr && set != nullptr ? volume->enabled : 1;
+			const L_ShadowVolume* volume = Owned(m_shadowVolumes[slot][p], this);
+			enables[p] = volume != nullptr && set != nullptr ? volume->enabled : 1;
 		}
 		DestroyShadowVolumes(slot);
 		m_shadowSets[slot] = set;
@@ -45,7 +55,7 @@ void L_ModelInstance::SetShadowSet(uint32_t slot, L_ShadowLight* set, bool recur
 		PlaceShadowVolumes();
 	}
 	for (uint32_t p = 0; p < MaxParts; ++p)
-		if (L_ShadowVolume* volume = m_shadowVolumes[slot][p])
+		if (L_ShadowVolume* volume = Owned(m_shadowVolumes[slot][p], this))
 			volume->visible = IsPartShown(p) ? 1 : 0;
 	if (recurse)
 		for (uint32_t i = 0; i < m_children.size(); ++i)
@@ -58,8 +68,13 @@ void L_ModelInstance::EnableShadow(uint32_t slot, int32_t part, bool on)
 	if (slot >= ShadowSetSlots)
 		return;
 	for (uint32_t p = 0; p < MaxParts; ++p)
-		if (L_ShadowVolume* volume = m_shadowVolumes[slot][p]; volume != nullptr && (part < 0 || uint32_t(part) == p))
+		if (L_ShadowVolume* volume = Owned(m_shadowVolumes[slot][p], this); volume != nullptr && (part < 0 || uint32_t(part) == p))
 			volume->enabled = on ? 1 : 0;
+}
+
+L_ShadowVolume* L_ModelInstance::GetShadowVolume(uint32_t slot, uint32_t part) const
+{
+	return slot < ShadowSetSlots && part < MaxParts ? Owned(m_shadowVolumes[slot][part], this) : nullptr;
 }
 
 bool L_ModelInstance::IsShadowEnabled(uint32_t slot, uint32_t part) const
@@ -83,9 +98,8 @@ void L_ModelInstance::DestroyShadowVolumes(uint32_t slot)
 	{
 		if (volume == nullptr)
 			continue;
-		L_ShadowEdgeSlot* edges = volume->GetEdgeData();
-		m_shadowSets[slot]->RemoveVolume(volume);
-		L_ShadowSystem::ReleaseEdgeData(edges);
+		if (Owned(volume, this) != nullptr)
+			m_shadowSets[slot]->RemoveVolume(volume);
 		volume = nullptr;
 		--m_shadowVolumeCount;
 	}
@@ -102,8 +116,8 @@ void L_ModelInstance::PlaceShadowVolumes()
 	L_Quaternion rotation;
 	m_world.ToQuaternion(rotation);
 	for (auto& volumes : m_shadowVolumes)
-		for (L_ShadowVolume* volume : volumes)
-			if (volume != nullptr)
+		for (L_ShadowVolume* held : volumes)
+			if (L_ShadowVolume* volume = Owned(held, this))
 			{
 				volume->SetPosition(position);
 				volume->SetRotation(rotation);
@@ -120,8 +134,8 @@ void L_ModelInstance::RefreshShadowVisibility()
 	}
 	for (auto& volumes : m_shadowVolumes)
 		for (uint32_t p = 0; p < MaxParts; ++p)
-			if (volumes[p] != nullptr)
-				volumes[p]->visible = IsPartShown(p) ? 1 : 0;
+			if (L_ShadowVolume* volume = Owned(volumes[p], this))
+				volume->visible = IsPartShown(p) ? 1 : 0;
 	// Active children refresh their own when they are drawn.
 	for (uint32_t i = 0; i < m_children.size(); ++i)
 		if (m_children[i] != nullptr && !IsAttachmentActive(i))
@@ -131,8 +145,8 @@ void L_ModelInstance::RefreshShadowVisibility()
 void L_ModelInstance::HideShadowVolumes()
 {
 	for (auto& volumes : m_shadowVolumes)
-		for (L_ShadowVolume* volume : volumes)
-			if (volume != nullptr)
+		for (L_ShadowVolume* held : volumes)
+			if (L_ShadowVolume* volume = Owned(held, this))
 				volume->visible = 0;
 	for (const auto& child : m_children)
 		if (child != nullptr)

@@ -16,7 +16,9 @@ namespace
 {
 constexpr uint32_t PositionStride = 12;
 
-// The pools live from Init to Kill; free lists hold what may be taken, the used lists what was.
+// Free lists hold what may be taken, the used lists what was. The records themselves stay
+// allocated for the rest of the run, so an owner that lets go of a volume after Kill finds an
+// empty light and a slot without references instead of freed memory.
 struct ShadowPools
 {
 	std::unique_ptr<L_ShadowLight[]> lights;
@@ -38,24 +40,20 @@ ShadowPools& Pools()
 	return pools;
 }
 
-template <typename T>
-void Unlink(std::vector<T*>& list, T* item)
-{
-	const auto found = std::find(list.begin(), list.end(), item);
-	if (found != list.end())
-		list.erase(found);
-}
 }
 
 bool L_ShadowSystem::Init()
 {
 	Kill();
 	ShadowPools& pools = Pools();
-	pools.volumes = std::make_unique<L_ShadowVolume[]>(VolumeCount);
+	if (pools.volumes == nullptr)
+	{
+		pools.volumes = std::make_unique<L_ShadowVolume[]>(VolumeCount);
+		pools.edgeSlots = std::make_unique<L_ShadowEdgeSlot[]>(EdgeDataCount);
+	}
 	for (uint32_t i = VolumeCount; i-- > 0;)
 		pools.freeVolumes.push_back(&pools.volumes[i]);
 	ResetLights();
-	pools.edgeSlots = std::make_unique<L_ShadowEdgeSlot[]>(EdgeDataCount);
 	for (uint32_t i = EdgeDataCount; i-- > 0;)
 		pools.freeEdgeSlots.push_back(&pools.edgeSlots[i]);
 	for (L_ShadowBatchEntry& entry : pools.batch)
@@ -91,9 +89,6 @@ void L_ShadowSystem::Kill()
 	pools.freeVolumes.clear();
 	pools.freeEdgeSlots.clear();
 	pools.usedEdgeSlots.clear();
-	pools.lights.reset();
-	pools.volumes.reset();
-	pools.edgeSlots.reset();
 	pools.ready = false;
 }
 
@@ -134,7 +129,7 @@ void L_ShadowSystem::ReleaseShadowLight(L_ShadowLight* light)
 	if (std::find(pools.usedLights.begin(), pools.usedLights.end(), light) == pools.usedLights.end())
 		return;
 	light->Reset();
-	Unlink(pools.usedLights, light);
+	pools.usedLights.erase(std::find(pools.usedLights.begin(), pools.usedLights.end(), light));
 	pools.freeLights.push_back(light);
 }
 
@@ -158,7 +153,10 @@ void L_ShadowSystem::ReleaseEdgeData(L_ShadowEdgeSlot* slot)
 		return;
 	slot->data.Release();
 	ShadowPools& pools = Pools();
-	Unlink(pools.usedEdgeSlots, slot);
+	const auto used = std::find(pools.usedEdgeSlots.begin(), pools.usedEdgeSlots.end(), slot);
+	if (used == pools.usedEdgeSlots.end())
+		return; // not one of the pool's
+	pools.usedEdgeSlots.erase(used);
 	pools.freeEdgeSlots.push_back(slot);
 }
 

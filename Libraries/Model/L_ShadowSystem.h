@@ -1,7 +1,8 @@
 // The stencil shadow system: the pools of shadow lights, shadow volumes and shared edge data,
 // the two dynamic buffers every volume is copied into for drawing, and the batch table that
 // places each copied volume in the world. Process-wide, like the renderer's managers; Init
-// and Kill bracket its life, and model instances drop their shadow sets before Kill.
+// and Kill bracket its life. The records outlive Kill, so a model instance that still held
+// volumes may let go of them afterwards (nothing happens) but must not use them.
 #pragma once
 
 #include "L_Quaternion.h"
@@ -60,7 +61,7 @@ public:
 	// Edge data. CreateEdgeData takes a free slot with one reference (null when none is free);
 	// ReleaseEdgeData drops a reference and frees the slot at zero. AcquireEdgeData shares the
 	// slot already built from the same mesh, or builds a new one; null when the mesh is open,
-	// too large or no slot is free.
+	// too large or no slot is free. A volume given a slot owns that reference.
 	static L_ShadowEdgeSlot* CreateEdgeData();
 	static L_ShadowEdgeData* GetEdgeData(L_ShadowEdgeSlot* slot) { return slot != nullptr ? &slot->data : nullptr; }
 	static void ReleaseEdgeData(L_ShadowEdgeSlot* slot);

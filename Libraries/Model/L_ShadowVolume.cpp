@@ -39,6 +39,7 @@ bool L_ShadowVolume::Init(L_ShadowEdgeSlot* edgeData, L_ModelInstance* instance,
 
 void L_ShadowVolume::Free()
 {
+	L_ShadowSystem::ReleaseEdgeData(m_edgeData);
 	*this = L_ShadowVolume();
 }
 

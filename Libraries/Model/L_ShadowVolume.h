@@ -29,9 +29,10 @@ public:
 		uint8_t facing = 0;
 	};
 
-	// Life cycle. Init frees what the volume held and sizes its arrays from the edge data
-	// (false without one); the mesh positions come from the mesh instance when given, else from
-	// the mesh the edge data was built from. Free returns it to the reset state.
+	// Life cycle. Init frees what the volume held, takes over one reference to the edge data
+	// (false without one) and sizes its arrays from it; the mesh positions come from the mesh
+	// instance when given, else from the mesh the edge data was built from. Free gives the
+	// reference back and returns the volume to the reset state.
 	bool Init(L_ShadowEdgeSlot* edgeData, L_ModelInstance* instance, L_MeshAttachment* mesh);
 	void Free();
 

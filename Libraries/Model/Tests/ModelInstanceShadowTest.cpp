@@ -269,3 +269,30 @@ TEST_F(ModelShadowTest, AChangedAnimationPhaseRebuildsFromTheDeformedPositions)
 	m_light->Update();
 	EXPECT_EQ(volume.GetBuildCount(), 2u);
 }
+
+// The editor's light tool clears the shadow lights while instances hold volumes; the records
+// then serve new owners.
+TEST_F(ModelShadowTest, LettingGoAfterTheLightsWereResetIsHarmless)
+{
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Model("cube.md", {"cube.ms"}), &m_system, 0, nullptr));
+	instance.SetShadowSet(0, m_light, false);
+	L_ShadowSystem::Kill();
+	ASSERT_TRUE(L_ShadowSystem::Init());
+	L_ShadowLight* fresh = L_ShadowSystem::CreateShadowLight(m_sun, 500);
+	L_ModelInstance other;
+	ASSERT_TRUE(other.Setup(Model("cube.md", {"cube.ms"}), &m_system, 0, nullptr));
+	other.SetShadowSet(0, fresh, false);
+	ASSERT_EQ(instance.GetShadowVolume(0, 0), nullptr); // the record may be the other's now
+	instance.SetWorldMatrix(5, L_Matrix::FromTranslation(L_Vector(9.0f, 0.0f, 0.0f)), false);
+	instance.EnableShadow(0, -1, false);
+	instance.visible = false;
+	Frame(instance);
+	const L_ShadowVolume* kept = other.GetShadowVolume(0, 0);
+	EXPECT_TRUE(kept->GetPosition() == L_Vector(0.0f, 0.0f, 0.0f));
+	EXPECT_TRUE(kept->enabled && kept->visible);
+	instance.Release(); // its light was reset and its edge slot freed: nothing to return
+	EXPECT_EQ(fresh->GetVolumes().size(), 1u);
+	EXPECT_EQ(L_ShadowSystem::GetUsedEdgeDataCount(), 1u);
+	EXPECT_EQ(other.GetShadowVolume(0, 0)->GetEdgeData()->references, 1u);
+}

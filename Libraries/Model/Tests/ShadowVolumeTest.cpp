@@ -255,22 +255,33 @@ TEST_F(ShadowSystemTest, PoolsAndCapacitiesRefuseCleanly)
 		lights.push_back(L_ShadowSystem::CreateShadowLight(m_sun, 2));
 	EXPECT_EQ(L_ShadowSystem::CreateShadowLight(m_sun, 2), nullptr);
 
-	// A light at its capacity refuses, and so does an empty volume pool.
+	// A light at its capacity refuses, and so does an empty volume pool; each volume holds one
+	// reference to the cube's shared edge data, and a refused one takes none.
 	L_ShadowEdgeSlot* edges = L_ShadowSystem::AcquireEdgeData(*m_cube);
 	ASSERT_NE(edges, nullptr);
-	EXPECT_NE(lights[0]->AddVolume(edges, nullptr, nullptr), nullptr);
-	EXPECT_NE(lights[0]->AddVolume(edges, nullptr, nullptr), nullptr);
-	EXPECT_EQ(lights[0]->AddVolume(edges, nullptr, nullptr), nullptr);
+	auto add = [&](L_ShadowLight* light)
+	{
+		L_ShadowVolume* volume = light->AddVolume(L_ShadowSystem::AcquireEdgeData(*m_cube), nullptr, nullptr);
+		if (volume == nullptr)
+			L_ShadowSystem::ReleaseEdgeData(edges);
+		return volume;
+	};
+	EXPECT_NE(add(lights[0]), nullptr);
+	EXPECT_NE(add(lights[0]), nullptr);
+	EXPECT_EQ(add(lights[0]), nullptr);
 	EXPECT_EQ(lights[0]->AddVolume(nullptr, nullptr, nullptr), nullptr);
+	EXPECT_EQ(edges->references, 3u);
 	L_ShadowSystem::ReleaseShadowLight(lights[1]);
 	L_ShadowLight* wide = L_ShadowSystem::CreateShadowLight(m_sun, 600);
 	uint32_t taken = 0;
-	while (wide->AddVolume(edges, nullptr, nullptr) != nullptr)
+	while (add(wide) != nullptr)
 		++taken;
 	EXPECT_EQ(taken, L_ShadowSystem::VolumeCount - 2);
 	EXPECT_EQ(L_ShadowSystem::GetFreeVolumeCount(), 0u);
+	EXPECT_EQ(edges->references, 1u + L_ShadowSystem::VolumeCount);
 	L_ShadowSystem::ResetLights();
 	EXPECT_EQ(L_ShadowSystem::GetFreeVolumeCount(), L_ShadowSystem::VolumeCount);
+	EXPECT_EQ(edges->references, 1u);
 
 	// Edge data: one slot per mesh, shared; the slots run out at 1,024.
 	EXPECT_EQ(L_ShadowSystem::AcquireEdgeData(*m_cube), edges);
