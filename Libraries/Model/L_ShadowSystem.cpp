@@ -40,6 +40,17 @@ ShadowPools& Pools()
 	return pools;
 }
 
+// The last record of a free list, taken off it; null when the list is empty.
+template <typename T>
+T* TakeFree(std::vector<T*>& free)
+{
+	if (free.empty())
+		return nullptr;
+	T* record = free.back();
+	free.pop_back();
+	return record;
+}
+
 }
 
 bool L_ShadowSystem::Init()
@@ -100,10 +111,9 @@ bool L_ShadowSystem::IsReady()
 L_ShadowLight* L_ShadowSystem::CreateShadowLight(HLLIGHT light, uint32_t capacity)
 {
 	ShadowPools& pools = Pools();
-	if (capacity == 0 || pools.freeLights.empty())
+	L_ShadowLight* shadowLight = capacity != 0 ? TakeFree(pools.freeLights) : nullptr;
+	if (shadowLight == nullptr)
 		return nullptr;
-	L_ShadowLight* shadowLight = pools.freeLights.back();
-	pools.freeLights.pop_back();
 	pools.usedLights.push_back(shadowLight);
 	shadowLight->light = light;
 	shadowLight->capacity = capacity;
@@ -136,10 +146,9 @@ void L_ShadowSystem::ReleaseShadowLight(L_ShadowLight* light)
 L_ShadowEdgeSlot* L_ShadowSystem::CreateEdgeData()
 {
 	ShadowPools& pools = Pools();
-	if (pools.freeEdgeSlots.empty())
+	L_ShadowEdgeSlot* slot = TakeFree(pools.freeEdgeSlots);
+	if (slot == nullptr)
 		return nullptr;
-	L_ShadowEdgeSlot* slot = pools.freeEdgeSlots.back();
-	pools.freeEdgeSlots.pop_back();
 	slot->references = 1;
 	pools.usedEdgeSlots.push_back(slot);
 	return slot;
@@ -184,12 +193,7 @@ uint32_t L_ShadowSystem::GetUsedEdgeDataCount()
 
 L_ShadowVolume* L_ShadowSystem::TakeVolume()
 {
-	ShadowPools& pools = Pools();
-	if (pools.freeVolumes.empty())
-		return nullptr;
-	L_ShadowVolume* volume = pools.freeVolumes.back();
-	pools.freeVolumes.pop_back();
-	return volume;
+	return TakeFree(Pools().freeVolumes);
 }
 
 void L_ShadowSystem::ReturnVolume(L_ShadowVolume* volume)
