@@ -19,3 +19,7 @@ target_include_directories(ModelCacheBench PRIVATE ${PROJECT_SOURCE_DIR}/Librari
 # Render into the editor's draw list, against the 16.7 ms frame.
 tovara_benchmark(ModelInstanceBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelInstanceBench.cpp DEPS Model ModelWriters)
 target_include_directories(ModelInstanceBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)
+# Rebuilding the shadow volumes of 100 animated casters against memcpy of the bytes written,
+# and the shadow edge data of closed meshes of 1,000, 5,000 and 20,000 triangles: the edge
+# index against the ordered search in the same run.
+tovara_benchmark(ShadowVolumeBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShadowVolumeBench.cpp DEPS Model ModelWriters)

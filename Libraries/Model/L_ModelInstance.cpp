@@ -234,6 +234,7 @@ void L_ModelInstance::BindSkeleton(L_SkeletonInstance* skeleton, bool allowed)
 
 void L_ModelInstance::Release()
 {
+	ReleaseShadowVolumes();
 	// The meshes let go of the skeleton before it goes.
 	for (auto& mesh : m_meshes)
 		mesh.reset();
@@ -351,6 +352,7 @@ void L_ModelInstance::SetWorldMatrix(uint32_t tick, const L_Matrix& world, bool 
 		MoveAttachments(tick);
 		MoveCloth(tick);
 	}
+	PlaceShadowVolumes();
 	m_lastTick = tick;
 }
 
@@ -369,7 +371,10 @@ bool L_ModelInstance::IsClothActive(uint32_t i) const
 
 void L_ModelInstance::Render(const L_Material* material)
 {
-	if (m_definition == nullptr || !visible)
+	if (m_definition == nullptr)
+		return;
+	RefreshShadowVisibility();
+	if (!visible)
 		return;
 	L_Matrix world = m_world;
 	world.ScaleByVector(m_scale);
@@ -548,6 +553,7 @@ void L_ModelInstance::SetScale(const L_Vector& scale, bool force)
 	if (scale == m_scale && !force)
 		return;
 	m_scale = scale;
+	PlaceShadowVolumes();
 	for (L_RigidBody& body : m_rigidBodies)
 		if (body.shape != nullptr)
 			body.shape->SetScale(scale.z);

@@ -31,6 +31,8 @@ class L_MeshAttachment;
 class L_ModelDefinition;
 class L_ModelSystem;
 class L_OrientedBox;
+class L_ShadowLight;
+class L_ShadowVolume;
 class L_SkeletonInstance;
 class L_String;
 class L_WeightsDefinition;
@@ -175,6 +177,19 @@ public:
 	bool IsAttachmentActive(uint32_t i) const;
 	bool IsClothActive(uint32_t i) const;
 
+	// Shadow sets (L_ModelInstanceShadows.cpp). Binding a shadow light to a slot gives every
+	// part whose mesh casts shadows a volume with it (null unbinds); recurse: the children
+	// first. Enables belong to the part's volume of a slot, part -1 meaning every part; they
+	// start on and survive a change from one light to another. A volume its light took back
+	// (the light reset) is no longer the instance's.
+	static constexpr uint32_t ShadowSetSlots = 12;
+	void SetShadowSet(uint32_t slot, L_ShadowLight* set, bool recurse);
+	L_ShadowLight* GetShadowSet(uint32_t slot) const { return slot < ShadowSetSlots ? m_shadowSets[slot] : nullptr; }
+	L_ShadowVolume* GetShadowVolume(uint32_t slot, uint32_t part) const; // null where none
+	uint32_t GetShadowVolumeCount() const { return m_shadowVolumeCount; }
+	void EnableShadow(uint32_t slot, int32_t part, bool on);
+	bool IsShadowEnabled(uint32_t slot, uint32_t part) const;
+
 	bool visible = true;
 	bool alternateGenerator = false; // variant choices draw from the model system's second generator
 	bool eventsEnabled = true;
@@ -211,6 +226,13 @@ private:
 	static void SetFlag(L_BitArray& mask, uint32_t count, int32_t index, bool on);
 	void ReleaseStageTexture(uint32_t stage);
 	L_Matrix ScaledBone(uint32_t bone) const;
+	// Shadow volumes: destroyed with the instance, placed after each world matrix and scale,
+	// shown with the parts each frame.
+	void ReleaseShadowVolumes();
+	void DestroyShadowVolumes(uint32_t slot);
+	void PlaceShadowVolumes();
+	void RefreshShadowVisibility();
+	void HideShadowVolumes();
 
 	bool m_setUp = false;
 	int32_t m_modelVariant = -1;
@@ -271,4 +293,8 @@ private:
 	uint32_t m_stageCoordIndices[StageCount] = {};
 	float m_panU[PanStageCount] = {};
 	float m_panV[PanStageCount] = {};
+
+	L_ShadowLight* m_shadowSets[ShadowSetSlots] = {}; // not owned
+	L_ShadowVolume* m_shadowVolumes[ShadowSetSlots][MaxParts] = {}; // the sets' own, null where none
+	uint32_t m_shadowVolumeCount = 0;
 };

@@ -2,7 +2,10 @@
 #include "L_MeshData.h"
 #include "ModelSamples.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 
 namespace ModelSamples
 {
@@ -165,6 +168,49 @@ MeshDescription QuadGrid(uint32_t columns, uint32_t rows)
 	mesh.animations = {StillAnimation()};
 	mesh.adjacency = true;
 	mesh.triangleValues.assign(mesh.indices.size() / 3, 0);
+	return mesh;
+}
+
+MeshDescription RandomClosedMesh(uint32_t seed, uint32_t columns, uint32_t rows, uint32_t duplicates)
+{
+	columns = std::max(columns, 3u);
+	rows = std::max(rows, 3u);
+	std::mt19937 random(seed);
+	MeshDescription mesh;
+	mesh.flags = L_MeshData::FlagShadows;
+	mesh.name = "Torus";
+	const float pi = 3.14159265f;
+	for (uint32_t row = 0; row < rows; ++row)
+		for (uint32_t column = 0; column < columns; ++column)
+		{
+			const float u = 2.0f * pi * float(column) / float(columns), v = 2.0f * pi * float(row) / float(rows);
+			const float ring = 2.0f + 0.75f * std::cos(v);
+			mesh.positions.push_back(L_Vector(ring * std::cos(u), ring * std::sin(u), 0.75f * std::sin(v)));
+		}
+	std::vector<std::array<uint32_t, 3>> triangles;
+	for (uint32_t row = 0; row < rows; ++row)
+		for (uint32_t column = 0; column < columns; ++column)
+		{
+			const uint32_t a = row * columns + column, b = row * columns + (column + 1) % columns;
+			const uint32_t c = ((row + 1) % rows) * columns + (column + 1) % columns, d = ((row + 1) % rows) * columns + column;
+			triangles.push_back({a, b, c});
+			triangles.push_back({a, c, d});
+		}
+	for (uint32_t i = 0; i < duplicates; ++i)
+		triangles.push_back(triangles[random() % triangles.size()]);
+	std::shuffle(triangles.begin(), triangles.end(), random);
+	for (std::array<uint32_t, 3>& triangle : triangles)
+	{
+		std::rotate(triangle.begin(), triangle.begin() + random() % 3, triangle.end());
+		if (random() % 4 == 0)
+			std::swap(triangle[1], triangle[2]);
+		for (uint32_t corner : triangle)
+		{
+			mesh.indices.push_back(uint16_t(mesh.vertexCount++));
+			mesh.valueIndices[L_MeshData::AttributePosition].push_back(corner);
+		}
+	}
+	mesh.animations = {StillAnimation()};
 	return mesh;
 }
 }

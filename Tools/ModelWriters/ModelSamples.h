@@ -47,6 +47,12 @@ ModelWriters::MeshDescription WalkableDeck();
 // adjacency: the benchmark's meshes.
 ModelWriters::MeshDescription QuadGrid(uint32_t columns, uint32_t rows);
 
+// A closed, shadow-casting torus of columns x rows quads (at least 3 each way) in a random
+// order drawn from seed: every corner its own vertex over the shared positions, the triangles
+// shuffled, their corners turned and some windings flipped, and duplicates copies of random
+// triangles added, so that some edges join more than two triangles.
+ModelWriters::MeshDescription RandomClosedMesh(uint32_t seed, uint32_t columns, uint32_t rows, uint32_t duplicates);
+
 // A definition with every record kind, valid at the version: below 1.3 its cloth names no bone
 // list, below 1.4 no rigid-body set.
 ModelWriters::ModelDefinitionDescription SampleDefinition(float version);
