@@ -3,11 +3,14 @@
 // the draw list with their colours and modulators, children, invisible instances, material
 // variants, scale, bones and attachment points.
 #include "ClothWriters.h"
+#include "EffectPools.h"
 #include "L_AnimationEventTable.h"
 #include "L_AnimationGroup.h"
 #include "L_Animation.h"
 #include "L_ClothInstance.h"
 #include "L_ClothSystem.h"
+#include "L_EffectInstance.h"
+#include "L_EffectSystem.h"
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MeshAttachment.h"
@@ -573,30 +576,62 @@ TEST_F(ModelAnimationTest, EventsFireOncePerPassAndNotOnARepeatedTick)
 TEST_F(ModelAnimationTest, AChildDetachingBetweenTwoUpdatesStaysWhereTheParentWasAtTheKey)
 {
 	Save("child.md", Model({"cube.ms"}, nullptr));
-	ModelDefinitionDescription d = Animated(-1);
-	d.attachments = {Child(Path("child.md"))};
 	L_AttachmentKey follow, detach;
 	follow.phaseFlag = detach.phaseFlag = 1;
 	detach.reverse = 1;
-	AnimationDescription& variant = d.groups[0].variants[0];
-	variant.masks[L_Animation::MaskAttachments] = {true};
-	variant.attachments = {{{0.0f, 0.4f}, {follow, detach}}};
-	L_ModelInstance instance;
-	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
-	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
-	const L_ModelInstance& child = *instance.GetChild(0);
+	// The key at 0.4 is reached by an update from phase 0.3 to 0.5 (half-way) or to 0.7 (a
+	// quarter of the way from the previous world matrix at x = 0 to the current one at x = 10).
+	// On a bone, the child also keeps the bone where it stood at 0.4.
+	const struct
+	{
+		int32_t attachMode;
+		uint32_t tick;
+		float x;
+	} cases[] = {{L_ModelReference::AttachToModel, 1500, 5.0f}, {L_ModelReference::AttachToModel, 1700, 2.5f},
+		{L_ModelReference::AttachToBone, 1500, 5.0f}, {L_ModelReference::AttachToBone, 1700, 2.5f}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.attachMode << " " << c.tick);
+		ModelDefinitionDescription d = Animated(-1);
+		d.attachments = {Child(Path("child.md"))};
+		d.attachments[0].reference.attachMode = c.attachMode;
+		d.attachments[0].reference.bone = 1;
+		AnimationDescription& variant = d.groups[0].variants[0];
+		variant.masks[L_Animation::MaskAttachments] = {true};
+		variant.attachments = {{{0.0f, 0.4f}, {follow, detach}}};
+		// The models cache keeps a definition by its path: each case has its own file.
+		const std::string name = "parent" + std::to_string(c.attachMode) + ".md";
+		L_ModelInstance instance;
+		ASSERT_TRUE(instance.Setup(Save(name.c_str(), d), &m_system, 0, nullptr));
+		ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+		const L_ModelInstance& child = *instance.GetChild(0);
+		const L_SkeletonInstance& skeleton = *instance.GetSkeletonInstance();
+		L_Vector bone(0.0f, 0.0f, 0.0f);
+		if (c.attachMode == L_ModelReference::AttachToBone)
+		{
+			const L_Matrix atKey = skeleton.EvaluateBoneChain(1, skeleton.GetRunningAnimation(), 0.4f);
+			bone = L_Vector(atKey.m[12], atKey.m[13], atKey.m[14]);
+		}
 
-	instance.SetWorldMatrix(1300, L_Matrix(), false);
-	EXPECT_NEAR(instance.GetAnimationPhase(), 0.3f, 1e-4f);
-	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
-	instance.SetWorldMatrix(1500, L_Matrix::FromTranslation(L_Vector(10.0f, 0.0f, 0.0f)), false);
-	EXPECT_FALSE(instance.IsAttachmentFollowing(0));
-	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
-	instance.SetWorldMatrix(1700, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
-	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
-	// A new animation change attaches it again.
-	ASSERT_EQ(instance.SetAnimation(0, 0, 1700, false, 0, false, true), 0);
-	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+		instance.SetWorldMatrix(1300, L_Matrix(), false);
+		EXPECT_NEAR(instance.GetAnimationPhase(), 0.3f, 1e-4f);
+		EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+		instance.SetWorldMatrix(c.tick, L_Matrix::FromTranslation(L_Vector(10.0f, 0.0f, 0.0f)), false);
+		EXPECT_FALSE(instance.IsAttachmentFollowing(0));
+		const L_Vector expected(c.x + bone.x, bone.y, bone.z);
+		ExpectNear(L_Vector(child.GetWorldMatrix().m[12], child.GetWorldMatrix().m[13], child.GetWorldMatrix().m[14]), expected);
+		if (c.attachMode == L_ModelReference::AttachToBone)
+		{
+			// The bone has moved on since the key: the stored place is not the current pose.
+			const L_Matrix& now = skeleton.GetBoneMatrix(1);
+			EXPECT_GT(std::fabs(now.m[13] - bone.y) + std::fabs(now.m[14] - bone.z), 1e-3f);
+		}
+		instance.SetWorldMatrix(c.tick + 200, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
+		EXPECT_NEAR(child.GetWorldMatrix().m[12], expected.x, 1e-4f);
+		// A new animation change attaches it again.
+		ASSERT_EQ(instance.SetAnimation(0, 0, c.tick + 200, false, 0, false, true), 0);
+		EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+	}
 }
 
 TEST_F(ModelAnimationTest, ClothIsSteppedTenTimesTheElapsedTicksUpTo2500)
@@ -634,4 +669,97 @@ TEST_F(ModelAnimationTest, ClothIsSteppedTenTimesTheElapsedTicksUpTo2500)
 	uint32_t node = 0, value = 0;
 	ASSERT_TRUE(banner->FirstPin(node, value));
 	EXPECT_NEAR(banner->GetNodes()[node].particle.position.z, bone.z, 1e-4f);
+}
+
+// --- Effects ---
+
+namespace
+{
+class ModelEffectTest : public ModelAnimationTest
+{
+protected:
+	void SetUp() override
+	{
+		ModelAnimationTest::SetUp();
+		ASSERT_TRUE(InitEffectPools());
+		m_system.SetEffectSystem(&m_effects);
+	}
+
+	void TearDown() override
+	{
+		// The cached definitions hold effect definitions of the pools.
+		m_system.Reset();
+		FreeEffectPools();
+		ModelAnimationTest::TearDown();
+	}
+
+	L_EffectSystem m_effects;
+};
+}
+
+TEST_F(ModelEffectTest, AFinishedEffectIsCreatedAgainOnTheNextUpdateAndASwitchedOffOneIsRetired)
+{
+	ModelDefinitionDescription d = Animated(-1);
+	ModelReferenceDescription effect;
+	effect.byIndex = false;
+	effect.resource.name = "spark";
+	effect.variantMask = {true};
+	effect.offset = L_Vector(0.0f, 0.0f, 2.0f, 1.0f);
+	d.effects = {effect};
+	AnimationDescription& variant = d.groups[0].variants[0];
+	variant.masks[L_Animation::MaskEffects] = {true};
+	// Its key drives the live effect's blend from 0.2 to 0.6 over the pass, and its tint.
+	L_EffectKey from, to;
+	from.colourFlag = 1;
+	from.colours.colourFlags[0][0] = 1;
+	from.colours.colours[0] = L_Color(0xFFFF0000u);
+	to.colours.colours[0] = L_Color(0xFF0000FFu);
+	from.colours.valueFlag = 1;
+	from.colours.value = 0.2f;
+	to.colours.value = 0.6f;
+	variant.effects = {{{0.0f, 1.0f}, {from, to}}};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("effect.md", d), &m_system, 0, nullptr));
+	instance.SetScale(L_Vector(1.0f, 1.0f, 2.0f), false);
+	const L_Matrix world = L_Matrix::FromTranslation(L_Vector(5.0f, 0.0f, 0.0f));
+
+	// Nothing runs before an animation switches the effect on.
+	instance.SetWorldMatrix(900, world, false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1100, world, false);
+	const L_EffectInstance* live = m_system.GetLiveEffect(instance.GetEffectHandle(0));
+	ASSERT_NE(live, nullptr);
+	EXPECT_TRUE(live->running);
+	EXPECT_EQ(live->startTime, 1100u);
+	EXPECT_EQ(live->sizeScale, 2.0f);
+	ExpectNear(live->position, L_Vector(5.0f, 0.0f, 2.0f));
+
+	// Finished: destroyed on the next update, and made and started again on the one after.
+	m_effects.Update(10000);
+	ASSERT_TRUE(live->finished);
+	instance.SetWorldMatrix(1200, world, false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	EXPECT_EQ(m_effects.GetInstanceCount(), 0u);
+	instance.SetWorldMatrix(1300, world, false);
+	live = m_system.GetLiveEffect(instance.GetEffectHandle(0));
+	ASSERT_NE(live, nullptr);
+	EXPECT_TRUE(live->running);
+	EXPECT_EQ(live->startTime, 1300u);
+	instance.SetWorldMatrix(1350, world, false);
+	EXPECT_NEAR(live->blend, 0.34f, 1e-4f);
+	EXPECT_NE(live->tint.value, 0xFFFF0000u);
+
+	// Switched off: stopped at the tick and retired.
+	instance.SetEffectFlag(true, 0, false, false);
+	instance.SetWorldMatrix(1400, world, false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	EXPECT_FALSE(live->running);
+	EXPECT_EQ(m_system.GetRetiredCount(), 1u);
+	instance.SetEffectFlag(true, 0, true, false);
+	instance.SetWorldMatrix(1500, world, false);
+	ASSERT_NE(instance.GetEffectHandle(0), nullptr);
+	instance.DestroyEffects(false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	EXPECT_EQ(m_system.GetRetiredCount(), 2u);
 }
