@@ -230,6 +230,7 @@ private:
 	// The part's mesh when it draws and the current animation moves it; null otherwise.
 	L_MeshAttachment* AnimatedPart(uint32_t part) const;
 	bool ChildFollows(uint32_t i, bool skipIndependent) const;
+	void ResetAnimationState();
 	template <typename Function>
 	void ForEachChannelTrack(Function function);
 	// The effect stopped (at the tick, or at its own time) and retired; its slot is empty after.

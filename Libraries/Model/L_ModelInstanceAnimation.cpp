@@ -81,13 +81,7 @@ int32_t L_ModelInstance::SetAnimation(int32_t n, int32_t v, uint32_t tick, bool 
 		mesh->SetAnimation(uint32_t(index), tick, switching ? 0.0f : phase, switching);
 		mesh->StartTracks(tick, m_looping);
 	}
-	CopyAnimationMask0();
-	CopyAnimationMask1();
-	CopyAnimationMask2();
-	RefreshPartEffects();
-	SavePartStates();
-	m_dispatched.ClearAll();
-	m_chosenDispatched.ClearAll();
+	ResetAnimationState();
 	SetChildAnimations(n, v, tick, skeletonOption, skipIndependent, force);
 	SetChannelTracks(tick, GetTrackPhase(tick, loops));
 	return 0;
@@ -217,6 +211,19 @@ void L_ModelInstance::RefreshPartEffects()
 			child->RefreshPartEffects();
 }
 
+// What every start of the animation begins from: the variant's masks, white modulators, the
+// items following, and no event dispatched yet.
+void L_ModelInstance::ResetAnimationState()
+{
+	CopyAnimationMask0();
+	CopyAnimationMask1();
+	CopyAnimationMask2();
+	RefreshPartEffects();
+	SavePartStates();
+	m_dispatched.ClearAll();
+	m_chosenDispatched.ClearAll();
+}
+
 bool L_ModelInstance::ChildFollows(uint32_t i, bool skipIndependent) const
 {
 	return m_children[i] != nullptr && !(skipIndependent && m_definition->attachments[i].independent);
@@ -238,13 +245,7 @@ void L_ModelInstance::RestartAnimation(uint32_t tick, bool skipIndependent)
 {
 	if (m_animation == nullptr)
 		return;
-	CopyAnimationMask0();
-	CopyAnimationMask1();
-	CopyAnimationMask2();
-	m_dispatched.ClearAll();
-	m_chosenDispatched.ClearAll();
-	RefreshPartEffects();
-	SavePartStates();
+	ResetAnimationState();
 	// The tracks start again from the phases they hold: a restart resumes, it does not rewind.
 	if (m_skeleton != nullptr)
 		m_skeleton->StartTracks(tick, m_looping);
@@ -262,13 +263,7 @@ void L_ModelInstance::ApplyAnimationState(bool skipIndependent)
 {
 	if (m_animation == nullptr)
 		return;
-	CopyAnimationMask0();
-	CopyAnimationMask1();
-	CopyAnimationMask2();
-	m_dispatched.ClearAll();
-	m_chosenDispatched.ClearAll();
-	RefreshPartEffects();
-	SavePartStates();
+	ResetAnimationState();
 	if (m_skeleton != nullptr)
 		for (L_SkeletonInstance::Channel channel : {L_SkeletonInstance::SetChannel, L_SkeletonInstance::RunningChannel})
 			m_skeleton->GetTrack(channel).Stop();
