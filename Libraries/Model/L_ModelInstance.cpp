@@ -452,8 +452,8 @@ void L_ModelInstance::SetPartTrack(uint32_t part, bool on, bool userFlag, bool r
 	if (part >= m_partCount)
 		return;
 	(userFlag ? m_partUser : m_partAnimation)[part] = on ? 1 : 0;
-	// The shadow volumes follow the part's flags once the instance has shadow sets.
-	(void)refreshShadows;
+	// refreshShadows is for the part's shadow volume, which shows only while the part draws;
+	// an instance without shadow sets has none to refresh.
 }
 
 void L_ModelInstance::SetPartFlag(bool userFlag, int32_t index, bool on, bool recurse)
