@@ -701,21 +701,28 @@ protected:
 		ModelAnimationTest::TearDown();
 	}
 
+	// Animation 0 switches on one effect, two units up from the model.
+	ModelDefinitionDescription Sparking()
+	{
+		ModelDefinitionDescription d = Animated(-1);
+		ModelReferenceDescription effect;
+		effect.byIndex = false;
+		effect.resource.name = "spark";
+		effect.variantMask = {true};
+		effect.offset = L_Vector(0.0f, 0.0f, 2.0f, 1.0f);
+		d.effects = {effect};
+		d.groups[0].variants[0].masks[L_Animation::MaskEffects] = {true};
+		return d;
+	}
+
 	L_EffectSystem m_effects;
 };
 }
 
 TEST_F(ModelEffectTest, AFinishedEffectIsCreatedAgainOnTheNextUpdateAndASwitchedOffOneIsRetired)
 {
-	ModelDefinitionDescription d = Animated(-1);
-	ModelReferenceDescription effect;
-	effect.byIndex = false;
-	effect.resource.name = "spark";
-	effect.variantMask = {true};
-	effect.offset = L_Vector(0.0f, 0.0f, 2.0f, 1.0f);
-	d.effects = {effect};
+	ModelDefinitionDescription d = Sparking();
 	AnimationDescription& variant = d.groups[0].variants[0];
-	variant.masks[L_Animation::MaskEffects] = {true};
 	// Its key drives the live effect's blend from 0.2 to 0.6 over the pass, and its tint.
 	L_EffectKey from, to;
 	from.colourFlag = 1;
@@ -1046,4 +1053,22 @@ TEST_F(ModelInstanceTest, StageTexturesComeFromTheDefinitionAndReachTheDraw)
 	EXPECT_EQ(L_TextureManager::GetUsedCount(), before + 1);
 	L_TextureManager::ReleaseTexture(outside);
 	EXPECT_EQ(L_TextureManager::GetUsedCount(), before);
+}
+
+TEST_F(ModelEffectTest, AChildSwitchedOffRetiresItsEffects)
+{
+	Save("spark.md", Sparking());
+	ModelDefinitionDescription d = Animated(-1);
+	d.attachments = {Child(Path("spark.md"))};
+	d.groups[0].variants[0].masks[L_Animation::MaskAttachments] = {true};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1100, L_Matrix(), false);
+	const L_ModelInstance& child = *instance.GetChild(0);
+	ASSERT_NE(child.GetEffectHandle(0), nullptr);
+	instance.SetAttachmentFlag(true, 0, false, false);
+	instance.SetWorldMatrix(1200, L_Matrix(), false);
+	EXPECT_EQ(child.GetEffectHandle(0), nullptr);
+	EXPECT_EQ(m_system.GetRetiredCount(), 1u);
 }
