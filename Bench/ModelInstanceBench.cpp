@@ -2,6 +2,8 @@
 // skeleton, a cube child that follows the parent, part-colour channels and an event, updated
 // by SetWorldMatrix and queued by Render into the editor's draw list, on a quiet recording
 // device. The frame's real time is the figure to hold against the 16.7 ms of a 60 Hz frame.
+// One frame before the timed ones is drawn with the device's log on, and every instance must
+// have drawn its two parts and its child there, or the figure stands for less work than it says.
 #include "L_Animation.h"
 #include "L_AnimationEventTable.h"
 #include "L_AnimationGroup.h"
@@ -12,6 +14,7 @@
 #include "L_Startup.h"
 #include "MessagePresenter.h"
 #include "ModelSamples.h"
+#include "RecordingDevice.h"
 #include "TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +29,16 @@ namespace
 using namespace ModelWriters;
 
 constexpr uint32_t Instances = 500;
+// The limb, the cube on its skeleton and the cube child.
+constexpr uint32_t DrawsPerInstance = 3;
 int g_window = 0;
+RecordingSystem* g_device = nullptr;
+
+RenderSystem* HandOut(void*)
+{
+	g_device->AddRef();
+	return g_device;
+}
 
 void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
@@ -57,6 +69,9 @@ void SetWorldMatrixAndRender(benchmark::State& state)
 {
 	EngineStartup();
 	SetMessagePresenter(Quiet);
+	g_device = new RecordingSystem;
+	g_device->Log().SetRecording(false);
+	SetRenderSystemFactory(HandOut, nullptr);
 	L_DisplaySettings settings;
 	settings.displayMode = 1;
 	L_Rasterizer::Init(settings, &g_window);
@@ -87,6 +102,9 @@ void SetWorldMatrixAndRender(benchmark::State& state)
 	d.attachments = {attachment};
 	AnimationDescription stride;
 	stride.skeletonAnimation = 0;
+	// A variant draws only the parts it names a mesh animation for; the meshes have none, so
+	// index 0 includes both parts and plays nothing on them.
+	stride.partAnimations = {0, 0};
 	stride.events = {0};
 	stride.masks[L_Animation::MaskAttachments] = {true};
 	L_PartKey tint;
@@ -125,7 +143,7 @@ void SetWorldMatrixAndRender(benchmark::State& state)
 		instances.push_back(std::move(instance));
 	}
 	uint32_t tick = 10000;
-	for (auto _ : state)
+	const auto frame = [&]
 	{
 		tick += 16;
 		for (uint32_t i = 0; i < Instances; ++i)
@@ -134,13 +152,27 @@ void SetWorldMatrixAndRender(benchmark::State& state)
 			instances[i]->Render(nullptr);
 		}
 		system.FlushDrawList();
-	}
+	};
+	g_device->Log().SetRecording(true);
+	frame();
+	const size_t draws = g_device->Log().CountOf("DrawIndexedPrimitive(");
+	g_device->Log().SetRecording(false);
+	g_device->Log().Clear();
+	// A skipped run enters no timed loop and still cleans up below.
+	if (draws != size_t(Instances) * DrawsPerInstance)
+		state.SkipWithError("not every part of every instance was drawn");
+	for (auto _ : state)
+		frame();
 	state.counters["frame_ms"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 	state.counters["budget_ms"] = 16.7;
+	state.counters["draws/frame"] = double(draws);
 	instances.clear();
 	system.Reset();
 	L_AnimationEventTable::Free();
 	L_Rasterizer::Kill();
+	SetRenderSystemFactory(nullptr, nullptr);
+	g_device->Release();
+	g_device = nullptr;
 }
 BENCHMARK(SetWorldMatrixAndRender)->Unit(benchmark::kMillisecond);
 }

@@ -106,3 +106,26 @@ inline constexpr uint64_t KeyFileBytes(const L_AttachmentKey*) { return Attachme
 inline constexpr uint64_t KeyFileBytes(const L_EffectKey*) { return EffectKeyFileBytes; }
 inline constexpr uint64_t KeyFileBytes(const L_ValueKey*) { return ValueKeyFileBytes; }
 inline constexpr uint64_t KeyFileBytes(const L_SlotKey*) { return SlotKeyFileBytes; }
+
+// Between two keys at fraction f, as the earlier key's flags say: colour k of the pair taken
+// whole, or only its alpha over opaque white, or left alone; and the float.
+template <typename Colours>
+void ApplyKeyColour(const Colours& c0, const Colours& c1, uint32_t k, float f, L_Color& out)
+{
+	if (c0.colourFlags[k][0] != 0)
+		L_Color::Lerp(out, c0.colours[k], c1.colours[k], f);
+	else if (c0.colourFlags[k][1] != 0)
+	{
+		const float a0 = float(c0.colours[k].GetAlpha()) / 255.0f;
+		const float a1 = float(c1.colours[k].GetAlpha()) / 255.0f;
+		out = L_Color(0xFFFFFFFFu);
+		out.SetAlpha(a0 + (a1 - a0) * f);
+	}
+}
+
+template <typename Colours>
+void ApplyKeyValue(const Colours& c0, const Colours& c1, float f, float& out)
+{
+	if (c0.valueFlag != 0)
+		out = c0.value + (c1.value - c0.value) * f;
+}

@@ -377,6 +377,20 @@ void L_ClothInstance::SetAlpha(float alpha)
 	m_materialDirty = true;
 }
 
+void L_ClothInstance::SetPackedColour(uint32_t i, L_Color colour)
+{
+	if (i > TextureFactorColour)
+		return;
+	m_packedColours[i] = colour;
+	m_materialDirty = true;
+}
+
+void L_ClothInstance::SetColourScale(float value)
+{
+	m_colourScale = value;
+	m_materialDirty = true;
+}
+
 void L_ClothInstance::RefreshMaterial(bool takeColours)
 {
 	if (m_material == nullptr)

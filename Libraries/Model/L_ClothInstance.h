@@ -58,6 +58,12 @@ public:
 	void SetMaterialValue(int32_t value);
 	void SetAlpha(float alpha);
 	void RefreshMaterial(bool takeColours);
+	// The six packed colours: the five a model's animation keys drive, then its texture factor;
+	// and the value its keys drive. Each change marks the material dirty.
+	static constexpr uint32_t KeyColourCount = 5;
+	static constexpr uint32_t TextureFactorColour = 5;
+	void SetPackedColour(uint32_t i, L_Color colour);
+	void SetColourScale(float value);
 	void SetStageUVAnimation(int32_t number, uint32_t stage);
 
 	// Queries.
@@ -81,6 +87,10 @@ public:
 	HLVERTEXBUFFER GetTexCoordBuffer(int set) const { return set >= 0 && set < L_VertexFormat::TextureSets ? m_texCoordBuffers[set] : nullptr; }
 	HLINDEXBUFFER GetIndexBuffer() const { return m_indexBuffer; }
 	uint32_t GetHeaderValue() const { return m_headerValue; }
+	L_Color GetPackedColour(uint32_t i) const { return i <= TextureFactorColour ? m_packedColours[i] : L_Color(0u); }
+	float GetColourScale() const { return m_colourScale; }
+	const L_Vector& GetColour() const { return m_colour; }
+	bool IsMaterialDirty() const { return m_materialDirty; }
 
 private:
 	// The steps of Step.
@@ -141,7 +151,7 @@ private:
 	int32_t m_materialValue = 0;
 	L_ColorFloat m_materialColours[4]; // diffuse, specular, ambient, emissive
 	float m_materialPower = 0.0f;
-	L_Color m_packedColours[6];
+	L_Color m_packedColours[TextureFactorColour + 1];
 	float m_colourScale = 1.0f;
 
 	// Time, bounds and texture stages.

@@ -386,6 +386,12 @@ void L_MeshAttachment::SetPhase(float phase)
 	m_steppedTrack.SetPhase(phase);
 }
 
+void L_MeshAttachment::StopTracks()
+{
+	m_phaseTrack.Stop();
+	m_steppedTrack.Stop();
+}
+
 void L_MeshAttachment::Pause()
 {
 	for (L_AnimationTrack* track : {&m_phaseTrack, &m_steppedTrack})

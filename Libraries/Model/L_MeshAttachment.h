@@ -55,6 +55,7 @@ public:
 	void StartTracks(uint32_t tick, bool looping);
 	void SetPhase(float phase);
 	void Pause();
+	void StopTracks(); // both tracks off, at phase 0
 	void Update(uint32_t tick); // the stepped track, keys refreshed
 
 	// Overrides: the arrays the model instance writes (vertex count colours; vertex count x the

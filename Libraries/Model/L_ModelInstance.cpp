@@ -164,10 +164,7 @@ bool L_ModelInstance::SetupAttachments(L_ArchiveStreamSource* archive)
 	m_attachmentUser.SetAll();
 	m_attachmentAnimation.Resize(m_attachmentCount);
 	CreateItemTracks(m_attachmentTracks, m_attachmentCount);
-	m_follow.assign(m_attachmentCount, 1);
-	m_previousFollow.assign(m_attachmentCount, 1);
-	m_detachPhase.assign(m_attachmentCount, -1.0f);
-	m_stored.assign(m_attachmentCount, L_Matrix());
+	m_attachmentFollowers.assign(m_attachmentCount, Follower());
 	return true;
 }
 
@@ -211,6 +208,7 @@ void L_ModelInstance::SetupEffects()
 	m_effectUser.SetAll();
 	m_effectAnimation.Resize(m_effectCount);
 	CreateItemTracks(m_effectTracks, m_effectCount);
+	m_effectFollowers.assign(m_effectCount, Follower());
 }
 
 void L_ModelInstance::BindSkeleton(L_SkeletonInstance* skeleton, bool allowed)
@@ -244,22 +242,14 @@ void L_ModelInstance::Release()
 		for (const L_WeightsDefinition*& weights : m_weights)
 			if (weights != nullptr)
 				m_system->GetWeightsCache().Release(weights);
-		for (L_PointerListNode* handle : m_effects)
-			if (handle != nullptr)
-			{
-				if (L_EffectInstance* effect = m_system->GetLiveEffect(handle))
-					effect->Stop();
-				m_system->RetireEffect(handle);
-			}
 	}
+	DestroyEffects(false);
 	for (const L_WeightsDefinition*& weights : m_weights)
 		weights = nullptr;
 	m_effects.clear();
 	m_children.clear();
-	m_follow.clear();
-	m_previousFollow.clear();
-	m_detachPhase.clear();
-	m_stored.clear();
+	m_attachmentFollowers.clear();
+	m_effectFollowers.clear();
 	for (L_ClothInstance* cloth : m_cloths)
 		if (cloth != nullptr)
 			L_ClothSystem::Release(cloth);
@@ -349,6 +339,8 @@ void L_ModelInstance::SetWorldMatrix(uint32_t tick, const L_Matrix& world, bool 
 		UpdateAnimation(tick, force);
 		UpdateChannels(tick);
 		ApplyAttachmentKeys(tick);
+		ApplyEffectKeys(tick);
+		MoveEffects(tick);
 		MoveAttachments(tick);
 		MoveCloth(tick);
 	}
@@ -361,6 +353,12 @@ bool L_ModelInstance::IsAttachmentActive(uint32_t i) const
 	const L_AttachmentDefinition& record = m_definition->attachments[i];
 	return m_attachmentUser.Test(i) && m_attachmentAnimation.Test(i) && m_modelVariant >= 0 &&
 		record.variantMask.Test(uint32_t(m_modelVariant));
+}
+
+bool L_ModelInstance::IsEffectActive(uint32_t i) const
+{
+	const L_EffectAttachmentDefinition& record = m_definition->effects[i];
+	return m_effectUser.Test(i) && m_effectAnimation.Test(i) && m_modelVariant >= 0 && record.variantMask.Test(uint32_t(m_modelVariant));
 }
 
 bool L_ModelInstance::IsClothActive(uint32_t i) const
@@ -449,6 +447,31 @@ void L_ModelInstance::SetClothFlag(bool userMask, int32_t index, bool on, bool r
 				child->SetClothFlag(userMask, index, on, true);
 }
 
+void L_ModelInstance::SetAllPartFlags(bool userMask, bool on)
+{
+	SetEffectFlag(userMask, -1, on, true);
+}
+
+void L_ModelInstance::SetPartTrack(uint32_t part, bool on, bool userFlag, bool refreshShadows)
+{
+	if (part >= m_partCount)
+		return;
+	(userFlag ? m_partUser : m_partAnimation)[part] = on ? 1 : 0;
+	// refreshShadows is for the part's shadow volume, which shows only while the part draws;
+	// an instance without shadow sets has none to refresh.
+}
+
+void L_ModelInstance::SetPartFlag(bool userFlag, int32_t index, bool on, bool recurse)
+{
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (index < 0 || uint32_t(index) == i)
+			SetPartTrack(i, on, userFlag, true);
+	if (recurse)
+		for (const auto& child : m_children)
+			if (child != nullptr)
+				child->SetPartFlag(userFlag, index, on, true);
+}
+
 // --- Colours ---
 
 void L_ModelInstance::SetColour(uint32_t source, const L_ColorFloat& colour, bool recurse)
@@ -467,10 +490,14 @@ void L_ModelInstance::SetColour(uint32_t source, const L_ColorFloat& colour, boo
 			m_meshes[i]->SetColourOverrideActive(true);
 		}
 	}
-	if (recurse)
-		for (const auto& child : m_children)
-			if (child != nullptr)
-				child->SetColour(source, colour, true);
+	if (!recurse)
+		return;
+	for (const auto& child : m_children)
+		if (child != nullptr)
+			child->SetColour(source, colour, true);
+	for (L_ClothInstance* cloth : m_cloths)
+		if (cloth != nullptr)
+			cloth->SetColour(L_Vector(colour.r, colour.g, colour.b, colour.a), int32_t(source));
 }
 
 void L_ModelInstance::SetAlphaSource(uint32_t source, float alpha, bool recurse)
@@ -493,30 +520,42 @@ void L_ModelInstance::SetAlphaSource(uint32_t source, float alpha, bool recurse)
 			m_meshes[i]->SetColourOverrideActive(true);
 		}
 	}
-	if (recurse)
-		for (const auto& child : m_children)
-			if (child != nullptr)
-				child->SetAlphaSource(source, alpha, true);
+	if (!recurse)
+		return;
+	for (const auto& child : m_children)
+		if (child != nullptr)
+			child->SetAlphaSource(source, alpha, true);
+	for (L_ClothInstance* cloth : m_cloths)
+		if (cloth != nullptr)
+			cloth->SetAlpha(alpha);
 }
 
 void L_ModelInstance::SetTextureFactor(L_Color colour, bool recurse)
 {
 	for (L_PartColours& part : m_partColours)
 		part.textureFactor = colour;
-	if (recurse)
-		for (const auto& child : m_children)
-			if (child != nullptr)
-				child->SetTextureFactor(colour, true);
+	if (!recurse)
+		return;
+	for (const auto& child : m_children)
+		if (child != nullptr)
+			child->SetTextureFactor(colour, true);
+	for (L_ClothInstance* cloth : m_cloths)
+		if (cloth != nullptr)
+			cloth->SetPackedColour(L_ClothInstance::TextureFactorColour, colour);
 }
 
 void L_ModelInstance::SetAlpha(float alpha, bool recurse)
 {
 	for (L_PartColours& part : m_partColours)
 		part.textureFactor.SetAlpha(alpha);
-	if (recurse)
-		for (const auto& child : m_children)
-			if (child != nullptr)
-				child->SetAlpha(alpha, true);
+	if (!recurse)
+		return;
+	for (const auto& child : m_children)
+		if (child != nullptr)
+			child->SetAlpha(alpha, true);
+	for (L_ClothInstance* cloth : m_cloths)
+		if (cloth != nullptr)
+			cloth->SetAlpha(alpha);
 }
 
 void L_ModelInstance::EnableTextureOverride(int32_t part, uint32_t set, bool recurse)

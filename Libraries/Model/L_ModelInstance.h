@@ -85,6 +85,12 @@ public:
 	int32_t ChooseVariant(const L_AnimationGroup& group);
 	void SetChildAnimations(int32_t n, int32_t v, uint32_t tick, bool skeletonOption, bool skipIndependent, bool force);
 	void SetPhase(float phase, bool skipIndependent, bool fireEvents);
+	// Restart resumes every track from where it stands; ApplyAnimationState re-applies the
+	// masks and stops the tracks at phase 0; Pause pauses the playing ones. Each reaches the
+	// children first, except independent ones when skipIndependent is set.
+	void RestartAnimation(uint32_t tick, bool skipIndependent);
+	void ApplyAnimationState(bool skipIndependent);
+	void PauseAnimation(bool skipIndependent);
 	// Phases: the current (phase track) and the stepped one; 0 without an animation.
 	float GetCurrentPhase() const;
 	float GetAnimationPhase() const;
@@ -105,6 +111,8 @@ public:
 	void CopyAnimationMask2();
 	void RefreshPartEffects();
 	void SavePartStates();
+	// Every live effect stopped and retired; recurse: the children's too.
+	void DestroyEffects(bool recurse);
 
 	// Colours and alpha, of every part; recurse: also the children.
 	void SetColour(uint32_t source, const L_ColorFloat& colour, bool recurse);
@@ -151,7 +159,9 @@ public:
 	L_ClothInstance* GetCloth(uint32_t i) const { return i < m_clothCount ? m_cloths[i] : nullptr; }
 	uint32_t GetRigidBodyCount() const { return uint32_t(m_rigidBodies.size()); }
 	const L_RigidBody* GetRigidBody(uint32_t i) const { return i < m_rigidBodies.size() ? &m_rigidBodies[i] : nullptr; }
-	bool IsAttachmentFollowing(uint32_t i) const { return i < m_follow.size() && m_follow[i] != 0; }
+	bool IsAttachmentFollowing(uint32_t i) const { return i < m_attachmentFollowers.size() && m_attachmentFollowers[i].follow != 0; }
+	uint32_t GetEffectCount() const { return m_effectCount; }
+	L_PointerListNode* GetEffectHandle(uint32_t i) const { return i < m_effectCount ? m_effects[i] : nullptr; }
 	const L_Matrix& GetWorldMatrix() const { return m_world; }
 	const L_Matrix& GetPreviousWorldMatrix() const { return m_previousWorld; }
 	const L_Vector& GetScale() const { return m_scale; }
@@ -174,7 +184,14 @@ public:
 	void SetAttachmentFlag(bool userMask, int32_t index, bool on, bool recurse);
 	void SetEffectFlag(bool userMask, int32_t index, bool on, bool recurse);
 	void SetClothFlag(bool userMask, int32_t index, bool on, bool recurse);
+	// Every effect bit of the user mask (userMask true) or the animation mask, through the children.
+	void SetAllPartFlags(bool userMask, bool on);
+	// A part's user flag (userFlag true) or animation flag, of one part or, for -1, every part.
+	// refreshShadows: the part's shadow volumes show or hide with it.
+	void SetPartTrack(uint32_t part, bool on, bool userFlag, bool refreshShadows);
+	void SetPartFlag(bool userFlag, int32_t index, bool on, bool recurse);
 	bool IsAttachmentActive(uint32_t i) const;
+	bool IsEffectActive(uint32_t i) const;
 	bool IsClothActive(uint32_t i) const;
 
 	// Shadow sets (L_ModelInstanceShadows.cpp). Binding a shadow light to a slot gives every
@@ -218,9 +235,21 @@ private:
 	void DispatchEvents(const L_Animation* animation, L_BitArray& fired, L_BitArray& dispatched);
 	void UpdateChannels(uint32_t tick);
 	void ApplyAttachmentKeys(uint32_t tick);
+	void ApplyEffectKeys(uint32_t tick);
+	void MoveEffects(uint32_t tick);
 	void MoveAttachments(uint32_t tick);
 	void MoveCloth(uint32_t tick);
+	void PlaceRigidBody(uint32_t body);
 	L_Matrix AttachmentTransform(uint32_t i, float phase) const;
+	L_Matrix EffectTransform(uint32_t i, float phase) const;
+	// The part's mesh when it draws and the current animation moves it; null otherwise.
+	L_MeshAttachment* AnimatedPart(uint32_t part) const;
+	bool ChildFollows(uint32_t i, bool skipIndependent) const;
+	void ResetAnimationState();
+	template <typename Function>
+	void ForEachChannelTrack(Function function);
+	// The effect stopped (at the tick, or at its own time) and retired; its slot is empty after.
+	void RetireEffect(uint32_t i, bool atTick, uint32_t tick);
 	L_Matrix BoneOnModel(uint32_t bone, float phase) const; // phase < 0: the current pose
 	void CreateItemTracks(std::vector<L_AnimationTrack>& tracks, uint32_t count);
 	static void SetFlag(L_BitArray& mask, uint32_t count, int32_t index, bool on);
@@ -276,11 +305,19 @@ private:
 	std::vector<std::unique_ptr<L_ModelInstance>> m_children;
 	std::vector<L_ClothInstance*> m_cloths; // the cloth system's, null where none loaded
 	std::vector<L_RigidBody> m_rigidBodies;
-	// Per attachment: following (1) or frozen, the flag before the last animation change, the
-	// phase it detaches at (-1 none) and the matrix it froze at.
-	std::vector<uint8_t> m_follow, m_previousFollow;
-	std::vector<float> m_detachPhase;
-	std::vector<L_Matrix> m_stored;
+	// Where a child or an effect goes: following (1) or frozen, the flag before the last
+	// animation change, the phase it detaches at (-1 none) and the matrix it froze at.
+	struct Follower
+	{
+		L_Matrix stored;
+		float detachPhase = -1.0f;
+		uint8_t follow = 1;
+		uint8_t previousFollow = 1;
+	};
+	template <typename Key>
+	static void ApplyFollowKey(Follower& follower, const Key* keys, const float* times, uint32_t before);
+	L_Matrix Place(Follower& follower, float phase, L_Matrix (L_ModelInstance::*transform)(uint32_t, float) const, uint32_t i) const;
+	std::vector<Follower> m_attachmentFollowers, m_effectFollowers;
 	std::vector<L_PointerListNode*> m_effects; // live effect handles, null when none
 	L_BitArray m_attachmentUser, m_attachmentAnimation;
 	L_BitArray m_effectUser, m_effectAnimation;

@@ -3,6 +3,8 @@
 #include "L_Animation.h"
 #include "L_AnimationEventTable.h"
 #include "L_AnimationGroup.h"
+#include "L_ClothInstance.h"
+#include "L_EffectInstance.h"
 #include "L_MeshAttachment.h"
 #include "L_ModelDefinition.h"
 #include "L_ModelInstance.h"
@@ -79,13 +81,7 @@ int32_t L_ModelInstance::SetAnimation(int32_t n, int32_t v, uint32_t tick, bool 
 		mesh->SetAnimation(uint32_t(index), tick, switching ? 0.0f : phase, switching);
 		mesh->StartTracks(tick, m_looping);
 	}
-	CopyAnimationMask0();
-	CopyAnimationMask1();
-	CopyAnimationMask2();
-	RefreshPartEffects();
-	SavePartStates();
-	m_dispatched.ClearAll();
-	m_chosenDispatched.ClearAll();
+	ResetAnimationState();
 	SetChildAnimations(n, v, tick, skeletonOption, skipIndependent, force);
 	SetChannelTracks(tick, GetTrackPhase(tick, loops));
 	return 0;
@@ -116,7 +112,7 @@ void L_ModelInstance::SetChildAnimations(int32_t n, int32_t v, uint32_t tick, bo
 	{
 		L_ModelInstance* child = m_children[i].get();
 		const L_AttachmentDefinition& record = m_definition->attachments[i];
-		if (child == nullptr || (skipIndependent && record.independent))
+		if (!ChildFollows(i, skipIndependent))
 			continue;
 		const L_ModelDefinition* childDefinition = child->m_definition;
 		// Only children numbered like this model follow its animation numbers.
@@ -189,6 +185,25 @@ void L_ModelInstance::CopyAnimationMask2()
 
 void L_ModelInstance::RefreshPartEffects()
 {
+	// The effects take part 0's colours; an instance without parts leaves its effects' own.
+	if (m_system != nullptr && !m_partColours.empty())
+	{
+		const L_PartColours& first = m_partColours[0];
+		for (L_PointerListNode* handle : m_effects)
+			if (L_EffectInstance* effect = m_system->GetLiveEffect(handle))
+			{
+				effect->tint = first.textureFactor;
+				effect->secondColor = L_Color(first.specular.ToPacked());
+				effect->SetBlend(first.diffuse.a);
+			}
+	}
+	for (L_ClothInstance* cloth : m_cloths)
+		if (cloth != nullptr)
+		{
+			for (uint32_t k = 0; k < L_ClothInstance::KeyColourCount; ++k)
+				cloth->SetPackedColour(k, L_Color(0xFFFFFFFFu));
+			cloth->SetColourScale(1.0f);
+		}
 	for (L_PartColours& part : m_partColours)
 		part.ResetModulators();
 	for (const auto& child : m_children)
@@ -196,15 +211,106 @@ void L_ModelInstance::RefreshPartEffects()
 			child->RefreshPartEffects();
 }
 
+// What every start of the animation begins from: the variant's masks, white modulators, the
+// items following, and no event dispatched yet.
+void L_ModelInstance::ResetAnimationState()
+{
+	CopyAnimationMask0();
+	CopyAnimationMask1();
+	CopyAnimationMask2();
+	RefreshPartEffects();
+	SavePartStates();
+	m_dispatched.ClearAll();
+	m_chosenDispatched.ClearAll();
+}
+
+bool L_ModelInstance::ChildFollows(uint32_t i, bool skipIndependent) const
+{
+	return m_children[i] != nullptr && !(skipIndependent && m_definition->attachments[i].independent);
+}
+
+template <typename Function>
+void L_ModelInstance::ForEachChannelTrack(Function function)
+{
+	for (std::vector<L_AnimationTrack>* tracks : {&m_partTracks, &m_attachmentTracks, &m_effectTracks, &m_clothTracks})
+		for (L_AnimationTrack& track : *tracks)
+			function(track);
+	function(m_materialTrack);
+	function(m_slotTrack);
+}
+
+// --- Restart, stop and pause ---
+
+void L_ModelInstance::RestartAnimation(uint32_t tick, bool skipIndependent)
+{
+	if (m_animation == nullptr)
+		return;
+	ResetAnimationState();
+	// The tracks start again from the phases they hold: a restart resumes, it does not rewind.
+	if (m_skeleton != nullptr)
+		m_skeleton->StartTracks(tick, m_looping);
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (L_MeshAttachment* mesh = AnimatedPart(i))
+			mesh->StartTracks(tick, m_looping);
+	for (uint32_t i = 0; i < m_attachmentCount; ++i)
+		if (ChildFollows(i, skipIndependent))
+			m_children[i]->RestartAnimation(tick, skipIndependent);
+	ForEachChannelTrack([&](L_AnimationTrack& track)
+		{ track.Start(tick, m_looping); });
+}
+
+void L_ModelInstance::ApplyAnimationState(bool skipIndependent)
+{
+	if (m_animation == nullptr)
+		return;
+	ResetAnimationState();
+	if (m_skeleton != nullptr)
+		for (L_SkeletonInstance::Channel channel : {L_SkeletonInstance::SetChannel, L_SkeletonInstance::RunningChannel})
+			m_skeleton->GetTrack(channel).Stop();
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (L_MeshAttachment* mesh = AnimatedPart(i))
+			mesh->StopTracks();
+	for (uint32_t i = 0; i < m_attachmentCount; ++i)
+		if (ChildFollows(i, skipIndependent))
+			m_children[i]->ApplyAnimationState(skipIndependent);
+	ForEachChannelTrack([](L_AnimationTrack& track)
+		{ track.Stop(); });
+}
+
+void L_ModelInstance::PauseAnimation(bool skipIndependent)
+{
+	if (m_animation == nullptr)
+		return;
+	if (m_skeleton != nullptr)
+		m_skeleton->PauseTracks();
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (L_MeshAttachment* mesh = AnimatedPart(i))
+			mesh->Pause();
+	for (uint32_t i = 0; i < m_attachmentCount; ++i)
+		if (ChildFollows(i, skipIndependent))
+			m_children[i]->PauseAnimation(skipIndependent);
+	ForEachChannelTrack(
+		[](L_AnimationTrack& track)
+		{
+			if (track.IsPlaying())
+				track.SetPaused(true);
+		});
+}
+
 // --- Phases ---
+
+L_MeshAttachment* L_ModelInstance::AnimatedPart(uint32_t part) const
+{
+	if (m_animation == nullptr || m_meshes[part] == nullptr || !IsPartShown(part) || !m_animation->HasPartTrack(part))
+		return nullptr;
+	return m_meshes[part].get();
+}
 
 const L_MeshAttachment* L_ModelInstance::PhasePart() const
 {
-	if (m_animation == nullptr)
-		return nullptr;
 	for (uint32_t i = 0; i < m_partCount; ++i)
-		if (m_meshes[i] != nullptr && IsPartShown(i) && m_animation->HasPartTrack(i))
-			return m_meshes[i].get();
+		if (const L_MeshAttachment* mesh = AnimatedPart(i))
+			return mesh;
 	return nullptr;
 }
 
@@ -288,12 +394,11 @@ void L_ModelInstance::SetPhase(float phase, bool skipIndependent, bool fireEvent
 	m_phaseAtSetPhase = before;
 	if (m_skeleton != nullptr)
 		m_skeleton->SetPhase(phase);
-	if (m_animation != nullptr)
-		for (uint32_t i = 0; i < m_partCount; ++i)
-			if (m_meshes[i] != nullptr && IsPartShown(i) && m_animation->HasPartTrack(i))
-				m_meshes[i]->SetPhase(phase);
+	for (uint32_t i = 0; i < m_partCount; ++i)
+		if (L_MeshAttachment* mesh = AnimatedPart(i))
+			mesh->SetPhase(phase);
 	for (uint32_t i = 0; i < m_attachmentCount; ++i)
-		if (m_children[i] != nullptr && !(skipIndependent && m_definition->attachments[i].independent))
+		if (ChildFollows(i, skipIndependent))
 			m_children[i]->SetPhase(phase, skipIndependent, fireEvents);
 	if (fireEvents && eventsEnabled && m_animation != nullptr)
 	{
@@ -308,13 +413,12 @@ void L_ModelInstance::SetPhase(float phase, bool skipIndependent, bool fireEvent
 				L_AnimationEventTable::Dispatch(m_definition->GetEventData(event), event.dataSize, nullptr);
 		}
 	}
-	for (std::vector<L_AnimationTrack>* tracks : {&m_partTracks, &m_attachmentTracks, &m_effectTracks, &m_clothTracks})
-		for (L_AnimationTrack& track : *tracks)
+	ForEachChannelTrack(
+		[phase](L_AnimationTrack& track)
+		{
 			if (track.GetKeyCount() != 0)
 				track.SetPhase(phase);
-	for (L_AnimationTrack* track : {&m_materialTrack, &m_slotTrack})
-		if (track->GetKeyCount() != 0)
-			track->SetPhase(phase);
+		});
 }
 
 // --- The per-update step ---
@@ -414,8 +518,8 @@ void L_ModelInstance::UpdateAnimation(uint32_t tick, bool force)
 		m_rootRotation = running.motionRotation;
 	}
 	for (uint32_t i = 0; i < m_partCount; ++i)
-		if (m_meshes[i] != nullptr && IsPartShown(i) && m_animation->HasPartTrack(i))
-			m_meshes[i]->Update(tick);
+		if (L_MeshAttachment* mesh = AnimatedPart(i))
+			mesh->Update(tick);
 	if (GetAnimationPhase() == m_previousPhase)
 		return;
 	m_phaseChanged = true;
@@ -426,31 +530,6 @@ void L_ModelInstance::UpdateAnimation(uint32_t tick, bool force)
 }
 
 // --- Channels ---
-
-namespace
-{
-// Applies pair k of the colour flags to one colour, as the keys' flags say.
-template <typename Colours>
-void LerpColour(const Colours& c0, const Colours& c1, uint32_t k, float f, L_Color& out)
-{
-	if (c0.colourFlags[k][0] != 0)
-		L_Color::Lerp(out, c0.colours[k], c1.colours[k], f);
-	else if (c0.colourFlags[k][1] != 0)
-	{
-		const float a0 = float(c0.colours[k].GetAlpha()) / 255.0f;
-		const float a1 = float(c1.colours[k].GetAlpha()) / 255.0f;
-		out = L_Color(0xFFFFFFFFu);
-		out.SetAlpha(a0 + (a1 - a0) * f);
-	}
-}
-
-template <typename Colours>
-void LerpValue(const Colours& c0, const Colours& c1, float f, float& out)
-{
-	if (c0.valueFlag != 0)
-		out = c0.value + (c1.value - c0.value) * f;
-}
-}
 
 void L_ModelInstance::UpdateChannels(uint32_t tick)
 {
@@ -471,8 +550,33 @@ void L_ModelInstance::UpdateChannels(uint32_t tick)
 		{
 			L_PartColours& part = m_partColours[i];
 			for (uint32_t k = 0; k < L_KeyColours::ColourCount; ++k)
-				LerpColour(k0.colours, k1.colours, k, track.GetFraction(), part.modulators[k]);
-			LerpValue(k0.colours, k1.colours, track.GetFraction(), part.power);
+				ApplyKeyColour(k0.colours, k1.colours, k, track.GetFraction(), part.modulators[k]);
+			ApplyKeyValue(k0.colours, k1.colours, track.GetFraction(), part.power);
+		}
+	}
+	for (uint32_t i = 0; i < m_clothTracks.size() && i < m_clothCount; ++i)
+	{
+		L_AnimationTrack& track = m_clothTracks[i];
+		L_ClothInstance* cloth = m_cloths[i];
+		if (track.GetKeyCount() == 0 || cloth == nullptr)
+			continue;
+		track.Update(tick, true);
+		const L_PartKey* keys = m_animation->GetPartKeyValues4(i);
+		const L_PartKey& k0 = keys[track.GetKeyBefore()];
+		const L_PartKey& k1 = keys[track.GetKeyAfter()];
+		if (k0.setFlag != 0)
+			m_clothAnimation.Set(i, k0.value != 0);
+		if (k0.colourFlag != 0)
+		{
+			for (uint32_t k = 0; k < L_ClothInstance::KeyColourCount; ++k)
+			{
+				L_Color colour = cloth->GetPackedColour(k);
+				ApplyKeyColour(k0.colours, k1.colours, k, track.GetFraction(), colour);
+				cloth->SetPackedColour(k, colour);
+			}
+			float value = cloth->GetColourScale();
+			ApplyKeyValue(k0.colours, k1.colours, track.GetFraction(), value);
+			cloth->SetColourScale(value);
 		}
 	}
 	if (m_materialTrack.GetKeyCount() != 0)

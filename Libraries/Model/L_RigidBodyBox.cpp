@@ -71,3 +71,9 @@ void L_RigidBodyBox::ScaleBy(float factor)
 {
 	box.extent *= factor;
 }
+
+void L_RigidBodyBox::Place(const L_Vector& position, const L_Quaternion& rotation)
+{
+	box.centre = position;
+	box.rotation = rotation;
+}

@@ -14,6 +14,7 @@ public:
 	void DrawSolid() const override;
 	bool OverlapsBounds(const L_OrientedBox& bounds) const override;
 	bool Collide(const L_Vector& point, const L_Vector& velocity, L_Vector& push, L_Vector& response) const override;
+	void Place(const L_Vector& position, const L_Quaternion& rotation) override;
 
 	L_OrientedBox box;
 	float squaredBound = 0.75f;

@@ -130,3 +130,9 @@ void L_RigidBodyCylinder::ScaleBy(float factor)
 	halfHeight = height * 0.5f;
 	squaredBound = radius * radius + height * height;
 }
+
+void L_RigidBodyCylinder::Place(const L_Vector& position, const L_Quaternion& turn)
+{
+	centre = position;
+	rotation = turn;
+}

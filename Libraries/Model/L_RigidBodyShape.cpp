@@ -39,6 +39,8 @@ void L_RigidBodyShape::SetDefaults()
 	m_scale = 1.0f;
 }
 
+void L_RigidBodyShape::Place(const L_Vector&, const L_Quaternion&) {}
+
 void L_RigidBodyShape::SetScale(float scale)
 {
 	if (!(scale > 0.0f) || !std::isfinite(scale))

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class L_File;
+class L_Quaternion;
 class L_OrientedBox;
 
 class L_RigidBodyShape
@@ -51,6 +52,9 @@ public:
 	// Sizes are scaled by scale / the scale they were last set for. A scale that is not a
 	// positive finite number is ignored: it would poison every later scaling.
 	void SetScale(float scale);
+	// Where the model put the shape this update: a sphere takes the centre; boxes, cylinders and
+	// capsules the centre and the rotation; a plane stays where it is.
+	virtual void Place(const L_Vector& centre, const L_Quaternion& rotation);
 
 	int32_t GetKind() const { return m_kind; }
 	float GetScale() const { return m_scale; }

@@ -73,3 +73,8 @@ void L_RigidBodySphere::ScaleBy(float factor)
 	radius *= factor;
 	squaredRadius = radius * radius;
 }
+
+void L_RigidBodySphere::Place(const L_Vector& position, const L_Quaternion&)
+{
+	centre = position;
+}

@@ -3,11 +3,14 @@
 // the draw list with their colours and modulators, children, invisible instances, material
 // variants, scale, bones and attachment points.
 #include "ClothWriters.h"
+#include "EffectPools.h"
 #include "L_AnimationEventTable.h"
 #include "L_AnimationGroup.h"
 #include "L_Animation.h"
 #include "L_ClothInstance.h"
 #include "L_ClothSystem.h"
+#include "L_EffectInstance.h"
+#include "L_EffectSystem.h"
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MeshAttachment.h"
@@ -16,9 +19,11 @@
 #include "L_Random.h"
 #include "L_RigidBodyCapsule.h"
 #include "L_SkeletonInstance.h"
+#include "L_TextureManager.h"
 #include "ModelSamples.h"
 #include "RasterizerFixture.h"
 #include "TempFolder.h"
+#include "TextureWriters.h"
 
 #include <cmath>
 #include <cstring>
@@ -112,6 +117,36 @@ protected:
 		child.reference.resource.name = path;
 		child.reference.variantMask = {true};
 		return child;
+	}
+
+	// The banner cloth, colliding with a capsule on bone 1 half a unit up its z axis; pinned to
+	// bone 1 by bone list 0 when pinned.
+	void AddBanner(ModelDefinitionDescription& d, bool pinned = false)
+	{
+		ClothAttachmentDescription cloth;
+		cloth.reference.byIndex = false;
+		cloth.reference.resource.name = Path("banner.cl");
+		cloth.reference.variantMask = {true};
+		cloth.reference.bone = pinned ? 0 : -1;
+		cloth.rigidBodySet = 0;
+		d.cloths = {cloth};
+		L_RigidBodyCapsule capsule;
+		capsule.radius = 0.3f;
+		capsule.height = 1.0f;
+		RigidBodyDescription body;
+		body.kind = L_RigidBodyShape::KindCapsule;
+		body.name = "Body";
+		body.shape = WriteRigidBodyShape(capsule);
+		body.attachMode = L_ModelReference::AttachToBone;
+		body.bone = 1;
+		body.offset = L_Vector(0.0f, 0.0f, 0.5f, 1.0f);
+		d.rigidBodies = {body};
+		IndexSetDescription set;
+		set.indices = {0};
+		d.rigidBodySets = {set};
+		IndexSetDescription bones;
+		bones.indices = {1, 1, 1};
+		d.boneLists = {bones};
 	}
 
 	L_String Save(const char* name, const ModelDefinitionDescription& d)
@@ -218,23 +253,7 @@ TEST_F(ModelInstanceTest, TheSkeletonOfTheOutermostInstanceSkinsTheWholeTree)
 TEST_F(ModelInstanceTest, SkippingClothLeavesClothAndRigidBodiesOut)
 {
 	ModelDefinitionDescription d = Model({"cube.ms"});
-	ClothAttachmentDescription cloth;
-	cloth.reference.byIndex = false;
-	cloth.reference.resource.name = Path("banner.cl");
-	cloth.reference.variantMask = {true};
-	cloth.rigidBodySet = 0;
-	d.cloths = {cloth};
-	L_RigidBodyCapsule capsule;
-	capsule.radius = 0.3f;
-	capsule.height = 1.0f;
-	RigidBodyDescription body;
-	body.kind = L_RigidBodyShape::KindCapsule;
-	body.name = "Body";
-	body.shape = WriteRigidBodyShape(capsule);
-	d.rigidBodies = {body};
-	IndexSetDescription set;
-	set.indices = {0};
-	d.rigidBodySets = {set};
+	AddBanner(d);
 	const L_String path = Save("clothed.md", d);
 
 	L_ModelInstance whole;
@@ -573,44 +592,68 @@ TEST_F(ModelAnimationTest, EventsFireOncePerPassAndNotOnARepeatedTick)
 TEST_F(ModelAnimationTest, AChildDetachingBetweenTwoUpdatesStaysWhereTheParentWasAtTheKey)
 {
 	Save("child.md", Model({"cube.ms"}, nullptr));
-	ModelDefinitionDescription d = Animated(-1);
-	d.attachments = {Child(Path("child.md"))};
 	L_AttachmentKey follow, detach;
 	follow.phaseFlag = detach.phaseFlag = 1;
 	detach.reverse = 1;
-	AnimationDescription& variant = d.groups[0].variants[0];
-	variant.masks[L_Animation::MaskAttachments] = {true};
-	variant.attachments = {{{0.0f, 0.4f}, {follow, detach}}};
-	L_ModelInstance instance;
-	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
-	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
-	const L_ModelInstance& child = *instance.GetChild(0);
+	// The key at 0.4 is reached by an update from phase 0.3 to 0.5 (half-way) or to 0.7 (a
+	// quarter of the way from the previous world matrix at x = 0 to the current one at x = 10).
+	// On a bone, the child also keeps the bone where it stood at 0.4.
+	const struct
+	{
+		int32_t attachMode;
+		uint32_t tick;
+		float x;
+	} cases[] = {{L_ModelReference::AttachToModel, 1500, 5.0f}, {L_ModelReference::AttachToModel, 1700, 2.5f},
+		{L_ModelReference::AttachToBone, 1500, 5.0f}, {L_ModelReference::AttachToBone, 1700, 2.5f}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.attachMode << " " << c.tick);
+		ModelDefinitionDescription d = Animated(-1);
+		d.attachments = {Child(Path("child.md"))};
+		d.attachments[0].reference.attachMode = c.attachMode;
+		d.attachments[0].reference.bone = 1;
+		AnimationDescription& variant = d.groups[0].variants[0];
+		variant.masks[L_Animation::MaskAttachments] = {true};
+		variant.attachments = {{{0.0f, 0.4f}, {follow, detach}}};
+		// The models cache keeps a definition by its path: each case has its own file.
+		const std::string name = "parent" + std::to_string(c.attachMode) + ".md";
+		L_ModelInstance instance;
+		ASSERT_TRUE(instance.Setup(Save(name.c_str(), d), &m_system, 0, nullptr));
+		ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+		const L_ModelInstance& child = *instance.GetChild(0);
+		const L_SkeletonInstance& skeleton = *instance.GetSkeletonInstance();
+		L_Vector bone(0.0f, 0.0f, 0.0f);
+		if (c.attachMode == L_ModelReference::AttachToBone)
+		{
+			const L_Matrix atKey = skeleton.EvaluateBoneChain(1, skeleton.GetRunningAnimation(), 0.4f);
+			bone = L_Vector(atKey.m[12], atKey.m[13], atKey.m[14]);
+		}
 
-	instance.SetWorldMatrix(1300, L_Matrix(), false);
-	EXPECT_NEAR(instance.GetAnimationPhase(), 0.3f, 1e-4f);
-	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
-	instance.SetWorldMatrix(1500, L_Matrix::FromTranslation(L_Vector(10.0f, 0.0f, 0.0f)), false);
-	EXPECT_FALSE(instance.IsAttachmentFollowing(0));
-	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
-	instance.SetWorldMatrix(1700, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
-	EXPECT_NEAR(child.GetWorldMatrix().m[12], 5.0f, 1e-4f);
-	// A new animation change attaches it again.
-	ASSERT_EQ(instance.SetAnimation(0, 0, 1700, false, 0, false, true), 0);
-	EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+		instance.SetWorldMatrix(1300, L_Matrix(), false);
+		EXPECT_NEAR(instance.GetAnimationPhase(), 0.3f, 1e-4f);
+		EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+		instance.SetWorldMatrix(c.tick, L_Matrix::FromTranslation(L_Vector(10.0f, 0.0f, 0.0f)), false);
+		EXPECT_FALSE(instance.IsAttachmentFollowing(0));
+		const L_Vector expected(c.x + bone.x, bone.y, bone.z);
+		ExpectNear(L_Vector(child.GetWorldMatrix().m[12], child.GetWorldMatrix().m[13], child.GetWorldMatrix().m[14]), expected);
+		if (c.attachMode == L_ModelReference::AttachToBone)
+		{
+			// The bone has moved on since the key: the stored place is not the current pose.
+			const L_Matrix& now = skeleton.GetBoneMatrix(1);
+			EXPECT_GT(std::fabs(now.m[13] - bone.y) + std::fabs(now.m[14] - bone.z), 1e-3f);
+		}
+		instance.SetWorldMatrix(c.tick + 200, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
+		EXPECT_NEAR(child.GetWorldMatrix().m[12], expected.x, 1e-4f);
+		// A new animation change attaches it again.
+		ASSERT_EQ(instance.SetAnimation(0, 0, c.tick + 200, false, 0, false, true), 0);
+		EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+	}
 }
 
 TEST_F(ModelAnimationTest, ClothIsSteppedTenTimesTheElapsedTicksUpTo2500)
 {
 	ModelDefinitionDescription d = Animated(-1);
-	ClothAttachmentDescription cloth;
-	cloth.reference.byIndex = false;
-	cloth.reference.resource.name = Path("banner.cl");
-	cloth.reference.variantMask = {true};
-	cloth.reference.bone = 0;
-	d.cloths = {cloth};
-	IndexSetDescription bones;
-	bones.indices = {1, 1, 1};
-	d.boneLists = {bones};
+	AddBanner(d, true);
 	d.groups[0].variants[0].masks[L_Animation::MaskCloth] = {true};
 	L_ModelInstance instance;
 	ASSERT_TRUE(instance.Setup(Save("clothed.md", d), &m_system, 0, nullptr));
@@ -634,4 +677,398 @@ TEST_F(ModelAnimationTest, ClothIsSteppedTenTimesTheElapsedTicksUpTo2500)
 	uint32_t node = 0, value = 0;
 	ASSERT_TRUE(banner->FirstPin(node, value));
 	EXPECT_NEAR(banner->GetNodes()[node].particle.position.z, bone.z, 1e-4f);
+}
+
+// --- Effects ---
+
+namespace
+{
+class ModelEffectTest : public ModelAnimationTest
+{
+protected:
+	void SetUp() override
+	{
+		ModelAnimationTest::SetUp();
+		ASSERT_TRUE(InitEffectPools());
+		m_system.SetEffectSystem(&m_effects);
+	}
+
+	void TearDown() override
+	{
+		// The cached definitions hold effect definitions of the pools.
+		m_system.Reset();
+		FreeEffectPools();
+		ModelAnimationTest::TearDown();
+	}
+
+	// Animation 0 switches on one effect, two units up from the model.
+	ModelDefinitionDescription Sparking()
+	{
+		ModelDefinitionDescription d = Animated(-1);
+		ModelReferenceDescription effect;
+		effect.byIndex = false;
+		effect.resource.name = "spark";
+		effect.variantMask = {true};
+		effect.offset = L_Vector(0.0f, 0.0f, 2.0f, 1.0f);
+		d.effects = {effect};
+		d.groups[0].variants[0].masks[L_Animation::MaskEffects] = {true};
+		return d;
+	}
+
+	L_EffectSystem m_effects;
+};
+}
+
+TEST_F(ModelEffectTest, AFinishedEffectIsCreatedAgainOnTheNextUpdateAndASwitchedOffOneIsRetired)
+{
+	ModelDefinitionDescription d = Sparking();
+	AnimationDescription& variant = d.groups[0].variants[0];
+	// Its key drives the live effect's blend from 0.2 to 0.6 over the pass, and its tint.
+	L_EffectKey from, to;
+	from.colourFlag = 1;
+	from.colours.colourFlags[0][0] = 1;
+	from.colours.colours[0] = L_Color(0xFFFF0000u);
+	to.colours.colours[0] = L_Color(0xFF0000FFu);
+	from.colours.valueFlag = 1;
+	from.colours.value = 0.2f;
+	to.colours.value = 0.6f;
+	variant.effects = {{{0.0f, 1.0f}, {from, to}}};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("effect.md", d), &m_system, 0, nullptr));
+	instance.SetScale(L_Vector(1.0f, 1.0f, 2.0f), false);
+	const L_Matrix world = L_Matrix::FromTranslation(L_Vector(5.0f, 0.0f, 0.0f));
+
+	// Nothing runs before an animation switches the effect on.
+	instance.SetWorldMatrix(900, world, false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1100, world, false);
+	const L_EffectInstance* live = m_system.GetLiveEffect(instance.GetEffectHandle(0));
+	ASSERT_NE(live, nullptr);
+	EXPECT_TRUE(live->running);
+	EXPECT_EQ(live->startTime, 1100u);
+	EXPECT_EQ(live->sizeScale, 2.0f);
+	ExpectNear(live->position, L_Vector(5.0f, 0.0f, 2.0f));
+
+	// Finished: destroyed on the next update, and made and started again on the one after.
+	m_effects.Update(10000);
+	ASSERT_TRUE(live->finished);
+	instance.SetWorldMatrix(1200, world, false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	EXPECT_EQ(m_effects.GetInstanceCount(), 0u);
+	instance.SetWorldMatrix(1300, world, false);
+	live = m_system.GetLiveEffect(instance.GetEffectHandle(0));
+	ASSERT_NE(live, nullptr);
+	EXPECT_TRUE(live->running);
+	EXPECT_EQ(live->startTime, 1300u);
+	instance.SetWorldMatrix(1350, world, false);
+	EXPECT_NEAR(live->blend, 0.34f, 1e-4f);
+	EXPECT_NE(live->tint.value, 0xFFFF0000u);
+
+	// Switched off: stopped at the tick and retired.
+	instance.SetAllPartFlags(true, false);
+	instance.SetWorldMatrix(1400, world, false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	EXPECT_FALSE(live->running);
+	EXPECT_EQ(m_system.GetRetiredCount(), 1u);
+	instance.SetAllPartFlags(true, true);
+	instance.SetWorldMatrix(1500, world, false);
+	ASSERT_NE(instance.GetEffectHandle(0), nullptr);
+	instance.DestroyEffects(false);
+	EXPECT_EQ(instance.GetEffectHandle(0), nullptr);
+	EXPECT_EQ(m_system.GetRetiredCount(), 2u);
+}
+
+// --- Cloth keys, rigid bodies, restart, stop and pause ---
+
+TEST_F(ModelAnimationTest, ClothKeysColourTheClothAndItsRigidBodyFollowsTheBone)
+{
+	ModelDefinitionDescription d = Animated(-1);
+	AddBanner(d);
+	AnimationDescription& variant = d.groups[0].variants[0];
+	variant.masks[L_Animation::MaskCloth] = {true};
+	L_PartKey green;
+	green.colourFlag = 1;
+	green.colours.colourFlags[2][0] = 1;
+	green.colours.colours[2] = L_Color(0xFF00FF00u);
+	green.colours.valueFlag = 1;
+	green.colours.value = 0.5f;
+	variant.cloth = {{{0.0f, 1.0f}, {green, green}}};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("clothed.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	const L_ClothInstance& cloth = *instance.GetCloth(0);
+	const L_Matrix world = L_Matrix::FromTranslation(L_Vector(3.0f, 0.0f, 0.0f));
+	instance.SetWorldMatrix(1300, world, false);
+	EXPECT_EQ(cloth.GetPackedColour(2).value, 0xFF00FF00u);
+	EXPECT_EQ(cloth.GetPackedColour(1).value, 0xFFFFFFFFu);
+	EXPECT_EQ(cloth.GetColourScale(), 0.5f);
+
+	// The capsule sits on bone 1 as it stands now, moved into the world.
+	L_Vector expected(0.0f, 0.0f, 0.5f, 1.0f);
+	expected.TransformPoint(instance.GetSkeletonInstance()->GetBoneMatrix(1));
+	expected.TransformPoint(world);
+	ExpectNear(static_cast<const L_RigidBodyCapsule*>(instance.GetRigidBody(0)->shape)->centre, expected);
+
+	// An animation change takes the keys' colours back to white.
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1300, false, 0, false, true), 0);
+	EXPECT_EQ(cloth.GetPackedColour(2).value, 0xFFFFFFFFu);
+	EXPECT_EQ(cloth.GetColourScale(), 1.0f);
+}
+
+TEST_F(ModelAnimationTest, PauseStopAndRestartReachTheFollowingChildren)
+{
+	Save("same.md", Animated(4));
+	ModelDefinitionDescription d = Animated(4);
+	d.attachments = {Child(Path("same.md")), Child(Path("same.md"))};
+	d.attachments[1].independent = true;
+	d.groups[0].variants[0].masks[L_Animation::MaskAttachments] = {true, true};
+	Save("parent.md", d);
+	enum Operation
+	{
+		Pause,
+		Stop,
+		Restart
+	};
+	// Expected for the parent and the following child; the independent child is left alone
+	// when skipIndependent is set.
+	const struct
+	{
+		Operation operation;
+		bool skipIndependent, playing, paused;
+		float phase;
+	} cases[] = {{Pause, true, true, true, 0.3f}, {Pause, false, true, true, 0.3f}, {Stop, true, false, false, 0.0f},
+		{Restart, false, true, false, 0.3f}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.operation << " " << c.skipIndependent);
+		L_ModelInstance instance;
+		ASSERT_TRUE(instance.Setup(m_folder.Program("parent.md"), &m_system, 0, nullptr));
+		ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+		instance.SetWorldMatrix(1300, L_Matrix(), false);
+		instance.SetAttachmentFlag(false, 0, false, false);
+		if (c.operation == Pause)
+			instance.PauseAnimation(c.skipIndependent);
+		else if (c.operation == Stop)
+			instance.ApplyAnimationState(c.skipIndependent);
+		else
+		{
+			instance.PauseAnimation(false);
+			instance.RestartAnimation(2000, c.skipIndependent);
+		}
+		for (const L_ModelInstance* item : {&instance, instance.GetChild(0)})
+		{
+			EXPECT_EQ(item->IsPlaying(), c.playing);
+			EXPECT_EQ(item->IsPaused(), c.paused);
+			EXPECT_NEAR(item->GetAnimationPhase(), c.phase, 1e-4f);
+		}
+		const L_ModelInstance& independent = *instance.GetChild(1);
+		if (c.skipIndependent)
+		{
+			EXPECT_TRUE(independent.IsPlaying());
+			EXPECT_FALSE(independent.IsPaused());
+		}
+		else
+			EXPECT_EQ(independent.IsPaused(), c.paused);
+		// Pausing keeps the masks; the others copy the animation's again.
+		EXPECT_EQ(instance.IsAttachmentActive(0), c.operation != Pause);
+	}
+}
+
+// --- Attachments released, colours, part flags and stage textures ---
+
+TEST_F(ModelInstanceTest, ReleasingAllAttachmentsReleasesTheWholeTreeBelow)
+{
+	Save("leaf.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription middle = Model({"cube.ms"}, nullptr);
+	middle.attachments = {Child(Path("leaf.md"))};
+	Save("middle.md", middle);
+	ModelDefinitionDescription d = Model({"cube.ms"});
+	d.attachments = {Child(Path("middle.md"))};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	instance.SetAttachmentFlag(false, -1, true, true);
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 3u);
+
+	instance.ReleaseAllAttachments();
+	EXPECT_TRUE(instance.IsSetUp());
+	ExpectReleased(*instance.GetChild(0));
+	Frame(instance);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 1u);
+	instance.SetWorldMatrix(100, L_Matrix(), false);
+	// Only the parent's definition is still in use.
+	uint32_t used = 0;
+	for (uint32_t i = 0; i < m_system.GetModelCache().GetCount(); ++i)
+		used += m_system.GetModelCache().GetEntry(i).references;
+	EXPECT_EQ(used, 1u);
+}
+
+TEST_F(ModelInstanceTest, ColoursReachThePartsAndWithRecurseTheChildrenAndTheCloth)
+{
+	Save("child.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription d = Model({"cube.ms"});
+	d.attachments = {Child(Path("child.md"))};
+	AddBanner(d);
+	const L_String path = Save("parent.md", d);
+	const L_ColorFloat blue(0.0f, 0.0f, 1.0f, 1.0f);
+	using Apply = void (*)(L_ModelInstance&, bool);
+	using PartCheck = bool (*)(const L_PartColours&);
+	using ClothCheck = bool (*)(const L_ClothInstance&);
+	const struct
+	{
+		const char* name;
+		Apply apply;
+		PartCheck part;
+		ClothCheck cloth;
+	} cases[] = {{"SetColour", [](L_ModelInstance& m, bool r)
+					 { m.SetColour(2, L_ColorFloat(0.0f, 0.0f, 1.0f, 1.0f), r); },
+					 [](const L_PartColours& p)
+					 { return p.diffuse.b == 1.0f && p.diffuse.r == 0.0f && p.diffuseSource == 2; },
+					 [](const L_ClothInstance& c)
+					 { return c.GetColour().z == 1.0f && c.GetColour().x == 0.0f; }},
+		{"SetAlphaSource", [](L_ModelInstance& m, bool r)
+			{ m.SetAlphaSource(2, 0.25f, r); },
+			[](const L_PartColours& p)
+			{ return p.diffuse.a == 0.25f && p.diffuseSource == 2; },
+			[](const L_ClothInstance& c)
+			{ return c.GetColour().w == 0.25f; }},
+		{"SetTextureFactor", [](L_ModelInstance& m, bool r)
+			{ m.SetTextureFactor(L_Color(0x80102030u), r); },
+			[](const L_PartColours& p)
+			{ return p.textureFactor.value == 0x80102030u; },
+			[](const L_ClothInstance& c)
+			{ return c.GetPackedColour(L_ClothInstance::TextureFactorColour).value == 0x80102030u; }},
+		{"SetAlpha", [](L_ModelInstance& m, bool r)
+			{ m.SetAlpha(0.0f, r); },
+			[](const L_PartColours& p)
+			{ return p.textureFactor.value == 0x00FFFFFFu; },
+			[](const L_ClothInstance& c)
+			{ return c.GetColour().w == 0.0f; }}};
+	for (const auto& c : cases)
+		for (const bool recurse : {false, true})
+		{
+			SCOPED_TRACE(testing::Message() << c.name << " " << recurse);
+			L_ModelInstance instance;
+			ASSERT_TRUE(instance.Setup(path, &m_system, 0, nullptr));
+			c.apply(instance, recurse);
+			EXPECT_TRUE(c.part(*instance.GetPartColours(0)));
+			EXPECT_EQ(c.part(*instance.GetChild(0)->GetPartColours(0)), recurse);
+			EXPECT_EQ(c.cloth(*instance.GetCloth(0)), recurse);
+		}
+
+	// The vertex-colour source fills every vertex; its alpha alone then keeps their colours.
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(path, &m_system, 0, nullptr));
+	L_MeshAttachment& mesh = *instance.GetMeshAttachment(0);
+	instance.SetAlphaSource(L_ModelInstance::VertexColourSource, 0.5f, false);
+	ASSERT_TRUE(mesh.IsColourOverrideActive());
+	EXPECT_EQ(mesh.EnableColourOverride()[0], 0x7FFFFFFFu);
+	instance.SetColour(L_ModelInstance::VertexColourSource, blue, false);
+	EXPECT_EQ(mesh.EnableColourOverride()[5], 0xFF0000FFu);
+	instance.SetAlphaSource(L_ModelInstance::VertexColourSource, 0.0f, false);
+	EXPECT_EQ(mesh.EnableColourOverride()[5], 0x000000FFu);
+}
+
+TEST_F(ModelInstanceTest, PartFlagsHideAndShowPartsThroughTheTree)
+{
+	Save("child.md", Model({"cube.ms"}, nullptr));
+	ModelDefinitionDescription d = Model({"cube.ms", "cube.ms"});
+	d.attachments = {Child(Path("child.md"))};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	instance.SetAttachmentFlag(false, -1, true, false);
+	const struct
+	{
+		bool userFlag;
+		int32_t index;
+		bool on, recurse;
+		uint32_t drawn;
+	} cases[] = {{true, -1, false, false, 1}, {false, -1, false, true, 0}, {true, -1, true, true, 0}, {false, 1, true, false, 1},
+		{false, -1, true, true, 3}};
+	for (const auto& c : cases)
+	{
+		instance.SetPartFlag(c.userFlag, c.index, c.on, c.recurse);
+		Frame(instance);
+		EXPECT_EQ(Log().CountOf(CubeDraw), c.drawn) << c.userFlag << " " << c.index << " " << c.on;
+	}
+	instance.SetPartTrack(0, false, true, false);
+	EXPECT_FALSE(instance.IsPartShown(0));
+	EXPECT_TRUE(instance.IsPartShown(1));
+}
+
+TEST_F(ModelInstanceTest, StageTexturesComeFromTheDefinitionAndReachTheDraw)
+{
+	ModelDefinitionDescription d = Model({"cube.ms"});
+	for (const char* name : {"a.tga", "b.tga"})
+	{
+		Write(name, TextureWriters::WriteTga(TextureWriters::TestPattern(4, 4), 32, false));
+		TextureEntryDescription entry;
+		entry.textures.byIndex = false;
+		entry.textures.variantMap = {0};
+		entry.textures.entries = {{0, Path(name)}};
+		d.textures.push_back(entry);
+	}
+	d.defaultTextures[0] = 0;
+	d.slotValues[0] = 1;
+	d.materialLists = {{false, {0}, {{0, Path("red.mt")}}, {0, 0}}};
+	d.defaultMaterialList = 0;
+	const uint32_t before = L_TextureManager::GetUsedCount();
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("textured.md", d), &m_system, 0, nullptr));
+	const HLTEXTURE a = instance.GetStageTexture(0);
+	ASSERT_NE(a, nullptr);
+	EXPECT_EQ(L_TextureManager::GetUsedCount(), before + 1);
+	Frame(instance);
+	EXPECT_NE(Device().BoundTexture(0), nullptr);
+	EXPECT_EQ(Device().TextureStageState(0, D3DTSS_TEXCOORDINDEX), 1u);
+
+	// The same index unforced and an index past the table change nothing; -1 empties the stage.
+	const struct
+	{
+		int32_t index;
+		uint32_t stage;
+		bool force;
+		bool stage0IsA, stage0Empty;
+		uint32_t used;
+	} cases[] = {{0, 0, false, true, false, 1}, {5, 0, true, true, false, 1}, {1, 0, false, false, false, 1},
+		{0, 3, false, false, false, 2}, {-1, 0, false, false, true, 1}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.index << " " << c.stage);
+		instance.SetStageTexture(c.index, c.stage, c.force, false);
+		EXPECT_EQ(instance.GetStageTexture(0) == a, c.stage0IsA);
+		EXPECT_EQ(instance.GetStageTexture(0) == nullptr, c.stage0Empty);
+		EXPECT_EQ(L_TextureManager::GetUsedCount(), before + c.used);
+	}
+	Frame(instance);
+	EXPECT_EQ(Device().BoundTexture(0), nullptr);
+
+	// A texture handed in is the owner's: the instance lets go of it without releasing it.
+	const HLTEXTURE outside = L_TextureManager::CreateTexture(2, 2, D3DFMT_A8R8G8B8, false);
+	ASSERT_NE(outside, nullptr);
+	instance.SetStageTextureHandle(outside, 3);
+	EXPECT_EQ(L_TextureManager::GetUsedCount(), before + 1);
+	instance.Release();
+	EXPECT_EQ(L_TextureManager::GetUsedCount(), before + 1);
+	L_TextureManager::ReleaseTexture(outside);
+	EXPECT_EQ(L_TextureManager::GetUsedCount(), before);
+}
+
+TEST_F(ModelEffectTest, AChildSwitchedOffRetiresItsEffects)
+{
+	Save("spark.md", Sparking());
+	ModelDefinitionDescription d = Animated(-1);
+	d.attachments = {Child(Path("spark.md"))};
+	d.groups[0].variants[0].masks[L_Animation::MaskAttachments] = {true};
+	L_ModelInstance instance;
+	ASSERT_TRUE(instance.Setup(Save("parent.md", d), &m_system, 0, nullptr));
+	ASSERT_EQ(instance.SetAnimation(0, 0, 1000, false, 0, false, false), 0);
+	instance.SetWorldMatrix(1100, L_Matrix(), false);
+	const L_ModelInstance& child = *instance.GetChild(0);
+	ASSERT_NE(child.GetEffectHandle(0), nullptr);
+	instance.SetAttachmentFlag(true, 0, false, false);
+	instance.SetWorldMatrix(1200, L_Matrix(), false);
+	EXPECT_EQ(child.GetEffectHandle(0), nullptr);
+	EXPECT_EQ(m_system.GetRetiredCount(), 1u);
 }
