@@ -427,6 +427,7 @@ void L_ModelInstance::SetAttachmentFlag(bool userMask, int32_t index, bool on, b
 		for (const auto& child : m_children)
 			if (child != nullptr)
 				child->SetAttachmentFlag(userMask, index, on, true);
+	RefreshShadowVisibility(); // a child switched off takes its shadows with it
 }
 
 void L_ModelInstance::SetEffectFlag(bool userMask, int32_t index, bool on, bool recurse)
@@ -457,8 +458,9 @@ void L_ModelInstance::SetPartTrack(uint32_t part, bool on, bool userFlag, bool r
 	if (part >= m_partCount)
 		return;
 	(userFlag ? m_partUser : m_partAnimation)[part] = on ? 1 : 0;
-	// refreshShadows is for the part's shadow volume, which shows only while the part draws;
-	// an instance without shadow sets has none to refresh.
+	// The part's shadow volumes show only while the part draws.
+	if (refreshShadows)
+		RefreshShadowVisibility();
 }
 
 void L_ModelInstance::SetPartFlag(bool userFlag, int32_t index, bool on, bool recurse)

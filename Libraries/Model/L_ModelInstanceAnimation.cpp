@@ -165,8 +165,11 @@ void L_ModelInstance::SetChannelTracks(uint32_t tick, float phase)
 void L_ModelInstance::CopyAnimationMask0()
 {
 	if (m_attachmentCount != 0 && m_animation != nullptr)
+	{
 		for (uint32_t i = 0; i < m_attachmentCount; ++i)
 			m_attachmentAnimation.Set(i, m_animation->GetMask(L_Animation::MaskAttachments).Test(i));
+		RefreshShadowVisibility();
+	}
 }
 
 void L_ModelInstance::CopyAnimationMask1()

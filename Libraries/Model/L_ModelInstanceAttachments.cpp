@@ -46,6 +46,7 @@ void L_ModelInstance::ApplyFollowKey(Follower& follower, const Key* keys, const 
 
 void L_ModelInstance::ApplyAttachmentKeys(uint32_t tick)
 {
+	bool switched = false;
 	for (uint32_t i = 0; i < m_attachmentTracks.size() && i < m_attachmentCount; ++i)
 	{
 		L_AnimationTrack& track = m_attachmentTracks[i];
@@ -56,7 +57,10 @@ void L_ModelInstance::ApplyAttachmentKeys(uint32_t tick)
 		const L_AttachmentKey& k0 = keys[track.GetKeyBefore()];
 		const L_AttachmentKey& k1 = keys[track.GetKeyAfter()];
 		if (k0.setFlag != 0)
+		{
 			m_attachmentAnimation.Set(i, k0.value != 0);
+			switched = true;
+		}
 		ApplyFollowKey(m_attachmentFollowers[i], keys, m_animation->GetPartParam7(i), track.GetKeyBefore());
 		if (k0.colourFlag != 0 && m_children[i] != nullptr)
 			for (L_PartColours& part : m_children[i]->m_partColours)
@@ -66,6 +70,8 @@ void L_ModelInstance::ApplyAttachmentKeys(uint32_t tick)
 				ApplyKeyValue(k0.colours, k1.colours, track.GetFraction(), part.powerScale);
 			}
 	}
+	if (switched)
+		RefreshShadowVisibility(); // the children's shadows follow their attachment bits
 }
 
 void L_ModelInstance::ApplyEffectKeys(uint32_t tick)

@@ -197,6 +197,17 @@ TEST_F(ModelShadowTest, VisibilityFollowsThePartsTheInstanceAndItsAttachments)
 	EXPECT_EQ(second->visible, 1);
 	EXPECT_EQ(carried->visible, 1);
 
+	// Switching a part or an attachment off hides its shadows at once, before the next draw.
+	instance.SetPartTrack(1, false, true, true);
+	instance.SetAttachmentFlag(false, -1, false, false);
+	EXPECT_EQ(second->visible, 0);
+	EXPECT_EQ(carried->visible, 0);
+	instance.SetPartTrack(1, true, true, true);
+	instance.SetAttachmentFlag(false, -1, true, false);
+	Frame(instance);
+	EXPECT_EQ(second->visible, 1);
+	EXPECT_EQ(carried->visible, 1);
+
 	instance.visible = false;
 	Frame(instance);
 	EXPECT_EQ(second->visible, 0);
