@@ -4,6 +4,7 @@
 #include "ComposedModels.h"
 #include "L_File.h"
 #include "L_Material.h"
+#include "L_MeshData.h"
 #include "L_ModelDefinition.h"
 #include "ModelSamples.h"
 #include "SkyImages.h"
@@ -235,7 +236,8 @@ bool SoundOgg(const ContentEntry& entry, ContentBytes& bytes, std::string& error
 // --- Meshes, skeletons, weights, cloth ---
 
 // args: "sample", one of cube, deck (walkable, its last triangle the segment face), limb
-// (skinned by the limb's weights) and flag (animated).
+// (skinned by the limb's weights) and flag (animated); "diffuse", an A8R8G8B8 colour for every
+// vertex of a sample that has none (its stream would be all zeros: transparent black).
 bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
 	const struct
@@ -246,11 +248,22 @@ bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 	const std::string sample = entry.Text("sample", "");
 	for (const auto& known : samples)
 	{
-		if (sample == known.name)
+		if (sample != known.name)
+			continue;
+		MeshDescription mesh = known.make();
+		const int64_t diffuse = entry.Value("diffuse", -1);
+		if (diffuse > int64_t(0xFFFFFFFFu))
 		{
-			bytes = WriteMesh(known.make(), MESH_VERSION);
-			return true;
+			error = "the diffuse colour is a 32-bit A8R8G8B8 value";
+			return false;
 		}
+		if (diffuse >= 0 && mesh.diffuse.empty())
+		{
+			mesh.diffuse = {uint32_t(diffuse)};
+			mesh.valueIndices[L_MeshData::AttributeDiffuse].assign(mesh.vertexCount, 0);
+		}
+		bytes = WriteMesh(mesh, MESH_VERSION);
+		return true;
 	}
 	error = "the sample must be cube, deck, limb or flag";
 	return false;
