@@ -3,7 +3,7 @@
 // not hold is refused.
 #include "RasterizerFixture.h"
 
-#include "ContentBuilder.h"
+#include "BuiltContent.h"
 #include "ContentLevels.h"
 #include "ContentTree.h"
 #include "L_Archive.h"
@@ -45,35 +45,22 @@ uint32_t FileVersion(const std::filesystem::path& path)
 class ContentLevelsTest : public RasterizerTest
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		EngineStartup();
-		char pattern[] = "/tmp/tovara-content-levels-XXXXXX";
-		s_root = mkdtemp(pattern);
-		std::string error;
-		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), s_description, error)) << error;
-		ASSERT_TRUE(BuildContent(s_description, s_root, error)) << error;
-	}
-
-	static void TearDownTestSuite()
-	{
-		std::filesystem::remove_all(s_root);
-		L_ArchiveRegistry::Instance().Clear();
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-levels")); }
+	static void TearDownTestSuite() { s_content.Remove(); }
 
 	void SetUp() override
 	{
 		RasterizerTest::SetUp();
 		ASSERT_TRUE(Start());
 		std::string error;
-		ASSERT_TRUE(m_tree.Open(s_root, error)) << error;
+		ASSERT_TRUE(m_tree.Open(s_content.root, error)) << error;
 		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
 		archives[L_TerrainManager::ArchiveCount - 1] = m_tree.GetArchive("TerrainSets");
 		ASSERT_TRUE(L_TerrainManager::Init(archives));
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
 		// A bare level name is looked for below the program's start folder: the tree's root.
 		m_previousFolder = std::filesystem::current_path();
-		std::filesystem::current_path(s_root);
+		std::filesystem::current_path(s_content.root);
 		SaveStartDirectory();
 	}
 
@@ -87,25 +74,23 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	static std::string s_root;
-	static ContentDescription s_description;
+	static BuiltContent s_content;
 	ContentTree m_tree;
 	std::filesystem::path m_previousFolder;
 };
 
-std::string ContentLevelsTest::s_root;
-ContentDescription ContentLevelsTest::s_description;
+BuiltContent ContentLevelsTest::s_content;
 
 TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 {
-	ASSERT_EQ(s_description.levels.size(), 2u);
+	ASSERT_EQ(s_content.description.levels.size(), 2u);
 	std::vector<uint32_t> versions;
-	for (const ContentLevel& level : s_description.levels)
+	for (const ContentLevel& level : s_content.description.levels)
 	{
 		SCOPED_TRACE(level.file);
 		std::string system = level.file;
 		std::replace(system.begin(), system.end(), '\\', '/');
-		versions.push_back(FileVersion(std::filesystem::path(s_root) / system));
+		versions.push_back(FileVersion(std::filesystem::path(s_content.root) / system));
 		EXPECT_EQ(versions.back(), level.version);
 
 		// By its bare name, as a user opens it: the multiplayer one is found by the second try.
@@ -159,7 +144,7 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 
 TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 {
-	const ContentLevel& sample = s_description.levels.front();
+	const ContentLevel& sample = s_content.description.levels.front();
 	const struct
 	{
 		const char* name;
@@ -193,10 +178,10 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 		c.spoil(level);
 		WorldWriters::WorldDescription world;
 		std::string error;
-		EXPECT_FALSE(LevelWorldDescription(level, s_description.database, world, error));
+		EXPECT_FALSE(LevelWorldDescription(level, s_content.description.database, world, error));
 		EXPECT_EQ(error, c.message);
 	}
 	WorldWriters::WorldDescription world;
 	std::string error;
-	EXPECT_TRUE(LevelWorldDescription(sample, s_description.database, world, error)) << error;
+	EXPECT_TRUE(LevelWorldDescription(sample, s_content.description.database, world, error)) << error;
 }

@@ -1,7 +1,7 @@
 // Every model the sample content's "Models" table names, on the OpenGL backend (Mesa's
 // llvmpipe): it sets up from the archives as the editor hands them over, animates through two
 // seconds of ticks and draws one frame without a GL error or a reported message.
-#include "ContentBuilder.h"
+#include "BuiltContent.h"
 #include "ContentTree.h"
 #include "HeadlessGlRasterizer.h"
 #include "L_Animation.h"
@@ -32,32 +32,6 @@ constexpr uint32_t Clear = 0xFF203040;
 constexpr uint32_t TickStep = 33;
 constexpr uint32_t AnimatedTicks = 2000;
 
-uint32_t IdLimit(const char* table)
-{
-	uint32_t limit = 0;
-	return GetResourceDatabase().GetIdLimit(GetResourceDatabase().FindType(L_String(table)), limit) ? limit : 0;
-}
-
-// The row ids of a table.
-std::vector<int32_t> RowIds(const char* table)
-{
-	L_ResourceDatabase& database = GetResourceDatabase();
-	const int32_t type = database.FindType(L_String(table));
-	std::vector<int32_t> ids;
-	L_String name;
-	database.BeginRows(type);
-	database.BindName(&name);
-	database.SeekRows();
-	while (database.ReadRow())
-	{
-		int32_t id = -1;
-		database.FindRow(type, name, id);
-		ids.push_back(id);
-	}
-	database.EndRows();
-	return ids;
-}
-
 std::vector<std::u16string>& Reported()
 {
 	static std::vector<std::u16string> messages;
@@ -73,32 +47,18 @@ void RecordMessage(const char16_t* text, const char16_t*, uint32_t)
 class ContentModelsGlTest : public testing::Test
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		EngineStartup();
-		char pattern[] = "/tmp/tovara-content-models-XXXXXX";
-		s_root = mkdtemp(pattern);
-		ContentDescription description;
-		std::string error;
-		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), description, error)) << error;
-		ASSERT_TRUE(BuildContent(description, s_root, error)) << error;
-	}
-
-	static void TearDownTestSuite()
-	{
-		std::filesystem::remove_all(s_root);
-		L_ArchiveRegistry::Instance().Clear();
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-models")); }
+	static void TearDownTestSuite() { s_content.Remove(); }
 
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Frame));
 		std::string error;
-		ASSERT_TRUE(m_tree.Open(s_root, error)) << error;
+		ASSERT_TRUE(m_tree.Open(s_content.root, error)) << error;
 		// The archives and tables as the editor hands them to the texture, material, cloth and
 		// model systems.
-		L_TextureManager::InitTextureTable(IdLimit("Textures"), m_tree.GetArchive("Textures"));
-		L_MaterialLibrary::InitMaterialTable(IdLimit("Materials"), m_tree.GetArchive("Materials"), false);
+		L_TextureManager::InitTextureTable(ContentIdLimit("Textures"), m_tree.GetArchive("Textures"));
+		L_MaterialLibrary::InitMaterialTable(ContentIdLimit("Materials"), m_tree.GetArchive("Materials"), false);
 		L_ClothSystem::Init(m_tree.GetArchive("Cloths"), m_tree.GetArchive("Materials"), L_ModelSystem::EditorParams.vertexFormat, false);
 		L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
 		archives[L_ModelSystem::ArchiveModels] = m_tree.GetArchive("Models");
@@ -124,7 +84,7 @@ protected:
 		m_gl.Stop();
 	}
 
-	static std::string s_root;
+	static BuiltContent s_content;
 	HeadlessGlRasterizer m_gl;
 	ContentTree m_tree;
 	L_Random m_random;
@@ -132,11 +92,11 @@ protected:
 	MessagePresenterFn m_previousPresenter = nullptr;
 };
 
-std::string ContentModelsGlTest::s_root;
+BuiltContent ContentModelsGlTest::s_content;
 
 TEST_F(ContentModelsGlTest, EveryModelSetsUpAnimatesAndDraws)
 {
-	const std::vector<int32_t> models = RowIds("Models");
+	const std::vector<int32_t> models = ContentRowIds("Models");
 	ASSERT_FALSE(models.empty());
 	L_Projection projection;
 	projection.Set(0.9f, 1.0f, 0.5f, 100.0f);
