@@ -7,27 +7,44 @@
 #include "WorldSections.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <iterator>
 
 namespace
 {
 using WorldWriters::WorldDescription;
 
-// The table a placement kind's type names a row of, and the section that stores it.
+// The record a placement becomes.
+enum class PlacedRecord
+{
+	Marker,
+	Object,
+	Decal,
+	Sound
+};
+
+// The table a placement kind's type names a row of, the section that stores it, and its record
+// (with the object record's kind for units, buildings and objects).
 struct PlacementKind
 {
 	const char* kind;
 	const char* table;
 	WorldSection section;
+	PlacedRecord record;
+	uint32_t objectKind;
 };
 
-constexpr PlacementKind PLACEMENT_KINDS[] = {{"marker", "WorldEditorMarkerTypes", WorldSection::Markers},
-	{"unit", "Units", WorldSection::PlacedObjects}, {"building", "Buildings", WorldSection::PlacedObjects},
-	{"object", "Objects", WorldSection::PlacedObjects}, {"decal", "Decals", WorldSection::PlacedDecals},
-	{"sound", "SoundEvents", WorldSection::Sounds}};
+constexpr PlacementKind PLACEMENT_KINDS[] = {
+	{"marker", "WorldEditorMarkerTypes", WorldSection::Markers, PlacedRecord::Marker, 0},
+	{"unit", "Units", WorldSection::PlacedObjects, PlacedRecord::Object, 0},
+	{"building", "Buildings", WorldSection::PlacedObjects, PlacedRecord::Object, 1},
+	{"object", "Objects", WorldSection::PlacedObjects, PlacedRecord::Object, 2},
+	{"decal", "Decals", WorldSection::PlacedDecals, PlacedRecord::Decal, 0},
+	{"sound", "SoundEvents", WorldSection::Sounds, PlacedRecord::Sound, 0}};
 
-// The object record's kinds, in the order of the kinds above from "unit".
-constexpr uint32_t FIRST_OBJECT_KIND = 1;
+// The "WorldEditorMarkerTypes" row of the start points the header counts.
+constexpr uint32_t START_POINT_MARKER = 1;
+// The terrain writer's extents.
+constexpr uint32_t MAX_LEVEL_SIZE = 1024;
 
 const rdbgen::RdbRow* FindRow(const rdbgen::RdbDatabase& database, const char* table, uint32_t id)
 {
@@ -52,9 +69,14 @@ bool RequireRow(const rdbgen::RdbDatabase& database, const char* table, uint32_t
 // A terrain set's name as the terrain looks it up: its file name without the extension.
 bool TerrainSetName(const rdbgen::RdbDatabase& database, uint32_t id, std::string& name, std::string& error)
 {
+	if (!RequireRow(database, "TerrainSets", id, error))
+		return false;
 	const rdbgen::RdbRow* row = FindRow(database, "TerrainSets", id);
-	if (row == nullptr || row->values.empty())
-		return RequireRow(database, "TerrainSets", id, error) && false;
+	if (row->values.empty() || row->values[0].text.empty())
+	{
+		error = "\"TerrainSets\" row " + std::to_string(id) + " names no file";
+		return false;
+	}
 	std::string file;
 	for (char16_t c : row->values[0].text)
 		file += char(c);
@@ -83,54 +105,51 @@ bool RequireStoredRow(const rdbgen::RdbDatabase& database, uint32_t version, Wor
 	return RequireRow(database, table, id, error);
 }
 
-L_Vector Ground(float x, float y)
+void Place(const ContentPlacement& placement, const PlacementKind& kind, WorldDescription& world)
 {
-	return L_Vector(x, y, 0.0f, 1.0f);
-}
-
-bool Place(const ContentPlacement& placement, uint32_t kindIndex, WorldDescription& world)
-{
-	switch (kindIndex)
+	const L_Vector ground(placement.x, placement.y, 0.0f, 1.0f);
+	const L_Vector unitScale(1.0f, 1.0f, 1.0f, 0.0f);
+	switch (kind.record)
 	{
-	case 0:
+	case PlacedRecord::Marker:
 	{
 		MarkerRecord marker;
 		marker.MarkerType = placement.type;
-		marker.Position = Ground(placement.x, placement.y);
+		marker.Position = ground;
 		world.markers.push_back(marker);
-		return true;
+		break;
 	}
-	case 4:
+	case PlacedRecord::Object:
+	{
+		WorldWriters::ObjectDescription object;
+		object.block.Kind = kind.objectKind;
+		object.block.TypeIndex = placement.type;
+		object.block.Position = ground;
+		object.block.Scale = unitScale;
+		object.block.PlayerId = placement.player;
+		world.objects.push_back(object);
+		break;
+	}
+	case PlacedRecord::Decal:
 	{
 		PlacedDecalRecord decal;
 		decal.TypeIndex = placement.type;
-		decal.Position = Ground(placement.x, placement.y);
-		decal.Scale = L_Vector(1.0f, 1.0f, 1.0f, 0.0f);
+		decal.Position = ground;
+		decal.Scale = unitScale;
 		decal.Opacity = 1.0f;
 		world.decals.push_back(decal);
-		return true;
+		break;
 	}
-	case 5:
+	case PlacedRecord::Sound:
 	{
 		SoundRecord sound;
 		sound.SoundIndex = int32_t(placement.type);
 		sound.NodeCount = 1;
 		world.sounds.push_back(sound);
 		SoundNodeRecord node;
-		node.Position = Ground(placement.x, placement.y);
+		node.Position = ground;
 		world.soundNodes.push_back(node);
-		return true;
-	}
-	default:
-	{
-		WorldWriters::ObjectDescription object;
-		object.block.Kind = kindIndex - FIRST_OBJECT_KIND;
-		object.block.TypeIndex = placement.type;
-		object.block.Position = Ground(placement.x, placement.y);
-		object.block.Scale = L_Vector(1.0f, 1.0f, 1.0f, 0.0f);
-		object.block.PlayerId = placement.player;
-		world.objects.push_back(object);
-		return true;
+		break;
 	}
 	}
 }
@@ -143,6 +162,11 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	if (GetWorldFileLayout(level.version).count == 0)
 	{
 		error = "no world file version " + std::to_string(level.version);
+		return false;
+	}
+	if (level.size == 0 || level.size > MAX_LEVEL_SIZE)
+	{
+		error = "the size must be 1 to " + std::to_string(MAX_LEVEL_SIZE);
 		return false;
 	}
 	world.mapName = level.name;
@@ -189,9 +213,9 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		}
 		if (!RequireStoredRow(database, level.version, kind->section, kind->table, placement.type, error))
 			return false;
-		Place(placement, uint32_t(kind - PLACEMENT_KINDS), world);
-		if (kind == PLACEMENT_KINDS && placement.type == 1)
-			++startPoints; // "Start Point"
+		Place(placement, *kind, world);
+		if (kind->record == PlacedRecord::Marker && placement.type == START_POINT_MARKER)
+			++startPoints;
 	}
 	world.startPointCount = startPoints;
 	for (const WorldWriters::LayerDescription& layer : world.layers)
