@@ -170,7 +170,10 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 			"version 124 stores no sky"},
 		{"version", [](ContentLevel& l)
 			{ l.version = 126; },
-			"no world file version 126"}};
+			"no world file version 126"},
+		{"size", [](ContentLevel& l)
+			{ l.size = 4000000000u; },
+			"the size must be 1 to 1024"}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
