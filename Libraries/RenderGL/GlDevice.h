@@ -28,6 +28,9 @@ public:
 	// The largest texture edge the device takes even where GL allows more: a level's byte count
 	// (at most four bytes a pixel) then stays inside 32 bits.
 	static constexpr uint32_t MaxTextureEdge = 16384;
+	// As many as GL 4.5 guarantees vertex buffer bindings, and as the engine's vertex
+	// declarations may name: the models' draw list gives each element a stream of its own.
+	static constexpr uint32_t StreamCount = 16;
 
 	// Vertex processing is always the GL pipeline's: the behaviour flags change nothing.
 	GlDevice(GlContextHook& hook, WindowHandle window, uint32_t behaviourFlags, const D3DPRESENT_PARAMETERS& parameters);
@@ -106,8 +109,6 @@ public:
 	HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) override;
 
 private:
-	static constexpr uint32_t StreamCount = 4;
-
 	struct Stream
 	{
 		GlVertexBuffer* buffer = nullptr;

@@ -127,7 +127,7 @@ HRESULT GlRenderSystem::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS
 	caps->MaxPointSize = 64.0f;
 	caps->MaxPrimitiveCount = 0xFFFFFF;
 	caps->MaxVertexIndex = 0xFFFFFF;
-	caps->MaxStreams = 4;
+	caps->MaxStreams = GlDevice::StreamCount;
 	caps->MaxStreamStride = 255;
 	// No programmable shaders until GLSL versions of them exist.
 	caps->VertexShaderVersion = 0;

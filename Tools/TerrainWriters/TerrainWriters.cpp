@@ -238,6 +238,8 @@ bool WriteTerrainSection(L_File& file, const TerrainBuild& build)
 	L_Terrain terrain;
 	if (!ApplyTerrainField(field, TerrainDescFor(field), terrain))
 		return false;
+	if (!build.tileSetName.empty())
+		terrain.SetTextureSetName(L_String(build.tileSetName.c_str()), build.tileSetNumber);
 	// Slot 0 shows the first two layers through the two sets, as the editor sets it up.
 	terrain.SetMaterialStageCount(0, 2);
 	for (uint32_t stage = 0; stage < 2; ++stage)

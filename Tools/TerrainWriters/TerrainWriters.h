@@ -61,6 +61,8 @@ struct TerrainBuild
 	bool shadows = false; // shadow levels from the slope
 	uint16_t lakeId = 0; // vertices under waterLevel join this lake; 0 none
 	float waterLevel = 0.0f;
+	std::string tileSetName; // the terrain set the section names; empty keeps the default
+	int32_t tileSetNumber = 0;
 };
 
 // Per vertex, row by row: (W + 1) x (H + 1) entries.

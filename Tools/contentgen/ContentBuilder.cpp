@@ -1,6 +1,7 @@
 #include "ContentBuilder.h"
 
 #include "ContentGenerators.h"
+#include "ContentLevels.h"
 #include "RdbWriter.h"
 #include "V3xPacker.h"
 
@@ -40,8 +41,13 @@ bool BuildArchive(const ContentArchive& archive, const std::string& folder, std:
 		error = "Cannot make the folder \"" + SystemPathUnder(folder, archive.looseFolder) + "\".";
 		return false;
 	}
-	return WriteFileReplacing(SystemPathUnder(folder, archive.archivePath), image, error);
+	return WriteTreeFile(folder, archive.archivePath, image, error);
 }
+}
+
+bool WriteTreeFile(const std::string& folder, const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+	return WriteFileReplacing(SystemPathUnder(folder, path), bytes, error);
 }
 
 bool BuildContent(const ContentDescription& description, const std::string& folder, std::string& error)
@@ -51,5 +57,6 @@ bool BuildContent(const ContentDescription& description, const std::string& fold
 			return false;
 	if (!rdbgen::WriteDatabase(description.database, SystemPathUnder(folder, ContentDatabasePath), error))
 		return false;
-	return WriteFileReplacing(SystemPathUnder(folder, std::to_string(TerrainColorMaterialNumber)), TerrainColorMaterialFile(), error);
+	return WriteTreeFile(folder, std::to_string(TerrainColorMaterialNumber), TerrainColorMaterialFile(), error) &&
+		WriteContentLevels(description, folder, error);
 }

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 namespace
 {
@@ -86,6 +88,72 @@ bool ParseEntry(const Json& json, ContentEntry& entry, std::string& error)
 			error = "argument \"" + key + "\" of \"" + entry.name + "\" is neither a whole number nor a text";
 			return false;
 		}
+	}
+	return true;
+}
+
+// A whole number at key, when present, into value; false when it is there but not one.
+template <typename T>
+bool OptionalNumber(const Json& json, const char* key, T& value)
+{
+	if (!json.contains(key))
+		return true;
+	if constexpr (std::is_floating_point_v<T>)
+	{
+		if (!json[key].is_number())
+			return false;
+		value = json[key].get<T>();
+	}
+	else
+	{
+		if (!json[key].is_number_integer() || json[key].get<int64_t>() < int64_t(std::numeric_limits<T>::min()) || json[key].get<int64_t>() > int64_t(std::numeric_limits<T>::max()))
+			return false;
+		value = json[key].get<T>();
+	}
+	return true;
+}
+
+bool OptionalText(const Json& json, const char* key, std::string& value)
+{
+	if (!json.contains(key))
+		return true;
+	if (!json[key].is_string())
+		return false;
+	value = json[key].get<std::string>();
+	return true;
+}
+
+bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error)
+{
+	const Json json = Json::parse(text, nullptr, false);
+	if (json.is_discarded() || !json.is_object() || !json.contains("file") || !OptionalText(json, "file", level.file))
+	{
+		error = "not a level description (it needs a \"file\")";
+		return false;
+	}
+	const bool fields = OptionalNumber(json, "version", level.version) && OptionalText(json, "name", level.name) &&
+		OptionalText(json, "description", level.description) && OptionalNumber(json, "size", level.size) &&
+		OptionalNumber(json, "amplitude", level.amplitude) && OptionalNumber(json, "terrainSet", level.terrainSet) &&
+		OptionalNumber(json, "precipitation", level.precipitation) && OptionalNumber(json, "wind", level.wind) &&
+		OptionalNumber(json, "sky", level.sky) && OptionalNumber(json, "grass", level.grass);
+	if (!fields || (json.contains("placements") && !json["placements"].is_array()))
+	{
+		error = "a field of the level has the wrong kind";
+		return false;
+	}
+	if (!json.contains("placements"))
+		return true;
+	for (const Json& item : json["placements"])
+	{
+		ContentPlacement placement;
+		if (!item.is_object() || !item.contains("kind") || !OptionalText(item, "kind", placement.kind) ||
+			!item.contains("type") || !OptionalNumber(item, "type", placement.type) || !OptionalNumber(item, "x", placement.x) ||
+			!OptionalNumber(item, "y", placement.y) || !OptionalNumber(item, "player", placement.player))
+		{
+			error = "a placement needs a kind and a type, and numbers for x, y and player";
+			return false;
+		}
+		level.placements.push_back(placement);
 	}
 	return true;
 }
@@ -216,6 +284,21 @@ bool ReadContentDescription(const std::string& folder, ContentDescription& descr
 			error = file.string() + ": " + problem + ".";
 			return false;
 		}
+	}
+
+	for (const std::filesystem::path& file : JsonFiles(root / "Levels"))
+	{
+		std::string text;
+		if (!ReadText(file, text, error))
+			return false;
+		ContentLevel level;
+		std::string problem;
+		if (!ParseLevel(text, level, problem))
+		{
+			error = file.string() + ": " + problem + ".";
+			return false;
+		}
+		description.levels.push_back(std::move(level));
 	}
 
 	description.database.indexVersion = rdbgen::NewestIndexVersion;

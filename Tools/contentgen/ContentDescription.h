@@ -11,6 +11,16 @@
 // "archive" is the archive's file name without ".V3X"; "reserved" lists numbers that rows may
 // name before their entries exist (they stay absent). "args" holds numbers and texts for the
 // generator.
+//
+// A level description (Levels/*.json), written by the world writer:
+//   { "file": "Levels\\Sample.wor", "version": 125, "name": "Sample", "description": "...",
+//     "size": 32, "amplitude": 4, "terrainSet": 0, "precipitation": 1, "wind": 0, "sky": 0,
+//     "grass": 889,
+//     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ] }
+// Every number names a row of its table ("TerrainSets", "Precipitation", "Wind", "SkyBoxes",
+// "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, decal, sound).
+// "sky" and "grass" are left out for a version without those sections. The sections the
+// description does not name come from the world writer's sample.
 #pragma once
 
 #include "RdbDescription.h"
@@ -43,9 +53,31 @@ struct ContentArchive
 	const ContentEntry* FindEntry(uint32_t number) const;
 };
 
+// One thing placed on a level: its kind, a row id of the kind's table, where, and whose.
+struct ContentPlacement
+{
+	std::string kind;
+	uint32_t type = 0;
+	float x = 0.0f, y = 0.0f;
+	int32_t player = 0;
+};
+
+struct ContentLevel
+{
+	std::string file; // below the tree: "Levels\Sample.wor"
+	uint32_t version = 125;
+	std::string name, description;
+	uint32_t size = 32; // cells across and down
+	float amplitude = 4.0f;
+	uint32_t terrainSet = 0, precipitation = 0, wind = 0;
+	int32_t sky = -1, grass = -1; // -1: the level has no sky or grass section to name them in
+	std::vector<ContentPlacement> placements;
+};
+
 struct ContentDescription
 {
 	std::vector<ContentArchive> archives; // the twelve, in the editor's order
+	std::vector<ContentLevel> levels; // in file-name order
 	rdbgen::RdbDatabase database;
 
 	const ContentArchive* FindArchive(const std::string& name) const;
@@ -55,5 +87,6 @@ struct ContentDescription
 std::string DefaultContentDescriptionFolder();
 
 // False with a message naming the file for unreadable or malformed descriptions, an unknown
-// archive, an archive described twice, or two entries on one number.
+// archive, an archive described twice, two entries on one number, or a level without a file
+// or with a field of the wrong kind.
 bool ReadContentDescription(const std::string& folder, ContentDescription& description, std::string& error);

@@ -1,10 +1,11 @@
 #include "ContentGenerators.h"
 
 #include "ClothWriters.h"
+#include "ComposedModels.h"
 #include "L_File.h"
 #include "L_Material.h"
+#include "L_MeshData.h"
 #include "L_ModelDefinition.h"
-#include "L_RigidBodyCapsule.h"
 #include "ModelSamples.h"
 #include "SkyImages.h"
 #include "SoundFixtures.h"
@@ -235,7 +236,8 @@ bool SoundOgg(const ContentEntry& entry, ContentBytes& bytes, std::string& error
 // --- Meshes, skeletons, weights, cloth ---
 
 // args: "sample", one of cube, deck (walkable, its last triangle the segment face), limb
-// (skinned by the limb's weights) and flag (animated).
+// (skinned by the limb's weights) and flag (animated); "diffuse", an A8R8G8B8 colour for every
+// vertex of a sample that has none (its stream would be all zeros: transparent black).
 bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
 	const struct
@@ -246,11 +248,22 @@ bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 	const std::string sample = entry.Text("sample", "");
 	for (const auto& known : samples)
 	{
-		if (sample == known.name)
+		if (sample != known.name)
+			continue;
+		MeshDescription mesh = known.make();
+		const int64_t diffuse = entry.Value("diffuse", -1);
+		if (diffuse > int64_t(0xFFFFFFFFu))
 		{
-			bytes = WriteMesh(known.make(), MESH_VERSION);
-			return true;
+			error = "the diffuse colour is a 32-bit A8R8G8B8 value";
+			return false;
 		}
+		if (diffuse >= 0 && mesh.diffuse.empty())
+		{
+			mesh.diffuse = {uint32_t(diffuse)};
+			mesh.valueIndices[L_MeshData::AttributeDiffuse].assign(mesh.vertexCount, 0);
+		}
+		bytes = WriteMesh(mesh, MESH_VERSION);
+		return true;
 	}
 	error = "the sample must be cube, deck, limb or flag";
 	return false;
@@ -329,40 +342,25 @@ bool ModelSingleMesh(const ContentEntry& entry, ContentBytes& bytes, std::string
 	return true;
 }
 
-// The composed model: the every-record sample definition, its references turned to entries of
-// the sample archives: two variants of the skinned limb and the cube over the limb skeleton, the
-// deck, animation events, a child model on a bone, the banner pinned by a bone list, and a
-// capsule for its rigid body.
+// The composed model over entries of the sample archives: the skeleton, the limb's skin and
+// weights, the cube, the deck, the banner's cloth, the child model, a material and a texture.
 bool ModelComposed(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
-	uint32_t skeleton = 0, limb = 0, cube = 0, deck = 0, weights = 0, cloth = 0, child = 0, material = 0, texture = 0;
-	if (!RequiredNumber(entry, "skeleton", skeleton, error) || !RequiredNumber(entry, "limbMesh", limb, error) || !RequiredNumber(entry, "cubeMesh", cube, error) || !RequiredNumber(entry, "deckMesh", deck, error) || !RequiredNumber(entry, "weights", weights, error) || !RequiredNumber(entry, "cloth", cloth, error) || !RequiredNumber(entry, "child", child, error) || !RequiredNumber(entry, "material", material, error) || !RequiredNumber(entry, "texture", texture, error))
+	ModelSamples::ComposedFiles files;
+	const struct
+	{
+		const char* key;
+		ReferenceDescription& reference;
+	} references[] = {{"skeleton", files.skeleton}, {"limbMesh", files.limbMesh}, {"cubeMesh", files.cubeMesh},
+		{"deckMesh", files.deckMesh}, {"weights", files.limbWeights}, {"cloth", files.banner},
+		{"material", files.material}, {"texture", files.texture}};
+	for (const auto& named : references)
+		if (!RequiredNumber(entry, named.key, named.reference.index, error))
+			return false;
+	ReferenceDescription child;
+	if (!RequiredNumber(entry, "child", child.index, error))
 		return false;
-	ModelDefinitionDescription d = ModelSamples::SampleDefinition(DEFINITION_VERSION);
-	d.referencesByIndex = true;
-	d.skeletons = {{skeleton, ""}};
-	PartDescription body;
-	body.meshes = ModelSamples::IndexList({0, 1}, {limb, cube});
-	body.weights = {{weights, ""}, {NoWeightsEntry, ""}};
-	PartDescription walkway;
-	walkway.meshes = ModelSamples::IndexList({0, L_ResourceList::NoEntry}, {deck});
-	walkway.weights = {{NoWeightsEntry, ""}};
-	d.parts = {body, walkway};
-	d.materialLists = {ModelSamples::IndexList({0, 0}, {material})};
-	d.textures[0].textures = ModelSamples::IndexList({0}, {texture});
-	d.secondLists.clear();
-	d.attachments[0].reference.resource.index = child;
-	d.effects.clear(); // the effects come with their own content
-	d.cloths[0].reference.resource.index = cloth;
-	L_RigidBodyCapsule capsule;
-	capsule.radius = 0.3f;
-	capsule.squaredRadius = 0.09f;
-	capsule.height = 1.0f;
-	capsule.halfHeight = 0.5f;
-	d.rigidBodies[0].kind = L_RigidBodyShape::KindCapsule;
-	d.rigidBodies[0].name = "Body";
-	d.rigidBodies[0].shape = WriteRigidBodyShape(capsule);
-	bytes = WriteModelDefinition(d, DEFINITION_VERSION);
+	bytes = WriteModelDefinition(ModelSamples::ComposedEverything(files, child), DEFINITION_VERSION);
 	return true;
 }
 

@@ -3,6 +3,7 @@
 // the name the description gives; the same entry always gives the same bytes.
 #pragma once
 
+#include "ComposedModels.h"
 #include "ContentDescription.h"
 
 #include <cstdint>
@@ -20,4 +21,4 @@ constexpr uint32_t TerrainColorMaterialNumber = 13;
 ContentBytes TerrainColorMaterialFile();
 
 // The model files refer to "no weights" for a mesh that is not skinned by this index.
-constexpr uint32_t NoWeightsEntry = 0xFFFFFFFFu;
+using ModelSamples::NoWeightsEntry;

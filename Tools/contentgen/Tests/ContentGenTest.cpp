@@ -489,6 +489,24 @@ TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
 		EXPECT_NE(error.find(c.fault), std::string::npos) << error;
 		EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
 	}
+	fs::remove(root / "Archives/Bad.json");
+	fs::create_directories(root / "Levels");
+	const struct
+	{
+		const char* level;
+		const char* fault;
+	} levels[] = {{R"({"version": 125})", "needs a \"file\""},
+		{R"({"file": "Levels\\A.wor", "size": "big"})", "wrong kind"},
+		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "unit", "x": 1}]})", "needs a kind and a type"}};
+	for (const auto& c : levels)
+	{
+		std::ofstream(root / "Levels/Bad.json", std::ios::trunc) << c.level;
+		ContentDescription description;
+		std::string error;
+		EXPECT_FALSE(ReadContentDescription(root.string(), description, error)) << c.fault;
+		EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+		EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
+	}
 	fs::remove_all(root);
 
 	ContentEntry unknown;

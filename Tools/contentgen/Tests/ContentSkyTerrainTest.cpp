@@ -3,6 +3,7 @@
 // and the cloud layer find their fixed textures and the dome's material.
 #include "../../../Libraries/Render/Tests/RasterizerFixture.h"
 
+#include "BuiltContent.h"
 #include "CloudLayer.h"
 #include "L_ClothInstance.h"
 #include "L_File.h"
@@ -22,43 +23,20 @@
 
 #include <filesystem>
 
-namespace
-{
-uint32_t IdLimit(const char* table)
-{
-	uint32_t limit = 0;
-	return GetResourceDatabase().GetIdLimit(GetResourceDatabase().FindType(L_String(table)), limit) ? limit : 0;
-}
-}
-
 class ContentSkyTerrainTest : public RasterizerTest
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		EngineStartup();
-		char pattern[] = "/tmp/tovara-content-sky-XXXXXX";
-		s_root = mkdtemp(pattern);
-		ContentDescription description;
-		std::string error;
-		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), description, error)) << error;
-		ASSERT_TRUE(BuildContent(description, s_root, error)) << error;
-	}
-
-	static void TearDownTestSuite()
-	{
-		std::filesystem::remove_all(s_root);
-		L_ArchiveRegistry::Instance().Clear();
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-sky")); }
+	static void TearDownTestSuite() { s_content.Remove(); }
 
 	void SetUp() override
 	{
 		RasterizerTest::SetUp();
 		ASSERT_TRUE(Start());
 		std::string error;
-		ASSERT_TRUE(m_tree.Open(s_root, error)) << error;
+		ASSERT_TRUE(m_tree.Open(s_content.root, error)) << error;
 		// The editor sizes the texture table by the Textures rows and hands the archives over.
-		L_TextureManager::InitTextureTable(IdLimit("Textures"), m_tree.GetArchive("Textures"));
+		L_TextureManager::InitTextureTable(ContentIdLimit("Textures"), m_tree.GetArchive("Textures"));
 		SkyDome::SetMaterialArchive(m_tree.GetArchive("Materials"));
 		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
 		archives[L_TerrainManager::ArchiveCount - 1] = m_tree.GetArchive("TerrainSets");
@@ -74,11 +52,11 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	static std::string s_root;
+	static BuiltContent s_content;
 	ContentTree m_tree;
 };
 
-std::string ContentSkyTerrainTest::s_root;
+BuiltContent ContentSkyTerrainTest::s_content;
 
 TEST_F(ContentSkyTerrainTest, ANewWorldTerrainOnEachSetFindsItsGTiles)
 {

@@ -1,0 +1,19 @@
+// The sample levels: each level description turned into a world description whose every number
+// names a row of the sample database, and written by the world writer into the tree.
+#pragma once
+
+#include "ContentDescription.h"
+#include "WorldWriters.h"
+
+#include <string>
+
+// The world a level describes: the world writer's sample with the description's terrain,
+// environment and placements in place of the sample's. False with a message when a number names
+// no row of its table, a placement's kind is unknown, or the level's version has no section for
+// something the description names (the file would silently drop it).
+bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase& database,
+	WorldWriters::WorldDescription& world, std::string& error);
+
+// Writes every level of the description under folder. The terrain and lake bodies are written
+// on a headless rasterizer and lake manager of its own, so none may be running.
+bool WriteContentLevels(const ContentDescription& description, const std::string& folder, std::string& error);

@@ -1,0 +1,190 @@
+// The sample levels: each loads through the world's own loader by its bare name from the tree's
+// level folders and holds what its description says; a description naming a row the tables do
+// not hold is refused.
+#include "RasterizerFixture.h"
+
+#include "BuiltContent.h"
+#include "ContentLevels.h"
+#include "ContentTree.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
+#include "L_LakeManager.h"
+#include "L_Path.h"
+#include "L_Terrain.h"
+#include "L_TerrainManager.h"
+#include "World.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// What a level places, per kind, as "type/player" texts in file order.
+std::vector<std::string> Described(const ContentLevel& level, const std::string& kind, bool withPlayer)
+{
+	std::vector<std::string> out;
+	for (const ContentPlacement& p : level.placements)
+		if (p.kind == kind)
+			out.push_back(std::to_string(p.type) + (withPlayer ? "/" + std::to_string(p.player) : ""));
+	return out;
+}
+
+uint32_t FileVersion(const std::filesystem::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	uint8_t bytes[4] = {};
+	in.read(reinterpret_cast<char*>(bytes), 4);
+	return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+}
+
+class ContentLevelsTest : public RasterizerTest
+{
+protected:
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-levels")); }
+	static void TearDownTestSuite() { s_content.Remove(); }
+
+	void SetUp() override
+	{
+		RasterizerTest::SetUp();
+		ASSERT_TRUE(Start());
+		std::string error;
+		ASSERT_TRUE(m_tree.Open(s_content.root, error)) << error;
+		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
+		archives[L_TerrainManager::ArchiveCount - 1] = m_tree.GetArchive("TerrainSets");
+		ASSERT_TRUE(L_TerrainManager::Init(archives));
+		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		// A bare level name is looked for below the program's start folder: the tree's root.
+		m_previousFolder = std::filesystem::current_path();
+		std::filesystem::current_path(s_content.root);
+		SaveStartDirectory();
+	}
+
+	void TearDown() override
+	{
+		std::filesystem::current_path(m_previousFolder);
+		SaveStartDirectory();
+		L_LakeManager::Kill();
+		L_TerrainManager::Kill();
+		m_tree.Close();
+		RasterizerTest::TearDown();
+	}
+
+	static BuiltContent s_content;
+	ContentTree m_tree;
+	std::filesystem::path m_previousFolder;
+};
+
+BuiltContent ContentLevelsTest::s_content;
+
+TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
+{
+	ASSERT_EQ(s_content.description.levels.size(), 2u);
+	std::vector<uint32_t> versions;
+	for (const ContentLevel& level : s_content.description.levels)
+	{
+		SCOPED_TRACE(level.file);
+		std::string system = level.file;
+		std::replace(system.begin(), system.end(), '\\', '/');
+		versions.push_back(FileVersion(std::filesystem::path(s_content.root) / system));
+		EXPECT_EQ(versions.back(), level.version);
+
+		// By its bare name, as a user opens it: the multiplayer one is found by the second try.
+		const std::string bare = level.file.substr(level.file.rfind('\\') + 1);
+		World world;
+		ASSERT_TRUE(world.Load(L_String(bare.c_str()))) << world.GetFileError();
+		EXPECT_STREQ(world.MapName.GetNarrow(), level.name.c_str());
+		const L_Terrain* terrain = world.GetTerrain();
+		ASSERT_NE(terrain, nullptr);
+		EXPECT_EQ(terrain->GetWidth(), level.size + 1);
+		EXPECT_EQ(std::string(terrain->GetTextureSetName().GetNarrow()), level.terrainSet == 0 ? "Grassland" : "Rocky");
+		EXPECT_EQ(world.PrecipitationType, level.precipitation);
+		EXPECT_EQ(world.WindType, level.wind);
+		if (level.sky >= 0)
+		{
+			EXPECT_EQ(world.SkyIndex, level.sky);
+		}
+		if (level.grass >= 0)
+		{
+			EXPECT_EQ(world.GrassUvAnimation, uint32_t(level.grass));
+		}
+
+		std::vector<std::string> markers, units, buildings, objects, decals, sounds;
+		for (uint32_t i = 0; i < world.Markers.GetCount(); ++i)
+			markers.push_back(std::to_string(world.Markers[i].MarkerType));
+		for (uint32_t i = 0; i < world.PlacedObjects.GetCount(); ++i)
+		{
+			const PlacedObjectRecord& o = world.PlacedObjects[i];
+			std::vector<std::string>* lists[3] = {&units, &buildings, &objects};
+			ASSERT_LT(o.Kind, 3u);
+			lists[o.Kind]->push_back(std::to_string(o.TypeIndex) + "/" + std::to_string(o.PlayerId));
+		}
+		for (uint32_t i = 0; i < world.PlacedDecals.GetCount(); ++i)
+			decals.push_back(std::to_string(world.PlacedDecals[i].TypeIndex));
+		for (uint32_t i = 0; i < world.Sounds.GetCount(); ++i)
+			sounds.push_back(std::to_string(world.Sounds[i].SoundIndex));
+		EXPECT_EQ(markers, Described(level, "marker", false));
+		EXPECT_EQ(units, Described(level, "unit", true));
+		EXPECT_EQ(buildings, Described(level, "building", true));
+		EXPECT_EQ(objects, Described(level, "object", true));
+		EXPECT_EQ(decals, Described(level, "decal", false));
+		EXPECT_EQ(sounds, Described(level, "sound", false));
+		// The sections the description leaves to the writer's sample are there too.
+		EXPECT_GT(world.Lakes.GetCount(), 0u);
+		EXPECT_GT(world.CameraWaypoints.GetCount(), 0u);
+		EXPECT_GT(world.PointLights.GetCount(), 0u);
+		EXPECT_GT(world.PlayerRecords.GetCount(), 0u);
+	}
+	EXPECT_EQ(versions, (std::vector<uint32_t>{125, 110}));
+}
+
+TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
+{
+	const ContentLevel& sample = s_content.description.levels.front();
+	const struct
+	{
+		const char* name;
+		void (*spoil)(ContentLevel&);
+		const char* message;
+	} cases[] = {{"terrain set", [](ContentLevel& l)
+					 { l.terrainSet = 7; },
+					 "\"TerrainSets\" has no row 7"},
+		{"unit type", [](ContentLevel& l)
+			{ l.placements.push_back({"unit", 99, 1.0f, 1.0f, 0}); },
+			"\"Units\" has no row 99"},
+		{"grass", [](ContentLevel& l)
+			{ l.grass = 12; },
+			"\"GrassUVAs\" has no row 12"},
+		{"kind", [](ContentLevel& l)
+			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0}); },
+			"no placement kind \"tree\""},
+		{"decal before its section", [](ContentLevel& l)
+			{ l.version = 118; l.sky = -1; },
+			"version 118 stores no placed decals"},
+		{"sky before its section", [](ContentLevel& l)
+			{ l.version = 124; l.placements.clear(); },
+			"version 124 stores no sky"},
+		{"version", [](ContentLevel& l)
+			{ l.version = 126; },
+			"no world file version 126"},
+		{"size", [](ContentLevel& l)
+			{ l.size = 4000000000u; },
+			"the size must be 1 to 1024"}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ContentLevel level = sample;
+		c.spoil(level);
+		WorldWriters::WorldDescription world;
+		std::string error;
+		EXPECT_FALSE(LevelWorldDescription(level, s_content.description.database, world, error));
+		EXPECT_EQ(error, c.message);
+	}
+	WorldWriters::WorldDescription world;
+	std::string error;
+	EXPECT_TRUE(LevelWorldDescription(sample, s_content.description.database, world, error)) << error;
+}

@@ -1,0 +1,143 @@
+// Every model the sample content's "Models" table names, on the OpenGL backend (Mesa's
+// llvmpipe): it sets up from the archives as the editor hands them over, animates through two
+// seconds of ticks and draws one frame without a GL error or a reported message.
+#include "BuiltContent.h"
+#include "ContentTree.h"
+#include "HeadlessGlRasterizer.h"
+#include "L_Animation.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
+#include "L_ClothSystem.h"
+#include "L_MaterialLibrary.h"
+#include "L_ModelDefinition.h"
+#include "L_ModelInstance.h"
+#include "L_ModelSystem.h"
+#include "L_Random.h"
+#include "L_ResourceDatabase.h"
+#include "L_TextureManager.h"
+#include "MessagePresenter.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t Frame = 64;
+constexpr uint32_t Clear = 0xFF203040;
+// Two seconds of the editor's frame ticks.
+constexpr uint32_t TickStep = 33;
+constexpr uint32_t AnimatedTicks = 2000;
+
+std::vector<std::u16string>& Reported()
+{
+	static std::vector<std::u16string> messages;
+	return messages;
+}
+
+void RecordMessage(const char16_t* text, const char16_t*, uint32_t)
+{
+	Reported().push_back(text);
+}
+}
+
+class ContentModelsGlTest : public testing::Test
+{
+protected:
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-models")); }
+	static void TearDownTestSuite() { s_content.Remove(); }
+
+	void SetUp() override
+	{
+		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Frame));
+		std::string error;
+		ASSERT_TRUE(m_tree.Open(s_content.root, error)) << error;
+		// The archives and tables as the editor hands them to the texture, material, cloth and
+		// model systems.
+		L_TextureManager::InitTextureTable(ContentIdLimit("Textures"), m_tree.GetArchive("Textures"));
+		L_MaterialLibrary::InitMaterialTable(ContentIdLimit("Materials"), m_tree.GetArchive("Materials"), false);
+		L_ClothSystem::Init(m_tree.GetArchive("Cloths"), m_tree.GetArchive("Materials"), L_ModelSystem::EditorParams.vertexFormat, false);
+		L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
+		archives[L_ModelSystem::ArchiveModels] = m_tree.GetArchive("Models");
+		archives[L_ModelSystem::ArchiveSkeletons] = m_tree.GetArchive("Skeletons");
+		archives[L_ModelSystem::ArchiveMeshes] = m_tree.GetArchive("Meshes");
+		archives[L_ModelSystem::ArchiveWeights] = m_tree.GetArchive("Weights");
+		archives[L_ModelSystem::ArchiveTextures] = m_tree.GetArchive("Textures");
+		archives[L_ModelSystem::ArchiveEffects] = m_tree.GetArchive("Effects");
+		archives[L_ModelSystem::ArchiveMaterials] = m_tree.GetArchive("Materials");
+		ASSERT_TRUE(m_system.Init(archives, L_ModelSystem::EditorParams, &m_random, &m_random, false));
+		m_previousPresenter = SetMessagePresenter(RecordMessage);
+		Reported().clear();
+	}
+
+	void TearDown() override
+	{
+		SetMessagePresenter(m_previousPresenter);
+		m_system.Reset();
+		L_ClothSystem::Shutdown();
+		L_MaterialLibrary::FreeMaterialTable();
+		L_TextureManager::FreeTextureTable();
+		m_tree.Close();
+		m_gl.Stop();
+	}
+
+	static BuiltContent s_content;
+	HeadlessGlRasterizer m_gl;
+	ContentTree m_tree;
+	L_Random m_random;
+	L_ModelSystem m_system;
+	MessagePresenterFn m_previousPresenter = nullptr;
+};
+
+BuiltContent ContentModelsGlTest::s_content;
+
+TEST_F(ContentModelsGlTest, EveryModelSetsUpAnimatesAndDraws)
+{
+	const std::vector<int32_t> models = ContentRowIds("Models");
+	ASSERT_FALSE(models.empty());
+	L_Projection projection;
+	projection.Set(0.9f, 1.0f, 0.5f, 100.0f);
+	L_Rasterizer::SetProjectionMatrix(projection);
+	L_Rasterizer::SetViewMatrix(L_Vector(0.0f, -6.0f, 2.0f), L_Vector(0.0f, 0.0f, 1.0f), L_Vector(0.0f, 0.0f, 1.0f));
+	while (glGetError() != GL_NO_ERROR)
+	{
+	}
+	for (int32_t id : models)
+	{
+		SCOPED_TRACE(id);
+		L_ModelInstance instance;
+		ASSERT_TRUE(instance.Setup(uint32_t(id), &m_system, 0, nullptr, nullptr));
+		const L_ModelDefinition* definition = instance.GetDefinition();
+		ASSERT_NE(definition, nullptr);
+		// The first group the definition maps plays; its children and cloth come on with it.
+		for (int32_t group = 0; group < int32_t(definition->groupMap.size()); ++group)
+			if (definition->groupMap[size_t(group)] >= 0)
+			{
+				EXPECT_GE(instance.SetAnimationGroup(group, 0, false, false, true), 0);
+				break;
+			}
+		if (!definition->groupMap.empty())
+		{
+			EXPECT_NE(instance.GetCurrentAnimation(), nullptr);
+		}
+		for (uint32_t tick = 0; tick <= AnimatedTicks; tick += TickStep)
+			instance.SetWorldMatrix(tick, L_Matrix(), false);
+
+		L_Rasterizer::SetClearColor(L_Color(Clear));
+		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+		L_Rasterizer::BeginScene();
+		instance.Render(nullptr);
+		m_system.FlushDrawList();
+		L_Rasterizer::EndScene();
+		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+		uint32_t drawn = 0;
+		for (uint32_t pixel : BackBuffer())
+			drawn += (pixel | 0xFF000000u) != Clear ? 1 : 0;
+		EXPECT_GT(drawn, 0u) << "nothing of the model reached the frame";
+		instance.Release();
+	}
+	EXPECT_TRUE(Reported().empty()) << std::string(Reported().front().begin(), Reported().front().end());
+}
