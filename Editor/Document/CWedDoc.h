@@ -111,6 +111,10 @@ public:
 	int32_t GetShownPassabilityLayer() const { return m_shownLayer; }
 	const L_String& GetWorkPath() const { return m_workPath; }
 
+protected:
+	// New and Open set it when a world exists; Close and a failed Open clear it.
+	void SetWorldLoaded(bool loaded) { m_worldLoaded = loaded; }
+
 private:
 	void HandPathingCategoriesToWorld();
 

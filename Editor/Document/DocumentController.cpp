@@ -48,7 +48,9 @@ bool DocumentController::OpenDocument(const L_String& path)
 {
 	if (!SaveModified())
 		return false;
+	// Clean for the open, so that a modified flag afterwards says the open touched the document.
 	const bool wasModified = m_document.IsModified();
+	m_document.SetModifiedFlag(false);
 	if (!m_document.OnOpenDocument(path))
 	{
 		if (!m_document.IsModified())
