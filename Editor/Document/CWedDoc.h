@@ -120,7 +120,7 @@ private:
 
 	CUndoHistory m_history;
 	DocumentObserver* m_observer = nullptr; // the shell; null headless
-	bool m_hasView = false; // the 3D view attaches itself later
+	// The 3D view attaches itself here once the shell exists.
 	L_Random m_random;
 	L_String m_pendingPath;
 	L_BitArray m_vertexSelection; // one bit per terrain vertex
