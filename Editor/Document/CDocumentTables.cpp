@@ -124,10 +124,22 @@ bool CDocumentTables::ReadModelClassTable()
 
 bool CDocumentTables::ReadPathingCategoryTable()
 {
+	// The world's record spells its fields its own way; the rows are read in the reader's form
+	// and handed over field by field.
+	struct PathingRow
+	{
+		L_String rowName;
+		L_String name;
+		float maxWaterDepth = 0.0f;
+		float maxSlope = 0.0f;
+		bool hasRegions = false;
+		int32_t maxRegionSize = 0;
+		uint8_t present = 0;
+	};
+	std::vector<PathingRow> rows;
 	const bool read = ReadIdIndexedTable(
-		m_database, m_pathingCategories, "PathingCategories",
-		{"Name", "MaxWaterDepth", "MaxSlope", "HasRegions", "MaxRegionSize"},
-		[](PathingCategoryRecord& record, const CTableReader& row)
+		m_database, rows, "PathingCategories", {"Name", "MaxWaterDepth", "MaxSlope", "HasRegions", "MaxRegionSize"},
+		[](PathingRow& record, const CTableReader& row)
 		{
 			record.name = row.GetText(0);
 			record.maxWaterDepth = row.GetFloat(1);
@@ -135,10 +147,20 @@ bool CDocumentTables::ReadPathingCategoryTable()
 			record.hasRegions = row.GetInt(3) != 0;
 			record.maxRegionSize = row.GetInt(4);
 		},
-		PathingCategoryRecord(), false);
-	for (size_t id = 0; id < m_pathingCategories.size(); ++id)
-		if (m_pathingCategories[id].present)
-			m_pathingCategories[id].rowId = int32_t(id);
+		PathingRow(), false);
+	std::vector<PathingCategoryRecord>(rows.size()).swap(m_pathingCategories);
+	for (size_t id = 0; id < rows.size(); ++id)
+	{
+		PathingCategoryRecord& record = m_pathingCategories[id];
+		record.Name = rows[id].name;
+		record.RowName = rows[id].rowName;
+		record.RowId = rows[id].present ? int32_t(id) : 0;
+		record.MaxWaterDepth = rows[id].maxWaterDepth;
+		record.MaxSlope = rows[id].maxSlope;
+		record.HasRegions = rows[id].hasRegions;
+		record.MaxRegionSize = rows[id].maxRegionSize;
+		record.Present = rows[id].present != 0;
+	}
 	return read;
 }
 
@@ -170,12 +192,16 @@ bool CDocumentTables::ReadSkyDomeTable()
 		});
 }
 
-bool CDocumentTables::ReadAll()
+bool CDocumentTables::ReadTablesBeforeCatalogue()
 {
 	return ReadPathingCategoryTable() && ReadModelFileTable() && ReadModelEventTable() && ReadModelClassTable() &&
 		ReadClanTable() && ReadTeamColorTable() && ReadJointFlagTable() && ReadDecalTypeTable() &&
-		ReadGameResourceTable() && ReadGameModeTable() && ReadSkyBoxTable() && ReadSkyDomeTable() &&
-		ReadUVAnimationTable() && ReadTextureAnimationTable() && ReadGrassUVTable() && ReadTextureTable();
+		ReadGameResourceTable() && ReadGameModeTable() && ReadSkyBoxTable() && ReadSkyDomeTable();
+}
+
+bool CDocumentTables::ReadTablesAfterCatalogue()
+{
+	return ReadUVAnimationTable() && ReadTextureAnimationTable() && ReadGrassUVTable() && ReadTextureTable();
 }
 
 void CDocumentTables::FreeAll()

@@ -36,8 +36,11 @@ public:
 	bool ReadDecalTypeTable();
 	bool ReadSkyBoxTable();
 	bool ReadSkyDomeTable();
-	// Every reader in the order the document runs them.
-	bool ReadAll();
+	// Every reader in the order the document runs them: the catalogue and the other loaders
+	// read between the two halves.
+	bool ReadTablesBeforeCatalogue();
+	bool ReadTablesAfterCatalogue();
+	bool ReadAll() { return ReadTablesBeforeCatalogue() && ReadTablesAfterCatalogue(); }
 	void FreeAll();
 
 	// The tables.

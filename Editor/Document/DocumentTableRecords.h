@@ -3,6 +3,7 @@
 #pragma once
 
 #include "L_String.h"
+#include "PathingCategoryRecord.h" // the world builds its passability layers from these
 
 #include <cstdint>
 
@@ -59,18 +60,6 @@ struct ModelClassRecord
 	int32_t defaultAnimationState = -1; // row id in the animation state table, -1 when none
 	L_String defaultAnimState;
 	L_String animationStateTable;
-	uint8_t present = 0;
-};
-
-struct PathingCategoryRecord
-{
-	L_String name;
-	L_String rowName;
-	int32_t rowId = 0;
-	float maxWaterDepth = 0.0f;
-	float maxSlope = 0.0f;
-	bool hasRegions = false;
-	int32_t maxRegionSize = 0;
 	uint8_t present = 0;
 };
 

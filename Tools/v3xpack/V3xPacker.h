@@ -3,6 +3,8 @@
 // without regard to case, and every field the reader does not use is zero.
 #pragma once
 
+#include "L_ContentArchives.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,24 +49,3 @@ bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMe
 
 // Writes a temporary file beside path and renames it over path, so a failure leaves the old file.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-
-// The twelve content archives the editor opens, in its order, with the loose folder attached to
-// each; the sample-content builder writes these.
-struct V3xContentArchive
-{
-	const char* archive;
-	const char* looseFolder;
-};
-constexpr V3xContentArchive V3X_CONTENT_ARCHIVES[] = {
-	{"Archives\\Materials.V3X", "Archives\\Materials"},
-	{"Archives\\Models.V3X", "Archives\\Models"},
-	{"Archives\\Meshes.V3X", "Archives\\Meshes"},
-	{"Archives\\Skeletons.V3X", "Archives\\Skeletons"},
-	{"Archives\\Weights.V3X", "Archives\\Weights"},
-	{"Archives\\Effects.V3X", "Archives\\Effects"},
-	{"Archives\\Textures.V3X", "Archives\\Textures"},
-	{"Archives\\TerrainSets.V3X", "Archives\\TerrainSets"},
-	{"Archives\\UVAs.V3X", "Archives\\UVAs"},
-	{"Archives\\TextureAnimations.V3X", "Archives\\TextureAnimations"},
-	{"Archives\\SoundEffects.V3X", "Archives\\Sound\\SoundEffects"},
-	{"Archives\\Cloths.V3X", "Archives\\Cloths"}};

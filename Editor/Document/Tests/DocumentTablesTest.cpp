@@ -104,11 +104,11 @@ TEST_F(DocumentTablesTest, SingleReadersComputeAndConvertTheirFields)
 	ASSERT_TRUE(tables.ReadPathingCategoryTable());
 	const auto& pathing = tables.GetPathingCategories();
 	ASSERT_EQ(pathing.size(), 2u);
-	EXPECT_TRUE(pathing[0].hasRegions);
-	EXPECT_FALSE(pathing[1].hasRegions);
-	EXPECT_EQ(pathing[1].rowId, 1);
-	EXPECT_FLOAT_EQ(pathing[0].maxWaterDepth, 0.5f);
-	EXPECT_EQ(pathing[0].maxRegionSize, 64);
+	EXPECT_TRUE(pathing[0].HasRegions);
+	EXPECT_FALSE(pathing[1].HasRegions);
+	EXPECT_EQ(pathing[1].RowId, 1);
+	EXPECT_FLOAT_EQ(pathing[0].MaxWaterDepth, 0.5f);
+	EXPECT_EQ(pathing[0].MaxRegionSize, 64);
 
 	ASSERT_TRUE(tables.ReadModelClassTable());
 	const auto& classes = tables.GetModelClasses();
@@ -167,7 +167,7 @@ TEST_F(DocumentTablesTest, TablesWithoutRowsCountZeroAndAllocateNothing)
 	// One pathing category: the world then gets a single layer description.
 	ASSERT_TRUE(tables.ReadPathingCategoryTable());
 	ASSERT_EQ(tables.GetPathingCategories().size(), 1u);
-	EXPECT_EQ(tables.GetPathingCategories()[0].rowId, 0);
+	EXPECT_EQ(tables.GetPathingCategories()[0].RowId, 0);
 }
 
 TEST_F(DocumentTablesTest, RowIdsOutsideTheArrayAreNeverUsed)
@@ -229,8 +229,8 @@ TEST_F(DocumentTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_EQ(tables.GetModelEvents()[0].weights[0], 3);
 	EXPECT_EQ(tables.GetModelClasses()[0].defaultAnimationState, 0);
 	ASSERT_EQ(tables.GetPathingCategories().size(), 2u);
-	EXPECT_EQ(Narrow(tables.GetPathingCategories()[1].name), "Amphibious");
-	EXPECT_FLOAT_EQ(tables.GetPathingCategories()[0].maxSlope, 45.0f);
+	EXPECT_EQ(Narrow(tables.GetPathingCategories()[1].Name), "Amphibious");
+	EXPECT_FLOAT_EQ(tables.GetPathingCategories()[0].MaxSlope, 45.0f);
 	const DecalTypeRecord& scorch = tables.GetDecalTypes().at(1);
 	EXPECT_TRUE(scorch.editorPlaceable);
 	EXPECT_FLOAT_EQ(scorch.alphaVariation, 0.2f);

@@ -1,0 +1,279 @@
+#include "CWedDoc.h"
+
+#include "DocumentObserver.h"
+#include "EffectCaches.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
+#include "L_Fatal.h"
+#include "L_MaterialLibrary.h"
+#include "L_ModelEventHandlers.h"
+#include "L_Path.h"
+#include "L_Rasterizer.h"
+#include "L_ResourceDatabase.h"
+#include "L_TextureManager.h"
+#include "MemorySettingsStore.h"
+#include "PlatformTime.h"
+
+namespace
+{
+// The program folder: the running program's path without its file name.
+L_String ProgramFolderOf(const L_String& programPath)
+{
+	L_String folder;
+	programPath.GetDirectory(folder, false);
+	return folder;
+}
+
+L_Archive* ArchiveOf(L_ArchiveRegistryNode* node)
+{
+	return L_ArchiveRegistry::Instance().GetArchive(node);
+}
+}
+
+CWedDoc::CWedDoc(const CWedDocSetup& setup)
+	: m_settings(setup.buttonFace), m_modelList(GetResourceDatabase()), m_tables(GetResourceDatabase())
+{
+	m_random.Seed(uint32_t(MonotonicMilliseconds()));
+	m_levelSizeChoice = -1;
+	m_firstNew = true;
+	m_viewReady = m_viewSecondState = false;
+	m_shownLayer = 0;
+	m_displayCopiesDirty = false;
+
+	// Everything the document reads is found relative to the program's folder, which becomes
+	// the current folder and the start directory.
+	m_programFolder = setup.programFolder.IsEmpty() ? ProgramFolderOf(L_String(GetProgramPath())) : setup.programFolder;
+	RemoveTrailingBackslash(m_programFolder);
+	SetCurrentDirectoryWide(m_programFolder);
+	SaveStartDirectory();
+
+	m_vertexSelection.Free();
+	ClearWorkBuffers();
+
+	// A database that does not load makes the table readers fail, and so the next step.
+	L_String databasePath(GetStartDirectory());
+	databasePath.AppendNarrow("\\Database\\Tovara.rdx");
+	GetResourceDatabase().Load(databasePath);
+
+	m_tables.FillTerrainSetList(nullptr);
+	if (!OpenArchivesAndTables())
+		FatalError(u"OpenArchives() failed.\n", "CWedDoc::CWedDoc");
+
+	m_waterPatternName.SetNarrow("waterpattern.tga");
+	m_fogOfWarColor = m_world.FogOfWarColor;
+	// The camera-plane drag state and the light presets join here with their tools.
+
+	// A store without keys gives a fresh install's preferences, the display switches included.
+	if (setup.settings != nullptr)
+		m_settings.LoadSettings(*setup.settings);
+	else
+		m_settings.LoadSettings(MemorySettingsStore());
+
+	m_history.SetHost(this);
+	m_history.ResetHistory(false);
+	// The default camera boundary set joins here with the camera boundary manager.
+
+	m_skyBox.SetEnabled(false);
+	m_skyDomeInUse = 0;
+}
+
+CWedDoc::~CWedDoc()
+{
+	// A restored device must not call back into a document that is gone.
+	if (L_Rasterizer::deviceRestoredUserData == this)
+	{
+		L_Rasterizer::deviceRestoredCallback = nullptr;
+		L_Rasterizer::deviceRestoredUserData = nullptr;
+	}
+	m_vertexSelection.Free();
+	m_translucencyWork.Free();
+	for (L_BitArray& copy : m_displayCopies)
+		copy.Free();
+	m_tables.FreeAll();
+	ReleaseArchives();
+	GetResourceDatabase().Clear();
+	// The camera height grid, the sound tables and the camera planes are freed here once they
+	// exist.
+	m_objectDecals.Reset();
+	m_decals.Reset();
+	ClearWorkBuffers();
+	m_history.SetHost(nullptr);
+}
+
+bool CWedDoc::OpenArchivesAndTables()
+{
+	L_ArchiveRegistry& registry = L_ArchiveRegistry::Instance();
+	bool opened = true;
+	for (uint32_t i = 0; i < ContentArchiveCount; ++i)
+	{
+		registry.Release(m_archives[i]);
+		m_archives[i] = registry.Open(L_String(V3X_CONTENT_ARCHIVES[i].archive), false);
+		opened = opened && m_archives[i] != nullptr;
+	}
+	if (!opened)
+		return false;
+	// A loose file overrides the archive's entry of the same name; a folder that does not
+	// exist simply gives no overrides.
+	for (uint32_t i = 0; i < ContentArchiveCount; ++i)
+		ArchiveOf(m_archives[i])->SetLooseFolder(L_String(V3X_CONTENT_ARCHIVES[i].looseFolder));
+
+	L_MaterialLibrary::InitMaterialTable(m_tables.CountMaterialRows(), ArchiveOf(m_archives[ContentMaterials]), false);
+	L_TextureManager::InitTextureTable(m_tables.CountTextureRows(), ArchiveOf(m_archives[ContentTextures]));
+	SetEffectDefinitionTable(m_tables.CountEffectRows(), ArchiveOf(m_archives[ContentEffects]));
+	InitUVAnimationPool();
+	SetUVAnimationTable(m_tables.CountUVAnimationRows(), ArchiveOf(m_archives[ContentUVAs]));
+	InitTextureAnimationPool();
+	SetTextureAnimationTable(m_tables.CountTextureAnimationRows(), ArchiveOf(m_archives[ContentTextureAnimations]));
+	if (!CreateModelEventHandlerTable(ModelEventHandlerSlots))
+		return false;
+
+	if (!m_tables.ReadTablesBeforeCatalogue())
+		return false;
+	HandPathingCategoriesToWorld();
+	// The catalogue of placeable types, the walkable-surface pool, the marker types and the
+	// sound database load here, in that order, each ending the sequence when it fails.
+	return m_tables.ReadTablesAfterCatalogue();
+}
+
+void CWedDoc::HandPathingCategoriesToWorld()
+{
+	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
+	m_world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
+	m_shownLayer = 0;
+	for (uint8_t& value : m_passabilityBytes)
+		value = 0;
+}
+
+void CWedDoc::ReleaseArchives()
+{
+	// UVAs, TextureAnimations and Cloths stay referenced until the program ends: lakes, grass
+	// and cloth keep reading them while anything runs.
+	constexpr ContentArchiveSlot Released[] = {ContentMaterials, ContentModels, ContentMeshes, ContentSkeletons,
+		ContentWeights, ContentEffects, ContentTextures, ContentTerrainSets, ContentSoundEffects};
+	for (ContentArchiveSlot archive : Released)
+	{
+		L_ArchiveRegistry::Instance().Release(m_archives[archive]);
+		m_archives[archive] = nullptr;
+	}
+	// The catalogue unloads here once it exists.
+	// The indexed tables over the released archives go too, so that nothing reads through an
+	// archive that has been closed.
+	FreeEffectDefinitionTable();
+	L_MaterialLibrary::FreeMaterialTable();
+	L_TextureManager::FreeTextureTable();
+}
+
+void CWedDoc::ResetPlayerSettings()
+{
+	const std::vector<TeamColorRecord>& teamColors = m_tables.GetTeamColors();
+	for (uint32_t i = 0; i < CPlayerSettings::PlayerSlotCount; ++i)
+	{
+		CPlayerSettings& player = m_players[i];
+		player.Reset();
+		for (size_t row = i; row < teamColors.size(); ++row)
+			if (teamColors[row].present)
+			{
+				player.teamColor = int32_t(row);
+				break;
+			}
+	}
+	// Player 9 is the computer's and player 0 the designer's; the rest wait to be switched on.
+	const struct
+	{
+		uint32_t slot;
+		int32_t control;
+	} active[] = {{9, CPlayerSettings::ControlAI}, {0, CPlayerSettings::ControlHuman}};
+	for (const auto& entry : active)
+	{
+		CPlayerSettings& player = m_players[entry.slot];
+		player.startPosition.x = player.startPosition.y = player.startPosition.z = 0.0f;
+		player.playerIndex = int32_t(entry.slot);
+		player.clan = 0;
+		player.control = entry.control;
+		player.inUse = 1;
+	}
+}
+
+void CWedDoc::ClearWorkBuffers()
+{
+	m_workPath.Clear();
+	std::vector<uint8_t>().swap(m_workBuffer);
+}
+
+bool CWedDoc::OnNewDocument()
+{
+	if (m_firstNew)
+	{
+		// The editor starts without a world: the first New only marks the document clean.
+		L_Rasterizer::deviceRestoredCallback = &CWedDoc::OnDeviceRestored;
+		L_Rasterizer::deviceRestoredUserData = this;
+		m_firstNew = false;
+		m_modified = false;
+		return true;
+	}
+	// Building a new world joins here; until then the current world stays, as when the
+	// designer cancels the New Level dialog.
+	return false;
+}
+
+bool CWedDoc::OnOpenDocument(const L_String&)
+{
+	// Reading world files joins here; until then an open fails and leaves the document as it was.
+	return false;
+}
+
+bool CWedDoc::OnSaveDocument(const L_String&)
+{
+	// Writing world files joins here; until then a save fails and the document stays modified.
+	return false;
+}
+
+void CWedDoc::OnCloseDocument()
+{
+	m_vertexSelection.Free();
+	// The view's brush footprint is emptied here once the view exists.
+	if (m_worldLoaded)
+	{
+		m_world.Reset();
+		m_worldLoaded = false;
+	}
+	m_translucencyWork.Free();
+	ResetPlayerSettings();
+	m_scriptNames.Clear();
+	// The camera items, the placed items of the catalogue, the markers, the point lights and
+	// the lakes are deleted here once they exist.
+	for (L_BitArray& copy : m_displayCopies)
+		copy.Free();
+	m_modelList.Clear();
+	ClearWorkBuffers();
+	m_modified = false;
+}
+
+void CWedDoc::OnDeviceRestored(void* document)
+{
+	if (document == nullptr)
+		return;
+	L_ModelSystem::OnDeviceRestored(&static_cast<CWedDoc*>(document)->m_modelList);
+	if (L_Rasterizer::IsReady())
+		L_Rasterizer::ResetStateCache();
+}
+
+void CWedDoc::AfterHistoryWalk()
+{
+	// Rebuilding the lakes' water and the passability layers joins here with the lakes and
+	// the passability tool.
+	if (m_observer != nullptr)
+		m_observer->InvalidateView();
+}
+
+void CWedDoc::RefillHistoryWindow()
+{
+	if (m_observer != nullptr)
+		m_observer->RefillHistory();
+}
+
+void CWedDoc::RepaintHistoryWindow()
+{
+	if (m_observer != nullptr)
+		m_observer->RepaintHistory();
+}

@@ -1,0 +1,184 @@
+// The editor's single document: owner of the world and of every piece of editor state that
+// outlives a tool (the history, the settings record with the display switches, the database
+// tables, the model list, the script names, the players, the effect system, the decal pools
+// and the sky). It is made once when the editor starts and reused by New and Open; building it
+// opens the content archives and reads the tables, and a content tree that cannot be read ends
+// the program.
+#pragma once
+
+#include "CDocumentTables.h"
+#include "CEditBrush.h"
+#include "CEditorSettings.h"
+#include "CModelList.h"
+#include "CPlayerSettings.h"
+#include "CScriptNameRegistry.h"
+#include "CUndoHistory.h"
+#include "HistoryHost.h"
+#include "L_BitArray.h"
+#include "L_Color.h"
+#include "L_ContentArchives.h"
+#include "L_DecalPool.h"
+#include "L_EffectSystem.h"
+#include "L_Random.h"
+#include "L_String.h"
+#include "SkyBox.h"
+#include "SkyDome.h"
+#include "World.h"
+
+#include <cstdint>
+#include <vector>
+
+class DocumentObserver;
+class SettingsStore;
+struct L_ArchiveRegistryNode;
+
+// What the program hands the document when it makes it.
+struct CWedDocSetup
+{
+	L_String programFolder; // the content tree; empty: the running program's folder
+	const SettingsStore* settings = nullptr; // the stored preferences; null: none stored
+	L_Color buttonFace; // the system's button-face colour, the preview backgrounds' default
+};
+
+class CWedDoc : public HistoryHost
+{
+public:
+	static constexpr uint32_t ModelEventHandlerSlots = 48;
+	static constexpr uint32_t WorkPathCapacity = 260;
+
+	// Life cycle. The constructor ends the program through the fatal path when the archives
+	// or the tables cannot be read.
+	explicit CWedDoc(const CWedDocSetup& setup);
+	~CWedDoc() override;
+	CWedDoc(const CWedDoc&) = delete;
+	CWedDoc& operator=(const CWedDoc&) = delete;
+
+	// Framework operations. The world file's New, Open and Save are virtual so that the
+	// controller drives whichever document it is given.
+	virtual bool OnNewDocument();
+	virtual bool OnOpenDocument(const L_String& path);
+	virtual bool OnSaveDocument(const L_String& path);
+	virtual void OnCloseDocument();
+	bool IsModified() const { return m_modified; }
+	void SetModifiedFlag(bool modified) { m_modified = modified; }
+
+	// Construction steps that New, Open and Close share.
+	bool OpenArchivesAndTables();
+	void ReleaseArchives();
+	void ResetPlayerSettings();
+	void ClearWorkBuffers();
+	// The rasterizer's device-restored callback (document as user data).
+	static void OnDeviceRestored(void* document);
+
+	// Every placed item, marker, light, sound node, camera item and boundary set takes its id
+	// from one counter: it starts at 1 and an id is the counter after raising it.
+	uint32_t NewItemId() { return ++m_itemCounter; }
+	uint32_t GetItemCounter() const { return m_itemCounter; }
+	void SetItemCounter(uint32_t counter) { m_itemCounter = counter; }
+
+	// The shell.
+	void SetObserver(DocumentObserver* observer) { m_observer = observer; }
+	DocumentObserver* GetObserver() const { return m_observer; }
+
+	// HistoryHost: nothing for the view's part while no view exists.
+	void AfterHistoryWalk() override;
+	void RefillHistoryWindow() override;
+	void RepaintHistoryWindow() override;
+
+	// Queries.
+	bool IsWorldLoaded() const { return m_worldLoaded; }
+	bool IsFirstNew() const { return m_firstNew; }
+	const L_String& GetProgramFolder() const { return m_programFolder; }
+	L_ArchiveRegistryNode* GetArchiveNode(ContentArchiveSlot archive) const
+	{
+		return archive < ContentArchiveCount ? m_archives[archive] : nullptr;
+	}
+	CUndoHistory& GetHistory() { return m_history; }
+	CEditorSettings& GetSettings() { return m_settings; } // the display switches live here
+	CEditBrush& GetBrush() { return m_brush; }
+	CPlayerSettings& GetPlayer(uint32_t index) { return m_players[index < CPlayerSettings::PlayerSlotCount ? index : 0]; }
+	World& GetWorld() { return m_world; }
+	CModelList& GetModelList() { return m_modelList; }
+	CScriptNameRegistry& GetScriptNames() { return m_scriptNames; }
+	CDocumentTables& GetTables() { return m_tables; }
+	L_EffectSystem& GetEffectSystem() { return m_effectSystem; }
+	L_DecalPool& GetObjectDecalPool() { return m_objectDecals; }
+	L_DecalPool& GetDecalPool() { return m_decals; }
+	SkyBox& GetSkyBox() { return m_skyBox; }
+	SkyDome& GetSkyDome() { return m_skyDome; }
+	bool IsSkyDomeInUse() const { return m_skyDomeInUse != 0; }
+	L_Color GetFogOfWarColor() const { return m_fogOfWarColor; }
+	int32_t GetShownPassabilityLayer() const { return m_shownLayer; }
+	const L_String& GetWorkPath() const { return m_workPath; }
+
+protected:
+	// New and Open set it when a world exists; Close and a failed Open clear it.
+	void SetWorldLoaded(bool loaded) { m_worldLoaded = loaded; }
+
+private:
+	void HandPathingCategoriesToWorld();
+
+	CUndoHistory m_history;
+	DocumentObserver* m_observer = nullptr; // the shell; null headless
+	// The 3D view attaches itself here once the shell exists.
+	L_Random m_random;
+	L_String m_pendingPath;
+	L_BitArray m_vertexSelection; // one bit per terrain vertex
+	bool m_worldLoaded = false;
+	bool m_firstNew = true;
+	bool m_viewReady = false;
+	bool m_viewSecondState = false;
+	bool m_modified = false;
+	// The brush footprint under the cursor joins here with the view.
+	uint32_t m_toolColors[3] = {0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu};
+	int32_t m_terrainPanelValue = -1;
+	L_String m_programFolder;
+	CEditorSettings m_settings; // paths, clip plane, scroll speed, windows, display switches
+	CEditBrush m_brush;
+	int32_t m_toolMode = 0x100; // objects
+	int32_t m_subToolBits = 128;
+	int32_t m_passabilityToolValue = 1;
+	int32_t m_selectionToggle = 1;
+	float m_cameraPlacement = 1.0f;
+	int32_t m_objectToolValue = -1;
+	int32_t m_lakeToolValue = 0;
+	uint8_t m_waterToolFlag = 0;
+	float m_fixedTranslucency = 0.4f;
+	float m_translucencyRange = 0.2f;
+	CPlayerSettings m_players[CPlayerSettings::PlayerSlotCount];
+	World m_world;
+	int32_t m_levelSizeChoice = -1;
+	int32_t m_levelWidth = 0; // half-metres
+	int32_t m_levelHeight = 0;
+	L_BitArray m_translucencyWork; // one bit per terrain vertex
+	float m_maximumDepth = 32.0f;
+	float m_roughenAmount = 0.5f;
+	uint8_t m_terrainToolFlagA = 0;
+	uint8_t m_terrainToolFlagB = 1;
+	int32_t m_terrainToolValue = 0;
+	L_String m_waterPatternName;
+	L_Color m_fogOfWarColor{0x4B232830u};
+	uint8_t m_passabilityBytes[3] = {};
+	bool m_displayCopiesDirty = false;
+	L_BitArray m_displayCopies[4]; // raw grid, allow mask, force-open mask, roadblock mask
+	int32_t m_shownLayer = 0;
+	CModelList m_modelList;
+	CScriptNameRegistry m_scriptNames;
+	// The walkable-surface pool joins here; the catalogue of placeable types and its item
+	// lists follow it.
+	int32_t m_objectToolKind = 1;
+	// The light list and its presets, the marker types and the sound list join here.
+	CDocumentTables m_tables;
+	L_EffectSystem m_effectSystem;
+	int32_t m_lakeToolDetail = 80;
+	int32_t m_passabilityToolPair[2] = {-1, -1};
+	L_DecalPool m_objectDecals; // spot shadows and bibs of placed objects
+	L_DecalPool m_decals; // placed decals
+	SkyBox m_skyBox;
+	SkyDome m_skyDome;
+	uint8_t m_skyDomeInUse = 0;
+	uint32_t m_itemCounter = 1;
+	L_ArchiveRegistryNode* m_archives[ContentArchiveCount] = {};
+	L_String m_workPath;
+	std::vector<uint8_t> m_workBuffer;
+};

@@ -1,0 +1,31 @@
+// What the document and its controller tell the shell about: the title, the hints for the view
+// and the windows that show the document. The shell implements it with its frame, view, History
+// window and minimap; every call is a notice, none is a question.
+#pragma once
+
+#include "L_String.h"
+
+#include <cstdint>
+
+class DocumentObserver
+{
+public:
+	// Hints the views get with an update.
+	enum ViewHint : int32_t
+	{
+		HintWorldReplaced = 3, // a world was opened, made or dropped
+		HintPropertiesChanged = 48 // the Properties bar shows its selection again
+	};
+
+	virtual ~DocumentObserver() = default;
+
+	// The title to show, as plain text.
+	virtual void TitleChanged(const L_String& title) = 0;
+	virtual void UpdateViews(ViewHint hint) = 0;
+	// The History window's lines hold history nodes, so it is refilled after every change.
+	virtual void RefillHistory() = 0;
+	virtual void RepaintHistory() = 0;
+	virtual void InvalidateView() = 0;
+	virtual void CentreViewOnMap() = 0;
+	virtual void RefreshMinimap() = 0;
+};

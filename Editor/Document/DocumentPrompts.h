@@ -1,0 +1,24 @@
+// The questions the document controller asks the designer. The shell answers them with its
+// dialogs; tests answer them from a script.
+#pragma once
+
+#include "L_String.h"
+
+class DocumentPrompts
+{
+public:
+	enum Answer
+	{
+		AnswerYes,
+		AnswerNo,
+		AnswerCancel
+	};
+
+	virtual ~DocumentPrompts() = default;
+
+	// Asks question with Yes, No and Cancel.
+	virtual Answer AskYesNoCancel(const L_String& question) = 0;
+	// The Save As dialog, offering suggestedName: true with the whole chosen path, false when
+	// the designer refused.
+	virtual bool AskSavePath(const L_String& suggestedName, L_String& path) = 0;
+};

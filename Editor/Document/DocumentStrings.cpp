@@ -1,0 +1,22 @@
+#include "DocumentStrings.h"
+
+namespace
+{
+struct DocumentStringRow
+{
+	DocumentString id;
+	const char16_t* text;
+};
+
+constexpr DocumentStringRow DocumentStrings[] = {
+	{StringUntitled, u"Untitled"},
+	{StringSaveChanges, u"Save changes to %1?"}};
+}
+
+const char16_t* GetDocumentString(DocumentString id)
+{
+	for (const DocumentStringRow& row : DocumentStrings)
+		if (row.id == id)
+			return row.text;
+	return u"";
+}
