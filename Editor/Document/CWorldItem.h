@@ -105,6 +105,14 @@ public:
 	virtual WalkableSurface* GetWalkableSurface() const;
 	virtual void SetWalkableSurface(WalkableSurface* surface);
 
+	// The base fields every kind's copy shares: identity, position, angles, scale, the visible,
+	// selected, highlighted, placement and absolute-height flags and the height offset. Neither
+	// the orientation nor the lock: an undo copy must not unlock or turn the item it restores.
+	static void CopyItemData(const CWorldItem& source, CWorldItem& target);
+
+protected:
+	void StorePosition(const L_Vector& position) { m_position = position; } // all four components, as given
+
 private:
 	uint32_t m_id = NoId;
 	L_String m_name;
