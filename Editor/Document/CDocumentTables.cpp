@@ -127,7 +127,7 @@ bool CDocumentTables::ReadPathingCategoryTable()
 	const bool read = ReadIdIndexedTable(
 		m_database, m_pathingCategories, "PathingCategories",
 		{"Name", "MaxWaterDepth", "MaxSlope", "HasRegions", "MaxRegionSize"},
-		[](PathingCategoryRecord& record, const CTableReader& row)
+		[](PathingCategoryTableRecord& record, const CTableReader& row)
 		{
 			record.name = row.GetText(0);
 			record.maxWaterDepth = row.GetFloat(1);
@@ -135,7 +135,7 @@ bool CDocumentTables::ReadPathingCategoryTable()
 			record.hasRegions = row.GetInt(3) != 0;
 			record.maxRegionSize = row.GetInt(4);
 		},
-		PathingCategoryRecord(), false);
+		PathingCategoryTableRecord(), false);
 	for (size_t id = 0; id < m_pathingCategories.size(); ++id)
 		if (m_pathingCategories[id].present)
 			m_pathingCategories[id].rowId = int32_t(id);
@@ -188,7 +188,7 @@ void CDocumentTables::FreeAll()
 	std::vector<TeamColorRecord>().swap(m_teamColors);
 	std::vector<ModelEventRecord>().swap(m_modelEvents);
 	std::vector<ModelClassRecord>().swap(m_modelClasses);
-	std::vector<PathingCategoryRecord>().swap(m_pathingCategories);
+	std::vector<PathingCategoryTableRecord>().swap(m_pathingCategories);
 	std::vector<DecalTypeRecord>().swap(m_decalTypes);
 	std::vector<SkyBoxRecord>().swap(m_skyBoxes);
 	std::vector<SkyDomeRecord>().swap(m_skyDomes);

@@ -53,7 +53,7 @@ public:
 	const std::vector<TeamColorRecord>& GetTeamColors() const { return m_teamColors; }
 	const std::vector<ModelEventRecord>& GetModelEvents() const { return m_modelEvents; }
 	const std::vector<ModelClassRecord>& GetModelClasses() const { return m_modelClasses; }
-	const std::vector<PathingCategoryRecord>& GetPathingCategories() const { return m_pathingCategories; }
+	const std::vector<PathingCategoryTableRecord>& GetPathingCategories() const { return m_pathingCategories; }
 	const std::vector<DecalTypeRecord>& GetDecalTypes() const { return m_decalTypes; }
 	const std::vector<SkyBoxRecord>& GetSkyBoxes() const { return m_skyBoxes; }
 	const std::vector<SkyDomeRecord>& GetSkyDomes() const { return m_skyDomes; }
@@ -99,7 +99,7 @@ private:
 	std::vector<TeamColorRecord> m_teamColors;
 	std::vector<ModelEventRecord> m_modelEvents;
 	std::vector<ModelClassRecord> m_modelClasses;
-	std::vector<PathingCategoryRecord> m_pathingCategories;
+	std::vector<PathingCategoryTableRecord> m_pathingCategories;
 	std::vector<DecalTypeRecord> m_decalTypes;
 	std::vector<SkyBoxRecord> m_skyBoxes;
 	std::vector<SkyDomeRecord> m_skyDomes;

@@ -54,14 +54,7 @@ void CEffectItem::SetPosition(const L_Vector& position)
 
 void CEffectItem::Translate(const L_Vector& offset)
 {
-	CWorldItem::Translate(offset);
-	if (!IsAbsoluteHeight())
-	{
-		L_Vector position;
-		GetPosition(position);
-		position.z += GetHeightOffset();
-		StorePosition(position);
-	}
+	TranslateAboveGround(offset);
 	PassPosition();
 }
 

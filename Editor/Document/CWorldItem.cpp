@@ -356,3 +356,10 @@ void CWorldItem::CopyItemData(const CWorldItem& source, CWorldItem& target)
 	target.m_absoluteHeight = source.m_absoluteHeight;
 	target.m_heightOffset = source.m_heightOffset;
 }
+
+void CWorldItem::TranslateAboveGround(const L_Vector& offset)
+{
+	m_position += offset;
+	if (m_absoluteHeight == 0)
+		m_position.z += m_heightOffset;
+}

@@ -112,6 +112,9 @@ public:
 
 protected:
 	void StorePosition(const L_Vector& position) { m_position = position; } // all four components, as given
+	// Adds the offset, then the height offset to z unless the height is absolute: the placed
+	// objects' and effects' move, whose callers pass the offset to the ground point.
+	void TranslateAboveGround(const L_Vector& offset);
 
 private:
 	uint32_t m_id = NoId;

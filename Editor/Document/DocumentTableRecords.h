@@ -62,7 +62,9 @@ struct ModelClassRecord
 	uint8_t present = 0;
 };
 
-struct PathingCategoryRecord
+// Named apart from the world's PathingCategoryRecord, which the document builds its layers from:
+// both libraries are linked into one program.
+struct PathingCategoryTableRecord
 {
 	L_String name;
 	L_String rowName;
