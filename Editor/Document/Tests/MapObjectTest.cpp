@@ -3,6 +3,8 @@
 // guard), places of power, team colours, the footprint in a passability layer, bounds and boxes,
 // the shadow decal, the copy for undo, joints resting on the terrain, cloud coordinates and the
 // walkable surface of every walkable part.
+#include "CDecalItem.h"
+#include "CEffectItem.h"
 #include "CMapObject.h"
 #include "CMapObjectLookup.h"
 #include "CPlayerSettings.h"
@@ -540,6 +542,45 @@ TEST_F(MapObjectTest, CloudCoordinatesCarryOnAcrossRepeatsOfTheLayer)
 		EXPECT_FLOAT_EQ(v, terrain.GetGridValue(c, r, 1) - float(dv)) << point.x << "," << point.y;
 	}
 	EXPECT_TRUE(repeated) << "the points must reach past the layer's first repeat " << w << "x" << h;
+}
+
+TEST_F(MapObjectTest, VisibilityTestsSpheresAgainstTheView)
+{
+	// The default camera stands at (0, -5, 0) looking along +y, 1000 far. At y = 1000 a sphere
+	// reaches back into the view only when its radius is above 5.
+	L_Decal shadow, decal;
+	L_PointerListNode shadowNode{}, decalNode{};
+	shadowNode.value = &shadow;
+	decalNode.value = &decal;
+	decal.bounds.min = L_Vector(2.0f, 2.0f, 2.0f); // the half extents
+	CMapObject object; // a visibility box of half-size 2: radius |(4, 4, 4)|, about 6.9
+	GiveModel(object, BuildingModel());
+	object.SetShadowDecal(&shadowNode);
+	CDecalItem decalItem;
+	decalItem.SetDecal(&decalNode);
+	CEffectItem effect; // radius 1
+	struct Case
+	{
+		float y;
+		bool object, decal, effect;
+	};
+	for (const Case& c : {Case{10.0f, true, true, true}, Case{1000.0f, true, true, false}, Case{-30.0f, false, false, false}})
+	{
+		shadow.marked = decal.marked = 0;
+		object.SetPosition(L_Vector(0.0f, c.y, 0.0f));
+		decalItem.SetPosition(L_Vector(0.0f, c.y, 0.0f));
+		effect.SetPosition(L_Vector(0.0f, c.y, 0.0f));
+		object.UpdateVisibility();
+		decalItem.UpdateVisibility();
+		effect.UpdateVisibility();
+		EXPECT_EQ(object.IsVisible(), c.object) << c.y;
+		EXPECT_EQ(shadow.marked != 0, c.object) << c.y;
+		EXPECT_EQ(decalItem.IsVisible(), c.decal) << c.y;
+		EXPECT_EQ(decal.marked != 0, c.decal) << c.y;
+		EXPECT_EQ(effect.IsVisible(), c.effect) << c.y;
+	}
+	shadow.Reset();
+	decal.Reset();
 }
 
 } // namespace
