@@ -407,7 +407,7 @@ void CMapObject::CloudCoordinates(const L_Terrain& terrain, const L_Vector& worl
 	v = terrain.GetGridValue(column % across, row % down, CloudLayer) - float(row / down);
 }
 
-WalkableSurface* CMapObject::BuildWalkableSurface() const
+WalkableSurface* CMapObject::BuildWalkableSurface()
 {
 	if (m_instance == nullptr || !m_instance->IsSetUp())
 		return nullptr;
@@ -420,6 +420,6 @@ WalkableSurface* CMapObject::BuildWalkableSurface() const
 	L_Quaternion orientation;
 	GetOrientationFromAngles(orientation);
 	auto* surface = new WalkableSurface();
-	surface->Build(meshes, const_cast<CMapObject*>(this), position, orientation);
+	surface->Build(meshes, this, position, orientation);
 	return surface;
 }

@@ -129,7 +129,7 @@ public:
 
 	// One surface holding the triangles of every walkable mesh part, at the position and
 	// orientation; null when the model has no walkable part. The caller owns it.
-	WalkableSurface* BuildWalkableSurface() const;
+	WalkableSurface* BuildWalkableSurface();
 
 	// Fields without rules.
 	void SetType(const CPlaceableType* type) { m_type = type; }
