@@ -337,3 +337,29 @@ WalkableSurface* CWorldItem::GetWalkableSurface() const
 void CWorldItem::SetWalkableSurface(WalkableSurface*)
 {
 }
+
+void CWorldItem::CopyItemData(const CWorldItem& source, CWorldItem& target)
+{
+	target.m_id = source.m_id;
+	target.m_name.Copy(source.m_name);
+	target.m_kind = source.m_kind;
+	target.m_typeIndex = source.m_typeIndex;
+	target.m_position = source.m_position;
+	target.m_angles[0] = source.m_angles[0];
+	target.m_angles[1] = source.m_angles[1];
+	target.m_angles[2] = source.m_angles[2];
+	target.m_scale = source.m_scale;
+	target.m_visible = source.m_visible;
+	target.m_selected = source.m_selected;
+	target.m_highlighted = source.m_highlighted;
+	target.m_placementValid = source.m_placementValid;
+	target.m_absoluteHeight = source.m_absoluteHeight;
+	target.m_heightOffset = source.m_heightOffset;
+}
+
+void CWorldItem::TranslateAboveGround(const L_Vector& offset)
+{
+	m_position += offset;
+	if (m_absoluteHeight == 0)
+		m_position.z += m_heightOffset;
+}

@@ -105,6 +105,17 @@ public:
 	virtual WalkableSurface* GetWalkableSurface() const;
 	virtual void SetWalkableSurface(WalkableSurface* surface);
 
+	// The base fields every kind's copy shares: identity, position, angles, scale, the visible,
+	// selected, highlighted, placement and absolute-height flags and the height offset. Neither
+	// the orientation nor the lock: an undo copy must not unlock or turn the item it restores.
+	static void CopyItemData(const CWorldItem& source, CWorldItem& target);
+
+protected:
+	void StorePosition(const L_Vector& position) { m_position = position; } // all four components, as given
+	// Adds the offset, then the height offset to z unless the height is absolute: the placed
+	// objects' and effects' move, whose callers pass the offset to the ground point.
+	void TranslateAboveGround(const L_Vector& offset);
+
 private:
 	uint32_t m_id = NoId;
 	L_String m_name;

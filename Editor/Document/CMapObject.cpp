@@ -1,0 +1,425 @@
+#include "CMapObject.h"
+
+#include "CMapObjectLookup.h"
+#include "CModelList.h"
+#include "CPlayerSettings.h"
+#include "DocumentTableRecords.h"
+#include "FootprintCells.h"
+#include "L_ColorFloat.h"
+#include "L_Decal.h"
+#include "L_Matrix.h"
+#include "L_MeshAttachment.h"
+#include "L_MeshData.h"
+#include "L_ModelDefinition.h"
+#include "L_ModelDefinitionRecords.h"
+#include "L_ModelInstance.h"
+#include "L_Rasterizer.h"
+#include "L_ScalarMath.h"
+#include "L_Terrain.h"
+#include "L_ValueList.h"
+#include "WalkableSurface.h"
+#include "World.h"
+
+#include <algorithm>
+
+namespace
+{
+// The box of an attachment point of the instance's definition, or of point 0 when the
+// definition lacks it; empty when it has neither.
+L_OrientedBox AttachmentBox(const L_ModelInstance& instance, uint32_t point)
+{
+	L_AttachmentPoint binding;
+	if (instance.UpdateAttachmentPoint(point, 0, binding, false, false) || instance.UpdateAttachmentPoint(0, 0, binding, false, false))
+		return binding.box;
+	return L_OrientedBox();
+}
+
+// The walkable meshes of an instance and of its children, in part order.
+void CollectWalkableMeshes(const L_ModelInstance& instance, std::vector<const L_MeshData*>& meshes)
+{
+	for (uint32_t part = 0; part < instance.GetPartCount(); ++part)
+	{
+		const L_MeshAttachment* attachment = instance.GetMeshAttachment(part);
+		const L_MeshData* mesh = attachment != nullptr ? attachment->GetMesh() : nullptr;
+		if (mesh != nullptr && (mesh->GetFlags() & CMapObject::WalkableMeshFlag) != 0)
+			meshes.push_back(mesh);
+	}
+	for (uint32_t i = 0; i < instance.GetChildCount(); ++i)
+		if (const L_ModelInstance* child = instance.GetChild(i))
+			CollectWalkableMeshes(*child, meshes);
+}
+} // namespace
+
+CMapObject::CMapObject() = default;
+
+CMapObject::~CMapObject()
+{
+	Reset();
+}
+
+bool CMapObject::CreateModel(int32_t modelId, CModelList* source)
+{
+	m_instance = std::make_unique<L_ModelInstance>();
+	if (source == nullptr || modelId < 0)
+		return false;
+	return m_instance->Setup(uint32_t(modelId), source, 0, nullptr, nullptr);
+}
+
+void CMapObject::Reset()
+{
+	CWorldItem::Reset();
+	if (m_instance != nullptr)
+		m_instance->Release();
+	m_instance.reset();
+	overlap = 0;
+	m_type = nullptr;
+	m_guard = 0;
+	m_members.clear();
+	m_hasMembers = 0; // the flag says the list is not empty
+	m_walkable.reset();
+	m_shadowDecal = nullptr;
+	resourceQuantity = 0;
+}
+
+void CMapObject::UpdateVisibility()
+{
+	L_Vector position;
+	GetPosition(position);
+	bool inside = false;
+	const float radius = (m_visibilityBox.extent * 2.0f).Length();
+	const bool visible = L_Rasterizer::TestSphereInFrustum(position, inside, radius);
+	SetVisible(visible ? 1 : 0);
+	if (!visible)
+		return;
+	// The stencil shadow (slot 0 of every part) is switched on here once the model instance has
+	// shadow sets.
+	if (L_Decal* decal = L_DecalPool::GetDecal(m_shadowDecal))
+		decal->marked = 1;
+}
+
+bool CMapObject::HitTest(const L_Vector& origin, const L_Vector& direction)
+{
+	if (m_instance == nullptr || !m_instance->IsSetUp())
+		return false;
+	L_OrientedBox box;
+	GetBoundingBox(box);
+	return box.IntersectRay(origin, direction, false);
+}
+
+void CMapObject::MoveShadowDecal()
+{
+	if (L_Decal* decal = L_DecalPool::GetDecal(m_shadowDecal))
+	{
+		L_Vector position;
+		GetPosition(position);
+		decal->SetPosition(position);
+	}
+}
+
+void CMapObject::SetPosition(const L_Vector& position)
+{
+	CWorldItem::SetPosition(position);
+	MoveShadowDecal();
+}
+
+bool CMapObject::EnterPropagation()
+{
+	if (m_hasMembers == 0)
+		return true;
+	if (m_guard != 0)
+		return false;
+	m_guard = 1;
+	return true;
+}
+
+template <typename Call>
+void CMapObject::ForEachMember(Call call) const
+{
+	if (m_hasMembers == 0 || m_lookup == nullptr)
+		return;
+	// By index: a member's call may reach this object again, which then returns at its guard.
+	for (size_t i = 0; i < m_members.size(); ++i)
+		if (CMapObject* member = m_lookup->FindObjectById(m_members[i].memberId))
+			call(*member);
+}
+
+void CMapObject::Translate(const L_Vector& offset)
+{
+	if (!EnterPropagation())
+		return;
+	ForEachMember([&](CMapObject& member)
+		{ member.Translate(offset); });
+	TranslateAboveGround(offset);
+	MoveShadowDecal();
+	m_guard = 0;
+}
+
+void CMapObject::SetScale(const L_Vector& scale)
+{
+	CWorldItem::SetScale(scale);
+	if (m_instance != nullptr)
+		m_instance->SetScale(scale, false);
+	if (L_Decal* decal = L_DecalPool::GetDecal(m_shadowDecal))
+		decal->SetScale(scale.x, scale.y);
+}
+
+void CMapObject::SetAngles(float x, float y, float z)
+{
+	CWorldItem::SetAngles(x, y, z);
+	// The shadow decal's angle runs the other way round from the item's.
+	if (L_Decal* decal = L_DecalPool::GetDecal(m_shadowDecal))
+		decal->angle = -(z * L_DegreesToRadians);
+}
+
+void CMapObject::Rotate(float x, float y, float z)
+{
+	// Members are not turned; the guard stays set until the catalogue clears it.
+	if (!EnterPropagation())
+		return;
+	L_Quaternion turn;
+	L_Quaternion::FromYawPitchDegrees(turn, z, x);
+	L_Quaternion current;
+	GetOrientationFromAngles(current);
+	const L_Quaternion product = L_Quaternion::Product(turn, current);
+	float yaw = 0.0f, pitch = 0.0f;
+	L_Quaternion::GetYawPitchDegrees(product, yaw, pitch, false);
+	SetAngles(pitch, y, yaw);
+}
+
+void CMapObject::SetModelInstance(L_ModelInstance* instance)
+{
+	m_instance.reset(instance);
+}
+
+void CMapObject::SetWalkableSurface(WalkableSurface* surface)
+{
+	m_walkable.reset(surface);
+}
+
+void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
+{
+	CopyItemData(other, *this);
+	player = other.player;
+	fireDamage = other.fireDamage;
+	hitPoints = other.hitPoints;
+	hasHealth = other.hasHealth;
+	m_type = other.m_type;
+	m_visibilityBox = other.m_visibilityBox;
+	m_footprintBox = other.m_footprintBox;
+	m_modelId = other.m_modelId;
+	m_variant = other.m_variant;
+	m_shadowDecal = other.m_shadowDecal;
+	overlap = other.overlap;
+	m_hasMembers = other.m_hasMembers;
+	m_guard = other.m_guard;
+	m_isMaster = other.m_isMaster;
+	m_joinable = other.m_joinable;
+	m_groupId = other.m_groupId;
+	m_members = other.m_members;
+	m_variantCount = other.m_variantCount;
+	m_color = other.m_color;
+	resourceQuantity = other.resourceQuantity;
+	CreateModel(m_modelId, models);
+	if (other.m_walkable != nullptr)
+		m_walkable.reset(BuildWalkableSurface());
+}
+
+void CMapObject::UpdateBounds()
+{
+	m_visibilityBox = L_OrientedBox();
+	m_footprintBox = L_OrientedBox();
+	if (m_instance == nullptr || !m_instance->IsSetUp())
+		return;
+	m_visibilityBox = AttachmentBox(*m_instance, L_ModelDefinition::VisibilityPoint);
+	m_footprintBox = AttachmentBox(*m_instance, L_ModelDefinition::FootprintPoint);
+}
+
+void CMapObject::GetVisibilityBox(L_OrientedBox& box) const
+{
+	L_Vector scale, position;
+	GetScale(scale);
+	GetPosition(position);
+	box = m_visibilityBox;
+	box.Scale(scale);
+	box.centre += position;
+}
+
+void CMapObject::GetBoundingBox(L_OrientedBox& box) const
+{
+	L_Quaternion orientation;
+	GetOrientationFromAngles(orientation);
+	L_Vector scale, position;
+	GetScale(scale);
+	GetPosition(position);
+	box = m_footprintBox;
+	L_Quaternion::Rotate(orientation, box.centre);
+	box.rotation = orientation;
+	box.Scale(scale);
+	box.centre += position;
+}
+
+void CMapObject::SetColor(L_Color color)
+{
+	m_color = color;
+	if (m_instance != nullptr)
+		m_instance->SetColour(0, L_ColorFloat(color), true);
+}
+
+void CMapObject::ApplyTeamColor(const CPlayerSettings* players, uint32_t playerCount, const std::vector<TeamColorRecord>& teamColors)
+{
+	if (teamColors.empty() || players == nullptr || player < 0 || uint32_t(player) >= playerCount)
+		return;
+	const int32_t last = int32_t(teamColors.size()) - 1;
+	const TeamColorRecord& row = teamColors[size_t(std::clamp(players[player].teamColor, 0, last))];
+	m_teamColor = L_Color(((uint32_t(row.red) & 0xFFu) << 16) | ((uint32_t(row.green) & 0xFFu) << 8) | (uint32_t(row.blue) & 0xFFu));
+	// The colour reaches the parts, children and cloth once the model instance carries a team
+	// colour of its own.
+}
+
+void CMapObject::UpdateFootprint(World& world, bool set, uint32_t layer)
+{
+	if (m_type == nullptr || m_type->createsImpassable == 0 || m_instance == nullptr || !m_instance->IsSetUp())
+		return;
+	const L_Terrain* terrain = world.GetTerrain();
+	L_BitArray* allow = world.GetLayerAllowMask(layer);
+	if (terrain == nullptr || allow == nullptr)
+		return;
+	L_OrientedBox box;
+	GetBoundingBox(box);
+	L_ValueList<FootprintCell> cells;
+	GetFootprintCells(cells, box, *terrain);
+	const uint32_t width = terrain->GetCellColumns();
+	// A cleared allow bit blocks the cell.
+	for (auto* node = cells.GetHead(); node != nullptr; node = node->next)
+		allow->Set(uint32_t(node->element.x) + width * uint32_t(node->element.y), !set);
+}
+
+HLMATERIAL CMapObject::AttachShadowDecal(L_DecalPool::Handle handle, const CDecalType& decalType, const DecalSetupContext& context)
+{
+	m_shadowDecal = handle;
+	L_Decal* decal = L_DecalPool::GetDecal(handle);
+	if (decal == nullptr)
+		return nullptr;
+	const HLMATERIAL made = SetUpDecal(*decal, decalType, DecalUse::Shadow, context, nullptr, m_type);
+	// The decal lies on the ground under the object, not at its height above it.
+	L_Vector position, scale;
+	GetPosition(position);
+	if (!IsAbsoluteHeight())
+		position.z -= GetHeightOffset();
+	decal->SetPosition(position);
+	decal->angle = -(GetAngleZ() * L_DegreesToRadians);
+	GetScale(scale);
+	decal->SetScale(scale.x, scale.y);
+	return made;
+}
+
+void CMapObject::AddGroupMember(const CMapObject& member, CMapObject& master, int32_t joint)
+{
+	AddGroupMemberByNameIndex(member.GetId(), master, joint);
+}
+
+void CMapObject::AddGroupMemberByNameIndex(uint32_t nameIndex, CMapObject& master, int32_t joint)
+{
+	master.m_members.push_back(CGroupMember{joint, nameIndex});
+	master.m_hasMembers = 1;
+}
+
+void CMapObject::RemoveGroupMember(CMapObject& object, uint32_t id)
+{
+	std::vector<CGroupMember>& members = object.m_members;
+	const auto end = std::remove_if(members.begin(), members.end(), [id](const CGroupMember& m)
+		{ return m.memberId == id; });
+	if (end == members.end())
+		return;
+	members.erase(end, members.end());
+	if (members.empty())
+		object.m_hasMembers = 0;
+}
+
+void CMapObject::SetMasterFlag(bool master)
+{
+	if (!EnterPropagation())
+		return;
+	ForEachMember([&](CMapObject& member)
+		{ member.SetMasterFlag(master); });
+	m_isMaster = master ? 1 : 0;
+}
+
+void CMapObject::SetGroupId(int32_t id)
+{
+	if (!EnterPropagation())
+		return;
+	ForEachMember([&](CMapObject& member)
+		{ member.SetGroupId(id); });
+	if (id == -1)
+	{
+		m_groupId = int32_t(GetId());
+		m_joinable = 0;
+	}
+	else
+	{
+		m_groupId = id;
+		m_joinable = uint32_t(id) == GetId() ? 1 : 0;
+	}
+}
+
+bool CMapObject::IsPlaceOfPower() const
+{
+	if (m_type != nullptr && m_type->IsPlaceOfPower())
+		return true;
+	return GetKind() == PlaceableObject && GetTypeIndex() == PlaceOfPowerTypeIndex;
+}
+
+float CMapObject::TerrainJointLift(const L_Vector& jointTranslation, const L_Terrain& terrain) const
+{
+	L_Quaternion orientation;
+	GetOrientationFromAngles(orientation);
+	L_Vector point = jointTranslation;
+	L_Quaternion::Rotate(orientation, point);
+	L_Vector position;
+	GetPosition(position);
+	point += position;
+	uint32_t column = 0, row = 0;
+	terrain.WorldToNearestVertex(point.x, point.y, column, row);
+	return terrain.GetVertexHeightXY(column, row) - point.z;
+}
+
+void CMapObject::FollowTerrainJoint(L_Matrix& joint, uint32_t jointFlags, const L_Terrain& terrain) const
+{
+	if ((jointFlags & TerrainJointFlag) == 0)
+		return;
+	joint.m[14] += TerrainJointLift(L_Vector(joint.m[12], joint.m[13], joint.m[14]), terrain);
+}
+
+void CMapObject::CloudCoordinates(const L_Terrain& terrain, const L_Vector& world, float& u, float& v)
+{
+	constexpr uint32_t CloudLayer = 1;
+	u = v = 0.0f;
+	if (terrain.GetLayerCount() <= CloudLayer || terrain.GetCoordinateSetCount() <= CloudLayer)
+		return;
+	uint32_t column = 0, row = 0;
+	terrain.WorldToNearestVertex(world.x, world.y, column, row);
+	// The layer's coordinates repeat every (size + 1) vertices; whole repeats carry on as whole
+	// units, so the clouds run on across the map without a jump.
+	const uint32_t across = terrain.GetTextureLayerWidth(CloudLayer) + 1;
+	const uint32_t down = terrain.GetTextureLayerHeight(CloudLayer) + 1;
+	u = terrain.GetGridValueRaw(column % across, row % down, CloudLayer) + float(column / across);
+	v = terrain.GetGridValue(column % across, row % down, CloudLayer) - float(row / down);
+}
+
+WalkableSurface* CMapObject::BuildWalkableSurface()
+{
+	if (m_instance == nullptr || !m_instance->IsSetUp())
+		return nullptr;
+	std::vector<const L_MeshData*> meshes;
+	CollectWalkableMeshes(*m_instance, meshes);
+	if (meshes.empty())
+		return nullptr;
+	L_Vector position;
+	GetPosition(position);
+	L_Quaternion orientation;
+	GetOrientationFromAngles(orientation);
+	auto* surface = new WalkableSurface();
+	surface->Build(meshes, this, position, orientation);
+	return surface;
+}
