@@ -39,8 +39,9 @@ ModelWriters::MeshDescription SkinnedLimb();
 // its one diffuse colour from its own key 0.
 ModelWriters::MeshDescription WavingFlag();
 
-// A walkable deck of two quads at height 1 whose last triangle carries the segment face value.
-constexpr uint32_t DeckSegmentFace = 1;
+// A walkable deck of two quads at height 1 whose last triangle is a segment face (flag bit 2):
+// a walkable surface makes it a segment, not a triangle.
+constexpr uint32_t DeckSegmentFace = 2;
 ModelWriters::MeshDescription WalkableDeck();
 
 // A flat grid of columns x rows quads (two triangles each) with one normal, a texture set and

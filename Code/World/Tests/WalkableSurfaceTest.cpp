@@ -143,6 +143,18 @@ TEST_F(WalkableSurfaceTest, FlaggedFacesBecomeSegments)
 	ASSERT_EQ(surface.GetSegmentCount(), 1u);
 	ExpectNear(surface.GetSegment(0).first, L_Vector(0, 0, 0));
 	ExpectNear(surface.GetSegment(0).second, L_Vector(2, 2, 0)); // the third corner
+
+	// The sample content's deck: its last face is the one segment.
+	const Bytes deckBytes = ModelWriters::WriteMesh(ModelSamples::WalkableDeck(), 2.0f);
+	L_File deckFile;
+	OpenBytes(deckFile, deckBytes);
+	L_MeshData deck;
+	ASSERT_TRUE(deck.Load(deckFile));
+	WalkableSurface deckSurface;
+	deckSurface.Build(deck, nullptr, L_Vector(0.0f, 0.0f, 0.0f), L_Quaternion());
+	EXPECT_EQ(deckSurface.GetTriangleCount(), deck.GetTriangles().size() - 1);
+	ASSERT_EQ(deckSurface.GetSegmentCount(), 1u);
+	EXPECT_EQ(deckSurface.GetSegment(0).flags, ModelSamples::DeckSegmentFace);
 }
 
 TEST_F(WalkableSurfaceTest, EdgesSharedAcrossSplitVerticesLinkBothWays)
