@@ -91,8 +91,9 @@ void CMapObject::UpdateVisibility()
 	SetVisible(visible ? 1 : 0);
 	if (!visible)
 		return;
-	// The stencil shadow (slot 0 of every part) is switched on here once the model instance has
-	// shadow sets.
+	// The stencil shadow: slot 0 of every part, children included.
+	if (m_instance != nullptr && m_instance->IsSetUp())
+		m_instance->EnableShadow(0, -1, true, true);
 	if (L_Decal* decal = L_DecalPool::GetDecal(m_shadowDecal))
 		decal->marked = 1;
 }

@@ -204,7 +204,8 @@ public:
 	L_ShadowLight* GetShadowSet(uint32_t slot) const { return slot < ShadowSetSlots ? m_shadowSets[slot] : nullptr; }
 	L_ShadowVolume* GetShadowVolume(uint32_t slot, uint32_t part) const; // null where none
 	uint32_t GetShadowVolumeCount() const { return m_shadowVolumeCount; }
-	void EnableShadow(uint32_t slot, int32_t part, bool on);
+	// part -1: every part; recurse: the children's parts too.
+	void EnableShadow(uint32_t slot, int32_t part, bool on, bool recurse = false);
 	bool IsShadowEnabled(uint32_t slot, uint32_t part) const;
 
 	bool visible = true;

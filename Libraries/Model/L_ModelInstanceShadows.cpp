@@ -63,13 +63,17 @@ void L_ModelInstance::SetShadowSet(uint32_t slot, L_ShadowLight* set, bool recur
 				m_children[i]->HideShadowVolumes();
 }
 
-void L_ModelInstance::EnableShadow(uint32_t slot, int32_t part, bool on)
+void L_ModelInstance::EnableShadow(uint32_t slot, int32_t part, bool on, bool recurse)
 {
 	if (slot >= ShadowSetSlots)
 		return;
 	for (uint32_t p = 0; p < MaxParts; ++p)
 		if (L_ShadowVolume* volume = Owned(m_shadowVolumes[slot][p], this); volume != nullptr && (part < 0 || uint32_t(part) == p))
 			volume->enabled = on ? 1 : 0;
+	if (recurse)
+		for (const auto& child : m_children)
+			if (child != nullptr)
+				child->EnableShadow(slot, part, on, true);
 }
 
 L_ShadowVolume* L_ModelInstance::GetShadowVolume(uint32_t slot, uint32_t part) const

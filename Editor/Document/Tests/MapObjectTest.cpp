@@ -16,6 +16,8 @@
 #include "L_ModelDefinition.h"
 #include "L_ModelInstance.h"
 #include "L_ModelSystem.h"
+#include "L_Light.h"
+#include "L_ShadowSystem.h"
 #include "L_Random.h"
 #include "L_Ray.h"
 #include "ModelSamples.h"
@@ -581,6 +583,28 @@ TEST_F(MapObjectTest, VisibilityTestsSpheresAgainstTheView)
 	}
 	shadow.Reset();
 	decal.Reset();
+}
+
+TEST_F(MapObjectTest, AVisibleObjectSwitchesItsStencilShadowOn)
+{
+	ASSERT_TRUE(L_ShadowSystem::Init());
+	HLLIGHT sun = L_LightManager::CreateLight(D3DLIGHT_DIRECTIONAL);
+	L_LightManager::GetLight(sun)->SetDirection(L_Vector(0.0f, 0.0f, -1.0f));
+	{
+		CMapObject object;
+		GiveModel(object, BuildingModel());
+		L_ModelInstance& instance = *object.GetModelInstance();
+		instance.SetShadowSet(0, L_ShadowSystem::CreateShadowLight(sun, 500), true);
+		ASSERT_NE(instance.GetShadowVolume(0, 0), nullptr);
+		for (const float y : {-30.0f, 10.0f}) // behind the camera, then in view
+		{
+			instance.EnableShadow(0, -1, false, true);
+			object.SetPosition(L_Vector(0.0f, y, 0.0f));
+			object.UpdateVisibility();
+			EXPECT_EQ(instance.IsShadowEnabled(0, 0), y > 0.0f) << y;
+		}
+	}
+	L_ShadowSystem::Kill();
 }
 
 } // namespace
