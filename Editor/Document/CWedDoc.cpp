@@ -130,8 +130,10 @@ bool CWedDoc::OpenArchivesAndTables()
 	if (!m_tables.ReadTablesBeforeCatalogue())
 		return false;
 	HandPathingCategoriesToWorld();
-	// The catalogue of placeable types, the walkable-surface pool, the marker types and the
-	// sound database load here, in that order, each ending the sequence when it fails.
+	// The catalogue of placeable types loads here, before the pool.
+	m_walkableSurfaces.Init();
+	// The marker types and the sound database load here, in that order, each ending the sequence
+	// when it fails.
 	return m_tables.ReadTablesAfterCatalogue();
 }
 

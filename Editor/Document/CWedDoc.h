@@ -23,6 +23,7 @@
 #include "L_String.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
+#include "WalkableSurfacePool.h"
 #include "World.h"
 
 #include <cstdint>
@@ -100,6 +101,7 @@ public:
 	World& GetWorld() { return m_world; }
 	CModelList& GetModelList() { return m_modelList; }
 	CScriptNameRegistry& GetScriptNames() { return m_scriptNames; }
+	WalkableSurfacePool& GetWalkableSurfaces() { return m_walkableSurfaces; }
 	CDocumentTables& GetTables() { return m_tables; }
 	L_EffectSystem& GetEffectSystem() { return m_effectSystem; }
 	L_DecalPool& GetObjectDecalPool() { return m_objectDecals; }
@@ -164,8 +166,8 @@ private:
 	int32_t m_shownLayer = 0;
 	CModelList m_modelList;
 	CScriptNameRegistry m_scriptNames;
-	// The walkable-surface pool joins here; the catalogue of placeable types and its item
-	// lists follow it.
+	// The catalogue of placeable types and its item lists join here.
+	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
 	// The light list and its presets, the marker types and the sound list join here.
 	CDocumentTables m_tables;

@@ -97,6 +97,7 @@ TEST_F(WedDocTest, ConstructionOnTheSampleContent)
 	for (uint32_t i = 0; i < 2; ++i)
 		EXPECT_EQ(document.GetWorld().GetPassabilityLayer(i)->Name, categories[i].RowName);
 	EXPECT_EQ(document.GetShownPassabilityLayer(), 0);
+	EXPECT_EQ(document.GetWalkableSurfaces().GetFreeList().GetCount(), WalkableSurfacePool::SurfaceCount);
 
 	// No stored preferences: the switches of a fresh install, Sky and Locked Items on.
 	const CEditorSettings& settings = document.GetSettings();
