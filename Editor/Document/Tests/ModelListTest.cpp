@@ -2,6 +2,7 @@
 // name, models held by the records given back by Clear, and the variants of a model event.
 #include "CModelList.h"
 #include "DocumentTableRecords.h"
+#include "EffectModelPool.h"
 #include "L_Archive.h"
 #include "L_ModelDefinition.h"
 #include "L_ResourceCache.h"
@@ -45,6 +46,26 @@ TEST_F(ModelListTest, LoadReadsTheModelsTableAndClearGivesEverythingBack)
 	list.Clear();
 	EXPECT_EQ(list.GetRecordCount(), 0u);
 	EXPECT_FALSE(list.RandomBelow(drawn, 10)); // the model system is reset
+}
+
+TEST_F(ModelListTest, LoadSetsUpTheEffectModelSystemOverTheSameArchives)
+{
+	LoadSampleContent();
+	L_Archive models;
+	ASSERT_TRUE(models.Open(L_String(TOVARA_SAMPLE_CONTENT "/Archives/Models.V3X"), false));
+	L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
+	archives[L_ModelSystem::ArchiveModels] = &models;
+
+	CModelList list(GetResourceDatabase());
+	ASSERT_TRUE(list.Load(archives));
+	EXPECT_EQ(EffectModelSystem().GetArchive(L_ModelSystem::ArchiveModels), &models);
+	EXPECT_EQ(EffectModelSystem().GetDrawList().GetVertexFormat().fvf, L_ModelSystem::EffectRuntimeParams.vertexFormat);
+	InitEffectModelPool();
+	// The list's first model, set up in the effect runtime's system rather than the list's.
+	L_PointerListNode* node = AcquireEffectModel(int32_t(list.GetRecord(0)->rowId));
+	EXPECT_NE(GetEffectModel(node), nullptr);
+	EXPECT_EQ(list.GetModelCache().GetCount(), 0u);
+	FreeEffectModelPool();
 }
 
 TEST_F(ModelListTest, WithoutAModelsTableTheListIsEmpty)
