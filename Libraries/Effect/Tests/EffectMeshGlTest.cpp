@@ -1,17 +1,12 @@
 // A mesh sprite drawn by the effect system on the OpenGL backend (Mesa's llvmpipe): the cube of
 // the effect model pool appears lit, at the sprite's place and in the sprite's colour.
-#include "EffectCaches.h"
 #include "EffectGlSupport.h"
-#include "EffectModelPool.h"
-#include "EffectPools.h"
+#include "EffectModelSupport.h"
 #include "EffectRunSupport.h"
 #include "L_EffectSystem.h"
 #include "L_File.h"
 #include "L_Light.h"
 #include "L_Material.h"
-#include "L_SpriteParticle.h"
-#include "MemoryArchive.h"
-#include "ModelSamples.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +16,11 @@
 
 namespace
 {
-using namespace ModelWriters;
-
 constexpr uint32_t Frame = 64;
 
-bool Near(uint32_t pixel, uint32_t expected, int tolerance = 6)
+bool Near(uint32_t pixel, uint32_t expected)
 {
-	for (int shift = 0; shift < 24; shift += 8)
-	{
-		const int a = int((pixel >> shift) & 0xFF), b = int((expected >> shift) & 0xFF);
-		if (a - b > tolerance || b - a > tolerance)
-			return false;
-	}
-	return true;
+	return NearColour(pixel, expected, 6);
 }
 } // namespace
 
@@ -50,24 +37,8 @@ protected:
 		ASSERT_TRUE(file.Create(m_folder.Program("white.mt")));
 		ASSERT_TRUE(white.WriteToFile(file));
 		file.Close();
-		ModelDefinitionDescription cube;
-		PartDescription part;
-		part.meshes = ModelSamples::IndexList({0}, {0});
-		cube.parts = {part};
-		cube.partVisibility = {1};
-		ResourceListDescription materials;
-		materials.byIndex = false;
-		materials.variantMap = {0};
-		materials.entries = {{0, m_folder.Program("white.mt").GetNarrow()}};
-		cube.materialLists = {materials};
-		cube.defaultMaterialList = 0;
-		const Bytes definition = WriteModelDefinition(cube, L_ModelDefinition::NewestVersion);
-		m_models.Add("spare.md", definition);
-		m_models.Add("cube.md", definition);
-		m_meshes.Add("cube.ms", WriteMesh(ModelSamples::ClosedCube(), 2.0f));
-		m_archives[L_ModelSystem::ArchiveModels] = &m_models;
-		m_archives[L_ModelSystem::ArchiveMeshes] = &m_meshes;
-		ASSERT_TRUE(InitEffectModelSystem(m_archives, &L_ModelSystem::EffectRuntimeParams, false));
+		m_cube.Build(1, m_folder.Program("white.mt").GetNarrow());
+		ASSERT_TRUE(InitEffectModelSystem(m_cube.archives, &L_ModelSystem::EffectRuntimeParams, false));
 		InitEffectPools();
 		SetOrthographicView(4.0f);
 	}
@@ -83,8 +54,7 @@ protected:
 	}
 
 	TempFolder m_folder;
-	MemoryArchive m_models, m_meshes;
-	L_ArchiveStreamSource* m_archives[L_ModelSystem::ArchiveSlotCount] = {};
+	CubeModelArchives m_cube;
 	HLLIGHT m_sun = nullptr;
 };
 
@@ -97,15 +67,8 @@ TEST_F(EffectMeshGlTest, LitMeshSpriteAppearsAtItsPlaceInItsColour)
 		"motion": { "keys": [ { "facingMode": 9 } ] },
 		"keys": [ { "drawMode": 1, "modelIndex": 1, "size": [1, 1, 1], "color": 4278255360 } ] } ] })",
 		definition));
-	L_PointerListNode definitionNode{nullptr, nullptr, &definition};
-	L_EffectInstance* instance = AcquireEffectInstance(&definitionNode, false);
-	ASSERT_NE(instance, nullptr);
-	instance->Start(1000);
-	L_SpriteParticle* sprite = AcquireSpriteParticle();
-	sprite->Clear();
-	sprite->Start(definition.GetSpriteRecord(0), 1000, instance, nullptr, true);
-	sprite->motion.origin = L_Vector(1.0f, 0.0f, 0.0f); // where an emitter would have put it
-	sprite->Update(1100);
+	StartedMeshSprite started;
+	ASSERT_NO_FATAL_FAILURE(started.Start(definition, L_Vector(1.0f, 0.0f, 0.0f)));
 
 	m_sun = L_LightManager::CreateLight(D3DLIGHT_DIRECTIONAL);
 	L_Light& sun = *L_LightManager::GetLight(m_sun);
@@ -116,7 +79,7 @@ TEST_F(EffectMeshGlTest, LitMeshSpriteAppearsAtItsPlaceInItsColour)
 
 	L_Rasterizer::SetViewMatrix(L_Vector(0.0f, -10.0f, 0.0f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
 	L_EffectSystem system;
-	system.QueueParticle(sprite);
+	system.QueueParticle(started.sprite);
 	L_Rasterizer::SetClearColor(L_Color(0xFF000040));
 	L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
 	L_Rasterizer::BeginScene();
@@ -133,6 +96,5 @@ TEST_F(EffectMeshGlTest, LitMeshSpriteAppearsAtItsPlaceInItsColour)
 	EXPECT_TRUE(Near(at(16, 32), 0xFF000040)) << std::hex << at(16, 32);
 	EXPECT_TRUE(Near(at(48, 12), 0xFF000040)) << std::hex << at(48, 12);
 
-	ReleaseParticle(sprite);
-	ReleaseEffectInstance(instance);
+	started.Release();
 }

@@ -2,14 +2,10 @@
 // every part shown, exhaustion, release on a definition's reset) and the mesh batch that draws
 // one through the effect model system.
 #include "EffectCaches.h"
-#include "EffectModelPool.h"
-#include "EffectPools.h"
+#include "EffectModelSupport.h"
 #include "EffectRunSupport.h"
 #include "L_EffectDrawQueue.h"
 #include "L_EffectSystem.h"
-#include "L_SpriteParticle.h"
-#include "MemoryArchive.h"
-#include "ModelSamples.h"
 #include "RasterizerFixture.h"
 
 #include <algorithm>
@@ -18,11 +14,7 @@
 
 namespace
 {
-using namespace ModelWriters;
-
-// Model 1 is a unit cube whose only part its definition hides; model 0 is never a mesh key's
-// (0 names no model).
-constexpr int32_t CubeModel = 1;
+constexpr int32_t CubeModel = CubeModelArchives::CubeModel;
 
 // A sprite of one mesh key showing the cube: depth 2, green, unrotated (facing mode 9).
 const char* const MeshSprite = R"({ "format": "EFTD", "sprites": [ { "life": 1000,
@@ -36,18 +28,8 @@ protected:
 	{
 		RasterizerTest::SetUp();
 		ASSERT_TRUE(Start());
-		ModelDefinitionDescription cube;
-		PartDescription part;
-		part.meshes = ModelSamples::IndexList({0}, {0});
-		cube.parts = {part};
-		cube.partVisibility = {0};
-		const Bytes definition = WriteModelDefinition(cube, L_ModelDefinition::NewestVersion);
-		m_models.Add("spare.md", definition);
-		m_models.Add("cube.md", definition);
-		m_meshes.Add("cube.ms", WriteMesh(ModelSamples::ClosedCube(), 2.0f));
-		m_archives[L_ModelSystem::ArchiveModels] = &m_models;
-		m_archives[L_ModelSystem::ArchiveMeshes] = &m_meshes;
-		ASSERT_TRUE(InitEffectModelSystem(m_archives, &L_ModelSystem::EffectRuntimeParams, false));
+		m_cube.Build(0); // the definition hides the cube's one part
+		ASSERT_TRUE(InitEffectModelSystem(m_cube.archives, &L_ModelSystem::EffectRuntimeParams, false));
 		InitEffectPools();
 	}
 	void TearDown() override
@@ -57,8 +39,7 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	MemoryArchive m_models, m_meshes;
-	L_ArchiveStreamSource* m_archives[L_ModelSystem::ArchiveSlotCount] = {};
+	CubeModelArchives m_cube;
 };
 } // namespace
 
@@ -90,10 +71,10 @@ TEST_F(EffectModelPoolTest, AcquiredModelIsSetUpWithEveryPartShown)
 TEST_F(EffectModelPoolTest, ModelSystemNeedsBothSettings)
 {
 	EXPECT_FALSE(InitEffectModelSystem(nullptr, &L_ModelSystem::EffectRuntimeParams, false));
-	EXPECT_FALSE(InitEffectModelSystem(m_archives, nullptr, false));
+	EXPECT_FALSE(InitEffectModelSystem(m_cube.archives, nullptr, false));
 	// Initialising again gives back the models set up from the old caches and keeps the pool.
 	ASSERT_NE(AcquireEffectModel(CubeModel), nullptr);
-	ASSERT_TRUE(InitEffectModelSystem(m_archives, &L_ModelSystem::EffectRuntimeParams, false));
+	ASSERT_TRUE(InitEffectModelSystem(m_cube.archives, &L_ModelSystem::EffectRuntimeParams, false));
 	EXPECT_EQ(GetFreeEffectModelCount(), EffectModelCount);
 	EXPECT_NE(AcquireEffectModel(CubeModel), nullptr);
 }
@@ -147,22 +128,15 @@ TEST_F(EffectModelPoolTest, MeshBatchDrawsTheModelLitColouredAndPlaced)
 	L_PointerListNode* node = definition.GetSpriteRecord(0)->keys.keys[0].model;
 	L_ModelInstance* model = GetEffectModel(node);
 	ASSERT_NE(model, nullptr);
-	L_PointerListNode definitionNode{nullptr, nullptr, &definition};
-	L_EffectInstance* instance = AcquireEffectInstance(&definitionNode, false);
-	ASSERT_NE(instance, nullptr);
-	instance->Start(1000);
-	L_SpriteParticle* sprite = AcquireSpriteParticle();
-	sprite->Clear();
-	sprite->Start(definition.GetSpriteRecord(0), 1000, instance, nullptr, true);
-	sprite->motion.origin = L_Vector(3.0f, 4.0f, 5.0f); // where an emitter would have put it
-	sprite->Update(1100);
+	StartedMeshSprite started;
+	ASSERT_NO_FATAL_FAILURE(started.Start(definition, L_Vector(3.0f, 4.0f, 5.0f)));
 
 	L_EffectSystem system;
 	uint32_t source = 0, destination = 0;
 	L_Rasterizer::SetBlendModes(9, 3, source, destination);
 	L_Rasterizer::EnableLighting(false);
 	L_Rasterizer::EnableNormalizingNormals(false);
-	system.QueueParticle(sprite);
+	system.QueueParticle(started.sprite);
 	Log().Clear();
 	system.Draw(1100);
 
@@ -197,6 +171,5 @@ TEST_F(EffectModelPoolTest, MeshBatchDrawsTheModelLitColouredAndPlaced)
 	for (int i = 0; i < 16; ++i)
 		EXPECT_NEAR(world.m[i], expected[i], 1e-5f) << i;
 
-	ReleaseParticle(sprite);
-	ReleaseEffectInstance(instance);
+	started.Release();
 }
