@@ -3,6 +3,7 @@
 // and the cloud layer find their fixed textures and the dome's material.
 #include "../../../Libraries/Render/Tests/RasterizerFixture.h"
 
+#include "BuiltSampleContent.h"
 #include "CloudLayer.h"
 #include "L_ClothInstance.h"
 #include "L_File.h"
@@ -37,12 +38,7 @@ protected:
 	static void SetUpTestSuite()
 	{
 		EngineStartup();
-		char pattern[] = "/tmp/tovara-content-sky-XXXXXX";
-		s_root = mkdtemp(pattern);
-		ContentDescription description;
-		std::string error;
-		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), description, error)) << error;
-		ASSERT_TRUE(BuildContent(description, s_root, error)) << error;
+		BuildSampleContentFolder("tovara-content-sky", s_root);
 	}
 
 	static void TearDownTestSuite()
