@@ -3,7 +3,7 @@
 // of frames with something drawn, and gives every pooled object back when it is destroyed; the
 // grass and the lakes find their animations by their numbers.
 #include "../../../Libraries/RenderGL/Tests/HeadlessGlRasterizer.h"
-#include "BuiltSampleContent.h"
+#include "ContentBuilder.h"
 #include "ContentTree.h"
 #include "EffectCaches.h"
 #include "EffectModelPool.h"
@@ -66,7 +66,12 @@ class ContentEffectsGlTest : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		BuildSampleContentFolder("tovara-content-effects", s_root);
+		char pattern[] = "/tmp/tovara-content-effects-XXXXXX";
+		s_root = mkdtemp(pattern);
+		ContentDescription description;
+		std::string error;
+		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), description, error)) << error;
+		ASSERT_TRUE(BuildContent(description, s_root, error)) << error;
 	}
 	static void TearDownTestSuite()
 	{

@@ -3,7 +3,6 @@
 // and the cloud layer find their fixed textures and the dome's material.
 #include "../../../Libraries/Render/Tests/RasterizerFixture.h"
 
-#include "BuiltSampleContent.h"
 #include "CloudLayer.h"
 #include "L_ClothInstance.h"
 #include "L_File.h"
@@ -38,7 +37,12 @@ protected:
 	static void SetUpTestSuite()
 	{
 		EngineStartup();
-		BuildSampleContentFolder("tovara-content-sky", s_root);
+		char pattern[] = "/tmp/tovara-content-sky-XXXXXX";
+		s_root = mkdtemp(pattern);
+		ContentDescription description;
+		std::string error;
+		ASSERT_TRUE(ReadContentDescription(DefaultContentDescriptionFolder(), description, error)) << error;
+		ASSERT_TRUE(BuildContent(description, s_root, error)) << error;
 	}
 
 	static void TearDownTestSuite()
