@@ -1,6 +1,7 @@
 #include "CModelList.h"
 
 #include "DocumentTableRecords.h"
+#include "EffectModelPool.h"
 #include "L_ModelDefinition.h"
 #include "L_ResourceCache.h"
 #include "L_ResourceDatabase.h"
@@ -17,6 +18,9 @@ bool CModelList::Load(L_ArchiveStreamSource* const archives[ArchiveSlotCount])
 	Clear();
 	if (!Init(archives, EditorParams, &m_random, &m_random, false))
 		return false;
+	// The models that mesh sprites show come from the same archives through the effect
+	// runtime's own model system. Without archives it stays empty and mesh keys show nothing.
+	InitEffectModelSystem(archives, &EffectRuntimeParams, false);
 
 	const int32_t type = m_database.FindType(L_String("Models"));
 	const int32_t rowCount = m_database.GetRowCount(type);

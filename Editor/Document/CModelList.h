@@ -30,8 +30,8 @@ public:
 	~CModelList();
 
 	// Sets up the model system over the archives (L_ModelSystem's slots) with the editor's
-	// configuration and this list's generator for both of its draws, then reads one record per
-	// row of "Models". Without a database or a "Models" table the list stays empty; true unless
+	// configuration and this list's generator for both of its draws, and the effect runtime's
+	// model system over the same archives, then reads one record per row of "Models". Without a database or a "Models" table the list stays empty; true unless
 	// the model system cannot be set up.
 	bool Load(L_ArchiveStreamSource* const archives[ArchiveSlotCount]);
 	void Clear();

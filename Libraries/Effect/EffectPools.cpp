@@ -1,6 +1,7 @@
 #include "EffectPools.h"
 
 #include "EffectCaches.h"
+#include "EffectModelPool.h"
 #include "EffectPoolSizes.h"
 #include "L_EffectCache.h"
 #include "L_EffectDrawQueue.h"
@@ -128,11 +129,11 @@ bool InitEffectPools()
 	// Instances go first: clearing one returns its elements to pools that still hold them.
 	Instances().Free();
 	InitEffectDefinitionPool();
+	InitEffectModelPool();
 	InitUVAnimationPool();
 	InitTextureAnimationPool();
 	InitEmitterPools();
 	InitParticlePools();
-	// Effect models join here as they are built.
 	ResetEffectPools();
 	Instances().Build(EffectPoolSizes::instances);
 	return true;
@@ -143,6 +144,7 @@ void FreeEffectPools()
 	// Instances go first: clearing one returns its elements and particles to their pools,
 	// which must still be there.
 	Instances().Free();
+	FreeEffectModelPool();
 	FreeEffectDefinitionPool();
 	FreeUVAnimationPool();
 	FreeTextureAnimationPool();
@@ -315,9 +317,4 @@ void ReleaseEffectInstance(L_EffectInstance* instance)
 uint32_t GetFreeEffectInstanceCount()
 {
 	return Instances().freeList.GetCount();
-}
-
-L_PointerListNode* AcquireEffectModel(int32_t)
-{
-	return nullptr;
 }

@@ -56,7 +56,3 @@ uint32_t GetFreeLightCount();
 
 // The curve projectiles lay their trail pieces along, shared by all of them (tangent mode 1).
 L_HermiteSpline& ProjectileFlightSpline();
-
-// The model instance a mesh key shows; null while effects show no models, so mesh keys show
-// nothing.
-L_PointerListNode* AcquireEffectModel(int32_t modelIndex);

@@ -1,5 +1,6 @@
 #include "L_EffectDefinition.h"
 
+#include "EffectModelPool.h"
 #include "L_EffectFileReader.h"
 #include "L_File.h"
 
@@ -13,15 +14,28 @@ bool L_EffectDefinition::Read(L_File& file)
 	// Reading over records still held would drop their textures' uses.
 	Reset();
 	L_EffectFileReader reader(file);
-	return Transfer(reader);
+	if (!Transfer(reader))
+		return false;
+	// Mesh keys take their models now, so nothing is set up while effects run. A key whose
+	// model cannot be had (no such model, or every entry taken) shows nothing.
+	for (L_SpriteRecord& sprite : sprites)
+		for (SpriteKey& key : sprite.keys.keys)
+			if (key.drawMode == SpriteKey::DrawMesh && key.modelIndex != 0)
+				key.model = AcquireEffectModel(int32_t(key.modelIndex));
+	return true;
 }
 
 void L_EffectDefinition::Reset()
 {
 	// The keys' UV animations took one use of their textures each while being read.
+	// Mesh keys give their models back, or load and release cycles would use up the pool.
 	for (L_SpriteRecord& sprite : sprites)
 		for (SpriteKey& key : sprite.keys.keys)
+		{
 			key.uv.ReleaseTexture();
+			ReleaseEffectModel(key.model);
+			key.model = nullptr;
+		}
 	for (L_ProjectileRecord& projectile : projectiles)
 		for (ProjectileKey& key : projectile.keys.keys)
 			key.uv.ReleaseTexture();

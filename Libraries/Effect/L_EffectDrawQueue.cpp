@@ -1,6 +1,8 @@
 #include "L_EffectDrawQueue.h"
 
+#include "EffectModelPool.h"
 #include "EffectPoolSizes.h"
+#include "L_ColorFloat.h"
 #include "L_IndexBuffer.h"
 #include "L_Material.h"
 #include "L_Rasterizer.h"
@@ -108,11 +110,17 @@ void L_EffectDrawQueue::Flush()
 		L_Rasterizer::EnableZWrites(batch->depthWrite != 0);
 		if (batch->mesh)
 		{
-			// The model calls join with the effect model pool; until then a mesh batch sets its
-			// states and shows nothing, like a key without a model.
+			// A mesh is lit and culled like any model; a key without a model shows nothing.
 			L_Rasterizer::SetCullMode(previousCull);
 			L_Rasterizer::EnableLighting(true);
 			L_Rasterizer::EnableNormalizingNormals(batch->normalizeNormals != 0);
+			if (L_ModelInstance* model = GetEffectModel(batch->modelNode))
+			{
+				model->SetColour(0, L_ColorFloat(batch->modelColor), true);
+				model->SetWorldMatrix(model->GetLastTick(), batch->world, false);
+				model->Render(nullptr);
+				FlushEffectModels();
+			}
 		}
 		else
 		{

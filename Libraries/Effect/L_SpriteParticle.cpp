@@ -2,6 +2,7 @@
 
 #include "EffectFacing.h"
 #include "EffectMath.h"
+#include "EffectModelPool.h"
 #include "EffectPools.h"
 #include "EffectRandom.h"
 #include "L_EffectDefinition.h"
@@ -36,7 +37,8 @@ void L_SpriteParticle::Clear()
 	std::fill(currentParts, currentParts + 3, 0.0f);
 	std::fill(nextParts, nextParts + 3, 0.0f);
 	color = 0xFFFFFFFFu;
-	drawMode = facingMode = modelIndex = 0;
+	drawMode = facingMode = 0;
+	modelNode = nullptr;
 	m_reactionDepth = 0;
 }
 
@@ -200,10 +202,10 @@ void L_SpriteParticle::Update(uint32_t now)
 			L_Color::Lerp(color, color, KeyColor(*next), t);
 		}
 		drawMode = key->drawMode;
-		modelIndex = key->modelIndex;
+		modelNode = key->model;
 	}
-	// A mesh's clearance comes with mesh sprites; until then it rides on its centre.
-	const float radius = drawMode == SpriteKey::DrawMesh ? 0.0f : std::max(size.x, size.y) * 0.5f;
+	const float radius =
+		drawMode == SpriteKey::DrawMesh ? GetEffectModelClearance(modelNode) : std::max(size.x, size.y) * 0.5f;
 	motion.Update(now, radius, planeNormal, this);
 	lastUpdate = now;
 }

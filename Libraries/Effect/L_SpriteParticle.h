@@ -11,6 +11,7 @@
 
 class L_EffectParticleRecord;
 class L_SpriteRecord;
+struct L_PointerListNode;
 struct SpriteKey;
 
 class L_SpriteParticle final : public L_EffectParticle
@@ -64,7 +65,8 @@ public:
 	float currentParts[3] = {};
 	float nextKeyTime = 0.0f;
 	L_Color color = 0xFFFFFFFFu;
-	uint32_t drawMode = 0, facingMode = 0, modelIndex = 0;
+	uint32_t drawMode = 0, facingMode = 0;
+	L_PointerListNode* modelNode = nullptr; // the current key's model
 	float nextParts[3] = {};
 
 private:

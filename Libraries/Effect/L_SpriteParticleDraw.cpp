@@ -148,7 +148,7 @@ void L_SpriteParticle::GetTransform(EffectBatch& out)
 	out.world.ScaleBy(scale, scale, scale);
 	out.world.SetTranslation(motion.worldPosition);
 	out.modelColor = color;
-	out.modelNode = nullptr; // the model of the key comes with the effect model pool
+	out.modelNode = modelNode;
 	out.normalizeNormals = std::fabs(scale - 1.0f) >= 0.1f ? 1 : 0;
 }
 

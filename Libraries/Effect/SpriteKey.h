@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct L_PointerListNode;
+
 struct SpriteKey
 {
 	static constexpr uint32_t FileBytes = 52;
@@ -23,13 +25,16 @@ struct SpriteKey
 	uint8_t blend = 1; // toward the next key
 	float time = 0.0f;
 	uint32_t drawMode = DrawTextured;
-	uint32_t modelIndex = 0; // a mesh key's model; the model is set up when a sprite shows it
+	uint32_t modelIndex = 0; // a mesh key's model, 0 for none
 	L_Vector size{0.25f, 0.25f, 1.0f, 1.0f}; // width, height, depth
 	L_Vector sizeRange{0.0f, 0.0f, 0.0f, 1.0f};
 	uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB; the top byte is the key's alpha
 	uint8_t useInstanceColor = 0;
 	uint8_t blendMode = 0; // 1 additive
 	L_UVAnimation uv; // textured keys only; its texture is the definition's to release
+	// The effect model pool's node of the key's model, taken when the definition is read and
+	// given back when it is reset; null when the model could not be had.
+	L_PointerListNode* model = nullptr;
 
 	template <typename Io>
 	bool Transfer(Io& io);

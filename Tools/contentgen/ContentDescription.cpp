@@ -301,6 +301,23 @@ bool ReadContentDescription(const std::string& folder, ContentDescription& descr
 		description.levels.push_back(std::move(level));
 	}
 
+	// An entry's "source" names a file under Sources whose text the generator takes whole (the
+	// JSON of an effect file, say), so large inputs stay out of the archive descriptions.
+	for (ContentArchive& archive : description.archives)
+		for (ContentEntry& entry : archive.entries)
+		{
+			const std::string source = entry.Text("source", "");
+			if (source.empty())
+				continue;
+			if (source.find("..") != std::string::npos || source.front() == '/')
+			{
+				error = "\"" + entry.name + "\": the source \"" + source + "\" is not inside Sources.";
+				return false;
+			}
+			if (!ReadText(root / "Sources" / source, entry.texts["source-text"], error))
+				return false;
+		}
+
 	description.database.indexVersion = rdbgen::NewestIndexVersion;
 	rdbgen::Utf8ToUtf16(TITLE, description.database.title);
 	const std::vector<std::filesystem::path> tables = JsonFiles(root / "Tables");

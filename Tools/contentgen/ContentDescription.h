@@ -10,7 +10,8 @@
 //                    "args": { "seed": 7 } } ] }
 // "archive" is the archive's file name without ".V3X"; "reserved" lists numbers that rows may
 // name before their entries exist (they stay absent). "args" holds numbers and texts for the
-// generator.
+// generator; a text "source" names a file under Sources/ whose contents become the text
+// "source-text".
 //
 // A level description (Levels/*.json), written by the world writer:
 //   { "file": "Levels\\Sample.wor", "version": 125, "name": "Sample", "description": "...",

@@ -2,6 +2,7 @@
 
 #include "ClothWriters.h"
 #include "ComposedModels.h"
+#include "FxGen.h"
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MeshData.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 namespace
@@ -364,6 +366,67 @@ bool ModelComposed(const ContentEntry& entry, ContentBytes& bytes, std::string& 
 	return true;
 }
 
+// --- Effects ---
+
+// The effects' textures, 32-bit TGA with alpha: "sheet" a 4 x 4 sheet whose cell n is red n x 16
+// and green 255 - n x 16 (so a frame tells its number), "sheet-gutter" the same with a clear
+// texel round every cell, "puff" white fading to clear from the middle, "spark" a small hot core,
+// "strip" a trail strip clear at its two long edges, "glyph" an F that shows mirroring.
+bool EffectTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const uint32_t size = ImageEdge(entry, 64);
+	const std::string kind = entry.Text("kind", "");
+	TextureWriters::Image image;
+	image.width = image.height = size;
+	image.pixels.assign(size * size, 0u);
+	const float half = float(size) * 0.5f;
+	for (uint32_t y = 0; y < size; ++y)
+		for (uint32_t x = 0; x < size; ++x)
+		{
+			const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+			const float distance = std::sqrt(dx * dx + dy * dy);
+			uint32_t& pixel = image.pixels[y * size + x];
+			if (kind == "sheet" || kind == "sheet-gutter")
+			{
+				const uint32_t cell = size / 4, column = x / cell, row = y / cell, n = row * 4 + column;
+				const bool gutter = kind == "sheet-gutter" && (x % cell == 0 || y % cell == 0 || x % cell == cell - 1 || y % cell == cell - 1);
+				pixel = gutter ? 0u : 0xFF000000u | (n * 16u) << 16 | (255u - n * 16u) << 8 | 0x40u;
+			}
+			else if (kind == "puff")
+				pixel = uint32_t(std::clamp(1.0f - distance, 0.0f, 1.0f) * 255.0f) << 24 | 0xFFFFFFu;
+			else if (kind == "spark")
+				pixel = uint32_t(std::clamp(1.0f - distance * 2.0f, 0.0f, 1.0f) * 255.0f) << 24 | 0xFFF0C0u;
+			else if (kind == "strip")
+				pixel = uint32_t(std::clamp(1.0f - std::fabs(dy), 0.0f, 1.0f) * 255.0f) << 24 | 0xFFE0A0u;
+			else if (kind == "glyph")
+			{
+				const uint32_t u = x * 8 / size, v = y * 8 / size;
+				const bool stroke = u == 2 ? (v >= 1 && v <= 6) : ((v == 1 && u <= 5) || (v == 3 && u <= 4)) && u >= 2;
+				pixel = stroke ? 0xFFFFFFFFu : 0xFF202020u;
+			}
+			else
+			{
+				error = "the kind must be sheet, sheet-gutter, puff, spark, strip or glyph";
+				return false;
+			}
+		}
+	bytes = TextureWriters::WriteTga(image, 32, false);
+	return true;
+}
+
+// An effect definition, UV animation or texture animation compiled from its JSON description
+// (the entry's source file).
+bool EffectFile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const std::string text = entry.Text("source-text", "");
+	if (text.empty())
+	{
+		error = "an effect file needs a source";
+		return false;
+	}
+	return fxgen::CompileJson(text, bytes, error);
+}
+
 struct NamedGenerator
 {
 	const char* name;
@@ -388,7 +451,9 @@ constexpr NamedGenerator GENERATORS[] = {
 	{"weights-limb", WeightsLimb},
 	{"cloth-banner", ClothBanner},
 	{"model-single-mesh", ModelSingleMesh},
-	{"model-composed", ModelComposed}};
+	{"model-composed", ModelComposed},
+	{"effect-texture", EffectTexture},
+	{"fx", EffectFile}};
 }
 
 bool GenerateContentEntry(const ContentEntry& entry, ContentBytes& bytes, std::string& error)

@@ -238,9 +238,15 @@ TEST_F(DocumentTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_EQ(tables.GetSkyBoxes()[0].textures[SkyBoxRecord::Top], 882u);
 	EXPECT_EQ(tables.GetSkyDomes()[0].cloudTexture, 1579u);
 	EXPECT_EQ(tables.FindTexture(L_String("TEXTURE_SKYBOX_TILED02")), 876);
-	EXPECT_TRUE(tables.GetUVAnimations().empty());
-	EXPECT_TRUE(tables.GetTextureAnimations().empty());
-	EXPECT_EQ(tables.CountEffectRows(), 0u);
+	// The grass's two UV animations, the lakes' two texture animations, effects 1 to 7.
+	ASSERT_EQ(tables.GetUVAnimations().size(), 890u);
+	EXPECT_EQ(tables.GetUVAnimations()[119].present + tables.GetUVAnimations()[889].present, 2);
+	EXPECT_EQ(tables.GetUVAnimations()[120].present, 0);
+	EXPECT_EQ(Narrow(tables.GetUVAnimations()[889].rowName), "UVA_GRASS_DEFAULT");
+	ASSERT_EQ(tables.GetTextureAnimations().size(), 3u);
+	EXPECT_EQ(tables.GetTextureAnimations()[0].present, 0);
+	EXPECT_EQ(Narrow(tables.GetTextureAnimations()[2].rowName), "TEXANIM_LAKE_SHIMMER");
+	EXPECT_EQ(tables.CountEffectRows(), 8u);
 	EXPECT_EQ(tables.CountTextureRows(), uint32_t(tables.GetTextures().size()));
 	EXPECT_GT(tables.CountSoundEventRows(), 0u);
 

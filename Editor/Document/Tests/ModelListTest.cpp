@@ -2,6 +2,7 @@
 // name, models held by the records given back by Clear, and the variants of a model event.
 #include "CModelList.h"
 #include "DocumentTableRecords.h"
+#include "EffectModelPool.h"
 #include "L_Archive.h"
 #include "L_ModelDefinition.h"
 #include "L_ResourceCache.h"
@@ -12,19 +13,28 @@
 namespace
 {
 
-using ModelListTest = TableDatabaseTest;
+class ModelListTest : public TableDatabaseTest
+{
+protected:
+	// The sample database, and its Models archive in the Models slot of the archive set.
+	void OpenSampleModels()
+	{
+		LoadSampleContent();
+		ASSERT_TRUE(m_models.Open(L_String(TOVARA_SAMPLE_CONTENT "/Archives/Models.V3X"), false));
+		m_archives[L_ModelSystem::ArchiveModels] = &m_models;
+	}
+
+	L_Archive m_models;
+	L_ArchiveStreamSource* m_archives[L_ModelSystem::ArchiveSlotCount] = {};
+};
 
 TEST_F(ModelListTest, LoadReadsTheModelsTableAndClearGivesEverythingBack)
 {
-	LoadSampleContent();
-	L_Archive models;
-	ASSERT_TRUE(models.Open(L_String(TOVARA_SAMPLE_CONTENT "/Archives/Models.V3X"), false));
-	L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
-	archives[L_ModelSystem::ArchiveModels] = &models;
+	ASSERT_NO_FATAL_FAILURE(OpenSampleModels());
 
 	CModelList list(GetResourceDatabase());
-	ASSERT_TRUE(list.Load(archives));
-	EXPECT_EQ(list.GetArchive(L_ModelSystem::ArchiveModels), &models);
+	ASSERT_TRUE(list.Load(m_archives));
+	EXPECT_EQ(list.GetArchive(L_ModelSystem::ArchiveModels), &m_models);
 	ASSERT_EQ(list.GetRecordCount(), 8u);
 	EXPECT_EQ(list.GetRecord(0)->rowId, 2000u);
 	EXPECT_STREQ(list.GetRecord(0)->fileName.GetNarrow(), "MarkerCube.mdl");
@@ -35,16 +45,32 @@ TEST_F(ModelListTest, LoadReadsTheModelsTableAndClearGivesEverythingBack)
 
 	// A record holding a model from the list's own cache, as placed objects leave it.
 	CModelList::Record* unit = list.GetRecord(1);
-	unit->model = list.GetModelCache().AcquireEntry(unit->rowId, &models);
+	unit->model = list.GetModelCache().AcquireEntry(unit->rowId, &m_models);
 	ASSERT_NE(unit->model, nullptr);
 	int32_t drawn = -1;
 	EXPECT_TRUE(list.RandomBelow(drawn, 10));
-	EXPECT_TRUE(list.Load(archives)); // a second load clears the first
+	EXPECT_TRUE(list.Load(m_archives)); // a second load clears the first
 	EXPECT_EQ(list.GetRecordCount(), 8u);
 	EXPECT_EQ(list.GetRecord(1)->model, nullptr);
 	list.Clear();
 	EXPECT_EQ(list.GetRecordCount(), 0u);
 	EXPECT_FALSE(list.RandomBelow(drawn, 10)); // the model system is reset
+}
+
+TEST_F(ModelListTest, LoadSetsUpTheEffectModelSystemOverTheSameArchives)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenSampleModels());
+
+	CModelList list(GetResourceDatabase());
+	ASSERT_TRUE(list.Load(m_archives));
+	EXPECT_EQ(EffectModelSystem().GetArchive(L_ModelSystem::ArchiveModels), &m_models);
+	EXPECT_EQ(EffectModelSystem().GetDrawList().GetVertexFormat().fvf, L_ModelSystem::EffectRuntimeParams.vertexFormat);
+	InitEffectModelPool();
+	// The list's first model, set up in the effect runtime's system rather than the list's.
+	L_PointerListNode* node = AcquireEffectModel(int32_t(list.GetRecord(0)->rowId));
+	EXPECT_NE(GetEffectModel(node), nullptr);
+	EXPECT_EQ(list.GetModelCache().GetCount(), 0u);
+	FreeEffectModelPool();
 }
 
 TEST_F(ModelListTest, WithoutAModelsTableTheListIsEmpty)

@@ -219,7 +219,11 @@ TEST_F(TypeTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_EQ(objects.GetHierarchy()[1].parent, 0);
 	EXPECT_EQ(Narrow(objects.GetHierarchy()[1].name), "Structures");
 
-	EXPECT_EQ(effects.GetCount(), 0u); // no effect rows yet
+	ASSERT_EQ(effects.GetCount(), 8u); // effects 1 to 7
+	EXPECT_FALSE(effects.GetRecord(0)->present);
+	EXPECT_EQ(Narrow(effects.GetRecord(1)->name), "Smoke");
+	EXPECT_EQ(effects.GetRecord(1)->editorPlaceable, 1);
+	EXPECT_FLOAT_EQ(effects.GetRecord(1)->scaleMaximum, 2.0f);
 	ASSERT_EQ(decals.GetCount(), 3u);
 	EXPECT_FALSE(decals.GetRecord(0)->editorPlaceable); // the spot shadow
 	EXPECT_TRUE(decals.GetRecord(1)->editorPlaceable);

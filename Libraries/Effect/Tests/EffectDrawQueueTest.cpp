@@ -130,7 +130,7 @@ TEST_F(EffectDrawQueueTest, StateChangesAndKindsSplitBatches)
 	};
 	const Case cases[] = {
 		{"one state", {{0, 6}}, [](FakeParticle&, FakeParticle&, FakeParticle&) {}},
-		// The mesh takes a batch of its own, which draws nothing until effect models show.
+		// The mesh takes a batch of its own; without a model it draws nothing.
 		{"mesh between sprites", {{0, 2}, {6, 2}}, [](FakeParticle&, FakeParticle& middle, FakeParticle&)
 			{ middle.mesh = 1; }},
 		{"light draws nothing and breaks no run", {{0, 4}}, [](FakeParticle&, FakeParticle& middle, FakeParticle&)

@@ -10,6 +10,18 @@
 
 #include <vector>
 
+// Each of red, green and blue within tolerance of the expected pixel's (alpha not compared).
+inline bool NearColour(uint32_t pixel, uint32_t expected, int tolerance)
+{
+	for (int shift = 0; shift < 24; shift += 8)
+	{
+		const int a = int((pixel >> shift) & 0xFF), b = int((expected >> shift) & 0xFF);
+		if (a - b > tolerance || b - a > tolerance)
+			return false;
+	}
+	return true;
+}
+
 class EffectGlTest : public testing::Test
 {
 protected:

@@ -36,13 +36,7 @@ HLTEXTURE MakeTexture(const uint32_t texels[4])
 
 bool Near(uint32_t pixel, uint32_t expected, int tolerance = 3)
 {
-	for (int shift = 0; shift < 24; shift += 8)
-	{
-		const int a = int((pixel >> shift) & 0xFF), b = int((expected >> shift) & 0xFF);
-		if (a - b > tolerance || b - a > tolerance)
-			return false;
-	}
-	return true;
+	return NearColour(pixel, expected, tolerance);
 }
 } // namespace
 
