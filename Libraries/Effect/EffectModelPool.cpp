@@ -56,17 +56,13 @@ void ReturnUsedEntries(ModelPool& pool)
 // the whole model shows without an animation to switch its items on.
 void ShowEveryPart(L_ModelInstance& model)
 {
-	for (uint32_t part = 0; part < model.GetPartCount(); ++part)
-		model.SetPartUserFlag(part, true);
+	model.SetPartFlag(true, -1, true, true);
 	for (const bool userMask : {true, false})
 	{
-		model.SetAttachmentFlag(userMask, -1, true, false);
-		model.SetEffectFlag(userMask, -1, true, false);
-		model.SetClothFlag(userMask, -1, true, false);
+		model.SetAttachmentFlag(userMask, -1, true, true);
+		model.SetEffectFlag(userMask, -1, true, true);
+		model.SetClothFlag(userMask, -1, true, true);
 	}
-	for (uint32_t i = 0; i < model.GetChildCount(); ++i)
-		if (L_ModelInstance* child = model.GetChild(i))
-			ShowEveryPart(*child);
 }
 
 void GrowBounds(const L_ModelInstance& model, L_Vector& low, L_Vector& high)
