@@ -3,6 +3,7 @@
 #include "DocumentTableRecords.h"
 #include "EffectModelPool.h"
 #include "L_ModelDefinition.h"
+#include "L_Rasterizer.h"
 #include "L_ResourceCache.h"
 #include "L_ResourceDatabase.h"
 
@@ -72,4 +73,9 @@ int32_t GetVariantModelId(const ModelEventRecord& event, int32_t variant)
 	if (variant < 1 || variant > int32_t(ModelEventRecord::ResourceCount))
 		return -1;
 	return event.resources[variant - 1];
+}
+
+float GetAlphaReferenceFraction()
+{
+	return L_Rasterizer::GetAlphaTestCompareValue();
 }

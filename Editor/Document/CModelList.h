@@ -49,3 +49,6 @@ private:
 // The model id of variant 1 to 10 of a model event (its "AssociatedModelResource<variant>"), -1
 // for any other variant.
 int32_t GetVariantModelId(const ModelEventRecord& event, int32_t variant);
+
+// The renderer's global alpha-test reference (0 to 255) as a fraction.
+float GetAlphaReferenceFraction();

@@ -277,6 +277,8 @@ public:
 	static bool EnableAlphaTest(bool enable);
 	static uint32_t SetAlphaCompare(uint32_t compare);
 	static float SetAlphaTestCompareValue(float fraction);
+	// The alpha-test reference in force, as a fraction of 255 (0 before any was set).
+	static float GetAlphaTestCompareValue();
 	static uint32_t SetFillMode(uint32_t mode);
 	static uint32_t SetShadeMode(uint32_t mode);
 	static uint32_t SetCullMode(uint32_t mode);

@@ -130,6 +130,12 @@ float L_Rasterizer::SetAlphaTestCompareValue(float fraction)
 	return float(uint32_t(previous)) * 0.003921569f;
 }
 
+float L_Rasterizer::GetAlphaTestCompareValue()
+{
+	const uint64_t reference = Cache().values[CachedAlphaReference];
+	return reference > 255 ? 0.0f : float(uint32_t(reference)) * 0.003921569f;
+}
+
 uint32_t L_Rasterizer::SetFillMode(uint32_t mode)
 {
 	return uint32_t(SetCached(CachedFillMode, D3DRS_FILLMODE, mode, L_RasterizerError::SetFillMode_SetRenderState));

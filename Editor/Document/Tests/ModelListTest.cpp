@@ -5,6 +5,7 @@
 #include "EffectModelPool.h"
 #include "L_Archive.h"
 #include "L_ModelDefinition.h"
+#include "L_Rasterizer.h"
 #include "L_ResourceCache.h"
 #include "TableDatabase.h"
 
@@ -95,6 +96,15 @@ TEST_F(ModelListTest, VariantsOneToTenNameTheEventsResources)
 	};
 	for (const Case& c : {Case{0, -1}, Case{1, 2000}, Case{10, 2009}, Case{11, -1}, Case{-1, -1}})
 		EXPECT_EQ(GetVariantModelId(event, c.variant), c.model) << c.variant;
+}
+
+TEST_F(ModelListTest, TheAlphaReferenceFractionIsTheRenderersReferenceOver255)
+{
+	const float before = L_Rasterizer::SetAlphaTestCompareValue(0.5f);
+	EXPECT_FLOAT_EQ(GetAlphaReferenceFraction(), 127.0f / 255.0f); // truncated, as the setter stores it
+	L_Rasterizer::SetAlphaTestCompareValue(1.0f);
+	EXPECT_FLOAT_EQ(GetAlphaReferenceFraction(), 1.0f);
+	L_Rasterizer::SetAlphaTestCompareValue(before);
 }
 
 } // namespace
