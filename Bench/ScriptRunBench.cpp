@@ -16,29 +16,13 @@
 
 namespace
 {
-std::string PluginPath(const std::string& deliverable)
-{
-	const std::string list = ALL_PLUGINS;
-	for (size_t start = 0; start <= list.size();)
-	{
-		size_t end = list.find(':', start);
-		if (end == std::string::npos)
-			end = list.size();
-		const std::string path = list.substr(start, end - start);
-		if (std::filesystem::path(path).stem() == deliverable)
-			return path;
-		start = end + 1;
-	}
-	return {};
-}
-
 void ScriptRun(benchmark::State& state, const std::string& deliverable)
 {
 	static const bool started = (EngineStartup(), true);
 	(void)started;
 	const std::string folder = TOVARA_SOURCE_DIR "/Scripts/Missions/" + deliverable + "/";
 	const std::string steps = folder + deliverable + ".steps";
-	const std::string plugin = PluginPath(deliverable);
+	const std::string plugin = BuiltPluginPath(ALL_PLUGINS, deliverable);
 	if (!std::filesystem::is_regular_file(steps) || plugin.empty())
 	{
 		state.SkipWithError(("skipped: no steps file " + steps).c_str());

@@ -26,18 +26,8 @@ struct BuiltPlugins
 	BuiltPlugins()
 	{
 		EngineStartup();
-		const std::string list = ALL_PLUGINS;
-		for (size_t start = 0; start <= list.size();)
-		{
-			size_t end = list.find(':', start);
-			if (end == std::string::npos)
-				end = list.size();
-			const std::string path = list.substr(start, end - start);
-			for (size_t i = 0; i < ScriptLoadPluginCount; ++i)
-				if (std::filesystem::path(path).stem() == ScriptLoadPlugins[i].deliverable)
-					paths[i] = path;
-			start = end + 1;
-		}
+		for (size_t i = 0; i < ScriptLoadPluginCount; ++i)
+			paths[i] = BuiltPluginPath(ALL_PLUGINS, ScriptLoadPlugins[i].deliverable);
 	}
 	std::string paths[ScriptLoadPluginCount];
 };

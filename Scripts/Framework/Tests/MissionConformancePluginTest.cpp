@@ -229,21 +229,9 @@ std::string StepsPath(const ConformanceRow& row)
 {
 	return MissionFolder + row.deliverable + "/" + row.deliverable + ".steps";
 }
-// The built plug-in of a deliverable; empty when the build made none.
 std::string PluginPath(const ConformanceRow& row)
 {
-	const std::string list = ALL_PLUGINS;
-	for (size_t start = 0; start <= list.size();)
-	{
-		size_t end = list.find(':', start);
-		if (end == std::string::npos)
-			end = list.size();
-		const std::string path = list.substr(start, end - start);
-		if (std::filesystem::path(path).filename() == std::string(row.deliverable) + ".so")
-			return path;
-		start = end + 1;
-	}
-	return {};
+	return BuiltPluginPath(ALL_PLUGINS, row.deliverable);
 }
 
 bool IsDeclaration(const std::string& line)
