@@ -5,7 +5,8 @@
 // Each input runs in a child process: a fresh copy means loading and unloading the plug-in, and
 // the fuzzer would go on reading the coverage counters of an unloaded object. The child's report
 // (the sanitizers') is the finding; the parent only turns its failure into the fuzzer's crash.
-// The fuzzer therefore mutates without coverage from the child.
+// For guidance the child reports how far the input got (the plug-in, whether Load took it, how
+// many calls the play made, by powers of two), which the parent marks in extra counters.
 #include "L_Startup.h"
 #include "ScriptHost.h"
 #include "ScriptLoadPlugins.h"
@@ -32,7 +33,10 @@ struct BuiltPlugins
 	std::string paths[ScriptLoadPluginCount];
 };
 
-void RestoreAndPlay(const BuiltPlugins& plugins, const uint8_t* data, size_t size)
+// What the child reports: one feature of the fuzzer's extra counters.
+__attribute__((section("__libfuzzer_extra_counters"))) uint8_t Reached[ScriptLoadPluginCount * 2 * 32];
+
+size_t RestoreAndPlay(const BuiltPlugins& plugins, const uint8_t* data, size_t size)
 {
 	const size_t index = data[0] % ScriptLoadPluginCount;
 	const std::string deliverable = ScriptLoadPlugins[index].deliverable;
@@ -43,16 +47,23 @@ void RestoreAndPlay(const BuiltPlugins& plugins, const uint8_t* data, size_t siz
 		plugins.paths[index].empty() || !host.LoadPlugin(plugins.paths[index]))
 		std::abort(); // the build is incomplete: no input can be tried
 
-	host.Load(std::vector<uint8_t>(data + 1, data + size));
+	const bool loaded = host.Load(std::vector<uint8_t>(data + 1, data + size));
+	size_t calls = 0;
 	host.Advance(0.1f);
 	const uint32_t numbers[] = {0, 1, 2, 5, ScriptWorld::FirstPlacedId, 1000, 0x80000000u, ScriptWorld::None};
 	for (int code = 0; code <= 110; ++code)
 		for (uint32_t p1 : numbers)
 		{
 			host.FireRaw(code, p1, numbers[(p1 + unsigned(code)) % std::size(numbers)]);
+			calls += host.Trace().Lines().size();
 			host.Trace().Clear();
 		}
 	host.Advance(60.0f);
+	calls += host.Trace().Lines().size();
+	size_t scale = 0;
+	while (scale < 31 && (size_t(1) << scale) < calls)
+		++scale;
+	return (index * 2 + (loaded ? 1 : 0)) * 32 + scale;
 }
 }
 
@@ -61,14 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static const BuiltPlugins plugins;
 	if (size == 0)
 		return 0;
+	int report[2];
+	if (pipe(report) != 0)
+		std::abort();
 	const pid_t child = fork();
 	if (child == 0)
 	{
-		RestoreAndPlay(plugins, data, size);
-		_exit(0);
+		const size_t feature = RestoreAndPlay(plugins, data, size);
+		_exit(write(report[1], &feature, sizeof(feature)) == sizeof(feature) ? 0 : 3);
 	}
+	close(report[1]);
+	size_t feature = 0;
+	const bool reported = read(report[0], &feature, sizeof(feature)) == sizeof(feature);
+	close(report[0]);
 	int status = 0;
 	if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
 		std::abort();
+	if (reported && feature < std::size(Reached))
+		Reached[feature] = 1;
 	return 0;
 }
