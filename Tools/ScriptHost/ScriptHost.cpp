@@ -245,13 +245,26 @@ void ScriptHost::Deliver(int code, uint32_t p1, uint32_t p2)
 void ScriptHost::DeliverDue()
 {
 	// Delivering calls Event, whose own return comes back here: the outer loop does the work.
-	if (m_delivering)
+	if (m_delivering || m_runaway)
 		return;
 	m_delivering = true;
+	const int64_t start = m_systemMs;
 	ScriptRegistration timer;
 	while (m_triggers.TakeDueTimer(m_gameMs, m_systemMs, timer))
+	{
 		if (m_triggers.IsEnabled(timer.code))
 			Deliver(timer.code, timer.p1, timer.p2);
+		// Steps that re-arm themselves and wait longer than their delay never let the clocks
+		// catch up: every step brings the next one due. Stop there with an error rather than
+		// run (and record) for ever; no timer is delivered after that.
+		if (m_systemMs - start > RunawayWaitMs)
+		{
+			m_runaway = true;
+			m_errors.push_back("timers fall due faster than their steps end: " + std::to_string(RunawayWaitMs / 1000) +
+				" s of waits in one stretch of due timers; no timer is delivered from now on");
+			break;
+		}
+	}
 	m_delivering = false;
 }
 
@@ -313,7 +326,7 @@ void ScriptHost::AdvanceMs(int64_t milliseconds)
 	int64_t target = m_systemMs + milliseconds;
 	DeliverDue();
 	int64_t due = 0;
-	while (m_triggers.NextDueOnSystemAxis(m_gameMs, m_systemMs, m_paused, due) && due <= target)
+	while (!m_runaway && m_triggers.NextDueOnSystemAxis(m_gameMs, m_systemMs, m_paused, due) && due <= target)
 	{
 		MoveClocks(due);
 		DeliverDue();

@@ -4,8 +4,6 @@
 #include "ScriptHost.h"
 #include "ScriptSteps.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace
@@ -22,19 +20,6 @@ int Fail(const std::string& message)
 	return 1;
 }
 
-bool ReadSteps(const std::string& path, std::vector<std::string>& steps, std::string& error)
-{
-	std::error_code ignored;
-	if (std::filesystem::is_directory(path, ignored))
-		return error = path + " is a folder, not a steps file", false;
-	std::ifstream file(path);
-	if (!file)
-		return error = "cannot open " + path, false;
-	for (std::string line; std::getline(file, line);)
-		steps.push_back(line);
-	return true;
-}
-
 int Run(const std::string& plugin, const std::string& fixture, const std::string& script, bool strict)
 {
 	ScriptHost host;
@@ -45,25 +30,19 @@ int Run(const std::string& plugin, const std::string& fixture, const std::string
 	std::vector<std::string> steps;
 	if (script.empty())
 		steps.push_back("advance 10");
-	else if (!ReadSteps(script, steps, error))
+	else if (!ReadStepsFile(script, steps, error))
 		return Fail(error);
 	if (!host.LoadPlugin(plugin))
 		return Fail(host.LastError());
 
 	ScriptSteps runner(host, std::cout);
 	if (!script.empty())
-		runner.SetBaseFolder(std::filesystem::path(script).parent_path().string());
+		runner.SetStepsFile(script);
 	int status = 0;
-	host.Setup();
-	runner.PrintTrace();
-	for (size_t i = 0; i < steps.size(); ++i)
+	if (!runner.RunScript(steps, script.empty() ? "step" : script, error))
 	{
-		if (!runner.Run(steps[i], error))
-		{
-			std::cout.flush();
-			status = Fail((script.empty() ? std::string("step") : script) + ":" + std::to_string(i + 1) + ": " + error);
-			break;
-		}
+		std::cout.flush();
+		status = Fail(error);
 	}
 	std::cout.flush();
 	for (const std::string& message : host.Errors())

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -245,6 +246,7 @@ bool ScriptSteps::Run(const std::string& line, std::string& error)
 				if (!m_host.SaveGame(saved))
 					return error = "Save returned false", false;
 				m_block = saved.block;
+				m_savedGames.push_back(saved);
 				if (!m_host.RestoreGame(saved))
 					return error = "Load returned false", false;
 			}
@@ -327,6 +329,49 @@ bool ScriptSteps::Run(const std::string& line, std::string& error)
 	}();
 	PrintTrace();
 	return ran;
+}
+
+void ScriptSteps::SetStepsFile(const std::string& path)
+{
+	SetBaseFolder(std::filesystem::path(path).parent_path().string());
+}
+
+bool ScriptSteps::RunScript(const std::vector<std::string>& steps, const std::string& source, std::string& error)
+{
+	m_host.Setup();
+	PrintTrace();
+	for (size_t i = 0; i < steps.size(); ++i)
+	{
+		std::string message;
+		if (!Run(steps[i], message))
+		{
+			error = source + ":" + std::to_string(i + 1) + ": " + message;
+			return false;
+		}
+	}
+	return true;
+}
+
+bool ScriptSteps::RunStepsFile(const std::string& path, std::string& error)
+{
+	std::vector<std::string> steps;
+	if (!ReadStepsFile(path, steps, error))
+		return false;
+	SetStepsFile(path);
+	return RunScript(steps, path, error);
+}
+
+bool ReadStepsFile(const std::string& path, std::vector<std::string>& steps, std::string& error)
+{
+	std::error_code ignored;
+	if (std::filesystem::is_directory(path, ignored))
+		return error = path + " is a folder, not a steps file", false;
+	std::ifstream file(path);
+	if (!file)
+		return error = "cannot open " + path, false;
+	for (std::string line; std::getline(file, line);)
+		steps.push_back(line);
+	return true;
 }
 
 std::string BlockToHex(const std::vector<uint8_t>& block)

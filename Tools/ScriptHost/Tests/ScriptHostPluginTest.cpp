@@ -341,3 +341,24 @@ TEST_F(ScriptHostPluginTest, StrictNamesReportUnknownNames)
 	EXPECT_EQ(strict.Trace().Lines()[2], "GetObjectID(\"HERO\", &-1)");
 }
 }
+
+TEST(ScriptHostRunaway, StepsThatNeverLetTheClocksCatchUpStopWithAnError)
+{
+	EngineStartup();
+	{
+		ScriptHost host;
+		ASSERT_TRUE(host.LoadPlugin(HOST_TEST_PLUGIN)) << host.LastError();
+		host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 10, 0); // due again before its wait ends, and so on
+		ASSERT_EQ(host.Errors().size(), 1u);
+		EXPECT_NE(host.Errors()[0].find("timers fall due faster than their steps end"), std::string::npos);
+		const auto& lines = host.Trace().Lines();
+		EXPECT_LE(std::count(lines.begin(), lines.end(), "@Event(0, 10, 0)"), 1802);
+
+		host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 4, 0); // arms itself at once: never delivered now
+		host.Advance(1.0f);
+		EXPECT_EQ(std::count(lines.begin(), lines.end(), "@Event(0, 4, 0)"), 1);
+		EXPECT_EQ(host.Errors().size(), 1u);
+		EXPECT_TRUE(host.UnloadPlugin()) << host.LastError();
+	}
+	EngineShutdown();
+}

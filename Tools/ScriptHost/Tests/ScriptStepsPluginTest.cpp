@@ -167,3 +167,32 @@ TEST(ScriptStepsHex, BlocksRoundTripThroughHex)
 	for (const char* bad : {"0", "0 1", "0x01", "zz"})
 		EXPECT_FALSE(BlockFromHex(bad, back)) << bad;
 }
+
+// A steps file run in process as the command runs it: Setup first, every save kept with the host
+// as it stood, and a failing step named by file and line with the steps after it left unrun.
+TEST(ScriptStepsFile, RunsInProcessKeepingEverySavedGame)
+{
+	EngineStartup();
+	{
+		ScriptHost host;
+		ASSERT_TRUE(host.LoadPlugin(HOST_TEST_PLUGIN)) << host.LastError();
+		std::ostringstream printed;
+		ScriptSteps steps(host, printed);
+		const std::string path = std::string(TOVARA_BINARY_DIR) + "/ScriptStepsFile.steps";
+		std::ofstream(path) << "advance 0.05\nsave\nfire 5 100\nsave\njump 3\nsave\n";
+		std::string error;
+		EXPECT_FALSE(steps.RunStepsFile(path, error));
+		EXPECT_EQ(error, path + ":5: unknown step: jump 3 (ScriptHost --help lists the steps)");
+		EXPECT_EQ(printed.str().rfind("@Setup\n", 0), 0u) << printed.str();
+
+		ASSERT_EQ(steps.SavedGames().size(), 2u);
+		EXPECT_EQ(steps.SavedGames()[0].gameMs, 50);
+		EXPECT_NE(steps.SavedGames()[0].block, steps.SavedGames()[1].block); // the kill came between
+		EXPECT_EQ(steps.SavedGames()[1].block, steps.Block());
+
+		EXPECT_FALSE(steps.RunStepsFile(TOVARA_BINARY_DIR, error));
+		EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+		EXPECT_TRUE(host.UnloadPlugin()) << host.LastError();
+	}
+	EngineShutdown();
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #define METHOD_TABLE TOVARA_SOURCE_DIR "/Scripts/Framework/Contract/BattleScriptMethods.csv"
@@ -84,4 +86,33 @@ TEST(PluginSymbols, EveryPluginImportsOnlyInterfaceMethodsTickCountAndRunTime)
 	}
 	EXPECT_TRUE(tickCount);
 	EXPECT_EQ(interfaceImports, 5);
+}
+
+// Every mission the game can load is built, found by its file name, and only the missions that
+// seed a random generator from the tick count import it.
+TEST(PluginSymbols, AllMissionsAreBuiltAndTheSevenThatSeedFromTheTickCountImportIt)
+{
+	const std::set<std::string> missions = {"Brandmere_Gorge", "DS01_Mouths_of_Veldrin", "DS02_Beacons_of_Arvenor",
+		"DS03_Opening_the_Road", "DS04_Gloom_Returns", "DS05_Sweep_of_the_Gravenwood", "DS06_Birth_of_the_Grathkai",
+		"DS07_Vael_Skorra", "DS08_Nethel_Road", "DS09_Hidden_Scheme", "DS10_Kethra_Ilven", "Dark_Side_Primer", "FrontScene",
+		"LS01_Ashen_Shelf", "LS02_Siege_of_the_Cobalt_Fells", "LS03_Vorsk_Halden", "LS04_Vorsk_Halden", "LS05_Vorsk_Halden",
+		"LS06_Kethra_Nethel", "LS07_Bridge_of_Caldrun", "LS08_Sylvareth", "LS09_Purge_Of_Brayholt", "LS10_Pyrrhak",
+		"Light_Side_Primer_1", "Light_Side_Primer_2", "Light_Side_Primer_3"};
+	const std::set<std::string> seeding = {"Brandmere_Gorge", "LS02_Siege_of_the_Cobalt_Fells", "LS06_Kethra_Nethel",
+		"LS08_Sylvareth", "DS04_Gloom_Returns", "DS06_Birth_of_the_Grathkai", "DS08_Nethel_Road"};
+	std::set<std::string> found, importing;
+	for (const std::string& plugin : AllPlugins())
+	{
+		const std::string name = std::filesystem::path(plugin).stem().string();
+		if (!missions.count(name))
+			continue;
+		found.insert(name);
+		const std::vector<DynamicSymbol> symbols = ReadDynamicSymbols(plugin.c_str());
+		if (std::any_of(symbols.begin(), symbols.end(),
+				[](const DynamicSymbol& symbol)
+				{ return symbol.type == 'U' && symbol.name == "GetTickCount"; }))
+			importing.insert(name);
+	}
+	EXPECT_EQ(found, missions);
+	EXPECT_EQ(importing, seeding);
 }

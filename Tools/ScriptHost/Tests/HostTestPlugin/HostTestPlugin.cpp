@@ -105,6 +105,11 @@ extern "C" void Event(BattleScriptInterface* game, BSEvent event, unsigned int p
 			game->ClearAllEvents(BSEvent(63));
 		else if (p1 == 9)
 			game->SetCampaignScore(9);
+		else if (p1 == 10)
+		{
+			game->RegisterCountdownGameTimer(10, 1.0f); // re-armed faster than the step ends
+			game->WaitSystemTime(2.0f);
+		}
 	}
 	else if (event == BSE_UNIT_KILLED && p1 == g_hero && !g_heroDead)
 	{
