@@ -471,6 +471,13 @@ TEST_P(MissionConformance, HostileEventsAfterTheRestoreRunClean)
 	host->Advance(0.1f);
 	host->Trace().Clear();
 	FireEveryEvent(StormNumbers());
+	// Stray timer events can leave every reminder of a mission armed at once, each with more to
+	// say than the time between its calls, which no game can cause: the host then stops
+	// delivering timers, and says so. That stop is the host's guard; any other error is a fault.
+	for (const std::string& error : host->Errors())
+		EXPECT_EQ(error.rfind("timers fall due faster than their steps end", 0), 0u) << error;
+	host.reset();
+	StartHost();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, MissionConformance, testing::ValuesIn(Rows()),
