@@ -104,18 +104,8 @@ protected:
 		WorldTest::TearDown();
 	}
 
-	void Write(const char* name, const Bytes& bytes)
-	{
-		std::ofstream(m_folder.System(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	}
-	std::string Path(const char* name) const
-	{
-		const L_String program = m_folder.Program(name);
-		std::string narrow;
-		for (uint32_t i = 0; i < program.GetLength(); ++i)
-			narrow += char(program.GetText()[i]);
-		return narrow;
-	}
+	void Write(const char* name, const Bytes& bytes) const { m_folder.MakeFile(name, bytes); }
+	std::string Path(const char* name) const { return m_folder.Program(name).GetNarrow(); }
 
 	// A model of one part per mesh, with the given attachment points (index = point number).
 	L_String Model(const char* name, const std::vector<const char*>& meshes, std::vector<std::vector<L_AttachmentPoint>> points)

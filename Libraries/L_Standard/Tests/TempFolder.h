@@ -5,11 +5,13 @@
 #include "L_Path.h"
 #include "L_String.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 class TempFolder
 {
@@ -50,6 +52,10 @@ public:
 		const std::filesystem::path path = System(relative);
 		std::filesystem::create_directories(path.parent_path());
 		std::ofstream(path, std::ios::binary) << bytes;
+	}
+	void MakeFile(const std::string& relative, const std::vector<uint8_t>& bytes) const
+	{
+		MakeFile(relative, std::string(bytes.begin(), bytes.end()));
 	}
 
 private:

@@ -56,19 +56,9 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	void Write(const char* name, const Bytes& bytes)
-	{
-		std::ofstream(m_folder.System(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	}
+	void Write(const char* name, const Bytes& bytes) const { m_folder.MakeFile(name, bytes); }
 
-	std::string Path(const char* name) const
-	{
-		const L_String program = m_folder.Program(name);
-		std::string narrow;
-		for (uint32_t i = 0; i < program.GetLength(); ++i)
-			narrow += char(program.GetText()[i]);
-		return narrow;
-	}
+	std::string Path(const char* name) const { return m_folder.Program(name).GetNarrow(); }
 
 	// One part per mesh; "limb.ms" takes the limb's weights and the skeleton; animation 0 strides.
 	L_String Model(const char* name, const std::vector<const char*>& meshes, std::vector<std::string> children = {})

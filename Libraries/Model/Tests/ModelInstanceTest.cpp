@@ -75,19 +75,9 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	void Write(const char* name, const Bytes& bytes)
-	{
-		std::ofstream(m_folder.System(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	}
+	void Write(const char* name, const Bytes& bytes) const { m_folder.MakeFile(name, bytes); }
 
-	std::string Path(const char* name) const
-	{
-		const L_String program = m_folder.Program(name);
-		std::string narrow;
-		for (uint32_t i = 0; i < program.GetLength(); ++i)
-			narrow += char(program.GetText()[i]);
-		return narrow;
-	}
+	std::string Path(const char* name) const { return m_folder.Program(name).GetNarrow(); }
 
 	// A definition by name over the files above: one part per mesh name (variant 0 uses it;
 	// "limb.ms" takes the limb's weights), on the skeleton when one is named.

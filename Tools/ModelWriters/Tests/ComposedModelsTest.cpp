@@ -61,10 +61,7 @@ protected:
 		RasterizerTest::TearDown();
 	}
 
-	void Write(const char* name, const Bytes& bytes)
-	{
-		std::ofstream(m_folder.System(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	}
+	void Write(const char* name, const Bytes& bytes) const { m_folder.MakeFile(name, bytes); }
 
 	std::string Path(const char* name) const { return m_folder.Program(name).GetNarrow(); }
 
