@@ -17,6 +17,7 @@
 #include "L_ScalarMath.h"
 #include "L_Terrain.h"
 #include "L_ValueList.h"
+#include "PlatformTime.h"
 #include "WalkableSurface.h"
 #include "World.h"
 
@@ -48,6 +49,47 @@ void CollectWalkableMeshes(const L_ModelInstance& instance, std::vector<const L_
 		if (const L_ModelInstance* child = instance.GetChild(i))
 			CollectWalkableMeshes(*child, meshes);
 }
+
+// Writes the cloud coordinates of every mesh part of the instance and its children into the
+// parts' own copies of the cloud coordinate set. Each distinct position is placed once and its
+// coordinates go to every vertex that shares it.
+void WriteCloudCoordinates(const L_ModelInstance& instance, const L_Terrain& terrain, const L_Quaternion& orientation, const L_Vector& position)
+{
+	constexpr uint32_t set = CMapObject::CloudCoordinateSet;
+	for (uint32_t part = 0; part < instance.GetPartCount(); ++part)
+	{
+		L_MeshAttachment* attachment = instance.GetMeshAttachment(part);
+		const L_MeshData* mesh = attachment != nullptr ? attachment->GetMesh() : nullptr;
+		float* out = mesh != nullptr ? attachment->EnableTextureOverride(set) : nullptr;
+		if (out == nullptr || mesh->GetVertexCount() == 0)
+			continue;
+		const uint32_t vertexCount = mesh->GetVertexCount();
+		const uint32_t dimension = attachment->GetTextureOverrideSize(set) / vertexCount;
+		if (dimension < 2)
+			continue;
+		const std::vector<L_Vector>& positions = mesh->GetPositions();
+		const std::vector<uint32_t>& groupSizes = mesh->GetGroupSizes(L_MeshData::AttributePosition);
+		const std::vector<uint32_t>& grouped = mesh->GetGroupedVertices(L_MeshData::AttributePosition);
+		size_t next = 0;
+		for (size_t value = 0; value < positions.size() && value < groupSizes.size(); ++value)
+		{
+			L_Vector world = positions[value];
+			L_Quaternion::Rotate(orientation, world);
+			world += position;
+			float u = 0.0f, v = 0.0f;
+			CMapObject::CloudCoordinates(terrain, world, u, v);
+			for (uint32_t i = 0; i < groupSizes[value] && next < grouped.size(); ++i, ++next)
+				if (grouped[next] < vertexCount)
+				{
+					out[size_t(grouped[next]) * dimension] = u;
+					out[size_t(grouped[next]) * dimension + 1] = v;
+				}
+		}
+	}
+	for (uint32_t i = 0; i < instance.GetChildCount(); ++i)
+		if (const L_ModelInstance* child = instance.GetChild(i))
+			WriteCloudCoordinates(*child, terrain, orientation, position);
+}
 } // namespace
 
 CMapObject::CMapObject() = default;
@@ -62,7 +104,26 @@ bool CMapObject::CreateModel(int32_t modelId, CModelList* source)
 	m_instance = std::make_unique<L_ModelInstance>();
 	if (source == nullptr || modelId < 0)
 		return false;
-	return m_instance->Setup(uint32_t(modelId), source, 0, nullptr, nullptr);
+	if (!m_instance->Setup(uint32_t(modelId), source, 0, nullptr, nullptr))
+		return false;
+	StartDefaultAnimation(GetTickCount());
+	return true;
+}
+
+void CMapObject::StartDefaultAnimation(uint32_t tick)
+{
+	if (m_instance == nullptr || m_modelClasses == nullptr)
+		return;
+	const L_ModelDefinition* definition = m_instance->GetDefinition();
+	if (definition == nullptr)
+		return;
+	// The definition's animation set identifier is its model class.
+	const int32_t modelClass = definition->animationSetIdentifier;
+	if (modelClass < 0 || size_t(modelClass) >= m_modelClasses->size())
+		return;
+	const ModelClassRecord& record = (*m_modelClasses)[size_t(modelClass)];
+	if (record.defaultAnimationState >= 0)
+		m_instance->SetAnimationGroup(record.defaultAnimationState, tick, false, false, false);
 }
 
 void CMapObject::Reset()
@@ -220,6 +281,7 @@ void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
 	m_variantCount = other.m_variantCount;
 	m_color = other.m_color;
 	resourceQuantity = other.resourceQuantity;
+	m_modelClasses = other.m_modelClasses;
 	CreateModel(m_modelId, models);
 	if (other.m_walkable != nullptr)
 		m_walkable.reset(BuildWalkableSurface());
@@ -273,8 +335,9 @@ void CMapObject::ApplyTeamColor(const CPlayerSettings* players, uint32_t playerC
 	const int32_t last = int32_t(teamColors.size()) - 1;
 	const TeamColorRecord& row = teamColors[size_t(std::clamp(players[player].teamColor, 0, last))];
 	m_teamColor = L_Color(((uint32_t(row.red) & 0xFFu) << 16) | ((uint32_t(row.green) & 0xFFu) << 8) | (uint32_t(row.blue) & 0xFFu));
-	// The colour reaches the parts, children and cloth once the model instance carries a team
-	// colour of its own.
+	// The parts blend the team colour in through their texture factor.
+	if (m_instance != nullptr)
+		m_instance->SetTextureFactor(m_teamColor, true);
 }
 
 void CMapObject::UpdateFootprint(World& world, bool set, uint32_t layer)
@@ -390,6 +453,22 @@ void CMapObject::FollowTerrainJoint(L_Matrix& joint, uint32_t jointFlags, const 
 	if ((jointFlags & TerrainJointFlag) == 0)
 		return;
 	joint.m[14] += TerrainJointLift(L_Vector(joint.m[12], joint.m[13], joint.m[14]), terrain);
+}
+
+void CMapObject::ApplyCloudMapping(const L_Terrain& terrain, HLTEXTURE cloudTexture)
+{
+	if (m_type == nullptr || m_type->showsClouds == 0 || m_instance == nullptr || !m_instance->IsSetUp())
+		return;
+	m_instance->SetStageCoordIndex(0, 0);
+	m_instance->SetStageCoordIndex(CloudStage, CloudCoordinateSet);
+	m_instance->SetStageTextureHandle(cloudTexture, CloudStage);
+	m_instance->EnableTextureOverride(-1, CloudCoordinateSet, true);
+	m_instance->SetTextureOverrideActive(-1, CloudCoordinateSet, true, true);
+	L_Quaternion orientation;
+	GetOrientationFromAngles(orientation);
+	L_Vector position;
+	GetPosition(position);
+	WriteCloudCoordinates(*m_instance, terrain, orientation, position);
 }
 
 void CMapObject::CloudCoordinates(const L_Terrain& terrain, const L_Vector& world, float& u, float& v)
