@@ -15,6 +15,8 @@
 #include "L_ModelInstance.h"
 #include "L_Rasterizer.h"
 #include "L_ScalarMath.h"
+#include "L_SkeletonDefinition.h"
+#include "L_SkeletonInstance.h"
 #include "L_Terrain.h"
 #include "L_ValueList.h"
 #include "PlatformTime.h"
@@ -107,6 +109,7 @@ bool CMapObject::CreateModel(int32_t modelId, CModelList* source)
 	if (!m_instance->Setup(uint32_t(modelId), source, 0, nullptr, nullptr))
 		return false;
 	StartDefaultAnimation(GetTickCount());
+	InstallTerrainJoint();
 	return true;
 }
 
@@ -134,6 +137,7 @@ void CMapObject::Reset()
 	m_instance.reset();
 	overlap = 0;
 	m_type = nullptr;
+	m_terrainJoint = TerrainJointRecord();
 	m_guard = 0;
 	m_members.clear();
 	m_hasMembers = 0; // the flag says the list is not empty
@@ -282,6 +286,9 @@ void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
 	m_color = other.m_color;
 	resourceQuantity = other.resourceQuantity;
 	m_modelClasses = other.m_modelClasses;
+	// The restored model keeps following the terrain where the source's did.
+	m_terrainJoint.terrain = other.m_terrainJoint.terrain;
+	m_terrainJoint.object = this;
 	CreateModel(m_modelId, models);
 	if (other.m_walkable != nullptr)
 		m_walkable.reset(BuildWalkableSurface());
@@ -469,6 +476,34 @@ void CMapObject::ApplyCloudMapping(const L_Terrain& terrain, HLTEXTURE cloudText
 	L_Vector position;
 	GetPosition(position);
 	WriteCloudCoordinates(*m_instance, terrain, orientation, position);
+}
+
+void CMapObject::InstallTerrainJointCallback(const L_Terrain* terrain)
+{
+	if (m_type == nullptr || m_type->snapToGrid == 0 || m_type->terrainLinked == 0)
+		return;
+	m_terrainJoint.terrain = terrain;
+	m_terrainJoint.object = this;
+	InstallTerrainJoint();
+}
+
+void CMapObject::InstallTerrainJoint()
+{
+	if (m_instance == nullptr)
+		return;
+	if (m_terrainJoint.terrain != nullptr)
+		m_instance->SetBoneCallback(&CMapObject::TerrainJointCallback, &m_terrainJoint);
+	else
+		m_instance->SetBoneCallback(nullptr, nullptr);
+}
+
+void CMapObject::TerrainJointCallback(L_SkeletonInstance& skeleton, uint32_t joint, void* user)
+{
+	const auto* record = static_cast<const TerrainJointRecord*>(user);
+	const L_SkeletonDefinition* definition = skeleton.GetSkeleton();
+	if (record == nullptr || record->terrain == nullptr || definition == nullptr || joint >= skeleton.GetBoneCount())
+		return;
+	record->object->FollowTerrainJoint(skeleton.GetBoneMatrix(joint), definition->GetBone(joint).flags, *record->terrain);
 }
 
 void CMapObject::CloudCoordinates(const L_Terrain& terrain, const L_Vector& world, float& u, float& v)

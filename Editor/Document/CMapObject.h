@@ -22,6 +22,7 @@
 class CMapObjectLookup;
 class CPlayerSettings;
 class L_Matrix;
+class L_SkeletonInstance;
 class L_Terrain;
 class World;
 struct ModelClassRecord;
@@ -133,6 +134,10 @@ public:
 	float TerrainJointLift(const L_Vector& jointTranslation, const L_Terrain& terrain) const;
 	// Applies the lift to a posed joint matrix when its flags carry TerrainJointFlag.
 	void FollowTerrainJoint(L_Matrix& joint, uint32_t jointFlags, const L_Terrain& terrain) const;
+	// For types that snap to the grid and are terrain-linked: FollowTerrainJoint becomes the
+	// skeleton's per-joint callback, so that flagged joints rest on the terrain after every
+	// pose. A model created later gets it again; null terrain removes it.
+	void InstallTerrainJointCallback(const L_Terrain* terrain);
 
 	// For types that show clouds: the model's second texture stage shows the cloud texture
 	// through texture-coordinate set 1, which every part, through the children, gets a copy of
@@ -173,6 +178,15 @@ private:
 	template <typename Call>
 	void ForEachMember(Call call) const;
 	void MoveShadowDecal();
+	static void TerrainJointCallback(L_SkeletonInstance& skeleton, uint32_t joint, void* user);
+	void InstallTerrainJoint();
+
+	// What the skeleton's per-joint callback is given.
+	struct TerrainJointRecord
+	{
+		const L_Terrain* terrain = nullptr;
+		const CMapObject* object = nullptr;
+	};
 
 	L_OrientedBox m_visibilityBox;
 	L_OrientedBox m_footprintBox;
@@ -193,4 +207,5 @@ private:
 	int32_t m_variant = 0;
 	const CMapObjectLookup* m_lookup = nullptr;
 	const std::vector<ModelClassRecord>* m_modelClasses = nullptr; // the document's
+	TerrainJointRecord m_terrainJoint; // the skeleton's callback points here
 };

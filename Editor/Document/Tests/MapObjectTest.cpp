@@ -17,6 +17,8 @@
 #include "L_ModelDefinition.h"
 #include "L_ModelInstance.h"
 #include "L_ModelSystem.h"
+#include "L_SkeletonDefinition.h"
+#include "L_SkeletonInstance.h"
 #include "L_Light.h"
 #include "L_ShadowSystem.h"
 #include "L_Random.h"
@@ -563,6 +565,54 @@ TEST_F(MapObjectTest, FlaggedJointsRestOnTheTerrain)
 		object.FollowTerrainJoint(joint, c.flags, terrain);
 		EXPECT_NEAR(joint.m[14], c.expectedZ, 1e-4f) << c.flags;
 		EXPECT_EQ(joint.m[12], c.translation.x);
+	}
+}
+
+TEST_F(MapObjectTest, SnappingTerrainLinkedTypesPoseFlaggedJointsOnTheTerrain)
+{
+	TerrainWriters::TerrainField field = FlatField(8, 8);
+	Height(field, 5, 3) = 2.5f;
+	GiveTerrain(field);
+	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	// Two root joints half a unit up: 0 plain at +x, 1 flagged at -y, which the object's
+	// quarter turn puts over the raised vertex (5, 3).
+	SkeletonDescription skeleton;
+	skeleton.bones.resize(2);
+	skeleton.bones[0].name = "Plain";
+	skeleton.bones[0].bindPosition = L_Vector(1.0f, 0.0f, 0.5f);
+	skeleton.bones[1].name = "Foot";
+	skeleton.bones[1].flags = CMapObject::TerrainJointFlag;
+	skeleton.bones[1].bindPosition = L_Vector(0.0f, -1.0f, 0.5f);
+	SkeletonAnimationDescription still;
+	still.name = "Still";
+	still.keys.resize(2);
+	skeleton.animations = {still};
+	Write("joints.sk", WriteSkeleton(skeleton, L_SkeletonDefinition::VersionWithModelSpaceRoots));
+	ModelDefinitionDescription d = Describe({"cube.ms"}, {});
+	d.skeletons = {{0, Path("joints.sk")}};
+	const L_String path = Save("jointed.md", d);
+
+	struct Case
+	{
+		uint8_t snapToGrid, terrainLinked;
+		float footZ; // the plain joint stays at 0.5 throughout
+	};
+	for (const Case& c : {Case{1, 1, 0.5f + (2.5f - 1.5f)}, Case{1, 0, 0.5f}, Case{0, 1, 0.5f}})
+	{
+		CPlaceableType type;
+		type.snapToGrid = c.snapToGrid;
+		type.terrainLinked = c.terrainLinked;
+		CMapObject object;
+		object.SetType(&type);
+		GiveModel(object, path);
+		object.SetPosition(L_Vector(4.0f, 3.0f, 1.0f));
+		object.SetAngles(0.0f, 0.0f, 90.0f);
+		object.InstallTerrainJointCallback(&terrain);
+		L_SkeletonInstance& pose = *object.GetModelInstance()->GetSkeletonInstance();
+		pose.EvaluatePose(L_SkeletonInstance::SetChannel, 0.0f, false);
+		EXPECT_NEAR(pose.GetBoneMatrix(1).m[14], c.footZ, 1e-4f) << int(c.snapToGrid) << int(c.terrainLinked);
+		EXPECT_NEAR(pose.GetBoneMatrix(0).m[14], 0.5f, 1e-4f);
+		EXPECT_NEAR(pose.GetBoneMatrix(1).m[13], -1.0f, 1e-4f);
 	}
 }
 
