@@ -166,6 +166,27 @@ protected:
 		object.UpdateBounds();
 	}
 
+	// Flat, 8 x 8, but for vertex (5, 3) at height 2.5.
+	const L_Terrain& RaisedTerrain()
+	{
+		TerrainWriters::TerrainField field = FlatField(8, 8);
+		Height(field, 5, 3) = 2.5f;
+		GiveTerrain(field);
+		return *TheWorld().GetTerrain();
+	}
+	// 32 x 32 with a cloud layer of 8 x 8, so that the layer's coordinates repeat across it.
+	bool GiveCloudTerrain()
+	{
+		const TerrainWriters::TerrainField field = FlatField(32, 32);
+		L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
+		desc.SetLayerSize(1, 8, 8);
+		HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
+		if (!TerrainWriters::ApplyTerrainField(field, desc, *L_TerrainManager::GetTerrain(handle)))
+			return false;
+		TheWorld().SetTerrainHandle(handle);
+		return true;
+	}
+
 	TempFolder m_folder;
 	L_ArchiveStreamSource* m_archives[L_ModelSystem::ArchiveSlotCount] = {};
 	L_Random m_random;
@@ -543,10 +564,7 @@ TEST_F(MapObjectTest, WalkableSurfaceHoldsEveryWalkablePart)
 
 TEST_F(MapObjectTest, FlaggedJointsRestOnTheTerrain)
 {
-	TerrainWriters::TerrainField field = FlatField(8, 8);
-	Height(field, 5, 3) = 2.5f;
-	GiveTerrain(field);
-	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	const L_Terrain& terrain = RaisedTerrain();
 	CMapObject object;
 	object.SetPosition(L_Vector(4.0f, 3.0f, 1.0f));
 	object.SetAngles(0.0f, 0.0f, 90.0f);
@@ -570,10 +588,7 @@ TEST_F(MapObjectTest, FlaggedJointsRestOnTheTerrain)
 
 TEST_F(MapObjectTest, SnappingTerrainLinkedTypesPoseFlaggedJointsOnTheTerrain)
 {
-	TerrainWriters::TerrainField field = FlatField(8, 8);
-	Height(field, 5, 3) = 2.5f;
-	GiveTerrain(field);
-	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	const L_Terrain& terrain = RaisedTerrain();
 	// Two root joints half a unit up: 0 plain at +x, 1 flagged at -y, which the object's
 	// quarter turn puts over the raised vertex (5, 3).
 	SkeletonDescription skeleton;
@@ -618,13 +633,7 @@ TEST_F(MapObjectTest, SnappingTerrainLinkedTypesPoseFlaggedJointsOnTheTerrain)
 
 TEST_F(MapObjectTest, CloudCoordinatesCarryOnAcrossRepeatsOfTheLayer)
 {
-	// A cloud layer smaller than the map, so that its coordinates repeat across it.
-	const TerrainWriters::TerrainField field = FlatField(32, 32);
-	L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
-	desc.SetLayerSize(1, 8, 8);
-	HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
-	ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, desc, *L_TerrainManager::GetTerrain(handle)));
-	TheWorld().SetTerrainHandle(handle);
+	ASSERT_TRUE(GiveCloudTerrain());
 	const L_Terrain& terrain = *TheWorld().GetTerrain();
 	ASSERT_GT(terrain.GetCoordinateSetCount(), 1u);
 	const uint32_t w = terrain.GetTextureLayerWidth(1), h = terrain.GetTextureLayerHeight(1);
@@ -645,12 +654,7 @@ TEST_F(MapObjectTest, CloudCoordinatesCarryOnAcrossRepeatsOfTheLayer)
 
 TEST_F(MapObjectTest, CloudMappingGivesEveryPartItsOwnCloudCoordinates)
 {
-	const TerrainWriters::TerrainField field = FlatField(32, 32);
-	L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
-	desc.SetLayerSize(1, 8, 8);
-	HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
-	ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, desc, *L_TerrainManager::GetTerrain(handle)));
-	TheWorld().SetTerrainHandle(handle);
+	ASSERT_TRUE(GiveCloudTerrain());
 	const L_Terrain& terrain = *TheWorld().GetTerrain();
 	// The instance only hands a texture set from outside on, so any handle value will do.
 	alignas(16) static char cloudHandle[64];
