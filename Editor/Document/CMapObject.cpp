@@ -15,8 +15,11 @@
 #include "L_ModelInstance.h"
 #include "L_Rasterizer.h"
 #include "L_ScalarMath.h"
+#include "L_SkeletonDefinition.h"
+#include "L_SkeletonInstance.h"
 #include "L_Terrain.h"
 #include "L_ValueList.h"
+#include "PlatformTime.h"
 #include "WalkableSurface.h"
 #include "World.h"
 
@@ -48,6 +51,47 @@ void CollectWalkableMeshes(const L_ModelInstance& instance, std::vector<const L_
 		if (const L_ModelInstance* child = instance.GetChild(i))
 			CollectWalkableMeshes(*child, meshes);
 }
+
+// Writes the cloud coordinates of every mesh part of the instance and its children into the
+// parts' own copies of the cloud coordinate set. Each distinct position is placed once and its
+// coordinates go to every vertex that shares it.
+void WriteCloudCoordinates(const L_ModelInstance& instance, const L_Terrain& terrain, const L_Quaternion& orientation, const L_Vector& position)
+{
+	constexpr uint32_t set = CMapObject::CloudCoordinateSet;
+	for (uint32_t part = 0; part < instance.GetPartCount(); ++part)
+	{
+		L_MeshAttachment* attachment = instance.GetMeshAttachment(part);
+		const L_MeshData* mesh = attachment != nullptr ? attachment->GetMesh() : nullptr;
+		float* out = mesh != nullptr ? attachment->EnableTextureOverride(set) : nullptr;
+		if (out == nullptr || mesh->GetVertexCount() == 0)
+			continue;
+		const uint32_t vertexCount = mesh->GetVertexCount();
+		const uint32_t dimension = attachment->GetTextureOverrideSize(set) / vertexCount;
+		if (dimension < 2)
+			continue;
+		const std::vector<L_Vector>& positions = mesh->GetPositions();
+		const std::vector<uint32_t>& groupSizes = mesh->GetGroupSizes(L_MeshData::AttributePosition);
+		const std::vector<uint32_t>& grouped = mesh->GetGroupedVertices(L_MeshData::AttributePosition);
+		size_t next = 0;
+		for (size_t value = 0; value < positions.size() && value < groupSizes.size(); ++value)
+		{
+			L_Vector world = positions[value];
+			L_Quaternion::Rotate(orientation, world);
+			world += position;
+			float u = 0.0f, v = 0.0f;
+			CMapObject::CloudCoordinates(terrain, world, u, v);
+			for (uint32_t i = 0; i < groupSizes[value] && next < grouped.size(); ++i, ++next)
+				if (grouped[next] < vertexCount)
+				{
+					out[size_t(grouped[next]) * dimension] = u;
+					out[size_t(grouped[next]) * dimension + 1] = v;
+				}
+		}
+	}
+	for (uint32_t i = 0; i < instance.GetChildCount(); ++i)
+		if (const L_ModelInstance* child = instance.GetChild(i))
+			WriteCloudCoordinates(*child, terrain, orientation, position);
+}
 } // namespace
 
 CMapObject::CMapObject() = default;
@@ -62,7 +106,27 @@ bool CMapObject::CreateModel(int32_t modelId, CModelList* source)
 	m_instance = std::make_unique<L_ModelInstance>();
 	if (source == nullptr || modelId < 0)
 		return false;
-	return m_instance->Setup(uint32_t(modelId), source, 0, nullptr, nullptr);
+	if (!m_instance->Setup(uint32_t(modelId), source, 0, nullptr, nullptr))
+		return false;
+	StartDefaultAnimation(GetTickCount());
+	InstallTerrainJoint();
+	return true;
+}
+
+void CMapObject::StartDefaultAnimation(uint32_t tick)
+{
+	if (m_instance == nullptr || m_modelClasses == nullptr)
+		return;
+	const L_ModelDefinition* definition = m_instance->GetDefinition();
+	if (definition == nullptr)
+		return;
+	// The definition's animation set identifier is its model class.
+	const int32_t modelClass = definition->animationSetIdentifier;
+	if (modelClass < 0 || size_t(modelClass) >= m_modelClasses->size())
+		return;
+	const ModelClassRecord& record = (*m_modelClasses)[size_t(modelClass)];
+	if (record.defaultAnimationState >= 0)
+		m_instance->SetAnimationGroup(record.defaultAnimationState, tick, false, false, false);
 }
 
 void CMapObject::Reset()
@@ -73,6 +137,7 @@ void CMapObject::Reset()
 	m_instance.reset();
 	overlap = 0;
 	m_type = nullptr;
+	m_terrainJoint = TerrainJointRecord();
 	m_guard = 0;
 	m_members.clear();
 	m_hasMembers = 0; // the flag says the list is not empty
@@ -220,6 +285,10 @@ void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
 	m_variantCount = other.m_variantCount;
 	m_color = other.m_color;
 	resourceQuantity = other.resourceQuantity;
+	m_modelClasses = other.m_modelClasses;
+	// The restored model keeps following the terrain where the source's did.
+	m_terrainJoint.terrain = other.m_terrainJoint.terrain;
+	m_terrainJoint.object = this;
 	CreateModel(m_modelId, models);
 	if (other.m_walkable != nullptr)
 		m_walkable.reset(BuildWalkableSurface());
@@ -273,8 +342,9 @@ void CMapObject::ApplyTeamColor(const CPlayerSettings* players, uint32_t playerC
 	const int32_t last = int32_t(teamColors.size()) - 1;
 	const TeamColorRecord& row = teamColors[size_t(std::clamp(players[player].teamColor, 0, last))];
 	m_teamColor = L_Color(((uint32_t(row.red) & 0xFFu) << 16) | ((uint32_t(row.green) & 0xFFu) << 8) | (uint32_t(row.blue) & 0xFFu));
-	// The colour reaches the parts, children and cloth once the model instance carries a team
-	// colour of its own.
+	// The parts blend the team colour in through their texture factor.
+	if (m_instance != nullptr)
+		m_instance->SetTextureFactor(m_teamColor, true);
 }
 
 void CMapObject::UpdateFootprint(World& world, bool set, uint32_t layer)
@@ -390,6 +460,50 @@ void CMapObject::FollowTerrainJoint(L_Matrix& joint, uint32_t jointFlags, const 
 	if ((jointFlags & TerrainJointFlag) == 0)
 		return;
 	joint.m[14] += TerrainJointLift(L_Vector(joint.m[12], joint.m[13], joint.m[14]), terrain);
+}
+
+void CMapObject::ApplyCloudMapping(const L_Terrain& terrain, HLTEXTURE cloudTexture)
+{
+	if (m_type == nullptr || m_type->showsClouds == 0 || m_instance == nullptr || !m_instance->IsSetUp())
+		return;
+	m_instance->SetStageCoordIndex(0, 0);
+	m_instance->SetStageCoordIndex(CloudStage, CloudCoordinateSet);
+	m_instance->SetStageTextureHandle(cloudTexture, CloudStage);
+	m_instance->EnableTextureOverride(-1, CloudCoordinateSet, true);
+	m_instance->SetTextureOverrideActive(-1, CloudCoordinateSet, true, true);
+	L_Quaternion orientation;
+	GetOrientationFromAngles(orientation);
+	L_Vector position;
+	GetPosition(position);
+	WriteCloudCoordinates(*m_instance, terrain, orientation, position);
+}
+
+void CMapObject::InstallTerrainJointCallback(const L_Terrain* terrain)
+{
+	if (m_type == nullptr || m_type->snapToGrid == 0 || m_type->terrainLinked == 0)
+		return;
+	m_terrainJoint.terrain = terrain;
+	m_terrainJoint.object = this;
+	InstallTerrainJoint();
+}
+
+void CMapObject::InstallTerrainJoint()
+{
+	if (m_instance == nullptr)
+		return;
+	if (m_terrainJoint.terrain != nullptr)
+		m_instance->SetBoneCallback(&CMapObject::TerrainJointCallback, &m_terrainJoint);
+	else
+		m_instance->SetBoneCallback(nullptr, nullptr);
+}
+
+void CMapObject::TerrainJointCallback(L_SkeletonInstance& skeleton, uint32_t joint, void* user)
+{
+	const auto* record = static_cast<const TerrainJointRecord*>(user);
+	const L_SkeletonDefinition* definition = skeleton.GetSkeleton();
+	if (record == nullptr || record->terrain == nullptr || definition == nullptr || joint >= skeleton.GetBoneCount())
+		return;
+	record->object->FollowTerrainJoint(skeleton.GetBoneMatrix(joint), definition->GetBone(joint).flags, *record->terrain);
 }
 
 void CMapObject::CloudCoordinates(const L_Terrain& terrain, const L_Vector& world, float& u, float& v)

@@ -22,8 +22,10 @@
 class CMapObjectLookup;
 class CPlayerSettings;
 class L_Matrix;
+class L_SkeletonInstance;
 class L_Terrain;
 class World;
+struct ModelClassRecord;
 struct TeamColorRecord;
 
 // A member of a join group: the joint of the master's model it sits at and its id (after
@@ -46,7 +48,8 @@ public:
 	~CMapObject() override;
 
 	// Model. CreateModel releases the current instance and sets up a new one for the model id
-	// from the list; false keeps the new, empty instance. The model id field is not changed.
+	// from the list, started on its default animation at the current tick; false keeps the
+	// new, empty instance. The model id field is not changed.
 	bool CreateModel(int32_t modelId, CModelList* source) override;
 	// The base reset; releases the model instance and the walkable surface, forgets the type,
 	// the members, the overlap, the guard, the shadow decal (not freed) and the resources.
@@ -75,8 +78,16 @@ public:
 	void SetWalkableSurface(WalkableSurface* surface) override; // takes ownership
 
 	// The copy an undo action keeps and restores: every field, a new model instance for the
-	// model id from the list, and a walkable surface built again when the source had one.
+	// model id from the list with its default animation, and a walkable surface built again
+	// when the source had one.
 	void CopyFrom(const CMapObject& other, CModelList* models);
+
+	// The document's model-class table: the record of the definition's class code names the
+	// animation state a new model starts with. Null: models start without one.
+	void SetModelClasses(const std::vector<ModelClassRecord>* classes) { m_modelClasses = classes; }
+	// Plays the model class's default animation state as an animation group from the tick;
+	// nothing without a model, a table, a record or a state.
+	void StartDefaultAnimation(uint32_t tick);
 
 	// Bounds: the model's boxes at attachment points 5 (visibility) and 6 (footprint), or 0
 	// where the definition lacks one. Without a model both stay empty.
@@ -87,7 +98,8 @@ public:
 	void GetBoundingBox(L_OrientedBox& box) const;
 
 	void SetColor(L_Color color);
-	// The player's team colour row, clamped to the table's last; nothing with an empty table.
+	// The player's team colour row, clamped to the table's last, as the texture factor of every
+	// part, child and cloth of the model; nothing with an empty table.
 	void ApplyTeamColor(const CPlayerSettings* players, uint32_t playerCount, const std::vector<TeamColorRecord>& teamColors);
 	L_Color GetTeamColor() const { return m_teamColor; }
 	// Clears (set) or sets again the allow bits of the cells under GetBoundingBox in the layer,
@@ -122,7 +134,17 @@ public:
 	float TerrainJointLift(const L_Vector& jointTranslation, const L_Terrain& terrain) const;
 	// Applies the lift to a posed joint matrix when its flags carry TerrainJointFlag.
 	void FollowTerrainJoint(L_Matrix& joint, uint32_t jointFlags, const L_Terrain& terrain) const;
+	// For types that snap to the grid and are terrain-linked: FollowTerrainJoint becomes the
+	// skeleton's per-joint callback, so that flagged joints rest on the terrain after every
+	// pose. A model created later gets it again; null terrain removes it.
+	void InstallTerrainJointCallback(const L_Terrain* terrain);
 
+	// For types that show clouds: the model's second texture stage shows the cloud texture
+	// through texture-coordinate set 1, which every part, through the children, gets a copy of
+	// its own filled with the cloud coordinates of its vertices at the object's place.
+	void ApplyCloudMapping(const L_Terrain& terrain, HLTEXTURE cloudTexture);
+	static constexpr uint32_t CloudStage = 1;
+	static constexpr uint32_t CloudCoordinateSet = 1;
 	// The cloud layer's coordinates for a world point: the terrain's layer-1 coordinates at its
 	// nearest vertex, carried on by whole repeats of the layer.
 	static void CloudCoordinates(const L_Terrain& terrain, const L_Vector& world, float& u, float& v);
@@ -156,6 +178,15 @@ private:
 	template <typename Call>
 	void ForEachMember(Call call) const;
 	void MoveShadowDecal();
+	static void TerrainJointCallback(L_SkeletonInstance& skeleton, uint32_t joint, void* user);
+	void InstallTerrainJoint();
+
+	// What the skeleton's per-joint callback is given.
+	struct TerrainJointRecord
+	{
+		const L_Terrain* terrain = nullptr;
+		const CMapObject* object = nullptr;
+	};
 
 	L_OrientedBox m_visibilityBox;
 	L_OrientedBox m_footprintBox;
@@ -175,4 +206,6 @@ private:
 	int32_t m_modelId = -1;
 	int32_t m_variant = 0;
 	const CMapObjectLookup* m_lookup = nullptr;
+	const std::vector<ModelClassRecord>* m_modelClasses = nullptr; // the document's
+	TerrainJointRecord m_terrainJoint; // the skeleton's callback points here
 };

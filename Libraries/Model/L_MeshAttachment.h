@@ -66,6 +66,8 @@ public:
 	void SetColourOverrideActive(bool active) { m_colourOverrideActive = active; }
 	bool IsColourOverrideActive() const { return m_colourOverrideActive; }
 	bool HasTextureOverride(uint32_t set) const { return set < L_MeshData::MaxTextureSets && !m_textureOverrides[set].empty(); }
+	// Floats in the set's override array: vertex count x the format's dimension, 0 without one.
+	uint32_t GetTextureOverrideSize(uint32_t set) const { return set < L_MeshData::MaxTextureSets ? uint32_t(m_textureOverrides[set].size()) : 0; }
 	bool IsTextureOverrideActive(uint32_t set) const { return set < L_MeshData::MaxTextureSets && m_textureOverrideActive[set]; }
 	void SetTextureOverrideActive(uint32_t set, bool active)
 	{

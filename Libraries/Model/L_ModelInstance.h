@@ -169,6 +169,7 @@ public:
 	int32_t GetMaterialVariant() const { return m_materialVariant; }
 	HLMATERIAL GetMaterial() const { return m_material; }
 	HLTEXTURE GetStageTexture(uint32_t stage) const { return stage < StageCount ? m_stageTextures[stage] : nullptr; }
+	uint32_t GetStageCoordIndex(uint32_t stage) const { return stage < StageCount ? m_stageCoordIndices[stage] : 0; }
 	uint32_t GetLastTick() const { return m_lastTick; }
 	// The part's user (definition) and animation flags; drawn when both are set.
 	bool IsPartShown(uint32_t part) const { return part < m_partCount && m_partUser[part] != 0 && m_partAnimation[part] != 0; }

@@ -72,6 +72,9 @@ public:
 	const L_SkeletonDefinition* GetSkeleton() const { return m_skeleton; }
 	uint32_t GetBoneCount() const { return uint32_t(m_boneMatrices.size()); }
 	const L_Matrix& GetBoneMatrix(uint32_t bone) const { return m_boneMatrices[bone]; }
+	// The per-bone callback may move the bone it is called for; the bones after it build on
+	// the moved matrix.
+	L_Matrix& GetBoneMatrix(uint32_t bone) { return m_boneMatrices[bone]; }
 	const L_Matrix* GetBoneMatrices() const { return m_boneMatrices.data(); }
 	const L_SkeletonChannel& GetChannel(Channel channel) const { return m_channels[channel]; }
 	L_AnimationTrack& GetTrack(Channel channel) { return m_channels[channel].track; }

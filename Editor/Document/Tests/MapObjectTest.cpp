@@ -13,9 +13,12 @@
 #include "L_ClothSystem.h"
 #include "L_Decal.h"
 #include "L_Matrix.h"
+#include "L_MeshAttachment.h"
 #include "L_ModelDefinition.h"
 #include "L_ModelInstance.h"
 #include "L_ModelSystem.h"
+#include "L_SkeletonDefinition.h"
+#include "L_SkeletonInstance.h"
 #include "L_Light.h"
 #include "L_ShadowSystem.h"
 #include "L_Random.h"
@@ -110,6 +113,10 @@ protected:
 	// A model of one part per mesh, with the given attachment points (index = point number).
 	L_String Model(const char* name, const std::vector<const char*>& meshes, std::vector<std::vector<L_AttachmentPoint>> points)
 	{
+		return Save(name, Describe(meshes, std::move(points)));
+	}
+	ModelDefinitionDescription Describe(const std::vector<const char*>& meshes, std::vector<std::vector<L_AttachmentPoint>> points)
+	{
 		ModelDefinitionDescription d;
 		d.referencesByIndex = false;
 		for (const char* mesh : meshes)
@@ -123,6 +130,10 @@ protected:
 			d.partVisibility.push_back(1);
 		}
 		d.attachmentPoints = std::move(points);
+		return d;
+	}
+	L_String Save(const char* name, const ModelDefinitionDescription& d)
+	{
 		Write(name, WriteModelDefinition(d, L_ModelDefinition::NewestVersion));
 		return m_folder.Program(name);
 	}
@@ -143,6 +154,27 @@ protected:
 		ASSERT_TRUE(instance->Setup(path, &m_models, 0, nullptr));
 		object.SetModelInstance(instance);
 		object.UpdateBounds();
+	}
+
+	// Flat, 8 x 8, but for vertex (5, 3) at height 2.5.
+	const L_Terrain& RaisedTerrain()
+	{
+		TerrainWriters::TerrainField field = FlatField(8, 8);
+		Height(field, 5, 3) = 2.5f;
+		GiveTerrain(field);
+		return *TheWorld().GetTerrain();
+	}
+	// 32 x 32 with a cloud layer of 8 x 8, so that the layer's coordinates repeat across it.
+	bool GiveCloudTerrain()
+	{
+		const TerrainWriters::TerrainField field = FlatField(32, 32);
+		L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
+		desc.SetLayerSize(1, 8, 8);
+		HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
+		if (!TerrainWriters::ApplyTerrainField(field, desc, *L_TerrainManager::GetTerrain(handle)))
+			return false;
+		TheWorld().SetTerrainHandle(handle);
+		return true;
 	}
 
 	TempFolder m_folder;
@@ -302,14 +334,52 @@ TEST_F(MapObjectTest, TeamColourComesFromThePlayersRowClampedToTheTable)
 		uint32_t expected; // 0: nothing applied
 	};
 	const Case cases[] = {{1, 3, 0x00202030u}, {2, 3, 0x00302030u}, {7, 3, 0x00302030u}, {-2, 3, 0x00102030u}, {1, 0, 0u}};
+	const L_String twoParts = Model("two.md", {"cube.ms", "lower.ms"}, {});
 	for (const Case& c : cases)
 	{
 		CPlayerSettings players[CPlayerSettings::PlayerSlotCount];
 		players[4].teamColor = c.teamColor;
 		CMapObject object;
+		GiveModel(object, twoParts);
 		object.player = 4;
 		object.ApplyTeamColor(players, CPlayerSettings::PlayerSlotCount, std::vector<TeamColorRecord>(table.begin(), table.begin() + long(c.rows)));
 		EXPECT_EQ(object.GetTeamColor().value, c.expected) << c.teamColor << " of " << c.rows;
+		// Every part blends it in; an empty table leaves the parts' own opaque white.
+		L_ModelInstance& instance = *object.GetModelInstance();
+		ASSERT_EQ(instance.GetPartCount(), 2u);
+		for (uint32_t part = 0; part < 2; ++part)
+			EXPECT_EQ(instance.GetPartColours(part)->textureFactor.value, c.rows != 0 ? c.expected : 0xFFFFFFFFu) << part;
+	}
+}
+
+TEST_F(MapObjectTest, TheModelClassNamesTheAnimationANewModelStartsWith)
+{
+	// Classes 0 to 2: class 1 starts state 2, class 2 has no default state.
+	std::vector<ModelClassRecord> classes(3);
+	classes[1].defaultAnimationState = 2;
+	struct Case
+	{
+		int32_t modelClass;
+		bool table;
+		int32_t expected; // the animation number playing, -1 none
+	};
+	const Case cases[] = {{1, true, 2}, {2, true, -1}, {3, true, -1}, {-1, true, -1}, {1, false, -1}};
+	for (const Case& c : cases)
+	{
+		ModelDefinitionDescription d = Describe({"cube.ms"}, {});
+		d.animationSetIdentifier = c.modelClass;
+		d.groups.resize(3);
+		for (AnimationGroupDescription& group : d.groups)
+			group.variants.resize(1);
+		d.groupMap = {0, 1, 2};
+		CMapObject object;
+		object.SetModelClasses(c.table ? &classes : nullptr);
+		// A name of its own per case: the model cache keeps a definition by its name.
+		const std::string name = "classed" + std::to_string(c.modelClass) + (c.table ? "t" : "") + ".md";
+		GiveModel(object, Save(name.c_str(), d));
+		object.StartDefaultAnimation(500);
+		const L_ModelInstance& instance = *object.GetModelInstance();
+		EXPECT_EQ(instance.GetAnimationNumber(), c.expected) << c.modelClass << " " << c.table;
 	}
 }
 
@@ -484,10 +554,7 @@ TEST_F(MapObjectTest, WalkableSurfaceHoldsEveryWalkablePart)
 
 TEST_F(MapObjectTest, FlaggedJointsRestOnTheTerrain)
 {
-	TerrainWriters::TerrainField field = FlatField(8, 8);
-	Height(field, 5, 3) = 2.5f;
-	GiveTerrain(field);
-	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	const L_Terrain& terrain = RaisedTerrain();
 	CMapObject object;
 	object.SetPosition(L_Vector(4.0f, 3.0f, 1.0f));
 	object.SetAngles(0.0f, 0.0f, 90.0f);
@@ -509,15 +576,54 @@ TEST_F(MapObjectTest, FlaggedJointsRestOnTheTerrain)
 	}
 }
 
+TEST_F(MapObjectTest, SnappingTerrainLinkedTypesPoseFlaggedJointsOnTheTerrain)
+{
+	const L_Terrain& terrain = RaisedTerrain();
+	// Two root joints half a unit up: 0 plain at +x, 1 flagged at -y, which the object's
+	// quarter turn puts over the raised vertex (5, 3).
+	SkeletonDescription skeleton;
+	skeleton.bones.resize(2);
+	skeleton.bones[0].name = "Plain";
+	skeleton.bones[0].bindPosition = L_Vector(1.0f, 0.0f, 0.5f);
+	skeleton.bones[1].name = "Foot";
+	skeleton.bones[1].flags = CMapObject::TerrainJointFlag;
+	skeleton.bones[1].bindPosition = L_Vector(0.0f, -1.0f, 0.5f);
+	SkeletonAnimationDescription still;
+	still.name = "Still";
+	still.keys.resize(2);
+	skeleton.animations = {still};
+	Write("joints.sk", WriteSkeleton(skeleton, L_SkeletonDefinition::VersionWithModelSpaceRoots));
+	ModelDefinitionDescription d = Describe({"cube.ms"}, {});
+	d.skeletons = {{0, Path("joints.sk")}};
+	const L_String path = Save("jointed.md", d);
+
+	struct Case
+	{
+		uint8_t snapToGrid, terrainLinked;
+		float footZ; // the plain joint stays at 0.5 throughout
+	};
+	for (const Case& c : {Case{1, 1, 0.5f + (2.5f - 1.5f)}, Case{1, 0, 0.5f}, Case{0, 1, 0.5f}})
+	{
+		CPlaceableType type;
+		type.snapToGrid = c.snapToGrid;
+		type.terrainLinked = c.terrainLinked;
+		CMapObject object;
+		object.SetType(&type);
+		GiveModel(object, path);
+		object.SetPosition(L_Vector(4.0f, 3.0f, 1.0f));
+		object.SetAngles(0.0f, 0.0f, 90.0f);
+		object.InstallTerrainJointCallback(&terrain);
+		L_SkeletonInstance& pose = *object.GetModelInstance()->GetSkeletonInstance();
+		pose.EvaluatePose(L_SkeletonInstance::SetChannel, 0.0f, false);
+		EXPECT_NEAR(pose.GetBoneMatrix(1).m[14], c.footZ, 1e-4f) << int(c.snapToGrid) << int(c.terrainLinked);
+		EXPECT_NEAR(pose.GetBoneMatrix(0).m[14], 0.5f, 1e-4f);
+		EXPECT_NEAR(pose.GetBoneMatrix(1).m[13], -1.0f, 1e-4f);
+	}
+}
+
 TEST_F(MapObjectTest, CloudCoordinatesCarryOnAcrossRepeatsOfTheLayer)
 {
-	// A cloud layer smaller than the map, so that its coordinates repeat across it.
-	const TerrainWriters::TerrainField field = FlatField(32, 32);
-	L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
-	desc.SetLayerSize(1, 8, 8);
-	HLTERRAIN handle = L_TerrainManager::AllocateTerrain();
-	ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, desc, *L_TerrainManager::GetTerrain(handle)));
-	TheWorld().SetTerrainHandle(handle);
+	ASSERT_TRUE(GiveCloudTerrain());
 	const L_Terrain& terrain = *TheWorld().GetTerrain();
 	ASSERT_GT(terrain.GetCoordinateSetCount(), 1u);
 	const uint32_t w = terrain.GetTextureLayerWidth(1), h = terrain.GetTextureLayerHeight(1);
@@ -534,6 +640,61 @@ TEST_F(MapObjectTest, CloudCoordinatesCarryOnAcrossRepeatsOfTheLayer)
 		EXPECT_FLOAT_EQ(v, terrain.GetGridValue(c, r, 1) - float(dv)) << point.x << "," << point.y;
 	}
 	EXPECT_TRUE(repeated) << "the points must reach past the layer's first repeat " << w << "x" << h;
+}
+
+TEST_F(MapObjectTest, CloudMappingGivesEveryPartItsOwnCloudCoordinates)
+{
+	ASSERT_TRUE(GiveCloudTerrain());
+	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	// The instance only hands a texture set from outside on, so any handle value will do.
+	alignas(16) static char cloudHandle[64];
+	const HLTEXTURE cloud = reinterpret_cast<HLTEXTURE>(cloudHandle);
+	const L_String twoParts = Model("two.md", {"cube.ms", "upper.ms"}, {});
+
+	for (const uint8_t showsClouds : {1, 0})
+	{
+		CPlaceableType type;
+		type.showsClouds = showsClouds;
+		CMapObject object;
+		object.SetType(&type);
+		GiveModel(object, twoParts);
+		object.SetPosition(L_Vector(17.0f, 9.5f, 0.0f));
+		object.SetAngles(0.0f, 0.0f, 90.0f);
+		object.ApplyCloudMapping(terrain, cloud);
+		const L_ModelInstance& instance = *object.GetModelInstance();
+		if (showsClouds == 0)
+		{
+			EXPECT_EQ(instance.GetStageTexture(CMapObject::CloudStage), nullptr);
+			EXPECT_FALSE(instance.GetMeshAttachment(0)->HasTextureOverride(CMapObject::CloudCoordinateSet));
+			continue;
+		}
+		EXPECT_EQ(instance.GetStageTexture(CMapObject::CloudStage), cloud);
+		EXPECT_EQ(instance.GetStageCoordIndex(0), 0u);
+		EXPECT_EQ(instance.GetStageCoordIndex(CMapObject::CloudStage), CMapObject::CloudCoordinateSet);
+		L_Quaternion orientation;
+		object.GetOrientationFromAngles(orientation);
+		for (uint32_t part = 0; part < 2; ++part)
+		{
+			L_MeshAttachment& attachment = *instance.GetMeshAttachment(part);
+			ASSERT_TRUE(attachment.IsTextureOverrideActive(CMapObject::CloudCoordinateSet)) << part;
+			const L_MeshData& mesh = *attachment.GetMesh();
+			const uint32_t dimension = attachment.GetTextureOverrideSize(CMapObject::CloudCoordinateSet) / mesh.GetVertexCount();
+			ASSERT_EQ(dimension, 2u);
+			const float* own = attachment.EnableTextureOverride(CMapObject::CloudCoordinateSet);
+			// Each vertex: its position turned and placed with the object, then the layer's
+			// coordinates there.
+			for (uint32_t vertex = 0; vertex < mesh.GetVertexCount(); ++vertex)
+			{
+				L_Vector world = mesh.GetPositions()[mesh.GetValueIndices(L_MeshData::AttributePosition)[vertex]];
+				L_Quaternion::Rotate(orientation, world);
+				world += L_Vector(17.0f, 9.5f, 0.0f);
+				float u = 0.0f, v = 0.0f;
+				CMapObject::CloudCoordinates(terrain, world, u, v);
+				EXPECT_FLOAT_EQ(own[vertex * 2], u) << part << ":" << vertex;
+				EXPECT_FLOAT_EQ(own[vertex * 2 + 1], v) << part << ":" << vertex;
+			}
+		}
+	}
 }
 
 TEST_F(MapObjectTest, VisibilityTestsSpheresAgainstTheView)

@@ -146,6 +146,33 @@ TEST_F(SkeletonInstanceTest, EveryBoneOfTheChainMatchesItsOwnWalk)
 	}
 }
 
+TEST_F(SkeletonInstanceTest, TheBoneCallbackMovesItsBoneAndTheBonesAfterItFollow)
+{
+	const L_SkeletonDefinition chain = LoadedSkeleton(ModelSamples::BoneChain(3));
+	L_SkeletonInstance instance;
+	ASSERT_TRUE(instance.Bind(&chain));
+	// Lifts bone 1 by two units as soon as it is built.
+	std::vector<uint32_t> calls;
+	instance.SetBoneCallback(
+		[](L_SkeletonInstance& skeleton, uint32_t bone, void* user)
+		{
+			static_cast<std::vector<uint32_t>*>(user)->push_back(bone);
+			if (bone == 1)
+				skeleton.GetBoneMatrix(bone).m[14] += 2.0f;
+		},
+		&calls);
+	instance.EvaluatePose(L_SkeletonInstance::SetChannel, 0.37f, false);
+	EXPECT_EQ(calls, (std::vector<uint32_t>{0, 1, 2}));
+	ExpectNear(instance.GetBoneMatrix(0), instance.EvaluateBoneChain(0, 0, 0.37f), 1e-4f);
+	for (uint32_t bone = 1; bone < 3; ++bone)
+	{
+		SCOPED_TRACE(bone);
+		L_Matrix lifted = instance.EvaluateBoneChain(bone, 0, 0.37f);
+		lifted.m[14] += 2.0f;
+		ExpectNear(instance.GetBoneMatrix(bone), lifted, 1e-4f);
+	}
+}
+
 TEST_F(SkeletonInstanceTest, SwitchingStartsAtZeroKeepingCarriesThePhase)
 {
 	for (bool switching : {false, true})
