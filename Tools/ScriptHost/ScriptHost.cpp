@@ -248,7 +248,7 @@ void ScriptHost::DeliverDue()
 	if (m_delivering || m_runaway)
 		return;
 	m_delivering = true;
-	const int64_t start = m_systemMs;
+	uint32_t delivered = 0;
 	ScriptRegistration timer;
 	while (m_triggers.TakeDueTimer(m_gameMs, m_systemMs, timer))
 	{
@@ -256,12 +256,13 @@ void ScriptHost::DeliverDue()
 			Deliver(timer.code, timer.p1, timer.p2);
 		// Steps that re-arm themselves and wait longer than their delay never let the clocks
 		// catch up: every step brings the next one due. Stop there with an error rather than
-		// run (and record) for ever; no timer is delivered after that.
-		if (m_systemMs - start > RunawayWaitMs)
+		// run (and record) for ever; no timer is delivered after that. One long wait is no such
+		// loop, so the count of deliveries decides, not the time waited.
+		if (++delivered > RunawayDeliveries)
 		{
 			m_runaway = true;
-			m_errors.push_back("timers fall due faster than their steps end: " + std::to_string(RunawayWaitMs / 1000) +
-				" s of waits in one stretch of due timers; no timer is delivered from now on");
+			m_errors.push_back("timers fall due faster than their steps end: " + std::to_string(RunawayDeliveries) +
+				" timers delivered in one stretch before the clocks caught up; no timer is delivered from now on");
 			break;
 		}
 	}

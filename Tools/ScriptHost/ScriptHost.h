@@ -103,9 +103,9 @@ public:
 	const ScriptTriggers& Triggers() const { return m_triggers; }
 
 	// Time. Advance moves the system clock, and the game clock unless paused, delivering the
-	// timers in order as they fall due. Timers whose steps wait more than an hour in all
-	// before the clocks catch up (steps that re-arm themselves faster than they end) are an
-	// error, after which no timer is delivered. While paused the game clock stands still, also for a
+	// timers in order as they fall due. More than RunawayDeliveries timers delivered before the
+	// clocks catch up (steps that re-arm themselves faster than they end) are an error, after
+	// which no timer is delivered; one long wait is not. While paused the game clock stands still, also for a
 	// WaitGameTime: its time is held and passes when the game resumes.
 	void Advance(float seconds);
 	void SetPaused(bool paused);
@@ -172,6 +172,6 @@ private:
 	int m_scriptStatus = 0;
 	int m_depth = 0; // entry points running
 	bool m_delivering = false;
-	static constexpr int64_t RunawayWaitMs = 3600000; // an hour of waits inside one stretch of due timers
+	static constexpr uint32_t RunawayDeliveries = 10000; // timers delivered in one stretch before the clocks catch up
 	bool m_runaway = false;
 };

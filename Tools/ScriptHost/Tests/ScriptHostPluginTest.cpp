@@ -352,7 +352,7 @@ TEST(ScriptHostRunaway, StepsThatNeverLetTheClocksCatchUpStopWithAnError)
 		ASSERT_EQ(host.Errors().size(), 1u);
 		EXPECT_NE(host.Errors()[0].find("timers fall due faster than their steps end"), std::string::npos);
 		const auto& lines = host.Trace().Lines();
-		EXPECT_LE(std::count(lines.begin(), lines.end(), "@Event(0, 10, 0)"), 1802);
+		EXPECT_LE(std::count(lines.begin(), lines.end(), "@Event(0, 10, 0)"), 10002);
 
 		host.FireRaw(BSE_COUNTDOWN_GAME_TIMER, 4, 0); // arms itself at once: never delivered now
 		host.Advance(1.0f);
