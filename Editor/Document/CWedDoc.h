@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CDocumentTables.h"
+#include "CCameraPlane.h"
 #include "CEditBrush.h"
 #include "CEditorSettings.h"
 #include "CModelList.h"
@@ -21,6 +22,7 @@
 #include "L_EffectSystem.h"
 #include "L_Random.h"
 #include "L_String.h"
+#include "L_ValueList.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
 #include "WalkableSurfacePool.h"
@@ -97,6 +99,7 @@ public:
 	CUndoHistory& GetHistory() { return m_history; }
 	CEditorSettings& GetSettings() { return m_settings; } // the display switches live here
 	CEditBrush& GetBrush() { return m_brush; }
+	L_ValueList<CCameraPlane>& GetCameraPlanes() { return m_cameraPlanes; }
 	CPlayerSettings& GetPlayer(uint32_t index) { return m_players[index < CPlayerSettings::PlayerSlotCount ? index : 0]; }
 	World& GetWorld() { return m_world; }
 	CModelList& GetModelList() { return m_modelList; }
@@ -159,6 +162,8 @@ private:
 	uint8_t m_terrainToolFlagB = 1;
 	int32_t m_terrainToolValue = 0;
 	L_String m_waterPatternName;
+	// The camera tool's other lists (points, paths and their nodes) join here with their items.
+	L_ValueList<CCameraPlane> m_cameraPlanes;
 	L_Color m_fogOfWarColor{0x4B232830u};
 	uint8_t m_passabilityBytes[3] = {};
 	bool m_displayCopiesDirty = false;
