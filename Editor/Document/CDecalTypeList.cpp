@@ -100,21 +100,15 @@ CDecalItem* CDecalTypeList::CreateItem(int32_t typeIndex, uint32_t id)
 	// A full pool leaves the item without a decal; it is placed all the same and keeps its
 	// values.
 	TakeDecal(*item, *type, DecalUse::Placed);
-	item->SetName(document->GetScriptNames().AddNumberedName(type->name));
-	InsertItemById(item, GetAllItems(), true);
+	FileNewItem(item, type->name);
 	return item;
 }
 
 void CDecalTypeList::DeleteItem(CWorldItem* item)
 {
-	CWedDoc* document = GetOwner();
-	if (item == nullptr || document == nullptr || FindItem(item->GetId()) != item)
+	if (TakeBackItem(item) == nullptr)
 		return;
-	L_String name;
-	item->GetName(name);
-	document->GetScriptNames().Remove(name);
 	ReleaseDecal(*static_cast<CDecalItem*>(item));
-	RemoveItem(item->GetId());
 	delete item;
 }
 

@@ -100,21 +100,16 @@ CEffectItem* CEffectTypeList::CreateItem(int32_t typeIndex, uint32_t id)
 	// Not started here: the first SetPosition starts it where the item stands. An effect whose
 	// definition does not load is still placed and keeps its values.
 	item->SetInstance(CreateInstance(document->GetEffectSystem(), typeIndex));
-	item->SetName(document->GetScriptNames().AddNumberedName(type->name));
-	InsertItemById(item, GetAllItems(), true);
+	FileNewItem(item, type->name);
 	return item;
 }
 
 void CEffectTypeList::DeleteItem(CWorldItem* item)
 {
 	CWedDoc* document = GetOwner();
-	if (item == nullptr || document == nullptr || FindItem(item->GetId()) != item)
+	if (document == nullptr || TakeBackItem(item) == nullptr)
 		return;
-	L_String name;
-	item->GetName(name);
-	document->GetScriptNames().Remove(name);
 	DestroyInstance(document->GetEffectSystem(), *static_cast<CEffectItem*>(item));
-	RemoveItem(item->GetId());
 	delete item;
 }
 
