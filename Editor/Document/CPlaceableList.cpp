@@ -1,5 +1,6 @@
 #include "CPlaceableList.h"
 
+#include "CWedDoc.h"
 #include "L_Frustum.h"
 #include "L_Rasterizer.h"
 
@@ -184,4 +185,24 @@ CWorldItem* CPlaceableList::FindItem(uint32_t id) const
 	L_PointerList::Node* node = nullptr;
 	FindItemNodeById(m_allItems, id, node, true);
 	return ItemOfNode(node);
+}
+
+void CPlaceableList::FileNewItem(CWorldItem* item, const L_String& typeName)
+{
+	if (m_owner != nullptr)
+		item->SetName(m_owner->GetScriptNames().AddNumberedName(typeName));
+	InsertItemById(item, m_allItems, true);
+}
+
+CWorldItem* CPlaceableList::TakeBackItem(CWorldItem* item)
+{
+	if (item == nullptr || FindItem(item->GetId()) != item)
+		return nullptr;
+	if (m_owner != nullptr)
+	{
+		L_String name;
+		item->GetName(name);
+		m_owner->GetScriptNames().Remove(name);
+	}
+	return RemoveItem(item->GetId());
 }

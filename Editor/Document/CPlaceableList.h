@@ -61,6 +61,13 @@ public:
 	CWedDoc* GetOwner() const { return m_owner; }
 	bool IsInitialised() const { return m_initialised != 0; }
 
+protected:
+	// For the kinds' lists. A new item named "<type> n" in the owner's script names and filed
+	// by id; and the list's item taken out of the lists with its name given back (null, and
+	// nothing changed, when the item is not this list's), for the caller to delete.
+	void FileNewItem(CWorldItem* item, const L_String& typeName);
+	CWorldItem* TakeBackItem(CWorldItem* item);
+
 private:
 	uint8_t m_initialised = 0;
 	L_PointerList m_allItems; // owns the items

@@ -45,6 +45,23 @@ bool CScriptNameRegistry::Add(const L_String& name)
 	return true;
 }
 
+L_String CScriptNameRegistry::AddNumberedName(const L_String& base)
+{
+	// Among count + 1 numbers one is free, unless the string limit cut the number off; the
+	// bound keeps that case from running for ever.
+	L_String name;
+	for (uint32_t n = 0; n <= m_names.GetCount(); ++n)
+	{
+		name = base;
+		name.AppendChar(u' ');
+		name.Append(L_String(n));
+		if (!IsInUse(name))
+			break;
+	}
+	Add(name);
+	return name;
+}
+
 bool CScriptNameRegistry::Remove(const L_String& name)
 {
 	if (!m_names.Remove(name))

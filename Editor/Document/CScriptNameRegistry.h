@@ -38,6 +38,9 @@ public:
 	// name that cannot grow by another copy within the string limit keeps the name in use.
 	// True when the name was registered as a name of its own.
 	bool AddLoadedName(L_String& name);
+	// A new item's name: "<base> n" with the lowest n from 0 that is not in use, registered.
+	// Every list that creates items names them so.
+	L_String AddNumberedName(const L_String& base);
 
 private:
 	static void Fold(const L_String& name, L_String& folded);
