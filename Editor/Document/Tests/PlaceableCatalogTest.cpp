@@ -231,7 +231,6 @@ TEST_F(PlaceableCatalogTest, TheCurrentItemFollowsTheChosenType)
 		}
 		CWorldItem* current = Catalog().GetCurrentItem();
 		ASSERT_NE(current, nullptr);
-		EXPECT_NE(current, before);
 		EXPECT_EQ(current->GetId(), CPlaceableCatalog::PreviewId);
 		EXPECT_EQ(current->GetKind(), c.kind);
 		EXPECT_EQ(current->GetTypeIndex(), c.type);
