@@ -1,12 +1,11 @@
 // A document on the sample content with its model list loaded, a rasterizer on the recording
-// device (camera at (0, -5, 0) looking along +y, z up), the terrain manager started, and a
-// catalogue loaded over the document. Map objects of the sample: units 0 (Soldier, model event
-// 0) and 1 (Archer), building 40 (Barracks, impassable), objects 544 (Place of Power), 545
-// (Deck, walkable), 547 (Wall, impassable); models 2001 unit, 2002 building, 2003 object, 2004
-// walkable deck.
+// device (camera at (0, -5, 0) looking along +y, z up) and the terrain manager started. The
+// catalogue is the document's, loaded when the document read its tables. Map objects of the
+// sample: units 0 (Soldier, model event 0) and 1 (Archer), building 40 (Barracks, impassable),
+// objects 544 (Place of Power), 545 (Deck, walkable), 547 (Wall, impassable); models 2001 unit,
+// 2002 building, 2003 object, 2004 walkable deck.
 #pragma once
 
-#include "CPlaceableCatalog.h"
 #include "CWedDoc.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
@@ -49,12 +48,11 @@ protected:
 		for (const auto& [slot, content] : slots)
 			archives[slot] = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(content));
 		ASSERT_TRUE(document.GetModelList().Load(archives));
-		ASSERT_TRUE(Catalog().Load(&document));
+		ASSERT_TRUE(Catalog().IsLoaded());
 	}
 
 	void TearDown() override
 	{
-		m_catalog.Unload();
 		m_document.reset();
 		GetResourceDatabase().Clear();
 		L_ArchiveRegistry::Instance().Clear();
@@ -66,7 +64,7 @@ protected:
 	}
 
 	CWedDoc& Document() { return *m_document; }
-	CPlaceableCatalog& Catalog() { return m_catalog; }
+	CPlaceableCatalog& Catalog() { return m_document->GetCatalog(); }
 
 	// The document's world gets a terrain of the given cells (one unit each), its vertex heights
 	// from heightOf(column, row), and its passability layers sized for it.
@@ -130,5 +128,4 @@ protected:
 
 	std::filesystem::path m_startFolder;
 	std::unique_ptr<CWedDoc> m_document;
-	CPlaceableCatalog m_catalog;
 };
