@@ -39,17 +39,25 @@ void CDecalItem::UpdateVisibility()
 		decal->marked = 1;
 }
 
-bool CDecalItem::HitTest(const L_Vector& origin, const L_Vector& direction)
+void CDecalItem::GetBox(L_OrientedBox& box) const
 {
+	box.Reset();
 	L_Decal* decal = GetDecal();
 	if (decal == nullptr)
-		return false;
+		return;
 	L_Vector scale;
 	GetScale(scale);
-	L_OrientedBox box;
 	const L_Vector& half = decal->bounds.min;
 	box.extent = L_Vector(half.x * scale.x, half.y * scale.y, half.z * scale.z);
 	GetPosition(box.centre);
+}
+
+bool CDecalItem::HitTest(const L_Vector& origin, const L_Vector& direction)
+{
+	if (GetDecal() == nullptr)
+		return false;
+	L_OrientedBox box;
+	GetBox(box);
 	return box.IntersectRay(origin, direction, false);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class L_Decal;
+class L_OrientedBox;
 
 class CDecalItem : public CWorldItem
 {
@@ -23,7 +24,7 @@ public:
 	// Visible when the sphere around the decal's window passes the view's frustum; a visible
 	// decal is marked to be drawn this frame. Without a decal nothing changes.
 	void UpdateVisibility() override;
-	// The ray against the decal's half-size times the item's scale, about the position.
+	// The ray against the item's box.
 	bool HitTest(const L_Vector& origin, const L_Vector& direction) override;
 	void SetPosition(const L_Vector& position) override; // no height offset: decals lie on the ground
 	void Translate(const L_Vector& offset) override;
@@ -36,6 +37,9 @@ public:
 	void SetDecal(L_DecalPool::Handle decal) { m_decal = decal; }
 	L_DecalPool::Handle GetDecalHandle() const { return m_decal; }
 	L_Decal* GetDecal() const; // null without one
+	// The decal's half-size times the item's scale about the position, unturned; empty without
+	// a decal. Hit tests, placement checks and the rubber band use it.
+	void GetBox(L_OrientedBox& box) const;
 	void SetColor(L_Color color);
 	void SetPriority(uint8_t priority);
 	void SetOpacity(float opacity); // the engine decal clamps its alpha to 0..1

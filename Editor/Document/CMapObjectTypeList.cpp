@@ -87,9 +87,7 @@ CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, 
 		item->resourceQuantity = type->initialResources;
 		item->hasHealth = type->hasHealth;
 	}
-	L_String name;
-	document->GetScriptNames().AddNumberedName(type->name, name);
-	item->SetName(name);
+	item->SetName(document->GetScriptNames().AddNumberedName(type->name));
 	if (!object)
 		item->ApplyTeamColor(&document->GetPlayer(0), CPlayerSettings::PlayerSlotCount, document->GetTables().GetTeamColors());
 	InsertItemById(item, GetAllItems(), true);

@@ -45,6 +45,23 @@ bool CScriptNameRegistry::Add(const L_String& name)
 	return true;
 }
 
+L_String CScriptNameRegistry::AddNumberedName(const L_String& base)
+{
+	// Among count + 1 numbers one is free, unless the string limit cut the number off; the
+	// bound keeps that case from running for ever.
+	L_String name;
+	for (uint32_t n = 0; n <= m_names.GetCount(); ++n)
+	{
+		name = base;
+		name.AppendChar(u' ');
+		name.Append(L_String(n));
+		if (!IsInUse(name))
+			break;
+	}
+	Add(name);
+	return name;
+}
+
 bool CScriptNameRegistry::Remove(const L_String& name)
 {
 	if (!m_names.Remove(name))
@@ -79,21 +96,4 @@ bool CScriptNameRegistry::AddLoadedName(L_String& name)
 	}
 	Add(name);
 	return free;
-}
-
-bool CScriptNameRegistry::AddNumberedName(const L_String& typeName, L_String& name)
-{
-	for (uint32_t n = 0;; ++n)
-	{
-		name.Copy(typeName);
-		name.AppendChar(u' ');
-		const L_String number(n);
-		const uint32_t whole = name.GetLength() + number.GetLength();
-		name.Append(number);
-		// A name cut at the string limit loses its number, and no later number would fit either.
-		if (name.GetLength() != whole)
-			return false;
-		if (!IsInUse(name))
-			return Add(name);
-	}
 }

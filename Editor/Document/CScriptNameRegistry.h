@@ -38,10 +38,9 @@ public:
 	// name that cannot grow by another copy within the string limit keeps the name in use.
 	// True when the name was registered as a name of its own.
 	bool AddLoadedName(L_String& name);
-	// The name of a new item of a type: the type's name, a space and the lowest number n
-	// (0, 1, 2, ...) that gives a name not in use; registered and returned in name. False, with
-	// nothing registered, when the type's name is too long to carry a number.
-	bool AddNumberedName(const L_String& typeName, L_String& name);
+	// A new item's name: "<base> n" with the lowest n from 0 that is not in use, registered.
+	// Every list that creates items names them so.
+	L_String AddNumberedName(const L_String& base);
 
 private:
 	static void Fold(const L_String& name, L_String& folded);

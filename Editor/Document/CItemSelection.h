@@ -1,0 +1,44 @@
+// What a list's rubber band adds items to and takes them from: the catalogue's selection,
+// which spans every kind. A list given none keeps the selection in its own selected list.
+#pragma once
+
+#include "CPlaceableList.h"
+#include "L_Frustum.h"
+#include "L_Rasterizer.h"
+
+class CWorldItem;
+
+class CItemSelection
+{
+public:
+	virtual ~CItemSelection() = default;
+	// Marks the item selected and files it by id, unless an item of its id is there already.
+	virtual void SelectItem(CWorldItem* item) = 0;
+	// Marks the item unselected and takes it out, when an item of its id is there.
+	virtual void DeselectItem(CWorldItem* item) = 0;
+};
+
+// The rubber band of the catalogue's lists: every visible, unlocked item of the list that
+// meets the rectangle's clip volume (meets(item, volume)) is marked selected and filed in the
+// selection (the list's own when null); without add every other one is marked unselected and
+// taken out.
+template <typename Meets>
+void SelectListInVolume(CPlaceableList& list, CItemSelection* selection, const L_ScreenRect& rectangle, bool add, Meets meets)
+{
+	L_Frustum volume;
+	L_Rasterizer::GetSelectionVolume(volume, rectangle);
+	for (L_PointerList::Node* node = list.GetVisibleItems().GetHead(); node != nullptr; node = node->next)
+	{
+		CWorldItem* item = ItemOfNode(node);
+		if (item->IsLocked())
+			continue;
+		const bool inside = meets(*item, volume);
+		if (!inside && add)
+			continue;
+		item->SetSelected(inside ? 1 : 0);
+		if (selection == nullptr)
+			inside ? list.SelectItem(item) : list.DeselectItem(item);
+		else
+			inside ? selection->SelectItem(item) : selection->DeselectItem(item);
+	}
+}
