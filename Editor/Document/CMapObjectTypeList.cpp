@@ -1,5 +1,6 @@
 #include "CMapObjectTypeList.h"
 
+#include "CItemSelection.h"
 #include "CObjectTypeList.h"
 #include "CPlaceableCatalog.h"
 #include "CWedDoc.h"
@@ -249,24 +250,11 @@ uint32_t CMapObjectTypeList::CountPlayerItems(int32_t player) const
 
 void CMapObjectTypeList::SelectInVolume(const L_ScreenRect& rectangle, bool add)
 {
-	L_Frustum volume;
-	L_Rasterizer::GetSelectionVolume(volume, rectangle);
-	for (const L_PointerList::Node* node = GetVisibleItems().GetHead(); node != nullptr; node = node->next)
-	{
-		CMapObject* item = MapObjectOfNode(node);
-		if (item->IsLocked())
-			continue;
-		L_OrientedBox box;
-		item->GetBoundingBox(box);
-		if (box.IntersectsFrustum(volume))
+	SelectListInVolume(*this, &m_catalog, rectangle, add,
+		[](const CWorldItem& item, const L_Frustum& volume)
 		{
-			item->SetSelected(1);
-			m_catalog.SelectItem(item);
-		}
-		else if (!add)
-		{
-			item->SetSelected(0);
-			m_catalog.DeselectItem(item);
-		}
-	}
+			L_OrientedBox box;
+			static_cast<const CMapObject&>(item).GetBoundingBox(box);
+			return box.IntersectsFrustum(volume);
+		});
 }

@@ -37,12 +37,15 @@ bool IsMapObjectKind(int32_t kind)
 
 CPlaceableCatalog::CPlaceableCatalog() : m_units(*this), m_buildings(*this), m_objects(*this)
 {
+	// The rubber bands of every kind file into one selection.
+	m_effects.SetSelection(this);
+	m_decals.SetSelection(this);
 }
 
 CPlaceableCatalog::~CPlaceableCatalog()
 {
 	Unload();
-	ReleaseCurrentItem();
+	ReleaseCurrentItem(true);
 }
 
 bool CPlaceableCatalog::Load(CWedDoc* document)
@@ -59,7 +62,8 @@ bool CPlaceableCatalog::Load(CWedDoc* document)
 	m_units.Load(document);
 	m_buildings.Load(document);
 	m_objects.Load(document);
-	// The effect and decal lists load here, in that order.
+	m_effects.Load(document);
+	m_decals.Load(document);
 	return true;
 }
 
@@ -71,7 +75,8 @@ bool CPlaceableCatalog::Unload()
 	m_units.Shutdown();
 	m_buildings.Shutdown();
 	m_objects.Shutdown();
-	// The effect and decal lists shut down here.
+	m_effects.Shutdown();
+	m_decals.Shutdown();
 	m_loaded = 0;
 	return true;
 }
@@ -79,16 +84,19 @@ bool CPlaceableCatalog::Unload()
 void CPlaceableCatalog::DeleteAllItems()
 {
 	m_lastCreatedItem = nullptr;
-	ReleaseCurrentItem();
+	// The effect list deletes its preview with its items; the decal list keeps its own.
+	ReleaseCurrentItem(false);
 	// The items go: nothing may keep pointing at one.
 	m_highlightedItem = nullptr;
 	m_selection.ReleaseAll();
 	placementKind = placementTypeIndex = -1;
 	objectToolValues[0] = -1;
 	objectToolValues[1] = 0;
-	for (int32_t kind = 0; kind < KindCount; ++kind)
-		if (CPlaceableList* list = ListOfKind(kind))
-			list->DeleteAllItems();
+	m_units.DeleteAllItems();
+	m_buildings.DeleteAllItems();
+	m_objects.DeleteAllItems();
+	m_effects.DeleteAllItems();
+	m_decals.DeleteAllItems();
 }
 
 CPlaceableList* CPlaceableCatalog::ListOfKind(int32_t kind)
@@ -106,8 +114,11 @@ const CPlaceableList* CPlaceableCatalog::ListOfKind(int32_t kind) const
 		return &m_buildings;
 	case PlaceableObject:
 		return &m_objects;
+	case PlaceableEffect:
+		return &m_effects;
+	case PlaceableDecal:
+		return &m_decals;
 	default:
-		// The effect and decal lists answer kinds 3 and 4 here.
 		return nullptr;
 	}
 }
@@ -123,14 +134,16 @@ L_PointerList* CPlaceableCatalog::GetItemList(int32_t kind)
 	return list != nullptr ? &list->GetAllItems() : nullptr;
 }
 
-void CPlaceableCatalog::ReleaseCurrentItem()
+void CPlaceableCatalog::ReleaseCurrentItem(bool givePreviewsBack)
 {
 	if (m_currentItem == nullptr)
 		return;
-	// A map object is the catalogue's own; the effect and decal previews go back to their
-	// lists here.
 	if (IsMapObjectKind(m_currentItem->GetKind()))
 		delete m_currentItem;
+	else if (givePreviewsBack && m_currentItem == m_effects.GetPreview())
+		m_effects.DeletePreview();
+	else if (givePreviewsBack && m_currentItem == m_decals.GetPreview())
+		m_decals.DeletePreview();
 	m_currentItem = nullptr;
 }
 
@@ -212,7 +225,8 @@ void CPlaceableCatalog::SelectInVolume(const L_ScreenRect& rectangle, bool add, 
 	m_units.SelectInVolume(rectangle, add);
 	m_buildings.SelectInVolume(rectangle, add);
 	m_objects.SelectInVolume(rectangle, add);
-	// The effect and decal lists select here, in that order.
+	m_effects.SelectInVolume(rectangle, add);
+	m_decals.SelectInVolume(rectangle, add);
 }
 
 void CPlaceableCatalog::ClearSelection()
@@ -278,8 +292,14 @@ CWorldItem* CPlaceableCatalog::CreateItem(int32_t kind, int32_t typeIndex, uint3
 		return nullptr;
 	if (CMapObjectTypeList* list = GetMapObjectList(kind))
 		return list->CreateMapObject(typeIndex, id, variant, modelId);
-	// The effect and decal lists create kinds 3 and 4 here.
-	return nullptr;
+	CWorldItem* item = nullptr;
+	if (kind == PlaceableEffect)
+		item = m_effects.CreateItem(typeIndex, id);
+	else if (kind == PlaceableDecal)
+		item = m_decals.CreateItem(typeIndex, id);
+	if (item != nullptr)
+		m_lastCreatedItem = item;
+	return item;
 }
 
 void CPlaceableCatalog::DeleteItem(CWorldItem* item)
@@ -306,7 +326,25 @@ void CPlaceableCatalog::AddItem(CWorldItem* item)
 
 bool CPlaceableCatalog::SetCurrentType(int32_t kind, int32_t typeIndex, int32_t variant)
 {
-	// The effect and decal previews are set up here for kinds 3 and 4.
+	if (kind == PlaceableEffect || kind == PlaceableDecal)
+	{
+		// The other list's preview goes back; the list's own SetPreview replaces its previous
+		// one, and -1 leaves none.
+		if (m_currentItem != nullptr && m_currentItem->GetKind() != kind)
+			ReleaseCurrentItem(true);
+		m_currentItem = nullptr;
+		if (kind == PlaceableEffect)
+		{
+			m_effects.SetPreview(typeIndex);
+			m_currentItem = m_effects.GetPreview();
+		}
+		else
+		{
+			m_decals.SetPreview(typeIndex);
+			m_currentItem = m_decals.GetPreview();
+		}
+		return m_currentItem != nullptr;
+	}
 	if (!IsMapObjectKind(kind) || typeIndex == -1)
 		return false;
 	return SetCurrentMapObject(kind, typeIndex, variant);
@@ -314,7 +352,7 @@ bool CPlaceableCatalog::SetCurrentType(int32_t kind, int32_t typeIndex, int32_t 
 
 bool CPlaceableCatalog::SetCurrentMapObject(int32_t kind, int32_t typeIndex, int32_t variant)
 {
-	ReleaseCurrentItem();
+	ReleaseCurrentItem(true);
 	const CPlaceableType* type = GetTypeRecord(kind, typeIndex);
 	if (type == nullptr || m_document == nullptr)
 		return false;
@@ -407,9 +445,11 @@ int32_t CPlaceableCatalog::PickModelVariant(const ModelEventRecord& event, int32
 
 bool CPlaceableCatalog::CheckPlacement(CWorldItem* item)
 {
-	// A list that finds an overlap stops the check: later lists keep their overlap flags. The
-	// decal and effect lists check last, in that order.
-	return m_units.CheckPlacement(item) && m_buildings.CheckPlacement(item) && m_objects.CheckPlacement(item);
+	if (item == nullptr)
+		return true;
+	// A list that finds an overlap stops the check: later lists keep their overlap flags.
+	return m_units.CheckPlacement(item) && m_buildings.CheckPlacement(item) && m_objects.CheckPlacement(item) &&
+		m_decals.CheckPlacement(*item) && m_effects.CheckPlacement(*item);
 }
 
 CMapObject* CPlaceableCatalog::FindObjectAt(const CMapObject* except) const
@@ -422,7 +462,8 @@ void CPlaceableCatalog::DropItemsToTerrain(const L_Terrain& terrain)
 	m_objects.DropItemsToTerrain(terrain);
 	m_buildings.DropItemsToTerrain(terrain);
 	m_units.DropItemsToTerrain(terrain);
-	// The effects and decals are set to the terrain height here.
+	m_effects.CPlaceableList::DropItemsToTerrain(terrain);
+	m_decals.CPlaceableList::DropItemsToTerrain(terrain);
 }
 
 void CPlaceableCatalog::ResolveGroupMembers(const World& world)
@@ -483,6 +524,16 @@ const CPlaceableType* CPlaceableCatalog::GetTypeRecord(int32_t kind, int32_t typ
 {
 	const CPlaceableList* list = IsMapObjectKind(kind) ? ListOfKind(kind) : nullptr;
 	return list != nullptr ? static_cast<const CMapObjectTypeList*>(list)->GetType(typeIndex) : nullptr;
+}
+
+const CEffectType* CPlaceableCatalog::GetEffectType(int32_t typeIndex) const
+{
+	return typeIndex < 0 ? nullptr : m_effects.GetType(uint32_t(typeIndex));
+}
+
+const CDecalType* CPlaceableCatalog::GetDecalType(int32_t typeIndex) const
+{
+	return typeIndex < 0 ? nullptr : m_decals.GetType(uint32_t(typeIndex));
 }
 
 float CPlaceableCatalog::GetModelOpacity(const L_ModelInstance& instance)

@@ -7,6 +7,9 @@
 #pragma once
 
 #include "CBuildingTypeList.h"
+#include "CDecalTypeList.h"
+#include "CEffectTypeList.h"
+#include "CItemSelection.h"
 #include "CMapObjectLookup.h"
 #include "CObjectTypeList.h"
 #include "CUnitTypeList.h"
@@ -32,7 +35,7 @@ protected:
 	~CPropertiesBarHook() = default;
 };
 
-class CPlaceableCatalog : public CMapObjectLookup
+class CPlaceableCatalog : public CMapObjectLookup, public CItemSelection
 {
 public:
 	static constexpr uint32_t PreviewId = 0xFFFFFFFEu; // the current item's id (-2)
@@ -41,7 +44,7 @@ public:
 	// Life cycle. Load binds the document and reads the type tables (once; a second Load is
 	// true and reads nothing); Unload deletes every item and shuts the lists down.
 	CPlaceableCatalog();
-	~CPlaceableCatalog();
+	~CPlaceableCatalog() override;
 	CPlaceableCatalog(const CPlaceableCatalog&) = delete;
 	CPlaceableCatalog& operator=(const CPlaceableCatalog&) = delete;
 	bool Load(CWedDoc* document);
@@ -64,8 +67,8 @@ public:
 	bool PickItem(bool toggle, bool add);
 	void SelectInVolume(const L_ScreenRect& rectangle, bool add, bool toggle); // nothing with both
 	void ClearSelection();
-	void SelectItem(CWorldItem* item);
-	void DeselectItem(CWorldItem* item);
+	void SelectItem(CWorldItem* item) override;
+	void DeselectItem(CWorldItem* item) override;
 	const L_PointerList& GetSelection() const { return m_selection; }
 	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
 
@@ -85,10 +88,13 @@ public:
 	CBuildingTypeList& GetBuildings() { return m_buildings; }
 	CObjectTypeList& GetObjects() { return m_objects; }
 	const CObjectTypeList& GetObjects() const { return m_objects; }
+	CEffectTypeList& GetEffects() { return m_effects; }
+	CDecalTypeList& GetDecals() { return m_decals; }
 
 	// Placing. SetCurrentType makes the item that follows the cursor: for kinds 0 to 2 a map
 	// object of the type (id PreviewId) with the variant's model, or a weighted choice for
-	// variant -1; false, keeping the current item, for kind or type -1.
+	// variant -1, false, keeping the current item, for kind or type -1; for kinds 3 and 4 the
+	// list's preview, false when it has none.
 	bool SetCurrentType(int32_t kind, int32_t typeIndex, int32_t variant);
 	CWorldItem* GetCurrentItem() const { return m_currentItem; }
 	CWorldItem* GetHighlightedItem() const { return m_highlightedItem; }
@@ -117,16 +123,20 @@ public:
 	void SetShadowLight(L_ShadowLight* light) { m_shadowLight = light; }
 	L_ShadowLight* GetShadowLight() const { return m_shadowLight; }
 
-	// Types. Kinds 0 to 2; null for another kind or an index without a record.
+	// Types. Kinds 0 to 2; null for another kind or an index without a record. The effect and
+	// decal types have records of their own.
 	const CPlaceableType* GetTypeRecord(int32_t kind, int32_t typeIndex) const;
+	const CEffectType* GetEffectType(int32_t typeIndex) const;
+	const CDecalType* GetDecalType(int32_t typeIndex) const;
 	static float GetModelOpacity(const L_ModelInstance& instance); // 1 without parts
 	CWedDoc* GetDocument() const { return m_document; }
 
 private:
 	CPlaceableList* ListOfKind(int32_t kind);
 	const CPlaceableList* ListOfKind(int32_t kind) const;
-	// Gives the current item back to whoever owns it and forgets it.
-	void ReleaseCurrentItem();
+	// Forgets the current item: a map object of the catalogue's is deleted, and with
+	// givePreviewsBack an effect or decal preview goes back to its list too.
+	void ReleaseCurrentItem(bool givePreviewsBack);
 	// Forgets an item that is about to leave the lists.
 	void ForgetItem(const CWorldItem* item);
 	bool SetCurrentMapObject(int32_t kind, int32_t typeIndex, int32_t variant);
@@ -135,7 +145,8 @@ private:
 	CUnitTypeList m_units;
 	CBuildingTypeList m_buildings;
 	CObjectTypeList m_objects;
-	// Kinds 3 and 4, the effect and decal lists, join here.
+	CEffectTypeList m_effects;
+	CDecalTypeList m_decals;
 	CWorldItem* m_currentItem = nullptr; // a map object of the catalogue's own, or a list's preview
 	CWorldItem* m_highlightedItem = nullptr;
 	CWorldItem* m_lastCreatedItem = nullptr;

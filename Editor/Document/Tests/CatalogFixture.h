@@ -3,13 +3,16 @@
 // catalogue is the document's, loaded when the document read its tables. Map objects of the
 // sample: units 0 (Soldier, model event 0) and 1 (Archer), building 40 (Barracks, impassable),
 // objects 544 (Place of Power), 545 (Deck, walkable), 547 (Wall, impassable); models 2001 unit,
-// 2002 building, 2003 object, 2004 walkable deck.
+// 2002 building, 2003 object, 2004 walkable deck; effect 1 (Smoke) and decal 1 (Scorch). The
+// effect pools and the pool of placed decals exist, as the view and a new world make them.
 #pragma once
 
 #include "CWedDoc.h"
+#include "EffectPools.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ClothSystem.h"
+#include "L_MaterialManager.h"
 #include "L_ResourceDatabase.h"
 #include "L_TerrainManager.h"
 #include "RasterizerFixture.h"
@@ -26,12 +29,16 @@ class CatalogTest : public RasterizerTest
 protected:
 	static constexpr int32_t Soldier = 0, Archer = 1, Barracks = 40, PlaceOfPower = 544, Deck = 545, Wall = 547;
 	static constexpr int32_t UnitModel = 2001, BuildingModel = 2002, ObjectModel = 2003, DeckModel = 2004;
+	static constexpr int32_t Smoke = 1, Scorch = 1; // an effect type and a decal type
+	static constexpr uint32_t DecalVertexFormat = 722;
 
 	void SetUp() override
 	{
 		RasterizerTest::SetUp();
 		ASSERT_TRUE(Start());
 		L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
+		L_MaterialManager::Init();
+		ASSERT_TRUE(InitEffectPools());
 		L_ArchiveStreamSource* terrainArchives[L_TerrainManager::ArchiveCount] = {};
 		ASSERT_TRUE(L_TerrainManager::Init(terrainArchives));
 		m_startFolder = std::filesystem::current_path();
@@ -48,12 +55,16 @@ protected:
 		for (const auto& [slot, content] : slots)
 			archives[slot] = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(content));
 		ASSERT_TRUE(document.GetModelList().Load(archives));
+		// The pool of placed decals, as a new world makes it.
+		ASSERT_TRUE(document.GetDecalPool().Create(3000, DecalVertexFormat, 10000, nullptr, nullptr, true, true));
 		ASSERT_TRUE(Catalog().IsLoaded());
 	}
 
 	void TearDown() override
 	{
 		m_document.reset();
+		FreeEffectPools();
+		L_MaterialManager::Kill();
 		GetResourceDatabase().Clear();
 		L_ArchiveRegistry::Instance().Clear();
 		L_TerrainManager::Kill();

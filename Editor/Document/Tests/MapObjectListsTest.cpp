@@ -146,12 +146,12 @@ TEST_F(MapObjectListsTest, OverlappingBuildingsMarkEachOtherUntilTheyAreApart)
 
 	// The units come first: a unit overlapping the checked building stops the check before the
 	// buildings update their flags.
-	right->SetPosition(L_Vector(0.6f, 20.0f, 0.0f));
+	right->overlap = 1;
 	CMapObject* soldier = Place(PlaceableUnit, Soldier, 0.3f, 20.0f);
 	Catalog().UpdateVisibleItems();
 	EXPECT_FALSE(Catalog().CheckPlacement(left));
 	EXPECT_EQ(soldier->overlap, 1);
-	EXPECT_EQ(right->overlap, 0);
+	EXPECT_EQ(right->overlap, 1) << "apart, but the buildings were not asked";
 }
 
 TEST_F(MapObjectListsTest, DeletingAnImpassableObjectLeavesCellsOthersCoverBlocked)
@@ -212,6 +212,11 @@ TEST_F(MapObjectListsTest, AfterATerrainEditUnitsOnADeckKeepItsHeightAndTheOther
 	CMapObject* fixed = Place(PlaceableObject, PlaceOfPower, 26.0f, 24.0f);
 	fixed->SetGroupId(-1);
 
+	CWorldItem* smoke = Catalog().CreateItem(PlaceableEffect, Smoke, Document().NewItemId(), 0, -1);
+	smoke->SetPosition(L_Vector(22.0f, 20.0f, 0.0f));
+	CWorldItem* scorch = Catalog().CreateItem(PlaceableDecal, Scorch, Document().NewItemId(), 0, -1);
+	scorch->SetPosition(L_Vector(22.0f, 22.0f, 0.0f));
+
 	GiveTerrain(32, [](float c, float)
 		{ return c >= 10.0f ? 0.5f : 0.0f; });
 	Catalog().DropItemsToTerrain(*Document().GetWorld().GetTerrain());
@@ -223,6 +228,8 @@ TEST_F(MapObjectListsTest, AfterATerrainEditUnitsOnADeckKeepItsHeightAndTheOther
 	EXPECT_FLOAT_EQ(PositionOf(*master).z, 0.0f) << "a master stays put";
 	EXPECT_FLOAT_EQ(PositionOf(*fixed).z, 0.0f) << "an object that is not joinable stays put";
 	EXPECT_FLOAT_EQ(PositionOf(*deck).z, 0.0f);
+	EXPECT_FLOAT_EQ(PositionOf(*smoke).z, 0.5f) << "effects and decals go to the terrain";
+	EXPECT_FLOAT_EQ(PositionOf(*scorch).z, 0.5f);
 }
 
 TEST_F(MapObjectListsTest, GroupMembersAreResolvedByNameAndAnUnknownNameNamesNothing)

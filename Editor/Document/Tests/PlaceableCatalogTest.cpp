@@ -1,6 +1,7 @@
 // The catalogue over the sample content: highlighting across the lists, picking with its two
 // flags, rubber bands, the weighted choice of a model variant, the item that follows the cursor,
-// finding, adding and counting items by kind, and the life cycle. Kind 5 is no kind.
+// finding, adding and counting items by kind (effects and decals through their lists), and the
+// life cycle. Kind 5 is no kind.
 #include "CatalogFixture.h"
 #include "DocumentTableRecords.h"
 #include "L_ModelInstance.h"
@@ -296,6 +297,78 @@ TEST_F(PlaceableCatalogTest, ItemsAreFoundAddedAndCountedByKind)
 	Catalog().GetBuildings().DeleteMapObject(barracks);
 }
 
+TEST_F(PlaceableCatalogTest, EffectsAndDecalsArePlacedFoundAndCheckedThroughTheCatalog)
+{
+	CWorldItem* smoke = Catalog().CreateItem(PlaceableEffect, Smoke, Document().NewItemId(), 0, -1);
+	ASSERT_NE(smoke, nullptr);
+	EXPECT_EQ(Catalog().GetLastCreatedItem(), smoke);
+	CWorldItem* scorch = Catalog().CreateItem(PlaceableDecal, Scorch, Document().NewItemId(), 0, -1);
+	ASSERT_NE(scorch, nullptr);
+	EXPECT_EQ(Catalog().GetLastCreatedItem(), scorch);
+	EXPECT_EQ(NameOf(*smoke), u"Smoke 0");
+	EXPECT_EQ(NameOf(*scorch), u"Scorch 0");
+	EXPECT_EQ(Catalog().CreateItem(PlaceableEffect, -1, Document().NewItemId(), 0, -1), nullptr);
+
+	// FindItem reaches the effects and decals after the map-object lists.
+	CMapObject* soldier = Place(PlaceableUnit, Soldier, 0.0f, 0.0f);
+	for (CWorldItem* item : {smoke, scorch, static_cast<CWorldItem*>(soldier)})
+	{
+		EXPECT_EQ(Catalog().FindItem(item->GetId()), item);
+		EXPECT_EQ(Catalog().FindItemOfKind(item->GetId(), item->GetKind()), item);
+	}
+	EXPECT_EQ(Catalog().FindItemOfKind(smoke->GetId(), PlaceableDecal), nullptr);
+	ASSERT_NE(Catalog().GetEffectType(Smoke), nullptr);
+	EXPECT_STREQ(Catalog().GetEffectType(Smoke)->name.GetNarrow(), "Smoke");
+	ASSERT_NE(Catalog().GetDecalType(Scorch), nullptr);
+	EXPECT_STREQ(Catalog().GetDecalType(Scorch)->name.GetNarrow(), "Scorch");
+	EXPECT_EQ(Catalog().GetTypeRecord(PlaceableEffect, Smoke), nullptr) << "not a map-object record";
+	EXPECT_EQ(Catalog().GetEffectType(-1), nullptr);
+
+	// Effects keep 2.0 apart; the catalogue asks the effect list last.
+	smoke->SetPosition(L_Vector(0.0f, 20.0f, 0.0f));
+	Catalog().UpdateVisibleItems();
+	ASSERT_EQ(Catalog().GetEffects().GetVisibleItems().GetCount(), 1u);
+	CWorldItem* second = Catalog().CreateItem(PlaceableEffect, Smoke, Document().NewItemId(), 0, -1);
+	second->SetPosition(L_Vector(1.9f, 20.0f, 0.0f));
+	EXPECT_FALSE(Catalog().CheckPlacement(second));
+	second->SetPosition(L_Vector(2.0f, 20.0f, 0.0f));
+	EXPECT_TRUE(Catalog().CheckPlacement(second));
+
+	Catalog().DeleteItem(smoke);
+	EXPECT_EQ(Catalog().FindItem(second->GetId()), second);
+	EXPECT_EQ(Catalog().GetItemList(PlaceableEffect)->GetCount(), 1u);
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Smoke 0")));
+}
+
+TEST_F(PlaceableCatalogTest, TheCurrentItemPassesBetweenThePreviewsAndTheMapObjects)
+{
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableEffect, Smoke, -1));
+	ASSERT_NE(Catalog().GetEffects().GetPreview(), nullptr);
+	EXPECT_EQ(Catalog().GetCurrentItem(), Catalog().GetEffects().GetPreview());
+
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableDecal, Scorch, -1));
+	EXPECT_EQ(Catalog().GetCurrentItem(), Catalog().GetDecals().GetPreview());
+	EXPECT_EQ(Catalog().GetEffects().GetPreview(), nullptr) << "the effect preview went back";
+
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableUnit, Soldier, 1));
+	EXPECT_EQ(Catalog().GetCurrentItem()->GetKind(), int32_t(PlaceableUnit));
+	EXPECT_EQ(Catalog().GetDecals().GetPreview(), nullptr) << "the decal preview went back";
+
+	// For the previews' kinds -1 leaves no current item; the map object is deleted.
+	EXPECT_FALSE(Catalog().SetCurrentType(PlaceableEffect, -1, -1));
+	EXPECT_EQ(Catalog().GetCurrentItem(), nullptr);
+
+	// DeleteAllItems forgets a decal preview, which its list keeps until the next one.
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableDecal, Scorch, -1));
+	Catalog().DeleteAllItems();
+	EXPECT_EQ(Catalog().GetCurrentItem(), nullptr);
+	EXPECT_NE(Catalog().GetDecals().GetPreview(), nullptr);
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableEffect, Smoke, -1));
+	Catalog().DeleteAllItems();
+	EXPECT_EQ(Catalog().GetCurrentItem(), nullptr);
+	EXPECT_EQ(Catalog().GetEffects().GetPreview(), nullptr) << "the effect list deletes its own";
+}
+
 TEST_F(PlaceableCatalogTest, KindFiveIsNoKind)
 {
 	EXPECT_EQ(Catalog().GetItemList(5), nullptr);
@@ -314,10 +387,10 @@ TEST_F(PlaceableCatalogTest, KindFiveIsNoKind)
 	Catalog().DeleteItem(&stray);
 	EXPECT_EQ(Catalog().FindItem(soldier->GetId()), soldier);
 	for (int32_t kind = 0; kind < CPlaceableCatalog::KindCount; ++kind)
-		if (const L_PointerList* list = Catalog().GetItemList(kind))
-		{
-			EXPECT_EQ(list->GetCount(), kind == PlaceableUnit ? 1u : 0u) << kind;
-		}
+	{
+		ASSERT_NE(Catalog().GetItemList(kind), nullptr) << kind;
+		EXPECT_EQ(Catalog().GetItemList(kind)->GetCount(), kind == PlaceableUnit ? 1u : 0u) << kind;
+	}
 }
 
 TEST_F(PlaceableCatalogTest, DeleteAllItemsAndUnloadLeaveNothing)
