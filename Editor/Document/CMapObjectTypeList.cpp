@@ -162,15 +162,13 @@ bool CMapObjectTypeList::CheckPlacement(CWorldItem* item)
 	return free;
 }
 
-bool CMapObjectTypeList::WalkableHeightAt(float x, float y, float ground, const CMapObject* self, float& height) const
+bool CMapObjectTypeList::WalkableHeightAt(const std::vector<const CMapObject*>& walkable, float x, float y, float ground,
+	const CMapObject* self, float& height)
 {
 	const L_Ray ray(L_Vector(x, y, ground + RayStart), L_Vector(0.0f, 0.0f, -1.0f, 0.0f));
-	const WalkableSurface* surface = m_catalog.GetObjects().FindWalkableSurfaceAt(ray);
-	if (surface == nullptr || (self != nullptr && surface->GetOwner() == self))
-		return false;
-	L_Vector point;
-	const WalkableTriangle* triangle = surface->GetHeightAt(ray, point, WalkableSurface::TopReferenceHeight);
-	if (triangle == nullptr)
+	const WalkableSurface* surface = nullptr;
+	const WalkableTriangle* triangle = CObjectTypeList::FirstTriangleUnder(walkable, ray, surface);
+	if (triangle == nullptr || (self != nullptr && surface->GetOwner() == self))
 		return false;
 	height = triangle->GetHeight(x, y);
 	return true;
@@ -186,13 +184,15 @@ void CMapObjectTypeList::RebuildWalkableSurface(CMapObject& item)
 
 void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
 {
+	std::vector<const CMapObject*> walkable;
+	m_catalog.GetObjects().GatherWalkableObjects(walkable);
 	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
 	{
 		CMapObject* item = MapObjectOfNode(node);
 		L_Vector position;
 		item->GetPosition(position);
 		float height = terrain.GetHeightAt(position.x, position.y);
-		WalkableHeightAt(position.x, position.y, height, nullptr, height);
+		WalkableHeightAt(walkable, position.x, position.y, height, nullptr, height);
 		position.z = height;
 		item->SetPosition(position);
 		RebuildWalkableSurface(*item);

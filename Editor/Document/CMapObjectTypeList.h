@@ -11,6 +11,7 @@
 #include "PlaceableTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CPlaceableCatalog;
 class L_Terrain;
@@ -70,9 +71,11 @@ public:
 	const CPlaceableType* GetType(int32_t typeIndex) const;
 
 protected:
-	// The walkable surface's triangle height under (x, y) of the first object whose surface
-	// lies under the point, from ground + RayStart down; false when none does.
-	bool WalkableHeightAt(float x, float y, float ground, const CMapObject* self, float& height) const;
+	// The height under (x, y) of the top triangle of the first of the walkable objects (the
+	// object list's, gathered) whose surface lies under a ray from ground + RayStart down;
+	// false when none does or when that surface is self's own.
+	static bool WalkableHeightAt(const std::vector<const CMapObject*>& walkable, float x, float y, float ground,
+		const CMapObject* self, float& height);
 	// A new surface for an item that has one, after it moved.
 	static void RebuildWalkableSurface(CMapObject& item);
 	static constexpr float RayStart = 200.0f; // above the terrain, so decks under it are found

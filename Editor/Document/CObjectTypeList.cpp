@@ -7,6 +7,8 @@
 
 void CObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
 {
+	std::vector<const CMapObject*> walkable;
+	GatherWalkableObjects(walkable);
 	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
 	{
 		CMapObject* item = MapObjectOfNode(node);
@@ -16,22 +18,44 @@ void CObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
 		L_Vector position;
 		item->GetPosition(position);
 		float height = terrain.GetHeightAt(position.x, position.y);
-		WalkableHeightAt(position.x, position.y, height, item, height);
+		WalkableHeightAt(walkable, position.x, position.y, height, item, height);
 		item->Translate(L_Vector(0.0f, 0.0f, height - position.z, 0.0f));
 		RebuildWalkableSurface(*item);
 	}
 }
 
+void CObjectTypeList::GatherWalkableObjects(std::vector<const CMapObject*>& objects) const
+{
+	objects.clear();
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		if (MapObjectOfNode(node)->GetWalkableSurface() != nullptr)
+			objects.push_back(MapObjectOfNode(node));
+}
+
+const WalkableTriangle* CObjectTypeList::FirstTriangleUnder(const std::vector<const CMapObject*>& objects, const L_Ray& ray,
+	const WalkableSurface*& surface)
+{
+	for (const CMapObject* object : objects)
+	{
+		// A surface built again while re-seating is asked as it stands now.
+		surface = object->GetWalkableSurface();
+		L_Vector point;
+		const WalkableTriangle* triangle =
+			surface != nullptr ? surface->GetHeightAt(ray, point, WalkableSurface::TopReferenceHeight) : nullptr;
+		if (triangle != nullptr)
+			return triangle;
+	}
+	surface = nullptr;
+	return nullptr;
+}
+
 const WalkableSurface* CObjectTypeList::FindWalkableSurfaceAt(const L_Ray& ray) const
 {
-	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
-	{
-		const WalkableSurface* surface = MapObjectOfNode(node)->GetWalkableSurface();
-		L_Vector point;
-		if (surface != nullptr && surface->GetHeightAt(ray, point, WalkableSurface::TopReferenceHeight) != nullptr)
-			return surface;
-	}
-	return nullptr;
+	std::vector<const CMapObject*> walkable;
+	GatherWalkableObjects(walkable);
+	const WalkableSurface* surface = nullptr;
+	FirstTriangleUnder(walkable, ray, surface);
+	return surface;
 }
 
 CMapObject* CObjectTypeList::FindWalkableObject(const CMapObject* except) const

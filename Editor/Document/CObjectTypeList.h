@@ -5,8 +5,11 @@
 
 #include "CMapObjectTypeList.h"
 
+#include <vector>
+
 class L_Ray;
 class WalkableSurface;
+class WalkableTriangle;
 class World;
 
 class CObjectTypeList : public CMapObjectTypeList
@@ -21,6 +24,13 @@ public:
 	// The surface of the first object in id order whose walkable surface has a triangle under
 	// the ray; null when none has.
 	const WalkableSurface* FindWalkableSurfaceAt(const L_Ray& ray) const;
+	// The objects that have a walkable surface, in id order. Re-seating gathers them once: a
+	// map holds a handful of them among thousands of objects.
+	void GatherWalkableObjects(std::vector<const CMapObject*>& objects) const;
+	// The top triangle under the ray of the first of the objects whose surface has one, with
+	// that surface; null when none has.
+	static const WalkableTriangle* FirstTriangleUnder(const std::vector<const CMapObject*>& objects, const L_Ray& ray,
+		const WalkableSurface*& surface);
 	// The first visible, highlighted object with a walkable surface that is not except (by
 	// id); null when there is none.
 	CMapObject* FindWalkableObject(const CMapObject* except) const;
