@@ -8,13 +8,11 @@
 #include "Interleaved.h"
 #include "L_File.h"
 #include "L_MeshData.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
 #include "MeshWriters.h"
 #include "ModelSamples.h"
-#include "TerrainWriters.h"
 #include "WalkableSurface.h"
+#include "WorldBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,32 +29,26 @@ constexpr int Bridges = 10;
 
 struct Scene
 {
-	L_Terrain terrain;
+	WorldBenchEngine engine; // before the world, which goes first
+	World world;
 	L_MeshData deck; // 8 x 2 units, walkable, 3 above its object
 	CPlaceableCatalog catalog;
 	std::vector<L_Vector> places; // every item's (x, y), for the peer
+	const L_Terrain& Terrain() const { return *world.GetTerrain(); }
 };
 
 Scene& TheScene()
 {
 	static Scene* scene = []
 	{
-		EngineStartup();
-		// A headless rasterizer: the terrain's materials and draw buffers need one.
-		static int window = 0;
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		if (!L_Rasterizer::Init(settings, &window))
-			std::abort();
 		auto* made = new Scene;
 		TerrainWriters::TerrainBuild build;
 		build.columns = build.rows = Side;
 		build.shape = TerrainWriters::TerrainShape::Noise;
 		build.amplitude = 20.0f;
 		build.seed = 7;
-		TerrainWriters::TerrainField field;
-		if (!TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), made->terrain))
+		WorldBenchEngine::GiveTerrain(made->world, build);
+		if (made->world.GetTerrain() == nullptr)
 			std::abort();
 
 		ModelWriters::MeshDescription deck = ModelSamples::QuadGrid(8, 2);
@@ -78,7 +70,7 @@ Scene& TheScene()
 			object->SetKind(PlaceableObject);
 			object->SetId(++id);
 			L_Vector place(across(random), across(random), 0.0f);
-			place.z = made->terrain.GetHeightAt(place.x, place.y); // a bridge's deck stands 3 above
+			place.z = made->Terrain().GetHeightAt(place.x, place.y); // a bridge's deck stands 3 above
 			object->SetPosition(place);
 			if (i < Bridges)
 			{
@@ -114,11 +106,11 @@ void DropItemsToTerrain(benchmark::State& state)
 	float sink = 0.0f;
 	BenchInterleaved::Race(
 		state, [&]
-		{ scene.catalog.DropItemsToTerrain(scene.terrain); },
+		{ scene.catalog.DropItemsToTerrain(scene.Terrain()); },
 		[&]
 		{
 			for (const L_Vector& place : scene.places)
-				sink += scene.terrain.GetHeightAt(place.x, place.y);
+				sink += scene.Terrain().GetHeightAt(place.x, place.y);
 		});
 	benchmark::DoNotOptimize(sink);
 	state.counters["items"] = double(scene.places.size());
