@@ -115,9 +115,10 @@ void CMapObjectTypeList::DeleteMapObject(CMapObject* item)
 		item->UpdateFootprint(world, false, 0);
 		// Opening the item's cells also opened those that overlapping impassable objects still
 		// cover: they block them again.
+		const bool blocked = item->GetType() != nullptr && item->GetType()->createsImpassable != 0;
 		L_OrientedBox box;
 		item->GetBoundingBox(box);
-		for (int32_t kind = PlaceableUnit; kind <= int32_t(PlaceableObject); ++kind)
+		for (int32_t kind = PlaceableUnit; blocked && kind <= int32_t(PlaceableObject); ++kind)
 			for (const L_PointerList::Node* node = m_catalog.GetMapObjectList(kind)->GetAllItems().GetHead(); node != nullptr;
 				 node = node->next)
 			{

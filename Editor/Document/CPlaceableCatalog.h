@@ -12,6 +12,7 @@
 #include "CItemSelection.h"
 #include "CMapObjectLookup.h"
 #include "CObjectTypeList.h"
+#include "CPropertiesBarHook.h"
 #include "CUnitTypeList.h"
 #include "L_PointerList.h"
 #include "L_Vector.h"
@@ -23,22 +24,10 @@ class L_ShadowLight;
 class L_Terrain;
 struct ModelEventRecord;
 
-// What picking asks of the shell's Properties bar. The shell fills it; without one picking
-// asks nothing.
-class CPropertiesBarHook
-{
-public:
-	virtual void EndInPlaceEdit() = 0; // before a pick changes the selection
-	virtual void ShowSelection(const L_PointerList& selection) = 0;
-
-protected:
-	~CPropertiesBarHook() = default;
-};
-
 class CPlaceableCatalog : public CMapObjectLookup, public CItemSelection
 {
 public:
-	static constexpr uint32_t PreviewId = 0xFFFFFFFEu; // the current item's id (-2)
+	static constexpr uint32_t PreviewId = CEffectTypeList::PreviewId; // the current item's id (-2)
 	static constexpr int32_t KindCount = 5;
 
 	// Life cycle. Load binds the document and reads the type tables (once; a second Load is
