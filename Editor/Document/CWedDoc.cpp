@@ -130,7 +130,8 @@ bool CWedDoc::OpenArchivesAndTables()
 	if (!m_tables.ReadTablesBeforeCatalogue())
 		return false;
 	HandPathingCategoriesToWorld();
-	// The catalogue of placeable types loads here, before the pool.
+	// A type table that reads nothing leaves its kind empty; the catalogue loads all the same.
+	m_catalog.Load(this);
 	m_walkableSurfaces.Init();
 	// The marker types and the sound database load here, in that order, each ending the sequence
 	// when it fails.
@@ -157,7 +158,7 @@ void CWedDoc::ReleaseArchives()
 		L_ArchiveRegistry::Instance().Release(m_archives[archive]);
 		m_archives[archive] = nullptr;
 	}
-	// The catalogue unloads here once it exists.
+	m_catalog.Unload();
 	// The indexed tables over the released archives go too, so that nothing reads through an
 	// archive that has been closed.
 	FreeEffectDefinitionTable();
@@ -242,8 +243,9 @@ void CWedDoc::OnCloseDocument()
 	m_translucencyWork.Free();
 	ResetPlayerSettings();
 	m_scriptNames.Clear();
-	// The camera items, the placed items of the catalogue, the markers, the point lights and
-	// the lakes are deleted here once they exist.
+	// The camera items are deleted here once they exist.
+	m_catalog.DeleteAllItems();
+	// The markers, the point lights and the lakes are deleted here once they exist.
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
 	m_modelList.Clear();

@@ -11,6 +11,7 @@
 #include "CEditBrush.h"
 #include "CEditorSettings.h"
 #include "CModelList.h"
+#include "CPlaceableCatalog.h"
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
 #include "CUndoHistory.h"
@@ -97,6 +98,7 @@ public:
 		return archive < ContentArchiveCount ? m_archives[archive] : nullptr;
 	}
 	CUndoHistory& GetHistory() { return m_history; }
+	L_Random& GetRandom() { return m_random; }
 	CEditorSettings& GetSettings() { return m_settings; } // the display switches live here
 	CEditBrush& GetBrush() { return m_brush; }
 	L_ValueList<CCameraPlane>& GetCameraPlanes() { return m_cameraPlanes; }
@@ -104,6 +106,7 @@ public:
 	World& GetWorld() { return m_world; }
 	CModelList& GetModelList() { return m_modelList; }
 	CScriptNameRegistry& GetScriptNames() { return m_scriptNames; }
+	CPlaceableCatalog& GetCatalog() { return m_catalog; }
 	WalkableSurfacePool& GetWalkableSurfaces() { return m_walkableSurfaces; }
 	CDocumentTables& GetTables() { return m_tables; }
 	L_EffectSystem& GetEffectSystem() { return m_effectSystem; }
@@ -171,7 +174,7 @@ private:
 	int32_t m_shownLayer = 0;
 	CModelList m_modelList;
 	CScriptNameRegistry m_scriptNames;
-	// The catalogue of placeable types and its item lists join here.
+	CPlaceableCatalog m_catalog; // every placed unit, building, object, effect and decal
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
 	// The light list and its presets, the marker types and the sound list join here.

@@ -166,3 +166,13 @@ TEST(ScriptNameRegistry, ALoadedNameThatCannotGrowStaysInUse)
 	EXPECT_STREQ(roomy.GetNarrow(), "GateGate");
 }
 }
+
+TEST(ScriptNameRegistry, NumberedNamesTakeTheLowestNumberFreeInAnyCase)
+{
+	CScriptNameRegistry registry;
+	ASSERT_TRUE(registry.Add(L_String("soldier 0")));
+	ASSERT_TRUE(registry.Add(L_String("Soldier 2")));
+	EXPECT_STREQ(registry.AddNumberedName(L_String("Soldier")).GetNarrow(), "Soldier 1");
+	EXPECT_STREQ(registry.AddNumberedName(L_String("Soldier")).GetNarrow(), "Soldier 3");
+	EXPECT_TRUE(registry.IsInUse(L_String("Soldier 3")));
+}

@@ -99,6 +99,21 @@ TEST_F(WedDocTest, ConstructionOnTheSampleContent)
 	EXPECT_EQ(document.GetShownPassabilityLayer(), 0);
 	EXPECT_EQ(document.GetWalkableSurfaces().GetFreeList().GetCount(), WalkableSurfacePool::SurfaceCount);
 
+	// The catalogue read the sample's types of every map-object kind.
+	const CPlaceableCatalog& catalog = document.GetCatalog();
+	EXPECT_TRUE(catalog.IsLoaded());
+	const struct
+	{
+		int32_t kind, type;
+		const char* name;
+	} types[] = {{PlaceableUnit, 1, "Archer"}, {PlaceableBuilding, 40, "Barracks"}, {PlaceableObject, 547, "Wall"}};
+	for (const auto& type : types)
+	{
+		const CPlaceableType* record = catalog.GetTypeRecord(type.kind, type.type);
+		ASSERT_NE(record, nullptr) << type.name;
+		EXPECT_STREQ(record->name.GetNarrow(), type.name);
+	}
+
 	// No stored preferences: the switches of a fresh install, Sky and Locked Items on.
 	const CEditorSettings& settings = document.GetSettings();
 	EXPECT_EQ(settings.showBrushesWindow, 1); // a window bit of the stored default
@@ -194,7 +209,20 @@ TEST_F(WedDocTest, ConstructCloseDestroyAndStopLeaveNothingBehind)
 
 	document.GetScriptNames().Add(L_String("Gate"));
 	document.SetModifiedFlag(true);
+	// Placed items are the catalogue's: Close deletes them, destruction those placed after.
+	auto placed = [&](int32_t kind)
+	{
+		auto* item = new CMapObject();
+		item->SetKind(kind);
+		item->SetId(document.NewItemId());
+		document.GetCatalog().AddItem(item);
+	};
+	placed(PlaceableUnit);
+	placed(PlaceableObject);
 	document.OnCloseDocument();
+	EXPECT_TRUE(document.GetCatalog().GetItemList(PlaceableUnit)->IsEmpty());
+	EXPECT_TRUE(document.GetCatalog().GetItemList(PlaceableObject)->IsEmpty());
+	placed(PlaceableBuilding);
 	EXPECT_FALSE(document.IsModified());
 	EXPECT_FALSE(document.GetScriptNames().IsInUse(L_String("Gate")));
 	EXPECT_EQ(document.GetPlayer(0).inUse, 1);
