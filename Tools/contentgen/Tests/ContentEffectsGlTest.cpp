@@ -9,6 +9,7 @@
 #include "EffectModelPool.h"
 #include "EffectPoolSizes.h"
 #include "EffectPools.h"
+#include "Environment.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_EffectDefinition.h"
@@ -16,6 +17,7 @@
 #include "L_EffectInstance.h"
 #include "L_EffectSystem.h"
 #include "L_Light.h"
+#include "L_MaterialManager.h"
 #include "L_ResourceDatabase.h"
 #include "L_TextureManager.h"
 #include "L_UVAnimation.h"
@@ -195,6 +197,19 @@ TEST_F(ContentEffectsGlTest, GrassAndLakeAnimationsAreFoundByTheirNumbers)
 		EXPECT_NE(animation->texture, nullptr) << number;
 		ReleaseUVAnimation(node);
 	}
+	// The grass takes its animation by number through its own settings: a new world's 889, and
+	// 119 for the -1 a world may store.
+	for (const auto& [stored, expected] : {std::pair{889, 889}, std::pair{-1, 119}})
+	{
+		GrassSettings settings;
+		settings.uvAnimation = stored;
+		ASSERT_TRUE(Environment::ApplyGrassSettings(nullptr, settings, 0)) << stored;
+		const L_UVAnimation* grass = Environment::GetUVAnimation();
+		ASSERT_NE(grass, nullptr) << stored;
+		EXPECT_EQ(grass->archiveIndex, expected);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(Environment::GetMaterial())->samplers[0].texture, grass->texture) << stored;
+	}
+	Environment::Kill();
 	for (const auto& [id, unused] : RowsWith("TextureAnimations", nullptr))
 	{
 		L_PointerListNode* node = AcquireTextureAnimation(uint32_t(id));
