@@ -6,23 +6,16 @@
 #pragma once
 
 #include "CDecalTypeTable.h"
-#include "ContentTree.h"
 #include "DecalSetup.h"
-#include "EffectCaches.h"
-#include "EffectModelPool.h"
-#include "EffectPools.h"
-#include "L_Archive.h"
+#include "EffectContent.h"
 #include "L_DecalPool.h"
 #include "L_EffectInstance.h"
 #include "L_EffectSystem.h"
 #include "L_Light.h"
-#include "L_MaterialLibrary.h"
 #include "L_MaterialManager.h"
 #include "L_Random.h"
 #include "L_Rasterizer.h"
-#include "L_ResourceDatabase.h"
 #include "L_Terrain.h"
-#include "L_TextureManager.h"
 #include "TerrainWriters.h"
 
 #include <memory>
@@ -45,26 +38,11 @@ public:
 		if (!m_tree.Open(contentRoot, error))
 			return false;
 		m_open = true;
-		// The document's order: texture and material tables, the effect model system, the three
-		// slot tables; then the view builds the pools.
-		L_TextureManager::InitTextureTable(IdLimit("Textures"), m_tree.GetArchive("Textures"));
-		L_MaterialLibrary::InitMaterialTable(IdLimit("Materials"), m_tree.GetArchive("Materials"), false);
-		L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
-		archives[L_ModelSystem::ArchiveModels] = m_tree.GetArchive("Models");
-		archives[L_ModelSystem::ArchiveSkeletons] = m_tree.GetArchive("Skeletons");
-		archives[L_ModelSystem::ArchiveMeshes] = m_tree.GetArchive("Meshes");
-		archives[L_ModelSystem::ArchiveWeights] = m_tree.GetArchive("Weights");
-		archives[L_ModelSystem::ArchiveTextures] = m_tree.GetArchive("Textures");
-		archives[L_ModelSystem::ArchiveMaterials] = m_tree.GetArchive("Materials");
-		if (!InitEffectModelSystem(archives, &L_ModelSystem::EffectRuntimeParams, false))
+		if (!OpenEffectContent(m_tree))
 		{
 			error = "the effect model system does not start";
 			return false;
 		}
-		SetEffectDefinitionTable(IdLimit("Effects"), m_tree.GetArchive("Effects"));
-		SetUVAnimationTable(IdLimit("UVAs"), m_tree.GetArchive("UVAs"));
-		SetTextureAnimationTable(IdLimit("TextureAnimations"), m_tree.GetArchive("TextureAnimations"));
-		InitEffectPools();
 
 		m_sun = L_LightManager::CreateLight(D3DLIGHT_DIRECTIONAL);
 		if (L_Light* sun = L_LightManager::GetLight(m_sun))
@@ -110,13 +88,7 @@ public:
 		}
 		if (!m_open)
 			return;
-		FreeEffectPools();
-		FreeEffectDefinitionTable();
-		FreeUVAnimationTable();
-		FreeTextureAnimationTable();
-		EffectModelSystem().Reset();
-		L_MaterialLibrary::FreeMaterialTable();
-		L_TextureManager::FreeTextureTable();
+		CloseEffectContent();
 		m_tree.Close();
 		m_open = false;
 	}
@@ -146,12 +118,6 @@ public:
 	uint32_t GetDecalCount() const { return uint32_t(m_decals.size()); }
 
 private:
-	static uint32_t IdLimit(const char* table)
-	{
-		uint32_t limit = 0;
-		return GetResourceDatabase().GetIdLimit(GetResourceDatabase().FindType(L_String(table)), limit) ? limit : 0;
-	}
-
 	bool LayTerrain(uint32_t side, std::string& error)
 	{
 		TerrainWriters::TerrainBuild build;
@@ -173,7 +139,7 @@ private:
 	bool PlaceEffects(uint32_t count, std::string& error)
 	{
 		const int32_t type = GetResourceDatabase().FindType(L_String("Effects"));
-		for (uint32_t id = 0; id < IdLimit("Effects"); ++id)
+		for (uint32_t id = 0; id < ContentIdLimit("Effects"); ++id)
 			if (L_PointerListNode* definition = AcquireEffectDefinition(id))
 				m_definitions.push_back(definition);
 		if (type < 0 || m_definitions.empty())
