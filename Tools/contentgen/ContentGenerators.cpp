@@ -426,7 +426,7 @@ bool EffectTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& 
 }
 
 // The decals' textures, 32-bit TGA with alpha, round so that a turned decal keeps its outline:
-// "scorch" a burnt brown-black patch whose edge is ragged (its radius wavers with the angle) and
+// "scorch" a burnt brown-black patch whose edge is ragged (its radius wavers texel by texel) and
 // fades out, "spot-shadow" white with a soft edge, since the shadow takes its black from the
 // decal's colour and only its shape from the texture.
 bool DecalTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
@@ -450,7 +450,8 @@ bool DecalTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& e
 			uint32_t rgb = 0xFFFFFFu;
 			if (kind == "scorch")
 			{
-				const float edge = 0.8f + 0.12f * std::sin(7.0f * std::atan2(dy, dx));
+				// The ragged edge comes from integer steps, so the bytes do not hang on a maths library.
+				const float edge = 0.72f + 0.04f * float((x * 7u + y * 13u) % 5u);
 				opacity = std::clamp((edge - distance) * 4.0f, 0.0f, 1.0f);
 				// Black in the middle, a brown rim towards the edge.
 				const float rim = std::clamp(distance / edge, 0.0f, 1.0f);
