@@ -31,3 +31,9 @@ tovara_benchmark(EffectDrawBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectDrawBen
 # as time per piece against the 16.7 ms of a frame.
 tovara_benchmark(EffectTrailBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectTrailBench.cpp DEPS Effect FxGen)
 target_include_directories(EffectTrailBench PRIVATE ${PROJECT_SOURCE_DIR}/Libraries/L_Standard/Tests)
+
+# A frame of the sample scene: 100 sample effect instances and the decal frame of DecalDrawBench
+# (of the sample decal types), update and draw, on the recording device and on llvmpipe, against
+# the 16.7 ms of a frame. The scene is the content tests' own.
+tovara_benchmark(EffectFrameBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectFrameBench.cpp DEPS ContentGen EditorDocument Effect RenderGL)
+target_include_directories(EffectFrameBench PRIVATE ${PROJECT_SOURCE_DIR}/Tools/contentgen/Tests)

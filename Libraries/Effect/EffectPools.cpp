@@ -176,6 +176,11 @@ void FreeEmitterPools()
 	SubEmitters().Free();
 }
 
+void TakeFirstNodeBlock(L_PointerList& list)
+{
+	list.RemoveNode(list.PushBack(&list));
+}
+
 L_HermiteSpline& ProjectileFlightSpline()
 {
 	static L_HermiteSpline spline;

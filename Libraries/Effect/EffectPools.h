@@ -14,6 +14,7 @@ class L_HermiteSpline;
 class L_LightParticle;
 class L_ProjectileParticle;
 class L_SpriteParticle;
+class L_PointerList;
 class L_TrailParticle;
 struct L_PointerListNode;
 
@@ -24,6 +25,11 @@ void FreeEffectPools();
 // The draw queue alone: its batches and buffers, built again for a new world or the preview.
 void ResetEffectPools();
 void ReleaseEffectPools();
+
+// The lists inside pooled objects (an instance's elements, an element's children, a projectile's
+// pieces) take their first node block when the pools make the object, not at its first use, so
+// that nothing is taken from the heap while effects run.
+void TakeFirstNodeBlock(L_PointerList& list);
 
 // An instance bound to the definition node, or null (empty pool or null node).
 L_EffectInstance* AcquireEffectInstance(L_PointerListNode* definitionNode, bool frustumTest);

@@ -41,7 +41,10 @@ float EitherSide(float size)
 }
 }
 
-L_EffectElement::L_EffectElement() : m_children(ChildListBlock, ChildListBlock) {}
+L_EffectElement::L_EffectElement() : m_children(ChildListBlock, ChildListBlock)
+{
+	TakeFirstNodeBlock(m_children);
+}
 
 L_EffectElement::~L_EffectElement()
 {

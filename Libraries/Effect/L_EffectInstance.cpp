@@ -6,7 +6,10 @@
 #include "L_EffectEmitter.h"
 #include "L_EffectSystem.h"
 
-L_EffectInstance::L_EffectInstance() : m_elements(MaximumElements, MaximumElements) {}
+L_EffectInstance::L_EffectInstance() : m_elements(MaximumElements, MaximumElements)
+{
+	TakeFirstNodeBlock(m_elements);
+}
 
 L_EffectInstance::~L_EffectInstance()
 {

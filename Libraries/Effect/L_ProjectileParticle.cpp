@@ -23,7 +23,10 @@ int64_t TicksAfter(uint32_t later, uint32_t earlier)
 }
 }
 
-L_ProjectileParticle::L_ProjectileParticle() : m_pieces(PieceListBlock, PieceListBlock) {}
+L_ProjectileParticle::L_ProjectileParticle() : m_pieces(PieceListBlock, PieceListBlock)
+{
+	TakeFirstNodeBlock(m_pieces);
+}
 
 bool L_ProjectileParticle::IsTargetMode() const
 {
@@ -352,11 +355,18 @@ void L_ProjectileParticle::PrepareFlightCurve()
 	if (m_curveReady)
 		return;
 	L_HermiteSpline& curve = ProjectileFlightSpline();
-	curve.Reset();
-	curve.AddKey(positions[2]);
-	curve.AddKey(positions[1]);
-	curve.AddKey(positions[0]);
-	curve.AddKey(motion.worldPosition);
+	const L_Vector* const points[FlightKeys] = {&positions[2], &positions[1], &positions[0], &motion.worldPosition};
+	// Every projectile shares the curve and its four keys: once made, only their places change,
+	// so that no piece emitted in a frame takes its keys from the heap.
+	if (curve.GetKeyCount() != FlightKeys)
+	{
+		curve.Reset();
+		for (const L_Vector* point : points)
+			curve.AddKey(*point);
+	}
+	else
+		for (uint32_t k = 0; k < FlightKeys; ++k)
+			curve.FindKey(int(k))->position = *points[k];
 	curve.ComputeTangents(false);
 	m_curveReady = true;
 }

@@ -38,6 +38,8 @@ public:
 	// limit. Only pieces that die as they are laid (a hostile interval or life) come near it.
 	static constexpr uint32_t MaximumEmissionsPerStep = 4 * MaximumPieces;
 	static constexpr uint32_t BecomeOnContact = 1;
+	// The flight curve's keys: the three stored places and the current one.
+	static constexpr uint32_t FlightKeys = 4;
 
 	L_ProjectileParticle();
 	~L_ProjectileParticle() override { ReleasePieces(); }

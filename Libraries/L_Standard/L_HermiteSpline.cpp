@@ -170,7 +170,7 @@ const L_SplineKey* L_HermiteSpline::FindKey(int index) const
 
 void L_HermiteSpline::ComputeTangents(bool rebuildTables)
 {
-	std::vector<L_SplineKey*> byIndex;
+	std::vector<L_SplineKey*>& byIndex = m_keysByIndex;
 	if (m_keys.GetCount() < 2 || !CollectKeys(byIndex))
 		return;
 	const size_t count = byIndex.size();

@@ -104,6 +104,9 @@ private:
 	uint32_t m_tangentMode = 0;
 	uint32_t m_duration = 1000;
 	std::vector<float> m_tables; // one table of SamplesPerSegment floats per segment, in order
+	// The keys by index while tangents are computed, kept so that a curve whose keys only move
+	// computes them again without taking memory.
+	std::vector<L_SplineKey*> m_keysByIndex;
 	float m_totalLength = 0.0f;
 	L_ValueList<L_SplineKey> m_keys{16, 16};
 };

@@ -579,3 +579,8 @@ HLMATERIAL Environment::GetMaterial()
 {
 	return Field().material;
 }
+
+const L_UVAnimation* Environment::GetUVAnimation()
+{
+	return Field().uv.GetDefinition();
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class L_Terrain;
+class L_UVAnimation;
 
 class Environment
 {
@@ -53,4 +54,6 @@ public:
 	static HLVERTEXBUFFER GetVertexBuffer();
 	static HLINDEXBUFFER GetIndexBuffer();
 	static HLMATERIAL GetMaterial();
+	// The UV animation the blades play, acquired by the settings' number; null without one.
+	static const L_UVAnimation* GetUVAnimation();
 };

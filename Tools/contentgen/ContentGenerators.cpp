@@ -175,6 +175,17 @@ bool PlainMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
 	return true;
 }
 
+// A decal's material: its texture modulated by the decal's vertex colour and opacity, clamped so
+// that the image does not repeat at the decal's edges. The decal sets the texture itself.
+bool DecalMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
+{
+	L_Material material;
+	material.SetSingleTexture(nullptr);
+	material.samplers[0].addressU = material.samplers[0].addressV = material.samplers[0].addressW = D3DTADDRESS_CLAMP;
+	bytes = MaterialFile(material);
+	return true;
+}
+
 // --- Terrain sets ---
 
 // args: number, title, letters ("AG"), names ("Sand,Grass"), kinds ("Primary,Binary_AG").
@@ -414,6 +425,46 @@ bool EffectTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& 
 	return true;
 }
 
+// The decals' textures, 32-bit TGA with alpha, round so that a turned decal keeps its outline:
+// "scorch" a burnt brown-black patch whose edge is ragged (its radius wavers texel by texel) and
+// fades out, "spot-shadow" white with a soft edge, since the shadow takes its black from the
+// decal's colour and only its shape from the texture.
+bool DecalTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const uint32_t size = ImageEdge(entry, 32);
+	const std::string kind = entry.Text("kind", "");
+	if (kind != "scorch" && kind != "spot-shadow")
+	{
+		error = "the kind must be scorch or spot-shadow";
+		return false;
+	}
+	TextureWriters::Image image;
+	image.width = image.height = size;
+	const float half = float(size) * 0.5f;
+	for (uint32_t y = 0; y < size; ++y)
+		for (uint32_t x = 0; x < size; ++x)
+		{
+			const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+			const float distance = std::sqrt(dx * dx + dy * dy);
+			float opacity = 0.0f;
+			uint32_t rgb = 0xFFFFFFu;
+			if (kind == "scorch")
+			{
+				// The ragged edge comes from integer steps, so the bytes do not hang on a maths library.
+				const float edge = 0.72f + 0.04f * float((x * 7u + y * 13u) % 5u);
+				opacity = std::clamp((edge - distance) * 4.0f, 0.0f, 1.0f);
+				// Black in the middle, a brown rim towards the edge.
+				const float rim = std::clamp(distance / edge, 0.0f, 1.0f);
+				rgb = uint32_t(0x10 + rim * 0x50) << 16 | uint32_t(0x0C + rim * 0x30) << 8 | uint32_t(0x08 + rim * 0x10);
+			}
+			else
+				opacity = std::clamp((1.0f - distance) * 2.0f, 0.0f, 1.0f);
+			image.pixels.push_back(uint32_t(opacity * 255.0f) << 24 | rgb);
+		}
+	bytes = TextureWriters::WriteTga(image, 32, false);
+	return true;
+}
+
 // An effect definition, UV animation or texture animation compiled from its JSON description
 // (the entry's source file).
 bool EffectFile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
@@ -442,6 +493,7 @@ constexpr NamedGenerator GENERATORS[] = {
 	{"terrain-material", TerrainMaterial},
 	{"sky-dome-material", SkyDomeMaterial},
 	{"plain-material", PlainMaterial},
+	{"decal-material", DecalMaterial},
 	{"terrain-set", TerrainSet},
 	{"sound-pcm", SoundPcm},
 	{"sound-adpcm", SoundAdpcm},
@@ -453,6 +505,7 @@ constexpr NamedGenerator GENERATORS[] = {
 	{"model-single-mesh", ModelSingleMesh},
 	{"model-composed", ModelComposed},
 	{"effect-texture", EffectTexture},
+	{"decal-texture", DecalTexture},
 	{"fx", EffectFile}};
 }
 

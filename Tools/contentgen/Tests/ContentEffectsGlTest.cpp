@@ -5,10 +5,12 @@
 #include "../../../Libraries/RenderGL/Tests/HeadlessGlRasterizer.h"
 #include "ContentBuilder.h"
 #include "ContentTree.h"
+#include "EffectContent.h"
 #include "EffectCaches.h"
 #include "EffectModelPool.h"
 #include "EffectPoolSizes.h"
 #include "EffectPools.h"
+#include "Environment.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_EffectDefinition.h"
@@ -16,6 +18,7 @@
 #include "L_EffectInstance.h"
 #include "L_EffectSystem.h"
 #include "L_Light.h"
+#include "L_MaterialManager.h"
 #include "L_ResourceDatabase.h"
 #include "L_TextureManager.h"
 #include "L_UVAnimation.h"
@@ -30,12 +33,6 @@ namespace
 {
 constexpr uint32_t Frame = 64;
 constexpr L_Color Background{0xFF000000u};
-
-uint32_t IdLimit(const char* table)
-{
-	uint32_t limit = 0;
-	return GetResourceDatabase().GetIdLimit(GetResourceDatabase().FindType(L_String(table)), limit) ? limit : 0;
-}
 
 // The row ids of a table, and the integer column of each, as the editor reads them.
 std::vector<std::pair<int32_t, int32_t>> RowsWith(const char* table, const char* column)
@@ -84,30 +81,11 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Frame));
 		std::string error;
 		ASSERT_TRUE(m_tree.Open(s_root, error)) << error;
-		// The document's order: texture table, effect model system, the three slot tables; then
-		// the view builds the pools.
-		L_TextureManager::InitTextureTable(IdLimit("Textures"), m_tree.GetArchive("Textures"));
-		L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
-		archives[L_ModelSystem::ArchiveModels] = m_tree.GetArchive("Models");
-		archives[L_ModelSystem::ArchiveSkeletons] = m_tree.GetArchive("Skeletons");
-		archives[L_ModelSystem::ArchiveMeshes] = m_tree.GetArchive("Meshes");
-		archives[L_ModelSystem::ArchiveWeights] = m_tree.GetArchive("Weights");
-		archives[L_ModelSystem::ArchiveTextures] = m_tree.GetArchive("Textures");
-		archives[L_ModelSystem::ArchiveMaterials] = m_tree.GetArchive("Materials");
-		ASSERT_TRUE(InitEffectModelSystem(archives, &L_ModelSystem::EffectRuntimeParams, false));
-		SetEffectDefinitionTable(IdLimit("Effects"), m_tree.GetArchive("Effects"));
-		SetUVAnimationTable(IdLimit("UVAs"), m_tree.GetArchive("UVAs"));
-		SetTextureAnimationTable(IdLimit("TextureAnimations"), m_tree.GetArchive("TextureAnimations"));
-		InitEffectPools();
+		ASSERT_TRUE(OpenEffectContent(m_tree));
 	}
 	void TearDown() override
 	{
-		FreeEffectPools();
-		FreeEffectDefinitionTable();
-		FreeUVAnimationTable();
-		FreeTextureAnimationTable();
-		EffectModelSystem().Reset();
-		L_TextureManager::FreeTextureTable();
+		CloseEffectContent();
 		m_tree.Close();
 		m_gl.Stop();
 	}
@@ -195,6 +173,19 @@ TEST_F(ContentEffectsGlTest, GrassAndLakeAnimationsAreFoundByTheirNumbers)
 		EXPECT_NE(animation->texture, nullptr) << number;
 		ReleaseUVAnimation(node);
 	}
+	// The grass takes its animation by number through its own settings: a new world's 889, and
+	// 119 for the -1 a world may store.
+	for (const auto& [stored, expected] : {std::pair{889, 889}, std::pair{-1, 119}})
+	{
+		GrassSettings settings;
+		settings.uvAnimation = stored;
+		ASSERT_TRUE(Environment::ApplyGrassSettings(nullptr, settings, 0)) << stored;
+		const L_UVAnimation* grass = Environment::GetUVAnimation();
+		ASSERT_NE(grass, nullptr) << stored;
+		EXPECT_EQ(grass->archiveIndex, expected);
+		EXPECT_EQ(L_MaterialManager::GetMaterial(Environment::GetMaterial())->samplers[0].texture, grass->texture) << stored;
+	}
+	Environment::Kill();
 	for (const auto& [id, unused] : RowsWith("TextureAnimations", nullptr))
 	{
 		L_PointerListNode* node = AcquireTextureAnimation(uint32_t(id));
