@@ -71,7 +71,8 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 	m_history.SetHost(this);
 	m_history.ResetHistory(false);
-	// The default camera boundary set joins here with the camera boundary manager.
+	m_boundarySets.CreateDefaultSet(m_scriptNames);
+	m_lakes.SetActive(&m_world);
 
 	m_skyBox.SetEnabled(false);
 	m_skyDomeInUse = 0;
@@ -202,28 +203,6 @@ void CWedDoc::ClearWorkBuffers()
 	std::vector<uint8_t>().swap(m_workBuffer);
 }
 
-bool CWedDoc::OnNewDocument()
-{
-	if (m_firstNew)
-	{
-		// The editor starts without a world: the first New only marks the document clean.
-		L_Rasterizer::deviceRestoredCallback = &CWedDoc::OnDeviceRestored;
-		L_Rasterizer::deviceRestoredUserData = this;
-		m_firstNew = false;
-		m_modified = false;
-		return true;
-	}
-	// Building a new world joins here; until then the current world stays, as when the
-	// designer cancels the New Level dialog.
-	return false;
-}
-
-bool CWedDoc::OnOpenDocument(const L_String&)
-{
-	// Reading world files joins here; until then an open fails and leaves the document as it was.
-	return false;
-}
-
 bool CWedDoc::OnSaveDocument(const L_String&)
 {
 	// Writing world files joins here; until then a save fails and the document stays modified.
@@ -242,8 +221,8 @@ void CWedDoc::OnCloseDocument()
 	m_translucencyWork.Free();
 	ResetPlayerSettings();
 	m_scriptNames.Clear();
-	// The camera items, the placed items of the catalogue, the markers, the point lights and
-	// the lakes are deleted here once they exist.
+	// The placed items of the catalogue are deleted here once they exist.
+	DeleteCarriedItems();
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
 	m_modelList.Clear();
