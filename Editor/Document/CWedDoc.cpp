@@ -2,6 +2,7 @@
 
 #include "DocumentObserver.h"
 #include "EffectCaches.h"
+#include "Environment.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Fatal.h"
@@ -80,6 +81,9 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 CWedDoc::~CWedDoc()
 {
+	// The grass field was given this document's terrain and holds uses of the animation
+	// caches that the next document's construction starts again.
+	Environment::Kill();
 	// A restored device must not call back into a document that is gone.
 	if (L_Rasterizer::deviceRestoredUserData == this)
 	{

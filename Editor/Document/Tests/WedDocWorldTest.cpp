@@ -6,11 +6,12 @@
 #include "CWedDoc.h"
 #include "DocumentObserver.h"
 #include "DocumentPrompts.h"
-#include "Environment.h"
 #include "L_Archive.h"
+#include "CNameList.h"
 #include "L_ArchiveRegistry.h"
 #include "L_LakeManager.h"
 #include "L_ResourceDatabase.h"
+#include "L_SortedStringTable.h"
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
 #include "RdbJson.h"
@@ -83,9 +84,7 @@ protected:
 
 	void TearDown() override
 	{
-		// The grass field lets go of the world's terrain and animation, and the document gives
-		// its terrain and lakes back, before the managers go.
-		Environment::Kill();
+		// The document gives its terrain and lakes back before the managers go.
 		m_document.reset();
 		L_LakeManager::Kill();
 		L_TerrainManager::Kill();
@@ -602,4 +601,66 @@ TEST_F(WedDocWorldTest, RefreshShowsThePaintedMasksAlone)
 		}
 		EXPECT_TRUE(document.AreDisplayCopiesDirty());
 	}
+}
+
+TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(NamedWorld(), 125, "Named.wor")));
+	World& world = document.GetWorld();
+
+	// The save's order of kinds; each name once.
+	CCarriedKind* kinds[] = {&document.GetMarkers(), &document.GetCameraPaths(), &document.GetSounds(),
+		&document.GetPointLights(), &document.GetCameraPoints(), &document.GetBoundarySets(), &document.GetLakes()};
+	CNameList names(4, 4);
+	for (CCarriedKind* kind : kinds)
+		kind->AddNames(names);
+	std::vector<std::string> added;
+	for (uint32_t i = 0; i < names.GetCount(); ++i)
+		added.push_back(Narrow(names[i]));
+	EXPECT_EQ(added, (std::vector<std::string>{"Gate", "Alpha", "Beta", "", "GateGate", "Lamp", "DEFAULT_CAMERA_BOUNDARY", "AlphaAlpha"}));
+
+	L_SortedStringTable table;
+	table.Build(&names[0], names.GetCount());
+	for (CCarriedKind* kind : kinds)
+		kind->Gather(world, table);
+	auto nameOf = [&](int32_t index)
+	{ return index >= 0 && table.GetAt(uint32_t(index)) ? Narrow(*table.GetAt(uint32_t(index))) : "?"; };
+
+	// Markers go type by type: "Alpha" (type 4) after "Gate" (type 0).
+	ASSERT_EQ(world.Markers.GetCount(), 2u);
+	EXPECT_EQ(nameOf(world.Markers[0].NameIndex), "Gate");
+	EXPECT_EQ(nameOf(world.Markers[1].NameIndex), "Alpha");
+	EXPECT_EQ(world.Markers[1].Parameters[1].Value1, 8u);
+	ASSERT_EQ(world.Sounds.GetCount(), 1u);
+	EXPECT_EQ(nameOf(world.Sounds[0].NameIndex), "GateGate");
+	ASSERT_EQ(world.SoundNodes.GetCount(), 1u);
+	EXPECT_EQ(world.SoundNodes[0].Position.x, 10.0f);
+	ASSERT_EQ(world.CameraPaths.GetCount(), 1u);
+	EXPECT_EQ(nameOf(world.CameraPaths[0].NameIndex), "Beta");
+	EXPECT_EQ(nameOf(world.CameraPaths[0].Nodes.GetHead()->element.NameIndex), "");
+	ASSERT_EQ(world.CameraWaypoints.GetCount(), 1u);
+	EXPECT_EQ(world.CameraWaypoints[0].Eye.z, 30.0f);
+
+	// A light's keyframes go back latest first, as the file has always held them.
+	ASSERT_EQ(world.PointLights.GetCount(), 1u);
+	EXPECT_EQ(nameOf(world.PointLights[0].NameIndex), "Lamp");
+	EXPECT_EQ(world.PointLights[0].Keyframes.GetHead()->element.Time, 0.75f);
+	EXPECT_EQ(world.PointLights[0].HeightOffset, 1.5f);
+
+	// The default set is the world's own camera boundary too, through the world's setters,
+	// which hold a margin to half the 16-cell terrain.
+	ASSERT_EQ(world.CameraBoundaries.GetCount(), 2u);
+	EXPECT_EQ(nameOf(world.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_EQ(nameOf(world.CameraBoundaries[1].NameIndex), "AlphaAlpha");
+	EXPECT_EQ(world.CameraBoundaries[1].Left, 5.0f);
+	EXPECT_EQ(world.CameraBoundaries[0].Right, 12.0f);
+	EXPECT_EQ(world.CameraBoundary[2], 8.0f);
+
+	// The lakes lend their bodies to the records for the writer, which must not free them.
+	ASSERT_EQ(world.Lakes.GetCount(), 2u);
+	EXPECT_EQ(world.Lakes[0].Body, document.GetLakes().GetLakes()[0].Body);
+	EXPECT_EQ(world.Lakes[0].LakeValue120, 9u);
+	world.ClearLakeBodyHandles();
+	world.FreeSectionArrays();
 }
