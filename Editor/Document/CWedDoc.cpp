@@ -135,7 +135,8 @@ bool CWedDoc::OpenArchivesAndTables()
 	if (!m_tables.ReadTablesBeforeCatalogue())
 		return false;
 	HandPathingCategoriesToWorld();
-	// The catalogue of placeable types loads here, before the pool.
+	if (!m_catalog.Load(this))
+		return false;
 	m_walkableSurfaces.Init();
 	// The marker types and the sound database load here, in that order, each ending the sequence
 	// when it fails.
@@ -162,7 +163,7 @@ void CWedDoc::ReleaseArchives()
 		L_ArchiveRegistry::Instance().Release(m_archives[archive]);
 		m_archives[archive] = nullptr;
 	}
-	// The catalogue unloads here once it exists.
+	m_catalog.Unload();
 	// The indexed tables over the released archives go too, so that nothing reads through an
 	// archive that has been closed.
 	FreeEffectDefinitionTable();
@@ -225,7 +226,7 @@ void CWedDoc::OnCloseDocument()
 	m_translucencyWork.Free();
 	ResetPlayerSettings();
 	m_scriptNames.Clear();
-	// The placed items of the catalogue are deleted here once they exist.
+	m_catalog.DeleteAllItems();
 	DeleteCarriedItems();
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();

@@ -19,6 +19,7 @@
 #include "CEditorSettings.h"
 #include "CModelList.h"
 #include "CNewLevelAnswers.h"
+#include "CPlaceableCatalog.h"
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
 #include "CUndoHistory.h"
@@ -102,6 +103,10 @@ public:
 	// Building the editor's objects from a loaded world's records, in Open's order.
 	void BuildPlayerSettings();
 	void BuildEditorObjects();
+	// Units, buildings and objects into the catalogue. An object whose type is unknown is left
+	// out; one whose model does not load is kept without it, with its values. One warning each
+	// says how many.
+	void BuildPlacedObjects();
 	void BuildLakes();
 	void BuildCameraPlanes();
 
@@ -129,6 +134,7 @@ public:
 	CCarriedSounds& GetSounds() { return m_sounds; }
 	CCarriedPointLights& GetPointLights() { return m_pointLights; }
 	CCarriedLakes& GetLakes() { return m_lakes; }
+	CPlaceableCatalog& GetCatalog() { return m_catalog; }
 
 	// HistoryHost: nothing for the view's part while no view exists.
 	void AfterHistoryWalk() override;
@@ -237,7 +243,7 @@ private:
 	int32_t m_shownLayer = 0;
 	CModelList m_modelList;
 	CScriptNameRegistry m_scriptNames;
-	// The catalogue of placeable types and its item lists join here.
+	CPlaceableCatalog m_catalog; // the placed units, buildings and objects
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
 	// The light list and its presets, the marker types and the sound list join here.

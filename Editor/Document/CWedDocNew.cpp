@@ -118,8 +118,8 @@ void CWedDoc::DiscardWorldForNew()
 		m_world.Reset();
 		m_worldLoaded = false;
 	}
-	// The tile set and the view's brush footprint are released here once they exist; the
-	// placed items of the catalogue are deleted here too.
+	// The tile set and the view's brush footprint are released here once they exist.
+	m_catalog.DeleteAllItems();
 	DeleteCarriedItems();
 	ResetEffectPools();
 	m_cameraPlanes.Clear();

@@ -111,7 +111,7 @@ void CWedDoc::DiscardWorldForOpen()
 	ResetPlayerSettings();
 	m_scriptNames.Clear();
 	m_cameraPlanes.Clear();
-	// The placed items of the catalogue are deleted here once they exist.
+	m_catalog.DeleteAllItems();
 	DeleteCarriedItems();
 	m_history.ResetHistory(false);
 }

@@ -9,6 +9,7 @@
 #include "L_Archive.h"
 #include "CNameList.h"
 #include "L_ArchiveRegistry.h"
+#include "L_ClothSystem.h"
 #include "L_LakeManager.h"
 #include "L_ResourceDatabase.h"
 #include "L_SortedStringTable.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -134,17 +136,35 @@ protected:
 	fs::path m_previousFolder;
 };
 
-// Names chosen so that the build shows its order: two "Gate"s (a marker first, then a sound),
-// records without names, and a record named as the default boundary set.
+// The sample content's types: unit 0 (Soldier), object 545 (Deck, walkable).
+constexpr uint32_t Soldier = 0, Deck = 545;
+
+// Names chosen so that the build shows its order: two "Gate"s (a placed object first, then a
+// sound), records without names, an object of a type the tables do not have, and a record
+// named as the default boundary set.
 WorldWriters::WorldDescription NamedWorld()
 {
 	WorldWriters::WorldDescription d = WorldWriters::SampleWorldDescription();
 	d.terrain.lakeId = 3;
 	d.terrain.waterLevel = 1.0f;
-	d.strings = {"Alpha", "Beta", "DEFAULT_CAMERA_BOUNDARY", "Gate", "Lamp"}; // already in table order
+	d.strings = {"Alpha", "Beta", "DEFAULT_CAMERA_BOUNDARY", "Gate", "Lamp", "Marker"}; // in table order
+	d.objects.resize(3);
+	d.objects[0].block = PlacedObjectRecord();
+	d.objects[0].block.NameIndex = 3;
+	d.objects[0].block.Kind = 0;
+	d.objects[0].block.TypeIndex = Soldier;
+	d.objects[0].block.PlayerId = 1;
+	d.objects[0].block.Hitpoints = 40;
+	d.objects[0].block.HeightOffset = 0.5f;
+	d.objects[0].block.Position = L_Vector(6.0f, 7.0f, 0.75f, 1.0f);
+	d.objects[1].block.TypeIndex = 60000; // a building type the tables do not have
+	d.objects[2].block = PlacedObjectRecord();
+	d.objects[2].block.NameIndex = -1;
+	d.objects[2].block.Kind = 2;
+	d.objects[2].block.TypeIndex = Deck;
 	const MarkerRecord withParameters = d.markers[1];
 	d.markers.assign(3, MarkerRecord());
-	d.markers[0].NameIndex = 3;
+	d.markers[0].NameIndex = 5;
 	d.markers[1].NameIndex = -1;
 	d.markers[2] = withParameters;
 	d.markers[2].NameIndex = 0;
@@ -319,29 +339,52 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	const World& world = document.GetWorld();
 
 	// Ids come from the one counter (1 after construction) in build order; a record dropped
-	// for want of a name has used its ids already, except a point light's.
+	// for want of a name has used its ids already, except a point light's, and one of an
+	// unknown type takes none. The sample content's models are not loaded here (the view loads
+	// them): the soldier is kept without its model, with its values, and one warning each says
+	// how many objects lost their model and how many were left out.
+	CPlaceableCatalog& catalog = document.GetCatalog();
+	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);
+	EXPECT_EQ(catalog.GetBuildings().GetAllItems().GetCount(), 0u);
+	EXPECT_EQ(catalog.GetObjects().GetAllItems().GetCount(), 0u);
+	const CMapObject& soldier = *MapObjectOfNode(catalog.GetUnits().GetAllItems().GetHead());
+	L_String soldierName;
+	soldier.GetName(soldierName);
+	EXPECT_EQ(Narrow(soldierName), "Gate");
+	EXPECT_EQ(soldier.GetId(), 2u);
+	EXPECT_EQ(soldier.hitPoints, 40u);
+	EXPECT_EQ(soldier.player, 1);
+	EXPECT_EQ(soldier.GetType(), catalog.GetTypeRecord(0, Soldier));
+	L_Vector soldierAt;
+	soldier.GetPosition(soldierAt);
+	EXPECT_EQ(soldierAt.z, 0.75f); // the ground 0.25 and the height offset 0.5
+	std::vector<std::u16string> warnings;
+	for (const PresentedMessage& message : PresentedMessages())
+		warnings.push_back(message.text);
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model."}));
+
 	const auto& markers = document.GetMarkers().GetItems();
 	ASSERT_EQ(markers.size(), 2u);
-	EXPECT_EQ(Narrow(markers[0].name), "Gate");
-	EXPECT_EQ(markers[0].id, 2u);
+	EXPECT_EQ(Narrow(markers[0].name), "Marker");
+	EXPECT_EQ(markers[0].id, 4u);
 	EXPECT_EQ(Narrow(markers[1].name), "Alpha");
-	EXPECT_EQ(markers[1].id, 4u);
+	EXPECT_EQ(markers[1].id, 6u);
 	EXPECT_EQ(markers[1].record.Parameters[1].Value0, 7u);
 
 	const auto& paths = document.GetCameraPaths().GetItems();
 	ASSERT_EQ(paths.size(), 1u);
 	EXPECT_EQ(Narrow(paths[0].name), "Beta");
-	EXPECT_EQ(paths[0].id, 5u);
+	EXPECT_EQ(paths[0].id, 7u);
 	ASSERT_EQ(paths[0].nodes.size(), 2u);
-	EXPECT_EQ(paths[0].nodes[0].id, 6u);
-	EXPECT_EQ(paths[0].nodes[1].id, 7u);
+	EXPECT_EQ(paths[0].nodes[0].id, 8u);
+	EXPECT_EQ(paths[0].nodes[1].id, 9u);
 	EXPECT_EQ(Narrow(paths[0].nodes[1].name), "");
 	EXPECT_EQ(paths[0].record.Nodes.GetTail()->element.Tension, 1.0f); // held to -1..1
 	EXPECT_EQ(paths[0].record.TotalTime, 4000u);
 
 	const auto& points = document.GetCameraPoints().GetItems();
 	ASSERT_EQ(points.size(), 1u);
-	EXPECT_EQ(points[0].id, 8u);
+	EXPECT_EQ(points[0].id, 10u);
 	EXPECT_EQ(Narrow(points[0].name), "");
 
 	// The record named as the default set gives the default set its rectangle.
@@ -351,22 +394,22 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(sets[0].rectangle[2], 12.0f);
 	EXPECT_EQ(sets[0].rectangle[0], 0.0f);
 	EXPECT_EQ(Narrow(sets[1].name), "AlphaAlpha");
-	EXPECT_EQ(sets[1].id, 9);
+	EXPECT_EQ(sets[1].id, 11);
 	EXPECT_EQ(sets[1].rectangle[0], 5.0f);
 
-	// The sound is the second "Gate": it becomes "GateGate".
+	// The sound is the second "Gate", after the soldier: it becomes "GateGate".
 	const auto& sounds = document.GetSounds().GetItems();
 	ASSERT_EQ(sounds.size(), 1u);
 	EXPECT_EQ(Narrow(sounds[0].name), "GateGate");
-	EXPECT_EQ(sounds[0].id, 10u);
+	EXPECT_EQ(sounds[0].id, 12u);
 	ASSERT_EQ(sounds[0].nodes.size(), 1u);
-	EXPECT_EQ(sounds[0].nodes[0].id, 11u);
+	EXPECT_EQ(sounds[0].nodes[0].id, 13u);
 	EXPECT_EQ(sounds[0].record.Volume, 0.5f);
 
 	const auto& lights = document.GetPointLights().GetItems();
 	ASSERT_EQ(lights.size(), 1u);
 	EXPECT_EQ(Narrow(lights[0].name), "Lamp");
-	EXPECT_EQ(lights[0].id, 15u);
+	EXPECT_EQ(lights[0].id, 17u);
 	std::vector<float> times, radii;
 	for (auto* node = lights[0].record.Keyframes.GetHead(); node != nullptr; node = node->next)
 	{
@@ -375,13 +418,13 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	}
 	EXPECT_EQ(times, (std::vector<float>{0.25f, 0.5f, 0.75f}));
 	EXPECT_EQ(radii, (std::vector<float>{1.0f, 2.0f, 0.0f}));
-	EXPECT_EQ(document.GetItemCounter(), 15u);
+	EXPECT_EQ(document.GetItemCounter(), 17u);
 
-	for (const char* name : {"Gate", "GateGate", "Alpha", "AlphaAlpha", "Beta", "Lamp"})
+	for (const char* name : {"Gate", "GateGate", "Marker", "Alpha", "AlphaAlpha", "Beta", "Lamp"})
 		EXPECT_TRUE(document.GetScriptNames().IsInUse(L_String(name))) << name;
 
 	// The records the build took are gone from the world; the global light stays there.
-	EXPECT_EQ(world.Markers.GetCount() + world.CameraPaths.GetCount() + world.CameraWaypoints.GetCount() +
+	EXPECT_EQ(world.PlacedObjects.GetCount() + world.Markers.GetCount() + world.CameraPaths.GetCount() + world.CameraWaypoints.GetCount() +
 			world.CameraBoundaries.GetCount() + world.Sounds.GetCount() + world.SoundNodes.GetCount() +
 			world.PointLights.GetCount() + world.Lakes.GetCount() + world.CameraPlanes.GetCount() +
 			world.PlayerRecords.GetCount(),
@@ -423,6 +466,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	// A second open replaces everything: the registry and the lists start again.
 	ASSERT_TRUE(document.OnOpenDocument(path));
 	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
+	EXPECT_EQ(document.GetCatalog().GetUnits().GetAllItems().GetCount(), 1u);
 	EXPECT_EQ(Narrow(document.GetSounds().GetItems()[0].name), "GateGate");
 	EXPECT_EQ(document.GetCameraPlanes().GetCount(), 1u);
 	EXPECT_EQ(document.GetBoundarySets().GetSets().size(), 2u);
@@ -443,7 +487,9 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		ASSERT_TRUE(reference.Load(path)) << reference.GetFileError();
 		auto named = [&](int32_t index)
 		{ return reference.GetString(index) != nullptr; };
-		uint32_t markers = 0, sounds = 0, lights = 0, sets = 1;
+		uint32_t objects = 0, markers = 0, sounds = 0, lights = 0, sets = 1;
+		for (const PlacedObjectRecord& record : reference.PlacedObjects)
+			objects += named(record.NameIndex) && document.GetCatalog().GetTypeRecord(int32_t(record.Kind), int32_t(record.TypeIndex)) ? 1 : 0;
 		for (const MarkerRecord& record : reference.Markers)
 			markers += named(record.NameIndex) ? 1 : 0;
 		for (const SoundRecord& record : reference.Sounds)
@@ -459,6 +505,16 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		const uint32_t counterBefore = document.GetItemCounter();
 		ASSERT_TRUE(document.OnOpenDocument(path)) << document.GetWorld().GetFileError();
 		EXPECT_TRUE(document.IsWorldLoaded());
+		uint32_t built = 0;
+		std::vector<uint32_t> ids;
+		for (int32_t kind = 0; kind < 3; ++kind)
+			for (const L_PointerList::Node* node = document.GetCatalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
+			{
+				ids.push_back(ItemOfNode(node)->GetId());
+				++built;
+			}
+		std::sort(ids.begin(), ids.end());
+		EXPECT_EQ(built, objects);
 		EXPECT_EQ(document.GetMarkers().GetItems().size(), markers);
 		EXPECT_EQ(document.GetCameraPaths().GetItems().size(), paths);
 		EXPECT_EQ(document.GetCameraPoints().GetItems().size(), points);
@@ -468,9 +524,8 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		EXPECT_EQ(document.GetLakes().GetLakes().size(), lakes);
 		EXPECT_EQ(document.GetCameraPlanes().GetCount(), planes);
 
-		// Ids rise in build order from where the counter stood; a record dropped at the end has
-		// used its ids too.
-		std::vector<uint32_t> ids;
+		// Ids rise in build order from where the counter stood (the placed objects first); a
+		// record dropped at the end has used its ids too.
 		for (const auto& marker : document.GetMarkers().GetItems())
 			ids.push_back(marker.id);
 		for (const auto& path : document.GetCameraPaths().GetItems())
@@ -618,7 +673,7 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 	std::vector<std::string> added;
 	for (uint32_t i = 0; i < names.GetCount(); ++i)
 		added.push_back(Narrow(names[i]));
-	EXPECT_EQ(added, (std::vector<std::string>{"Gate", "Alpha", "Beta", "", "GateGate", "Lamp", "DEFAULT_CAMERA_BOUNDARY", "AlphaAlpha"}));
+	EXPECT_EQ(added, (std::vector<std::string>{"Marker", "Alpha", "Beta", "", "GateGate", "Lamp", "DEFAULT_CAMERA_BOUNDARY", "AlphaAlpha"}));
 
 	L_SortedStringTable table;
 	table.Build(&names[0], names.GetCount());
@@ -627,9 +682,9 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 	auto nameOf = [&](int32_t index)
 	{ return index >= 0 && table.GetAt(uint32_t(index)) ? Narrow(*table.GetAt(uint32_t(index))) : "?"; };
 
-	// Markers go type by type: "Alpha" (type 4) after "Gate" (type 0).
+	// Markers go type by type: "Alpha" (type 4) after "Marker" (type 0).
 	ASSERT_EQ(world.Markers.GetCount(), 2u);
-	EXPECT_EQ(nameOf(world.Markers[0].NameIndex), "Gate");
+	EXPECT_EQ(nameOf(world.Markers[0].NameIndex), "Marker");
 	EXPECT_EQ(nameOf(world.Markers[1].NameIndex), "Alpha");
 	EXPECT_EQ(world.Markers[1].Parameters[1].Value1, 8u);
 	ASSERT_EQ(world.Sounds.GetCount(), 1u);
@@ -663,4 +718,58 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 	EXPECT_EQ(world.Lakes[0].LakeValue120, 9u);
 	world.ClearLakeBodyHandles();
 	world.FreeSectionArrays();
+}
+
+TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
+{
+	CWedDoc& document = MakeDocument();
+	// The view loads the model list; here the test does, over the document's archives.
+	L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
+	const std::pair<L_ModelSystem::ArchiveSlot, ContentArchiveSlot> slots[] = {{L_ModelSystem::ArchiveModels, ContentModels},
+		{L_ModelSystem::ArchiveSkeletons, ContentSkeletons}, {L_ModelSystem::ArchiveMeshes, ContentMeshes},
+		{L_ModelSystem::ArchiveWeights, ContentWeights}, {L_ModelSystem::ArchiveTextures, ContentTextures},
+		{L_ModelSystem::ArchiveEffects, ContentEffects}, {L_ModelSystem::ArchiveMaterials, ContentMaterials}};
+	L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
+	for (const auto& [slot, content] : slots)
+		archives[slot] = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(content));
+	ASSERT_TRUE(document.GetModelList().Load(archives));
+
+	// A walkable deck leading a group whose member is a second deck, named after it.
+	WorldWriters::WorldDescription description = NamedWorld();
+	description.objects.resize(3);
+	WorldWriters::ObjectDescription& master = description.objects[1];
+	master.block = PlacedObjectRecord();
+	master.block.NameIndex = 1;
+	master.block.Kind = 2;
+	master.block.TypeIndex = Deck;
+	master.block.IsMaster = 1;
+	master.block.GroupId = 9;
+	master.memberValues = {3};
+	master.memberNameIndices = {4};
+	description.objects[2].block.NameIndex = 4;
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Objects.wor")));
+
+	for (const PresentedMessage& message : PresentedMessages())
+		ADD_FAILURE() << std::string(message.text.begin(), message.text.end());
+	CPlaceableCatalog& catalog = document.GetCatalog();
+	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);
+	ASSERT_EQ(catalog.GetObjects().GetAllItems().GetCount(), 2u);
+	const CMapObject& soldier = *MapObjectOfNode(catalog.GetUnits().GetAllItems().GetHead());
+	EXPECT_NE(soldier.GetModelInstance(), nullptr);
+	EXPECT_EQ(soldier.GetModelId(), catalog.GetTypeRecord(0, Soldier)->model);
+	const CMapObject& deck = *MapObjectOfNode(catalog.GetObjects().GetAllItems().GetHead());
+	const CMapObject& member = *MapObjectOfNode(catalog.GetObjects().GetAllItems().GetTail());
+	EXPECT_NE(deck.GetWalkableSurface(), nullptr);
+	EXPECT_TRUE(deck.IsMaster());
+	EXPECT_EQ(deck.GetGroupId(), 9);
+	ASSERT_EQ(deck.GetGroupMembers().size(), 1u);
+	EXPECT_EQ(deck.GetGroupMembers()[0].memberId, member.GetId());
+	EXPECT_EQ(deck.GetGroupMembers()[0].joint, 3);
+	// An object without members leads its own group and may join another.
+	EXPECT_EQ(member.GetGroupId(), int32_t(member.GetId()));
+	EXPECT_TRUE(member.IsJoinable());
+
+	// The objects' models go before the cloth system.
+	m_document.reset();
+	L_ClothSystem::Shutdown();
 }
