@@ -218,16 +218,8 @@ void CWedDoc::OnCloseDocument()
 {
 	m_vertexSelection.Free();
 	// The view's brush footprint is emptied here once the view exists.
-	if (m_worldLoaded)
-	{
-		m_world.Reset();
-		m_worldLoaded = false;
-	}
-	m_translucencyWork.Free();
+	DiscardWorld();
 	ResetPlayerSettings();
-	m_scriptNames.Clear();
-	m_catalog.DeleteAllItems();
-	DeleteCarriedItems();
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
 	m_modelList.Clear();

@@ -99,6 +99,8 @@ public:
 	// waited or its open failed.
 	bool OnViewDeviceReady();
 	const L_String& GetPendingPath() const { return m_pendingPath; }
+	// The model list over the document's archives, as the view loads it when it starts.
+	bool LoadModelList();
 
 	// Building the editor's objects from a loaded world's records, in Open's order.
 	void BuildPlayerSettings();
@@ -182,8 +184,7 @@ protected:
 private:
 	void HandPathingCategoriesToWorld();
 	// New and Open.
-	void DiscardWorldForNew();
-	void DiscardWorldForOpen();
+	void DiscardWorld();
 	void DeleteCarriedItems();
 	void CreateDecalPools();
 	void SizeWorkArrays();

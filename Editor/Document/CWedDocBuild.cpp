@@ -5,11 +5,14 @@
 #include "CMapObject.h"
 #include "CModelList.h"
 #include "DocumentStrings.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
 #include "L_ModelInstance.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -184,4 +187,16 @@ void CWedDoc::BuildPlacedObjects()
 	m_world.FreePlacedObjects();
 	WarnCount(unknownTypes, ObjectsOfUnknownType);
 	WarnCount(withoutModel, ObjectsWithoutModel);
+}
+
+bool CWedDoc::LoadModelList()
+{
+	const std::pair<L_ModelSystem::ArchiveSlot, ContentArchiveSlot> slots[] = {{L_ModelSystem::ArchiveModels, ContentModels},
+		{L_ModelSystem::ArchiveSkeletons, ContentSkeletons}, {L_ModelSystem::ArchiveMeshes, ContentMeshes},
+		{L_ModelSystem::ArchiveWeights, ContentWeights}, {L_ModelSystem::ArchiveTextures, ContentTextures},
+		{L_ModelSystem::ArchiveEffects, ContentEffects}, {L_ModelSystem::ArchiveMaterials, ContentMaterials}};
+	L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
+	for (const auto& [slot, content] : slots)
+		archives[slot] = L_ArchiveRegistry::Instance().GetArchive(m_archives[content]);
+	return m_modelList.Load(archives);
 }

@@ -48,7 +48,10 @@ bool CWedDoc::OnNewDocument()
 	if (m_prompts == nullptr || !m_prompts->AskNewLevel(m_newLevel))
 		return false;
 
-	DiscardWorldForNew();
+	DiscardWorld();
+	m_vertexSelection.Free();
+	ResetEffectPools();
+	m_history.ResetHistory(false);
 	m_levelSizeChoice = m_newLevel.sizeChoice;
 	GetLevelSize(m_newLevel, m_levelWidth, m_levelHeight);
 
@@ -105,25 +108,20 @@ bool CWedDoc::OnNewDocument()
 	return true;
 }
 
-void CWedDoc::DiscardWorldForNew()
+void CWedDoc::DiscardWorld()
 {
-	// The terrain edit context detaches here once it exists.
-	m_lakes.DeleteAll();
-	m_translucencyWork.Free();
-	m_vertexSelection.Free();
-	m_boundarySets.RemoveUserSets();
-	m_scriptNames.Clear();
 	if (m_worldLoaded)
 	{
 		m_world.Reset();
 		m_worldLoaded = false;
 	}
-	// The tile set and the view's brush footprint are released here once they exist.
+	// The terrain edit context detaches, the tile set is released and the view's brush
+	// footprint is emptied here once they exist.
+	m_translucencyWork.Free();
+	m_scriptNames.Clear();
 	m_catalog.DeleteAllItems();
 	DeleteCarriedItems();
-	ResetEffectPools();
 	m_cameraPlanes.Clear();
-	m_history.ResetHistory(false);
 }
 
 void CWedDoc::DeleteCarriedItems()

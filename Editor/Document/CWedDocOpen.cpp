@@ -29,7 +29,9 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	m_pendingPath.Clear();
 	// Modified from here on, so that a failed open does not pass for the old document.
 	m_modified = true;
-	DiscardWorldForOpen();
+	DiscardWorld();
+	ResetPlayerSettings();
+	m_history.ResetHistory(false);
 
 	// The file's passability section finds its layers by name.
 	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
@@ -96,22 +98,4 @@ bool CWedDoc::OnViewDeviceReady()
 	const L_String path = m_pendingPath;
 	m_pendingPath.Clear();
 	return OnOpenDocument(path);
-}
-
-void CWedDoc::DiscardWorldForOpen()
-{
-	// The view's brush footprint is emptied here once the view exists.
-	if (m_worldLoaded)
-	{
-		m_world.Reset();
-		m_worldLoaded = false;
-	}
-	// The terrain edit context detaches and the tile set is released here once they exist.
-	m_translucencyWork.Free();
-	ResetPlayerSettings();
-	m_scriptNames.Clear();
-	m_cameraPlanes.Clear();
-	m_catalog.DeleteAllItems();
-	DeleteCarriedItems();
-	m_history.ResetHistory(false);
 }

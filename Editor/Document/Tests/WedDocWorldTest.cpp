@@ -723,16 +723,9 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
 {
 	CWedDoc& document = MakeDocument();
-	// The view loads the model list; here the test does, over the document's archives.
+	// The view loads the model list; here the test does.
 	L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
-	const std::pair<L_ModelSystem::ArchiveSlot, ContentArchiveSlot> slots[] = {{L_ModelSystem::ArchiveModels, ContentModels},
-		{L_ModelSystem::ArchiveSkeletons, ContentSkeletons}, {L_ModelSystem::ArchiveMeshes, ContentMeshes},
-		{L_ModelSystem::ArchiveWeights, ContentWeights}, {L_ModelSystem::ArchiveTextures, ContentTextures},
-		{L_ModelSystem::ArchiveEffects, ContentEffects}, {L_ModelSystem::ArchiveMaterials, ContentMaterials}};
-	L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
-	for (const auto& [slot, content] : slots)
-		archives[slot] = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(content));
-	ASSERT_TRUE(document.GetModelList().Load(archives));
+	ASSERT_TRUE(document.LoadModelList());
 
 	// A walkable deck leading a group whose member is a second deck, named after it.
 	WorldWriters::WorldDescription description = NamedWorld();
