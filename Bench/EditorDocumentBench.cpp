@@ -69,6 +69,8 @@ void OpenFullWorld(benchmark::State& state)
 
 		// The build and the passability on their own, over a world read into the document.
 		World& world = document->GetWorld();
+		const std::vector<PathingCategoryRecord>& categories = document->GetTables().GetPathingCategories();
+		world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
 		world.Load(path);
 		double start = ThreadSeconds();
 		document->BuildPlayerSettings();
