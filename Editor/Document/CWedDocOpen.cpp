@@ -3,6 +3,7 @@
 
 #include "DocumentObserver.h"
 #include "L_Archive.h"
+#include "L_File.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Light.h"
 #include "L_Material.h"
@@ -19,6 +20,13 @@ constexpr int32_t OpenedLakeDetail = 2;
 
 bool CWedDoc::OnOpenDocument(const L_String& path)
 {
+	// A file that cannot be opened is refused before anything changes.
+	{
+		L_File file;
+		L_String found;
+		if (!World::OpenWorldFile(path, file, found))
+			return false;
+	}
 	// While the program starts with a file to open, the view has not started the device yet:
 	// the path waits for it (OnViewDeviceReady).
 	if (!L_Rasterizer::IsReady())

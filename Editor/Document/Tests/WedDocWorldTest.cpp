@@ -569,6 +569,18 @@ TEST_F(WedDocWorldTest, AFailedOpenLeavesNoWorldAndANewAfterItBuildsOne)
 		const std::vector<uint8_t>& bytes;
 	} cases[] = {{"Truncated.wor", truncated}, {"Version126.wor", unknownVersion}};
 	const L_String good = WriteWorld(NamedWorld(), 125, "Good.wor");
+
+	// A file that cannot be opened is refused before anything changes.
+	ASSERT_TRUE(document.OnOpenDocument(good));
+	document.SetModifiedFlag(false);
+	const size_t hints = m_observer.hints.size();
+	EXPECT_FALSE(document.OnOpenDocument(m_files.Program("Missing.wor")));
+	EXPECT_TRUE(document.IsWorldLoaded());
+	EXPECT_FALSE(document.IsModified());
+	EXPECT_FALSE(document.IsFirstNew());
+	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
+	EXPECT_EQ(m_observer.hints.size(), hints);
+
 	for (const auto& test : cases)
 	{
 		SCOPED_TRACE(test.name);
