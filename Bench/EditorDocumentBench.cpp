@@ -1,119 +1,102 @@
-// Re-seating the placed items after a terrain edit: the catalogue's DropItemsToTerrain with
-// 1,000 units, 1,800 objects and 10 walkable bridges on a 512 x 512 noise terrain (it runs
-// after every terrain stroke and its undo), raced against the same number of plain
-// L_Terrain::GetHeightAt calls at the items' places, which is the least any re-seating costs.
-// Every hundredth unit stands on a bridge. The bridges are not joinable, so they keep their
-// surfaces (models are not set up here) while the units on them are seated on their decks.
-#include "CPlaceableCatalog.h"
-#include "Interleaved.h"
-#include "L_File.h"
-#include "L_MeshData.h"
-#include "L_Terrain.h"
-#include "MeshWriters.h"
-#include "ModelSamples.h"
-#include "WalkableSurface.h"
-#include "WorldBenchSupport.h"
+// CWedDoc::OnOpenDocument of the world-file benchmark's full 512 x 512 world against
+// World::Load of the same file in the same run: the open's cost beyond reading the file. The
+// item build and the passability (the no-mask compute and the overlay refresh of both layers)
+// are timed apart on the opened world, so the figures say where the rest goes. Each side is
+// timed by the thread's processor time, in turns, the world given back between runs (the engine
+// has one terrain).
+#include "CWedDoc.h"
+#include "FullWorldBench.h"
+#include "L_ArchiveRegistry.h"
+#include "L_Path.h"
+#include "L_ResourceDatabase.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <random>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
-constexpr uint32_t Side = 512;
-constexpr int Units = 1000;
-constexpr int Objects = 1800;
-constexpr int Bridges = 10;
+using namespace FullWorldBench;
 
-struct Scene
+void OpenFullWorld(benchmark::State& state)
 {
-	WorldBenchEngine engine; // before the world, which goes first
-	World world;
-	L_MeshData deck; // 8 x 2 units, walkable, 3 above its object
-	CPlaceableCatalog catalog;
-	std::vector<L_Vector> places; // every item's (x, y), for the peer
-	const L_Terrain& Terrain() const { return *world.GetTerrain(); }
-};
+	std::unique_ptr<FullWorld> full = std::make_unique<FullWorld>();
+	const std::vector<uint8_t> bytes = full->SaveBytes();
+	full->world.Reset(); // the terrain goes back for the loads below
 
-Scene& TheScene()
-{
-	static Scene* scene = []
+	const std::filesystem::path file = std::filesystem::temp_directory_path() / "TovaraEditorDocumentBench.wor";
+	std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+	L_String path;
+	ProgramPath(file.c_str(), path);
+
+	CWedDocSetup setup;
+	setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
+	std::unique_ptr<CWedDoc> document = std::make_unique<CWedDoc>(setup);
+	document->OnNewDocument(); // the first, which builds nothing
+
+	double openTotal = 0.0, loadTotal = 0.0, buildTotal = 0.0, passabilityTotal = 0.0;
+	bool openFirst = true;
+	for (auto _ : state)
 	{
-		auto* made = new Scene;
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Side;
-		build.shape = TerrainWriters::TerrainShape::Noise;
-		build.amplitude = 20.0f;
-		build.seed = 7;
-		WorldBenchEngine::GiveTerrain(made->world, build);
-		if (made->world.GetTerrain() == nullptr)
-			std::abort();
-
-		ModelWriters::MeshDescription deck = ModelSamples::QuadGrid(8, 2);
-		deck.flags = L_MeshData::FlagWalkable;
-		for (L_Vector& p : deck.positions)
-			p.z = 3.0f;
-		const std::vector<uint8_t> bytes = ModelWriters::WriteMesh(deck, 2.0f);
-		L_File file;
-		if (!file.OpenMemory(bytes.data(), bytes.size(), false) || !made->deck.Load(file))
-			std::abort();
-
-		std::mt19937 random(5);
-		std::uniform_real_distribution<float> across(4.0f, float(Side) - 12.0f);
-		uint32_t id = 1;
-		std::vector<L_Vector> bridges;
-		for (int i = 0; i < Objects; ++i)
+		double open = 0.0, load = 0.0;
+		for (uint32_t turn = 0; turn < 2; ++turn)
 		{
-			auto* object = new CMapObject();
-			object->SetKind(PlaceableObject);
-			object->SetId(++id);
-			L_Vector place(across(random), across(random), 0.0f);
-			place.z = made->Terrain().GetHeightAt(place.x, place.y); // a bridge's deck stands 3 above
-			object->SetPosition(place);
-			if (i < Bridges)
+			if ((turn == 0) == openFirst)
 			{
-				object->SetGroupId(-1);
-				auto* surface = new WalkableSurface();
-				surface->Build(made->deck, object, place, L_Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
-				object->SetWalkableSurface(surface);
-				bridges.push_back(place);
+				const double start = ThreadSeconds();
+				if (!document->OnOpenDocument(path))
+					state.SkipWithError("the benchmark's world did not open");
+				open = ThreadSeconds() - start;
+				document->OnCloseDocument();
 			}
-			made->catalog.AddItem(object);
-			made->places.push_back(place);
+			else
+			{
+				World world;
+				const double start = ThreadSeconds();
+				if (!world.Load(path))
+					state.SkipWithError(world.GetFileError().c_str());
+				load = ThreadSeconds() - start;
+			}
 		}
-		for (int i = 0; i < Units; ++i)
-		{
-			auto* unit = new CMapObject();
-			unit->SetKind(PlaceableUnit);
-			unit->SetId(++id);
-			L_Vector place(across(random), across(random), 0.0f);
-			if (i % (Units / Bridges) == 0)
-				place = bridges[size_t(i / (Units / Bridges))] + L_Vector(4.0f, 1.0f, 0.0f);
-			unit->SetPosition(place);
-			made->catalog.AddItem(unit);
-			made->places.push_back(place);
-		}
-		return made;
-	}();
-	return *scene;
+		openFirst = !openFirst;
+		openTotal += open;
+		loadTotal += load;
+
+		// The build and the passability on their own, over a world read into the document.
+		World& world = document->GetWorld();
+		const std::vector<PathingCategoryRecord>& categories = document->GetTables().GetPathingCategories();
+		world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
+		world.Load(path);
+		double start = ThreadSeconds();
+		document->BuildPlayerSettings();
+		document->BuildEditorObjects();
+		document->BuildLakes();
+		document->BuildCameraPlanes();
+		buildTotal += ThreadSeconds() - start;
+		start = ThreadSeconds();
+		world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
+		document->RefreshPassabilityLayers();
+		passabilityTotal += ThreadSeconds() - start;
+		world.Reset();
+	}
+	const double runs = double(state.iterations() > 0 ? state.iterations() : 1);
+	state.counters["open_ms"] = openTotal / runs * 1e3;
+	state.counters["load_ms"] = loadTotal / runs * 1e3;
+	state.counters["ratio"] = loadTotal > 0.0 ? openTotal / loadTotal : 0.0;
+	state.counters["build_ms"] = buildTotal / runs * 1e3;
+	state.counters["passability_ms"] = passabilityTotal / runs * 1e3;
+
+	document.reset();
+	GetResourceDatabase().Clear();
+	L_ArchiveRegistry::Instance().Clear();
+	std::error_code ignored;
+	std::filesystem::remove(file, ignored);
+}
 }
 
-void DropItemsToTerrain(benchmark::State& state)
-{
-	Scene& scene = TheScene();
-	float sink = 0.0f;
-	BenchInterleaved::Race(
-		state, [&]
-		{ scene.catalog.DropItemsToTerrain(scene.Terrain()); },
-		[&]
-		{
-			for (const L_Vector& place : scene.places)
-				sink += scene.Terrain().GetHeightAt(place.x, place.y);
-		});
-	benchmark::DoNotOptimize(sink);
-	state.counters["items"] = double(scene.places.size());
-}
-BENCHMARK(DropItemsToTerrain)->Unit(benchmark::kMicrosecond);
-} // namespace
+BENCHMARK(OpenFullWorld)->Unit(benchmark::kMillisecond)->Iterations(5);

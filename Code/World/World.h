@@ -43,6 +43,8 @@ public:
 	// GetFileError says why.
 	bool Save(const L_String& name);
 	bool Load(const L_String& name);
+	// Opens the file that Load reads for the name; false when there is none.
+	static bool OpenWorldFile(const L_String& name, L_File& file, L_String& path);
 	bool SaveToFile(L_File& file);
 	bool LoadFromFile(L_File& file);
 	const std::string& GetFileError() const { return m_fileError; }

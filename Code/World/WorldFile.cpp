@@ -65,12 +65,8 @@ bool World::SaveToFile(L_File& file)
 	return true;
 }
 
-bool World::Load(const L_String& name)
+bool World::OpenWorldFile(const L_String& name, L_File& file, L_String& path)
 {
-	FreeSectionArrays();
-	m_fileError.clear();
-	L_File file;
-	L_String path;
 	if (name.IsAbsolutePath())
 		path.Copy(name);
 	else
@@ -82,7 +78,16 @@ bool World::Load(const L_String& name)
 		LevelPath(name, LevelFolders[1], path);
 		opened = file.Open(path);
 	}
-	if (!opened)
+	return opened;
+}
+
+bool World::Load(const L_String& name)
+{
+	FreeSectionArrays();
+	m_fileError.clear();
+	L_File file;
+	L_String path;
+	if (!OpenWorldFile(name, file, path))
 	{
 		m_fileError = "The world file could not be opened: " + std::string(name.GetNarrow());
 		return false;

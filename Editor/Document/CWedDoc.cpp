@@ -2,6 +2,7 @@
 
 #include "DocumentObserver.h"
 #include "EffectCaches.h"
+#include "Environment.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Fatal.h"
@@ -71,7 +72,8 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 	m_history.SetHost(this);
 	m_history.ResetHistory(false);
-	// The default camera boundary set joins here with the camera boundary manager.
+	m_boundarySets.CreateDefaultSet(m_scriptNames);
+	m_lakes.SetActive(&m_world);
 
 	m_skyBox.SetEnabled(false);
 	m_skyDomeInUse = 0;
@@ -79,6 +81,9 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 CWedDoc::~CWedDoc()
 {
+	// The grass field was given this document's terrain and holds uses of the animation
+	// caches that the next document's construction starts again.
+	Environment::Kill();
 	// A restored device must not call back into a document that is gone.
 	if (L_Rasterizer::deviceRestoredUserData == this)
 	{
@@ -203,28 +208,6 @@ void CWedDoc::ClearWorkBuffers()
 	std::vector<uint8_t>().swap(m_workBuffer);
 }
 
-bool CWedDoc::OnNewDocument()
-{
-	if (m_firstNew)
-	{
-		// The editor starts without a world: the first New only marks the document clean.
-		L_Rasterizer::deviceRestoredCallback = &CWedDoc::OnDeviceRestored;
-		L_Rasterizer::deviceRestoredUserData = this;
-		m_firstNew = false;
-		m_modified = false;
-		return true;
-	}
-	// Building a new world joins here; until then the current world stays, as when the
-	// designer cancels the New Level dialog.
-	return false;
-}
-
-bool CWedDoc::OnOpenDocument(const L_String&)
-{
-	// Reading world files joins here; until then an open fails and leaves the document as it was.
-	return false;
-}
-
 bool CWedDoc::OnSaveDocument(const L_String&)
 {
 	// Writing world files joins here; until then a save fails and the document stays modified.
@@ -235,17 +218,8 @@ void CWedDoc::OnCloseDocument()
 {
 	m_vertexSelection.Free();
 	// The view's brush footprint is emptied here once the view exists.
-	if (m_worldLoaded)
-	{
-		m_world.Reset();
-		m_worldLoaded = false;
-	}
-	m_translucencyWork.Free();
+	DiscardWorld();
 	ResetPlayerSettings();
-	m_scriptNames.Clear();
-	// The camera items are deleted here once they exist.
-	m_catalog.DeleteAllItems();
-	// The markers, the point lights and the lakes are deleted here once they exist.
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
 	m_modelList.Clear();

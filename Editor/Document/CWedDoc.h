@@ -6,11 +6,19 @@
 // the program.
 #pragma once
 
+#include "CCarriedBoundarySets.h"
+#include "CCarriedCameraPaths.h"
+#include "CCarriedCameraPoints.h"
+#include "CCarriedLakes.h"
+#include "CCarriedMarkers.h"
+#include "CCarriedPointLights.h"
+#include "CCarriedSounds.h"
 #include "CDocumentTables.h"
 #include "CCameraPlane.h"
 #include "CEditBrush.h"
 #include "CEditorSettings.h"
 #include "CModelList.h"
+#include "CNewLevelAnswers.h"
 #include "CPlaceableCatalog.h"
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
@@ -33,6 +41,9 @@
 #include <vector>
 
 class DocumentObserver;
+class DocumentPrompts;
+class L_Material;
+class L_Terrain;
 class SettingsStore;
 struct L_ArchiveRegistryNode;
 
@@ -83,6 +94,48 @@ public:
 	// The shell.
 	void SetObserver(DocumentObserver* observer) { m_observer = observer; }
 	DocumentObserver* GetObserver() const { return m_observer; }
+	void SetPrompts(DocumentPrompts* prompts) { m_prompts = prompts; } // New asks the New Level answers
+	// The view started the device: a world whose open waited for it opens now. False when none
+	// waited or its open failed.
+	bool OnViewDeviceReady();
+	const L_String& GetPendingPath() const { return m_pendingPath; }
+	// The model list over the document's archives, as the view loads it when it starts.
+	bool LoadModelList();
+
+	// Building the editor's objects from a loaded world's records, in Open's order.
+	void BuildPlayerSettings();
+	void BuildEditorObjects();
+	// Units, buildings and objects into the catalogue. An object whose type is unknown is left
+	// out; one whose model does not load is kept without it, with its values. One warning each
+	// says how many.
+	void BuildPlacedObjects();
+	void BuildLakes();
+	void BuildCameraPlanes();
+
+	// Passability display: recomputes a layer (0 or 1; others do nothing) for the overlay and
+	// copies its grid and masks into the display copies.
+	void RefreshPassabilityLayer(int32_t layer);
+	void RefreshPassabilityLayers();
+	enum DisplayCopy : uint32_t
+	{
+		DisplayRawGrid,
+		DisplayAllowMask,
+		DisplayForceOpenMask,
+		DisplayRoadblockMask,
+		DisplayCopyCount
+	};
+	const L_BitArray& GetDisplayCopy(DisplayCopy copy) const { return m_displayCopies[copy]; }
+	bool AreDisplayCopiesDirty() const { return m_displayCopiesDirty; }
+	void SetDisplayCopiesDirty(bool dirty) { m_displayCopiesDirty = dirty; }
+
+	// The kinds carried as records until their tools' items exist, in the build order.
+	CCarriedMarkers& GetMarkers() { return m_markers; }
+	CCarriedCameraPaths& GetCameraPaths() { return m_cameraPaths; }
+	CCarriedCameraPoints& GetCameraPoints() { return m_cameraPoints; }
+	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
+	CCarriedSounds& GetSounds() { return m_sounds; }
+	CCarriedPointLights& GetPointLights() { return m_pointLights; }
+	CCarriedLakes& GetLakes() { return m_lakes; }
 
 	// HistoryHost: nothing for the view's part while no view exists.
 	void AfterHistoryWalk() override;
@@ -118,6 +171,11 @@ public:
 	L_Color GetFogOfWarColor() const { return m_fogOfWarColor; }
 	int32_t GetShownPassabilityLayer() const { return m_shownLayer; }
 	const L_String& GetWorkPath() const { return m_workPath; }
+	CNewLevelAnswers& GetNewLevelAnswers() { return m_newLevel; }
+	int32_t GetLevelSizeChoice() const { return m_levelSizeChoice; }
+	int32_t GetLevelWidth() const { return m_levelWidth; }
+	int32_t GetLevelHeight() const { return m_levelHeight; }
+	const L_BitArray& GetVertexSelection() const { return m_vertexSelection; }
 
 protected:
 	// New and Open set it when a world exists; Close and a failed Open clear it.
@@ -125,9 +183,19 @@ protected:
 
 private:
 	void HandPathingCategoriesToWorld();
+	// New and Open.
+	void DiscardWorld();
+	void DeleteCarriedItems();
+	void CreateDecalPools();
+	void SizeWorkArrays();
+	void CopyTerrainColors(const L_Material& source);
+	void SetUpSky(bool fromNew);
+	void ApplyWorldGrass(L_Terrain& terrain);
 
 	CUndoHistory m_history;
 	DocumentObserver* m_observer = nullptr; // the shell; null headless
+	DocumentPrompts* m_prompts = nullptr; // the shell's questions; null: New cannot ask
+	CNewLevelAnswers m_newLevel; // the dialog's last answers
 	// The 3D view attaches itself here once the shell exists.
 	L_Random m_random;
 	L_String m_pendingPath;
@@ -156,7 +224,7 @@ private:
 	CPlayerSettings m_players[CPlayerSettings::PlayerSlotCount];
 	World m_world;
 	int32_t m_levelSizeChoice = -1;
-	int32_t m_levelWidth = 0; // half-metres
+	int32_t m_levelWidth = 0; // units of two metres
 	int32_t m_levelHeight = 0;
 	L_BitArray m_translucencyWork; // one bit per terrain vertex
 	float m_maximumDepth = 32.0f;
@@ -166,6 +234,8 @@ private:
 	int32_t m_terrainToolValue = 0;
 	L_String m_waterPatternName;
 	// The camera tool's other lists (points, paths and their nodes) join here with their items.
+	CCarriedCameraPoints m_cameraPoints;
+	CCarriedCameraPaths m_cameraPaths;
 	L_ValueList<CCameraPlane> m_cameraPlanes;
 	L_Color m_fogOfWarColor{0x4B232830u};
 	uint8_t m_passabilityBytes[3] = {};
@@ -178,8 +248,13 @@ private:
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
 	// The light list and its presets, the marker types and the sound list join here.
+	CCarriedBoundarySets m_boundarySets;
+	CCarriedPointLights m_pointLights;
+	CCarriedMarkers m_markers;
+	CCarriedSounds m_sounds;
 	CDocumentTables m_tables;
 	L_EffectSystem m_effectSystem;
+	CCarriedLakes m_lakes;
 	int32_t m_lakeToolDetail = 80;
 	int32_t m_passabilityToolPair[2] = {-1, -1};
 	L_DecalPool m_objectDecals; // spot shadows and bibs of placed objects

@@ -25,6 +25,7 @@ L_String Substitute(const char16_t* message, const L_String& value)
 DocumentController::DocumentController(CWedDoc& document, DocumentPrompts& prompts, DocumentObserver* observer)
 	: m_document(document), m_prompts(prompts), m_observer(observer)
 {
+	m_document.SetPrompts(&m_prompts);
 }
 
 bool DocumentController::Start()

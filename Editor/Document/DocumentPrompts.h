@@ -4,6 +4,8 @@
 
 #include "L_String.h"
 
+struct CNewLevelAnswers;
+
 class DocumentPrompts
 {
 public:
@@ -21,4 +23,11 @@ public:
 	// The Save As dialog, offering suggestedName: true with the whole chosen path, false when
 	// the designer refused.
 	virtual bool AskSavePath(const L_String& suggestedName, L_String& path) = 0;
+	// The New Level dialog, showing answers (the last ones) and writing the new ones there: true
+	// on OK. Without a dialog nothing can be built, as after Cancel.
+	virtual bool AskNewLevel(CNewLevelAnswers& answers)
+	{
+		(void)answers;
+		return false;
+	}
 };

@@ -9,6 +9,10 @@ struct DocumentStringRow
 };
 
 constexpr DocumentStringRow DocumentStrings[] = {
+	{StringCustomSizeTooSmall, u"Custom values must be at least 100 in each dimension."},
+	{StringCustomSizeTooLarge, u"Custom values must be no more than 512 in each dimension"},
+	// The misspelling is the message's own.
+	{StringCustomSizeNotQuartered, u"Custom values must be divisble by 4."},
 	{StringModelDidNotLoad, u"Sorry, the model did not load."},
 	{StringUntitled, u"Untitled"},
 	{StringSaveChanges, u"Save changes to %1?"}};

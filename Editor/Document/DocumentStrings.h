@@ -6,6 +6,9 @@
 
 enum DocumentString : uint32_t
 {
+	StringCustomSizeTooSmall = 61261, // "Custom values must be at least 100 in each dimension."
+	StringCustomSizeTooLarge = 61264, // "Custom values must be no more than 512 in each dimension"
+	StringCustomSizeNotQuartered = 61239, // "Custom values must be divisble by 4."
 	StringModelDidNotLoad = 61248, // "Sorry, the model did not load."
 	StringUntitled = 61443, // "Untitled"
 	StringSaveChanges = 61699 // "Save changes to %1?"

@@ -46,15 +46,8 @@ protected:
 		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
 		m_document = std::make_unique<CWedDoc>(setup);
 		CWedDoc& document = *m_document;
-		// The view loads the model list; here the test does, over the document's archives.
-		const std::pair<L_ModelSystem::ArchiveSlot, ContentArchiveSlot> slots[] = {{L_ModelSystem::ArchiveModels, ContentModels},
-			{L_ModelSystem::ArchiveSkeletons, ContentSkeletons}, {L_ModelSystem::ArchiveMeshes, ContentMeshes},
-			{L_ModelSystem::ArchiveWeights, ContentWeights}, {L_ModelSystem::ArchiveTextures, ContentTextures},
-			{L_ModelSystem::ArchiveEffects, ContentEffects}, {L_ModelSystem::ArchiveMaterials, ContentMaterials}};
-		L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
-		for (const auto& [slot, content] : slots)
-			archives[slot] = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(content));
-		ASSERT_TRUE(document.GetModelList().Load(archives));
+		// The view loads the model list; here the test does.
+		ASSERT_TRUE(document.LoadModelList());
 		// The pool of placed decals, as a new world makes it.
 		ASSERT_TRUE(document.GetDecalPool().Create(3000, DecalVertexFormat, 10000, nullptr, nullptr, true, true));
 		ASSERT_TRUE(Catalog().IsLoaded());

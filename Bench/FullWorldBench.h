@@ -1,0 +1,121 @@
+// The full 512 x 512 world of the world-file benchmarks: noise hills with two regioned layers,
+// two lakes with bodies, 1,800 placed objects, 250 effects and 250 decals, on the recording
+// device. Declare it before anything that opens its saved bytes.
+#pragma once
+
+#include "L_File.h"
+#include "L_LakeDesc.h"
+#include "L_LakeManager.h"
+#include "L_Terrain.h"
+#include "LakeDescriptions.h"
+#include "WorldBenchSupport.h"
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace FullWorldBench
+{
+constexpr uint32_t Side = 512;
+
+inline float NoWater(float, float)
+{
+	return 0.0f;
+}
+
+inline double ThreadSeconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct LakeEngine
+{
+	LakeEngine() { L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr); }
+	~LakeEngine() { L_LakeManager::Kill(); }
+};
+
+struct FullWorld
+{
+	FullWorld()
+	{
+		WorldBenchEngine::GiveHillsAndLayers(world, Side, 48, true);
+		if (!world.BuildRegions(NoWater))
+			std::fprintf(stderr, "the benchmark's regions could not be built\n");
+
+		world.Lakes.Allocate(2);
+		for (uint32_t i = 0; i < 2; ++i)
+		{
+			L_LakeDesc desc;
+			LakeRectangle rectangle;
+			rectangle.cellsX = rectangle.cellsY = 64;
+			rectangle.originX = rectangle.originY = 64.0f + 256.0f * float(i);
+			DescribeLakeRectangle(desc, rectangle);
+			DescribeEditorLayers(desc);
+			world.Lakes[i].LakeId = i + 1;
+			world.Lakes[i].Body = L_LakeManager::CreateLake(desc);
+		}
+		world.PlacedObjects.Allocate(1800);
+		for (uint32_t i = 0; i < 1800; ++i)
+		{
+			PlacedObjectRecord& object = world.PlacedObjects[i];
+			object.NameIndex = -1;
+			object.Kind = i % 3;
+			object.Position = L_Vector(float(i % 512), float(i / 4), 1.0f, 1.0f);
+			if (i % 50 == 0)
+			{
+				object.MemberCount = 3;
+				object.MemberValues = new uint32_t[3]{1, 2, 3};
+				object.MemberNameIndices = new int32_t[3]{-1, -1, -1};
+			}
+		}
+		world.PlacedEffects.Allocate(250);
+		world.PlacedDecals.Allocate(250);
+		for (uint32_t i = 0; i < 250; ++i)
+		{
+			world.PlacedEffects[i].Position = L_Vector(float(i), float(i), 0.0f, 1.0f);
+			world.PlacedDecals[i].Position = L_Vector(float(i), float(250 - i), 0.0f, 1.0f);
+		}
+		const uint32_t vertices = (Side + 1) / 2 + 1;
+		world.CameraHeightGrid.Allocate(vertices * vertices);
+	}
+
+	// What one save writes, and the terrain body's part of it.
+	std::vector<uint8_t> SaveBytes()
+	{
+		L_File file;
+		file.CreateMemory();
+		if (!world.SaveToFile(file))
+			std::fprintf(stderr, "the benchmark's world could not be saved: %s\n", world.GetFileError().c_str());
+		const uint8_t* data = nullptr;
+		uint64_t size = 0;
+		file.GetMemoryBlock(data, size);
+		return std::vector<uint8_t>(data, data + size);
+	}
+
+	// Seconds to save, and to load, the terrain body alone; and its bytes.
+	void TimeTerrainBody(double& save, double& load, uint64_t& bytes)
+	{
+		L_Terrain& terrain = *world.GetTerrain();
+		L_File out;
+		out.CreateMemory();
+		double start = ThreadSeconds();
+		terrain.Save(out);
+		save = ThreadSeconds() - start;
+		const uint8_t* data = nullptr;
+		out.GetMemoryBlock(data, bytes);
+		const std::vector<uint8_t> body(data, data + bytes);
+		L_File in;
+		in.OpenMemory(body.data(), body.size(), false);
+		start = ThreadSeconds();
+		terrain.Load(in);
+		load = ThreadSeconds() - start;
+	}
+
+	WorldBenchEngine engine;
+	LakeEngine lakes;
+	World world;
+};
+
+}

@@ -1,0 +1,202 @@
+// The editor's objects built from a loaded world's records, in the order Open runs them. Each
+// kind's records are freed once built.
+#include "CWedDoc.h"
+
+#include "CMapObject.h"
+#include "CModelList.h"
+#include "DocumentStrings.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
+#include "L_ModelInstance.h"
+#include "L_Terrain.h"
+#include "MessagePresenter.h"
+
+#include <string>
+#include <utility>
+
+namespace
+{
+// A camera plane floats a little above the ground it was drawn on.
+constexpr float CameraPlaneLift = 0.1f;
+
+// The build's own warnings, one of each at most per open, with the number of objects.
+constexpr const char* ObjectsWithoutModel = " placed objects whose model did not load were kept without a model.";
+constexpr const char* ObjectsOfUnknownType = " placed objects of an unknown kind or type were left out.";
+
+void WarnCount(uint32_t count, const char* text)
+{
+	if (count == 0)
+		return;
+	const std::string message = std::to_string(count) + text;
+	PresentMessage(L_String(message.c_str()).GetText(), EditorMessageCaption, MB_OK);
+}
+}
+
+void CWedDoc::BuildPlayerSettings()
+{
+	for (const PlayerRecord& record : m_world.PlayerRecords)
+	{
+		if (record.PlayerIndex >= CPlayerSettings::PlayerSlotCount)
+			continue;
+		CPlayerSettings& player = m_players[record.PlayerIndex];
+		player.startPosition = record.StartPosition;
+		player.inUse = record.InUse;
+		player.clan = record.Clan;
+		player.control = int32_t(record.Control);
+		player.playerIndex = int32_t(record.PlayerIndex);
+		player.teamColor = int32_t(record.TeamColor);
+		for (uint32_t i = 0; i < CPlayerSettings::PlayerSlotCount; ++i)
+			player.stances[i] = int32_t(record.Stance[i]);
+	}
+	m_world.FreePlayerRecords();
+}
+
+void CWedDoc::BuildEditorObjects()
+{
+	m_cameraPaths.DeleteAll();
+	m_catalog.DeleteAllItems();
+	m_markers.DeleteAll();
+	m_sounds.DeleteAll();
+	m_pointLights.DeleteAll();
+
+	BuildPlacedObjects();
+	// Placed effects and decals are built here, with the effect and decal lists. The global
+	// light stays in the world until the light list takes it.
+	CItemBuildContext context(m_scriptNames, m_itemCounter);
+	CCarriedKind* kinds[] = {&m_markers, &m_cameraPaths, &m_cameraPoints, &m_boundarySets, &m_sounds, &m_pointLights};
+	for (CCarriedKind* kind : kinds)
+		kind->BuildFromWorld(m_world, context);
+}
+
+void CWedDoc::BuildLakes()
+{
+	CItemBuildContext context(m_scriptNames, m_itemCounter);
+	m_lakes.BuildFromWorld(m_world, context);
+}
+
+void CWedDoc::BuildCameraPlanes()
+{
+	const L_Terrain* terrain = m_world.GetTerrain();
+	const bool hasGround = terrain != nullptr && terrain->IsCreated();
+	for (const CameraPlaneRecord& record : m_world.CameraPlanes)
+	{
+		CCameraPlane plane;
+		plane.name.Format("%s %d", CCameraPlane::NamePrefix, int32_t(record.PlaneNumber));
+		const float near = hasGround ? terrain->GetNearestVertexHeight(record.ColumnStart, record.RowEnd) + CameraPlaneLift : CameraPlaneLift;
+		const float far = hasGround ? terrain->GetNearestVertexHeight(record.ColumnEnd, record.RowStart) + CameraPlaneLift : CameraPlaneLift;
+		plane.corners[0] = L_Vector(record.ColumnStart, record.RowEnd, near, 1.0f);
+		plane.corners[1] = L_Vector(record.ColumnEnd, record.RowEnd, far, 1.0f);
+		plane.corners[2] = L_Vector(record.ColumnEnd, record.RowStart, far, 1.0f);
+		plane.corners[3] = L_Vector(record.ColumnStart, record.RowStart, near, 1.0f);
+		m_cameraPlanes.PushBack(plane);
+	}
+	m_world.FreeCameraPlanes();
+}
+
+void CWedDoc::BuildPlacedObjects()
+{
+	if (m_world.PlacedObjects.GetCount() == 0)
+		return;
+	const L_Terrain* terrain = m_world.GetTerrain();
+	const std::vector<ModelEventRecord>& events = m_tables.GetModelEvents();
+	uint32_t unknownTypes = 0, withoutModel = 0;
+	for (PlacedObjectRecord& record : m_world.PlacedObjects)
+	{
+		const CPlaceableType* type = m_catalog.GetTypeRecord(int32_t(record.Kind), int32_t(record.TypeIndex));
+		if (type == nullptr)
+		{
+			++unknownTypes;
+			continue;
+		}
+		auto* object = new CMapObject();
+		object->SetId(NewItemId());
+		object->SetKind(int32_t(record.Kind));
+		object->SetTypeIndex(int32_t(record.TypeIndex));
+		object->SetLookup(&m_catalog);
+		object->SetModelClasses(&m_tables.GetModelClasses());
+		object->SetHeightOffset(record.HeightOffset);
+		L_Vector ground = record.Position;
+		ground.z -= record.HeightOffset;
+		const bool isObject = record.Kind == PlaceableObject;
+		// The group id decides whether the object may join: only the object leading it may.
+		object->SetGroupId(isObject && record.MemberCount != 0 ? record.GroupId : int32_t(object->GetId()));
+		object->SetVariant(int32_t(record.Variant));
+
+		int32_t modelId = -1;
+		if (type->model != -1)
+		{
+			modelId = type->model;
+			object->SetVariantCount(1);
+		}
+		else if (type->modelEvent < events.size())
+		{
+			modelId = GetVariantModelId(events[type->modelEvent], int32_t(record.Variant));
+			object->SetVariantCount(uint32_t(events[type->modelEvent].resourceCount));
+		}
+		// A model that does not load leaves the object without one, its values kept, so that
+		// the save writes it back as it came; the designer is told how many once.
+		const bool modelLoaded = object->CreateModel(modelId, &m_modelList);
+		L_ModelInstance* instance = modelLoaded ? object->GetModelInstance() : nullptr;
+		if (instance != nullptr && isObject)
+			instance->SetAlpha(0.0f, true);
+
+		object->SetPosition(ground);
+		object->SetScale(record.Scale);
+		object->SetAngles(record.AngleX, record.AngleY, record.AngleZ);
+		object->player = record.PlayerId;
+		object->fireDamage = record.FireCover;
+		object->hitPoints = uint32_t(record.Hitpoints);
+		object->resourceQuantity = uint32_t(record.ResourceQuantity);
+		object->SetMasterFlag(record.IsMaster != 0);
+		object->SetLocked(record.Locked != 0);
+		if (type->walkable != 0 && instance != nullptr)
+		{
+			object->SetWalkableSurface(object->BuildWalkableSurface());
+			object->SetPosition(ground);
+			object->SetAngles(record.AngleX, record.AngleY, record.AngleZ);
+		}
+		if (type->terrainLinked != 0 && instance != nullptr)
+			object->InstallTerrainJointCallback(terrain);
+		if (instance != nullptr && m_settings.animateWorld == 0)
+			instance->ApplyAnimationState(false);
+		object->SetModelId(modelId);
+		object->SetColor(record.Color);
+		object->UpdateBounds();
+		for (uint32_t i = 0; i < record.MemberCount && record.MemberNameIndices != nullptr && record.MemberValues != nullptr; ++i)
+			CMapObject::AddGroupMemberByNameIndex(uint32_t(record.MemberNameIndices[i]), *object, int32_t(record.MemberValues[i]));
+
+		L_String name;
+		if (!CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
+		{
+			delete object;
+			continue;
+		}
+		withoutModel += modelLoaded ? 0 : 1;
+		m_scriptNames.AddLoadedName(name);
+		object->SetName(name);
+		object->SetType(type);
+		// The cloud mapping and the shadow decal join here with the terrain tools' cloud layer
+		// and the decal list.
+		if (instance != nullptr && type->stencilShadows != 0 && m_catalog.GetShadowLight() != nullptr)
+			instance->SetShadowSet(0, m_catalog.GetShadowLight(), true);
+		if (!isObject)
+			object->ApplyTeamColor(m_players, CPlayerSettings::PlayerSlotCount, m_tables.GetTeamColors());
+		m_catalog.AddItem(object);
+	}
+	m_catalog.ResolveGroupMembers(m_world);
+	m_world.FreePlacedObjects();
+	WarnCount(unknownTypes, ObjectsOfUnknownType);
+	WarnCount(withoutModel, ObjectsWithoutModel);
+}
+
+bool CWedDoc::LoadModelList()
+{
+	const std::pair<L_ModelSystem::ArchiveSlot, ContentArchiveSlot> slots[] = {{L_ModelSystem::ArchiveModels, ContentModels},
+		{L_ModelSystem::ArchiveSkeletons, ContentSkeletons}, {L_ModelSystem::ArchiveMeshes, ContentMeshes},
+		{L_ModelSystem::ArchiveWeights, ContentWeights}, {L_ModelSystem::ArchiveTextures, ContentTextures},
+		{L_ModelSystem::ArchiveEffects, ContentEffects}, {L_ModelSystem::ArchiveMaterials, ContentMaterials}};
+	L_ArchiveStreamSource* archives[L_ModelSystem::ArchiveSlotCount] = {};
+	for (const auto& [slot, content] : slots)
+		archives[slot] = L_ArchiveRegistry::Instance().GetArchive(m_archives[content]);
+	return m_modelList.Load(archives);
+}

@@ -1,0 +1,109 @@
+// File Open: a world file read into the world and turned into the editor's objects.
+#include "CWedDoc.h"
+
+#include "DocumentObserver.h"
+#include "L_Archive.h"
+#include "L_File.h"
+#include "L_ArchiveRegistry.h"
+#include "L_Light.h"
+#include "L_Material.h"
+#include "L_Rasterizer.h"
+#include "L_Terrain.h"
+
+namespace
+{
+// An opened world's terrain takes its colours from entry 13 of the Materials archive.
+constexpr uint32_t TerrainColorMaterial = 13;
+constexpr float OpenedMaximumDepth = 32.0f;
+constexpr int32_t OpenedLakeDetail = 2;
+}
+
+bool CWedDoc::OnOpenDocument(const L_String& path)
+{
+	// A file that cannot be opened is refused before anything changes.
+	{
+		L_File file;
+		L_String found;
+		if (!World::OpenWorldFile(path, file, found))
+			return false;
+	}
+	// While the program starts with a file to open, the view has not started the device yet:
+	// the path waits for it (OnViewDeviceReady).
+	if (!L_Rasterizer::IsReady())
+	{
+		m_pendingPath = path;
+		return true;
+	}
+	m_pendingPath.Clear();
+	// Modified from here on, so that a failed open does not pass for the old document.
+	m_modified = true;
+	DiscardWorld();
+	ResetPlayerSettings();
+	m_history.ResetHistory(false);
+
+	// The file's passability section finds its layers by name.
+	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
+	m_world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
+	if (!m_world.Load(path))
+	{
+		// What was read before the failure goes, so that the next New finds the terrain free;
+		// the controller's recovery New then builds nothing.
+		m_world.Reset();
+		m_firstNew = true;
+		if (m_observer != nullptr)
+			m_observer->UpdateViews(DocumentObserver::HintWorldReplaced);
+		return false;
+	}
+
+	// The terrain edit context attaches here and the cloud layer follows the world's clouds
+	// flag once the terrain tools exist.
+	L_Material colors;
+	colors.LoadFromArchive(TerrainColorMaterial, L_ArchiveRegistry::Instance().GetArchive(m_archives[ContentMaterials]));
+	CopyTerrainColors(colors);
+	CreateDecalPools();
+
+	BuildPlayerSettings();
+	BuildEditorObjects();
+	BuildLakes();
+	BuildCameraPlanes();
+	// The light list links the global light to the terrain and applies its time of day here
+	// once it exists; until then the global light stays in the world as loaded.
+
+	m_fogOfWarColor = m_world.FogOfWarColor;
+	m_maximumDepth = OpenedMaximumDepth;
+
+	L_Terrain* terrain = m_world.GetTerrain();
+	if (terrain != nullptr && terrain->IsCreated())
+	{
+		// The terrain's tile set loads here once the terrain tools exist.
+		m_worldLoaded = true;
+		SizeWorkArrays();
+		m_world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
+		RefreshPassabilityLayers();
+		RefreshPassabilityLayer(m_shownLayer);
+		m_displayCopiesDirty = false;
+		m_lakes.SetDetailLevel(OpenedLakeDetail);
+		SetUpSky(false);
+		ApplyWorldGrass(*terrain);
+	}
+	else
+		m_worldLoaded = false;
+
+	if (m_observer != nullptr)
+	{
+		if (m_worldLoaded)
+			m_observer->RefreshMinimap();
+		m_observer->UpdateViews(DocumentObserver::HintPropertiesChanged);
+	}
+	L_LightManager::SortLights(true);
+	return true;
+}
+
+bool CWedDoc::OnViewDeviceReady()
+{
+	if (m_pendingPath.IsEmpty() || !L_Rasterizer::IsReady())
+		return false;
+	const L_String path = m_pendingPath;
+	m_pendingPath.Clear();
+	return OnOpenDocument(path);
+}

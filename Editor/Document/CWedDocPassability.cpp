@@ -1,0 +1,49 @@
+// The passability overlay: a layer recomputed for the view, with the copies the view draws.
+#include "CWedDoc.h"
+
+#include "L_Terrain.h"
+
+void CWedDoc::RefreshPassabilityLayer(int32_t layer)
+{
+	if (layer != 0 && layer != 1)
+		return;
+	const uint32_t index = uint32_t(layer);
+	const L_Terrain* terrain = m_world.GetTerrain();
+	PassabilityGrid* grid = m_world.GetPassabilityGrid(index);
+	if (terrain == nullptr || !terrain->IsCreated() || grid == nullptr)
+		return;
+
+	for (DisplayCopy copy : {DisplayRawGrid, DisplayAllowMask, DisplayRoadblockMask})
+		m_displayCopies[copy].SetAll();
+
+	// The raw copy shows what slope and water alone allow, before the painted masks.
+	m_world.ComputePassabilityLayer(index, &CCarriedLakes::GetWaterDepthAt, 1);
+	const L_BitArray* sources[DisplayCopyCount] = {&grid->GetBits(), m_world.GetLayerAllowMask(index),
+		m_world.GetLayerForceOpenMask(index), m_world.GetRoadblockMask()};
+	for (uint32_t copy = 0; copy < DisplayCopyCount && sources[copy] != nullptr; ++copy)
+		m_displayCopies[copy] = *sources[copy];
+
+	// The overlay then shows the painted masks alone: a cell is open where the allow or the
+	// force-open mask is set, whatever the slope. This grid lasts until the next compute; the
+	// region build and the save compute with the masks before they read it.
+	m_world.ComputePassabilityLayer(index, &CCarriedLakes::GetWaterDepthAt, 0);
+	const L_BitArray* allow = m_world.GetLayerAllowMask(index);
+	const L_BitArray* forceOpen = m_world.GetLayerForceOpenMask(index);
+	const uint32_t width = terrain->GetCellColumns();
+	const uint32_t cells = allow != nullptr ? allow->GetBitCount() : 0;
+	for (uint32_t i = 0; i < cells && width > 0; ++i)
+	{
+		const uint32_t x = i % width, y = i / width;
+		grid->Unblock(x, y);
+		const bool forced = forceOpen != nullptr && i < forceOpen->GetBitCount() && forceOpen->Test(i);
+		if (!allow->Test(i) && !forced)
+			grid->Block(x, y);
+	}
+	m_displayCopiesDirty = true;
+}
+
+void CWedDoc::RefreshPassabilityLayers()
+{
+	RefreshPassabilityLayer(0);
+	RefreshPassabilityLayer(1);
+}

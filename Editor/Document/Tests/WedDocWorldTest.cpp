@@ -1,0 +1,780 @@
+// New and Open on the document, headless on the recording device: the New Level answers turned
+// into a flat world, world files of every version turned into the editor's carried records
+// with their names and ids, the failures that leave no world, and the passability overlay.
+#include "RasterizerFixture.h"
+
+#include "CWedDoc.h"
+#include "DocumentObserver.h"
+#include "DocumentPrompts.h"
+#include "L_Archive.h"
+#include "CNameList.h"
+#include "L_ArchiveRegistry.h"
+#include "L_ClothSystem.h"
+#include "L_LakeManager.h"
+#include "L_ResourceDatabase.h"
+#include "L_SortedStringTable.h"
+#include "L_Terrain.h"
+#include "L_TerrainManager.h"
+#include "RdbJson.h"
+#include "RdbWriter.h"
+#include "TableDatabase.h"
+#include "TempFolder.h"
+#include "WorldWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path SampleContent = TOVARA_SAMPLE_CONTENT;
+
+class NewLevelPrompts : public DocumentPrompts
+{
+public:
+	Answer AskYesNoCancel(const L_String&) override { return AnswerNo; }
+	bool AskSavePath(const L_String&, L_String&) override { return false; }
+	bool AskNewLevel(CNewLevelAnswers& shown) override
+	{
+		++asked;
+		if (!accept)
+			return false;
+		shown = answers;
+		return true;
+	}
+
+	CNewLevelAnswers answers;
+	bool accept = true;
+	int asked = 0;
+};
+
+class HintObserver : public DocumentObserver
+{
+public:
+	void TitleChanged(const L_String&) override {}
+	void UpdateViews(ViewHint hint) override { hints.push_back(hint); }
+	void RefillHistory() override {}
+	void RepaintHistory() override {}
+	void InvalidateView() override {}
+	void CentreViewOnMap() override {}
+	void RefreshMinimap() override {}
+
+	std::vector<int32_t> hints;
+};
+
+std::string Narrow(const L_String& text)
+{
+	return text.GetNarrow();
+}
+
+class WedDocWorldTest : public RasterizerTest
+{
+protected:
+	void SetUp() override
+	{
+		RasterizerTest::SetUp();
+		m_previousFolder = fs::current_path();
+		m_prompts.answers.textureSetName = "Grassland";
+		m_prompts.answers.textureSetRow = 0;
+	}
+
+	void TearDown() override
+	{
+		// The document gives its terrain and lakes back before the managers go.
+		m_document.reset();
+		L_LakeManager::Kill();
+		L_TerrainManager::Kill();
+		GetResourceDatabase().Clear();
+		L_ArchiveRegistry::Instance().Clear();
+		fs::current_path(m_previousFolder);
+		SaveStartDirectory();
+		RasterizerTest::TearDown();
+	}
+
+	// The document on a content tree, its first New done, the engine's terrain and lake pools
+	// ready as the view leaves them.
+	CWedDoc& MakeDocument(const fs::path& content = SampleContent, bool startDevice = true)
+	{
+		if (startDevice)
+		{
+			EXPECT_TRUE(Start());
+		}
+		CWedDocSetup setup;
+		setup.programFolder.SetNarrow(content.c_str());
+		m_document = std::make_unique<CWedDoc>(setup);
+		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
+		archives[L_TerrainManager::ArchiveCount - 1] =
+			L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentTerrainSets));
+		EXPECT_TRUE(L_TerrainManager::Init(archives));
+		EXPECT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		m_document->SetPrompts(&m_prompts);
+		m_document->SetObserver(&m_observer);
+		EXPECT_TRUE(m_document->OnNewDocument());
+		return *m_document;
+	}
+
+	// The description written as a world file of the version in the test's folder; its path in
+	// the program's form.
+	L_String WriteWorld(const WorldWriters::WorldDescription& description, uint32_t version, const char* name)
+	{
+		std::vector<uint8_t> bytes;
+		EXPECT_TRUE(WorldWriters::WriteWorldFile(description, version, bytes)) << version;
+		m_files.MakeFile(name, bytes);
+		return m_files.Program(name);
+	}
+
+	NewLevelPrompts m_prompts;
+	HintObserver m_observer;
+	TempFolder m_files;
+	std::unique_ptr<CWedDoc> m_document;
+	fs::path m_previousFolder;
+};
+
+// The sample content's types: unit 0 (Soldier), object 545 (Deck, walkable).
+constexpr uint32_t Soldier = 0, Deck = 545;
+
+// Names chosen so that the build shows its order: two "Gate"s (a placed object first, then a
+// sound), records without names, an object of a type the tables do not have, and a record
+// named as the default boundary set.
+WorldWriters::WorldDescription NamedWorld()
+{
+	WorldWriters::WorldDescription d = WorldWriters::SampleWorldDescription();
+	d.terrain.lakeId = 3;
+	d.terrain.waterLevel = 1.0f;
+	d.strings = {"Alpha", "Beta", "DEFAULT_CAMERA_BOUNDARY", "Gate", "Lamp", "Marker"}; // in table order
+	d.objects.resize(3);
+	d.objects[0].block = PlacedObjectRecord();
+	d.objects[0].block.NameIndex = 3;
+	d.objects[0].block.Kind = 0;
+	d.objects[0].block.TypeIndex = Soldier;
+	d.objects[0].block.PlayerId = 1;
+	d.objects[0].block.Hitpoints = 40;
+	d.objects[0].block.HeightOffset = 0.5f;
+	d.objects[0].block.Position = L_Vector(6.0f, 7.0f, 0.75f, 1.0f);
+	d.objects[1].block.TypeIndex = 60000; // a building type the tables do not have
+	d.objects[2].block = PlacedObjectRecord();
+	d.objects[2].block.NameIndex = -1;
+	d.objects[2].block.Kind = 2;
+	d.objects[2].block.TypeIndex = Deck;
+	const MarkerRecord withParameters = d.markers[1];
+	d.markers.assign(3, MarkerRecord());
+	d.markers[0].NameIndex = 5;
+	d.markers[1].NameIndex = -1;
+	d.markers[2] = withParameters;
+	d.markers[2].NameIndex = 0;
+	d.cameraPaths[0].nameIndex = 1;
+	for (CameraPathNodeRecord& node : d.cameraPaths[0].nodes)
+		node.NameIndex = -1;
+	d.cameraPaths[0].nodes[1].Tension = 3.0f;
+	d.waypoints[0].NameIndex = -1;
+	d.cameraBoundaries.resize(2);
+	d.cameraBoundaries[0].NameIndex = 2;
+	d.cameraBoundaries[0].Right = 12.0f;
+	d.cameraBoundaries[1].NameIndex = 0;
+	d.cameraBoundaries[1].Left = 5.0f;
+	d.sounds[0].NameIndex = 3;
+	d.sounds[1].NameIndex = -1;
+	d.pointLights.resize(2);
+	d.pointLights[0].nameIndex = 4;
+	d.pointLights[0].keyframes.resize(3);
+	const float times[3] = {0.75f, 0.25f, 0.5f};
+	for (uint32_t i = 0; i < 3; ++i)
+	{
+		d.pointLights[0].keyframes[i].Time = times[i];
+		d.pointLights[0].keyframes[i].Radius = float(i);
+	}
+	d.pointLights[1].nameIndex = -1;
+	d.cameraPlanes.assign(1, CameraPlaneRecord{7, 10.0f, 2.0f, 3.0f, 8.0f});
+	return d;
+}
+}
+
+TEST(NewLevelAnswersTest, CustomSizesAndTheSizeTable)
+{
+	const struct
+	{
+		int32_t width, height;
+		uint32_t message;
+	} checks[] = {{100, 512, 0}, {512, 100, 0}, {96, 200, StringCustomSizeTooSmall}, {200, 99, StringCustomSizeTooSmall},
+		{516, 200, StringCustomSizeTooLarge}, {200, 600, StringCustomSizeTooLarge}, {102, 200, StringCustomSizeNotQuartered},
+		{200, 510, StringCustomSizeNotQuartered}, {98, 700, StringCustomSizeTooSmall}};
+	for (const auto& check : checks)
+		EXPECT_EQ(CheckCustomLevelSize(check.width, check.height), check.message) << check.width << " x " << check.height;
+	EXPECT_EQ(std::u16string(GetDocumentString(StringCustomSizeNotQuartered)), u"Custom values must be divisble by 4.");
+
+	const struct
+	{
+		int32_t choice, customWidth, customHeight, width, height;
+	} sizes[] = {{0, 0, 0, 64, 64}, {1, 0, 0, 128, 128}, {2, 0, 0, 196, 196}, {3, 0, 0, 256, 256}, {4, 100, 512, 50, 256}};
+	for (const auto& size : sizes)
+	{
+		CNewLevelAnswers answers;
+		answers.sizeChoice = size.choice;
+		answers.customWidth = size.customWidth;
+		answers.customHeight = size.customHeight;
+		int32_t width = 0, height = 0;
+		GetLevelSize(answers, width, height);
+		EXPECT_EQ(width, size.width) << size.choice;
+		EXPECT_EQ(height, size.height) << size.choice;
+	}
+}
+
+TEST_F(WedDocWorldTest, ConstructionHoldsTheDefaultBoundarySet)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_EQ(document.GetBoundarySets().GetSets().size(), 1u);
+	EXPECT_EQ(Narrow(document.GetBoundarySets().GetSets()[0].name), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_EQ(document.GetBoundarySets().GetSets()[0].id, -1);
+	EXPECT_TRUE(document.GetScriptNames().IsInUse(L_String("DEFAULT_CAMERA_BOUNDARY")));
+}
+
+TEST_F(WedDocWorldTest, NewBuildsAFlatWorldOfTheChosenSize)
+{
+	CWedDoc& document = MakeDocument();
+	// The first New, at construction, asked nothing and built nothing.
+	EXPECT_EQ(m_prompts.asked, 0);
+	EXPECT_FALSE(document.IsWorldLoaded());
+	EXPECT_EQ(document.GetWorld().GetTerrain(), nullptr);
+	EXPECT_FALSE(document.IsModified());
+
+	const struct
+	{
+		int32_t choice, customWidth, customHeight;
+		uint32_t columns, rows;
+	} cases[] = {{0, 0, 0, 128, 128}, {1, 0, 0, 256, 256}, {2, 0, 0, 392, 392}, {3, 0, 0, 512, 512}, {4, 100, 512, 100, 512}};
+	for (const auto& test : cases)
+	{
+		SCOPED_TRACE(test.choice);
+		m_prompts.answers.sizeChoice = test.choice;
+		m_prompts.answers.customWidth = test.customWidth;
+		m_prompts.answers.customHeight = test.customHeight;
+		ASSERT_TRUE(document.OnNewDocument());
+		const L_Terrain* terrain = document.GetWorld().GetTerrain();
+		ASSERT_NE(terrain, nullptr);
+		EXPECT_EQ(terrain->GetCellColumns(), test.columns);
+		EXPECT_EQ(terrain->GetCellRows(), test.rows);
+		EXPECT_EQ(document.GetLevelSizeChoice(), test.choice);
+		EXPECT_TRUE(document.IsWorldLoaded());
+		EXPECT_TRUE(document.IsModified());
+		EXPECT_EQ(document.GetHistory().GetEntries().GetCount(), 1u);
+		const uint32_t cells = test.columns * test.rows;
+		EXPECT_EQ(document.GetVertexSelection().GetBitCount(), (test.columns + 1) * (test.rows + 1));
+		EXPECT_EQ(document.GetDisplayCopy(CWedDoc::DisplayAllowMask).GetSetCount(), cells);
+		EXPECT_EQ(document.GetDisplayCopy(CWedDoc::DisplayForceOpenMask).GetSetCount(), 0u);
+		// Computed without the masks: the flat inside is open, the one-cell border blocked.
+		const PassabilityGrid* grid = document.GetWorld().GetPassabilityGrid(0);
+		ASSERT_NE(grid, nullptr);
+		EXPECT_EQ(grid->GetBits().GetSetCount(), (test.columns - 2) * (test.rows - 2));
+		EXPECT_TRUE(document.GetObjectDecalPool().IsCreated());
+		EXPECT_TRUE(document.GetDecalPool().IsCreated());
+		EXPECT_EQ(document.GetDecalPool().clearMarks, 1);
+		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintPropertiesChanged);
+	}
+	EXPECT_EQ(m_prompts.asked, 5);
+
+	// The world keeps the fog colour with the alpha it is saved with (0.3 of 255, truncated);
+	// the document keeps the colour as it was given.
+	EXPECT_EQ(document.GetWorld().FogOfWarColor.value, 0x4C232830u);
+	EXPECT_EQ(document.GetFogOfWarColor().value, 0x4B232830u);
+	EXPECT_EQ(document.GetWorld().Intensity, 0.3f);
+	EXPECT_EQ(document.GetWorld().InitialTime, 0.5f);
+	EXPECT_TRUE(document.GetSkyBox().IsEnabled());
+	EXPECT_FALSE(document.IsSkyDomeInUse());
+	EXPECT_EQ(document.GetWorld().UseSkyBox, 1);
+	EXPECT_EQ(document.GetWorld().SkyWrapU, 16.0f);
+}
+
+TEST_F(WedDocWorldTest, CancelKeepsTheWorldItsHistoryAndItsFlag)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnNewDocument());
+	const HLTERRAIN terrain = document.GetWorld().GetTerrainHandle();
+	document.SetModifiedFlag(false);
+	m_prompts.accept = false;
+	EXPECT_FALSE(document.OnNewDocument());
+	EXPECT_EQ(document.GetWorld().GetTerrainHandle(), terrain);
+	EXPECT_TRUE(document.IsWorldLoaded());
+	EXPECT_FALSE(document.IsModified());
+	EXPECT_EQ(document.GetHistory().GetEntries().GetCount(), 1u);
+	EXPECT_EQ(m_prompts.asked, 2);
+}
+
+TEST_F(WedDocWorldTest, NewTakesTheFirstPresentSkyBoxRow)
+{
+	const fs::path content = m_files.System("content");
+	fs::create_directories(content / "Archives");
+	for (const fs::directory_entry& entry : fs::directory_iterator(SampleContent / "Archives"))
+		fs::create_symlink(entry.path(), content / "Archives" / entry.path().filename());
+	const std::string tables = Table("SkyBoxes", {"Name:string", "FrontTexture:integer", "TopTexture:integer"},
+		{"{\"id\": 2, \"name\": \"Dusk\", \"values\": {\"Name\": \"Dusk\", \"FrontTexture\": 7, \"TopTexture\": 9}}",
+			"{\"id\": 4, \"name\": \"Noon\", \"values\": {\"Name\": \"Noon\", \"FrontTexture\": 8}}"});
+	rdbgen::RdbDatabase database;
+	std::string error;
+	ASSERT_TRUE(rdbgen::ParseDatabaseJson("{\"tables\": [" + tables + "]}", rdbgen::NewestTableVersion, database, error)) << error;
+	fs::create_directories(content / "Database");
+	ASSERT_TRUE(rdbgen::WriteDatabase(database, (content / "Database" / "Tovara.rdx").string(), error)) << error;
+
+	CWedDoc& document = MakeDocument(content);
+	ASSERT_TRUE(document.OnNewDocument());
+	EXPECT_EQ(document.GetWorld().SkyIndex, 2);
+	EXPECT_EQ(document.GetSkyBox().GetFaceTextureIndex(0), 7);
+	EXPECT_EQ(document.GetSkyBox().GetFaceTextureIndex(4), 9);
+}
+
+TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
+{
+	CWedDoc& document = MakeDocument();
+	const L_String path = WriteWorld(NamedWorld(), 125, "Named.wor");
+	ASSERT_TRUE(document.OnOpenDocument(path)) << document.GetWorld().GetFileError();
+	EXPECT_TRUE(document.IsWorldLoaded());
+	EXPECT_TRUE(document.IsModified()); // nothing in an open clears it
+	EXPECT_EQ(document.GetHistory().GetEntries().GetCount(), 1u);
+	EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintPropertiesChanged);
+	const World& world = document.GetWorld();
+
+	// Ids come from the one counter (1 after construction) in build order; a record dropped
+	// for want of a name has used its ids already, except a point light's, and one of an
+	// unknown type takes none. The sample content's models are not loaded here (the view loads
+	// them): the soldier is kept without its model, with its values, and one warning each says
+	// how many objects lost their model and how many were left out.
+	CPlaceableCatalog& catalog = document.GetCatalog();
+	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);
+	EXPECT_EQ(catalog.GetBuildings().GetAllItems().GetCount(), 0u);
+	EXPECT_EQ(catalog.GetObjects().GetAllItems().GetCount(), 0u);
+	const CMapObject& soldier = *MapObjectOfNode(catalog.GetUnits().GetAllItems().GetHead());
+	L_String soldierName;
+	soldier.GetName(soldierName);
+	EXPECT_EQ(Narrow(soldierName), "Gate");
+	EXPECT_EQ(soldier.GetId(), 2u);
+	EXPECT_EQ(soldier.hitPoints, 40u);
+	EXPECT_EQ(soldier.player, 1);
+	EXPECT_EQ(soldier.GetType(), catalog.GetTypeRecord(0, Soldier));
+	L_Vector soldierAt;
+	soldier.GetPosition(soldierAt);
+	EXPECT_EQ(soldierAt.z, 0.75f); // the ground 0.25 and the height offset 0.5
+	std::vector<std::u16string> warnings;
+	for (const PresentedMessage& message : PresentedMessages())
+		warnings.push_back(message.text);
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model."}));
+
+	const auto& markers = document.GetMarkers().GetItems();
+	ASSERT_EQ(markers.size(), 2u);
+	EXPECT_EQ(Narrow(markers[0].name), "Marker");
+	EXPECT_EQ(markers[0].id, 4u);
+	EXPECT_EQ(Narrow(markers[1].name), "Alpha");
+	EXPECT_EQ(markers[1].id, 6u);
+	EXPECT_EQ(markers[1].record.Parameters[1].Value0, 7u);
+
+	const auto& paths = document.GetCameraPaths().GetItems();
+	ASSERT_EQ(paths.size(), 1u);
+	EXPECT_EQ(Narrow(paths[0].name), "Beta");
+	EXPECT_EQ(paths[0].id, 7u);
+	ASSERT_EQ(paths[0].nodes.size(), 2u);
+	EXPECT_EQ(paths[0].nodes[0].id, 8u);
+	EXPECT_EQ(paths[0].nodes[1].id, 9u);
+	EXPECT_EQ(Narrow(paths[0].nodes[1].name), "");
+	EXPECT_EQ(paths[0].record.Nodes.GetTail()->element.Tension, 1.0f); // held to -1..1
+	EXPECT_EQ(paths[0].record.TotalTime, 4000u);
+
+	const auto& points = document.GetCameraPoints().GetItems();
+	ASSERT_EQ(points.size(), 1u);
+	EXPECT_EQ(points[0].id, 10u);
+	EXPECT_EQ(Narrow(points[0].name), "");
+
+	// The record named as the default set gives the default set its rectangle.
+	const auto& sets = document.GetBoundarySets().GetSets();
+	ASSERT_EQ(sets.size(), 2u);
+	EXPECT_EQ(sets[0].id, -1);
+	EXPECT_EQ(sets[0].rectangle[2], 12.0f);
+	EXPECT_EQ(sets[0].rectangle[0], 0.0f);
+	EXPECT_EQ(Narrow(sets[1].name), "AlphaAlpha");
+	EXPECT_EQ(sets[1].id, 11);
+	EXPECT_EQ(sets[1].rectangle[0], 5.0f);
+
+	// The sound is the second "Gate", after the soldier: it becomes "GateGate".
+	const auto& sounds = document.GetSounds().GetItems();
+	ASSERT_EQ(sounds.size(), 1u);
+	EXPECT_EQ(Narrow(sounds[0].name), "GateGate");
+	EXPECT_EQ(sounds[0].id, 12u);
+	ASSERT_EQ(sounds[0].nodes.size(), 1u);
+	EXPECT_EQ(sounds[0].nodes[0].id, 13u);
+	EXPECT_EQ(sounds[0].record.Volume, 0.5f);
+
+	const auto& lights = document.GetPointLights().GetItems();
+	ASSERT_EQ(lights.size(), 1u);
+	EXPECT_EQ(Narrow(lights[0].name), "Lamp");
+	EXPECT_EQ(lights[0].id, 17u);
+	std::vector<float> times, radii;
+	for (auto* node = lights[0].record.Keyframes.GetHead(); node != nullptr; node = node->next)
+	{
+		times.push_back(node->element.Time);
+		radii.push_back(node->element.Radius);
+	}
+	EXPECT_EQ(times, (std::vector<float>{0.25f, 0.5f, 0.75f}));
+	EXPECT_EQ(radii, (std::vector<float>{1.0f, 2.0f, 0.0f}));
+	EXPECT_EQ(document.GetItemCounter(), 17u);
+
+	for (const char* name : {"Gate", "GateGate", "Marker", "Alpha", "AlphaAlpha", "Beta", "Lamp"})
+		EXPECT_TRUE(document.GetScriptNames().IsInUse(L_String(name))) << name;
+
+	// The records the build took are gone from the world; the global light stays there.
+	EXPECT_EQ(world.PlacedObjects.GetCount() + world.Markers.GetCount() + world.CameraPaths.GetCount() + world.CameraWaypoints.GetCount() +
+			world.CameraBoundaries.GetCount() + world.Sounds.GetCount() + world.SoundNodes.GetCount() +
+			world.PointLights.GetCount() + world.Lakes.GetCount() + world.CameraPlanes.GetCount() +
+			world.PlayerRecords.GetCount(),
+		0u);
+	EXPECT_EQ(world.GlobalLightKeyframes.GetCount(), 2u);
+	EXPECT_EQ(document.GetPlayer(1).stances[0], 1);
+	EXPECT_EQ(document.GetPlayer(1).startPosition.x, 8.0f);
+
+	// The water queries answer from the carried lakes: lake 3 fills the bowl's middle.
+	const auto& lakes = document.GetLakes().GetLakes();
+	ASSERT_EQ(lakes.size(), 2u);
+	EXPECT_NE(lakes[0].Body, nullptr);
+	EXPECT_EQ(document.GetLakes().GetDetailLevel(), 2);
+	const L_Terrain* terrain = world.GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	EXPECT_NEAR(CCarriedLakes::GetWaterDepthAt(8.0f, 8.0f), 1.0f - terrain->GetHeightAt(8.0f, 8.0f), 1e-6f);
+	EXPECT_GT(CCarriedLakes::GetWaterDepthAt(8.0f, 8.0f), 0.0f);
+	EXPECT_TRUE(CCarriedLakes::IsOverLake(8.0f, 8.0f));
+	EXPECT_EQ(CCarriedLakes::GetWaterDepthAt(0.5f, 0.5f), 0.0f);
+	EXPECT_EQ(CCarriedLakes::GetWaterDepthAt(-1.0f, 8.0f), 0.0f);
+	EXPECT_EQ(CCarriedLakes::GetWaterDepthAt(8.0f, 15.995f), 0.0f);
+
+	// Plane (7, 10, 2, 3, 8): number, row end, row start, column start, column end.
+	L_ValueList<CCameraPlane>& planes = document.GetCameraPlanes();
+	ASSERT_EQ(planes.GetCount(), 1u);
+	const CCameraPlane& plane = planes.GetHead()->element;
+	EXPECT_EQ(Narrow(plane.name), "Camera Plane 7");
+	EXPECT_EQ(plane.selected, 0);
+	const float near = terrain->GetNearestVertexHeight(3.0f, 10.0f) + 0.1f;
+	const float far = terrain->GetNearestVertexHeight(8.0f, 2.0f) + 0.1f;
+	const float expected[4][3] = {{3, 10, near}, {8, 10, far}, {8, 2, far}, {3, 2, near}};
+	for (uint32_t i = 0; i < 4; ++i)
+	{
+		EXPECT_EQ(plane.corners[i].x, expected[i][0]) << i;
+		EXPECT_EQ(plane.corners[i].y, expected[i][1]) << i;
+		EXPECT_EQ(plane.corners[i].z, expected[i][2]) << i;
+	}
+
+	// A second open replaces everything: the registry and the lists start again.
+	ASSERT_TRUE(document.OnOpenDocument(path));
+	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
+	EXPECT_EQ(document.GetCatalog().GetUnits().GetAllItems().GetCount(), 1u);
+	EXPECT_EQ(Narrow(document.GetSounds().GetItems()[0].name), "GateGate");
+	EXPECT_EQ(document.GetCameraPlanes().GetCount(), 1u);
+	EXPECT_EQ(document.GetBoundarySets().GetSets().size(), 2u);
+}
+
+TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
+{
+	CWedDoc& document = MakeDocument();
+	// The document's build is held against the world's own reading of each file. The engine
+	// has one terrain: the reference gives it back before the open, the close after it.
+	const WorldWriters::WorldDescription description = NamedWorld();
+	for (uint32_t version = 100; version <= 125; ++version)
+	{
+		SCOPED_TRACE(version);
+		const std::string name = "V" + std::to_string(version) + ".wor";
+		const L_String path = WriteWorld(description, version, name.c_str());
+		World reference;
+		ASSERT_TRUE(reference.Load(path)) << reference.GetFileError();
+		auto named = [&](int32_t index)
+		{ return reference.GetString(index) != nullptr; };
+		uint32_t objects = 0, markers = 0, sounds = 0, lights = 0, sets = 1;
+		for (const PlacedObjectRecord& record : reference.PlacedObjects)
+			objects += named(record.NameIndex) && document.GetCatalog().GetTypeRecord(int32_t(record.Kind), int32_t(record.TypeIndex)) ? 1 : 0;
+		for (const MarkerRecord& record : reference.Markers)
+			markers += named(record.NameIndex) ? 1 : 0;
+		for (const SoundRecord& record : reference.Sounds)
+			sounds += named(record.NameIndex) ? 1 : 0;
+		for (const PointLightRecord& record : reference.PointLights)
+			lights += named(record.NameIndex) ? 1 : 0;
+		for (const CameraBoundaryRecord& record : reference.CameraBoundaries)
+			sets += named(record.NameIndex) && *reference.GetString(record.NameIndex) == L_String("DEFAULT_CAMERA_BOUNDARY") ? 0 : 1;
+		const uint32_t paths = reference.CameraPaths.GetCount(), points = reference.CameraWaypoints.GetCount();
+		const uint32_t lakes = reference.Lakes.GetCount(), planes = reference.CameraPlanes.GetCount();
+		reference.Reset();
+
+		const uint32_t counterBefore = document.GetItemCounter();
+		ASSERT_TRUE(document.OnOpenDocument(path)) << document.GetWorld().GetFileError();
+		EXPECT_TRUE(document.IsWorldLoaded());
+		uint32_t built = 0;
+		std::vector<uint32_t> ids;
+		for (int32_t kind = 0; kind < 3; ++kind)
+			for (const L_PointerList::Node* node = document.GetCatalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
+			{
+				ids.push_back(ItemOfNode(node)->GetId());
+				++built;
+			}
+		std::sort(ids.begin(), ids.end());
+		EXPECT_EQ(built, objects);
+		EXPECT_EQ(document.GetMarkers().GetItems().size(), markers);
+		EXPECT_EQ(document.GetCameraPaths().GetItems().size(), paths);
+		EXPECT_EQ(document.GetCameraPoints().GetItems().size(), points);
+		EXPECT_EQ(document.GetBoundarySets().GetSets().size(), sets);
+		EXPECT_EQ(document.GetSounds().GetItems().size(), sounds);
+		EXPECT_EQ(document.GetPointLights().GetItems().size(), lights);
+		EXPECT_EQ(document.GetLakes().GetLakes().size(), lakes);
+		EXPECT_EQ(document.GetCameraPlanes().GetCount(), planes);
+
+		// Ids rise in build order from where the counter stood (the placed objects first); a
+		// record dropped at the end has used its ids too.
+		for (const auto& marker : document.GetMarkers().GetItems())
+			ids.push_back(marker.id);
+		for (const auto& path : document.GetCameraPaths().GetItems())
+		{
+			ids.push_back(path.id);
+			for (const auto& node : path.nodes)
+				ids.push_back(node.id);
+		}
+		for (const auto& point : document.GetCameraPoints().GetItems())
+			ids.push_back(point.id);
+		for (size_t i = 1; i < document.GetBoundarySets().GetSets().size(); ++i)
+			ids.push_back(uint32_t(document.GetBoundarySets().GetSets()[i].id));
+		for (const auto& sound : document.GetSounds().GetItems())
+		{
+			ids.push_back(sound.id);
+			for (const auto& node : sound.nodes)
+				ids.push_back(node.id);
+		}
+		for (const auto& light : document.GetPointLights().GetItems())
+			ids.push_back(light.id);
+		ASSERT_FALSE(ids.empty());
+		EXPECT_EQ(ids.front(), counterBefore + 1);
+		for (size_t i = 1; i < ids.size(); ++i)
+			EXPECT_LT(ids[i - 1], ids[i]);
+		EXPECT_LE(ids.back(), document.GetItemCounter());
+		document.OnCloseDocument();
+	}
+}
+
+TEST_F(WedDocWorldTest, AFailedOpenLeavesNoWorldAndANewAfterItBuildsOne)
+{
+	CWedDoc& document = MakeDocument();
+	std::vector<uint8_t> whole;
+	ASSERT_TRUE(WorldWriters::WriteWorldFile(NamedWorld(), 125, whole));
+	std::vector<uint8_t> truncated(whole.begin(), whole.begin() + whole.size() / 2);
+	std::vector<uint8_t> unknownVersion = whole;
+	unknownVersion[0] = 126;
+	const struct
+	{
+		const char* name;
+		const std::vector<uint8_t>& bytes;
+	} cases[] = {{"Truncated.wor", truncated}, {"Version126.wor", unknownVersion}};
+	const L_String good = WriteWorld(NamedWorld(), 125, "Good.wor");
+
+	// A file that cannot be opened is refused before anything changes.
+	ASSERT_TRUE(document.OnOpenDocument(good));
+	document.SetModifiedFlag(false);
+	const size_t hints = m_observer.hints.size();
+	EXPECT_FALSE(document.OnOpenDocument(m_files.Program("Missing.wor")));
+	EXPECT_TRUE(document.IsWorldLoaded());
+	EXPECT_FALSE(document.IsModified());
+	EXPECT_FALSE(document.IsFirstNew());
+	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
+	EXPECT_EQ(m_observer.hints.size(), hints);
+
+	for (const auto& test : cases)
+	{
+		SCOPED_TRACE(test.name);
+		ASSERT_TRUE(document.OnOpenDocument(good));
+		m_files.MakeFile(test.name, test.bytes);
+		EXPECT_FALSE(document.OnOpenDocument(m_files.Program(test.name)));
+		EXPECT_FALSE(document.IsWorldLoaded());
+		EXPECT_EQ(document.GetWorld().GetTerrainHandle(), nullptr);
+		EXPECT_TRUE(document.IsFirstNew());
+		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintWorldReplaced);
+		EXPECT_TRUE(document.GetMarkers().GetItems().empty());
+
+		// The framework's recovery New builds nothing; the designer's next New finds the
+		// terrain free.
+		const int asked = m_prompts.asked;
+		EXPECT_TRUE(document.OnNewDocument());
+		EXPECT_EQ(m_prompts.asked, asked);
+		EXPECT_FALSE(document.IsWorldLoaded());
+		ASSERT_TRUE(document.OnNewDocument());
+		EXPECT_NE(document.GetWorld().GetTerrain(), nullptr);
+	}
+}
+
+TEST_F(WedDocWorldTest, AnOpenBeforeTheDeviceIsReadyWaitsForIt)
+{
+	CWedDoc& document = MakeDocument(SampleContent, false);
+	const L_String path("Sample.wor");
+	EXPECT_TRUE(document.OnOpenDocument(path));
+	EXPECT_EQ(Narrow(document.GetPendingPath()), "Sample.wor");
+	EXPECT_FALSE(document.IsWorldLoaded());
+	EXPECT_FALSE(document.IsModified());
+	EXPECT_FALSE(document.OnViewDeviceReady()); // still not ready
+
+	ASSERT_TRUE(Start());
+	EXPECT_TRUE(document.OnViewDeviceReady());
+	EXPECT_TRUE(document.IsWorldLoaded());
+	EXPECT_TRUE(document.GetPendingPath().IsEmpty());
+	EXPECT_NE(document.GetWorld().GetTerrain(), nullptr);
+	EXPECT_FALSE(document.OnViewDeviceReady()); // nothing waits any more
+}
+
+TEST_F(WedDocWorldTest, RefreshShowsThePaintedMasksAlone)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnNewDocument()); // 128 x 128 flat cells
+	World& world = document.GetWorld();
+	const uint32_t width = world.GetTerrain()->GetCellColumns();
+	const uint32_t forced = 10 + 10 * width, closed = 20 + 20 * width, border = 0 + 5 * width, open = 30 + 30 * width;
+	for (uint32_t layer = 0; layer < 2; ++layer)
+	{
+		world.GetLayerAllowMask(layer)->Reset(forced);
+		world.GetLayerForceOpenMask(layer)->Set(forced);
+		world.GetLayerAllowMask(layer)->Reset(closed);
+	}
+
+	// Layers outside 0 and 1 change nothing.
+	document.RefreshPassabilityLayers();
+	const L_BitArray before = world.GetPassabilityGrid(0)->GetBits();
+	const L_BitArray rawBefore = document.GetDisplayCopy(CWedDoc::DisplayRawGrid);
+	document.SetDisplayCopiesDirty(false);
+	for (int32_t layer : {-1, 2})
+		document.RefreshPassabilityLayer(layer);
+	EXPECT_EQ(world.GetPassabilityGrid(0)->GetBits().GetSetCount(), before.GetSetCount());
+	EXPECT_EQ(document.GetDisplayCopy(CWedDoc::DisplayRawGrid).GetSetCount(), rawBefore.GetSetCount());
+	EXPECT_FALSE(document.AreDisplayCopiesDirty());
+
+	for (int32_t layer : {0, 1})
+	{
+		SCOPED_TRACE(layer);
+		document.RefreshPassabilityLayer(layer);
+		const PassabilityGrid& grid = *world.GetPassabilityGrid(uint32_t(layer));
+		const struct
+		{
+			uint32_t cell;
+			bool passable, raw, allow, forceOpen;
+		} cells[] = {{forced, true, true, false, true}, {closed, false, true, false, false},
+			{border, true, false, true, false}, {open, true, true, true, false}};
+		for (const auto& cell : cells)
+		{
+			SCOPED_TRACE(cell.cell);
+			EXPECT_EQ(grid.IsPassable(cell.cell), cell.passable);
+			EXPECT_EQ(document.GetDisplayCopy(CWedDoc::DisplayRawGrid).Test(cell.cell), cell.raw);
+			EXPECT_EQ(document.GetDisplayCopy(CWedDoc::DisplayAllowMask).Test(cell.cell), cell.allow);
+			EXPECT_EQ(document.GetDisplayCopy(CWedDoc::DisplayForceOpenMask).Test(cell.cell), cell.forceOpen);
+		}
+		EXPECT_TRUE(document.AreDisplayCopiesDirty());
+	}
+}
+
+TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(NamedWorld(), 125, "Named.wor")));
+	World& world = document.GetWorld();
+
+	// The save's order of kinds; each name once.
+	CCarriedKind* kinds[] = {&document.GetMarkers(), &document.GetCameraPaths(), &document.GetSounds(),
+		&document.GetPointLights(), &document.GetCameraPoints(), &document.GetBoundarySets(), &document.GetLakes()};
+	CNameList names(4, 4);
+	for (CCarriedKind* kind : kinds)
+		kind->AddNames(names);
+	std::vector<std::string> added;
+	for (uint32_t i = 0; i < names.GetCount(); ++i)
+		added.push_back(Narrow(names[i]));
+	EXPECT_EQ(added, (std::vector<std::string>{"Marker", "Alpha", "Beta", "", "GateGate", "Lamp", "DEFAULT_CAMERA_BOUNDARY", "AlphaAlpha"}));
+
+	L_SortedStringTable table;
+	table.Build(&names[0], names.GetCount());
+	for (CCarriedKind* kind : kinds)
+		kind->Gather(world, table);
+	auto nameOf = [&](int32_t index)
+	{ return index >= 0 && table.GetAt(uint32_t(index)) ? Narrow(*table.GetAt(uint32_t(index))) : "?"; };
+
+	// Markers go type by type: "Alpha" (type 4) after "Marker" (type 0).
+	ASSERT_EQ(world.Markers.GetCount(), 2u);
+	EXPECT_EQ(nameOf(world.Markers[0].NameIndex), "Marker");
+	EXPECT_EQ(nameOf(world.Markers[1].NameIndex), "Alpha");
+	EXPECT_EQ(world.Markers[1].Parameters[1].Value1, 8u);
+	ASSERT_EQ(world.Sounds.GetCount(), 1u);
+	EXPECT_EQ(nameOf(world.Sounds[0].NameIndex), "GateGate");
+	ASSERT_EQ(world.SoundNodes.GetCount(), 1u);
+	EXPECT_EQ(world.SoundNodes[0].Position.x, 10.0f);
+	ASSERT_EQ(world.CameraPaths.GetCount(), 1u);
+	EXPECT_EQ(nameOf(world.CameraPaths[0].NameIndex), "Beta");
+	EXPECT_EQ(nameOf(world.CameraPaths[0].Nodes.GetHead()->element.NameIndex), "");
+	ASSERT_EQ(world.CameraWaypoints.GetCount(), 1u);
+	EXPECT_EQ(world.CameraWaypoints[0].Eye.z, 30.0f);
+
+	// A light's keyframes go back latest first, as the file has always held them.
+	ASSERT_EQ(world.PointLights.GetCount(), 1u);
+	EXPECT_EQ(nameOf(world.PointLights[0].NameIndex), "Lamp");
+	EXPECT_EQ(world.PointLights[0].Keyframes.GetHead()->element.Time, 0.75f);
+	EXPECT_EQ(world.PointLights[0].HeightOffset, 1.5f);
+
+	// The default set is the world's own camera boundary too, through the world's setters,
+	// which hold a margin to half the 16-cell terrain.
+	ASSERT_EQ(world.CameraBoundaries.GetCount(), 2u);
+	EXPECT_EQ(nameOf(world.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_EQ(nameOf(world.CameraBoundaries[1].NameIndex), "AlphaAlpha");
+	EXPECT_EQ(world.CameraBoundaries[1].Left, 5.0f);
+	EXPECT_EQ(world.CameraBoundaries[0].Right, 12.0f);
+	EXPECT_EQ(world.CameraBoundary[2], 8.0f);
+
+	// The lakes lend their bodies to the records for the writer, which must not free them.
+	ASSERT_EQ(world.Lakes.GetCount(), 2u);
+	EXPECT_EQ(world.Lakes[0].Body, document.GetLakes().GetLakes()[0].Body);
+	EXPECT_EQ(world.Lakes[0].LakeValue120, 9u);
+	world.ClearLakeBodyHandles();
+	world.FreeSectionArrays();
+}
+
+TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
+{
+	CWedDoc& document = MakeDocument();
+	// The view loads the model list; here the test does.
+	L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
+	ASSERT_TRUE(document.LoadModelList());
+
+	// A walkable deck leading a group whose member is a second deck, named after it.
+	WorldWriters::WorldDescription description = NamedWorld();
+	description.objects.resize(3);
+	WorldWriters::ObjectDescription& master = description.objects[1];
+	master.block = PlacedObjectRecord();
+	master.block.NameIndex = 1;
+	master.block.Kind = 2;
+	master.block.TypeIndex = Deck;
+	master.block.IsMaster = 1;
+	master.block.GroupId = 9;
+	master.memberValues = {3};
+	master.memberNameIndices = {4};
+	description.objects[2].block.NameIndex = 4;
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Objects.wor")));
+
+	for (const PresentedMessage& message : PresentedMessages())
+		ADD_FAILURE() << std::string(message.text.begin(), message.text.end());
+	CPlaceableCatalog& catalog = document.GetCatalog();
+	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);
+	ASSERT_EQ(catalog.GetObjects().GetAllItems().GetCount(), 2u);
+	const CMapObject& soldier = *MapObjectOfNode(catalog.GetUnits().GetAllItems().GetHead());
+	EXPECT_NE(soldier.GetModelInstance(), nullptr);
+	EXPECT_EQ(soldier.GetModelId(), catalog.GetTypeRecord(0, Soldier)->model);
+	const CMapObject& deck = *MapObjectOfNode(catalog.GetObjects().GetAllItems().GetHead());
+	const CMapObject& member = *MapObjectOfNode(catalog.GetObjects().GetAllItems().GetTail());
+	EXPECT_NE(deck.GetWalkableSurface(), nullptr);
+	EXPECT_TRUE(deck.IsMaster());
+	EXPECT_EQ(deck.GetGroupId(), 9);
+	ASSERT_EQ(deck.GetGroupMembers().size(), 1u);
+	EXPECT_EQ(deck.GetGroupMembers()[0].memberId, member.GetId());
+	EXPECT_EQ(deck.GetGroupMembers()[0].joint, 3);
+	// An object without members leads its own group and may join another.
+	EXPECT_EQ(member.GetGroupId(), int32_t(member.GetId()));
+	EXPECT_TRUE(member.IsJoinable());
+
+	// The objects' models go before the cloth system.
+	m_document.reset();
+	L_ClothSystem::Shutdown();
+}
