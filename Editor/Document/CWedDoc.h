@@ -116,6 +116,15 @@ public:
 	int32_t GetShownPassabilityLayer() const { return m_shownLayer; }
 	const L_String& GetWorkPath() const { return m_workPath; }
 
+	// Save's gather of the editor's state into the world's records (CWedDocSave.cpp).
+	// The camera height grid from the terrain, the camera planes (clamped into the terrain and
+	// kept so) and the camera-altering objects; a terrain of 2 vertices or fewer along an axis
+	// leaves the world's grid as it was.
+	void BuildCameraHeightGrid();
+	void GatherPlayerSettings(); // one record per player slot in use
+	void GatherCameraPlanes(); // the plane number is the one in the plane's name
+	void StoreFogOfWarColor();
+
 protected:
 	// New and Open set it when a world exists; Close and a failed Open clear it.
 	void SetWorldLoaded(bool loaded) { m_worldLoaded = loaded; }
