@@ -80,3 +80,20 @@ bool CScriptNameRegistry::AddLoadedName(L_String& name)
 	Add(name);
 	return free;
 }
+
+bool CScriptNameRegistry::AddNumberedName(const L_String& typeName, L_String& name)
+{
+	for (uint32_t n = 0;; ++n)
+	{
+		name.Copy(typeName);
+		name.AppendChar(u' ');
+		const L_String number(n);
+		const uint32_t whole = name.GetLength() + number.GetLength();
+		name.Append(number);
+		// A name cut at the string limit loses its number, and no later number would fit either.
+		if (name.GetLength() != whole)
+			return false;
+		if (!IsInUse(name))
+			return Add(name);
+	}
+}

@@ -38,6 +38,10 @@ public:
 	// name that cannot grow by another copy within the string limit keeps the name in use.
 	// True when the name was registered as a name of its own.
 	bool AddLoadedName(L_String& name);
+	// The name of a new item of a type: the type's name, a space and the lowest number n
+	// (0, 1, 2, ...) that gives a name not in use; registered and returned in name. False, with
+	// nothing registered, when the type's name is too long to carry a number.
+	bool AddNumberedName(const L_String& typeName, L_String& name);
 
 private:
 	static void Fold(const L_String& name, L_String& folded);

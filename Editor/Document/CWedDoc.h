@@ -97,6 +97,7 @@ public:
 		return archive < ContentArchiveCount ? m_archives[archive] : nullptr;
 	}
 	CUndoHistory& GetHistory() { return m_history; }
+	L_Random& GetRandom() { return m_random; }
 	CEditorSettings& GetSettings() { return m_settings; } // the display switches live here
 	CEditBrush& GetBrush() { return m_brush; }
 	L_ValueList<CCameraPlane>& GetCameraPlanes() { return m_cameraPlanes; }

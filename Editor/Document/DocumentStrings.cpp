@@ -9,6 +9,7 @@ struct DocumentStringRow
 };
 
 constexpr DocumentStringRow DocumentStrings[] = {
+	{StringModelDidNotLoad, u"Sorry, the model did not load."},
 	{StringUntitled, u"Untitled"},
 	{StringSaveChanges, u"Save changes to %1?"}};
 }

@@ -166,3 +166,21 @@ TEST(ScriptNameRegistry, ALoadedNameThatCannotGrowStaysInUse)
 	EXPECT_STREQ(roomy.GetNarrow(), "GateGate");
 }
 }
+
+TEST(ScriptNameRegistry, NumberedNamesTakeTheLowestNumberFreeInAnyCase)
+{
+	CScriptNameRegistry registry;
+	ASSERT_TRUE(registry.Add(L_String("soldier 0")));
+	ASSERT_TRUE(registry.Add(L_String("Soldier 2")));
+	L_String name;
+	EXPECT_TRUE(registry.AddNumberedName(L_String("Soldier"), name));
+	EXPECT_STREQ(name.GetNarrow(), "Soldier 1");
+	EXPECT_TRUE(registry.AddNumberedName(L_String("Soldier"), name));
+	EXPECT_STREQ(name.GetNarrow(), "Soldier 3");
+
+	// A type name that leaves no room for a number gets none, and nothing is registered.
+	std::string longName(L_String::MaxCapacity - 1, 'x');
+	const uint32_t count = registry.GetNames().GetCount();
+	EXPECT_FALSE(registry.AddNumberedName(L_String(longName.c_str()), name));
+	EXPECT_EQ(registry.GetNames().GetCount(), count);
+}

@@ -1,0 +1,274 @@
+#include "CMapObjectTypeList.h"
+
+#include "CObjectTypeList.h"
+#include "CPlaceableCatalog.h"
+#include "CWedDoc.h"
+#include "DocumentStrings.h"
+#include "L_Frustum.h"
+#include "L_Matrix.h"
+#include "L_ModelInstance.h"
+#include "L_Rasterizer.h"
+#include "L_Ray.h"
+#include "L_ResourceDatabase.h"
+#include "L_Terrain.h"
+#include "MessagePresenter.h"
+#include "PlatformTime.h"
+#include "WalkableSurface.h"
+
+CMapObjectTypeList::CMapObjectTypeList(PlaceableKind kind, CPlaceableCatalog& catalog)
+	: m_catalog(catalog), m_types(GetResourceDatabase(), kind)
+{
+}
+
+CMapObjectTypeList::~CMapObjectTypeList()
+{
+	m_types.Free();
+	Shutdown();
+}
+
+bool CMapObjectTypeList::Load(CWedDoc* document)
+{
+	Init(document);
+	m_types.ReadTypeTable();
+	const bool hierarchy = m_types.ReadHierarchy();
+	// Only the building list answers its hierarchy's result; nobody acts on it.
+	return GetKind() == PlaceableBuilding ? hierarchy : true;
+}
+
+const CPlaceableType* CMapObjectTypeList::GetType(int32_t typeIndex) const
+{
+	return typeIndex < 0 ? nullptr : m_types.GetRecord(uint32_t(typeIndex));
+}
+
+CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId)
+{
+	const CPlaceableType* type = GetType(typeIndex);
+	CWedDoc* document = GetOwner();
+	if (type == nullptr || document == nullptr)
+		return nullptr;
+	const PlaceableKind kind = GetKind();
+	const bool object = kind == PlaceableObject;
+
+	auto* item = new CMapObject();
+	item->SetKind(int32_t(kind));
+	item->SetTypeIndex(typeIndex);
+	item->SetId(id);
+	item->SetLookup(&m_catalog);
+	if (object)
+		item->SetGroupId(int32_t(id)); // a new object leads its own group
+	const std::vector<ModelEventRecord>& events = document->GetTables().GetModelEvents();
+	item->SetVariantCount(type->modelEvent < events.size() ? uint32_t(events[type->modelEvent].resourceCount) : 0u);
+	item->SetModelId(modelId);
+	item->SetVariant(variant);
+	item->SetModelClasses(&document->GetTables().GetModelClasses());
+	// CreateModel also starts the model class's default animation from the current tick.
+	if (!item->CreateModel(modelId, &document->GetModelList()))
+	{
+		delete item;
+		PresentMessage(GetDocumentString(StringModelDidNotLoad), EditorMessageCaption, MB_OK);
+		return nullptr;
+	}
+	L_ModelInstance* instance = item->GetModelInstance();
+	if (object)
+		instance->SetAlpha(0.0f, true);
+	if (document->GetSettings().animateWorld == 0)
+		instance->ApplyAnimationState(false);
+	if (object)
+	{
+		if (type->stencilShadows != 0 && m_catalog.GetShadowLight() != nullptr)
+			instance->SetShadowSet(0, m_catalog.GetShadowLight(), true);
+		item->InstallTerrainJointCallback(document->GetWorld().GetTerrain());
+	}
+	item->UpdateBounds();
+	item->SetType(type);
+	item->hitPoints = type->maxHealth;
+	if (object)
+	{
+		item->resourceQuantity = type->initialResources;
+		item->hasHealth = type->hasHealth;
+	}
+	L_String name;
+	document->GetScriptNames().AddNumberedName(type->name, name);
+	item->SetName(name);
+	if (!object)
+		item->ApplyTeamColor(&document->GetPlayer(0), CPlayerSettings::PlayerSlotCount, document->GetTables().GetTeamColors());
+	InsertItemById(item, GetAllItems(), true);
+	m_catalog.SetLastCreatedItem(item);
+	return item;
+}
+
+void CMapObjectTypeList::DeleteItem(CWorldItem* item)
+{
+	DeleteMapObject(static_cast<CMapObject*>(item));
+}
+
+void CMapObjectTypeList::DeleteMapObject(CMapObject* item)
+{
+	if (item == nullptr)
+		return;
+	CWedDoc* document = GetOwner();
+	if (document != nullptr)
+	{
+		L_String name;
+		item->GetName(name);
+		document->GetScriptNames().Remove(name);
+		World& world = document->GetWorld();
+		item->UpdateFootprint(world, false, 0);
+		// Opening the item's cells also opened those that overlapping impassable objects still
+		// cover: they block them again.
+		L_OrientedBox box;
+		item->GetBoundingBox(box);
+		for (int32_t kind = PlaceableUnit; kind <= int32_t(PlaceableObject); ++kind)
+			for (const L_PointerList::Node* node = m_catalog.GetMapObjectList(kind)->GetAllItems().GetHead(); node != nullptr;
+				 node = node->next)
+			{
+				CMapObject* other = MapObjectOfNode(node);
+				L_OrientedBox otherBox;
+				other->GetBoundingBox(otherBox);
+				if (other != item && otherBox.Intersects(box, false))
+					other->UpdateFootprint(world, true, 0);
+			}
+		document->GetObjectDecalPool().Free(item->GetShadowDecal());
+		item->SetShadowDecal(nullptr);
+	}
+	RemoveItem(item->GetId());
+	delete item;
+}
+
+bool CMapObjectTypeList::CheckPlacement(CWorldItem* item)
+{
+	const auto* checked = dynamic_cast<const CMapObject*>(item);
+	if (checked == nullptr || item->GetKind() == PlaceableEffect || item->GetKind() == PlaceableDecal)
+		return true;
+	L_OrientedBox box;
+	checked->GetBoundingBox(box);
+	bool free = true;
+	for (const L_PointerList::Node* node = GetVisibleItems().GetHead(); node != nullptr; node = node->next)
+	{
+		CMapObject* other = MapObjectOfNode(node);
+		L_OrientedBox otherBox;
+		other->GetBoundingBox(otherBox);
+		if (otherBox.Intersects(box, false))
+		{
+			// The item's own box always meets itself: only another id blocks it.
+			if (other->IdDiffers(*item))
+			{
+				other->overlap = 1;
+				free = false;
+			}
+		}
+		else
+			other->overlap = 0;
+	}
+	return free;
+}
+
+bool CMapObjectTypeList::WalkableHeightAt(float x, float y, float ground, const CMapObject* self, float& height) const
+{
+	const L_Ray ray(L_Vector(x, y, ground + RayStart), L_Vector(0.0f, 0.0f, -1.0f, 0.0f));
+	const WalkableSurface* surface = m_catalog.GetObjects().FindWalkableSurfaceAt(ray);
+	if (surface == nullptr || (self != nullptr && surface->GetOwner() == self))
+		return false;
+	L_Vector point;
+	const WalkableTriangle* triangle = surface->GetHeightAt(ray, point, WalkableSurface::TopReferenceHeight);
+	if (triangle == nullptr)
+		return false;
+	height = triangle->GetHeight(x, y);
+	return true;
+}
+
+void CMapObjectTypeList::RebuildWalkableSurface(CMapObject& item)
+{
+	// Surfaces built for objects belong to the object, not to the document's pool, which
+	// therefore has nothing to take back.
+	if (item.GetWalkableSurface() != nullptr)
+		item.SetWalkableSurface(item.BuildWalkableSurface());
+}
+
+void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+	{
+		CMapObject* item = MapObjectOfNode(node);
+		L_Vector position;
+		item->GetPosition(position);
+		float height = terrain.GetHeightAt(position.x, position.y);
+		WalkableHeightAt(position.x, position.y, height, nullptr, height);
+		position.z = height;
+		item->SetPosition(position);
+		RebuildWalkableSurface(*item);
+	}
+}
+
+void CMapObjectTypeList::ResetGroupGuards()
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		MapObjectOfNode(node)->ClearPropagationGuard();
+}
+
+void CMapObjectTypeList::PauseAnimations()
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		if (L_ModelInstance* instance = MapObjectOfNode(node)->GetModelInstance())
+			instance->PauseAnimation(false);
+}
+
+void CMapObjectTypeList::ResumeAnimations(uint32_t tick)
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		if (L_ModelInstance* instance = MapObjectOfNode(node)->GetModelInstance())
+			instance->RestartAnimation(tick, false);
+}
+
+void CMapObjectTypeList::ShowModels(bool show)
+{
+	const uint32_t tick = GetTickCount();
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		if (L_ModelInstance* instance = MapObjectOfNode(node)->GetModelInstance())
+		{
+			instance->SetAllPartFlags(true, show);
+			instance->SetWorldMatrix(tick, L_Matrix(), false);
+		}
+}
+
+void CMapObjectTypeList::ApplyTeamColors()
+{
+	CWedDoc* document = GetOwner();
+	if (document == nullptr)
+		return;
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		MapObjectOfNode(node)->ApplyTeamColor(&document->GetPlayer(0), CPlayerSettings::PlayerSlotCount,
+			document->GetTables().GetTeamColors());
+}
+
+uint32_t CMapObjectTypeList::CountPlayerItems(int32_t player) const
+{
+	uint32_t count = 0;
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		count += MapObjectOfNode(node)->player == player ? 1u : 0u;
+	return count;
+}
+
+void CMapObjectTypeList::SelectInVolume(const L_ScreenRect& rectangle, bool add)
+{
+	L_Frustum volume;
+	L_Rasterizer::GetSelectionVolume(volume, rectangle);
+	for (const L_PointerList::Node* node = GetVisibleItems().GetHead(); node != nullptr; node = node->next)
+	{
+		CMapObject* item = MapObjectOfNode(node);
+		if (item->IsLocked())
+			continue;
+		L_OrientedBox box;
+		item->GetBoundingBox(box);
+		if (box.IntersectsFrustum(volume))
+		{
+			item->SetSelected(1);
+			m_catalog.SelectItem(item);
+		}
+		else if (!add)
+		{
+			item->SetSelected(0);
+			m_catalog.DeselectItem(item);
+		}
+	}
+}

@@ -1,0 +1,88 @@
+// The item list of one map-object kind (units, buildings or objects) with the type records of
+// that kind: it makes new map objects of a type with their model, name and hit points, deletes
+// them with what they hold in the document, checks a proposed placement against its visible
+// items, seats its items on the terrain or on walkable objects after the terrain changed, and
+// pauses, resumes, shows and selects their models. The catalogue owns one list per kind.
+#pragma once
+
+#include "CMapObject.h"
+#include "CPlaceableList.h"
+#include "CPlaceableTypeTable.h"
+#include "PlaceableTypes.h"
+
+#include <cstdint>
+
+class CPlaceableCatalog;
+class L_Terrain;
+
+class CMapObjectTypeList : public CPlaceableList
+{
+public:
+	// Life cycle. The list reports what it creates to the catalogue and selects into the
+	// catalogue's selection.
+	CMapObjectTypeList(PlaceableKind kind, CPlaceableCatalog& catalog);
+	~CMapObjectTypeList() override;
+
+	// Map objects are made by CreateMapObject, which needs the type, the variant and the model:
+	// CreateItem makes nothing. DeleteItem is DeleteMapObject.
+	CWorldItem* CreateItem() override { return nullptr; }
+	void DeleteItem(CWorldItem* item) override;
+
+	// Binds the document and reads the kind's type table and hierarchy.
+	bool Load(CWedDoc* document);
+
+	// A new map object of the type, at the origin, named "<type name> n" with the lowest free
+	// n, inserted by id and reported as the catalogue's last created item. Null for type index
+	// -1 or past the records; null after the message "Sorry, the model did not load." when the
+	// model cannot be set up.
+	CMapObject* CreateMapObject(int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId);
+	// Gives back what the object holds in the document (its script name, the cells its
+	// footprint blocks, its shadow decal), unlinks it and deletes it. Cells that another
+	// impassable object still covers stay blocked.
+	void DeleteMapObject(CMapObject* item);
+
+	// Placement: false when a visible item of this list with another id overlaps the item's
+	// box; every visible item's overlap flag tells whether it overlaps the item. Effects and
+	// decals pass.
+	bool CheckPlacement(CWorldItem* item);
+	// Seats every item on the terrain, or on the top of a walkable object under it, at its
+	// height offset, and builds its walkable surface again where it has one. The object list
+	// moves only joinable objects that are not masters, and takes their groups along.
+	virtual void DropItemsToTerrain(const L_Terrain& terrain);
+
+	// Models and groups.
+	void ResetGroupGuards();
+	void PauseAnimations();
+	void ResumeAnimations(uint32_t tick);
+	// Every part flag of every model to show, and the world matrix back to the identity until
+	// the next draw sets it.
+	void ShowModels(bool show);
+	void ApplyTeamColors();
+	uint32_t CountPlayerItems(int32_t player) const;
+
+	// Rubber band: visible, unlocked items whose box meets the rectangle's clip volume join the
+	// catalogue's selection; the others leave it unless add is set.
+	void SelectInVolume(const L_ScreenRect& rectangle, bool add);
+
+	// Types. GetType is null for -1 and for an index past the records.
+	PlaceableKind GetKind() const { return m_types.GetKind(); }
+	const CPlaceableTypeTable& GetTypes() const { return m_types; }
+	const CPlaceableType* GetType(int32_t typeIndex) const;
+
+protected:
+	// The walkable surface's triangle height under (x, y) of the first object whose surface
+	// lies under the point, from ground + RayStart down; false when none does.
+	bool WalkableHeightAt(float x, float y, float ground, const CMapObject* self, float& height) const;
+	// A new surface for an item that has one, after it moved.
+	static void RebuildWalkableSurface(CMapObject& item);
+	static constexpr float RayStart = 200.0f; // above the terrain, so decks under it are found
+
+	CPlaceableCatalog& m_catalog;
+	CPlaceableTypeTable m_types;
+};
+
+// The lists of kinds 0 to 2 hold map objects only.
+inline CMapObject* MapObjectOfNode(const L_PointerList::Node* node)
+{
+	return static_cast<CMapObject*>(ItemOfNode(node));
+}

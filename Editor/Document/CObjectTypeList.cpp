@@ -1,0 +1,68 @@
+#include "CObjectTypeList.h"
+
+#include "L_Ray.h"
+#include "L_Terrain.h"
+#include "WalkableSurface.h"
+#include "World.h"
+
+void CObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+	{
+		CMapObject* item = MapObjectOfNode(node);
+		// Members ride with their master, and masters are placed by the designer.
+		if (!item->IsJoinable() || item->IsMaster())
+			continue;
+		L_Vector position;
+		item->GetPosition(position);
+		float height = terrain.GetHeightAt(position.x, position.y);
+		WalkableHeightAt(position.x, position.y, height, item, height);
+		item->Translate(L_Vector(0.0f, 0.0f, height - position.z, 0.0f));
+		RebuildWalkableSurface(*item);
+	}
+}
+
+const WalkableSurface* CObjectTypeList::FindWalkableSurfaceAt(const L_Ray& ray) const
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+	{
+		const WalkableSurface* surface = MapObjectOfNode(node)->GetWalkableSurface();
+		L_Vector point;
+		if (surface != nullptr && surface->GetHeightAt(ray, point, WalkableSurface::TopReferenceHeight) != nullptr)
+			return surface;
+	}
+	return nullptr;
+}
+
+CMapObject* CObjectTypeList::FindWalkableObject(const CMapObject* except) const
+{
+	for (const L_PointerList::Node* node = GetVisibleItems().GetHead(); node != nullptr; node = node->next)
+	{
+		CMapObject* item = MapObjectOfNode(node);
+		if (item->IsHighlighted() && item->GetWalkableSurface() != nullptr && (except == nullptr || item->IdDiffers(*except)))
+			return item;
+	}
+	return nullptr;
+}
+
+void CObjectTypeList::ResolveGroupMembers(const World& world)
+{
+	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		for (CGroupMember& member : MapObjectOfNode(node)->GetGroupMembers())
+		{
+			const L_String* name = world.GetString(int32_t(member.memberId));
+			uint32_t id = CWorldItem::NoId;
+			for (const L_PointerList::Node* other = GetAllItems().GetHead(); name != nullptr && other != nullptr;
+				 other = other->next)
+			{
+				L_String otherName;
+				MapObjectOfNode(other)->GetName(otherName);
+				if (otherName == *name)
+				{
+					id = MapObjectOfNode(other)->GetId();
+					break;
+				}
+			}
+			member.memberId = id;
+		}
+}

@@ -1,0 +1,492 @@
+#include "CPlaceableCatalog.h"
+
+#include "CModelList.h"
+#include "CWedDoc.h"
+#include "DocumentStrings.h"
+#include "L_Matrix.h"
+#include "L_ModelDefinition.h"
+#include "L_ModelInstance.h"
+#include "L_PartColours.h"
+#include "L_Terrain.h"
+#include "MessagePresenter.h"
+#include "PlatformTime.h"
+
+#include <algorithm>
+
+namespace
+{
+// The animation state a preview plays, by the model definition's class.
+int32_t PreviewAnimationState(int32_t modelClass)
+{
+	switch (modelClass)
+	{
+	case 1:
+		return 35;
+	case 3:
+		return 27;
+	default:
+		return 0;
+	}
+}
+
+bool IsMapObjectKind(int32_t kind)
+{
+	return kind >= int32_t(PlaceableUnit) && kind <= int32_t(PlaceableObject);
+}
+} // namespace
+
+CPlaceableCatalog::CPlaceableCatalog() : m_units(*this), m_buildings(*this), m_objects(*this)
+{
+}
+
+CPlaceableCatalog::~CPlaceableCatalog()
+{
+	Unload();
+	ReleaseCurrentItem();
+}
+
+bool CPlaceableCatalog::Load(CWedDoc* document)
+{
+	m_document = document;
+	if (m_loaded != 0)
+		return true;
+	m_currentItem = m_highlightedItem = m_lastCreatedItem = nullptr;
+	placementKind = placementTypeIndex = -1;
+	objectToolValues[0] = -1;
+	objectToolValues[1] = 0;
+	m_loaded = 1;
+	// A list that read nothing leaves the catalogue loaded: its kind simply offers no types.
+	m_units.Load(document);
+	m_buildings.Load(document);
+	m_objects.Load(document);
+	// The effect and decal lists load here, in that order.
+	return true;
+}
+
+bool CPlaceableCatalog::Unload()
+{
+	if (m_loaded == 0)
+		return false;
+	DeleteAllItems();
+	m_units.Shutdown();
+	m_buildings.Shutdown();
+	m_objects.Shutdown();
+	// The effect and decal lists shut down here.
+	m_loaded = 0;
+	return true;
+}
+
+void CPlaceableCatalog::DeleteAllItems()
+{
+	m_lastCreatedItem = nullptr;
+	ReleaseCurrentItem();
+	// The items go: nothing may keep pointing at one.
+	m_highlightedItem = nullptr;
+	m_selection.ReleaseAll();
+	placementKind = placementTypeIndex = -1;
+	objectToolValues[0] = -1;
+	objectToolValues[1] = 0;
+	for (int32_t kind = 0; kind < KindCount; ++kind)
+		if (CPlaceableList* list = ListOfKind(kind))
+			list->DeleteAllItems();
+}
+
+CPlaceableList* CPlaceableCatalog::ListOfKind(int32_t kind)
+{
+	return const_cast<CPlaceableList*>(static_cast<const CPlaceableCatalog*>(this)->ListOfKind(kind));
+}
+
+const CPlaceableList* CPlaceableCatalog::ListOfKind(int32_t kind) const
+{
+	switch (kind)
+	{
+	case PlaceableUnit:
+		return &m_units;
+	case PlaceableBuilding:
+		return &m_buildings;
+	case PlaceableObject:
+		return &m_objects;
+	default:
+		// The effect and decal lists answer kinds 3 and 4 here.
+		return nullptr;
+	}
+}
+
+CMapObjectTypeList* CPlaceableCatalog::GetMapObjectList(int32_t kind)
+{
+	return IsMapObjectKind(kind) ? static_cast<CMapObjectTypeList*>(ListOfKind(kind)) : nullptr;
+}
+
+L_PointerList* CPlaceableCatalog::GetItemList(int32_t kind)
+{
+	CPlaceableList* list = ListOfKind(kind);
+	return list != nullptr ? &list->GetAllItems() : nullptr;
+}
+
+void CPlaceableCatalog::ReleaseCurrentItem()
+{
+	if (m_currentItem == nullptr)
+		return;
+	// A map object is the catalogue's own; the effect and decal previews go back to their
+	// lists here.
+	if (IsMapObjectKind(m_currentItem->GetKind()))
+		delete m_currentItem;
+	m_currentItem = nullptr;
+}
+
+void CPlaceableCatalog::ForgetItem(const CWorldItem* item)
+{
+	if (m_highlightedItem == item)
+		m_highlightedItem = nullptr;
+	if (m_lastCreatedItem == item)
+		m_lastCreatedItem = nullptr;
+}
+
+void CPlaceableCatalog::UpdateVisibleItems()
+{
+	for (int32_t kind = 0; kind < KindCount; ++kind)
+		if (CPlaceableList* list = ListOfKind(kind))
+			list->UpdateVisibleItems();
+}
+
+CWorldItem* CPlaceableCatalog::UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition)
+{
+	m_highlightedItem = nullptr;
+	float best = 0.0f;
+	for (int32_t kind = 0; kind < KindCount; ++kind)
+	{
+		CPlaceableList* list = ListOfKind(kind);
+		CWorldItem* hit = list != nullptr ? list->UpdateHighlight(origin, direction, cameraPosition) : nullptr;
+		if (hit == nullptr)
+			continue;
+		L_Vector position;
+		hit->GetPosition(position);
+		const float distance = position.Distance(cameraPosition);
+		// Strictly nearer only, so of equal distances the earlier kind's item stays.
+		if (m_highlightedItem == nullptr || distance < best)
+		{
+			if (m_highlightedItem != nullptr)
+				m_highlightedItem->SetHighlighted(0);
+			m_highlightedItem = hit;
+			best = distance;
+		}
+		else
+			hit->SetHighlighted(0);
+	}
+	return m_highlightedItem;
+}
+
+void CPlaceableCatalog::ResetGroupGuards()
+{
+	m_units.ResetGroupGuards();
+	m_buildings.ResetGroupGuards();
+	m_objects.ResetGroupGuards();
+}
+
+bool CPlaceableCatalog::PickItem(bool toggle, bool add)
+{
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->EndInPlaceEdit();
+	if (toggle && add)
+		return false;
+	// A plain click on a selected item keeps a multiple selection, so that it can be dragged.
+	if (!toggle && !add && (m_highlightedItem == nullptr || !m_highlightedItem->IsSelected()))
+		ClearSelection();
+	if (m_highlightedItem == nullptr)
+	{
+		if (m_propertiesBar != nullptr)
+			m_propertiesBar->ShowSelection(m_selection);
+		return false;
+	}
+	if (toggle && m_highlightedItem->IsSelected())
+		DeselectItem(m_highlightedItem);
+	else
+		SelectItem(m_highlightedItem);
+	return true;
+}
+
+void CPlaceableCatalog::SelectInVolume(const L_ScreenRect& rectangle, bool add, bool toggle)
+{
+	if (add && toggle)
+		return;
+	m_units.SelectInVolume(rectangle, add);
+	m_buildings.SelectInVolume(rectangle, add);
+	m_objects.SelectInVolume(rectangle, add);
+	// The effect and decal lists select here, in that order.
+}
+
+void CPlaceableCatalog::ClearSelection()
+{
+	for (const L_PointerList::Node* node = m_selection.GetHead(); node != nullptr; node = node->next)
+		ItemOfNode(node)->SetSelected(0);
+	m_selection.ReleaseAll();
+}
+
+void CPlaceableCatalog::SelectItem(CWorldItem* item)
+{
+	L_PointerList::Node* node = nullptr;
+	if (item == nullptr || FindItemNodeById(m_selection, *item, node, true))
+		return;
+	item->SetSelected(1);
+	InsertItemById(item, m_selection, true);
+}
+
+void CPlaceableCatalog::DeselectItem(CWorldItem* item)
+{
+	L_PointerList::Node* node = nullptr;
+	if (item == nullptr || !FindItemNodeById(m_selection, *item, node, true))
+		return;
+	item->SetSelected(0);
+	m_selection.RemoveNode(node);
+}
+
+CWorldItem* CPlaceableCatalog::FindItem(uint32_t id) const
+{
+	constexpr int32_t Order[] = {PlaceableObject, PlaceableUnit, PlaceableBuilding, PlaceableEffect, PlaceableDecal};
+	for (int32_t kind : Order)
+		if (CWorldItem* item = FindItemOfKind(id, kind))
+			return item;
+	return nullptr;
+}
+
+CWorldItem* CPlaceableCatalog::FindItemOfKind(uint32_t id, int32_t kind) const
+{
+	const CPlaceableList* list = ListOfKind(kind);
+	return id != CWorldItem::NoId && list != nullptr ? list->FindItem(id) : nullptr;
+}
+
+CMapObject* CPlaceableCatalog::FindObjectById(uint32_t id) const
+{
+	return static_cast<CMapObject*>(FindItemOfKind(id, PlaceableObject));
+}
+
+CWorldItem* CPlaceableCatalog::RemoveItem(uint32_t id)
+{
+	for (int32_t kind = 0; kind < KindCount; ++kind)
+		if (CPlaceableList* list = ListOfKind(kind))
+			if (CWorldItem* item = list->RemoveItem(id))
+			{
+				ForgetItem(item);
+				return item;
+			}
+	return nullptr;
+}
+
+CWorldItem* CPlaceableCatalog::CreateItem(int32_t kind, int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId)
+{
+	if (typeIndex == -1)
+		return nullptr;
+	if (CMapObjectTypeList* list = GetMapObjectList(kind))
+		return list->CreateMapObject(typeIndex, id, variant, modelId);
+	// The effect and decal lists create kinds 3 and 4 here.
+	return nullptr;
+}
+
+void CPlaceableCatalog::DeleteItem(CWorldItem* item)
+{
+	if (item == nullptr)
+		return;
+	CPlaceableList* list = ListOfKind(item->GetKind());
+	if (list == nullptr)
+		return;
+	L_PointerList::Node* node = nullptr;
+	if (FindItemNodeById(m_selection, *item, node, true))
+		m_selection.RemoveNode(node);
+	ForgetItem(item);
+	list->DeleteItem(item);
+}
+
+void CPlaceableCatalog::AddItem(CWorldItem* item)
+{
+	if (item == nullptr)
+		return;
+	if (CPlaceableList* list = ListOfKind(item->GetKind()))
+		InsertItemById(item, list->GetAllItems(), true);
+}
+
+bool CPlaceableCatalog::SetCurrentType(int32_t kind, int32_t typeIndex, int32_t variant)
+{
+	// The effect and decal previews are set up here for kinds 3 and 4.
+	if (!IsMapObjectKind(kind) || typeIndex == -1)
+		return false;
+	return SetCurrentMapObject(kind, typeIndex, variant);
+}
+
+bool CPlaceableCatalog::SetCurrentMapObject(int32_t kind, int32_t typeIndex, int32_t variant)
+{
+	ReleaseCurrentItem();
+	const CPlaceableType* type = GetTypeRecord(kind, typeIndex);
+	if (type == nullptr || m_document == nullptr)
+		return false;
+	const std::vector<ModelEventRecord>& events = m_document->GetTables().GetModelEvents();
+	const ModelEventRecord* event = type->modelEvent < events.size() ? &events[type->modelEvent] : nullptr;
+	if (event == nullptr && type->model == -1)
+	{
+		PresentMessage(u"A valid model could not be found for the object you selected.", u"TovaraEditor - Invalid Model",
+			MB_ICONERROR);
+		return false;
+	}
+
+	auto* object = new CMapObject();
+	object->SetId(PreviewId);
+	object->SetLookup(this);
+	object->SetVariant(-1);
+	int32_t model = type->model;
+	if (event != nullptr)
+	{
+		int32_t chosen = -1;
+		if (variant == -1)
+			model = PickModelVariant(*event, chosen);
+		else
+		{
+			chosen = variant;
+			model = GetVariantModelId(*event, variant);
+		}
+		object->SetVariant(chosen);
+		object->SetVariantCount(uint32_t(event->resourceCount));
+	}
+	else
+		object->SetVariantCount(1);
+
+	auto* instance = new L_ModelInstance();
+	object->SetModelInstance(instance);
+	if (model < 0 || !instance->Setup(uint32_t(model), &m_document->GetModelList(), 0, nullptr, nullptr))
+	{
+		delete object;
+		PresentMessage(GetDocumentString(StringModelDidNotLoad), EditorMessageCaption, MB_OK);
+		return false;
+	}
+	// The preview shows its class's idle pose, not the default state placed items start with.
+	const L_ModelDefinition* definition = instance->GetDefinition();
+	instance->SetAnimation(PreviewAnimationState(definition != nullptr ? definition->animationSetIdentifier : 0), 0,
+		GetTickCount(), false, 0, false, false);
+	if (kind == PlaceableObject)
+	{
+		instance->SetAlpha(0.0f, true);
+		if (m_document->GetSettings().animateWorld == 0)
+			instance->ApplyAnimationState(false);
+	}
+	object->SetModelId(model);
+	object->SetType(type);
+	object->UpdateBounds();
+	object->SetVisible(1);
+	object->SetHighlighted(1);
+	object->SetKind(kind);
+	object->SetTypeIndex(typeIndex);
+	m_currentItem = object;
+	return true;
+}
+
+int32_t CPlaceableCatalog::ModelVariantForDraw(const ModelEventRecord& event, int32_t draw, int32_t& variant)
+{
+	const int32_t count = std::min<int32_t>(event.resourceCount, int32_t(ModelEventRecord::ResourceCount));
+	int32_t sum = 0;
+	for (int32_t i = 0; i < count; ++i)
+	{
+		sum += event.weights[i];
+		if (sum >= draw)
+		{
+			variant = i + 1;
+			return GetVariantModelId(event, variant);
+		}
+	}
+	return -1;
+}
+
+int32_t CPlaceableCatalog::PickModelVariant(const ModelEventRecord& event, int32_t& variant)
+{
+	const int32_t count = std::min<int32_t>(event.resourceCount, int32_t(ModelEventRecord::ResourceCount));
+	int32_t total = 0;
+	for (int32_t i = 0; i < count; ++i)
+		total += event.weights[i];
+	// Weights that add up to nothing leave nothing to draw.
+	if (total < 1 || m_document == nullptr)
+		return -1;
+	return ModelVariantForDraw(event, m_document->GetRandom().RangeInt(1, total), variant);
+}
+
+bool CPlaceableCatalog::CheckPlacement(CWorldItem* item)
+{
+	// A list that finds an overlap stops the check: later lists keep their overlap flags. The
+	// decal and effect lists check last, in that order.
+	return m_units.CheckPlacement(item) && m_buildings.CheckPlacement(item) && m_objects.CheckPlacement(item);
+}
+
+CMapObject* CPlaceableCatalog::FindObjectAt(const CMapObject* except) const
+{
+	return m_objects.FindWalkableObject(except);
+}
+
+void CPlaceableCatalog::DropItemsToTerrain(const L_Terrain& terrain)
+{
+	m_objects.DropItemsToTerrain(terrain);
+	m_buildings.DropItemsToTerrain(terrain);
+	m_units.DropItemsToTerrain(terrain);
+	// The effects and decals are set to the terrain height here.
+}
+
+void CPlaceableCatalog::ResolveGroupMembers(const World& world)
+{
+	m_objects.ResolveGroupMembers(world);
+}
+
+void CPlaceableCatalog::StartAnimations()
+{
+	const uint32_t tick = GetTickCount();
+	if (m_currentItem != nullptr && m_currentItem->GetKind() != PlaceableEffect)
+		if (L_ModelInstance* instance = m_currentItem->GetModelInstance())
+			instance->RestartAnimation(tick, false);
+	m_units.ResumeAnimations(tick);
+	m_buildings.ResumeAnimations(tick);
+	m_objects.ResumeAnimations(tick);
+}
+
+void CPlaceableCatalog::StopAnimations()
+{
+	if (m_currentItem != nullptr && m_currentItem->GetKind() != PlaceableEffect)
+		if (L_ModelInstance* instance = m_currentItem->GetModelInstance())
+			instance->PauseAnimation(false);
+	m_units.PauseAnimations();
+	m_buildings.PauseAnimations();
+	m_objects.PauseAnimations();
+}
+
+void CPlaceableCatalog::ShowModels(bool show)
+{
+	// Units stay as they are.
+	m_objects.ShowModels(show);
+	m_buildings.ShowModels(show);
+	if (m_currentItem != nullptr && IsMapObjectKind(m_currentItem->GetKind()))
+		if (L_ModelInstance* instance = m_currentItem->GetModelInstance())
+		{
+			instance->SetAllPartFlags(true, show);
+			instance->SetWorldMatrix(GetTickCount(), L_Matrix(), false);
+		}
+}
+
+void CPlaceableCatalog::ApplyTeamColors()
+{
+	m_units.ApplyTeamColors();
+	m_buildings.ApplyTeamColors();
+}
+
+uint32_t CPlaceableCatalog::CountPlayerItems(int32_t kind, int32_t player) const
+{
+	if (kind == PlaceableUnit)
+		return m_units.CountPlayerItems(player);
+	if (kind == PlaceableBuilding)
+		return m_buildings.CountPlayerItems(player);
+	return 0;
+}
+
+const CPlaceableType* CPlaceableCatalog::GetTypeRecord(int32_t kind, int32_t typeIndex) const
+{
+	const CPlaceableList* list = IsMapObjectKind(kind) ? ListOfKind(kind) : nullptr;
+	return list != nullptr ? static_cast<const CMapObjectTypeList*>(list)->GetType(typeIndex) : nullptr;
+}
+
+float CPlaceableCatalog::GetModelOpacity(const L_ModelInstance& instance)
+{
+	L_PartColours* colours = const_cast<L_ModelInstance&>(instance).GetPartColours(0);
+	return instance.GetPartCount() > 0 && colours != nullptr ? colours->diffuse.a : 1.0f;
+}

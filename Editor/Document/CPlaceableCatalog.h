@@ -1,0 +1,146 @@
+// The document's one entry to everything the object tool places: the item lists of the five
+// kinds (0 units, 1 buildings, 2 objects, 3 effects, 4 decals) with their type records, the
+// item about to be placed (the current item, which follows the cursor), the item under the
+// cursor, the selection across every kind, and what the view, the object tool, the Properties
+// bar and the document do to all kinds at once. Every operation that takes a kind answers null,
+// false or nothing for a kind outside 0 to 4.
+#pragma once
+
+#include "CBuildingTypeList.h"
+#include "CMapObjectLookup.h"
+#include "CObjectTypeList.h"
+#include "CUnitTypeList.h"
+#include "L_PointerList.h"
+#include "L_Vector.h"
+
+#include <cstdint>
+
+class L_ModelInstance;
+class L_ShadowLight;
+class L_Terrain;
+struct ModelEventRecord;
+
+// What picking asks of the shell's Properties bar. The shell fills it; without one picking
+// asks nothing.
+class CPropertiesBarHook
+{
+public:
+	virtual void EndInPlaceEdit() = 0; // before a pick changes the selection
+	virtual void ShowSelection(const L_PointerList& selection) = 0;
+
+protected:
+	~CPropertiesBarHook() = default;
+};
+
+class CPlaceableCatalog : public CMapObjectLookup
+{
+public:
+	static constexpr uint32_t PreviewId = 0xFFFFFFFEu; // the current item's id (-2)
+	static constexpr int32_t KindCount = 5;
+
+	// Life cycle. Load binds the document and reads the type tables (once; a second Load is
+	// true and reads nothing); Unload deletes every item and shuts the lists down.
+	CPlaceableCatalog();
+	~CPlaceableCatalog();
+	CPlaceableCatalog(const CPlaceableCatalog&) = delete;
+	CPlaceableCatalog& operator=(const CPlaceableCatalog&) = delete;
+	bool Load(CWedDoc* document);
+	bool Unload();
+	// Forgets the current, highlighted and last created items (deleting a current map object),
+	// empties the selection, resets the placement choice and empties the five lists.
+	void DeleteAllItems();
+	bool IsLoaded() const { return m_loaded != 0; }
+
+	// The view.
+	void UpdateVisibleItems();
+	// The nearest hit item of every list, the lists asked in kind order: of equal distances
+	// from the camera the earlier list's item stays; every other item is un-highlighted.
+	CWorldItem* UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition);
+	void ResetGroupGuards(); // once per input tick
+
+	// Selection. PickItem selects the highlighted item: toggle deselects a selected one, add
+	// keeps the rest, neither replaces the selection unless the item was selected already;
+	// both flags pick nothing.
+	bool PickItem(bool toggle, bool add);
+	void SelectInVolume(const L_ScreenRect& rectangle, bool add, bool toggle); // nothing with both
+	void ClearSelection();
+	void SelectItem(CWorldItem* item);
+	void DeselectItem(CWorldItem* item);
+	const L_PointerList& GetSelection() const { return m_selection; }
+	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
+
+	// Items by id and kind.
+	CWorldItem* FindItem(uint32_t id) const; // objects, units, buildings, effects, decals
+	CWorldItem* FindItemOfKind(uint32_t id, int32_t kind) const; // null for NoId
+	CMapObject* FindObjectById(uint32_t id) const override; // the objects' join groups
+	CWorldItem* RemoveItem(uint32_t id); // the caller owns the item
+	// Kinds 0 to 2: the list's CreateMapObject; 3 and 4: the list's CreateItem.
+	CWorldItem* CreateItem(int32_t kind, int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId);
+	void DeleteItem(CWorldItem* item);
+	// The build after loading: the item into its kind's list by id.
+	void AddItem(CWorldItem* item);
+	L_PointerList* GetItemList(int32_t kind);
+	CMapObjectTypeList* GetMapObjectList(int32_t kind); // kinds 0 to 2
+	CUnitTypeList& GetUnits() { return m_units; }
+	CBuildingTypeList& GetBuildings() { return m_buildings; }
+	CObjectTypeList& GetObjects() { return m_objects; }
+	const CObjectTypeList& GetObjects() const { return m_objects; }
+
+	// Placing. SetCurrentType makes the item that follows the cursor: for kinds 0 to 2 a map
+	// object of the type (id PreviewId) with the variant's model, or a weighted choice for
+	// variant -1; false, keeping the current item, for kind or type -1.
+	bool SetCurrentType(int32_t kind, int32_t typeIndex, int32_t variant);
+	CWorldItem* GetCurrentItem() const { return m_currentItem; }
+	CWorldItem* GetHighlightedItem() const { return m_highlightedItem; }
+	CWorldItem* GetLastCreatedItem() const { return m_lastCreatedItem; }
+	void SetLastCreatedItem(CWorldItem* item) { m_lastCreatedItem = item; }
+	// Draws r from 1 to the total weight with the document's generator: the first model whose
+	// running weight reaches r, and its variant (1 to 10); -1, variant unchanged, when none.
+	int32_t PickModelVariant(const ModelEventRecord& event, int32_t& variant);
+	// The same choice for a given draw r.
+	static int32_t ModelVariantForDraw(const ModelEventRecord& event, int32_t draw, int32_t& variant);
+	bool CheckPlacement(CWorldItem* item); // every list in turn, to the first false
+	CMapObject* FindObjectAt(const CMapObject* except) const;
+	int32_t placementKind = -1; // the object panel's choice, -1 for none
+	int32_t placementTypeIndex = -1;
+	int32_t objectToolValues[2] = {-1, 0}; // kept for the object tool
+
+	// The world.
+	void DropItemsToTerrain(const L_Terrain& terrain);
+	void ResolveGroupMembers(const World& world);
+	void StartAnimations();
+	void StopAnimations();
+	void ShowModels(bool show); // buildings and objects
+	void ApplyTeamColors();
+	uint32_t CountPlayerItems(int32_t kind, int32_t player) const; // units and buildings
+	// The light whose stencil shadows new objects of shadow-casting types cast; null: none.
+	void SetShadowLight(L_ShadowLight* light) { m_shadowLight = light; }
+	L_ShadowLight* GetShadowLight() const { return m_shadowLight; }
+
+	// Types. Kinds 0 to 2; null for another kind or an index without a record.
+	const CPlaceableType* GetTypeRecord(int32_t kind, int32_t typeIndex) const;
+	static float GetModelOpacity(const L_ModelInstance& instance); // 1 without parts
+	CWedDoc* GetDocument() const { return m_document; }
+
+private:
+	CPlaceableList* ListOfKind(int32_t kind);
+	const CPlaceableList* ListOfKind(int32_t kind) const;
+	// Gives the current item back to whoever owns it and forgets it.
+	void ReleaseCurrentItem();
+	// Forgets an item that is about to leave the lists.
+	void ForgetItem(const CWorldItem* item);
+	bool SetCurrentMapObject(int32_t kind, int32_t typeIndex, int32_t variant);
+
+	uint8_t m_loaded = 0;
+	CUnitTypeList m_units;
+	CBuildingTypeList m_buildings;
+	CObjectTypeList m_objects;
+	// Kinds 3 and 4, the effect and decal lists, join here.
+	CWorldItem* m_currentItem = nullptr; // a map object of the catalogue's own, or a list's preview
+	CWorldItem* m_highlightedItem = nullptr;
+	CWorldItem* m_lastCreatedItem = nullptr;
+	L_PointerList m_selection; // ascending id; does not own
+	CWedDoc* m_document = nullptr;
+	CPropertiesBarHook* m_propertiesBar = nullptr; // the shell's
+	L_ShadowLight* m_shadowLight = nullptr; // the light list's
+};

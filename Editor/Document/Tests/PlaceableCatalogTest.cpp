@@ -1,0 +1,354 @@
+// The catalogue over the sample content: highlighting across the lists, picking with its two
+// flags, rubber bands, the weighted choice of a model variant, the item that follows the cursor,
+// finding, adding and counting items by kind, and the life cycle. Kind 5 is no kind.
+#include "CatalogFixture.h"
+#include "DocumentTableRecords.h"
+#include "L_ModelInstance.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Ids = std::vector<uint32_t>;
+
+Ids IdsOf(const L_PointerList& list)
+{
+	Ids ids;
+	for (const L_PointerList::Node* node = list.GetHead(); node != nullptr; node = node->next)
+		ids.push_back(ItemOfNode(node)->GetId());
+	return ids;
+}
+
+const L_Vector Down{0.0f, 0.0f, -1.0f, 0.0f};
+const L_Vector Camera{0.0f, -5.0f, 0.0f};
+
+// Records what picking asks of the Properties bar.
+class RecordingPropertiesBar final : public CPropertiesBarHook
+{
+public:
+	void EndInPlaceEdit() override { ++edits; }
+	void ShowSelection(const L_PointerList& selection) override { shown.push_back(IdsOf(selection)); }
+	int edits = 0;
+	std::vector<Ids> shown;
+};
+
+class PlaceableCatalogTest : public CatalogTest
+{
+};
+
+TEST_F(PlaceableCatalogTest, OfEquallyNearItemsTheEarlierListKeepsTheHighlight)
+{
+	// A unit and a building on one spot in front of the camera, under a ray from above.
+	CMapObject* unit = Place(PlaceableUnit, Soldier, 0.0f, 20.0f);
+	CMapObject* building = Place(PlaceableBuilding, Barracks, 0.0f, 20.0f);
+	ASSERT_TRUE(unit != nullptr && building != nullptr);
+	Catalog().UpdateVisibleItems();
+	const L_Vector above{0.0f, 20.0f, 50.0f};
+
+	EXPECT_EQ(Catalog().UpdateHighlight(above, Down, Camera), unit);
+	EXPECT_TRUE(unit->IsHighlighted());
+	EXPECT_FALSE(building->IsHighlighted());
+
+	// Nearer by a little: the building takes the highlight from the unit.
+	building->SetPosition(L_Vector(0.0f, 19.8f, 0.0f));
+	EXPECT_EQ(Catalog().UpdateHighlight(above, Down, Camera), building);
+	EXPECT_FALSE(unit->IsHighlighted());
+	EXPECT_TRUE(building->IsHighlighted());
+
+	// A ray that meets nothing leaves nothing highlighted.
+	EXPECT_EQ(Catalog().UpdateHighlight(L_Vector(30.0f, 20.0f, 50.0f), Down, Camera), nullptr);
+	EXPECT_EQ(Catalog().GetHighlightedItem(), nullptr);
+}
+
+TEST_F(PlaceableCatalogTest, PickItemFollowsToggleAndAdd)
+{
+	// Units 2, 3 and 4 along x in front of the camera; the ray rests on the first or on nothing.
+	CMapObject* units[3] = {};
+	for (int i = 0; i < 3; ++i)
+		ASSERT_NE(units[i] = Place(PlaceableUnit, Soldier, float(i) * 3.0f, 20.0f), nullptr);
+	const uint32_t a = units[0]->GetId(), b = units[1]->GetId();
+	Catalog().UpdateVisibleItems();
+	RecordingPropertiesBar bar;
+	Catalog().SetPropertiesBarHook(&bar);
+
+	struct Case
+	{
+		const char* what;
+		Ids before;
+		bool onFirst; // the cursor rests on the first unit
+		bool toggle, add;
+		bool result;
+		Ids after;
+		bool shown; // the Properties bar was shown the selection
+	};
+	const Case cases[] = {{"a plain click on a selected item keeps the selection", {a, b}, true, false, false, true, {a, b}, false},
+		{"a plain click on another item replaces the selection", {b}, true, false, false, true, {a}, false},
+		{"toggle deselects a selected item", {a, b}, true, true, false, true, {b}, false},
+		{"toggle selects an unselected item", {b}, true, true, false, true, {a, b}, false},
+		{"add keeps a selected item selected", {a, b}, true, false, true, true, {a, b}, false},
+		{"add adds an unselected item", {b}, true, false, true, true, {a, b}, false},
+		{"both flags pick nothing", {b}, true, true, true, false, {b}, false},
+		{"a plain click on nothing clears the selection", {a, b}, false, false, false, false, {}, true},
+		{"add on nothing keeps the selection", {b}, false, false, true, false, {b}, true}};
+	for (const Case& c : cases)
+	{
+		Catalog().ClearSelection();
+		for (uint32_t id : c.before)
+			Catalog().SelectItem(Catalog().FindItem(id));
+		Catalog().UpdateHighlight(L_Vector(c.onFirst ? 0.0f : 30.0f, 20.0f, 50.0f), Down, Camera);
+		bar = RecordingPropertiesBar();
+		EXPECT_EQ(Catalog().PickItem(c.toggle, c.add), c.result) << c.what;
+		EXPECT_EQ(IdsOf(Catalog().GetSelection()), c.after) << c.what;
+		for (CMapObject* unit : units)
+		{
+			const bool listed = std::find(c.after.begin(), c.after.end(), unit->GetId()) != c.after.end();
+			EXPECT_EQ(unit->IsSelected(), listed) << c.what << ", unit " << unit->GetId();
+		}
+		EXPECT_EQ(bar.edits, 1) << c.what;
+		EXPECT_EQ(bar.shown.size(), c.shown ? 1u : 0u) << c.what;
+		if (c.shown && !bar.shown.empty())
+		{
+			EXPECT_EQ(bar.shown[0], c.after) << c.what;
+		}
+	}
+	Catalog().SetPropertiesBarHook(nullptr);
+}
+
+TEST_F(PlaceableCatalogTest, RubberBandsSelectAcrossTheListsAndAddWithToggleDoesNothing)
+{
+	// The left half of the screen sees negative x.
+	CMapObject* unit = Place(PlaceableUnit, Soldier, -3.0f, 20.0f);
+	CMapObject* building = Place(PlaceableBuilding, Barracks, -4.0f, 24.0f);
+	CMapObject* right = Place(PlaceableObject, PlaceOfPower, 4.0f, 20.0f);
+	CMapObject* locked = Place(PlaceableObject, PlaceOfPower, -4.0f, 20.0f);
+	locked->SetLocked(1);
+	Catalog().UpdateVisibleItems();
+	const L_ScreenRect leftHalf{0, 0, int(HeadlessDisplayWidth / 2), int(HeadlessDisplayHeight)};
+	const L_ScreenRect rightHalf{int(HeadlessDisplayWidth / 2), 0, int(HeadlessDisplayWidth), int(HeadlessDisplayHeight)};
+
+	Catalog().SelectInVolume(leftHalf, false, false);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({unit->GetId(), building->GetId()}));
+
+	Catalog().SelectInVolume(rightHalf, true, true);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({unit->GetId(), building->GetId()})) << "add with toggle";
+
+	Catalog().SelectInVolume(rightHalf, true, false);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({unit->GetId(), building->GetId(), right->GetId()})) << "add keeps";
+
+	Catalog().SelectInVolume(rightHalf, false, false);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({right->GetId()}));
+	EXPECT_FALSE(unit->IsSelected() || building->IsSelected() || locked->IsSelected());
+}
+
+TEST_F(PlaceableCatalogTest, AVariantIsDrawnByItsWeight)
+{
+	ModelEventRecord event;
+	event.resources[0] = 2001;
+	event.resources[1] = 2003;
+	event.weights[0] = 1;
+	event.weights[1] = 3;
+	event.resourceCount = 2;
+	const struct
+	{
+		int32_t draw, variant, model;
+	} cases[] = {{1, 1, 2001}, {2, 2, 2003}, {3, 2, 2003}, {4, 2, 2003}, {5, -7, -1}};
+	for (const auto& c : cases)
+	{
+		int32_t variant = -7;
+		EXPECT_EQ(CPlaceableCatalog::ModelVariantForDraw(event, c.draw, variant), c.model) << c.draw;
+		EXPECT_EQ(variant, c.variant) << c.draw;
+	}
+
+	// The document's generator draws from 1 to the total: both variants come up.
+	std::set<int32_t> drawn;
+	for (int i = 0; i < 200; ++i)
+	{
+		int32_t variant = -1;
+		const int32_t model = Catalog().PickModelVariant(event, variant);
+		EXPECT_EQ(model, variant == 1 ? 2001 : 2003);
+		drawn.insert(variant);
+	}
+	EXPECT_EQ(drawn, std::set<int32_t>({1, 2}));
+
+	event.weights[0] = event.weights[1] = 0;
+	int32_t variant = -7;
+	EXPECT_EQ(Catalog().PickModelVariant(event, variant), -1);
+	EXPECT_EQ(variant, -7);
+}
+
+TEST_F(PlaceableCatalogTest, TheCurrentItemFollowsTheChosenType)
+{
+	struct Case
+	{
+		const char* what;
+		int32_t kind, type, variant;
+		bool result;
+		bool replaced; // a new current item
+		const char16_t* message; // null: none shown
+		int32_t model = -1, variantShown = -1, variantCount = 0;
+	};
+	const char16_t* const invalid = u"A valid model could not be found for the object you selected.";
+	const char16_t* const notLoaded = u"Sorry, the model did not load.";
+	const Case cases[] = {{"a unit of the second variant", PlaceableUnit, Soldier, 2, true, true, nullptr, 2005, 2, 2},
+		{"an object without a model event", PlaceableObject, Wall, 3, true, true, nullptr, ObjectModel, -1, 1},
+		{"kind 2 with no type keeps the current item", PlaceableObject, -1, -1, false, false, nullptr, -1, -1, 0},
+		{"kind -1 keeps it too", -1, Soldier, -1, false, false, nullptr, -1, -1, 0},
+		{"kind 5 is no kind", 5, 0, -1, false, false, nullptr, -1, -1, 0},
+		{"a building type without a row has no model", PlaceableBuilding, 0, -1, false, true, invalid, -1, -1, 0},
+		{"a type past the records", PlaceableUnit, 2, -1, false, true, nullptr, -1, -1, 0},
+		{"a variant the model event does not have", PlaceableUnit, Soldier, 5, false, true, notLoaded, -1, -1, 0}};
+	for (const Case& c : cases)
+	{
+		// A current item to be kept or replaced.
+		ASSERT_TRUE(Catalog().SetCurrentType(PlaceableUnit, Archer, -1));
+		CWorldItem* before = Catalog().GetCurrentItem();
+		PresentedMessages().clear();
+		EXPECT_EQ(Catalog().SetCurrentType(c.kind, c.type, c.variant), c.result) << c.what;
+		if (!c.replaced)
+		{
+			EXPECT_EQ(Catalog().GetCurrentItem(), before) << c.what;
+		}
+		ASSERT_EQ(PresentedMessages().size(), c.message != nullptr ? 1u : 0u) << c.what;
+		if (c.message != nullptr)
+		{
+			EXPECT_EQ(PresentedMessages()[0].text, c.message) << c.what;
+		}
+		if (c.message == invalid)
+		{
+			EXPECT_EQ(PresentedMessages()[0].caption, u"TovaraEditor - Invalid Model");
+			EXPECT_EQ(PresentedMessages()[0].style, uint32_t(MB_ICONERROR));
+		}
+		if (!c.result)
+		{
+			if (c.replaced)
+			{
+				EXPECT_EQ(Catalog().GetCurrentItem(), nullptr) << c.what;
+			}
+			continue;
+		}
+		CWorldItem* current = Catalog().GetCurrentItem();
+		ASSERT_NE(current, nullptr);
+		EXPECT_EQ(current->GetId(), CPlaceableCatalog::PreviewId);
+		EXPECT_EQ(current->GetKind(), c.kind);
+		EXPECT_EQ(current->GetTypeIndex(), c.type);
+		EXPECT_EQ(current->GetModelId(), c.model) << c.what;
+		EXPECT_EQ(current->GetVariant(), c.variantShown) << c.what;
+		EXPECT_EQ(current->GetVariantCount(), c.variantCount) << c.what;
+		EXPECT_TRUE(current->IsVisible() && current->IsHighlighted());
+		ASSERT_NE(current->GetModelInstance(), nullptr);
+		EXPECT_TRUE(current->GetModelInstance()->IsSetUp());
+	}
+
+	// Without a variant the soldier's model event chooses one of its two models.
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableUnit, Soldier, -1));
+	const CWorldItem* current = Catalog().GetCurrentItem();
+	EXPECT_TRUE(current->GetVariant() == 1 || current->GetVariant() == 2);
+	EXPECT_EQ(current->GetModelId(), current->GetVariant() == 1 ? UnitModel : 2005);
+}
+
+TEST_F(PlaceableCatalogTest, ItemsAreFoundAddedAndCountedByKind)
+{
+	CMapObject* soldier = Place(PlaceableUnit, Soldier, 0.0f, 0.0f);
+	CMapObject* archer = Place(PlaceableUnit, Archer, 2.0f, 0.0f);
+	CMapObject* barracks = Place(PlaceableBuilding, Barracks, 4.0f, 0.0f);
+	CMapObject* deck = Place(PlaceableObject, Deck, 6.0f, 0.0f);
+	archer->player = 3;
+	barracks->player = 3;
+
+	for (CMapObject* item : {soldier, archer, barracks, deck})
+	{
+		EXPECT_EQ(Catalog().FindItem(item->GetId()), item);
+		EXPECT_EQ(Catalog().FindItemOfKind(item->GetId(), item->GetKind()), item);
+		EXPECT_EQ(Catalog().FindItemOfKind(item->GetId(), (item->GetKind() + 1) % 3), nullptr);
+	}
+	EXPECT_EQ(Catalog().FindObjectById(deck->GetId()), deck);
+	EXPECT_EQ(Catalog().FindObjectById(soldier->GetId()), nullptr);
+
+	// Of equal ids (a world that stored one twice) objects are searched first, then units.
+	auto* twin = new CMapObject();
+	twin->SetId(soldier->GetId());
+	twin->SetKind(PlaceableObject);
+	Catalog().AddItem(twin);
+	EXPECT_EQ(Catalog().FindItem(soldier->GetId()), twin);
+	EXPECT_EQ(Catalog().FindItemOfKind(soldier->GetId(), PlaceableUnit), soldier);
+	EXPECT_EQ(IdsOf(*Catalog().GetItemList(PlaceableObject)), Ids({twin->GetId(), deck->GetId()})) << "by id";
+	Catalog().DeleteItem(twin);
+
+	EXPECT_EQ(Catalog().CountPlayerItems(PlaceableUnit, 0), 1u);
+	EXPECT_EQ(Catalog().CountPlayerItems(PlaceableUnit, 3), 1u);
+	EXPECT_EQ(Catalog().CountPlayerItems(PlaceableBuilding, 3), 1u);
+	EXPECT_EQ(Catalog().CountPlayerItems(PlaceableBuilding, 0), 0u);
+	EXPECT_EQ(Catalog().CountPlayerItems(PlaceableObject, 0), 0u) << "only units and buildings are counted";
+
+	// The object tool's delete: the item leaves its list and the selection goes with it only
+	// when the catalogue deletes it.
+	Catalog().SelectItem(archer);
+	Catalog().SelectItem(barracks);
+	Catalog().DeleteItem(archer);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({barracks->GetId()}));
+	EXPECT_EQ(Catalog().RemoveItem(barracks->GetId()), barracks);
+	EXPECT_EQ(Catalog().FindItem(barracks->GetId()), nullptr);
+	EXPECT_EQ(Catalog().RemoveItem(barracks->GetId()), nullptr);
+	Catalog().ClearSelection();
+	Catalog().GetBuildings().DeleteMapObject(barracks);
+}
+
+TEST_F(PlaceableCatalogTest, KindFiveIsNoKind)
+{
+	EXPECT_EQ(Catalog().GetItemList(5), nullptr);
+	EXPECT_EQ(Catalog().GetItemList(-1), nullptr);
+	EXPECT_EQ(Catalog().GetTypeRecord(5, 0), nullptr);
+	EXPECT_EQ(Catalog().CreateItem(5, 0, Document().NewItemId(), 0, UnitModel), nullptr);
+	EXPECT_EQ(Catalog().CountPlayerItems(5, 0), 0u);
+	CMapObject* soldier = Place(PlaceableUnit, Soldier, 0.0f, 0.0f);
+	EXPECT_EQ(Catalog().FindItemOfKind(soldier->GetId(), 5), nullptr);
+	EXPECT_EQ(Catalog().FindItemOfKind(CWorldItem::NoId, PlaceableUnit), nullptr);
+
+	CWorldItem stray;
+	stray.SetId(soldier->GetId());
+	stray.SetKind(5);
+	Catalog().AddItem(&stray);
+	Catalog().DeleteItem(&stray);
+	EXPECT_EQ(Catalog().FindItem(soldier->GetId()), soldier);
+	for (int32_t kind = 0; kind < CPlaceableCatalog::KindCount; ++kind)
+		if (const L_PointerList* list = Catalog().GetItemList(kind))
+		{
+			EXPECT_EQ(list->GetCount(), kind == PlaceableUnit ? 1u : 0u) << kind;
+		}
+}
+
+TEST_F(PlaceableCatalogTest, DeleteAllItemsAndUnloadLeaveNothing)
+{
+	Place(PlaceableUnit, Soldier, 0.0f, 0.0f);
+	CMapObject* deck = Place(PlaceableObject, Deck, 0.0f, 0.0f);
+	Catalog().SelectItem(deck);
+	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableObject, Deck, -1));
+	Catalog().placementKind = PlaceableObject;
+	Catalog().placementTypeIndex = Deck;
+	Catalog().objectToolValues[0] = 4;
+	Catalog().objectToolValues[1] = 5;
+
+	Catalog().DeleteAllItems();
+	EXPECT_EQ(Catalog().GetCurrentItem(), nullptr);
+	EXPECT_EQ(Catalog().GetLastCreatedItem(), nullptr);
+	EXPECT_TRUE(Catalog().GetSelection().IsEmpty());
+	EXPECT_EQ(Catalog().placementKind, -1);
+	EXPECT_EQ(Catalog().placementTypeIndex, -1);
+	EXPECT_EQ(Catalog().objectToolValues[0], -1);
+	EXPECT_EQ(Catalog().objectToolValues[1], 0);
+	for (int32_t kind = 0; kind < 3; ++kind)
+		EXPECT_TRUE(Catalog().GetItemList(kind)->IsEmpty()) << kind;
+	EXPECT_NE(Catalog().GetTypeRecord(PlaceableUnit, Soldier), nullptr) << "the types stay";
+
+	Place(PlaceableUnit, Soldier, 0.0f, 0.0f);
+	EXPECT_TRUE(Catalog().Unload());
+	EXPECT_FALSE(Catalog().IsLoaded());
+	EXPECT_TRUE(Catalog().GetItemList(PlaceableUnit)->IsEmpty());
+	EXPECT_FALSE(Catalog().Unload());
+	EXPECT_TRUE(Catalog().Load(&Document()));
+	EXPECT_TRUE(Catalog().Load(&Document())) << "loaded already";
+}
+} // namespace
