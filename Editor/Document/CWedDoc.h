@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <vector>
 
+class CPlaceableCatalog;
 class DocumentObserver;
 class SettingsStore;
 struct L_ArchiveRegistryNode;
@@ -118,6 +119,14 @@ public:
 	const L_String& GetWorkPath() const { return m_workPath; }
 
 	// Save's gather of the editor's state into the world's records (CWedDocSave.cpp).
+	// The placed items come from the attached catalogue (the document's own once it holds one);
+	// without one there are none. Names are stored as indices in the table BuildStringTable
+	// makes and hands to the world.
+	void AttachCatalog(CPlaceableCatalog* catalog) { m_attachedCatalog = catalog; }
+	void BuildStringTable(L_SortedStringTable& table);
+	void GatherPlacedObjects(const L_SortedStringTable& table); // units, then buildings, then objects
+	void GatherPlacedEffects(const L_SortedStringTable& table);
+	void GatherPlacedDecals(const L_SortedStringTable& table);
 	// The camera height grid from the terrain, the camera planes (clamped into the terrain and
 	// kept so) and the camera-altering objects; a terrain of 2 vertices or fewer along an axis
 	// leaves the world's grid as it was.
@@ -198,4 +207,5 @@ private:
 	L_ArchiveRegistryNode* m_archives[ContentArchiveCount] = {};
 	L_String m_workPath;
 	std::vector<uint8_t> m_workBuffer;
+	CPlaceableCatalog* m_attachedCatalog = nullptr; // what the save gathers; not owned
 };

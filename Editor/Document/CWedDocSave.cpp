@@ -2,11 +2,90 @@
 // records, which the world writer then stores.
 #include "CWedDoc.h"
 
+#include "CDecalItem.h"
+#include "CEffectItem.h"
+#include "CMapObject.h"
+#include "CNameList.h"
+#include "CPlaceableCatalog.h"
 #include "CameraHeightGrid.h"
+#include "ItemListById.h"
 #include "L_Terrain.h"
 #include "L_WideString.h"
+#include "WorldRecordGather.h"
 
 #include <algorithm>
+
+namespace
+{
+// The catalogue's list of a kind, null without a catalogue or such a list.
+const L_PointerList* ItemsOfKind(CPlaceableCatalog* catalog, PlaceableKind kind)
+{
+	return catalog != nullptr ? catalog->GetItemList(int32_t(kind)) : nullptr;
+}
+
+uint32_t CountOf(const L_PointerList* items)
+{
+	return items != nullptr ? items->GetCount() : 0;
+}
+
+// One record per item of the lists, in list order, filled by fill(item, record).
+template <typename Record, typename Item, size_t N, typename Fill>
+void GatherRecords(const L_PointerList* const (&lists)[N], WorldArray<Record>& records, Fill fill)
+{
+	uint32_t count = 0;
+	for (const L_PointerList* items : lists)
+		count += CountOf(items);
+	records.Allocate(count);
+	uint32_t next = 0;
+	for (const L_PointerList* items : lists)
+		if (items != nullptr)
+			for (const L_PointerList::Node* node = items->GetHead(); node != nullptr; node = node->next)
+				fill(static_cast<const Item&>(*ItemOfNode(node)), records[next++]);
+}
+}
+
+void CWedDoc::BuildStringTable(L_SortedStringTable& table)
+{
+	CNameList names(4, 4);
+	for (PlaceableKind kind : {PlaceableUnit, PlaceableBuilding, PlaceableObject})
+		if (const L_PointerList* items = ItemsOfKind(m_attachedCatalog, kind))
+			AddItemNames(*items, names);
+	// The markers of every marker type, each camera path followed by its nodes, the sounds, the
+	// point lights and the camera points add their names here, in that order, with their items.
+	for (PlaceableKind kind : {PlaceableEffect, PlaceableDecal})
+		if (const L_PointerList* items = ItemsOfKind(m_attachedCatalog, kind))
+			AddItemNames(*items, names);
+	// The camera boundary sets add theirs here, last.
+	table.Build(names.GetCount() != 0 ? &names[0] : nullptr, names.GetCount());
+	m_world.SetStringTable(table);
+}
+
+void CWedDoc::GatherPlacedObjects(const L_SortedStringTable& table)
+{
+	m_world.FreePlacedObjects();
+	const L_PointerList* const lists[] = {ItemsOfKind(m_attachedCatalog, PlaceableUnit),
+		ItemsOfKind(m_attachedCatalog, PlaceableBuilding), ItemsOfKind(m_attachedCatalog, PlaceableObject)};
+	const CPlaceableCatalog* catalog = m_attachedCatalog;
+	GatherRecords<PlacedObjectRecord, CMapObject>(lists, m_world.PlacedObjects,
+		[&table, catalog](const CMapObject& object, PlacedObjectRecord& record)
+		{ FillPlacedObjectRecord(object, table, *catalog, record); });
+}
+
+void CWedDoc::GatherPlacedEffects(const L_SortedStringTable& table)
+{
+	const L_PointerList* const lists[] = {ItemsOfKind(m_attachedCatalog, PlaceableEffect)};
+	GatherRecords<PlacedEffectRecord, CEffectItem>(lists, m_world.PlacedEffects,
+		[&table](const CEffectItem& effect, PlacedEffectRecord& record)
+		{ FillPlacedEffectRecord(effect, table, record); });
+}
+
+void CWedDoc::GatherPlacedDecals(const L_SortedStringTable& table)
+{
+	const L_PointerList* const lists[] = {ItemsOfKind(m_attachedCatalog, PlaceableDecal)};
+	GatherRecords<PlacedDecalRecord, CDecalItem>(lists, m_world.PlacedDecals,
+		[&table](const CDecalItem& decal, PlacedDecalRecord& record)
+		{ FillPlacedDecalRecord(decal, table, record); });
+}
 
 void CWedDoc::BuildCameraHeightGrid()
 {
@@ -18,9 +97,15 @@ void CWedDoc::BuildCameraHeightGrid()
 		heights[n] = terrain->GetVertexHeight(n);
 	const CameraGridTerrain grid{terrain->GetWidth(), terrain->GetHeightInVertices(), heights.data()};
 
+	// The placed objects whose type alters the camera path raise it over their visibility box.
 	std::vector<L_OrientedBox> raisers;
-	// The visibility boxes of the placed objects whose type alters the camera path join here
-	// with the catalogue.
+	if (const L_PointerList* objects = ItemsOfKind(m_attachedCatalog, PlaceableObject))
+		for (const L_PointerList::Node* node = objects->GetHead(); node != nullptr; node = node->next)
+		{
+			const CMapObject& object = static_cast<const CMapObject&>(*ItemOfNode(node));
+			if (object.GetType() != nullptr && object.GetType()->altersCameraPath != 0)
+				object.GetVisibilityBox(raisers.emplace_back());
+		}
 
 	// A terrain too small to halve keeps the world's previous grid; nothing of this save's
 	// computation is kept for later.
