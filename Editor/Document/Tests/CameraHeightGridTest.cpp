@@ -70,14 +70,15 @@ struct Transcribed
 };
 
 // The rules as written, one loop per step.
-Transcribed Transcribe(const Terrain& t, std::vector<CCameraPlane> planes, const std::vector<L_OrientedBox>& boxes)
+Transcribed Transcribe(const Terrain& t, const std::vector<CCameraPlane>& planes, const std::vector<L_OrientedBox>& boxes)
 {
 	const int VW = int(t.columns), VH = int(t.rows);
 	std::vector<float> floor(size_t(VW) * VH, -5000.0f);
-	for (CCameraPlane& plane : planes)
+	// The rectangle from row end, column end, row start and column start as read: the ends held
+	// within 0 and the vertex count, the starts at 0 or above, then truncated. set(c, column end, cell)
+	// changes each cell inside.
+	auto stamp = [&](float rowEndF, float columnEndF, float rowStartF, float columnStartF, auto set)
 	{
-		float rowEndF = plane.corners[0].y, columnEndF = plane.corners[2].x;
-		float rowStartF = plane.corners[3].y, columnStartF = plane.corners[3].x;
 		rowEndF = rowEndF < 0.0f ? 0.0f : rowEndF > float(VH) ? float(VH)
 															  : rowEndF;
 		columnEndF = columnEndF < 0.0f ? 0.0f : columnEndF > float(VW) ? float(VW)
@@ -85,30 +86,29 @@ Transcribed Transcribe(const Terrain& t, std::vector<CCameraPlane> planes, const
 		rowStartF = rowStartF < 0.0f ? 0.0f : rowStartF;
 		columnStartF = columnStartF < 0.0f ? 0.0f : columnStartF;
 		const int rowEnd = int(rowEndF), columnEnd = int(columnEndF), rowStart = int(rowStartF), columnStart = int(columnStartF);
-		const float z1 = plane.corners[0].z, z2 = plane.corners[2].z;
 		if (rowStart < rowEnd && columnStart < columnEnd)
 			for (int r = rowStart; r < rowEnd; ++r)
 				for (int c = columnStart; c < columnEnd; ++c)
-					floor[r * VW + c] = z1 + (z2 - z1) * float(c / columnEnd);
+					set(c, columnEnd, floor[r * VW + c]);
+	};
+	for (const CCameraPlane& plane : planes)
+	{
+		const float z1 = plane.corners[0].z, z2 = plane.corners[2].z;
+		stamp(plane.corners[0].y, plane.corners[2].x, plane.corners[3].y, plane.corners[3].x,
+			[z1, z2](int c, int columnEnd, float& cell)
+			{ cell = z1 + (z2 - z1) * float(c / columnEnd); });
 	}
 	for (const L_OrientedBox& box : boxes)
 	{
 		L_Vector k[4];
 		box.GetFootprintCorners(k, 0.0f);
-		float rowEndF = k[2].y, columnEndF = k[1].x, rowStartF = k[0].y, columnStartF = k[0].x;
-		rowEndF = rowEndF < 0.0f ? 0.0f : rowEndF > float(VH) ? float(VH)
-															  : rowEndF;
-		columnEndF = columnEndF < 0.0f ? 0.0f : columnEndF > float(VW) ? float(VW)
-																	   : columnEndF;
-		rowStartF = rowStartF < 0.0f ? 0.0f : rowStartF;
-		columnStartF = columnStartF < 0.0f ? 0.0f : columnStartF;
-		const int rowEnd = int(rowEndF), columnEnd = int(columnEndF), rowStart = int(rowStartF), columnStart = int(columnStartF);
 		const float height = box.centre.z + 2.0f * box.extent.z;
-		if (rowStart < rowEnd && columnStart < columnEnd)
-			for (int r = rowStart; r < rowEnd; ++r)
-				for (int c = columnStart; c < columnEnd; ++c)
-					if (height > floor[r * VW + c])
-						floor[r * VW + c] = height;
+		stamp(k[2].y, k[1].x, k[0].y, k[0].x,
+			[height](int, int, float& cell)
+			{
+				if (height > cell)
+					cell = height;
+			});
 	}
 
 	Transcribed out;
