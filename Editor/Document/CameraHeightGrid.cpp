@@ -76,8 +76,8 @@ void ApplyRaiser(const L_OrientedBox& box, uint32_t columns, uint32_t rows, std:
 }
 
 // The mean of the values of the window of the given reach around (c, r) that lie on the grid,
-// summed in single precision row by row, each row from left to right: the game's grid comes
-// out of this order, and a float sum depends on it.
+// summed in single precision row by row, each row from left to right. A float sum depends on
+// its order, so a faster form must keep this one to give the same grid for the same world.
 float WindowMean(const std::vector<float>& grid, uint32_t columns, uint32_t rows, int64_t c, int64_t r, int64_t reach)
 {
 	const int64_t c0 = std::max<int64_t>(c - reach, 0), c1 = std::min<int64_t>(c + reach, int64_t(columns) - 1);
