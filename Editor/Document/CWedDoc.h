@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <vector>
 
+class CPlaceableCatalog;
 class DocumentObserver;
 class DocumentPrompts;
 class L_Material;
@@ -176,6 +177,21 @@ public:
 	int32_t GetLevelWidth() const { return m_levelWidth; }
 	int32_t GetLevelHeight() const { return m_levelHeight; }
 	const L_BitArray& GetVertexSelection() const { return m_vertexSelection; }
+
+	// Save's gather of the editor's state into the world's records (CWedDocSave.cpp).
+	// The placed items come from the document's catalogue. Names are stored as indices in the
+	// table BuildStringTable makes and hands to the world.
+	void BuildStringTable(L_SortedStringTable& table);
+	void GatherPlacedObjects(const L_SortedStringTable& table); // units, then buildings, then objects
+	void GatherPlacedEffects(const L_SortedStringTable& table);
+	void GatherPlacedDecals(const L_SortedStringTable& table);
+	// The camera height grid from the terrain, the camera planes (clamped into the terrain and
+	// kept so) and the camera-altering objects; a terrain of 2 vertices or fewer along an axis
+	// leaves the world's grid as it was.
+	void BuildCameraHeightGrid();
+	void GatherPlayerSettings(); // one record per player slot in use
+	void GatherCameraPlanes(); // the plane number is the one in the plane's name
+	void StoreFogOfWarColor();
 
 protected:
 	// New and Open set it when a world exists; Close and a failed Open clear it.
