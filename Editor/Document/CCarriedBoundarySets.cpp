@@ -3,6 +3,9 @@
 #include "CNameList.h"
 #include "World.h"
 
+#include <algorithm>
+#include <iterator>
+
 CCarriedBoundarySets::CCarriedBoundarySets()
 {
 	m_sets.resize(1);
@@ -65,4 +68,7 @@ void CCarriedBoundarySets::Gather(World& world, const L_SortedStringTable& table
 	world.SetCameraBoundaryTop(rectangle[1]);
 	world.SetCameraBoundaryRight(rectangle[2]);
 	world.SetCameraBoundaryBottom(rectangle[3]);
+	// The map's own minimap is the default set's, which nothing renders yet: it is saved blank
+	// like the sets' own, rather than as a picture of a terrain that may have changed since.
+	std::fill(std::begin(world.Minimap), std::end(world.Minimap), uint16_t(0));
 }

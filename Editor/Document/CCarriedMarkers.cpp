@@ -28,6 +28,13 @@ void CCarriedMarkers::AddNames(CNameList& names) const
 		names.Add(marker.name);
 }
 
+uint32_t CCarriedMarkers::GetPlacedCount(uint32_t markerType) const
+{
+	return uint32_t(std::count_if(m_items.begin(), m_items.end(),
+		[markerType](const CCarriedMarker& marker)
+		{ return marker.record.MarkerType == markerType; }));
+}
+
 void CCarriedMarkers::Gather(World& world, const L_SortedStringTable& table) const
 {
 	std::vector<const CCarriedMarker*> order;

@@ -24,6 +24,7 @@ public:
 	void DeleteAll() override { m_items.clear(); }
 
 	const std::vector<CCarriedMarker>& GetItems() const { return m_items; }
+	uint32_t GetPlacedCount(uint32_t markerType) const;
 
 private:
 	std::vector<CCarriedMarker> m_items;

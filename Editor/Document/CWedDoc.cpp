@@ -208,12 +208,6 @@ void CWedDoc::ClearWorkBuffers()
 	std::vector<uint8_t>().swap(m_workBuffer);
 }
 
-bool CWedDoc::OnSaveDocument(const L_String&)
-{
-	// Writing world files joins here; until then a save fails and the document stays modified.
-	return false;
-}
-
 void CWedDoc::OnCloseDocument()
 {
 	m_vertexSelection.Free();

@@ -178,7 +178,14 @@ public:
 	int32_t GetLevelHeight() const { return m_levelHeight; }
 	const L_BitArray& GetVertexSelection() const { return m_vertexSelection; }
 
-	// Save's gather of the editor's state into the world's records (CWedDocSave.cpp).
+	// Save's gather of the editor's state into the world's records (CWedDocSave.cpp), in the
+	// save's order: GatherWorldRecords, GatherLakes, GatherPlayerSettings, StoreStartPointCount,
+	// GatherCameraPlanes, StoreFogOfWarColor.
+	// The string table, every named kind and the camera height grid; the default boundary set
+	// also becomes the world's camera boundary.
+	void GatherWorldRecords();
+	void GatherLakes(); // the lakes lend their water bodies to the records
+	void StoreStartPointCount(); // the markers of type 1
 	// The placed items come from the document's catalogue. Names are stored as indices in the
 	// table BuildStringTable makes and hands to the world.
 	void BuildStringTable(L_SortedStringTable& table);

@@ -2,6 +2,7 @@
 // records, which the world writer then stores.
 #include "CWedDoc.h"
 
+#include "CCarriedLakes.h"
 #include "CDecalItem.h"
 #include "CEffectItem.h"
 #include "CMapObject.h"
@@ -11,6 +12,7 @@
 #include "ItemListById.h"
 #include "L_Terrain.h"
 #include "L_WideString.h"
+#include "MessagePresenter.h"
 #include "WorldRecordGather.h"
 
 #include <algorithm>
@@ -22,6 +24,18 @@ const L_PointerList* ItemsOfKind(CPlaceableCatalog* catalog, PlaceableKind kind)
 {
 	return catalog != nullptr ? catalog->GetItemList(int32_t(kind)) : nullptr;
 }
+
+// Game types the map must carry the pieces for: the catapult game wants a catapult building, the
+// Control game a Place of Power.
+constexpr uint16_t CatapultGameType = 0x10;
+constexpr uint16_t ControlGameType = 0x08;
+constexpr int32_t CatapultBuildingType = 40;
+
+constexpr char16_t MapNotNamedText[] =
+	u"The map is not named. \nPlease name the map in the level properties and try again.";
+constexpr char16_t NoCatapultText[] = u"The map does not contain a catapult, catapult game type has been removed.";
+constexpr char16_t NoPlaceOfPowerText[] =
+	u"The map does not contain a Place of Power, Control game type has been removed.";
 
 uint32_t CountOf(const L_PointerList* items)
 {
@@ -42,6 +56,111 @@ void GatherRecords(const L_PointerList* const (&lists)[N], WorldArray<Record>& r
 			for (const L_PointerList::Node* node = items->GetHead(); node != nullptr; node = node->next)
 				fill(static_cast<const Item&>(*ItemOfNode(node)), records[next++]);
 }
+
+// Whether any map object of the list passes the test.
+template <typename Test>
+bool AnyMapObject(const L_PointerList* items, Test test)
+{
+	if (items != nullptr)
+		for (const L_PointerList::Node* node = items->GetHead(); node != nullptr; node = node->next)
+			if (test(static_cast<const CMapObject&>(*ItemOfNode(node))))
+				return true;
+	return false;
+}
+}
+
+bool CWedDoc::OnSaveDocument(const L_String& path)
+{
+	const L_Terrain* terrain = m_world.GetTerrain();
+	if (terrain == nullptr || !terrain->IsCreated())
+		return false;
+
+	// The checks warn and drop the game types the map cannot hold; none of them stops the save.
+	if (m_world.MapName.IsEmpty() && m_world.MapNameTextId == 0)
+	{
+		PresentMessage(MapNotNamedText, EditorMessageCaption, MB_OK | MB_ICONWARNING);
+		m_world.GameTypes = 0;
+	}
+	m_world.MapWidth = uint16_t(terrain->GetCellColumns());
+	m_world.MapDepth = uint16_t(terrain->GetCellRows());
+	if ((m_world.GameTypes & CatapultGameType) != 0 &&
+		!AnyMapObject(ItemsOfKind(&m_catalog, PlaceableBuilding),
+			[](const CMapObject& building)
+			{ return building.GetTypeIndex() == CatapultBuildingType; }))
+	{
+		m_world.GameTypes &= uint16_t(~CatapultGameType);
+		PresentMessage(NoCatapultText, EditorMessageCaption, MB_OK);
+	}
+	if ((m_world.GameTypes & ControlGameType) != 0 &&
+		!AnyMapObject(ItemsOfKind(&m_catalog, PlaceableObject),
+			[](const CMapObject& object)
+			{ return object.IsPlaceOfPower(); }))
+	{
+		m_world.GameTypes &= uint16_t(~ControlGameType);
+		PresentMessage(NoPlaceOfPowerText, EditorMessageCaption, MB_OK);
+	}
+
+	// The layers are brought up to date; the one on show stays on show.
+	RefreshPassabilityLayers();
+	RefreshPassabilityLayer(m_shownLayer);
+	m_world.BuildRegions(&CCarriedLakes::GetWaterDepthAt);
+
+	// The lake bodies are written at full detail.
+	const int32_t detailLevel = m_lakes.GetDetailLevel();
+	m_lakes.SetDetailLevel(0);
+	GatherWorldRecords();
+	GatherLakes();
+	GatherPlayerSettings();
+	StoreStartPointCount();
+	GatherCameraPlanes();
+	StoreFogOfWarColor();
+	const bool saved = m_world.Save(path);
+	// The lakes still own their bodies: the records only borrowed them.
+	m_world.ClearLakeBodyHandles();
+	m_world.FreeSectionArrays();
+	m_lakes.SetDetailLevel(detailLevel);
+
+	// A failed write says so and leaves the document modified, so the work is not lost to a
+	// quit that no longer asks; the world writer has left the old file as it was.
+	if (!saved)
+	{
+		L_String message(u"The world could not be saved to ");
+		message.Append(path);
+		message.AppendNarrow(".\n");
+		message.AppendNarrow(m_world.GetFileError().c_str());
+		PresentMessage(message.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+		return false;
+	}
+	m_modified = false;
+	return true;
+}
+
+void CWedDoc::GatherWorldRecords()
+{
+	L_SortedStringTable table;
+	BuildStringTable(table);
+	GatherPlacedObjects(table);
+	m_markers.Gather(m_world, table);
+	GatherPlacedDecals(table);
+	m_cameraPaths.Gather(m_world, table);
+	m_cameraPoints.Gather(m_world, table);
+	m_sounds.Gather(m_world, table);
+	m_pointLights.Gather(m_world, table);
+	GatherPlacedEffects(table);
+	BuildCameraHeightGrid();
+	// The minimaps are the camera tool's to render; until it exists they stay blank.
+	m_boundarySets.Gather(m_world, table);
+	// The global light stays in the world as the load or New left it.
+}
+
+void CWedDoc::GatherLakes()
+{
+	m_lakes.Gather(m_world, L_SortedStringTable());
+}
+
+void CWedDoc::StoreStartPointCount()
+{
+	m_world.StartPointCount = m_markers.GetPlacedCount(1);
 }
 
 void CWedDoc::BuildStringTable(L_SortedStringTable& table)

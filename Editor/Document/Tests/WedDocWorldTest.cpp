@@ -23,8 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,8 +91,11 @@ protected:
 
 	void TearDown() override
 	{
-		// The document gives its terrain and lakes back before the managers go.
+		// The document gives its terrain and lakes back before the managers go, and the
+		// objects' models before the cloth system.
 		m_document.reset();
+		if (m_clothStarted)
+			L_ClothSystem::Shutdown();
 		L_LakeManager::Kill();
 		L_TerrainManager::Kill();
 		GetResourceDatabase().Clear();
@@ -129,6 +137,45 @@ protected:
 		return m_files.Program(name);
 	}
 
+	// The model list as the view loads it, so that map objects can be placed.
+	void LoadModels()
+	{
+		L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
+		m_clothStarted = true;
+		ASSERT_TRUE(m_document->LoadModelList());
+	}
+
+	// A placed item of the kind and type with a fresh id, at (x, y).
+	CWorldItem* Place(int32_t kind, int32_t type, float x, float y)
+	{
+		CPlaceableCatalog& catalog = m_document->GetCatalog();
+		const CPlaceableType* record = kind <= int32_t(PlaceableObject) ? catalog.GetTypeRecord(kind, type) : nullptr;
+		CWorldItem* item = catalog.CreateItem(kind, type, m_document->NewItemId(), 0, record != nullptr ? record->model : -1);
+		EXPECT_NE(item, nullptr) << kind << " " << type;
+		if (item != nullptr)
+			item->SetPosition(L_Vector(x, y, 0.0f));
+		return item;
+	}
+
+	// The document made again from nothing, as a new run of the editor has it.
+	void FreshDocument()
+	{
+		m_document.reset();
+		L_ClothSystem::Shutdown();
+		m_clothStarted = false;
+		L_LakeManager::Kill();
+		L_TerrainManager::Kill();
+		MakeDocument(SampleContent, false);
+		LoadModels();
+	}
+
+	std::vector<uint8_t> FileBytes(const char* name) const
+	{
+		std::ifstream in(m_files.System(name), std::ios::binary);
+		return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+	}
+
+	bool m_clothStarted = false;
 	NewLevelPrompts m_prompts;
 	HintObserver m_observer;
 	TempFolder m_files;
@@ -136,8 +183,10 @@ protected:
 	fs::path m_previousFolder;
 };
 
-// The sample content's types: unit 0 (Soldier), object 545 (Deck, walkable).
+// The sample content's types: unit 0 (Soldier), building 40 (the catapult the game type wants),
+// objects 544 (Place of Power) and 545 (Deck, walkable), effect 1 and decal 1.
 constexpr uint32_t Soldier = 0, Deck = 545;
+constexpr int32_t Catapult = 40, PlaceOfPower = 544, Smoke = 1, Scorch = 1;
 
 // Names chosen so that the build shows its order: two "Gate"s (a placed object first, then a
 // sound), records without names, an object of a type the tables do not have, and a record
@@ -777,4 +826,178 @@ TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
 	// The objects' models go before the cloth system.
 	m_document.reset();
 	L_ClothSystem::Shutdown();
+}
+
+TEST_F(WedDocWorldTest, SaveChecksDropTheGameTypesTheMapCannotHold)
+{
+	CWedDoc& document = MakeDocument();
+	LoadModels();
+	const std::u16string unnamed =
+		u"The map is not named. \nPlease name the map in the level properties and try again.";
+	const std::u16string noCatapult = u"The map does not contain a catapult, catapult game type has been removed.";
+	const std::u16string noPower = u"The map does not contain a Place of Power, Control game type has been removed.";
+	const struct
+	{
+		const char* name;
+		const char* mapName;
+		int32_t kind, type; // the one item placed, kind -1 for none
+		uint16_t gameTypes;
+		std::u16string message;
+		uint32_t style;
+	} cases[] = {{"unnamed, neither item", "", -1, 0, 0, unnamed, MB_OK | MB_ICONWARNING},
+		{"a catapult, no Place of Power", "Isle", PlaceableBuilding, Catapult, 0x10, noPower, MB_OK},
+		{"a Place of Power, no catapult", "Isle", PlaceableObject, PlaceOfPower, 0x08, noCatapult, MB_OK}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(document.OnNewDocument());
+		document.GetWorld().MapName.SetNarrow(c.mapName);
+		document.GetWorld().GameTypes = 0x18;
+		if (c.kind >= 0)
+			Place(c.kind, c.type, 8.0f, 8.0f);
+		PresentedMessages().clear();
+		document.SetModifiedFlag(true);
+		EXPECT_TRUE(document.OnSaveDocument(m_files.Program("Checks.wor"))) << document.GetWorld().GetFileError();
+		ASSERT_EQ(PresentedMessages().size(), 1u);
+		EXPECT_EQ(PresentedMessages()[0].text, c.message);
+		EXPECT_EQ(PresentedMessages()[0].caption, u"TovaraEditor");
+		EXPECT_EQ(PresentedMessages()[0].style, c.style);
+		EXPECT_EQ(document.GetWorld().GameTypes, c.gameTypes);
+		EXPECT_FALSE(document.IsModified());
+		// The saved world holds the reduced game types too.
+		ASSERT_TRUE(document.OnOpenDocument(m_files.Program("Checks.wor")));
+		EXPECT_EQ(document.GetWorld().GameTypes, c.gameTypes);
+	}
+	// Without a terrain there is nothing to save and nothing to say.
+	document.OnCloseDocument();
+	PresentedMessages().clear();
+	EXPECT_FALSE(document.OnSaveDocument(m_files.Program("None.wor")));
+	EXPECT_TRUE(PresentedMessages().empty());
+	EXPECT_FALSE(fs::exists(m_files.System("None.wor")));
+}
+
+TEST_F(WedDocWorldTest, AFailedWriteKeepsTheDocumentModifiedAndTheOldFile)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnNewDocument()); // the first New only starts the document
+	document.GetWorld().MapName.SetNarrow("Isle");
+	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Isle.wor"))) << document.GetWorld().GetFileError();
+	const std::vector<uint8_t> old = FileBytes("Isle.wor");
+	ASSERT_GT(old.size(), 4096u);
+
+	// The disk takes no file past 4096 bytes for the next save.
+	document.GetPlayer(2).inUse = 1;
+	document.SetModifiedFlag(true);
+	PresentedMessages().clear();
+	rlimit limit{};
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+	const rlimit small{4096, limit.rlim_max};
+	const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+	const bool saved = document.OnSaveDocument(m_files.Program("Isle.wor"));
+	setrlimit(RLIMIT_FSIZE, &limit);
+	std::signal(SIGXFSZ, previousHandler);
+
+	EXPECT_FALSE(saved);
+	EXPECT_TRUE(document.IsModified());
+	EXPECT_EQ(FileBytes("Isle.wor"), old);
+	ASSERT_EQ(PresentedMessages().size(), 1u);
+	EXPECT_EQ(PresentedMessages()[0].style, MB_OK | MB_ICONERROR);
+	EXPECT_NE(PresentedMessages()[0].text.find(u"could not be saved"), std::u16string::npos);
+
+	EXPECT_TRUE(document.OnSaveDocument(m_files.Program("Isle.wor")));
+	EXPECT_FALSE(document.IsModified());
+	EXPECT_NE(FileBytes("Isle.wor"), old);
+}
+
+TEST_F(WedDocWorldTest, SavedWorldsOpenAndSaveToTheSameBytes)
+{
+	CWedDoc& document = MakeDocument();
+	LoadModels();
+	ASSERT_TRUE(document.OnNewDocument()); // the first New only starts the document
+	document.GetWorld().MapName.SetNarrow("Isle");
+	Place(PlaceableUnit, int32_t(Soldier), 4.0f, 4.0f);
+	Place(PlaceableBuilding, Catapult, 12.0f, 4.0f);
+	CMapObject* deck = static_cast<CMapObject*>(Place(PlaceableObject, int32_t(Deck), 20.0f, 8.0f));
+	CMapObject* member = static_cast<CMapObject*>(Place(PlaceableObject, int32_t(Deck), 24.0f, 8.0f));
+	ASSERT_TRUE(deck != nullptr && member != nullptr);
+	CMapObject::AddGroupMember(*member, *deck, 2);
+	Place(PlaceableEffect, Smoke, 6.0f, 14.0f);
+	Place(PlaceableDecal, Scorch, 10.0f, 14.0f);
+	CCameraPlane plane;
+	plane.name.SetNarrow("Camera Plane 3");
+	plane.corners[0] = L_Vector(2.0f, 10.0f, 20.0f);
+	plane.corners[1] = L_Vector(10.0f, 10.0f, 20.0f);
+	plane.corners[2] = L_Vector(10.0f, 2.0f, 20.0f);
+	plane.corners[3] = L_Vector(2.0f, 2.0f, 20.0f);
+	document.GetCameraPlanes().PushBack(plane);
+	for (uint32_t slot : {0u, 9u})
+	{
+		document.GetPlayer(slot).inUse = 1;
+		document.GetPlayer(slot).clan = int32_t(slot) + 1;
+	}
+	const char* files[] = {"First.wor", "Second.wor", "Third.wor"};
+	ASSERT_TRUE(document.OnSaveDocument(m_files.Program(files[0]))) << document.GetWorld().GetFileError();
+	for (uint32_t i = 1; i < 3; ++i)
+	{
+		// Each open in a document of its own, so that the items' ids start afresh.
+		FreshDocument();
+		ASSERT_TRUE(m_document->OnOpenDocument(m_files.Program(files[i - 1])));
+		ASSERT_TRUE(m_document->OnSaveDocument(m_files.Program(files[i]))) << m_document->GetWorld().GetFileError();
+	}
+	CPlaceableCatalog& catalog = m_document->GetCatalog();
+	EXPECT_EQ(catalog.GetItemList(PlaceableUnit)->GetCount(), 1u);
+	EXPECT_EQ(catalog.GetItemList(PlaceableBuilding)->GetCount(), 1u);
+	EXPECT_EQ(catalog.GetItemList(PlaceableObject)->GetCount(), 2u);
+	EXPECT_EQ(m_document->GetCameraPlanes().GetCount(), 1u);
+	EXPECT_EQ(m_document->GetPlayer(9).clan, 10);
+	const std::vector<uint8_t> second = FileBytes(files[1]);
+	EXPECT_FALSE(second.empty());
+	EXPECT_EQ(FileBytes(files[2]), second);
+}
+
+TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
+{
+	CWedDoc& document = MakeDocument();
+	WorldWriters::WorldDescription description = NamedWorld();
+	description.markers[0].MarkerType = 1;
+	description.markers[1].MarkerType = 1; // dropped for want of a name: no start point
+	description.markers.push_back(description.markers[0]);
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Carried.wor")));
+	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Saved.wor"))) << document.GetWorld().GetFileError();
+
+	// The engine has one terrain: the document gives it back for the file's.
+	document.OnCloseDocument();
+	World saved;
+	ASSERT_TRUE(saved.Load(m_files.Program("Saved.wor"))) << saved.GetFileError();
+	auto nameOf = [&](int32_t index)
+	{ return saved.GetString(index) != nullptr ? Narrow(*saved.GetString(index)) : "?"; };
+	EXPECT_EQ(saved.StartPointCount, 2u);
+	ASSERT_EQ(saved.Markers.GetCount(), 3u);
+	const char* markers[] = {"Marker", "MarkerMarker", "Alpha"};
+	for (uint32_t i = 0; i < 3; ++i)
+		EXPECT_EQ(nameOf(saved.Markers[i].NameIndex), markers[i]) << i;
+	EXPECT_EQ(saved.Markers[2].Parameters[1].Value1, 8u);
+	ASSERT_EQ(saved.CameraPaths.GetCount(), 1u);
+	EXPECT_EQ(nameOf(saved.CameraPaths[0].NameIndex), "Beta");
+	ASSERT_EQ(saved.Sounds.GetCount(), 1u);
+	EXPECT_EQ(nameOf(saved.Sounds[0].NameIndex), "GateGate");
+	ASSERT_EQ(saved.CameraWaypoints.GetCount(), 1u);
+	EXPECT_EQ(saved.Lakes.GetCount(), 2u);
+	EXPECT_EQ(saved.CameraPlanes.GetCount(), 1u);
+
+	ASSERT_EQ(saved.PointLights.GetCount(), 1u);
+	EXPECT_EQ(nameOf(saved.PointLights[0].NameIndex), "Lamp");
+	EXPECT_EQ(saved.PointLights[0].Keyframes.GetCount(), 3u);
+
+	// The default set is the world's boundary; no renderer draws the minimaps, so they are blank.
+	ASSERT_EQ(saved.CameraBoundaries.GetCount(), 2u);
+	EXPECT_EQ(nameOf(saved.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_EQ(nameOf(saved.CameraBoundaries[1].NameIndex), "AlphaAlpha");
+	EXPECT_EQ(saved.CameraBoundary[2], 8.0f);
+	const auto blank = [](const uint16_t* pixels)
+	{ return std::all_of(pixels, pixels + MinimapPixelCount, [](uint16_t pixel)
+		  { return pixel == 0; }); };
+	EXPECT_TRUE(blank(saved.Minimap));
+	EXPECT_TRUE(blank(saved.CameraBoundaries[1].Minimap));
 }
