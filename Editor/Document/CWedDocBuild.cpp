@@ -182,8 +182,8 @@ void CWedDoc::BuildPlacedObjects()
 		m_scriptNames.AddLoadedName(name);
 		object->SetName(name);
 		object->SetType(type);
-		// The cloud mapping and the shadow decal join here with the terrain tools' cloud layer
-		// and the decal list.
+		// The cloud mapping joins here with the terrain tools' cloud layer.
+		m_catalog.GetMapObjectList(int32_t(record.Kind))->AttachShadowDecal(*object);
 		if (instance != nullptr && type->stencilShadows != 0 && m_catalog.GetShadowLight() != nullptr)
 			instance->SetShadowSet(0, m_catalog.GetShadowLight(), true);
 		if (!isObject)

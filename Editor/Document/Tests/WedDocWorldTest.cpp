@@ -386,6 +386,10 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	L_Vector soldierAt;
 	soldier.GetPosition(soldierAt);
 	EXPECT_EQ(soldierAt.z, 0.75f); // the ground 0.25 and the height offset 0.5
+	// The soldier's type names a spot shadow: it lies under it, from the shadow-decal pool,
+	// and goes back there with the object.
+	ASSERT_NE(L_DecalPool::GetDecal(soldier.GetShadowDecal()), nullptr);
+	EXPECT_EQ(document.GetObjectDecalPool().GetActiveCount(), 1u);
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
@@ -490,6 +494,9 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 		EXPECT_EQ(plane.corners[i].y, expected[i][1]) << i;
 		EXPECT_EQ(plane.corners[i].z, expected[i][2]) << i;
 	}
+
+	catalog.DeleteAllItems();
+	EXPECT_EQ(document.GetObjectDecalPool().GetActiveCount(), 0u);
 
 	// A second open replaces everything: the registry and the lists start again.
 	ASSERT_TRUE(document.OnOpenDocument(path));
