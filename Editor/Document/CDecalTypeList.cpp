@@ -76,14 +76,7 @@ void CDecalTypeList::ReleaseDecal(CDecalItem& item)
 	CWedDoc* document = GetOwner();
 	if (handle == nullptr || document == nullptr)
 		return;
-	document->GetDecalPool().Free(handle);
-	// The pool's reset of the decal leaves a material it does not own; it goes now.
-	const auto made = m_madeMaterials.find(handle);
-	if (made != m_madeMaterials.end())
-	{
-		L_MaterialManager::ReleaseMaterial(made->second);
-		m_madeMaterials.erase(made);
-	}
+	ReleaseSetUpDecal(document->GetDecalPool(), handle, m_madeMaterials);
 	item.SetDecal(nullptr);
 }
 

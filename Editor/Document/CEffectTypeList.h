@@ -68,11 +68,13 @@ public:
 	const CEffectType* GetType(uint32_t typeIndex) const { return m_types.GetRecord(typeIndex); }
 	const CEffectTypeTable& GetTypeTable() const { return m_types; }
 
+	// A new instance of the definition in the system, or null (nothing held). It holds a
+	// definition reference, which goes back with the instance when the list deletes the item.
+	static L_PointerListNode* CreateInstance(L_EffectSystem& system, int32_t typeIndex);
+
 private:
 	// The instance back to its system and the definition reference with it.
 	static void DestroyInstance(L_EffectSystem& system, CEffectItem& item);
-	// A new instance of the type's definition in the system, or null (nothing held).
-	static L_PointerListNode* CreateInstance(L_EffectSystem& system, int32_t typeIndex);
 
 	CEffectItem* m_preview = nullptr; // owned
 	L_EffectSystem* m_previewSystem = nullptr; // the view's

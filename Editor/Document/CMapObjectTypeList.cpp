@@ -4,6 +4,7 @@
 #include "CObjectTypeList.h"
 #include "CPlaceableCatalog.h"
 #include "CWedDoc.h"
+#include "DecalSetup.h"
 #include "DocumentStrings.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
@@ -128,11 +129,45 @@ void CMapObjectTypeList::DeleteMapObject(CMapObject* item)
 				if (other != item && otherBox.Intersects(box, false))
 					other->UpdateFootprint(world, true, 0);
 			}
-		document->GetObjectDecalPool().Free(item->GetShadowDecal());
-		item->SetShadowDecal(nullptr);
+		ReleaseShadowDecal(*item);
 	}
 	RemoveItem(item->GetId());
 	delete item;
+}
+
+void CMapObjectTypeList::DeleteAllItems()
+{
+	for (L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		ReleaseShadowDecal(*MapObjectOfNode(node));
+	CPlaceableList::DeleteAllItems();
+}
+
+void CMapObjectTypeList::AttachShadowDecal(CMapObject& item)
+{
+	CWedDoc* document = GetOwner();
+	const CPlaceableType* type = item.GetType();
+	if (document == nullptr || type == nullptr || type->shadowDecal == CPlaceableType::None)
+		return;
+	const CDecalType* decalType = m_catalog.GetDecalType(int32_t(type->shadowDecal));
+	if (decalType == nullptr)
+		return;
+	const L_DecalPool::Handle handle = document->GetObjectDecalPool().Allocate(0);
+	if (L_DecalPool::GetDecal(handle) == nullptr)
+		return;
+	// The cloud texture joins with the view's cloud layer.
+	DecalSetupContext context;
+	context.terrain = document->GetWorld().GetTerrain();
+	if (const HLMATERIAL made = item.AttachShadowDecal(handle, *decalType, context))
+		m_shadowMaterials[handle] = made;
+}
+
+void CMapObjectTypeList::ReleaseShadowDecal(CMapObject& item)
+{
+	CWedDoc* document = GetOwner();
+	if (document == nullptr || item.GetShadowDecal() == nullptr)
+		return;
+	ReleaseSetUpDecal(document->GetObjectDecalPool(), item.GetShadowDecal(), m_shadowMaterials);
+	item.SetShadowDecal(nullptr);
 }
 
 bool CMapObjectTypeList::CheckPlacement(CWorldItem* item)

@@ -8,9 +8,12 @@
 #include "CMapObject.h"
 #include "CPlaceableList.h"
 #include "CPlaceableTypeTable.h"
+#include "L_DecalPool.h"
+#include "L_ResourcePool.h"
 #include "PlaceableTypes.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CPlaceableCatalog;
@@ -41,6 +44,12 @@ public:
 	// footprint blocks, its shadow decal), unlinks it and deletes it. Cells that another
 	// impassable object still covers stay blocked.
 	void DeleteMapObject(CMapObject* item);
+	// Gives every item's shadow decal back with the items.
+	void DeleteAllItems();
+	// The spot shadow or bib of the item's type from the document's shadow-decal pool, set up
+	// under the item; none when the type names no decal type the table has, or when the pool
+	// is used up.
+	void AttachShadowDecal(CMapObject& item);
 
 	// Placement: false when a visible item of this list with another id overlaps the item's
 	// box; every visible item's overlap flag tells whether it overlaps the item. Effects and
@@ -80,8 +89,13 @@ protected:
 	static void RebuildWalkableSurface(CMapObject& item);
 	static constexpr float RayStart = 200.0f; // above the terrain, so decks under it are found
 
+	// The item's shadow decal back to the pool with the material made for it.
+	void ReleaseShadowDecal(CMapObject& item);
+
 	CPlaceableCatalog& m_catalog;
 	CPlaceableTypeTable m_types;
+	// The default materials made for shadow decals whose decal type names none, by decal.
+	std::unordered_map<L_DecalPool::Handle, HLMATERIAL> m_shadowMaterials;
 };
 
 // The lists of kinds 0 to 2 hold map objects only.

@@ -110,6 +110,10 @@ public:
 	// out; one whose model does not load is kept without it, with its values. One warning each
 	// says how many.
 	void BuildPlacedObjects();
+	// Effects and decals into the catalogue. An effect whose definition does not load is kept
+	// without its instance; a decal of a type the table lacks is left out, with a warning.
+	void BuildPlacedEffects();
+	void BuildPlacedDecals();
 	void BuildLakes();
 	void BuildCameraPlanes();
 

@@ -2,14 +2,19 @@
 // kind's records are freed once built.
 #include "CWedDoc.h"
 
+#include "CDecalItem.h"
+#include "CEffectItem.h"
+#include "CEffectTypeList.h"
 #include "CMapObject.h"
 #include "CModelList.h"
 #include "DocumentStrings.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
+#include "L_EffectInstance.h"
 #include "L_ModelInstance.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
+#include "PlatformTime.h"
 
 #include <string>
 #include <utility>
@@ -22,6 +27,7 @@ constexpr float CameraPlaneLift = 0.1f;
 // The build's own warnings, one of each at most per open, with the number of objects.
 constexpr const char* ObjectsWithoutModel = " placed objects whose model did not load were kept without a model.";
 constexpr const char* ObjectsOfUnknownType = " placed objects of an unknown kind or type were left out.";
+constexpr const char* DecalsOfUnknownType = " placed decals of an unknown type were left out.";
 
 void WarnCount(uint32_t count, const char* text)
 {
@@ -60,8 +66,9 @@ void CWedDoc::BuildEditorObjects()
 	m_pointLights.DeleteAll();
 
 	BuildPlacedObjects();
-	// Placed effects and decals are built here, with the effect and decal lists. The global
-	// light stays in the world until the light list takes it.
+	BuildPlacedEffects();
+	BuildPlacedDecals();
+	// The global light stays in the world until the light list takes it.
 	CItemBuildContext context(m_scriptNames, m_itemCounter);
 	CCarriedKind* kinds[] = {&m_markers, &m_cameraPaths, &m_cameraPoints, &m_boundarySets, &m_sounds, &m_pointLights};
 	for (CCarriedKind* kind : kinds)
@@ -175,8 +182,8 @@ void CWedDoc::BuildPlacedObjects()
 		m_scriptNames.AddLoadedName(name);
 		object->SetName(name);
 		object->SetType(type);
-		// The cloud mapping and the shadow decal join here with the terrain tools' cloud layer
-		// and the decal list.
+		// The cloud mapping joins here with the terrain tools' cloud layer.
+		m_catalog.GetMapObjectList(int32_t(record.Kind))->AttachShadowDecal(*object);
 		if (instance != nullptr && type->stencilShadows != 0 && m_catalog.GetShadowLight() != nullptr)
 			instance->SetShadowSet(0, m_catalog.GetShadowLight(), true);
 		if (!isObject)
@@ -187,6 +194,76 @@ void CWedDoc::BuildPlacedObjects()
 	m_world.FreePlacedObjects();
 	WarnCount(unknownTypes, ObjectsOfUnknownType);
 	WarnCount(withoutModel, ObjectsWithoutModel);
+}
+
+void CWedDoc::BuildPlacedEffects()
+{
+	for (const PlacedEffectRecord& record : m_world.PlacedEffects)
+	{
+		auto* effect = new CEffectItem;
+		// An effect may be nameless; its empty name is not registered.
+		L_String name;
+		if (CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
+			m_scriptNames.AddLoadedName(name);
+		effect->SetName(name);
+		// A definition that does not load leaves the effect without an instance, its values
+		// kept for the save.
+		if (record.EffectId0 != -1)
+			if (L_PointerListNode* handle = CEffectTypeList::CreateInstance(m_effectSystem, record.EffectId0))
+			{
+				effect->SetInstance(handle);
+				effect->GetInstance()->position = record.Position;
+				effect->GetInstance()->Start(GetTickCount());
+			}
+		effect->SetScale(record.Scale.x);
+		effect->SetEffectTypeIndex(record.EffectId0);
+		effect->SetSecondTypeIndex(record.EffectId1);
+		effect->SetColor(record.Color);
+		effect->SetOpacity(record.Opacity);
+		effect->SetHeightOffset(record.HeightOffset);
+		L_Vector ground = record.Position;
+		ground.z -= record.HeightOffset;
+		effect->SetPosition(ground);
+		effect->SetId(NewItemId());
+		effect->SetKind(PlaceableEffect);
+		effect->SetTypeIndex(record.EffectId0);
+		effect->SetLocked(record.Locked != 0);
+		m_catalog.AddItem(effect);
+	}
+	m_world.FreePlacedEffects();
+}
+
+void CWedDoc::BuildPlacedDecals()
+{
+	uint32_t unknownTypes = 0;
+	for (const PlacedDecalRecord& record : m_world.PlacedDecals)
+	{
+		// The id is taken first: a decal left out has used it.
+		const uint32_t id = NewItemId();
+		auto* decal = static_cast<CDecalItem*>(m_catalog.CreateItem(PlaceableDecal, int32_t(record.TypeIndex), id, 0, -1));
+		if (decal == nullptr)
+		{
+			++unknownTypes;
+			continue;
+		}
+		decal->SetPosition(record.Position);
+		decal->SetAngles(record.AngleX, record.AngleY, record.AngleZ);
+		decal->SetScale(record.Scale);
+		decal->SetColor(record.Color);
+		decal->SetOpacity(record.Opacity);
+		decal->SetPriority(record.Priority);
+		decal->SetDecalFlag(record.DecalFlag);
+		decal->SetLocked(record.Locked != 0);
+		// The list named it as a new decal; the file's name, or none, takes that name's place.
+		L_String name;
+		decal->GetName(name);
+		m_scriptNames.Remove(name);
+		if (CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
+			m_scriptNames.AddLoadedName(name);
+		decal->SetName(name);
+	}
+	m_world.FreePlacedDecals();
+	WarnCount(unknownTypes, DecalsOfUnknownType);
 }
 
 bool CWedDoc::LoadModelList()

@@ -80,3 +80,14 @@ HLMATERIAL SetUpDecal(L_Decal& decal, const CDecalType& type, DecalUse use, cons
 	}
 	return created;
 }
+
+void ReleaseSetUpDecal(L_DecalPool& pool, L_DecalPool::Handle decal, std::unordered_map<L_DecalPool::Handle, HLMATERIAL>& made)
+{
+	pool.Free(decal);
+	// The pool's reset of the decal leaves a material it does not own; it goes now.
+	const auto material = made.find(decal);
+	if (material == made.end())
+		return;
+	L_MaterialManager::ReleaseMaterial(material->second);
+	made.erase(material);
+}

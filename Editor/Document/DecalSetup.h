@@ -3,8 +3,11 @@
 // decal from its pool; it then gives the decal its position, turn and scale.
 #pragma once
 
+#include "L_DecalPool.h"
 #include "L_ResourcePool.h"
 #include "PlaceableTypes.h"
+
+#include <unordered_map>
 
 class CDecalItem;
 class L_Decal;
@@ -36,3 +39,7 @@ constexpr float PreviewDecalAlpha = 0.5f;
 // decal does not own it, so whoever gives the decal back releases it.
 HLMATERIAL SetUpDecal(L_Decal& decal, const CDecalType& type, DecalUse use, const DecalSetupContext& context,
 	CDecalItem* item, const CPlaceableType* objectType);
+
+// The decal back to its pool, and the default material made for it (kept by decal in made)
+// released with it.
+void ReleaseSetUpDecal(L_DecalPool& pool, L_DecalPool::Handle decal, std::unordered_map<L_DecalPool::Handle, HLMATERIAL>& made);

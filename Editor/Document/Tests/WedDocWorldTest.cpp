@@ -6,6 +6,8 @@
 #include "CWedDoc.h"
 #include "DocumentObserver.h"
 #include "DocumentPrompts.h"
+#include "EffectPools.h"
+#include "L_EffectInstance.h"
 #include "L_Archive.h"
 #include "CNameList.h"
 #include "L_ArchiveRegistry.h"
@@ -187,6 +189,9 @@ protected:
 // objects 544 (Place of Power) and 545 (Deck, walkable), effect 1 and decal 1.
 constexpr uint32_t Soldier = 0, Deck = 545;
 constexpr int32_t Catapult = 40, PlaceOfPower = 544, Smoke = 1, Scorch = 1;
+// Its effect types 1 (Smoke) and 2 (Fire), and decal type 1 (Scorch).
+constexpr int32_t SmokeEffect = 1, FireEffect = 2;
+constexpr uint32_t ScorchDecal = 1;
 
 // Names chosen so that the build shows its order: two "Gate"s (a placed object first, then a
 // sound), records without names, an object of a type the tables do not have, and a record
@@ -196,7 +201,7 @@ WorldWriters::WorldDescription NamedWorld()
 	WorldWriters::WorldDescription d = WorldWriters::SampleWorldDescription();
 	d.terrain.lakeId = 3;
 	d.terrain.waterLevel = 1.0f;
-	d.strings = {"Alpha", "Beta", "DEFAULT_CAMERA_BOUNDARY", "Gate", "Lamp", "Marker"}; // in table order
+	d.strings = {"Alpha", "Beta", "DEFAULT_CAMERA_BOUNDARY", "Gate", "Lamp", "Marker", "Smoke", "Torch"}; // in table order
 	d.objects.resize(3);
 	d.objects[0].block = PlacedObjectRecord();
 	d.objects[0].block.NameIndex = 3;
@@ -211,6 +216,29 @@ WorldWriters::WorldDescription NamedWorld()
 	d.objects[2].block.NameIndex = -1;
 	d.objects[2].block.Kind = 2;
 	d.objects[2].block.TypeIndex = Deck;
+	// Two effects, then two decals: one named as the smoke, one nameless.
+	d.effects.assign(2, PlacedEffectRecord());
+	d.effects[0].NameIndex = 7;
+	d.effects[0].EffectId0 = d.effects[0].EffectId1 = FireEffect;
+	d.effects[0].Position = L_Vector(5.0f, 6.0f, 0.75f, 1.0f);
+	d.effects[0].HeightOffset = 0.5f;
+	d.effects[0].Scale = L_Vector(2.0f, 2.0f, 2.0f, 1.0f);
+	d.effects[0].Opacity = 0.25f;
+	d.effects[0].Locked = 1;
+	d.effects[1].NameIndex = 6;
+	d.effects[1].EffectId0 = d.effects[1].EffectId1 = SmokeEffect;
+	d.effects[1].Position = L_Vector(9.0f, 3.0f, 0.0f, 1.0f);
+	d.decals.assign(2, PlacedDecalRecord());
+	d.decals[0].NameIndex = 6;
+	d.decals[0].TypeIndex = ScorchDecal;
+	d.decals[0].Position = L_Vector(4.0f, 4.0f, 0.0f, 1.0f);
+	d.decals[0].Opacity = 0.5f;
+	d.decals[0].Priority = 7;
+	d.decals[0].DecalFlag = 1;
+	d.decals[0].Locked = 1;
+	d.decals[1].NameIndex = -1;
+	d.decals[1].TypeIndex = ScorchDecal;
+	d.decals[1].Position = L_Vector(12.0f, 4.0f, 0.0f, 1.0f);
 	const MarkerRecord withParameters = d.markers[1];
 	d.markers.assign(3, MarkerRecord());
 	d.markers[0].NameIndex = 5;
@@ -407,6 +435,10 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	L_Vector soldierAt;
 	soldier.GetPosition(soldierAt);
 	EXPECT_EQ(soldierAt.z, 0.75f); // the ground 0.25 and the height offset 0.5
+	// The soldier's type names a spot shadow: it lies under it, from the shadow-decal pool,
+	// and goes back there with the object.
+	ASSERT_NE(L_DecalPool::GetDecal(soldier.GetShadowDecal()), nullptr);
+	EXPECT_EQ(document.GetObjectDecalPool().GetActiveCount(), 1u);
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
@@ -415,25 +447,25 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	const auto& markers = document.GetMarkers().GetItems();
 	ASSERT_EQ(markers.size(), 2u);
 	EXPECT_EQ(Narrow(markers[0].name), "Marker");
-	EXPECT_EQ(markers[0].id, 4u);
+	EXPECT_EQ(markers[0].id, 8u); // after the effects (4, 5) and decals (6, 7)
 	EXPECT_EQ(Narrow(markers[1].name), "Alpha");
-	EXPECT_EQ(markers[1].id, 6u);
+	EXPECT_EQ(markers[1].id, 10u);
 	EXPECT_EQ(markers[1].record.Parameters[1].Value0, 7u);
 
 	const auto& paths = document.GetCameraPaths().GetItems();
 	ASSERT_EQ(paths.size(), 1u);
 	EXPECT_EQ(Narrow(paths[0].name), "Beta");
-	EXPECT_EQ(paths[0].id, 7u);
+	EXPECT_EQ(paths[0].id, 11u);
 	ASSERT_EQ(paths[0].nodes.size(), 2u);
-	EXPECT_EQ(paths[0].nodes[0].id, 8u);
-	EXPECT_EQ(paths[0].nodes[1].id, 9u);
+	EXPECT_EQ(paths[0].nodes[0].id, 12u);
+	EXPECT_EQ(paths[0].nodes[1].id, 13u);
 	EXPECT_EQ(Narrow(paths[0].nodes[1].name), "");
 	EXPECT_EQ(paths[0].record.Nodes.GetTail()->element.Tension, 1.0f); // held to -1..1
 	EXPECT_EQ(paths[0].record.TotalTime, 4000u);
 
 	const auto& points = document.GetCameraPoints().GetItems();
 	ASSERT_EQ(points.size(), 1u);
-	EXPECT_EQ(points[0].id, 10u);
+	EXPECT_EQ(points[0].id, 14u);
 	EXPECT_EQ(Narrow(points[0].name), "");
 
 	// The record named as the default set gives the default set its rectangle.
@@ -443,22 +475,22 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(sets[0].rectangle[2], 12.0f);
 	EXPECT_EQ(sets[0].rectangle[0], 0.0f);
 	EXPECT_EQ(Narrow(sets[1].name), "AlphaAlpha");
-	EXPECT_EQ(sets[1].id, 11);
+	EXPECT_EQ(sets[1].id, 15);
 	EXPECT_EQ(sets[1].rectangle[0], 5.0f);
 
 	// The sound is the second "Gate", after the soldier: it becomes "GateGate".
 	const auto& sounds = document.GetSounds().GetItems();
 	ASSERT_EQ(sounds.size(), 1u);
 	EXPECT_EQ(Narrow(sounds[0].name), "GateGate");
-	EXPECT_EQ(sounds[0].id, 12u);
+	EXPECT_EQ(sounds[0].id, 16u);
 	ASSERT_EQ(sounds[0].nodes.size(), 1u);
-	EXPECT_EQ(sounds[0].nodes[0].id, 13u);
+	EXPECT_EQ(sounds[0].nodes[0].id, 17u);
 	EXPECT_EQ(sounds[0].record.Volume, 0.5f);
 
 	const auto& lights = document.GetPointLights().GetItems();
 	ASSERT_EQ(lights.size(), 1u);
 	EXPECT_EQ(Narrow(lights[0].name), "Lamp");
-	EXPECT_EQ(lights[0].id, 17u);
+	EXPECT_EQ(lights[0].id, 21u);
 	std::vector<float> times, radii;
 	for (auto* node = lights[0].record.Keyframes.GetHead(); node != nullptr; node = node->next)
 	{
@@ -467,13 +499,13 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	}
 	EXPECT_EQ(times, (std::vector<float>{0.25f, 0.5f, 0.75f}));
 	EXPECT_EQ(radii, (std::vector<float>{1.0f, 2.0f, 0.0f}));
-	EXPECT_EQ(document.GetItemCounter(), 17u);
+	EXPECT_EQ(document.GetItemCounter(), 21u);
 
 	for (const char* name : {"Gate", "GateGate", "Marker", "Alpha", "AlphaAlpha", "Beta", "Lamp"})
 		EXPECT_TRUE(document.GetScriptNames().IsInUse(L_String(name))) << name;
 
 	// The records the build took are gone from the world; the global light stays there.
-	EXPECT_EQ(world.PlacedObjects.GetCount() + world.Markers.GetCount() + world.CameraPaths.GetCount() + world.CameraWaypoints.GetCount() +
+	EXPECT_EQ(world.PlacedObjects.GetCount() + world.PlacedEffects.GetCount() + world.PlacedDecals.GetCount() + world.Markers.GetCount() + world.CameraPaths.GetCount() + world.CameraWaypoints.GetCount() +
 			world.CameraBoundaries.GetCount() + world.Sounds.GetCount() + world.SoundNodes.GetCount() +
 			world.PointLights.GetCount() + world.Lakes.GetCount() + world.CameraPlanes.GetCount() +
 			world.PlayerRecords.GetCount(),
@@ -512,6 +544,9 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 		EXPECT_EQ(plane.corners[i].z, expected[i][2]) << i;
 	}
 
+	catalog.DeleteAllItems();
+	EXPECT_EQ(document.GetObjectDecalPool().GetActiveCount(), 0u);
+
 	// A second open replaces everything: the registry and the lists start again.
 	ASSERT_TRUE(document.OnOpenDocument(path));
 	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
@@ -519,6 +554,126 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(Narrow(document.GetSounds().GetItems()[0].name), "GateGate");
 	EXPECT_EQ(document.GetCameraPlanes().GetCount(), 1u);
 	EXPECT_EQ(document.GetBoundarySets().GetSets().size(), 2u);
+}
+
+TEST_F(WedDocWorldTest, OpenBuildsThePlacedEffectsAndDecals)
+{
+	CWedDoc& document = MakeDocument();
+	// The effect pools as the view builds them; the document goes before them.
+	ASSERT_TRUE(InitEffectPools());
+	struct PoolsLast
+	{
+		std::unique_ptr<CWedDoc>& document;
+		~PoolsLast()
+		{
+			document.reset();
+			FreeEffectPools();
+		}
+	} poolsLast{m_document};
+
+	// Beside the named world's two and two: an effect whose definition is not there and a
+	// decal of a type the table lacks.
+	WorldWriters::WorldDescription description = NamedWorld();
+	description.effects.push_back(description.effects[1]);
+	description.effects[2].NameIndex = -1;
+	description.effects[2].EffectId0 = 60000;
+	description.decals.push_back(description.decals[1]);
+	description.decals[2].TypeIndex = 60000;
+	// The nameless camera points and path nodes would register the empty name themselves.
+	description.cameraPaths.clear();
+	description.waypoints.clear();
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Effects.wor")));
+	const uint32_t effectsFirstId = 4; // after the soldier (2) and the nameless deck (3)
+
+	CPlaceableCatalog& catalog = document.GetCatalog();
+	ASSERT_EQ(catalog.GetEffects().GetAllItems().GetCount(), 3u);
+	std::vector<const CEffectItem*> effects;
+	for (const L_PointerList::Node* node = catalog.GetEffects().GetAllItems().GetHead(); node != nullptr; node = node->next)
+		effects.push_back(static_cast<const CEffectItem*>(ItemOfNode(node)));
+	const struct
+	{
+		const char* name;
+		int32_t type;
+		bool running;
+	} expectedEffects[] = {{"Torch", FireEffect, true}, {"Smoke", SmokeEffect, true}, {"", 60000, false}};
+	for (uint32_t i = 0; i < 3; ++i)
+	{
+		SCOPED_TRACE(i);
+		const CEffectItem& effect = *effects[i];
+		L_String name;
+		effect.GetName(name);
+		EXPECT_EQ(Narrow(name), expectedEffects[i].name);
+		EXPECT_EQ(effect.GetId(), effectsFirstId + i);
+		EXPECT_EQ(effect.GetKind(), int32_t(PlaceableEffect));
+		EXPECT_EQ(effect.GetTypeIndex(), expectedEffects[i].type);
+		EXPECT_EQ(effect.GetEffectTypeIndex(), expectedEffects[i].type);
+		ASSERT_EQ(effect.GetInstance() != nullptr, expectedEffects[i].running);
+		if (effect.GetInstance() != nullptr)
+		{
+			EXPECT_EQ(effect.GetInstance()->running, 1);
+			L_Vector at;
+			effect.GetPosition(at);
+			EXPECT_EQ(effect.GetInstance()->position.z, at.z);
+		}
+	}
+	EXPECT_EQ(document.GetEffectSystem().GetRunningCount(), 2u);
+	// The stored height stands: the ground 0.25 and the height offset 0.5.
+	L_Vector torchAt;
+	effects[0]->GetPosition(torchAt);
+	EXPECT_EQ(torchAt.z, 0.75f);
+	EXPECT_EQ(effects[0]->GetEffectScale(), 2.0f);
+	EXPECT_EQ(effects[0]->GetOpacity(), 0.25f);
+	EXPECT_TRUE(effects[0]->IsLocked());
+	EXPECT_FALSE(effects[1]->IsLocked());
+
+	// Decals: the first is the second "Smoke", the nameless one keeps no name and the name the
+	// list gave it is not kept either; the one of an unknown type is left out with its id used.
+	ASSERT_EQ(catalog.GetDecals().GetAllItems().GetCount(), 2u);
+	const auto& named = *static_cast<const CDecalItem*>(ItemOfNode(catalog.GetDecals().GetAllItems().GetHead()));
+	const auto& nameless = *static_cast<const CDecalItem*>(ItemOfNode(catalog.GetDecals().GetAllItems().GetTail()));
+	L_String name;
+	named.GetName(name);
+	EXPECT_EQ(Narrow(name), "SmokeSmoke");
+	EXPECT_EQ(named.GetId(), effectsFirstId + 3);
+	EXPECT_NE(named.GetDecal(), nullptr);
+	EXPECT_EQ(named.GetOpacity(), 0.5f);
+	EXPECT_EQ(named.GetPriority(), 7);
+	EXPECT_EQ(named.GetDecalFlag(), 1);
+	EXPECT_TRUE(named.IsLocked());
+	L_Vector decalAt;
+	named.GetPosition(decalAt);
+	EXPECT_EQ(decalAt.x, 4.0f);
+	nameless.GetName(name);
+	EXPECT_EQ(Narrow(name), "");
+	EXPECT_EQ(nameless.GetId(), effectsFirstId + 4);
+	EXPECT_NE(nameless.GetDecal(), nullptr);
+	EXPECT_EQ(document.GetMarkers().GetItems()[0].id, effectsFirstId + 6);
+
+	CScriptNameRegistry& names = document.GetScriptNames();
+	for (const char* used : {"Torch", "Smoke", "SmokeSmoke"})
+		EXPECT_TRUE(names.IsInUse(L_String(used))) << used;
+	const std::string typeName = Narrow(catalog.GetDecalType(int32_t(ScorchDecal))->name);
+	for (const std::string& unused : {std::string(), typeName + " 1", typeName + " 2"})
+		EXPECT_FALSE(names.IsInUse(L_String(unused.c_str()))) << unused;
+	EXPECT_EQ(document.GetWorld().PlacedEffects.GetCount() + document.GetWorld().PlacedDecals.GetCount(), 0u);
+	std::vector<std::u16string> warnings;
+	for (const PresentedMessage& message : PresentedMessages())
+		warnings.push_back(message.text);
+	EXPECT_NE(std::find(warnings.begin(), warnings.end(), u"1 placed decals of an unknown type were left out."), warnings.end());
+
+	// The save gathers them back as they came.
+	L_SortedStringTable table;
+	document.BuildStringTable(table);
+	document.GatherPlacedEffects(table);
+	document.GatherPlacedDecals(table);
+	const World& world = document.GetWorld();
+	ASSERT_EQ(world.PlacedEffects.GetCount(), 3u);
+	EXPECT_EQ(world.PlacedEffects[0].Position.z, 0.75f);
+	EXPECT_EQ(world.PlacedEffects[0].HeightOffset, 0.5f);
+	EXPECT_EQ(world.PlacedEffects[2].EffectId0, 60000);
+	ASSERT_EQ(world.PlacedDecals.GetCount(), 2u);
+	EXPECT_EQ(world.PlacedDecals[0].Priority, 7);
+	EXPECT_EQ(world.PlacedDecals[0].Opacity, 0.5f);
 }
 
 TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
@@ -949,6 +1104,8 @@ TEST_F(WedDocWorldTest, SavedWorldsOpenAndSaveToTheSameBytes)
 	EXPECT_EQ(catalog.GetItemList(PlaceableUnit)->GetCount(), 1u);
 	EXPECT_EQ(catalog.GetItemList(PlaceableBuilding)->GetCount(), 1u);
 	EXPECT_EQ(catalog.GetItemList(PlaceableObject)->GetCount(), 2u);
+	EXPECT_EQ(catalog.GetItemList(PlaceableEffect)->GetCount(), 1u);
+	EXPECT_EQ(catalog.GetItemList(PlaceableDecal)->GetCount(), 1u);
 	EXPECT_EQ(m_document->GetCameraPlanes().GetCount(), 1u);
 	EXPECT_EQ(m_document->GetPlayer(9).clan, 10);
 	const std::vector<uint8_t> second = FileBytes(files[1]);
