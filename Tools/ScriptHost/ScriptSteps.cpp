@@ -57,6 +57,24 @@ bool ParseNumber(const std::string& word, double& value)
 	return end == word.c_str() + word.size() && std::isfinite(value);
 }
 
+// The kinds a "created" step names, as the steps write them.
+struct CreatedKind
+{
+	const char* word;
+	const char* plural;
+	ScriptEntityKind kind;
+};
+constexpr CreatedKind CreatedKinds[] = {
+	{"unit", "units", ScriptEntityKind::Unit},
+	{"building", "buildings", ScriptEntityKind::Building},
+	{"object", "objects", ScriptEntityKind::Object},
+	{"party", "war parties", ScriptEntityKind::WarParty},
+	{"generator", "generators", ScriptEntityKind::Generator},
+	{"group", "groups", ScriptEntityKind::Group},
+	{"effect", "effects", ScriptEntityKind::Effect},
+	{"sound", "sounds", ScriptEntityKind::Sound},
+};
+
 bool IsMethodName(const std::string& name)
 {
 	for (const BattleScriptMethodInfo& method : BattleScriptMethods)
@@ -81,7 +99,17 @@ point the host calls, "Name(arguments) -> result" for every interface call the p
   --help                this text
 
 Steps. '#' starts a comment. Where a step takes a number, a script name of the fixture stands
-for its id; a name with spaces goes in double quotes ("Script Waypoint 0").
+for its id; a name with spaces goes in double quotes ("Script Waypoint 0"). Two forms name a
+unit without the host's numbering, so a change in what a plug-in creates before it moves no
+steps file:
+
+  unit NAME                a placed unit of the fixture by its script name
+                             fire 9 unit BERTRAM
+  created [KIND] N         the N-th unit (from 1) the host has created in this run, or the
+                           N-th item of another KIND: building, object, party, generator,
+                           group, effect or sound
+                             fire 5 created 3
+                             raw 84 created party 2 2
 
   advance SECONDS          move the clocks, delivering timers in order as they fall due
                              advance 0.1
@@ -168,6 +196,50 @@ bool ScriptSteps::Id(const std::string& word, uint32_t& id, std::string& error) 
 	return true;
 }
 
+bool ScriptSteps::NameItems(std::vector<std::string>& words, size_t first, std::string& error) const
+{
+	for (size_t i = first; i < words.size(); ++i)
+	{
+		uint32_t id = ScriptWorld::None;
+		size_t used = 0;
+		if (words[i] == "unit")
+		{
+			if (i + 1 == words.size())
+				return error = "usage: unit NAME", false;
+			id = m_host.World().PlacedId(words[i + 1], ScriptEntityKind::Unit);
+			if (id == ScriptWorld::None)
+				return error = "no unit of the fixture is called " + words[i + 1], false;
+			used = 2;
+		}
+		else if (words[i] == "created")
+		{
+			const CreatedKind* kind = &CreatedKinds[0]; // units unless a kind is named
+			size_t at = i + 1;
+			for (const CreatedKind& named : CreatedKinds)
+				if (at < words.size() && words[at] == named.word)
+				{
+					kind = &named;
+					++at;
+					break;
+				}
+			double n = 0.0;
+			if (at == words.size() || !ParseNumber(words[at], n) || n < 1.0 || n != std::floor(n) || n > 4294967295.0)
+				return error = "usage: created [KIND] N, N a whole number from 1", false;
+			id = m_host.World().CreatedId(kind->kind, uint32_t(n));
+			if (id == ScriptWorld::None)
+				return error = "the host has created " + std::to_string(m_host.World().CreatedCount(kind->kind)) + " " +
+						   kind->plural + ", not " + words[at],
+					   false;
+			used = at + 1 - i;
+		}
+		else
+			continue;
+		words[i] = std::to_string(id);
+		words.erase(words.begin() + long(i) + 1, words.begin() + long(i + used));
+	}
+	return true;
+}
+
 bool ScriptSteps::Value(const std::string& word, double& value, std::string& error) const
 {
 	if (word == "true" || word == "false")
@@ -209,6 +281,11 @@ bool ScriptSteps::Run(const std::string& line, std::string& error)
 	{
 		if (words.empty())
 			return true;
+		const bool answerOnce = words[0] == "answer" && words.size() > 1 && words[1] == "once";
+		if (!NameItems(words, answerOnce ? 3 : words[0] == "answer" ? 2
+																	: 1,
+				error))
+			return false;
 		const std::string& verb = words[0];
 		const size_t count = words.size();
 		auto usage = [&](const char* form)

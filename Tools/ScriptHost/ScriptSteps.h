@@ -45,6 +45,9 @@ private:
 	// A number, true/false, or a script name of the world (its id).
 	bool Value(const std::string& word, double& value, std::string& error) const;
 	bool Id(const std::string& word, uint32_t& id, std::string& error) const;
+	// Replaces each "unit NAME" and "created [KIND] N" among the words from the first given on by
+	// the id it names, so a step can name units without the host's numbering.
+	bool NameItems(std::vector<std::string>& words, size_t first, std::string& error) const;
 
 	ScriptHost& m_host;
 	std::ostream& m_out;

@@ -237,7 +237,36 @@ uint32_t ScriptWorld::Create(ScriptEntityKind kind, uint32_t type, uint32_t owne
 {
 	uint32_t id = FreeId(m_nextCreated);
 	m_entities[id] = ScriptEntity{id, kind, owner, type, true, {}};
+	m_created.push_back(id);
 	return id;
+}
+
+uint32_t ScriptWorld::CreatedId(ScriptEntityKind kind, uint32_t n) const
+{
+	uint32_t seen = 0;
+	for (uint32_t id : m_created)
+		if (Find(id)->kind == kind && ++seen == n)
+			return id;
+	return None;
+}
+
+uint32_t ScriptWorld::CreatedCount(ScriptEntityKind kind) const
+{
+	uint32_t count = 0;
+	for (uint32_t id : m_created)
+		if (Find(id)->kind == kind)
+			++count;
+	return count;
+}
+
+uint32_t ScriptWorld::PlacedId(const std::string& name, ScriptEntityKind kind) const
+{
+	const auto& names = m_names[int(ScriptNameSpace::Object)];
+	auto found = names.find(name);
+	if (found == names.end())
+		return None;
+	const ScriptEntity* entity = Find(found->second);
+	return entity && entity->kind == kind ? entity->id : None;
 }
 
 uint32_t ScriptWorld::FreeId(uint32_t& next)

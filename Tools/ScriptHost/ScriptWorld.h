@@ -66,6 +66,12 @@ public:
 	// Created items get ids counting up from the start (1000 unless set).
 	void SetFirstCreatedId(uint32_t id) { m_nextCreated = id; }
 	uint32_t Create(ScriptEntityKind kind, uint32_t type, uint32_t owner);
+	// Items by what they are rather than by the ids handed out: the n-th item of a kind the host
+	// created (counted from 1, in creation order), and a placed item of a kind by its script
+	// name; None when there is no such item.
+	uint32_t CreatedId(ScriptEntityKind kind, uint32_t n) const;
+	uint32_t CreatedCount(ScriptEntityKind kind) const;
+	uint32_t PlacedId(const std::string& name, ScriptEntityKind kind) const;
 
 	// State of the known items.
 	const ScriptEntity* Find(uint32_t id) const;
@@ -90,4 +96,5 @@ private:
 		FirstNamedId};
 	std::map<std::string, uint32_t> m_names[int(ScriptNameSpace::Count)];
 	std::map<uint32_t, ScriptEntity> m_entities;
+	std::vector<uint32_t> m_created; // every created id, in creation order
 };

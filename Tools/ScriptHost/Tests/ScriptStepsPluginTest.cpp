@@ -82,6 +82,30 @@ TEST_F(ScriptStepsPluginTest, FireAndRawTakeNumbersOrQuotedNames)
 	EXPECT_EQ(Printed(), (Lines{"@Event(5, 100, 0)", "EndGame(false)", "@Event(28, -1, 2)"}));
 }
 
+// Units named by what they are, not by the ids the host happened to give: a placed unit by its
+// script name, a created one by its place among the units created (other kinds count apart).
+TEST_F(ScriptStepsPluginTest, UnitsAreNamedByScriptNameOrCreationOrder)
+{
+	ScriptWorld& world = host.World();
+	// What the plug-in's Setup created comes first.
+	const uint32_t units = world.CreatedCount(ScriptEntityKind::Unit);
+	const uint32_t parties = world.CreatedCount(ScriptEntityKind::WarParty);
+	auto nth = [](uint32_t n)
+	{ return std::to_string(n); };
+	world.Create(ScriptEntityKind::Effect, 1, 0);
+	const uint32_t first = world.Create(ScriptEntityKind::Unit, 7, 0);
+	const uint32_t party = world.Create(ScriptEntityKind::WarParty, 0, 3);
+	world.Create(ScriptEntityKind::Sound, 2, 0);
+	const uint32_t second = world.Create(ScriptEntityKind::Unit, 8, 1);
+	Run("raw 5 created " + nth(units + 2) + " unit HERO");
+	Run("raw 77 created " + nth(units + 1) + " created party " + nth(parties + 1) + " # a comment after them");
+	Run("answer once UnitGetFirstUnitOfType created unit " + nth(units + 2));
+	unsigned int id = 0;
+	host.Interface().UnitGetFirstUnitOfType(0, 7, id);
+	EXPECT_EQ(id, second);
+	EXPECT_EQ(Printed(), (Lines{"@Event(5, " + std::to_string(second) + ", 100)", "@Event(77, " + std::to_string(first) + ", " + std::to_string(party) + ")"}));
+}
+
 TEST_F(ScriptStepsPluginTest, SavedBlockPrintsAsHexAndLoadsFromHexOrAFile)
 {
 	Run("save");
@@ -143,6 +167,15 @@ TEST_F(ScriptStepsPluginTest, StepsItCannotRunSayWhy)
 		{"loadfile NoSuchFile.block", "cannot open"},
 		{"raw 5 \"HERO", "no closing quote"},
 		{"jump 3", "unknown step"},
+		{"fire 5 unit", "usage: unit NAME"},
+		{"fire 5 unit WP_A", "no unit of the fixture is called WP_A"},
+		{"fire 5 unit NOBODY", "no unit of the fixture is called NOBODY"},
+		{"fire 5 created", "usage: created [KIND] N"},
+		{"fire 5 created 0", "usage: created [KIND] N"},
+		{"fire 5 created 1.5", "usage: created [KIND] N"},
+		{"fire 5 created party", "usage: created [KIND] N"},
+		{"fire 5 created 1000", "units, not 1000"},
+		{"raw 77 0 created party 1000", "war parties, not 1000"},
 	};
 	for (const auto& c : cases)
 	{
