@@ -145,8 +145,23 @@ void ResumeAfterCinematic(BattleScriptInterface* game, unsigned int& pendingObje
 	RestartMissionMusic(game, musicTrack);
 }
 
+namespace
+{
+bool missionEndingTaken = false; // each plug-in carries its own copy, fresh when it is loaded
+}
+
+bool TakeMissionEnding()
+{
+	if (missionEndingTaken)
+		return false;
+	missionEndingTaken = true;
+	return true;
+}
+
 void MissionDefeat(BattleScriptInterface* game, unsigned int narrator, unsigned int firstLine, unsigned int secondLine)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	if (secondLine == ScriptIdNone)
 		game->DialoguePlayLine(narrator, firstLine, true, 8000, ScriptIdNone, -1, -1, true);

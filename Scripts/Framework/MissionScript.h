@@ -15,6 +15,12 @@ class L_String;
 
 // The game's "none" for every id and the scripts' "not yet" for objectives and time stamps.
 constexpr unsigned int ScriptIdNone = 0xFFFFFFFFu;
+// Whether an id field names something the game issued: neither none nor the 0 a field holds
+// before the mission made its unit. An order for a unit that is not there waits or is left out.
+constexpr bool IsIssuedId(unsigned int id)
+{
+	return id != 0 && id != ScriptIdNone;
+}
 
 // The StartTimer arms the opening 0.1 s of game time after Setup; the RestoreTimer of a restored
 // game fires the same 0.1 s after Load. The step after a cinematic follows 1.1 s later.
@@ -97,8 +103,15 @@ void PrepareCinematicSound(BattleScriptInterface* game, CinematicSoundLevels& le
 void ResumeAfterCinematic(BattleScriptInterface* game, unsigned int& pendingObjective,
 	const CinematicSoundLevels& levels, int musicTrack);
 
+// A mission ends once. The first ending to begin (a victory, a defeat) takes the ending and
+// plays; any later one, from a report the game repeats or a defeat after the victory began, gets
+// false and does nothing. The game is over once it plays, so no saved block holds it: a loaded
+// game starts with the ending free, unless the mission rebuilds its own guard from its fields.
+bool TakeMissionEnding();
+
 // The defeat ending for player 0: save/load off, the narrator's closing line (or two lines 0.4 s
 // of game time apart), EndGame(false), save/load on again. secondLine ScriptIdNone: one line.
+// Nothing once the mission's ending was taken.
 void MissionDefeat(BattleScriptInterface* game, unsigned int narrator, unsigned int firstLine,
 	unsigned int secondLine = ScriptIdNone);
 

@@ -9,10 +9,23 @@ void DeclareTutorial(BattleScriptInterface* game, int missionType)
 	game->SetMissionType(Enum_MissionType(missionType));
 }
 
+unsigned int FindInstructor(BattleScriptInterface* game, unsigned int player, unsigned int type)
+{
+	unsigned int unit = ScriptIdNone;
+	game->UnitGetFirstUnitOfType(player, type, unit);
+	return unit;
+}
+
+void PlayGesture(BattleScriptInterface* game, unsigned int speaker, unsigned int gesture)
+{
+	if (IsIssuedId(speaker))
+		game->UnitPlayAnimationOnce(speaker, gesture, -1);
+}
+
 void PlayTutorialLine(BattleScriptInterface* game, unsigned int speaker, unsigned int actor, unsigned int line,
 	unsigned int gesture)
 {
-	game->UnitPlayAnimationOnce(speaker, gesture, -1);
+	PlayGesture(game, speaker, gesture);
 	game->DialoguePlayLine(actor, line, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitSystemTime(0.5f);
 }
@@ -21,17 +34,17 @@ void PlaySplitTutorialLine(BattleScriptInterface* game, unsigned int speaker, un
 	double fraction, unsigned int leadGesture, unsigned int splitGesture)
 {
 	if (leadGesture != ScriptIdNone)
-		game->UnitPlayAnimationOnce(speaker, leadGesture, -1);
+		PlayGesture(game, speaker, leadGesture);
 	unsigned int length = game->DialoguePlayLine(actor, line, false, 2000, ScriptIdNone, -1, -1, true);
 	// One rounding from the exact product, so 3000 ms at 0.0006 waits exactly 1.8 s.
 	float wait = float(double(length) * fraction);
 	game->WaitSystemTime(wait);
-	game->UnitPlayAnimationOnce(speaker, splitGesture, -1);
+	PlayGesture(game, speaker, splitGesture);
 	game->WaitSystemTime(wait);
 }
 
 void PlayReminderLine(BattleScriptInterface* game, unsigned int speaker, unsigned int actor, unsigned int line)
 {
-	game->UnitPlayAnimationOnce(speaker, TalkGesture, -1);
+	PlayGesture(game, speaker, TalkGesture);
 	game->DialoguePlayLine(actor, line, true, 2000, ScriptIdNone, -1, -1, false);
 }

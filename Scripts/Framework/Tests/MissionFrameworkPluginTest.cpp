@@ -148,13 +148,6 @@ TEST_F(MissionFrameworkPluginTest, CommonStepsMakeTheirCallsInOrder)
 			{"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.4, 0.2, 1.0, 0.8, 0.4)",
 				"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)", "MusicStopMusic()", "MusicClearPlaylist()",
 				"MusicAddToPlaylist(9)", "MusicStartMusic()", "SetCampaignScore(-1)"}},
-		{"defeat with one line", StepDefeatOneLine, 0,
-			{"EnableSaveLoad(false)", "DialoguePlayLine(23, 1000, true, 8000, -1, -1, -1, true) -> 2000",
-				"EndGame(false)", "EnableSaveLoad(true)"}},
-		{"defeat with two lines", StepDefeatTwoLines, 0,
-			{"EnableSaveLoad(false)", "DialoguePlayLine(23, 1000, true, 2000, -1, -1, -1, true) -> 2000",
-				"WaitGameTime(0.4)", "DialoguePlayLine(23, 1010, true, 0, -1, -1, -1, true) -> 2000",
-				"EndGame(false)", "EnableSaveLoad(true)"}},
 		{"good campaign mission", StepDeclare, 4,
 			{"SetGameConsoleGood()", "SetMissionType(4)", "SetCampaignTypeGood()"}},
 		{"evil campaign mission", StepDeclare, 0x100 | 9,
@@ -192,6 +185,23 @@ TEST_F(MissionFrameworkPluginTest, BattleGearHintsSkipWhatPlayerZeroAlreadyOwns)
 	EXPECT_EQ(host.Triggers().Count(76), 2u + 29u); // of 3 one owned, of 32 three owned
 }
 
+const Lines DefeatOneLine = {"EnableSaveLoad(false)", "DialoguePlayLine(23, 1000, true, 8000, -1, -1, -1, true) -> 2000",
+	"EndGame(false)", "EnableSaveLoad(true)"};
+const Lines DefeatTwoLines = {"EnableSaveLoad(false)",
+	"DialoguePlayLine(23, 1000, true, 2000, -1, -1, -1, true) -> 2000", "WaitGameTime(0.4)",
+	"DialoguePlayLine(23, 1010, true, 0, -1, -1, -1, true) -> 2000", "EndGame(false)", "EnableSaveLoad(true)"};
+
+// The defeat plays in full once; a second one, however it comes, plays nothing, until a fresh
+// copy of the plug-in is loaded.
+TEST_F(MissionFrameworkPluginTest, DefeatEndsTheMissionOnce)
+{
+	ExpectLines(RunStep(StepDefeatOneLine, 0), DefeatOneLine);
+	ExpectLines(RunStep(StepDefeatTwoLines, 0), {});
+	ExpectLines(RunStep(StepDefeatOneLine, 0), {});
+	ASSERT_TRUE(host.ReloadPlugin()) << host.LastError();
+	ExpectLines(RunStep(StepDefeatTwoLines, 0), DefeatTwoLines);
+}
+
 TEST_F(MissionFrameworkPluginTest, DefeatOnlyForPlayerZero)
 {
 	for (uint32_t player : {1u, 7u, 0xFFFFFFFFu})
@@ -200,8 +210,10 @@ TEST_F(MissionFrameworkPluginTest, DefeatOnlyForPlayerZero)
 		EXPECT_TRUE(host.Trace().Calls().empty()) << player;
 	}
 	host.FireRaw(24, 0, 0);
-	const Lines defeat = host.Trace().Calls();
-	ExpectLines(defeat, RunStep(StepDefeatTwoLines, 0));
+	ExpectLines(host.Trace().Calls(), DefeatTwoLines);
+	host.Trace().Clear();
+	host.FireRaw(24, 0, 0);
+	ExpectLines(host.Trace().Calls(), {});
 }
 
 TEST_F(MissionFrameworkPluginTest, DeveloperKeysWrapAroundTheFourSections)
