@@ -5,6 +5,7 @@
 #include "BattleScriptPlugin.h"
 #include "MissionScript.h"
 #include "ScriptSavedState.h"
+#include "TutorialScript.h"
 
 #include "L_Color.h"
 #include "L_FixedString.h"
@@ -19,6 +20,7 @@ namespace
 constexpr int MissionType = 24;
 constexpr unsigned int GuideActor = 40;
 constexpr unsigned int TypeGuide = 50; // the guide and the slave master
+constexpr unsigned int GuidePlayer = 2;
 constexpr unsigned int TypeWarPartyUnit = 2;
 constexpr unsigned int ObjectiveMain = 1221;
 constexpr float ReminderSeconds = 10.0f;
@@ -46,8 +48,11 @@ const L_FixedString<255> CameraGame("WP_GAME_CAMERA_2");
 
 const unsigned int DialogueActors[] = {GuideActor};
 
-// The guide is not part of the saved state.
+// Not saved. Load asks the game for the guide again, and counts as run every lesson up to the
+// last one the saved flags show started (the lessons are one straight line).
 unsigned int guideUnit;
+constexpr unsigned int LessonCount = 22;
+uint32_t lessonsRun; // bit n: lesson n has run, so a repeated report plays it no more
 
 // MissionState, in the order Save writes it. Everything starts at zero and Setup sets none of it.
 CinematicSoundLevels cinematicSoundLevels;
@@ -109,7 +114,7 @@ unsigned int Waypoint(WaypointSlot slot)
 void PlayGuideLine(BattleScriptInterface* game, const GuideLine& line, bool lesson)
 {
 	if (line.gesture != NoGesture)
-		game->UnitPlayAnimationOnce(guideUnit, unsigned(line.gesture), -1);
+		PlayGesture(game, guideUnit, unsigned(line.gesture));
 	game->DialoguePlayLine(GuideActor, line.line, true, 2000, ScriptIdNone, -1, -1, lesson);
 	game->WaitSystemTime(0.5f);
 }
@@ -182,14 +187,17 @@ void CreateWarParty(BattleScriptInterface* game)
 		unsigned int unit = ScriptIdNone;
 		game->UnitCreate(TypeWarPartyUnit, 1, unit, Waypoint(WpElves), true);
 		game->UnitStandGuard(unit, true, false);
-		game->AddUnitToWarParty(1, warParty, unit);
+		if (IsIssuedId(warParty))
+			game->AddUnitToWarParty(1, warParty, unit);
 	}
 }
 
 void FinishPrimer(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	Speak(game, {{7010}, {7020}, {7030}, {7040}, {7050}, {7060}});
-	game->UnitPlayAnimationOnce(guideUnit, DefaultGesture, -1);
+	PlayGesture(game, guideUnit, DefaultGesture);
 	game->DialoguePlayLine(GuideActor, 7070, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitGameTime(2.0f);
 	game->EndGame(true);
@@ -197,10 +205,13 @@ void FinishPrimer(BattleScriptInterface* game)
 
 void Lesson(BattleScriptInterface* game, unsigned int lesson)
 {
+	if (lesson >= LessonCount || (lessonsRun & (1u << lesson)) != 0)
+		return;
+	lessonsRun |= 1u << lesson;
 	switch (lesson)
 	{
 	case 0:
-		game->UnitCreate(TypeGuide, 2, guideUnit, Waypoint(WpGameCamera), true);
+		game->UnitCreate(TypeGuide, GuidePlayer, guideUnit, Waypoint(WpGameCamera), true);
 		game->UnitSetInvincible(guideUnit, true);
 		game->AddNewMainObjective(Enum_InterfaceTextIDType(ObjectiveMain), false);
 		game->SetObjectiveDescriptionID(Enum_InterfaceTextIDType(ObjectiveMain), Enum_InterfaceTextIDType(1222));
@@ -246,7 +257,7 @@ void Lesson(BattleScriptInterface* game, unsigned int lesson)
 		break;
 	case 7:
 		// Said in passing: the next report may come at once.
-		game->UnitPlayAnimationOnce(guideUnit, DefaultGesture, -1);
+		PlayGesture(game, guideUnit, DefaultGesture);
 		game->DialoguePlayLine(GuideActor, 6470, false, 2000, ScriptIdNone, -1, -1, true);
 		game->RegisterNumBuildingsBuilt(0, 1, 12);
 		break;
@@ -304,7 +315,8 @@ void Lesson(BattleScriptInterface* game, unsigned int lesson)
 		game->RegisterNumUnitsOnSide(0, 2, 2, BSE_OPERATORS(0), 49);
 		Speak(game, {{6900}, {6910}, {6920}});
 		CreateWarParty(game);
-		game->RegisterAIWarPartyDisbanded(1, warParty);
+		if (IsIssuedId(warParty))
+			game->RegisterAIWarPartyDisbanded(1, warParty);
 		Speak(game, {{6930}, {6940}, {6950}});
 		ArmReminder(game, 15);
 		break;
@@ -319,8 +331,30 @@ void Lesson(BattleScriptInterface* game, unsigned int lesson)
 	}
 }
 
+// Every lesson up to the last whose starting report the saved flags hold; the start of play, which
+// made the slave master, counts as lessons 0 and 1.
+uint32_t LessonsShownRun()
+{
+	const struct
+	{
+		unsigned int lesson;
+		bool started;
+	} shown[] = {{1, IsIssuedId(slaveMasterUnit)}, {2, slaveMasterSelected != 0}, {3, type1PlacementStarted != 0},
+		{4, type1Built != 0}, {5, workerSelected != 0}, {6, type12PlacementStarted != 0}, {7, type12Started != 0},
+		{9, type50TrainingStarted != 0}, {11, type40TrainingStarted != 0}, {12, type3Started != 0},
+		{14, oreMiningStarted != 0}, {15, storedEvent31Seen != 0 && storedEvent32Seen != 0}, {16, type2Started != 0},
+		{18, type6Started != 0}, {19, IsIssuedId(warParty) || type49TrainingStarted != 0}};
+	uint32_t run = 0;
+	for (const auto& entry : shown)
+		if (entry.started)
+			run = (2u << entry.lesson) - 1;
+	return run;
+}
+
 void StartPlay(BattleScriptInterface* game)
 {
+	if ((lessonsRun & 1u) != 0)
+		return;
 	PrepareCinematicSound(game, cinematicSoundLevels);
 	game->DialogueEnableSpeech();
 	game->DialogueEnableSubtitles();
@@ -471,13 +505,15 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 
 MISSION_SKIP_ABORT_AND_SAVE(SaveOrLoadFields)
 
-// Saving is off throughout, so a loaded state is not expected; the guide's id is not in the
-// block and stays whatever this copy of the plug-in holds.
+// Saving is off throughout, so a loaded state is not expected; should one come, the guide is
+// asked of the game again and the lessons the flags show are not played again.
 bool Load(BattleScriptInterface* game, L_File& file)
 {
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypoints(game);
+	guideUnit = FindInstructor(game, GuidePlayer, TypeGuide);
+	lessonsRun = LessonsShownRun();
 	LoadMissionActors(game);
 	LockUnavailableTypes(game);
 	game->SetCampaignTypeTutorial();

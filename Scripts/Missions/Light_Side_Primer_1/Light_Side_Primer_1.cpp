@@ -99,7 +99,7 @@ unsigned int firstGoblinsLeft;
 unsigned int secondGoblinIds[GoblinCount];
 unsigned int secondGoblinsLeft;
 uint8_t attackMoveUsed;
-// Not saved: a restored game keeps what the library's globals hold (saving is off anyway).
+// Not saved: Load asks the game for the instructors again.
 unsigned int guideUnit;
 unsigned int secondActorUnit;
 CinematicSoundLevels cinematicSoundLevels; // never given back
@@ -116,7 +116,7 @@ unsigned int SpeakerOf(unsigned int actor)
 
 void Gesture(BattleScriptInterface* game, unsigned int actor, unsigned int gesture)
 {
-	game->UnitPlayAnimationOnce(SpeakerOf(actor), gesture, -1);
+	PlayGesture(game, SpeakerOf(actor), gesture);
 }
 
 void Say(BattleScriptInterface* game, unsigned int actor, unsigned int line, unsigned int gesture = GestureTalk)
@@ -398,6 +398,8 @@ void AttackMoveLesson(BattleScriptInterface* game)
 
 void Ending(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	SayRange(game, 1750, 1780);
 	Say(game, SecondActor, 2160);
 	Say(game, GuideActor, 1790);
@@ -569,7 +571,8 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 			ReplaceRecruits(game);
 		break;
 	case BSE_NUM_UNITS_LOST: // armed by nothing here; the game ends won
-		game->EndGame(true);
+		if (TakeMissionEnding())
+			game->EndGame(true);
 		break;
 	default:
 		// 88 has no registration of its own: for a recruit with 4 or 29 it asks for the run
@@ -587,6 +590,8 @@ bool Load(BattleScriptInterface* game, L_File& file)
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
+	guideUnit = FindInstructor(game, InstructorPlayer, TypeGuide);
+	secondActorUnit = FindInstructor(game, InstructorPlayer, TypeSecondActor);
 	LoadDialogueActors(game, DialogueActors, 2);
 	game->EnableSaveLoad(false);
 	DeclareTutorial(game, -1);

@@ -85,7 +85,7 @@ uint8_t type14PlacementSeen;
 uint8_t type14ConstructionSeen;
 uint8_t type16Built;
 uint8_t soldiersTrained;
-// Not saved.
+// Not saved: Load asks the game for the instructors again.
 unsigned int guideUnit;
 unsigned int secondActorUnit;
 CinematicSoundLevels cinematicSoundLevels; // never given back
@@ -120,15 +120,19 @@ void SaySplit(BattleScriptInterface* game, unsigned int actor, unsigned int line
 }
 
 // The guide turns to the second instructor, and a moment later the talk goes on.
+// The turns wait for instructors that are there: a lesson the game reports before the start made
+// them, or after a load that found none, turns nobody.
 void GuideFacesSecond(BattleScriptInterface* game)
 {
-	game->UnitFaceUnit(guideUnit, secondActorUnit, true);
+	if (IsIssuedId(guideUnit) && IsIssuedId(secondActorUnit))
+		game->UnitFaceUnit(guideUnit, secondActorUnit, true);
 	game->WaitGameTime(0.2f);
 }
 
 void GuideFacesWorker(BattleScriptInterface* game)
 {
-	game->UnitFaceWaypoint(guideUnit, Waypoint(WpWorker), true);
+	if (IsIssuedId(guideUnit))
+		game->UnitFaceWaypoint(guideUnit, Waypoint(WpWorker), true);
 }
 
 void Reminder(BattleScriptInterface* game, unsigned int timer, float seconds = 30.0f)
@@ -227,8 +231,12 @@ void Type13Constructing(BattleScriptInterface* game)
 void SelectType13(BattleScriptInterface* game)
 {
 	game->BuildingGetFirstBuildingOfType(HumanPlayer, Enum_BuildingType(Type13), type13Building);
-	game->RegisterBuildingSelected(type13Building);
-	game->BuildingSetInvincible(type13Building, true);
+	// The report says the building stands; should the game find none, there is nothing to watch.
+	if (IsIssuedId(type13Building))
+	{
+		game->RegisterBuildingSelected(type13Building);
+		game->BuildingSetInvincible(type13Building, true);
+	}
 	game->EnableBuildingTypeGood(Type13, false);
 	type13Selected = 0;
 	Say(game, SecondActor, 2380);
@@ -259,7 +267,7 @@ void MineOre(BattleScriptInterface* game)
 	SayRange(game, SecondActor, 2540, 2550);
 	Say(game, GuideActor, 1920);
 	// Played on while its whole length passes.
-	game->UnitPlayAnimationOnce(secondActorUnit, TalkGesture, -1);
+	PlayGesture(game, secondActorUnit, TalkGesture);
 	unsigned int length = game->DialoguePlayLine(SecondActor, 2560, false, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitSystemTime(float(double(length) * 0.001));
 	GuideFacesSecond(game);
@@ -397,6 +405,8 @@ void GoblinCamp(BattleScriptInterface* game)
 
 void Ending(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	SayRange(game, SecondActor, 3060, 3100);
 	Say(game, GuideActor, 2350);
 	game->EndGame(true);
@@ -636,6 +646,8 @@ bool Load(BattleScriptInterface* game, L_File& file)
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
+	guideUnit = FindInstructor(game, InstructorPlayer, TypeGuide);
+	secondActorUnit = FindInstructor(game, InstructorPlayer, TypeSecondActor);
 	LoadDialogueActors(game, DialogueActors, 2);
 	game->UnitSetTypeEnabled(12, false);
 	game->EnableSaveLoad(false);

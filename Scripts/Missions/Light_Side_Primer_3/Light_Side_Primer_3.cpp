@@ -4,6 +4,7 @@
 #include "BattleScriptPlugin.h"
 #include "MissionScript.h"
 #include "ScriptSavedState.h"
+#include "TutorialScript.h"
 
 #include "L_String.h"
 #include "L_Vector.h"
@@ -17,6 +18,9 @@ namespace
 constexpr int MissionType = 23;
 constexpr unsigned int GuideActor = 4;
 constexpr unsigned int SecondActor = 20;
+constexpr unsigned int InstructorPlayer = 2;
+constexpr unsigned int TypeGuide = 84;
+constexpr unsigned int TypeSecondActor = 83;
 constexpr unsigned int TypeHero = 12;
 constexpr unsigned int TypeGoblin = 49;
 constexpr unsigned int GearType = 7;
@@ -24,6 +28,7 @@ constexpr unsigned int SpellKind = 4;
 constexpr unsigned int ObjectiveMain = 1221;
 constexpr float ReminderSeconds = 15.0f;
 constexpr float PlaceOfPowerReminderSeconds = 45.0f;
+constexpr float SpellGoblinSearchRadius = 20.0f; // they stand their ground where they were made
 
 constexpr int DefaultGesture = 6;
 constexpr int NoGesture = -1;
@@ -83,14 +88,19 @@ uint8_t spellGoblinsDead;
 unsigned int placeOfPowerObject;
 uint32_t placeOfPowerTaken;
 
-// Not saved.
+// Not saved: Load asks the game for the instructors again, and for the spell lesson's goblins
+// while it runs. The game answers one goblin near their waypoint at a time, so a loaded game
+// follows them one by one (spellGoblinsFoundAgain): when the one it knows falls it asks for the
+// next, and the lesson is done when none is left.
 unsigned int guideUnit;
 unsigned int secondActorUnit;
 constexpr unsigned int SpellGoblinCount = 6;
 unsigned int spellGoblinIds[SpellGoblinCount] = {
 	ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone};
-unsigned int spellGoblinEffects[SpellGoblinCount];
+unsigned int spellGoblinEffects[SpellGoblinCount] = {
+	ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone};
 unsigned int spellGoblinsLeft;
+bool spellGoblinsFoundAgain;
 CinematicSoundLevels cinematicSoundLevels;
 
 struct Said
@@ -109,7 +119,7 @@ unsigned int Waypoint(WaypointSlot slot)
 void Play(BattleScriptInterface* game, const Said& said, bool lesson, float wait = 0.5f)
 {
 	if (said.gesture != NoGesture)
-		game->UnitPlayAnimationOnce(guideUnit, unsigned(said.gesture), -1);
+		PlayGesture(game, guideUnit, unsigned(said.gesture));
 	game->DialoguePlayLine(said.actor, said.line, true, 2000, ScriptIdNone, -1, -1, lesson);
 	game->WaitSystemTime(wait);
 }
@@ -191,9 +201,9 @@ void CreateUnits(BattleScriptInterface* game, unsigned int type, unsigned int pl
 
 void StepArmy(BattleScriptInterface* game)
 {
-	game->UnitCreate(84, 2, guideUnit, Waypoint(WpGameCamera3), false);
+	game->UnitCreate(TypeGuide, InstructorPlayer, guideUnit, Waypoint(WpGameCamera3), false);
 	game->UnitSetInvincible(guideUnit, true);
-	game->UnitCreate(83, 2, secondActorUnit, Waypoint(WpElf2), false);
+	game->UnitCreate(TypeSecondActor, InstructorPlayer, secondActorUnit, Waypoint(WpElf2), false);
 	game->UnitSetInvincible(secondActorUnit, true);
 	game->AddNewMainObjective(Enum_InterfaceTextIDType(ObjectiveMain), false);
 	game->SetObjectiveDescriptionID(Enum_InterfaceTextIDType(ObjectiveMain), Enum_InterfaceTextIDType(1222));
@@ -210,15 +220,18 @@ void StepArmy(BattleScriptInterface* game)
 	CreateUnits(game, 7, 0, 10, WpArvenors1);
 	CreateUnits(game, 7, 0, 10, WpArvenors2);
 
+	// A party the game does not make is neither filled nor watched.
 	game->CreateAssaultWarParty(1, goblinParty);
 	for (int i = 0; i < 20; ++i)
 	{
 		unsigned int goblin = ScriptIdNone;
 		game->UnitCreate(TypeGoblin, 1, goblin, Waypoint(WpGoblins), true);
 		game->UnitStandGuard(goblin, true, false);
-		game->AddUnitToWarParty(1, goblinParty, goblin);
+		if (IsIssuedId(goblinParty))
+			game->AddUnitToWarParty(1, goblinParty, goblin);
 	}
-	game->RegisterAIWarPartyDisbanded(1, goblinParty);
+	if (IsIssuedId(goblinParty))
+		game->RegisterAIWarPartyDisbanded(1, goblinParty);
 	game->CinematicFadeInAfterCinematic(1.0f);
 
 	Speak(game, {{GuideActor, 2370}, {SecondActor, 3110}});
@@ -273,6 +286,8 @@ void StepPlaceOfPower(BattleScriptInterface* game)
 
 void FinishPrimer(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	placeOfPowerTaken = 1;
 	SecondLines(game, 3220, 3260);
 	SecondLines(game, 3290, 3330);
@@ -303,6 +318,20 @@ void OnSpellHit(BattleScriptInterface* game, unsigned int unit)
 	}
 }
 
+// After a load: the next goblin still standing near the lesson's waypoint, followed in the first
+// slot; false when none is left.
+bool FindNextSpellGoblin(BattleScriptInterface* game)
+{
+	unsigned int goblin = ScriptIdNone;
+	game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(TypeGoblin), Waypoint(WpGoblins3), 1,
+		SpellGoblinSearchRadius, goblin);
+	if (!IsIssuedId(goblin))
+		return false;
+	spellGoblinIds[0] = goblin;
+	spellGoblinsLeft = 1;
+	return true;
+}
+
 // True when the unit was one of the six goblins. Each is counted once: its slot is emptied, so
 // a repeated report cannot count the lesson down past its end.
 bool OnSpellGoblinKilled(BattleScriptInterface* game, unsigned int unit)
@@ -315,7 +344,7 @@ bool OnSpellGoblinKilled(BattleScriptInterface* game, unsigned int unit)
 		if (spellGoblinEffects[slot] != ScriptIdNone)
 			game->EffectKillEffect(spellGoblinEffects[slot]);
 		spellGoblinEffects[slot] = ScriptIdNone;
-		if (spellGoblinsLeft > 0 && --spellGoblinsLeft == 0)
+		if (spellGoblinsLeft > 0 && --spellGoblinsLeft == 0 && !(spellGoblinsFoundAgain && FindNextSpellGoblin(game)))
 		{
 			spellGoblinsDead = 1;
 			StepPlaceOfPower(game);
@@ -491,8 +520,12 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 			break;
 		heroCountReached = 1;
 		game->UnitGetFirstUnitOfType(0, TypeHero, heroUnit);
-		game->RegisterUnitKilled(heroUnit);
-		game->RegisterUnitSelected(heroUnit);
+		// The report says the hero stands; should the game find none, there is nobody to watch.
+		if (IsIssuedId(heroUnit))
+		{
+			game->RegisterUnitKilled(heroUnit);
+			game->RegisterUnitSelected(heroUnit);
+		}
 		Play(game, {GuideActor, 2670}, true);
 		ArmReminder(game, 3);
 		break;
@@ -507,13 +540,15 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		break;
 	case BSE_BATTLE_GEAR_LEARNED:
 		gearLearned = 1;
-		game->RegisterBattleGearActivated(heroUnit, Enum_BattleGearType(GearType));
+		if (IsIssuedId(heroUnit))
+			game->RegisterBattleGearActivated(heroUnit, Enum_BattleGearType(GearType));
 		GuideLines(game, 2740, 2780);
 		ArmReminder(game, 5);
 		break;
 	case BSE_BATTLE_GEAR_ACTIVATED:
 		gearActivated = 1;
-		game->RegisterBattleGearDeactivated(heroUnit, Enum_BattleGearType(GearType));
+		if (IsIssuedId(heroUnit))
+			game->RegisterBattleGearDeactivated(heroUnit, Enum_BattleGearType(GearType));
 		GuideLines(game, 2800, 2830);
 		ArmReminder(game, 6);
 		break;
@@ -544,13 +579,20 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 
 MISSION_SKIP_ABORT_AND_SAVE(SaveOrLoadFields)
 
-// Saving is off throughout; a loaded state arms no timer, and the instructors' ids, which the
-// block does not hold, stay whatever this copy of the plug-in holds.
+// Saving is off throughout; a loaded state arms no timer. The ids the block does not hold are
+// asked of the game again: the instructors, and the spell lesson's goblins while it runs.
 bool Load(BattleScriptInterface* game, L_File& file)
 {
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypoints(game);
+	guideUnit = FindInstructor(game, InstructorPlayer, TypeGuide);
+	secondActorUnit = FindInstructor(game, InstructorPlayer, TypeSecondActor);
+	if (fatePowersUsed && !spellGoblinsDead)
+	{
+		spellGoblinsFoundAgain = true;
+		FindNextSpellGoblin(game);
+	}
 	LoadMissionActors(game);
 	LockUnavailableTypes(game);
 	game->SetGameConsoleGood();

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -351,9 +352,11 @@ TEST_F(DarkSidePrimerPluginTest, SaveFreshLoadSaveIsByteIdenticalAndArmsNothing)
 	ASSERT_TRUE(host->SaveGame(saved));
 	host->Trace().Clear();
 	ASSERT_TRUE(host->RestoreGame(saved));
-	// No mission type, no timer, no reminder; saving is switched off again.
+	// No mission type, no timer, no reminder; saving is switched off again. The block holds no
+	// guide: the game is asked for player 2's unit of the guide's type.
 	Lines load = {"@Load"};
 	Add(load, LookUpWaypoints());
+	load.push_back("UnitGetFirstUnitOfType(2, 50, &" + Str(GuideId) + ")");
 	Add(load, Actors());
 	Add(load, LockedTypes());
 	Add(load, {"SetCampaignTypeTutorial()", "SetGameConsoleEvil()"});
@@ -363,11 +366,42 @@ TEST_F(DarkSidePrimerPluginTest, SaveFreshLoadSaveIsByteIdenticalAndArmsNothing)
 	ASSERT_TRUE(host->Save(again));
 	EXPECT_EQ(again, saved.block);
 
-	// The primer goes on from its flags: the food report is the second of the pair.
-	host->FireRaw(31, 0, 0);
-	const Lines calls = TakeCalls();
-	ASSERT_FALSE(calls.empty());
-	EXPECT_EQ(calls[0], "EnableBuildingTypeEvil(2, true)");
+	// The lessons are one line: the war party shows lesson 19 played, so no report of it or of a
+	// lesson before it plays again, the food report (lesson 15's) among them. The primer goes on
+	// with the guide it found gesturing.
+	for (const auto& [code, p1, p2] :
+		{std::tuple{31, 0u, 0u}, {91, 1u, 0u}, {27, 0u, 1u}, {3, SlaveMasterId, 0u}, {27, 0u, 6u}})
+	{
+		host->FireRaw(code, p1, p2);
+		ExpectExact(TakeCalls(), {});
+	}
+	host->FireRaw(43, 0, 2);
+	ExpectExact(TakeCalls(), Say({{6990}, {7000}}));
+}
+
+// A lesson plays once: the game reporting the same thing again (or a timer of the start again)
+// plays nothing more, and neither does the war party's disbanding after the ending.
+TEST_F(DarkSidePrimerPluginTest, ARepeatedReportPlaysItsLessonOnce)
+{
+	StartPrimer();
+	host->SetPaused(true);
+	host->Respond("BuildingGetBuildingCost", {150, 250});
+	const struct
+	{
+		int code;
+		uint32_t p1, p2;
+	} reports[] = {{3, SlaveMasterId, 0}, {91, 1, 0}, {27, 0, 1}, {27, 0, 3}, {43, 0, 0}, {93, 0, 40}, {54, 0, 3},
+		{100, 0, 0}, {27, 0, 6}, {43, 0, 2}, {77, 1, WarPartyId}};
+	for (const auto& report : reports)
+	{
+		SCOPED_TRACE(testing::Message() << "event " << report.code << ", " << report.p1 << ", " << report.p2);
+		host->FireRaw(report.code, report.p1, report.p2);
+		EXPECT_FALSE(TakeCalls().empty());
+		host->FireRaw(report.code, report.p1, report.p2);
+		ExpectExact(TakeCalls(), {});
+	}
+	host->FireRaw(0, 0, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(DarkSidePrimerPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)

@@ -473,9 +473,11 @@ TEST_F(LightSidePrimer1PluginTest, EventsNothingArms)
 	seven.push_back("RegisterCountdownGameTimer(7, 30.0)");
 	ExpectExact(TakeCalls(), seven);
 
-	// 29 ends the game won.
+	// 29 ends the game won, once.
 	host->FireRaw(29, 0, 0);
 	ExpectExact(TakeCalls(), {"EndGame(true)"});
+	host->FireRaw(29, 0, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(LightSidePrimer1PluginTest, SavedBlockDecodesToTheDrivenState)
@@ -505,8 +507,10 @@ TEST_F(LightSidePrimer1PluginTest, SaveFreshLoadSaveIsByteIdenticalAndLoadArmsNo
 	const size_t pending = host->Triggers().Pending().size();
 	host->Trace().Clear();
 	ASSERT_TRUE(host->RestoreGame(saved));
+	// The block holds no instructor: the game is asked for player 2's guide and second instructor.
 	Lines load = {"@Load"};
 	Add(load, LookUps());
+	Add(load, {"UnitGetFirstUnitOfType(2, 84, &" + Str(GuideId) + ")", "UnitGetFirstUnitOfType(2, 83, &" + Str(SecondActorId) + ")"});
 	Add(load, Actors());
 	Add(load, {"EnableSaveLoad(false)", "SetGameConsoleGood()", "SetCampaignTypeTutorial()", "SetMissionType(-1)", "EnableFogOfWar()", "DisableFogOfWar(false)"});
 	ExpectExact(Take(), load);
@@ -515,6 +519,28 @@ TEST_F(LightSidePrimer1PluginTest, SaveFreshLoadSaveIsByteIdenticalAndLoadArmsNo
 	std::vector<uint8_t> again;
 	ASSERT_TRUE(host->Save(again));
 	EXPECT_EQ(again, saved.block);
+
+	// The guide found again gestures; before, a fresh copy's unit 0 did.
+	host->FireRaw(0, 10, 0);
+	Lines ten = Remind(1670);
+	ten.push_back("RegisterCountdownGameTimer(10, 30.0)");
+	ExpectExact(TakeCalls(), ten);
+}
+
+// A game saved before the instructors are made finds none on loading: the lines of a lesson the
+// game reports then are spoken without a gesture, and nothing is ordered to a missing unit.
+TEST_F(LightSidePrimer1PluginTest, LoadedBeforeTheInstructorsCameTheLinesGoWithoutGestures)
+{
+	host->Setup();
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	ASSERT_TRUE(host->RestoreGame(saved));
+	ExpectInOrder(Take(), {"UnitGetFirstUnitOfType(2, 84, &-1)", "UnitGetFirstUnitOfType(2, 83, &-1)"});
+	host->FireRaw(86, 0, 0);
+	const Lines calls = EntryCalls(Take(), "@Event(86, 0, 0)");
+	ASSERT_FALSE(calls.empty());
+	for (const std::string& call : calls)
+		EXPECT_EQ(call.rfind("UnitPlayAnimationOnce", 0), std::string::npos) << call;
 }
 
 TEST_F(LightSidePrimer1PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)

@@ -346,8 +346,10 @@ TEST_F(LightSidePrimer2PluginTest, SaveFreshLoadSaveIsByteIdenticalAndLoadLeaves
 	const size_t pending = host->Triggers().Pending().size();
 	host->Trace().Clear();
 	ASSERT_TRUE(host->RestoreGame(saved));
+	// The block holds no instructor: the game is asked for player 2's guide and second instructor.
 	Lines load = {"@Load"};
 	Add(load, LookUps());
+	Add(load, {"UnitGetFirstUnitOfType(2, 84, &" + Str(GuideId) + ")", "UnitGetFirstUnitOfType(2, 83, &" + Str(SecondActorId) + ")"});
 	Add(load, Actors());
 	Add(load, {"UnitSetTypeEnabled(12, false)", "EnableSaveLoad(false)", "SetPlayerTechLevel(0, 5)", "SetGameConsoleGood()", "SetCampaignTypeTutorial()", "SetMissionType(-1)"});
 	ExpectExact(Take(), load);
@@ -355,6 +357,30 @@ TEST_F(LightSidePrimer2PluginTest, SaveFreshLoadSaveIsByteIdenticalAndLoadLeaves
 	std::vector<uint8_t> again;
 	ASSERT_TRUE(host->Save(again));
 	EXPECT_EQ(again, saved.block);
+
+	// The instructors found again gesture and turn; before, a fresh copy's unit 0 did.
+	host->FireRaw(0, 13, 0);
+	ExpectExact(TakeCalls(), Join({Remind(20, 2740), {"WaitSystemTime(0.5)", "RegisterCountdownGameTimer(13, 30.0)"}}));
+}
+
+// The type-13 report says the building stands; a game that finds none has nothing to watch, and
+// the lesson goes on without the watch.
+TEST_F(LightSidePrimer2PluginTest, ABuildingTheGameDoesNotFindIsNotWatched)
+{
+	DriveTo(3);
+	host->Respond("BuildingGetFirstBuildingOfType", {double(ScriptWorld::None)});
+	host->FireRaw(27, 0, 13);
+	ExpectExact(TakeCalls(),
+		Join({{"BuildingGetFirstBuildingOfType(0, 13, &-1)", "EnableBuildingTypeGood(13, false)"}, Say(20, 2380),
+			{"RegisterCountdownGameTimer(4, 30.0)"}}));
+}
+
+// The camp's last goblin ends the primer; the game reporting it again plays nothing more.
+TEST_F(LightSidePrimer2PluginTest, TheCampDestroyedEndsThePrimerOnce)
+{
+	DriveTo(RoadLength);
+	host->FireRaw(23, 1, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(LightSidePrimer2PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)

@@ -98,7 +98,10 @@ protected:
 		host->Setup();
 		host->Advance(0.1f);
 		host->SetPaused(true);
-		host->Respond("UnitGetFirstUnitOfType", {HeroId});
+		host->RespondWith("UnitGetFirstUnitOfType", [](ScriptCall& call)
+			{
+				if (call.UnsignedArgument(1) == 12)
+					call.SetOut(0, HeroId); });
 		host->Trace().Clear();
 	}
 	std::string Id(const std::string& name) const { return N(host->World().IdOf(name)); }
@@ -225,6 +228,8 @@ TEST_F(LightSidePrimer3PluginTest, StepsFollowTheirReports)
 
 	host->FireRaw(67, 0, object);
 	ExpectExact(TakeCalls(), Join({Range(20, 3220, 3260), Range(20, 3290, 3330), Say({4, 3160}), Say({4, 3170}, true, "2.0"), {"EndGame(true)"}}));
+	host->FireRaw(67, 0, object); // reported again: the primer has ended
+	ExpectExact(TakeCalls(), {});
 
 	std::vector<uint8_t> block;
 	ASSERT_TRUE(host->Save(block));
@@ -407,8 +412,10 @@ TEST_F(LightSidePrimer3PluginTest, SaveFreshLoadSaveIsByteIdenticalAndArmsNothin
 	ASSERT_TRUE(host->SaveGame(saved));
 	host->Trace().Clear();
 	ASSERT_TRUE(host->RestoreGame(saved));
+	// The block holds no instructor: the game is asked for player 2's guide and second instructor.
 	Lines load = {"@Load"};
 	Add(load, LookUpWaypoints());
+	Add(load, {"UnitGetFirstUnitOfType(2, 84, &" + N(GuideId) + ")", "UnitGetFirstUnitOfType(2, 83, &" + N(SecondId) + ")"});
 	Add(load, Actors());
 	Add(load, Switches());
 	Add(load, {"SetGameConsoleGood()", "SetCampaignTypeTutorial()", "SetMissionType(-1)"});
@@ -416,6 +423,75 @@ TEST_F(LightSidePrimer3PluginTest, SaveFreshLoadSaveIsByteIdenticalAndArmsNothin
 	std::vector<uint8_t> again;
 	ASSERT_TRUE(host->Save(again));
 	EXPECT_EQ(again, saved.block);
+
+	// The guide found again gestures; before, a fresh copy's unit 0 did.
+	host->FireRaw(0, 7, 0);
+	ExpectExact(TakeCalls(), Join({Say({4, 2950}, false), {Timer(7)}}));
+}
+
+// The six goblins of the spell lesson are in no block. A game loaded while they stand asks for
+// the goblin nearest their waypoint and follows them one by one: the one it knows falling, it
+// asks for the next, and when none is left the place of power opens.
+TEST_F(LightSidePrimer3PluginTest, LoadedDuringTheSpellLessonTheGoblinsAreFollowedOneByOne)
+{
+	StartPrimer();
+	host->FireRaw(95, HeroId, 7);
+	host->FireRaw(102, 0, 0);
+	const uint32_t goblin[6] = {FirstSpellGoblinId, FirstSpellGoblinId + 1, FirstSpellGoblinId + 2,
+		FirstSpellGoblinId + 3, FirstSpellGoblinId + 4, FirstSpellGoblinId + 5};
+	host->FireRaw(5, goblin[0], 0);
+	host->FireRaw(5, goblin[3], 0);
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	const std::string near = "UnitGetFirstUnitOfTypeNearWaypoint(49, " + Id("WP_GOBLINS_3") + ", 1, 20.0, &";
+	host->RespondQueue("UnitGetFirstUnitOfTypeNearWaypoint",
+		{{double(goblin[1])}, {double(goblin[2])}, {double(goblin[4])}, {double(goblin[5])}});
+	host->Trace().Clear();
+	ASSERT_TRUE(host->RestoreGame(saved));
+	ExpectInOrder(Take(), {"UnitGetFirstUnitOfType(2, 83, &" + N(SecondId) + ")", near + N(goblin[1]) + ")", "DialogueEnableSpeech()"});
+
+	// A goblin not followed yet, or one dead before the save, counts nothing.
+	for (uint32_t other : {goblin[2], goblin[0]})
+	{
+		host->FireRaw(5, other, 0);
+		ExpectExact(TakeCalls(), {});
+	}
+	const struct
+	{
+		uint32_t falls, next;
+	} chain[] = {{goblin[1], goblin[2]}, {goblin[2], goblin[4]}, {goblin[4], goblin[5]}};
+	for (const auto& link : chain)
+	{
+		host->FireRaw(5, link.falls, 0);
+		ExpectExact(TakeCalls(), {near + N(link.next) + ")"});
+	}
+	host->FireRaw(5, goblin[5], 0);
+	const Lines place = TakeCalls();
+	ASSERT_FALSE(place.empty());
+	EXPECT_EQ(place[0], near + "-1)");
+	ExpectInOrder(place, {"AddMinimapMarker(" + Id("WP_PLACE_OF_POWER") + ", 4)", Timer(11, "45.0")});
+}
+
+// The war party of the first fight may not be made: its goblins stand guard, and nothing is
+// added to or asked of a party that is not there. Nor is a hero the game does not find watched.
+TEST_F(LightSidePrimer3PluginTest, APartyOrHeroTheGameDoesNotGiveGetsNoCalls)
+{
+	StartHost();
+	host->Respond("CreateAssaultWarParty", {double(ScriptWorld::None)});
+	host->Setup();
+	host->Advance(0.1f);
+	for (const std::string& call : host->Trace().Calls())
+		EXPECT_TRUE(call.rfind("CreateAssaultWarParty", 0) == 0 || call.find("WarParty") == std::string::npos) << call;
+	host->Trace().Clear();
+	host->SetPaused(true);
+	host->FireRaw(43, 0, 0);
+	ExpectExact(TakeCalls(), Join({{"UnitGetFirstUnitOfType(0, 12, &-1)"}, Say({4, 2670}), {Timer(3)}}));
+	for (int code : {76, 94})
+	{
+		host->FireRaw(code, 0, 7);
+		for (const std::string& call : TakeCalls())
+			EXPECT_EQ(call.find("-1, 7)"), std::string::npos) << call;
+	}
 }
 
 TEST_F(LightSidePrimer3PluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
