@@ -444,6 +444,8 @@ void ArmGateEvents(BattleScriptInterface* game)
 
 void ScenarioVictory(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->UnitCelebrateVictoryAll(HumanPlayer);
 	game->UnitCelebrateVictoryAll(AldwynPlayer);
@@ -455,6 +457,8 @@ void ScenarioVictory(BattleScriptInterface* game)
 
 void ScenarioDefeat(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, 1210, true, 5000, ScriptIdNone, -1, -1, true);
 	game->WaitGameTime(5.0f);
@@ -547,13 +551,15 @@ void PlayCulvertBlastCinematic(BattleScriptInterface* game)
 	EndCinematic(game);
 }
 
-// Taverel aims battle gear 0 at the first goblin of player 3 at the barricade.
+// Taverel aims battle gear 0 at the first goblin of player 3 at the barricade; with none there,
+// there is nothing to aim at.
 unsigned int TaverelTargetsTheBarricade(BattleScriptInterface* game)
 {
 	unsigned int target = ScriptIdNone;
 	game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(TypeGoblin), Waypoint(WpBuildBarricade), BesiegerArmyPlayer,
 		5.0f, target);
-	game->UnitBattleGearActivateTargetUnit(taverelUnit, Enum_BattleGearType(0), target, true, false, true);
+	if (IsIssuedId(target))
+		game->UnitBattleGearActivateTargetUnit(taverelUnit, Enum_BattleGearType(0), target, true, false, true);
 	return target;
 }
 
@@ -570,7 +576,8 @@ void PlayRetreatCinematic(BattleScriptInterface* game)
 	ShowLeft(game, TaverelActor, taverelUnit);
 	LineThenWait(game, TaverelActor, 1930, 1.2f);
 	const unsigned int target = TaverelTargetsTheBarricade(game);
-	game->UnitAdvAttackUnit(taverelUnit, target, true, true, true, false);
+	if (IsIssuedId(target))
+		game->UnitAdvAttackUnit(taverelUnit, target, true, true, true, false);
 	game->UnitGuardUnit(taverelUnit, dorrakUnit, true, true);
 	LineThenWait(game, TaverelActor, 1940, 1.2f);
 	HideLeft(game);
@@ -669,8 +676,9 @@ void PlayMerethArrivalCinematic(BattleScriptInterface* game)
 	game->CameraEnable();
 	game->CameraFollowUnit(merethUnit, 0.0f);
 
-	// Two riders at each rider waypoint, one swordsman at each slot of the swordsman group;
-	// they stay in the world but are not kept.
+	// Two riders at each rider waypoint, one swordsman at each slot of the swordsman group that a
+	// script name fills (the last two are filled by none); they stay in the world but are not
+	// kept.
 	unsigned int company[2 * RiderWaypointCount + SwordsmanSlotCount];
 	unsigned int made = 0;
 	for (unsigned int i = 0; i < RiderWaypointCount; ++i)
@@ -683,6 +691,8 @@ void PlayMerethArrivalCinematic(BattleScriptInterface* game)
 	}
 	for (unsigned int i = 0; i < SwordsmanSlotCount; ++i)
 	{
+		if (!IsIssuedId(Waypoint(WpSwordsmen0 + i)))
+			continue;
 		game->UnitCreate(TypeSwordsman, HumanPlayer, company[made], Waypoint(WpSwordsmen0 + i), true);
 		game->UnitStandGround(company[made++], true, false);
 	}
@@ -697,8 +707,8 @@ void PlayMerethArrivalCinematic(BattleScriptInterface* game)
 	game->UnitMoveWaypoint(merethUnit, charge, true, false, false, false);
 	game->WaitGameTime(2.5f);
 	game->UnitMoveWaypoint(hathgarUnit, charge, true, false, false, false);
-	for (unsigned int unit : company)
-		game->UnitMoveWaypoint(unit, charge, true, false, false, false);
+	for (unsigned int i = 0; i < made; ++i)
+		game->UnitMoveWaypoint(company[i], charge, true, false, false, false);
 	game->WaitGameTime(4.0f);
 	HideLeft(game);
 	EndCinematic(game);
@@ -1271,7 +1281,8 @@ void RunAldwynRides(BattleScriptInterface* game)
 		game->UnitGuardUnit(rider, aldwynUnit, true, false);
 		game->UnitSetHealth(rider, 300);
 	}
-	game->ObjectDeleteObject(mainGateObject);
+	if (IsIssuedId(mainGateObject)) // a gate already destroyed is gone
+		game->ObjectDeleteObject(mainGateObject);
 	game->SetRoadblockPassability(2, true);
 
 	PlayAldwynRidesCinematic(game);
@@ -1779,8 +1790,8 @@ void Setup(BattleScriptInterface* game)
 	game->EnableFogOfWar();
 	game->EnableShroud(true);
 	game->SetPlayerTechLevel(HumanPlayer, 5);
-	// No name fills the first word of the table: the camera scrolls to waypoint id 0.
-	game->GameCameraScrollToWayPoint(Waypoint(WpUnnamedCamera), 0.0f);
+	// No name fills the first word of the table, so there is no waypoint to scroll the camera to:
+	// it stays where the game puts it until the opening moves it to Dorrak.
 	game->GameCameraSetRotation(75.0f);
 	for (unsigned int roadblock : {2u, 3u, 1u, 4u})
 		game->SetRoadblockPassability(roadblock, false);

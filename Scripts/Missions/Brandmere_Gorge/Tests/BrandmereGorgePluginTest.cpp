@@ -311,7 +311,7 @@ protected:
 			Add(lines, {"PlayerHasPlayerPurchasedBattleGear(0, " + N(gear) + ") -> false", "RegisterBattleGearLearned(0, " + N(gear) + ")"});
 		Add(lines, {"EnableAIFighting(3, true)", "EnableAIFighting(1, false)", "EnableAIFighting(2, false)", "EnableAIFreeUnitDefense(2, false)", "PlayerAddTechnique(2, 42)", "PlayerAddTechnique(3, 42)", "EnableTechnique(43, false)", "EnableSky()", "SetSkyTexture(2498, 2499)", "WeatherSetHumidity(100)", "SetGameConsoleGood()", "SetMissionType(19)", "SetCampaignTypeGood()", Timer(0, "0.1"), "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 5)",
 					   // No name fills the table word the camera scrolls to.
-					   "GameCameraScrollToWayPoint(0, 0.0)", "GameCameraSetRotation(75.0)", "SetRoadblockPassability(2, false)", "SetRoadblockPassability(3, false)", "SetRoadblockPassability(1, false)", "SetRoadblockPassability(4, false)", "SetActiveCameraBoundary(" + N(Boundary("PRE_MERETH")) + ")", "PlayerSetNameAsProfileName(0)", "PlayerSetName(6, 1148)", "PlayerSetName(2, 1149)", "PlayerContributeScoreToAnotherPlayer(3, 2)", "PlayerOmitPlayerFromScoreReport(4)", "PlayerOmitPlayerFromScoreReport(5)", "PlayerOmitPlayerFromScoreReport(1)"});
+					   "GameCameraSetRotation(75.0)", "SetRoadblockPassability(2, false)", "SetRoadblockPassability(3, false)", "SetRoadblockPassability(1, false)", "SetRoadblockPassability(4, false)", "SetActiveCameraBoundary(" + N(Boundary("PRE_MERETH")) + ")", "PlayerSetNameAsProfileName(0)", "PlayerSetName(6, 1148)", "PlayerSetName(2, 1149)", "PlayerContributeScoreToAnotherPlayer(3, 2)", "PlayerOmitPlayerFromScoreReport(4)", "PlayerOmitPlayerFromScoreReport(5)", "PlayerOmitPlayerFromScoreReport(1)"});
 		return lines;
 	}
 
@@ -523,14 +523,18 @@ protected:
 		}
 		return lines;
 	}
-	Lines TargetSearch() const
+	// Taverel's look for a goblin at the barricade; the gear is aimed only at one found.
+	Lines TargetSearch(uint32_t target) const
 	{
-		return {"UnitGetFirstUnitOfTypeNearWaypoint(49, " + Id("WP_BUILD_BARRICADE") + ", 3, 5.0, &-1)",
-			"UnitBattleGearActivateTargetUnit(" + N(TaverelId) + ", 0, -1, true, false, true)"};
+		Lines lines = {"UnitGetFirstUnitOfTypeNearWaypoint(49, " + Id("WP_BUILD_BARRICADE") + ", 3, 5.0, &" + N(target) + ")"};
+		if (target != ScriptWorld::None)
+			lines.push_back("UnitBattleGearActivateTargetUnit(" + N(TaverelId) + ", 0, " + N(target) + ", true, false, true)");
+		return lines;
 	}
 
-	// Timer 18 with the goal met, made ids from `base`; `state` is the block before it.
-	Lines ExpectedRetreat(const Decoded& state, uint32_t base) const
+	// Timer 18 with the goal met, made ids from `base`; `state` is the block before it; target
+	// is what the game answers for a goblin at the barricade.
+	Lines ExpectedRetreat(const Decoded& state, uint32_t base, uint32_t target) const
 	{
 		Lines lines = {"TimerStopScriptTimer()", "CinematicFadeOutBeforeCinematic(1.0)", "SetRoadblockPassability(1, true)"};
 		uint32_t next = base;
@@ -557,12 +561,14 @@ protected:
 		lines.push_back("WaitGameTime(1.0)");
 		Add(lines, PortraitIn("Left", 5, TaverelId));
 		Add(lines, {Say(5, 1930), "WaitGameTime(1.2)"});
-		Add(lines, TargetSearch());
-		Add(lines, {"UnitAdvAttackUnit(" + taverel + ", -1, true, true, true, false)", "UnitGuardUnit(" + taverel + ", " + dorrak + ", true, true)", Say(5, 1940), "WaitGameTime(1.2)"});
+		Add(lines, TargetSearch(target));
+		if (target != ScriptWorld::None)
+			lines.push_back("UnitAdvAttackUnit(" + taverel + ", " + N(target) + ", true, true, true, false)");
+		Add(lines, {"UnitGuardUnit(" + taverel + ", " + dorrak + ", true, true)", Say(5, 1940), "WaitGameTime(1.2)"});
 		Add(lines, PortraitOut("Left"));
 		Add(lines, PortraitIn("Right", 14, DorrakId));
 		Add(lines, {Say(14, 1320), "WaitGameTime(1.2)", "UnitBattleGearActivate(" + dorrak + ", 27, false)", "UnitMoveWaypointOnBuilding(" + dorrak + ", " + Id("WP_INTRO_SPAWN") + ", true, false, true, true)"});
-		Add(lines, TargetSearch());
+		Add(lines, TargetSearch(target));
 		Add(lines, {"UnitMoveWaypointOnBuilding(" + taverel + ", " + Id("WP_INTRO_SPAWN") + ", true, false, true, true)", Say(14, 1330), "WaitGameTime(1.2)"});
 		Add(lines, PortraitOut("Right"));
 		lines.push_back("WaitGameTime(3.0)");
@@ -635,14 +641,17 @@ protected:
 			return {"UnitIsUnitAlive(" + r + ") -> true", "UnitAdvAttackUnit(" + N(AldwynId) + ", " + r + ", true, false, true, false)", "UnitAdvAttackUnit(" + N(CorvaneId) + ", " + r + ", true, false, true, false)"};
 		return {"UnitIsUnitAlive(" + r + ") -> false", Move(AldwynId, "WP_ALDWYN_RIDES"), Move(CorvaneId, "WP_ALDWYN_RIDES")};
 	}
-	// Timer 5, made ids from base: ten riders, then three sounds.
-	Lines ExpectedRideOut(uint32_t ram, bool ramAlive, uint32_t base) const
+	// Timer 5, made ids from base: ten riders, then three sounds. A main gate already destroyed
+	// is not deleted again.
+	Lines ExpectedRideOut(uint32_t ram, bool ramAlive, uint32_t base, bool gateStanding = true) const
 	{
 		const std::string aldwyn = N(AldwynId), corvane = N(CorvaneId);
 		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "UnitSetWaypoint(" + aldwyn + ", " + Id("WP_ALDWYN_SPAWN") + ", true)", "UnitSetWaypoint(" + corvane + ", " + Id("WP_BOMBARD_5") + ", false)", "UnitFaceUnit(" + aldwyn + ", " + corvane + ", true)", "UnitFaceUnit(" + corvane + ", " + aldwyn + ", true)", "UnitPlayAnimation(" + aldwyn + ", 35, 0, true)", "UnitPlayAnimation(" + corvane + ", 35, 0, true)"};
 		for (uint32_t i = 0; i < 10; ++i)
 			Add(lines, {Create(48, 0, base + i, Id("WP_ALDWYN_RIDERS"), false), "UnitGuardUnit(" + N(base + i) + ", " + aldwyn + ", true, false)", "UnitSetHealth(" + N(base + i) + ", 300)"});
-		Add(lines, {"ObjectDeleteObject(" + N(MainGate) + ")", "SetRoadblockPassability(2, true)", Sound("0.6", "0.3", "0.2", "0.6", "0.4"), "MusicAddToPlaylist(53)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraMoveToCamWaypoint(\"CWP_ALDWYN_RIDES\", 0.0, true, true)", "CinematicBegin(1.0, false)"});
+		if (gateStanding)
+			lines.push_back("ObjectDeleteObject(" + N(MainGate) + ")");
+		Add(lines, {"SetRoadblockPassability(2, true)", Sound("0.6", "0.3", "0.2", "0.6", "0.4"), "MusicAddToPlaylist(53)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraMoveToCamWaypoint(\"CWP_ALDWYN_RIDES\", 0.0, true, true)", "CinematicBegin(1.0, false)"});
 		Add(lines, PortraitIn("Left", 26, AldwynId));
 		Add(lines, Spoken(26, {1000, 1010, 1020, 1030, 1040, 1050}));
 		Add(lines, PortraitOut("Left"));
@@ -658,7 +667,7 @@ protected:
 	}
 
 	// Timer 8 up to the first charge party, made ids from base: Mereth, Hathgar, sixteen
-	// riders, seven swordsmen, the effect, then the five retreat waves of nine.
+	// riders, five swordsmen, the effect, then the five retreat waves of nine.
 	Lines ExpectedMerethArrival(uint32_t base) const
 	{
 		const std::string mereth = N(base), hathgar = N(base + 1), charge = Id("WP_MERETH_CHARGE");
@@ -667,18 +676,18 @@ protected:
 		for (uint32_t i = 0; i < 8; ++i)
 			for (int twice = 0; twice < 2; ++twice)
 				Add(lines, {Create(48, 0, next, Id("WP_RIDER_" + N(i)), true), "UnitStandGround(" + N(next++) + ", true, false)"});
-		// The last two swordsman slots are filled by no name: waypoint id 0.
-		for (uint32_t i = 0; i < 7; ++i)
-			Add(lines, {Create(7, 0, next, i < 5 ? Id("WP_SWORDSMEN_" + N(i)) : "0", true), "UnitStandGround(" + N(next++) + ", true, false)"});
+		// The last two swordsman slots are filled by no name: nobody is made there.
+		for (uint32_t i = 0; i < 5; ++i)
+			Add(lines, {Create(7, 0, next, Id("WP_SWORDSMEN_" + N(i)), true), "UnitStandGround(" + N(next++) + ", true, false)"});
 		lines.push_back("CinematicBegin(1.0, false)");
 		Add(lines, PortraitIn("Left", 25, CorvaneId));
-		Add(lines, {Say(25, 1340), "UnitPlayAnimationOnce(" + mereth + ", 92, -1)", "EffectPlayWayPoint(225, " + Id("WP_MERETH") + ", 0.0, &" + N(base + 25) + ")", "UnitMoveWaypoint(" + mereth + ", " + charge + ", true, false, false, false)", "WaitGameTime(2.5)"});
-		for (uint32_t unit = base + 1; unit < base + 25; ++unit)
+		Add(lines, {Say(25, 1340), "UnitPlayAnimationOnce(" + mereth + ", 92, -1)", "EffectPlayWayPoint(225, " + Id("WP_MERETH") + ", 0.0, &" + N(base + 23) + ")", "UnitMoveWaypoint(" + mereth + ", " + charge + ", true, false, false, false)", "WaitGameTime(2.5)"});
+		for (uint32_t unit = base + 1; unit < base + 23; ++unit)
 			lines.push_back("UnitMoveWaypoint(" + N(unit) + ", " + charge + ", true, false, false, false)");
 		lines.push_back("WaitGameTime(4.0)");
 		Add(lines, PortraitOut("Left"));
 		Add(lines, {"CinematicEnd(1.0)", "SetActiveCameraBoundary(" + N(Boundary("POST_MERETH")) + ")", "SetRoadblockPassability(4, true)"});
-		next = base + 26;
+		next = base + 24;
 		for (uint32_t wave = 0; wave < 5; ++wave)
 		{
 			for (uint32_t type : {34, 34, 49, 49, 50, 22, 22, 21, 21})
@@ -1043,10 +1052,16 @@ TEST_F(BrandmereGorgePluginTest, TheBomberComesBackStrongerUntilItReachesTheCulv
 
 TEST_F(BrandmereGorgePluginTest, TheKillGoalPassesWithExactly80AndLosesWith79)
 {
-	for (uint32_t kills : {80u, 79u})
+	// The goal met with and without a goblin at the barricade for Taverel's gear, and missed.
+	const struct
 	{
-		SCOPED_TRACE(kills);
+		uint32_t kills, target;
+	} cases[] = {{80, ScriptWorld::None}, {80, 7777}, {79, ScriptWorld::None}};
+	for (const auto& [kills, target] : cases)
+	{
+		SCOPED_TRACE(testing::Message() << kills << " kills, goblin " << target);
 		StartMission();
+		host->Respond("UnitGetFirstUnitOfTypeNearWaypoint", {double(target)});
 		HoldTheCulvert();
 		ASSERT_TRUE(host->FireArmed(38, Saved("bomberUnit")));
 		SetLosses(40, 70);
@@ -1076,7 +1091,7 @@ TEST_F(BrandmereGorgePluginTest, TheKillGoalPassesWithExactly80AndLosesWith79)
 			ExpectExact(deadline, Defeat());
 			continue;
 		}
-		ExpectExact(deadline, ExpectedRetreat(before, 50000));
+		ExpectExact(deadline, ExpectedRetreat(before, 50000, target));
 		const Decoded after = SavedNow(SavedFields);
 		EXPECT_EQ(after.at("retreatDone"), std::vector<uint32_t>{1});
 		EXPECT_EQ(after.at("ramPhase"), std::vector<uint32_t>{1});
@@ -1118,7 +1133,7 @@ TEST_F(BrandmereGorgePluginTest, FromTheRetreatToTheVictory)
 	const Lines expected = ExpectedMerethArrival(53000);
 	ASSERT_GE(arrival.size(), expected.size());
 	ExpectExact(Lines(arrival.begin(), arrival.begin() + long(expected.size())), expected);
-	ExpectInOrder(arrival, {"DeployWarPartyToPlayerID(3, 53071, 0)", "AIWarPartyConvergeWaypoint(3, 53071, " + Id("WP_MERETH_CHARGE") + ", false, true, false)", "MarkObjectiveAsComplete(1177)", "AddNewMainObjective(1179, false)", "SetObjectiveDescriptionID(1179, 1180)", "AddNewChildObjective(1179, 1181, false)", Timer(6, "1.1"), "CinematicFadeInAfterCinematic(1.0)", "ShowCampaignScore(true)", "RegisterAllUnitsDead(2)", "RegisterAllUnitsDead(3)"});
+	ExpectInOrder(arrival, {"DeployWarPartyToPlayerID(3, 53069, 0)", "AIWarPartyConvergeWaypoint(3, 53069, " + Id("WP_MERETH_CHARGE") + ", false, true, false)", "MarkObjectiveAsComplete(1177)", "AddNewMainObjective(1179, false)", "SetObjectiveDescriptionID(1179, 1180)", "AddNewChildObjective(1179, 1181, false)", Timer(6, "1.1"), "CinematicFadeInAfterCinematic(1.0)", "ShowCampaignScore(true)", "RegisterAllUnitsDead(2)", "RegisterAllUnitsDead(3)"});
 	EXPECT_EQ(Saved("merethUnit"), 53000u);
 	ExpectExact(RunTimerStep(6), Resume(1179, {}));
 	host->Advance(25.0f);
@@ -1149,11 +1164,19 @@ TEST_F(BrandmereGorgePluginTest, FromTheRetreatToTheVictory)
 	ExpectExact(TakeCalls(), {});
 	ASSERT_TRUE(host->FireArmed(23, 2));
 	ExpectExact(TakeCalls(), Victory());
+	// Reported again (or the other player again): the scenario has ended.
+	for (uint32_t player : {2u, 3u})
+	{
+		host->FireRaw(23, player, 0);
+		ExpectExact(TakeCalls(), {});
+	}
 
-	// The ride-out again from the saved game, with the ram dead.
+	// The ride-out again from the saved game, with the ram dead and the main gate destroyed.
 	ASSERT_TRUE(host->RestoreGame(beforeRideOut));
 	host->World().Kill(ram);
-	ExpectExact(RunTimerStep(5, 52000), ExpectedRideOut(ram, false, 52000));
+	ASSERT_TRUE(host->FireArmed(47, MainGate));
+	host->Trace().Clear();
+	ExpectExact(RunTimerStep(5, 52000), ExpectedRideOut(ram, false, 52000, false));
 }
 
 TEST_F(BrandmereGorgePluginTest, WavePartiesFollowTheGeneratorDrawForDraw)
