@@ -337,6 +337,14 @@ void LoadMissionActors(BattleScriptInterface* game)
 }
 
 // The script drives players 2, 1, 5 and 6 itself; the human trains type 38 as its worker.
+// The six buildings of the main orc base come into sight; one already destroyed is gone.
+void ShowOrcBase(BattleScriptInterface* game)
+{
+	for (unsigned int building : orcBaseIds)
+		if (IsIssuedId(building))
+			game->BuildingEnableLOS(building);
+}
+
 void SetUpPlayersAndTech(BattleScriptInterface* game)
 {
 	for (unsigned int player : {Neutral, Orcs, FirstExpansion, SecondExpansion})
@@ -363,10 +371,7 @@ void SetUpPlayersAndTech(BattleScriptInterface* game)
 		game->EnableTechnique(Enum_TechniqueType(technique), false);
 	// The finished catapult has shown the base; a restored game shows it again.
 	if (catapultBuilt)
-	{
-		for (unsigned int building : orcBaseIds)
-			game->BuildingEnableLOS(building);
-	}
+		ShowOrcBase(game);
 }
 
 // Dialogue. A timed line's length comes back in milliseconds; a wait of p per cent of it is
@@ -715,19 +720,18 @@ void LaunchWave(BattleScriptInterface* game)
 		game->RegisterAIWarPartyAverageHealthReached(Attackers, wavePartyId, 8, 0.2f, BSE_OPERATORS(2));
 }
 
-// Timer 17: a small charge toward the first expansion. Its orders go out even when the game
-// made no party.
+// Timer 17: a small charge toward the first expansion. A party the game did not make gets no
+// orders either.
 void SendChargeParty(BattleScriptInterface* game)
 {
 	unsigned int party = ScriptIdNone;
 	game->CreateChargeWarParty(Attackers, party);
-	if (party != ScriptIdNone)
+	if (party == ScriptIdNone)
+		return;
+	for (int i = 0; i < 2; ++i)
 	{
-		for (int i = 0; i < 2; ++i)
-		{
-			const unsigned int unit = MakeUnit(game, TypeRaider, Attackers, Waypoint(WpCluelessDwarfSpawn), true);
-			game->AddUnitToWarParty(Attackers, party, unit);
-		}
+		const unsigned int unit = MakeUnit(game, TypeRaider, Attackers, Waypoint(WpCluelessDwarfSpawn), true);
+		game->AddUnitToWarParty(Attackers, party, unit);
 	}
 	game->DeployWarPartyToPlayerID(Attackers, party, Human);
 	game->AIWarPartyMoveToWaypoint(Attackers, party, Waypoint(WpExpansion1), false, true, false);
@@ -881,8 +885,7 @@ void OnCatapultCompleted(BattleScriptInterface* game)
 	game->CinematicFadeInAfterCinematic(1.0f);
 	game->BuildingSetCatapultInCinematicMode(false);
 	game->UnitSetInvincible(heroId, false);
-	for (unsigned int building : orcBaseIds)
-		game->BuildingEnableLOS(building);
+	ShowOrcBase(game);
 	unsigned int party = CreateSiegeParty(game, 6, 2, 3, 3);
 	if (party != ScriptIdNone)
 		game->DeployWarPartyToBuilding(Attackers, party, catapultId);
@@ -1017,12 +1020,17 @@ void CheckWorkerSupply(BattleScriptInterface* game)
 			return;
 		}
 	}
+	if (!TakeMissionEnding())
+		return;
+	gameOver = 1;
 	game->TextMessage(L_String("You cannot produce anymore workers to complete the mission!"), L_Color(1.0f, 0.0f, 0.0f));
 	game->EndGame(false);
 }
 
 void MissionDefeat(BattleScriptInterface* game, bool catapultLost)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	gameOver = 1;
 	WaitingLine(game, NarratorActor, catapultLost ? 1060 : 1080);
@@ -1223,6 +1231,8 @@ void PlayFinaleCinematic(BattleScriptInterface* game)
 
 void PlayFinale(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	finaleStarted = 1;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	game->SetRoadblockPassability(4, true);

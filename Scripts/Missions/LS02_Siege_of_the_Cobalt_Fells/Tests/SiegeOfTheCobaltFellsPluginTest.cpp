@@ -736,11 +736,11 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, TimerSteps)
 		ExpectExact(TakeCalls(), c.calls());
 	}
 
-	// Timer 17's party gets its orders even when the game made none.
+	// Timer 17's party, like the others, gets no orders when the game made none.
 	StartMission();
 	host->Respond("CreateChargeWarParty", {double(None)});
 	host->FireRaw(0, 17, 0);
-	ExpectExact(TakeCalls(), {"CreateChargeWarParty(4, &-1)", "DeployWarPartyToPlayerID(4, -1, 0)", "AIWarPartyMoveToWaypoint(4, -1, " + Id("WP_EXPANSION_1") + ", false, true, false)"});
+	ExpectExact(TakeCalls(), {"CreateChargeWarParty(4, &-1)"});
 	// The other parties, unmade, get neither units nor orders; the repair threshold is still
 	// armed on.
 	host->Respond("CreateAssaultWarParty", {double(None)});
@@ -1308,6 +1308,8 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, ALoadWithTheCatapultBuiltShowsTheBaseAga
 {
 	StartMission();
 	host->FireRaw(72, CatapultId, 0);
+	// The keep falls before the save: the base shown again after the load is the other five.
+	host->FireRaw(13, Num("MAIN_ORC_BASE_KEEP"), 0);
 	// An ending's silence is not saved: a game saved before it plays on after a load.
 	ScriptSavedGame built;
 	ASSERT_TRUE(host->SaveGame(built));
@@ -1317,7 +1319,10 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, ALoadWithTheCatapultBuiltShowsTheBaseAga
 	Lines load = {"@Load"};
 	Add(load, LookUpWaypoints());
 	Add(load, Actors());
-	Add(load, PlayersAndTech(true));
+	Add(load, PlayersAndTech(false));
+	for (const char* building : BaseBuildings)
+		if (std::string(building) != "MAIN_ORC_BASE_KEEP")
+			load.push_back("BuildingEnableLOS(" + Id(building) + ")");
 	Add(load, {"SetGameConsoleGood()", "SetMissionType(5)", "SetCampaignTypeGood()", Timer(19, "0.1")});
 	ExpectExact(Take(), load);
 	host->FireRaw(17, CatapultId, 0);
