@@ -474,9 +474,13 @@ void PlayEndCinematic(BattleScriptInterface* game)
 	game->MusicSetPlaylistNext();
 	game->MusicStartMusic();
 	game->CameraEnable();
-	game->UnitDelete(hero);
+	// Whichever hero stands there, and the one the mission knows, give way to the new one; a
+	// look-up that finds none deletes nothing.
+	if (IsIssuedId(hero))
+		game->UnitDelete(hero);
 	game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(TypeHero), Waypoint(WpOrcCamp2Check), 0, 40.0f, hero);
-	game->UnitDelete(hero);
+	if (IsIssuedId(hero))
+		game->UnitDelete(hero);
 	Create(game, TypeHero, 0, hero, WpOrcCamp2Check, true);
 	game->CameraFollowUnit(hero, 0.0f);
 	game->CinematicBegin(1.0f, true);
@@ -765,7 +769,7 @@ void ShowShame(BattleScriptInterface* game)
 
 void CheckVictory(BattleScriptInterface* game)
 {
-	if (!allBuilt || !campTwoDestroyed)
+	if (!allBuilt || !campTwoDestroyed || !TakeMissionEnding())
 		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	for (unsigned int player : {SpiderPlayer, RaiderPlayer, CampTwoPlayer})
@@ -795,6 +799,8 @@ void HarasserCheck(BattleScriptInterface* game)
 {
 	for (unsigned int harasser : harassers)
 	{
+		if (!IsIssuedId(harasser)) // not sent yet
+			continue;
 		unsigned int health = ScriptIdNone;
 		game->UnitGetHealth(harasser, health);
 		if (health != ScriptIdNone && health > 99)
@@ -1037,6 +1043,8 @@ void OnUnitTypeNearWaypoint(BattleScriptInterface* game, unsigned int type, unsi
 
 void MissionLost(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, 1110, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitGameTime(0.5f);

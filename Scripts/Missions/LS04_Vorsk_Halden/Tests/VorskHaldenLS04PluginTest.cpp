@@ -369,7 +369,7 @@ protected:
 	// The closing, with the hero made anew at the second camp's check point as `newHero`.
 	Lines Victory(uint32_t oldHero, uint32_t newHero) const
 	{
-		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "DeleteAllUnitsForPlayer(3)", "DeleteAllUnitsForPlayer(1)", "DeleteAllUnitsForPlayer(2)", PrepareSound(), "MusicAddToPlaylist(72)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "UnitDelete(" + N(oldHero) + ")", "UnitGetFirstUnitOfTypeNearWaypoint(14, " + W(123) + ", 0, 40.0, &-1)", "UnitDelete(-1)", Create(14, 0, newHero, 123, true), "CameraFollowUnit(" + N(newHero) + ", 0.0)", "CinematicBegin(1.0, true)"};
+		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "DeleteAllUnitsForPlayer(3)", "DeleteAllUnitsForPlayer(1)", "DeleteAllUnitsForPlayer(2)", PrepareSound(), "MusicAddToPlaylist(72)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "UnitDelete(" + N(oldHero) + ")", "UnitGetFirstUnitOfTypeNearWaypoint(14, " + W(123) + ", 0, 40.0, &-1)", Create(14, 0, newHero, 123, true), "CameraFollowUnit(" + N(newHero) + ", 0.0)", "CinematicBegin(1.0, true)"};
 		Add(lines, PortraitIn(newHero));
 		Add(lines, {Line(5, 1360), SystemWait("0.5"), Line(5, 1370), "UnitPlayAnimation(" + N(newHero) + ", 99, -1, false)", "UnitCelebrateVictoryAll(0)", Wait("3.0")});
 		Add(lines, PortraitOut());
@@ -480,8 +480,7 @@ TEST_F(VorskHaldenLS04PluginTest, HarasserCheckSkipsTheMissingAndTheHurt)
 	Timer(13);
 	Lines expected = {"UnitGetHealth(" + N(p) + ", &-1)", "UnitGetHealth(" + N(p + 1) + ", &99)", "UnitGetHealth(" + N(p + 2) + ", &100)"};
 	Add(expected, AttackAndWatch(p + 2));
-	for (int i = 3; i < 10; ++i) // not made yet: the host reports 0
-		expected.push_back("UnitGetHealth(0, &0)");
+	// The seven not made yet (0) are not asked about.
 	expected.push_back("RegisterCountdownGameTimer(13, 90.0)");
 	ExpectExact(TakeCalls(), expected);
 }
