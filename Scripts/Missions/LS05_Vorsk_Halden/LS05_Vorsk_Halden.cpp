@@ -745,11 +745,12 @@ void PlayOpening(BattleScriptInterface* game)
 	for (const UnitPlace& building : base)
 		game->BuildingCreateBuildingAtWaypoint(building.type, 0, Waypoint(building.slot), 1.0f, true, true);
 	const unsigned int foundry = game->BuildingCreateBuildingAtWaypoint(18, 0, Waypoint(WpFoundry), 1.0f, true, true);
-	// A building made here always comes with its resource object, so unlike the slaughterhouse's
-	// in Setup the id is passed on untested.
+	// The foundry's resource object gets its ore; like the slaughterhouse's, one the game does not
+	// give is not filled.
 	unsigned int ore = ScriptIdNone;
 	game->BuildingGetAttachedResourceID(foundry, ore);
-	game->ObjectSetContainedOre(ore, 6000.0f);
+	if (ore != ScriptIdNone)
+		game->ObjectSetContainedOre(ore, 6000.0f);
 
 	// The intro's army; the type-58 unit of player 6 marches with it.
 	IntroCast cast;
@@ -1073,6 +1074,8 @@ void PlayVictoryCinematic(BattleScriptInterface* game)
 
 void OnBossKilled(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	for (unsigned int generator : spiderGenerators)
 	{
 		if (generator == ScriptIdNone)
@@ -1274,7 +1277,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		OnUnitKilled(game, p1);
 		break;
 	case BSE_EVERYTHING_DEAD:
-		if (p1 == 0)
+		if (p1 == 0 && TakeMissionEnding())
 		{
 			game->EnableSaveLoad(false);
 			game->DialoguePlayLine(NarratorActor, 1130, true, 7000, ScriptIdNone, -1, -1, true);

@@ -344,7 +344,7 @@ protected:
 		return lines;
 	}
 
-	// The opening with the foundry's resource object reported as foundryOre.
+	// The opening with the foundry's resource object reported as foundryOre; none is not filled.
 	Lines ExpectedOpening(uint32_t foundryOre) const
 	{
 		uint32_t next = VorrhunId;
@@ -353,7 +353,9 @@ protected:
 		for (const auto& [type, slot] : std::vector<std::pair<int, unsigned int>>{{30, 216}, {14, 300}, {14, 301}, {14, 302}, {18, 304}})
 			lines.push_back("BuildingCreateBuildingAtWaypoint(" + std::to_string(type) + ", 0, " + W(slot) +
 				", 1.0, true, true) -> " + N(next++));
-		Add(lines, {"BuildingGetAttachedResourceID(" + N(FoundryId) + ", &" + N(foundryOre) + ")", "ObjectSetContainedOre(" + N(foundryOre) + ", 6000.0)"});
+		lines.push_back("BuildingGetAttachedResourceID(" + N(FoundryId) + ", &" + N(foundryOre) + ")");
+		if (foundryOre != None)
+			lines.push_back("ObjectSetContainedOre(" + N(foundryOre) + ", 6000.0)");
 		auto make = [&](int type, int player, unsigned int slot, std::vector<uint32_t>* keep)
 		{
 			if (keep)
@@ -582,6 +584,14 @@ TEST_F(VorskHaldenLS05PluginTest, OpeningPlaysTheIntroThenArmsTheTriggersAndTwoT
 	ExpectExact(Take(), resume);
 	host->Advance(28.0f);
 	ExpectExact(Take(), {"@Event(0, 24, 0)", "AddHintText(799)"});
+
+	// A foundry the game gives no resource object: no ore is put in none.
+	StartHost();
+	host->Setup();
+	host->Trace().Clear();
+	host->Respond("DialoguePlayLine", {3000});
+	host->Advance(0.1f);
+	ExpectExact(Take(), ExpectedOpening(None));
 }
 
 TEST_F(VorskHaldenLS05PluginTest, TimerSteps)
