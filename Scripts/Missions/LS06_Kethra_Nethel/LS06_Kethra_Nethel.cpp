@@ -527,9 +527,14 @@ void SendWanderer(BattleScriptInterface* game, unsigned int waypoint, unsigned i
 	const unsigned int path = Waypoint(WpHauntedPath0 + missionRandom.NextBelow(HauntedPathCount));
 	if (unit == ScriptIdNone)
 		game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(TypeSpawn), waypoint, Graveyards, 3.0f, unit);
-	game->UnitBattleGearOverrideIsPassive(unit, false);
-	game->UnitMoveWaypoint(unit, path, false, false, false, false);
-	game->RegisterUnitNearWaypoint(unit, path, 5);
+	// With no spawn near the graveyard there is nobody to send; the triggers are armed again all
+	// the same.
+	if (IsIssuedId(unit))
+	{
+		game->UnitBattleGearOverrideIsPassive(unit, false);
+		game->UnitMoveWaypoint(unit, path, false, false, false, false);
+		game->RegisterUnitNearWaypoint(unit, path, 5);
+	}
 	game->RegisterCountdownGameTimer(TimerRearmGraveyards, 7.0f);
 }
 
@@ -555,15 +560,20 @@ void CreateRiderParty(BattleScriptInterface* game)
 	riderParty = ScriptIdNone;
 	riderCount = 0;
 	riderRebuildPending = 0;
+	// A party the game does not make is neither filled, ordered nor watched; its riders still come.
 	game->CreateAssaultWarParty(Tower, riderParty);
+	const bool party = IsIssuedId(riderParty);
 	for (unsigned int& rider : riderUnit)
 	{
 		game->UnitCreate(TypeRider, Tower, rider, Waypoint(WpRidersPatrol), true);
-		game->AddUnitToWarParty(Tower, riderParty, rider);
+		if (party)
+			game->AddUnitToWarParty(Tower, riderParty, rider);
 		++riderCount;
 		if (!energyOrbHeld)
 			SetMeleeWeapon(game, rider, RiderWeapon);
 	}
+	if (!party)
+		return;
 	game->DeployWarPartyToWayPoint(Tower, riderParty, Waypoint(WpRidersPatrol));
 	for (unsigned int n = 0; n < RiderRouteCount; ++n)
 		game->AIWarPartyPatrol(Tower, riderParty, Waypoint(WpRiderRoute0 + n), false, false, true);
@@ -578,6 +588,8 @@ void SetRiderWeapons(BattleScriptInterface* game, bool set)
 		SetMeleeWeapon(game, rider, weapon);
 	for (unsigned int unit : convertedUnit)
 	{
+		if (!IsIssuedId(unit)) // a slot no conversion has filled
+			continue;
 		unsigned int type = ScriptIdNone;
 		game->UnitGetType(unit, type);
 		if (type == TypeRider)
@@ -693,6 +705,8 @@ void ConvertUnit(BattleScriptInterface* game, unsigned int unit)
 void SendConvertedAgainstPlayer(BattleScriptInterface* game)
 {
 	game->CreateAssaultWarParty(Tower, convertParty);
+	if (!IsIssuedId(convertParty))
+		return;
 	const unsigned int count = convertedCount < ConvertCapacity ? convertedCount : ConvertCapacity;
 	for (unsigned int i = 0; i < count; ++i)
 		game->AddUnitToWarParty(Tower, convertParty, convertedUnit[i]);
@@ -827,7 +841,7 @@ void RunEnding(BattleScriptInterface* game)
 
 void CheckVictory(BattleScriptInterface* game)
 {
-	if (!energyOrbHeld || !reformOrbHeld || !towerPostsDone || !graveyardsDone)
+	if (!energyOrbHeld || !reformOrbHeld || !towerPostsDone || !graveyardsDone || !TakeMissionEnding())
 		return;
 	game->WaitGameTime(5.0f);
 	RunEnding(game);
@@ -836,6 +850,8 @@ void CheckVictory(BattleScriptInterface* game)
 
 void Defeat(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, 1180, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitGameTime(1.2f);

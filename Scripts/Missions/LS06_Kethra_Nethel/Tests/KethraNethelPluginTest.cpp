@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -471,9 +472,13 @@ TEST_F(KethraNethelPluginTest, EachRowOfTheDispatchTable)
 		random.Seed(0);
 		return HauntedPath0 + random.NextBelow(10);
 	};
+	// A spawn found sets out along its path; with none found nobody is sent, and the triggers
+	// come back all the same.
 	auto wander = [this, firstPath](const std::string& unit)
 	{
 		const unsigned int path = firstPath();
+		if (unit == "-1")
+			return Lines{Timer(1, "7.0")};
 		return Lines{"UnitBattleGearOverrideIsPassive(" + unit + ", false)", Move(unit, path, "false, false, false, false"), "RegisterUnitNearWaypoint(" + unit + ", " + W(path) + ", 5)", Timer(1, "7.0")};
 	};
 	Lines riderWeapons[2];
@@ -481,9 +486,7 @@ TEST_F(KethraNethelPluginTest, EachRowOfTheDispatchTable)
 	{
 		for (uint32_t i = 0; i < 4; ++i)
 			riderWeapons[set].push_back(Weapon(FirstRiderId + i, set ? "80" : "-1"));
-		// The converted list holds nothing yet: its four zeros are no riders.
-		for (int i = 0; i < 4; ++i)
-			riderWeapons[set].push_back("UnitGetType(0, &0)");
+		// The converted list holds nothing yet: its four empty slots are not asked about.
 	}
 	Lines sortie;
 	for (uint32_t i = 0; i < 4; ++i)
@@ -955,6 +958,19 @@ TEST_F(KethraNethelPluginTest, RiderPartiesComeBackWhileTheEnemyHoldsTheReformOr
 	// The third party lost brings the hint.
 	ASSERT_TRUE(host->FireArmed(77, 3));
 	ExpectExact(TakeCalls(), {Timer(12, "90.0"), "AddHintText(1169)"});
+
+	// A party the game does not make: its four riders come, with neither party call nor order.
+	host->Respond("CreateAssaultWarParty", {double(ScriptWorld::None)});
+	host->Advance(90.0f);
+	const Lines unmade = TakeCalls();
+	EXPECT_EQ(std::count(unmade.begin(), unmade.end(), "CreateAssaultWarParty(3, &-1)"), 1);
+	int riders = 0;
+	for (const std::string& call : unmade)
+	{
+		riders += call.rfind("UnitCreate(33, 3, ", 0) == 0 ? 1 : 0;
+		EXPECT_TRUE(call.find("WarParty") == std::string::npos || call == "CreateAssaultWarParty(3, &-1)") << call;
+	}
+	EXPECT_EQ(riders, 4);
 }
 
 TEST_F(KethraNethelPluginTest, SaveFreshLoadSaveIsByteIdenticalAfterTwoConversions)
