@@ -557,13 +557,24 @@ void SendPatrol(BattleScriptInterface* game, unsigned int slot)
 	game->UnitPatrolToWaypoint(unit, Waypoint(WpPatrol0 + 2), false, true, false);
 }
 
+void WatchGrathKai(BattleScriptInterface* game)
+{
+	game->RegisterUnitKilled(grathKaiUnit);
+	game->RegisterUnitHealthBelowPercentage(grathKaiUnit, 50.0f);
+}
+
+void WatchTrappedElves(BattleScriptInterface* game)
+{
+	for (unsigned int archer : elfUnit)
+		game->RegisterUnitInLOS(archer, 0);
+}
+
 void CreateOrcCamp(BattleScriptInterface* game)
 {
 	SendPatrol(game, WpSpawn0 + 1);
 	game->UnitCreateWithScale(TypeGrathKai, EnemyPlayer, grathKaiUnit, Waypoint(WpGrathKai), 1.25f, false);
 	game->UnitSetHealth(grathKaiUnit, 1000);
-	game->RegisterUnitKilled(grathKaiUnit);
-	game->RegisterUnitHealthBelowPercentage(grathKaiUnit, 50.0f);
+	WatchGrathKai(game);
 	for (unsigned int i = 0; i < 4; ++i)
 		MakeUnit(game, TypeOrcSlasher, EnemyPlayer, WpOrcSlasher0 + i, false);
 	for (unsigned int i = 0; i < 3; ++i)
@@ -580,8 +591,7 @@ void CreateTrappedElves(BattleScriptInterface* game)
 		const unsigned int player = i < ArchersPerGroup ? ArcherPlayerA : ArcherPlayerB;
 		game->UnitCreate(TypeTrappedArcher, player, elfUnit[i], Waypoint(WpElf0 + i), false);
 	}
-	for (unsigned int archer : elfUnit)
-		game->RegisterUnitInLOS(archer, 0);
+	WatchTrappedElves(game);
 }
 
 void CreateOrcArchers(BattleScriptInterface* game)
@@ -763,7 +773,7 @@ void OnBridgeSupportDestroyed(BattleScriptInterface* game)
 {
 	if (supportsDestroyed == 1)
 		StopUnitGenerators(game);
-	if (AllSupportsDown())
+	if (AllSupportsDown() && TakeMissionEnding())
 	{
 		game->CinematicFadeOutBeforeCinematic(1.0f);
 		PlayBridgeFinaleCinematic(game);
@@ -783,6 +793,8 @@ void PlayDefeatLines(BattleScriptInterface* game)
 
 void LoseHalvard(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->AddHintText(Text(1310));
 	game->GameCameraScrollToUnit(halvardUnit, 0.0f);
@@ -1054,8 +1066,17 @@ void EndSection(BattleScriptInterface* game)
 	game->ResourceSetOre(0, 500);
 }
 
-// Sections 1 and 2: the whole approach, with the army at one pair of army waypoints. The events
-// are cleared after the camp and the archers are made, so their watches do not survive.
+// The events of a section are cleared after its camp and archers are made (sections 1, 2 and 4):
+// the leader's and the archers' watches are armed again, so the leader can fall back and the
+// archers can be freed.
+void ClearEventsKeepingCampWatches(BattleScriptInterface* game, BSEvent key)
+{
+	ClearEventsKeepingKeys(game, key);
+	WatchGrathKai(game);
+	WatchTrappedElves(game);
+}
+
+// Sections 1 and 2: the whole approach, with the army at one pair of army waypoints.
 void BuildApproachSection(BattleScriptInterface* game, BSEvent key, unsigned int swordsmenSlot)
 {
 	BeginSection(game, true);
@@ -1065,7 +1086,7 @@ void BuildApproachSection(BattleScriptInterface* game, BSEvent key, unsigned int
 	CreateOrcCamp(game);
 	CreateTrappedElves(game);
 	CreateOrcArchers(game);
-	ClearEventsKeepingKeys(game, key);
+	ClearEventsKeepingCampWatches(game, key);
 	ArmMissionEvents(game);
 	for (unsigned int i = 0; i < 3; ++i)
 	{
@@ -1113,7 +1134,7 @@ void BuildMissionSection4(BattleScriptInterface* game, BSEvent key)
 	BuildOrcCamp(game);
 	CreateOrcCamp(game);
 	CreateTrappedElves(game);
-	ClearEventsKeepingKeys(game, key);
+	ClearEventsKeepingCampWatches(game, key);
 	ArmMissionEvents(game);
 	CreateHeroes(game, WpHalvardBlow);
 	for (unsigned int i = 0; i < 3; ++i)
@@ -1237,7 +1258,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		OnHealthBelow(game, p1);
 		break;
 	case BSE_ALL_BUILDINGS_DEAD:
-		if (p1 == 0)
+		if (p1 == 0 && TakeMissionEnding())
 		{
 			game->EnableSaveLoad(false);
 			PlayDefeatLines(game);

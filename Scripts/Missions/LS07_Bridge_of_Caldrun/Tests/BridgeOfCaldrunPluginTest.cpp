@@ -447,6 +447,7 @@ protected:
 		const std::string other = key == 63 ? "RegisterPrevKeyEvent()" : "RegisterNextKeyEvent()";
 		const std::string same = key == 63 ? "RegisterNextKeyEvent()" : "RegisterPrevKeyEvent()";
 		const bool camp = section != 3;
+		uint32_t grathKai = 0;
 		Lines lines = {"@Event(" + code + ", 0, 0)", "SetRoadblockPassability(10, true)", "DeleteAllUnits()",
 			"BuildingDeleteAll(0)"};
 		if (section != 4)
@@ -470,6 +471,7 @@ protected:
 			for (const char* post : {"WP_WARPOST_00", "WP_WARPOST_01", "WP_WARPOST_02"})
 				Add(lines, Build(1, 2, post, next));
 			Add(lines, {"ResourceSetFood(2, 500)", "ResourceSetOre(2, 500)"});
+			grathKai = next + 1; // after the first patrol unit
 			Add(lines, ExpectedOrcCamp(next));
 		}
 		else
@@ -480,12 +482,16 @@ protected:
 			for (int i = 0; i < 8; ++i)
 				lines.push_back(Create(39, 0, next++, "WP_EVIL_DROP", false));
 		}
+		const uint32_t firstArcher = next;
 		Add(lines, ExpectedTrappedElves(next));
 		if (section != 4)
 			Add(lines, ExpectedOrcArchers(next));
 		if (camp)
 		{
-			Add(lines, {"ClearAllEvents(" + code + ")", other});
+			// The clearing takes the leader's and the archers' watches too: they are armed again.
+			Add(lines, {"ClearAllEvents(" + code + ")", other, "RegisterUnitKilled(" + Str(grathKai) + ")", "RegisterUnitHealthBelowPercentage(" + Str(grathKai) + ", 50.0)"});
+			for (uint32_t i = 0; i < 8; ++i)
+				lines.push_back("RegisterUnitInLOS(" + Str(firstArcher + i) + ", 0)");
 			Add(lines, ExpectedArmMissionEvents());
 		}
 		else
@@ -1029,6 +1035,29 @@ TEST_F(BridgeOfCaldrunPluginTest, DeveloperKeysWalkTheFourSectionsAndLeaveOnlyTh
 		const uint32_t free = step.section == 3 ? 1 : 0;
 		EXPECT_EQ(state.at("elfGroup5Freed"), std::vector<uint32_t>{free});
 		EXPECT_EQ(state.at("elfGroup4Freed"), std::vector<uint32_t>{free});
+	}
+}
+
+// A section with the camp (1, 2 and 4) keeps the leader's and the archers' watches through its
+// clearing: an archer seen frees its group, and the leader falls back when hurt.
+TEST_F(BridgeOfCaldrunPluginTest, SectionsWithTheCampKeepTheLeadersAndTheArchersWatches)
+{
+	for (int presses : {1, 2, 4})
+	{
+		SCOPED_TRACE(testing::Message() << "section " << presses);
+		StartMission();
+		for (int i = 0; i < presses; ++i)
+			host->FireRaw(63, 0, 0);
+		host->Trace().Clear();
+		const Decoded state = SavedState();
+		ASSERT_EQ(state.at("currentSection"), std::vector<uint32_t>{uint32_t(presses)});
+		const uint32_t archer = state.at("elfUnit")[5];
+		host->RespondOnce("PlayerIsUnitInLOS", {1});
+		ASSERT_TRUE(host->FireArmed(25, archer));
+		ExpectInOrder(TakeCalls(), {"ConvertPlayer(5, 0)"});
+		const uint32_t leader = state.at("grathKaiUnit")[0];
+		ASSERT_TRUE(host->FireArmed(9, leader));
+		ExpectInOrder(TakeCalls(), {"UnitMoveWaypoint(" + Str(leader) + ", " + Id("WP_BOMBARD_00") + ", true, false, false, true)"});
 	}
 }
 
