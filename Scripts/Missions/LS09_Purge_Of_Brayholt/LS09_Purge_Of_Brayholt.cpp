@@ -147,13 +147,14 @@ uint8_t captainKilled;
 uint8_t captureObjectiveGiven;
 unsigned int pendingObjective = ScriptIdNone;
 
-// Not saved: ids only the opening or the ending uses.
+// Not saved: ids only the opening or the ending uses. A game loaded before the opening looks the
+// opening's cast up again.
 unsigned int merethUnit;
 unsigned int cheeringOrcUnit[CheeringOrcCount];
 unsigned int openingHorseUnit;
-// Not saved either (the block's 86 bytes are fixed): the ending plays once per run. Three
-// flags all set do not say whether it has played, since two of them are checked only when
-// their delayed objective timers fire, so a restored game starts with it clear.
+// Not saved either (the block's 86 bytes are fixed): the ending plays once. Every step that sets
+// one of its three flags checks for the victory at once, so the three flags all set say it has
+// started, and Load rebuilds it from them.
 uint8_t victoryStarted;
 
 unsigned int Waypoint(WaypointSlot slot)
@@ -211,6 +212,13 @@ void LookUp(BattleScriptInterface* game, const char* name, unsigned int& id)
 	game->GetObjectID(L_String(name), id);
 }
 
+void LookUpOpeningCast(BattleScriptInterface* game)
+{
+	LookUp(game, "MERETH", merethUnit);
+	for (unsigned int i = 0; i < CheeringOrcCount; ++i)
+		game->GetObjectID(NumberedScriptName("UNIT_CHEER_ORC_", i + 1), cheeringOrcUnit[i]);
+}
+
 void ResolveObjectIds(BattleScriptInterface* game)
 {
 	LookUp(game, "BLDG_ORC_BARRACKS", barracksBuilding);
@@ -221,9 +229,7 @@ void ResolveObjectIds(BattleScriptInterface* game)
 	for (unsigned int i = 0; i < AttackerCount; ++i)
 		game->GetObjectID(NumberedScriptName("UNIT_HORSE_ATTACKER_", i + 1), horseAttackerUnit[i]);
 	game->UnitCreateWithScale(TypeCaptain, 5, captainUnit, Waypoint(WpCaptainSpawn), 1.2f, false);
-	LookUp(game, "MERETH", merethUnit);
-	for (unsigned int i = 0; i < CheeringOrcCount; ++i)
-		game->GetObjectID(NumberedScriptName("UNIT_CHEER_ORC_", i + 1), cheeringOrcUnit[i]);
+	LookUpOpeningCast(game);
 }
 
 // Two wraiths sit in the two towers; their ids are not kept.
@@ -519,20 +525,30 @@ void CheckHeroFreed(BattleScriptInterface* game)
 }
 
 // The captain's and the barrows' objectives are marked once their lines have been spoken.
+void CheckVictory(BattleScriptInterface* game);
+
+// The captain and the barrows are done once: a repeated report plays nothing. Each checks for
+// the victory at once as well as when its objective is marked.
 void OnCaptainKilled(BattleScriptInterface* game)
 {
+	if (captainKilled)
+		return;
 	const unsigned int length = game->DialoguePlayLine(HeroActor, 1090, false, 8000, ScriptIdNone, -1, -1, true);
 	game->RegisterCountdownSystemTimer(TimerHallObjective, float(length) * 0.001f + 0.5f);
 	game->RemoveMinimapMarker(Waypoint(WpObjectiveHall), Enum_PointOfInterestType(0));
 	captainKilled = 1;
+	CheckVictory(game);
 }
 
 void OnBarrowsCleared(BattleScriptInterface* game)
 {
+	if (barrowsCleared)
+		return;
 	const unsigned int length = game->DialoguePlayLine(HeroActor, 1070, false, 2000, ScriptIdNone, -1, -1, true);
 	game->RegisterCountdownSystemTimer(TimerBarrowsObjective, float(length) * 0.001f + 0.05f);
 	barrowsCleared = 1;
 	game->RemoveMinimapMarker(Waypoint(WpObjectiveBarrows), Enum_PointOfInterestType(0));
+	CheckVictory(game);
 }
 
 void PlayTownEndingCinematic(BattleScriptInterface* game)
@@ -595,7 +611,7 @@ void PlayVictoryCinematic(BattleScriptInterface* game)
 // objective timers may still check after it, and must not play it again.
 void CheckVictory(BattleScriptInterface* game)
 {
-	if (!baseDestroyed || !captainKilled || !barrowsCleared || victoryStarted)
+	if (!baseDestroyed || !captainKilled || !barrowsCleared || victoryStarted || !TakeMissionEnding())
 		return;
 	victoryStarted = 1;
 	PlayVictoryCinematic(game);
@@ -603,6 +619,8 @@ void CheckVictory(BattleScriptInterface* game)
 
 void OnBaseDestroyed(BattleScriptInterface* game)
 {
+	if (baseDestroyed)
+		return;
 	game->MarkObjectiveAsComplete(Text(ObjectiveBase));
 	game->EnableAIBuilding(BasePlayer, false);
 	game->RemoveMinimapMarker(Waypoint(WpObjectiveBase), Enum_PointOfInterestType(0));
@@ -613,6 +631,8 @@ void OnBaseDestroyed(BattleScriptInterface* game)
 // The narrator's two closing lines, each played to its end.
 void Defeat(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, 1160, true, 8000, ScriptIdNone, -1, -1, true);
 	game->DialoguePlayLine(NarratorActor, 1170, true, 8000, ScriptIdNone, -1, -1, true);
@@ -795,6 +815,9 @@ bool Load(BattleScriptInterface* game, L_File& file)
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveMissionWaypoints(game);
+	if (!IsIssuedId(heroUnit)) // saved before the opening, which still plays
+		LookUpOpeningCast(game);
+	victoryStarted = baseDestroyed && captainKilled && barrowsCleared ? 1 : 0;
 	LoadMissionActors(game);
 	LockUnavailableTypes(game);
 	DeclareCampaignMission(game, MissionSide::Good, MissionType);

@@ -1,10 +1,12 @@
 // Light-side mission 9 in the script host, against its world-name fixture. Expected traces are
 // written out from the mission's description, not from the plug-in's code.
+#include "MissingIdCalls.h"
 #include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -505,7 +507,10 @@ TEST_F(PurgeOfBrayholtPluginTest, TheHeroIsCapturedAndFreedAgainAndAgain)
 	ExpectExact(TakeCalls(), Defeat());
 }
 
-TEST_F(PurgeOfBrayholtPluginTest, VictoryComesFromTheFirstCheckThatFindsAllThreeDone)
+// Every step that sets one of the three flags checks for the victory at once, so the ending
+// comes with the last of them; the delayed markings still due come during the ending's waits and
+// play it no second time. A repeated report of a task done plays nothing.
+TEST_F(PurgeOfBrayholtPluginTest, VictoryComesTheMomentAllThreeAreDone)
 {
 	enum Step
 	{
@@ -519,34 +524,15 @@ TEST_F(PurgeOfBrayholtPluginTest, VictoryComesFromTheFirstCheckThatFindsAllThree
 		const char* name;
 		std::vector<Step> before; // steps before the one that wins
 		Step last;
-		float delay; // after the last step, until the ending
-		Lines first; // the calls before the ending
 		Lines after; // the delayed markings still due once the ending has played
 	};
 	const Case cases[] = {
-		{"the base last, before both delayed markings", {Captain, Barrows}, Base, 0.0f, BaseDestroyed(),
+		{"the base last, before both delayed markings", {Captain, Barrows}, Base,
 			{"MarkObjectiveAsComplete(767)", "MarkObjectiveAsComplete(765)"}},
-		{"the captain last", {Base, Barrows, Wait}, Captain, 2.5f, [this]
-			{
-				Lines lines = CaptainKilled();
-				lines.push_back("MarkObjectiveAsComplete(765)");
-				return lines;
-			}(),
-			{}},
-		{"the barrows last", {Base, Captain, Wait}, Barrows, 2.05f, [this]
-			{
-				Lines lines = BarrowsCleared();
-				lines.push_back("MarkObjectiveAsComplete(767)");
-				return lines;
-			}(),
-			{}},
-		{"the barrows' marking before the captain's", {Base, Captain}, Barrows, 2.05f, [this]
-			{
-				Lines lines = BarrowsCleared();
-				lines.push_back("MarkObjectiveAsComplete(767)");
-				return lines;
-			}(),
-			{"MarkObjectiveAsComplete(765)"}}};
+		{"the captain last", {Base, Barrows, Wait}, Captain, {"MarkObjectiveAsComplete(765)"}},
+		{"the barrows last", {Base, Captain, Wait}, Barrows, {"MarkObjectiveAsComplete(767)"}},
+		{"the barrows last, before the captain's marking", {Base, Captain}, Barrows,
+			{"MarkObjectiveAsComplete(767)", "MarkObjectiveAsComplete(765)"}}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -556,13 +542,13 @@ TEST_F(PurgeOfBrayholtPluginTest, VictoryComesFromTheFirstCheckThatFindsAllThree
 			switch (step)
 			{
 			case Base:
-				ASSERT_TRUE(host->FireArmed(22, 1));
+				host->FireRaw(22, 1, 0);
 				break;
 			case Captain:
-				ASSERT_TRUE(host->FireArmed(5, CaptainId));
+				host->FireRaw(5, CaptainId, 0);
 				break;
 			case Barrows:
-				ASSERT_TRUE(host->FireArmed(22, 4));
+				host->FireRaw(22, 4, 0);
 				break;
 			case Wait:
 				host->Advance(3.0f);
@@ -573,20 +559,68 @@ TEST_F(PurgeOfBrayholtPluginTest, VictoryComesFromTheFirstCheckThatFindsAllThree
 			run(step);
 		host->Trace().Clear();
 		run(c.last);
-		host->Advance(c.delay);
-		// The ending's waits let the pending markings fall due: they check again but do not play
-		// the ending again.
-		Lines expected = c.first;
+		Lines expected = c.last == Base ? BaseDestroyed() : c.last == Captain ? CaptainKilled()
+																			  : BarrowsCleared();
 		Add(expected, Ending(FirstCreatedInPlay));
 		Add(expected, c.after);
 		ExpectExact(TakeCalls(), expected);
 
-		// Nothing is left to come, and the field cleared for the ending is no defeat.
+		// Nothing is left to come; the field cleared for the ending is no defeat, and a task done
+		// reported again plays nothing.
 		host->Advance(3.0f);
 		ExpectExact(TakeCalls(), {});
-		ASSERT_TRUE(host->FireArmed(24));
+		for (Step step : {Base, Captain, Barrows})
+		{
+			run(step);
+			ExpectExact(TakeCalls(), {});
+		}
+		host->FireRaw(24, 0, 0);
 		ExpectExact(TakeCalls(), {});
 	}
+}
+
+// A game saved once the ending has begun is loaded with it begun: the three flags rebuild the
+// guard, so no report plays the ending again, and the cleared field is no defeat.
+TEST_F(PurgeOfBrayholtPluginTest, ALoadedGameNeverPlaysItsEndingTwice)
+{
+	StartMission();
+	host->FireRaw(22, 1, 0);
+	host->FireRaw(5, CaptainId, 0);
+	host->FireRaw(22, 4, 0);
+	ASSERT_NE(std::find(host->Trace().Lines().begin(), host->Trace().Lines().end(), "CinematicEndGame(true)"),
+		host->Trace().Lines().end());
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	ASSERT_TRUE(host->RestoreGame(saved));
+	host->Advance(5.0f);
+	host->Trace().Clear();
+	for (const auto& [code, p1] : {std::pair{22, 1u}, {22, 4u}, {5, CaptainId}, {24, 0u}})
+	{
+		host->FireRaw(code, p1, 0);
+		ExpectExact(TakeCalls(), {});
+	}
+	host->FireRaw(0, 9, 0); // a delayed marking: it marks, and plays nothing more
+	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(765)"});
+}
+
+// A game saved before the opening looks the opening's cast up again when it is loaded, so the
+// opening plays with Mereth and the cheering orcs rather than unit 0.
+TEST_F(PurgeOfBrayholtPluginTest, ALoadBeforeTheOpeningFindsItsCastAgain)
+{
+	host->Setup();
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host->SaveGame(saved));
+	host->Trace().Clear();
+	ASSERT_TRUE(host->RestoreGame(saved));
+	Lines cast = {LookUp("MERETH")};
+	for (const char* orc : CheeringOrcs)
+		cast.push_back(LookUp(orc));
+	ExpectInOrder(Take(), cast);
+	host->Advance(0.1f);
+	const Lines opening = Take();
+	ExpectInOrder(opening, {"UnitAddToGlobalHeroPortrait(" + Id("MERETH") + ")"});
+	for (const std::string& line : opening)
+		EXPECT_FALSE(TakesAMissingId(line)) << line;
 }
 
 TEST_F(PurgeOfBrayholtPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
