@@ -781,6 +781,9 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	CameraTo(game, CameraGoblins, 0.0f);
 	unsigned int speaker = ScriptIdNone;
 	game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(TypeArmy), Waypoint(WpEndMission), 0, 10.0f, speaker);
+	// Should the game find none of the five there, the leader made there speaks.
+	if (!IsIssuedId(speaker))
+		speaker = endingLeaderId;
 	game->CinematicBegin(1.0f, true);
 
 	ShowPortrait(game, EndingActor, speaker);
@@ -826,7 +829,8 @@ void PlayVictoryCinematic(BattleScriptInterface* game)
 // The hall counts once its construction is reported; whether it still stands plays no part.
 void CheckVictory(BattleScriptInterface* game)
 {
-	if (!hallStarted || !type2Built || !type4Built || !type1Built || !type3Built || !armyArrived)
+	if (!hallStarted || !type2Built || !type4Built || !type1Built || !type3Built || !armyArrived ||
+		!TakeMissionEnding())
 		return;
 	victory = 1;
 	PlayVictoryCinematic(game);
@@ -841,6 +845,8 @@ enum class DefeatForm
 void MissionDefeat(BattleScriptInterface* game, DefeatForm form)
 {
 	constexpr float Pause = 0.75f;
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	if (form == DefeatForm::EverythingLost)
 		PlayWaitedLine(game, NarratorActor, 900);
@@ -925,6 +931,10 @@ bool CanStillRaiseArmy(BattleScriptInterface* game)
 			return false;
 		ore -= cost.ore;
 		food -= cost.food;
+		// The farm to be raised opens the well: from here on what it holds counts, as it does
+		// with a farm standing.
+		if (alive > 0)
+			game->ObjectGetFood(foodWellId, reserveFood);
 	}
 	return needOre <= ore + reserveOre && needFood <= food + reserveFood;
 }
@@ -1042,11 +1052,15 @@ void OnUnitTypeNearWaypoint(BattleScriptInterface* game, unsigned int unitType)
 void OnBuildingTypeIsConstructing(BattleScriptInterface* game)
 {
 	game->BuildingGetFirstBuildingOfType(0, Enum_BuildingType(TypeHall), hallId);
-	game->RegisterBuildingKilled(hallId);
+	// The report says a hall is rising; should the game find none, there is none to watch.
+	const bool found = IsIssuedId(hallId);
+	if (found)
+		game->RegisterBuildingKilled(hallId);
 	if (hallStarted)
 		return;
 	hallStarted = 1;
-	game->RegisterBuildingHealthAbovePercentage(hallId, 40.0f);
+	if (found)
+		game->RegisterBuildingHealthAbovePercentage(hallId, 40.0f);
 }
 
 // The count words of the two arrays: written as the capacities, read back into a local and

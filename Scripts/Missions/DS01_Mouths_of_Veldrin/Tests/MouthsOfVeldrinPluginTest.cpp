@@ -908,12 +908,16 @@ TEST_F(MouthsOfVeldrinPluginTest, VictoryWaitsForTheHallReportAndEndsInTheCinema
 		ExpectExact(TakeFirstEntryCalls(), expected);
 	}
 
-	// After the victory a failing standing check only arms itself again; event 24 still defeats.
+	// After the victory a failing standing check only arms itself again; the mission has ended,
+	// so neither event 24 nor the army reported again plays another ending.
 	AnswerFrom(Economy{});
 	host->FireRaw(0, 11, 0);
 	ExpectExact(TakeCalls(), {"UnitGetNumUnitsOfType(40, 0, &0)", "BuildingGetFirstBuildingOfType(0, 12, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)", "RegisterCountdownGameTimer(11, 0.5)"});
 	host->FireRaw(24, 0, 0);
-	ExpectExact(TakeFirstEntryCalls(), DefeatEverythingLost());
+	ExpectExact(TakeCalls(), {});
+	host->FireRaw(39, 40, Num("WP_END_MISSION"));
+	for (const std::string& call : TakeCalls())
+		EXPECT_EQ(call.find("EndGame"), std::string::npos) << call;
 }
 
 TEST_F(MouthsOfVeldrinPluginTest, DefeatByTheStandingCheckEndsItsChain)
@@ -1007,15 +1011,18 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmy)
 			with([](Economy& e)
 				{ e.alive = 1, e.hallsRising = 1, e.farm = farm, e.food = 400, e.ore = 200; }),
 			true},
-		// Paying for a missing farm leaves the food still short: the well counts only with a farm
-		// standing, so a missing farm with food short always ends the mission.
-		{"a missing farm with food short fails though the farm is affordable",
+		// A missing farm is paid for first; the farm opens the well, whose food then counts.
+		{"a missing farm with food short fails though the farm is affordable, the well empty",
 			with([](Economy& e)
 				{ e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000; }),
 			false},
-		{"a missing farm with food short fails however much the well holds",
+		{"a missing farm with food short passes when the well holds what is short",
 			with([](Economy& e)
-				{ e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000, e.reserveFood = 1000000; }),
+				{ e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000, e.reserveFood = 90; }),
+			true},
+		{"a missing farm with food short fails when the well holds one less",
+			with([](Economy& e)
+				{ e.alive = 4, e.hall = hall, e.food = 90, e.ore = 1000, e.reserveFood = 89; }),
 			false},
 		{"a missing farm that cannot be afforded fails",
 			with([](Economy& e)
@@ -1034,15 +1041,16 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmy)
 				{ e.hall = hall, e.farm = farm, e.ore = 250, e.food = 400, e.reserveFood = 1000000; }),
 			false},
 	};
-	StartMission();
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		StartMission(); // a failing check ends the mission, once
 		host->ClearResponses();
 		AnswerFrom(c.economy);
 		Lines calls;
 		EXPECT_EQ(RunCheck(&calls), c.passes);
-		// The reserves are asked for only while a unit is alive, the food well only with a farm.
+		// The reserves are asked for only while a unit is alive, the food well only with a farm
+		// standing or paid for.
 		const bool askedOre = std::any_of(calls.begin(), calls.end(),
 			[](const std::string& line)
 			{ return line.rfind("ObjectGetOre(", 0) == 0; });
@@ -1053,7 +1061,13 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmy)
 			[](const std::string& line)
 			{ return line.rfind("ResourceGetFood(", 0) == 0; });
 		EXPECT_EQ(askedOre, reachedReserves && c.economy.alive > 0);
-		EXPECT_EQ(askedFood, reachedReserves && c.economy.alive > 0 && c.economy.farm != None);
+		const bool farmPriced = std::any_of(calls.begin(), calls.end(),
+			[](const std::string& line)
+			{ return line.rfind("BuildingGetBuildingCost(3,", 0) == 0; });
+		if (c.economy.farm != None)
+			EXPECT_EQ(askedFood, reachedReserves && c.economy.alive > 0);
+		else
+			EXPECT_TRUE(!askedFood || (c.economy.alive > 0 && farmPriced));
 	}
 }
 
@@ -1070,6 +1084,27 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmyAsksInOrder)
 	EXPECT_TRUE(RunCheck(&calls));
 	const std::string cost = ", &100, &50, &7)";
 	ExpectExact(calls, {"UnitGetNumUnitsOfType(40, 0, &1)", "BuildingGetFirstBuildingOfType(0, 12, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)", "BuildingGetFirstBuildingOfType(0, 3, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 3, &0)", "BuildingGetNumUnitsOfTypeTraining(0, 40, &1)", "UnitGetUnitCost(40" + cost, "ResourceGetOre(0, &1000)", "ResourceGetFood(0, &1000)", "BuildingGetNumUnitsOfTypeTraining(0, 22, &2)", "UnitGetUnitCost(22" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 50, &0)", "UnitGetUnitCost(50" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 49, &1)", "UnitGetUnitCost(49" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 21, &3)", "UnitGetUnitCost(21" + cost, "ObjectGetOre(" + Id("Ore Resource 0") + ", &5)", "BuildingGetBuildingCost(12, &300, &200)", "RegisterCountdownGameTimer(11, 0.5)"});
+}
+
+// With no farm and the food short, the farm is priced first and the well read after it: the
+// well's food pays for the army, never for the farm.
+TEST_F(MouthsOfVeldrinPluginTest, AMissingFarmIsPricedBeforeTheWellIsRead)
+{
+	StartMission();
+	host->ClearResponses();
+	Economy e;
+	e.alive = 4, e.hall = 777, e.food = 90, e.ore = 1000, e.reserveFood = 90;
+	AnswerFrom(e);
+	Lines calls;
+	EXPECT_TRUE(RunCheck(&calls));
+	auto at = [&calls](const std::string& prefix)
+	{
+		return std::find_if(calls.begin(), calls.end(), [&](const std::string& line)
+				   { return line.rfind(prefix, 0) == 0; }) -
+			calls.begin();
+	};
+	EXPECT_LT(at("BuildingGetBuildingCost(3, "), at("ObjectGetFood(" + Id("Food Well 0") + ", &90)"));
+	EXPECT_LT(at("ObjectGetFood("), long(calls.size()));
 }
 
 TEST_F(MouthsOfVeldrinPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
