@@ -265,10 +265,14 @@ void PlaySpiderFightCinematic(BattleScriptInterface* game)
 	unsigned int spider = ScriptIdNone;
 	game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(27), Waypoint(WpSpiderFight), 0, 10.0f, spider);
 	game->CinematicBegin(1.0f, true);
-	ShowPortrait(game, SpiderActor, spider);
+	// A spider the game does not find there gets no portrait; its lines are spoken all the same.
+	const bool spiderFound = IsIssuedId(spider);
+	if (spiderFound)
+		ShowPortrait(game, SpiderActor, spider);
 	for (unsigned int line : {1000u, 1010u, 1020u})
 		WholeLine(game, SpiderActor, line);
-	HidePortrait(game);
+	if (spiderFound)
+		HidePortrait(game);
 	game->DialogueFadeRightPortraitBackgroundToAlpha(500, 1.0f, false, 0);
 	game->DialogueSetRightPortraitActor(KingActor, kingId);
 	game->DialogueFadeRightPortraitUnitToAlpha(1000, 1.0f, false, 0);
@@ -299,6 +303,8 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 
 void PlayVictoryCinematic(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	PlayEndingCinematic(game);
 	game->CinematicEndGame(true);
@@ -372,6 +378,7 @@ void PlayOpening(BattleScriptInterface* game)
 }
 
 // A charge of player 4 on player 0: each unit appears hidden for a moment, then joins the party.
+// A party the game does not make is neither filled nor sent; the charge comes again all the same.
 void LaunchCharge(BattleScriptInterface* game, unsigned int& party, std::initializer_list<unsigned int> types,
 	unsigned int timer)
 {
@@ -381,9 +388,11 @@ void LaunchCharge(BattleScriptInterface* game, unsigned int& party, std::initial
 		const unsigned int unit = Create(game, type, ChargePlayer, WpWarPartySpawn);
 		game->UnitHide(unit, true, false);
 		game->UnitHide(unit, false, false);
-		game->AddUnitToWarParty(ChargePlayer, party, unit);
+		if (IsIssuedId(party))
+			game->AddUnitToWarParty(ChargePlayer, party, unit);
 	}
-	game->DeployWarPartyToPlayerID(ChargePlayer, party, 0);
+	if (IsIssuedId(party))
+		game->DeployWarPartyToPlayerID(ChargePlayer, party, 0);
 	game->RegisterCountdownGameTimer(timer, 240.0f);
 }
 
@@ -404,8 +413,13 @@ void LaunchElfAmbush(BattleScriptInterface* game)
 	unsigned int party = ScriptIdNone;
 	game->CreateAssaultWarParty(ChargePlayer, party);
 	for (unsigned int type : {2u, 2u, 2u, 47u, 47u})
-		game->AddUnitToWarParty(ChargePlayer, party, Create(game, type, ChargePlayer, WpElfAmbush));
-	game->DeployWarPartyToPlayerID(ChargePlayer, party, 0);
+	{
+		const unsigned int unit = Create(game, type, ChargePlayer, WpElfAmbush);
+		if (IsIssuedId(party))
+			game->AddUnitToWarParty(ChargePlayer, party, unit);
+	}
+	if (IsIssuedId(party))
+		game->DeployWarPartyToPlayerID(ChargePlayer, party, 0);
 }
 
 void RevealSpiderFight(BattleScriptInterface* game)
@@ -482,6 +496,8 @@ void OnCountdownSystemTimer(BattleScriptInterface* game, unsigned int timer)
 
 void OnKingKilled(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->GameCameraScrollToUnit(kingId, 0.0f);
 	float x = 0.0f, y = 0.0f;
 	game->UnitGetPosition(kingId, x, y);

@@ -206,15 +206,18 @@ protected:
 		return lines;
 	}
 
-	Lines ExpectedSpiderFight() const
+	// The spider fight with the spider the game finds there: none gets no portrait.
+	Lines ExpectedSpiderFight(uint32_t spider = ScriptWorld::None) const
 	{
 		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "SetRoadblockPassability(1, false)"};
 		for (const char* name : FamilyUnits)
 			lines.push_back("UnitSetInvincible(" + Id(name) + ", false)");
-		Add(lines, {"ConvertPlayer(2, 1)", "ConvertPlayer(3, 0)", PrepareSound(), "MusicAddToPlaylist(44)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CINE_FIXED_SPIDER_FIGHT"), "UnitGetFirstUnitOfTypeNearWaypoint(27, " + Id("WP_SPIDER_FIGHT") + ", 0, 10.0, &-1)", "CinematicBegin(1.0, true)"});
-		Add(lines, PortraitIn("Left", 0, "-1"));
+		Add(lines, {"ConvertPlayer(2, 1)", "ConvertPlayer(3, 0)", PrepareSound(), "MusicAddToPlaylist(44)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CINE_FIXED_SPIDER_FIGHT"), "UnitGetFirstUnitOfTypeNearWaypoint(27, " + Id("WP_SPIDER_FIGHT") + ", 0, 10.0, &" + Str(spider) + ")", "CinematicBegin(1.0, true)"});
+		if (spider != ScriptWorld::None)
+			Add(lines, PortraitIn("Left", 0, Str(spider)));
 		Add(lines, {Whole(0, 1000), Whole(0, 1010), Whole(0, 1020)});
-		Add(lines, PortraitOut("Left"));
+		if (spider != ScriptWorld::None)
+			Add(lines, PortraitOut("Left"));
 		Add(lines, PortraitIn("Right", 21, King()));
 		lines.push_back(Whole(21, 1020));
 		Add(lines, PortraitOut("Right"));
@@ -282,6 +285,8 @@ TEST_F(OpeningTheRoadPluginTest, EachRowOfTheEventTable)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		// The mission ends once, so each row starts from a fresh one.
+		StartMission();
 		host->FireRaw(c.code, number(c.p1), number(c.p2));
 		ExpectExact(TakeCalls(), c.calls);
 	}
@@ -303,8 +308,9 @@ TEST_F(OpeningTheRoadPluginTest, TheWorkersRetreatWithTheirThreeLinesOnSystemTim
 TEST_F(OpeningTheRoadPluginTest, TheSpiderFightLiftsInvincibilityAndConvertsTheBands)
 {
 	StartMission();
+	host->RespondOnce("UnitGetFirstUnitOfTypeNearWaypoint", {double(Num("SPIDER_0"))});
 	ASSERT_TRUE(host->FireArmed(28, 0)); // armed first, in Setup: the spider fight
-	ExpectExact(TakeCalls(), ExpectedSpiderFight());
+	ExpectExact(TakeCalls(), ExpectedSpiderFight(Num("SPIDER_0")));
 	// Player 2 now fights for the elves and player 3 for the player.
 	EXPECT_EQ(host->World().Find(Num("ARCHER_0"))->owner, 1u);
 	EXPECT_EQ(host->World().Find(Num("SPIDER_6"))->owner, 0u);
@@ -312,6 +318,23 @@ TEST_F(OpeningTheRoadPluginTest, TheSpiderFightLiftsInvincibilityAndConvertsTheB
 	Lines resume = {"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"};
 	Add(resume, Music21());
 	ExpectExact(TakeCalls(), resume);
+}
+
+// No spider at the fight's waypoint: the lines come without the portrait. No war party made for
+// the ambush: its units come, none is added to or sent with a party that is not there.
+TEST_F(OpeningTheRoadPluginTest, NoPortraitOrPartyOrderForWhatTheGameDoesNotGive)
+{
+	StartMission();
+	ASSERT_TRUE(host->FireArmed(28, 0));
+	ExpectExact(TakeCalls(), ExpectedSpiderFight());
+
+	host->Respond("CreateAssaultWarParty", {double(ScriptWorld::None)});
+	host->FireRaw(43, 0, 15);
+	Lines ambush = {"CreateAssaultWarParty(4, &-1)"};
+	uint32_t unit = 1004; // after the spider fight's sound
+	for (uint32_t type : {2u, 2u, 2u, 47u, 47u})
+		ambush.push_back("UnitCreate(" + Str(type) + ", 4, &" + Str(unit++) + ", " + Id("WP_ELF_AMBUSH") + ", true)");
+	ExpectExact(TakeCalls(), ambush);
 }
 
 TEST_F(OpeningTheRoadPluginTest, TheSecondElfCampBuildingBringsReinforcementsAndBothCharges)
