@@ -104,9 +104,12 @@ unsigned int templesHeld;
 uint8_t templeHeld[TempleCount];
 unsigned int pendingObjective = ScriptIdNone;
 
-// Not saved (the block is fixed): the invincible buildings raised at taken temples. A restored
-// game holds none, so losing a temple taken before the save deletes no other building.
+// Not saved (the block is fixed): the invincible buildings raised at taken temples. Load asks
+// the game again for the one at each temple held, where the mission raised it; one not found is
+// none, so losing its temple deletes no other building.
 unsigned int warpostBuildingIds[TempleCount] = {ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone, ScriptIdNone};
+constexpr unsigned int WarpostType = 1;
+constexpr float WarpostSearchRadius = 5.0f; // the post stands on its waypoint
 
 unsigned int Waypoint(unsigned int slot)
 {
@@ -403,12 +406,16 @@ void StageVictoryScene(BattleScriptInterface* game)
 
 void PlayVictoryCinematic(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	StageVictoryScene(game);
 	game->CinematicEndGame(true);
 }
 
 void MissionDefeat(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, 950, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitGameTime(1.0f);
@@ -418,12 +425,17 @@ void MissionDefeat(BattleScriptInterface* game)
 	game->EnableSaveLoad(true);
 }
 
+// A temple is taken or lost once: the game reporting it again changes nothing, so the count of
+// temples held stays within 0 and five.
 void TakeTemple(BattleScriptInterface* game, unsigned int i)
 {
+	if (templeHeld[i])
+		return;
 	++templesHeld;
 	templeHeld[i] = 1;
 	game->RegisterPlayerLostPlaceOfPowerAtObject(0, templeIds[i]);
-	warpostBuildingIds[i] = game->BuildingCreateBuildingAtWaypoint(1, 0, Waypoint(WpWarpost0 + i), 0.0f, true, false);
+	warpostBuildingIds[i] =
+		game->BuildingCreateBuildingAtWaypoint(WarpostType, 0, Waypoint(WpWarpost0 + i), 0.0f, true, false);
 	game->BuildingSetInvincible(warpostBuildingIds[i], true);
 	game->ObjectSetObjectCorruption(templeIds[i], true);
 	unsigned int effect = ScriptIdNone;
@@ -438,14 +450,30 @@ void TakeTemple(BattleScriptInterface* game, unsigned int i)
 // The temple's minimap marker is not shown again.
 void LoseTemple(BattleScriptInterface* game, unsigned int i)
 {
+	if (!templeHeld[i])
+		return;
 	--templesHeld;
 	templeHeld[i] = 0;
 	game->RegisterPlayerGainedPlaceOfPowerAtObject(0, templeIds[i]);
 	game->ObjectSetObjectCorruption(templeIds[i], false);
 	unsigned int effect = ScriptIdNone;
 	game->EffectPlayWayPoint(313, Waypoint(WpWarpost0 + i), effect);
-	game->BuildingDeleteBuilding(warpostBuildingIds[i]);
+	if (IsIssuedId(warpostBuildingIds[i]))
+		game->BuildingDeleteBuilding(warpostBuildingIds[i]);
+	warpostBuildingIds[i] = ScriptIdNone;
 	KingRemark(game, 1103, 2000);
+}
+
+// After a load: the post raised at each temple held, asked of the game where the mission raised it.
+void FindWarposts(BattleScriptInterface* game)
+{
+	for (unsigned int i = 0; i < TempleCount; ++i)
+	{
+		warpostBuildingIds[i] = ScriptIdNone;
+		if (templeHeld[i])
+			game->BuildingGetFirstBuildingOfTypeNearWaypoint(Enum_BuildingType(WarpostType), Waypoint(WpWarpost0 + i), 0,
+				WarpostSearchRadius, warpostBuildingIds[i]);
+	}
 }
 
 // The temple an event names, the first match; TempleCount when none.
@@ -486,9 +514,13 @@ void StartRaid(BattleScriptInterface* game)
 	game->DeployWarPartyToPlayerID(RaidPlayer, raidPartyId, 0);
 }
 
+// With no party made yet (or none to be had) there is nothing to order; the retreat point is drawn
+// all the same, so the draws that follow stay as they were.
 void RetreatRaidParty(BattleScriptInterface* game)
 {
 	const unsigned int point = missionRandom.NextBelow(RetreatPointCount);
+	if (!IsIssuedId(raidPartyId))
+		return;
 	game->AIWarPartyMoveToWaypoint(RaidPlayer, raidPartyId, Waypoint(WpRetreat0 + point), true, true, false);
 	game->RegsiterAIWarPartyHasCompletedOrder(RaidPlayer, raidPartyId, AI_PLAYER_WAR_PARTY_ORDER_TYPE(2));
 }
@@ -497,7 +529,8 @@ void RetreatRaidParty(BattleScriptInterface* game)
 void HealAtRetreatPoint(BattleScriptInterface* game)
 {
 	game->UnitBattleGearActivate(bertramId, Enum_BattleGearType(BattleGearHeal), true);
-	game->AIWarPartyWaitForOrders(RaidPlayer, raidPartyId, true);
+	if (IsIssuedId(raidPartyId))
+		game->AIWarPartyWaitForOrders(RaidPlayer, raidPartyId, true);
 	game->RegisterUnitHealthAbovePercentage(bertramId, 99.9f);
 }
 
@@ -664,6 +697,7 @@ bool Load(BattleScriptInterface* game, L_File& file)
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
+	FindWarposts(game);
 	DeclareCampaignMission(game, MissionSide::Evil, MissionType);
 	game->RegisterCountdownGameTimer(TimerRestore, RestoreTimerDelay);
 	return true;

@@ -203,12 +203,16 @@ protected:
 		return lines;
 	}
 	// Temple i lost: the building raised when it was taken goes; the effect takes the next id.
+	// A building of none ("-1") is not deleted.
 	Lines Lost(int i, const std::string& building, uint32_t& next) const
 	{
 		const std::string temple = Id(Temples[i]), warpost = Id("WP_TEMPLE_WARPOST_" + std::to_string(i));
-		return {"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + temple + ")", "ObjectSetObjectCorruption(" + temple + ", false)",
-			"EffectPlayWayPoint(313, " + warpost + ", &" + Str(next++) + ")", "BuildingDeleteBuilding(" + building + ")",
-			"DialoguePlayLine(21, 1103, false, 2000, -1, -1, -1, true) -> 2000"};
+		Lines lines = {"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + temple + ")", "ObjectSetObjectCorruption(" + temple + ", false)",
+			"EffectPlayWayPoint(313, " + warpost + ", &" + Str(next++) + ")"};
+		if (building != "-1")
+			lines.push_back("BuildingDeleteBuilding(" + building + ")");
+		lines.push_back("DialoguePlayLine(21, 1103, false, 2000, -1, -1, -1, true) -> 2000");
+		return lines;
 	}
 
 	// The victory from its first call, with the king alive (or, when not, a new king for player
@@ -303,10 +307,14 @@ protected:
 		return {"AIWarPartyMoveToWaypoint(2, " + Str(party) + ", " + Id(RetreatPoints[point]) + ", true, true, false)",
 			"RegsiterAIWarPartyHasCompletedOrder(2, " + Str(party) + ", 2)"};
 	}
+	// With no party (none made yet) Bertram heals but no party is told to wait.
 	Lines Heal(uint32_t party) const
 	{
-		return {"UnitBattleGearActivate(" + Bertram() + ", 14, true)", "AIWarPartyWaitForOrders(2, " + Str(party) + ", true)",
-			"RegisterUnitHealthAbovePercentage(" + Bertram() + ", 99.9)"};
+		Lines lines = {"UnitBattleGearActivate(" + Bertram() + ", 14, true)"};
+		if (party != ScriptWorld::None)
+			lines.push_back("AIWarPartyWaitForOrders(2, " + Str(party) + ", true)");
+		lines.push_back("RegisterUnitHealthAbovePercentage(" + Bertram() + ", 99.9)");
+		return lines;
 	}
 	Lines Healed() const { return {Timer(7, "10.0"), "RegisterUnitHealthBelowPercentage(" + Bertram() + ", 50.0)"}; }
 };
@@ -367,14 +375,13 @@ TEST_F(GloomReturnsPluginTest, EachRowOfTheEventTable)
 	const Lines taken = Taken(3, next);
 	next = FirstCreatedId;
 	const Lines victory = Victory(next);
-	next = FirstCreatedId;
-	const Lines lost = Lost(2, "-1", next);
 	const std::string spider = Str(FirstCreatedId);
 	L_Random random;
 	random.Seed(ScriptHost::DefaultTickCountStart);
 	const Case cases[] = {
 		{"8 Bertram healed", 8, "BERTRAM", "0", Healed()},
-		{"9 Bertram below half", 9, "BERTRAM", "0", Retreat(ScriptWorld::None, random.NextBelow(4))},
+		// No party made yet: nothing to order (the retreat point is drawn all the same).
+		{"9 Bertram below half", 9, "BERTRAM", "0", (random.NextBelow(4), Lines{})},
 		{"10 Bertram idle", 10, "BERTRAM", "0", {Timer(7, "240.0")}},
 		{"24 everything of player 0 dead", 24, "0", "0", Defeat()},
 		{"28 near the warning", 28, "0", "WP_WARNING", {Remark(1105, 5000), Timer(3, "5.0")}},
@@ -387,7 +394,7 @@ TEST_F(GloomReturnsPluginTest, EachRowOfTheEventTable)
 		{"63 the next key", 63, "0", "0", victory},
 		{"67 a temple gained", 67, "0", "TEMPLE_03", taken},
 		{"67 no temple", 67, "0", "WP_TEMPLE_3", {}},
-		{"69 a temple lost that this run never raised", 69, "0", "TEMPLE_02", lost},
+		{"69 a temple lost that is not held", 69, "0", "TEMPLE_02", {}},
 		{"69 no temple", 69, "0", "BERTRAM", {}},
 		{"76 battle gear learned", 76, "0", "36", {"AddNewBattleGearHint(36)"}},
 		{"84 the party at its retreat point", 84, "0", "0", Heal(ScriptWorld::None)},
@@ -449,10 +456,11 @@ TEST_F(GloomReturnsPluginTest, TemplesHeldFollowGainsAndLossesAndOnlyTheFifthGai
 	}
 }
 
-TEST_F(GloomReturnsPluginTest, AGainPastTheFifthWinsNothing)
+// A temple is gained or lost once: the game reporting a held temple gained again, or one not
+// held lost, changes nothing, so four held are not counted five and the victory waits for the
+// fifth temple.
+TEST_F(GloomReturnsPluginTest, ARepeatedGainOrLossChangesNothing)
 {
-	// Four held, then the fourth gained again (a raw event): five counted, the ending plays; a
-	// sixth count is no victory and arms nothing.
 	StartMission();
 	uint32_t next = FirstCreatedId;
 	for (int i = 0; i < 4; ++i)
@@ -461,13 +469,16 @@ TEST_F(GloomReturnsPluginTest, AGainPastTheFifthWinsNothing)
 	host->Advance(5.0f); // the remarks
 	host->Trace().Clear();
 	host->FireRaw(67, 0, Num(Temples[3]));
-	Lines fifth = Taken(3, next, true);
+	ExpectExact(TakeCalls(), {});
+	host->FireRaw(69, 0, Num(Temples[4]));
+	ExpectExact(TakeCalls(), {});
+	EXPECT_EQ(SavedNow(SavedFields)["TemplesHeld"], std::vector<uint32_t>{4});
+	host->FireRaw(67, 0, Num(Temples[4]));
+	Lines fifth = Taken(4, next, true);
 	Add(fifth, Victory(next));
 	ExpectExact(TakeCalls(), fifth);
 	host->FireRaw(67, 0, Num(Temples[4]));
-	Lines sixth = Taken(4, next);
-	sixth.pop_back();
-	ExpectExact(TakeCalls(), sixth);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(GloomReturnsPluginTest, TheEndingWaitsSevenSecondsFromTheLastLinesStart)
@@ -612,15 +623,19 @@ TEST_F(GloomReturnsPluginTest, SaveFreshLoadSaveIsByteIdenticalAndTheTemplesGoOn
 	ScriptSavedGame saved;
 	ASSERT_TRUE(host->SaveGame(saved));
 
+	// The block holds no war post: Load asks the game for the one at each temple held.
+	const std::string post0 = Id("WP_TEMPLE_WARPOST_0"), post1 = Id("WP_TEMPLE_WARPOST_1");
+	host->RespondQueue("BuildingGetFirstBuildingOfTypeNearWaypoint", {{777}, {778}});
 	Lines load = {"@Load"};
 	Add(load, LookUpWaypoints());
+	Add(load, {"BuildingGetFirstBuildingOfTypeNearWaypoint(1, " + post0 + ", 0, 5.0, &777)", "BuildingGetFirstBuildingOfTypeNearWaypoint(1, " + post1 + ", 0, 5.0, &778)"});
 	Add(load, {"SetGameConsoleEvil()", "SetMissionType(12)", "SetCampaignTypeEvil()", Timer(8, "0.1")});
 	Lines restore = {"@Event(0, 8, 0)"};
 	Add(restore, Music21());
 	ExpectRestoredAlike(saved, load, restore);
 
 	// Two temples were held: the third and fourth arm the remark, the fifth wins. The first lost
-	// deletes the building this plug-in holds for it, which a restored game does not know.
+	// deletes the post the load found for it.
 	uint32_t next = FirstCreatedId + 5;
 	for (int i = 2; i < 4; ++i)
 	{
@@ -628,7 +643,7 @@ TEST_F(GloomReturnsPluginTest, SaveFreshLoadSaveIsByteIdenticalAndTheTemplesGoOn
 		ExpectExact(TakeCalls(), Taken(i, next));
 	}
 	ASSERT_TRUE(host->FireArmed(69, 0));
-	ExpectExact(TakeCalls(), Lost(0, "-1", next));
+	ExpectExact(TakeCalls(), Lost(0, "777", next));
 	ASSERT_TRUE(host->FireArmed(67, 0));
 	ExpectExact(TakeCalls(), Taken(4, next));
 	host->Advance(5.0f); // the remarks
