@@ -64,14 +64,20 @@ enum TimerId : unsigned int
 	TimerRestore = 22,
 };
 
-// The ritual's timers are numbered by the unit they belong to, in the numbering of the steps. A
-// unit whose id could be taken for a step (22 or less) arms its timers with the top bit set;
-// every other unit arms its own id, as saved games of the game hold them.
-constexpr unsigned int RitualTimerFlag = 0x80000000u;
-
-unsigned int RitualTimer(unsigned int unit)
+// The ritual's timers share the steps' numbering. Numbered by the unit they belong to, some unit
+// would share its number with a step or with another unit's (no mapping of every id can avoid
+// 23 numbers), so each is numbered by its pit and its unit's role there, in a range no step
+// uses: two numbers a pit, the ghost's and the bearer's.
+enum class PitRole : unsigned int
 {
-	return unit <= TimerRestore ? unit | RitualTimerFlag : unit;
+	Ghost,
+	Bearer,
+};
+constexpr unsigned int FirstRitualTimer = 100;
+
+unsigned int RitualTimer(unsigned int pit, PitRole role)
+{
+	return FirstRitualTimer + 2 * pit + unsigned(role);
 }
 
 enum UnitType : unsigned int
@@ -166,8 +172,8 @@ unsigned int pitGhost[PitCount];
 unsigned int pitBearer[PitCount];
 uint8_t pitGhostIdle[PitCount];
 uint8_t pitBearerIdle[PitCount];
-unsigned int ghostsDelivered; // the next ghost's pit
-unsigned int bearersDelivered; // the next bearer's pit
+unsigned int ghostsDelivered; // pits holding a ghost
+unsigned int bearersDelivered; // pits holding a bearer
 uint8_t firstBirth;
 uint8_t ritualStepOne[PitCount];
 uint8_t ritualStepTwo[PitCount];
@@ -369,6 +375,7 @@ void LockUnavailableTypes(BattleScriptInterface* game)
 // --- War parties ----------------------------------------------------------------------------
 
 // Count units of the type made for the player at the waypoint, each added to the party.
+// A party the game did not make gets no units: they are made all the same, on their own.
 void JoinParty(BattleScriptInterface* game, unsigned int player, unsigned int party, unsigned int type, int count,
 	unsigned int waypoint, bool flag)
 {
@@ -376,7 +383,8 @@ void JoinParty(BattleScriptInterface* game, unsigned int player, unsigned int pa
 	{
 		unsigned int unit = ScriptIdNone;
 		Create(game, type, player, unit, waypoint, flag);
-		game->AddUnitToWarParty(player, party, unit);
+		if (IsIssuedId(party))
+			game->AddUnitToWarParty(player, party, unit);
 	}
 }
 
@@ -405,6 +413,12 @@ void LaunchPitAssault(BattleScriptInterface* game)
 	const int others = missionRandom.RangeInt(1, 2);
 	JoinParty(game, RaiderPlayer, party, TypePitRaider, raiders, Waypoint(WpAssaultSpawn), false);
 	JoinParty(game, RaiderPlayer, party, TypeCowardRaider, others, Waypoint(WpAssaultSpawn), false);
+	// No party made: nothing to order or watch; the assault comes again as after a disbanding.
+	if (!IsIssuedId(party))
+	{
+		Timer(game, TimerPitAssault, missionRandom.RangeFloat(20.0f, 45.0f));
+		return;
+	}
 	game->ClearWarPartyAttackFocusList(RaiderPlayer, party);
 	for (unsigned int type : {TypeGhost, TypeNewborn})
 		game->AddWarPartyAttackFocusType(RaiderPlayer, party, AI_ATTACK_FOCUS_TYPE(15), 0, Enum_UnitType(type),
@@ -421,6 +435,11 @@ void LaunchCowardAssault(BattleScriptInterface* game)
 	const int others = missionRandom.RangeInt(1, 2);
 	JoinParty(game, RaiderPlayer, party, TypePitRaider, raiders, Waypoint(WpAssaultSpawn), true);
 	JoinParty(game, RaiderPlayer, party, TypeCowardRaider, others, Waypoint(WpAssaultSpawn), true);
+	if (!IsIssuedId(party))
+	{
+		Timer(game, TimerCowardAssault, missionRandom.RangeFloat(20.0f, 45.0f));
+		return;
+	}
 	game->DeployWarPartyToWayPoint(RaiderPlayer, party, Waypoint(WpVelmontCowards));
 	game->AIWarPartyMoveToWaypoint(RaiderPlayer, party, Waypoint(WpVelmontCowards), false, true, false);
 	game->RegisterAIWarPartyDisbanded(RaiderPlayer, party);
@@ -434,6 +453,11 @@ void SendMonolithGuard(BattleScriptInterface* game)
 	const int soldiers = missionRandom.RangeInt(1, 3);
 	JoinParty(game, MonolithGuardPlayer, party, TypeGuardRider, riders, Waypoint(WpHumanBase), true);
 	JoinParty(game, MonolithGuardPlayer, party, TypeGuardSoldier, soldiers, Waypoint(WpHumanBase), true);
+	if (!IsIssuedId(party))
+	{
+		Timer(game, TimerMonolithGuard, 130.0f);
+		return;
+	}
 	game->DeployWarPartyToObject(MonolithGuardPlayer, party, soulfireMonolithId);
 	game->AIWarPartyGuardObject(MonolithGuardPlayer, party, soulfireMonolithId, true, true, false);
 	game->RegisterAIWarPartyDisbanded(MonolithGuardPlayer, party);
@@ -453,7 +477,7 @@ void OnWarPartyDisbanded(BattleScriptInterface* game, unsigned int party)
 
 // --- Endings --------------------------------------------------------------------------------
 
-void LoseMission(BattleScriptInterface* game)
+void PlayDefeat(BattleScriptInterface* game)
 {
 	game->EnableSaveLoad(false);
 	if (game->UnitIsUnitAlive(wizardId))
@@ -468,8 +492,16 @@ void LoseMission(BattleScriptInterface* game)
 	game->EnableSaveLoad(true);
 }
 
+void LoseMission(BattleScriptInterface* game)
+{
+	if (TakeMissionEnding())
+		PlayDefeat(game);
+}
+
 void WinMission(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	game->GameCameraScrollToUnit(wizardId, 0.0f);
 	game->WaitGameTime(0.75f);
@@ -871,15 +903,18 @@ const Delivery GhostDelivery = {TypeGhost, pitGhost, &ghostsDelivered, GhostPitP
 const Delivery BearerDelivery = {TypeBearer, pitBearer, &bearersDelivered, PitPoint, ObjectiveBearerDelivered,
 	BearerIntake};
 
-// A unit of the kind near the pits goes into the next pit. The count never passes the six pits:
-// a seventh of a kind is not taken in, whatever the count says.
+// A unit of the kind near the pits goes into the first pit that wants one of its kind: one never
+// filled, or one whose unit died before its newborn was made. With every pit holding one, it is
+// not taken in.
 void TakeIntoPit(BattleScriptInterface* game, const Delivery& kind)
 {
 	unsigned int unit = ScriptIdNone;
 	game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(kind.type), Waypoint(WpMudPit), HumanPlayer, 6.0f, unit);
 	if (unit == ScriptIdNone)
 		return;
-	const unsigned int pit = *kind.delivered;
+	unsigned int pit = 0;
+	while (pit < PitCount && kind.pits[pit] != ScriptIdNone)
+		++pit;
 	if (pit >= PitCount)
 		return;
 	kind.pits[pit] = unit;
@@ -887,8 +922,10 @@ void TakeIntoPit(BattleScriptInterface* game, const Delivery& kind)
 	game->UnitMoveWaypointExactLocation(unit, kind.standAt(pit), false, false, false, true);
 	game->RegisterUnitKilled(unit);
 	game->RegisterUnitIdle(unit);
-	*kind.delivered = pit + 1;
-	if (pit == 0)
+	const bool first = *kind.delivered == 0 && pit == 0;
+	if (*kind.delivered < PitCount)
+		++*kind.delivered;
+	if (first)
 		game->MarkObjectiveAsComplete(Text(kind.firstDone));
 	if (*kind.delivered < PitCount)
 		RegisterPitIntake(game, kind.intake, kind.type);
@@ -923,7 +960,7 @@ void StartRitual(BattleScriptInterface* game, unsigned int pit)
 	unsigned int effect = ScriptIdNone;
 	game->EffectPlayPosition(257, position, effect);
 	game->UnitPlayAnimationOnce(pitGhost[pit], 90, -1);
-	Timer(game, RitualTimer(pitGhost[pit]), 1.2f);
+	Timer(game, RitualTimer(pit, PitRole::Ghost), 1.2f);
 }
 
 void BirthGrathkai(BattleScriptInterface* game, unsigned int pit)
@@ -947,39 +984,30 @@ void BirthGrathkai(BattleScriptInterface* game, unsigned int pit)
 }
 
 // A ritual timer: the pit unit that armed it moves its pit's ritual one step on. Whichever of
-// the two timers due together comes first makes the newborn; the other deletes its unit.
+// the two timers due together comes first makes the newborn; the other deletes its unit. A
+// number outside the ritual's range, or a pit without a living unit in that role, does nothing.
 void OnRitualTimer(BattleScriptInterface* game, unsigned int timer)
 {
-	unsigned int pit = 0;
-	unsigned int unit = ScriptIdNone;
-	for (; pit < PitCount; ++pit)
-	{
-		if (pitGhost[pit] != ScriptIdNone && RitualTimer(pitGhost[pit]) == timer)
-		{
-			unit = pitGhost[pit];
-			break;
-		}
-		if (pitBearer[pit] != ScriptIdNone && RitualTimer(pitBearer[pit]) == timer)
-		{
-			unit = pitBearer[pit];
-			break;
-		}
-	}
-	if (pit == PitCount || !game->UnitIsUnitAlive(unit))
+	if (timer < FirstRitualTimer || timer >= RitualTimer(PitCount, PitRole::Ghost))
+		return;
+	const unsigned int pit = (timer - FirstRitualTimer) / 2;
+	const PitRole role = PitRole((timer - FirstRitualTimer) % 2);
+	const unsigned int unit = role == PitRole::Ghost ? pitGhost[pit] : pitBearer[pit];
+	if (!IsIssuedId(unit) || !game->UnitIsUnitAlive(unit))
 		return;
 	if (!ritualStepOne[pit])
 	{
 		ritualStepOne[pit] = 1;
 		game->UnitHide(unit, true, true);
-		Timer(game, RitualTimer(unit), 1.0f);
+		Timer(game, RitualTimer(pit, role), 1.0f);
 		Animate(game, pitBearer[pit], 29);
-		Timer(game, RitualTimer(pitBearer[pit]), 1.0f);
+		Timer(game, RitualTimer(pit, PitRole::Bearer), 1.0f);
 	}
 	else if (!ritualStepTwo[pit])
 	{
 		ritualStepTwo[pit] = 1;
 		game->UnitHide(unit, true, true);
-		Timer(game, RitualTimer(unit), 1.0f);
+		Timer(game, RitualTimer(pit, role), 1.0f);
 		BirthGrathkai(game, pit);
 	}
 	else
@@ -1101,6 +1129,8 @@ void AwakenThornels(BattleScriptInterface* game)
 
 void OnWizardKilled(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->GameCameraScrollToUnit(wizardId, 0.0f);
 	float x = 0.0f;
 	float y = 0.0f;
@@ -1108,30 +1138,29 @@ void OnWizardKilled(BattleScriptInterface* game)
 	game->PlayerRevealLOSAtPosition(HumanPlayer, x, y, 0.0f, 30, true);
 	game->AddHintText(Text(1310));
 	wizardId = ScriptIdNone;
-	LoseMission(game);
+	PlayDefeat(game);
 }
 
-// A delivered unit died before its pit's newborn was made. Its id stays in the pit; the counts
-// change as the game's own script changes them, held within the six pits.
-bool OnDeliveredUnitKilled(unsigned int unit)
+// A delivered unit died before its pit's newborn was made: its pit wants one of its kind again,
+// and the next of that kind taken in fills that very pit (not the next pit's slot, whose unit
+// may still stand there). With all six had delivered, the intake of its kind is armed again.
+bool OnDeliveredUnitKilled(BattleScriptInterface* game, unsigned int unit)
 {
 	for (unsigned int pit = 0; pit < PitCount; ++pit)
 	{
 		if (ritualStepTwo[pit])
 			continue;
-		if (pitGhost[pit] == unit)
-		{
-			if (bearersDelivered < PitCount)
-				++bearersDelivered;
-			return true;
-		}
-		if (pitBearer[pit] == unit)
-		{
-			if (bearersDelivered > 0)
-				--bearersDelivered;
-			pitBearerIdle[pit] = 0;
-			return true;
-		}
+		const bool ghost = pitGhost[pit] == unit;
+		if (!ghost && pitBearer[pit] != unit)
+			continue;
+		const Delivery& kind = ghost ? GhostDelivery : BearerDelivery;
+		kind.pits[pit] = ScriptIdNone;
+		(ghost ? pitGhostIdle : pitBearerIdle)[pit] = 0;
+		if (*kind.delivered == PitCount)
+			RegisterPitIntake(game, kind.intake, kind.type);
+		if (*kind.delivered > 0)
+			--*kind.delivered;
+		return true;
 	}
 	return false;
 }
@@ -1150,7 +1179,7 @@ void OnUnitKilled(BattleScriptInterface* game, unsigned int unit)
 		OnWildManKilled(game);
 		return;
 	}
-	if (OnDeliveredUnitKilled(unit))
+	if (OnDeliveredUnitKilled(game, unit))
 		return;
 	for (unsigned int pit = 0; pit < PitCount; ++pit)
 	{

@@ -383,8 +383,9 @@ protected:
 		host->RespondOnce("UnitGetFirstUnitOfTypeNearWaypoint", {double(unit)});
 		host->FireRaw(40, 0, ghost ? 4 : 3);
 	}
-	// The ritual timer number a unit arms.
-	static uint32_t RitualTimer(uint32_t unit) { return unit <= 22 ? unit | 0x80000000u : unit; }
+	// The ritual timer numbers of a pit's ghost and bearer: two a pit from 100, where no step is.
+	static uint32_t GhostTimer(int pit) { return 100 + 2 * uint32_t(pit); }
+	static uint32_t BearerTimer(int pit) { return 101 + 2 * uint32_t(pit); }
 
 	Lines ExpectedIdle(uint32_t unit) const
 	{
@@ -393,7 +394,7 @@ protected:
 	}
 	Lines ExpectedRitualStart(int pit, uint32_t ghost)
 	{
-		return {"GetWaypoint(" + Pit(pit) + ", &0.0, &0.0, &0.0)", "EffectPlayPosition(257, (0.0, 0.0, 0.0), &" + Str(next++) + ")", Anim(Str(ghost), 90), Timer(RitualTimer(ghost), 1.2f)};
+		return {"GetWaypoint(" + Pit(pit) + ", &0.0, &0.0, &0.0)", "EffectPlayPosition(257, (0.0, 0.0, 0.0), &" + Str(next++) + ")", Anim(Str(ghost), 90), Timer(GhostTimer(pit), 1.2f)};
 	}
 	// Both units of the pit taken in and idle, from the next ids on; the ritual is armed.
 	void FillPit(int pit, uint32_t ghost, uint32_t bearer)
@@ -407,9 +408,9 @@ protected:
 	}
 	// A filled pit's whole ritual, the ghost's timer first: its two steps, the bearer's deletion,
 	// the ghost's deletion.
-	void RunRitual(uint32_t ghost, uint32_t bearer)
+	void RunRitual(int pit)
 	{
-		for (uint32_t timer : {ghost, ghost, bearer, ghost})
+		for (uint32_t timer : {GhostTimer(pit), GhostTimer(pit), BearerTimer(pit), GhostTimer(pit)})
 			ASSERT_TRUE(host->FireArmed(0, timer)) << timer;
 		host->Trace().Clear();
 	}
@@ -420,7 +421,7 @@ protected:
 		CreateFrom(3000);
 		const uint32_t ghost = PitUnit("GHOST", 73), bearer = PitUnit("BEARER", 22);
 		FillPit(0, ghost, bearer);
-		RunRitual(ghost, bearer);
+		RunRitual(0);
 		ASSERT_TRUE(host->FireArmed(8));
 		ASSERT_TRUE(host->FireArmed(0, 7));
 		host->Trace().Clear();
@@ -706,15 +707,17 @@ TEST_F(BirthOfTheGrathkaiPluginTest, TheRitualMakesOneNewbornAndDeletesBothUnits
 		const uint32_t ghost = PitUnit("GHOST", 73), bearer = PitUnit("BEARER", 22);
 		FillPit(0, ghost, bearer);
 		// At 1.2 s the ghost vanishes and the bearer bows; both come due 1.0 s later.
-		ASSERT_TRUE(host->FireArmed(0, ghost));
-		ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(ghost) + ") -> true", "UnitHide(" + Str(ghost) + ", true, true)", Timer(ghost, 1.0f), Anim(Str(bearer), 29), Timer(bearer, 1.0f)});
+		ASSERT_TRUE(host->FireArmed(0, GhostTimer(0)));
+		ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(ghost) + ") -> true", "UnitHide(" + Str(ghost) + ", true, true)", Timer(GhostTimer(0), 1.0f), Anim(Str(bearer), 29), Timer(BearerTimer(0), 1.0f)});
 		const uint32_t first = ghostFirst ? ghost : bearer, second = ghostFirst ? bearer : ghost;
-		ASSERT_TRUE(host->FireArmed(0, first));
-		Lines expected = {"UnitIsUnitAlive(" + Str(first) + ") -> true", "UnitHide(" + Str(first) + ", true, true)", Timer(first, 1.0f)};
+		const uint32_t firstTimer = ghostFirst ? GhostTimer(0) : BearerTimer(0);
+		const uint32_t secondTimer = ghostFirst ? BearerTimer(0) : GhostTimer(0);
+		ASSERT_TRUE(host->FireArmed(0, firstTimer));
+		Lines expected = {"UnitIsUnitAlive(" + Str(first) + ") -> true", "UnitHide(" + Str(first) + ", true, true)", Timer(firstTimer, 1.0f)};
 		const uint32_t grathkai = next + 1;
 		Add(expected, ExpectedBirth(0, true));
 		ExpectExact(TakeCalls(), expected);
-		ASSERT_TRUE(host->FireArmed(0, second));
+		ASSERT_TRUE(host->FireArmed(0, secondTimer));
 		ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(second) + ") -> true", "UnitDelete(" + Str(second) + ")"});
 		host->Advance(1.0f);
 		ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(first) + ") -> true", "UnitDelete(" + Str(first) + ")"});
@@ -724,7 +727,7 @@ TEST_F(BirthOfTheGrathkaiPluginTest, TheRitualMakesOneNewbornAndDeletesBothUnits
 		EXPECT_EQ(saved["RitualStepTwo"], (std::vector<uint32_t>{1, 0, 0, 0, 0, 0}));
 		// No timer of the pit is left.
 		for (const ScriptRegistration& pending : host->Triggers().Pending())
-			EXPECT_FALSE(pending.code == 0 && (pending.p1 == ghost || pending.p1 == bearer)) << pending.armedBy;
+			EXPECT_FALSE(pending.code == 0 && (pending.p1 == GhostTimer(0) || pending.p1 == BearerTimer(0))) << pending.armedBy;
 	}
 }
 
@@ -738,12 +741,12 @@ TEST_F(BirthOfTheGrathkaiPluginTest, ADeadGhostStopsItsPitsRitualAndAKilledNewbo
 	host->Advance(1.2f);
 	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(ghost) + ") -> false"});
 	for (const ScriptRegistration& pending : host->Triggers().Pending())
-		EXPECT_FALSE(pending.code == 0 && (pending.p1 == ghost || pending.p1 == bearer)) << pending.armedBy;
+		EXPECT_FALSE(pending.code == 0 && (pending.p1 == GhostTimer(0) || pending.p1 == BearerTimer(0))) << pending.armedBy;
 
 	// Pit 1 raises a newborn, which is killed before it grows.
 	const uint32_t ghost1 = PitUnit("GHOST_1", 73), bearer1 = PitUnit("BEARER_1", 22);
 	FillPit(1, ghost1, bearer1);
-	RunRitual(ghost1, bearer1);
+	RunRitual(1);
 	const Decoded saved = SavedNow(SavedFields);
 	const uint32_t grathkai = saved.at("Newborn")[1], effect = saved.at("NewbornEffect")[1];
 	host->World().Kill(grathkai);
@@ -765,7 +768,7 @@ TEST_F(BirthOfTheGrathkaiPluginTest, TheFirstGrownNewbornOpensTheGrathkaiPhaseAn
 		const uint32_t ghost = PitUnit("GHOST_" + std::to_string(pit), 73);
 		const uint32_t bearer = PitUnit("BEARER_" + std::to_string(pit), 22);
 		FillPit(pit, ghost, bearer);
-		RunRitual(ghost, bearer);
+		RunRitual(pit);
 		grathkai.push_back(SavedNow(SavedFields)["Newborn"][size_t(pit)]);
 	}
 	ASSERT_TRUE(host->FireArmed(0, 13)); // the birth hint, before the cinematic's waits bring it
@@ -795,7 +798,10 @@ TEST_F(BirthOfTheGrathkaiPluginTest, TheFirstGrownNewbornOpensTheGrathkaiPhaseAn
 	EXPECT_EQ(SavedNow(SavedFields)["GrathkaiMatured"], std::vector<uint32_t>{6});
 }
 
-TEST_F(BirthOfTheGrathkaiPluginTest, DeliveredUnitDeathsChangeTheCountsAsRecordedAndStayWithinThePits)
+// A delivered unit's death before its newborn frees its pit for the next of its kind, which fills
+// that very pit (not the next pit's slot, whose unit still stands); the counts are the pits held,
+// a repeated report changes nothing, and a pit freed with all six held arms the intake again.
+TEST_F(BirthOfTheGrathkaiPluginTest, ADeliveredUnitsDeathFreesItsPitForTheNextOfItsKind)
 {
 	StartMission();
 	// Three bearers in pits 0 to 2, one ghost in pit 0.
@@ -807,80 +813,78 @@ TEST_F(BirthOfTheGrathkaiPluginTest, DeliveredUnitDeathsChangeTheCountsAsRecorde
 	}
 	const uint32_t ghost = PitUnit("GHOST", 73);
 	Intake(true, ghost);
-	ASSERT_TRUE(host->FireArmed(10, bearers[0]));
+	ASSERT_TRUE(host->FireArmed(10, bearers[1]));
 	host->Trace().Clear();
-	struct Step
+
+	for (int twice = 0; twice < 2; ++twice)
 	{
-		const char* name;
-		uint32_t killed;
-		uint32_t bearersDelivered;
-	};
-	// A ghost's death adds one to the bearers' count; a bearer's takes one and clears its idle
-	// flag; the count stays within 0 and 6, and the dead ids stay in their pits.
-	const Step steps[] = {{"bearer 0", bearers[0], 2}, {"bearer 1", bearers[1], 1}, {"bearer 2", bearers[2], 0},
-		{"bearer 2 again: no wrap", bearers[2], 0}};
-	for (const Step& step : steps)
-	{
-		SCOPED_TRACE(step.name);
-		host->FireRaw(5, step.killed, 0);
+		host->FireRaw(5, bearers[1], 0);
 		ExpectExact(TakeCalls(), {});
 		Decoded saved = SavedNow(SavedFields);
-		EXPECT_EQ(saved["BearersDelivered"], std::vector<uint32_t>{step.bearersDelivered});
+		EXPECT_EQ(saved["BearersDelivered"], std::vector<uint32_t>{2});
 		EXPECT_EQ(saved["PitBearerIdle"], std::vector<uint32_t>(6, 0));
-		EXPECT_EQ(saved["PitBearer"], (std::vector<uint32_t>{bearers[0], bearers[1], bearers[2], None, None, None}));
+		EXPECT_EQ(saved["PitBearer"], (std::vector<uint32_t>{bearers[0], None, bearers[2], None, None, None}));
 	}
-	for (int i = 0; i < 8; ++i)
-		host->FireRaw(5, ghost, 0);
-	EXPECT_EQ(SavedNow(SavedFields)["BearersDelivered"], std::vector<uint32_t>{6});
-	// With the count at 6 no bearer is taken in; back at 5, the next goes into pit 5.
-	const uint32_t late = PitUnit("BEARER_LATE", 22), last = PitUnit("BEARER_LAST", 22);
+	const uint32_t refill = PitUnit("BEARER_REFILL", 22);
+	Intake(false, refill);
+	ExpectExact(TakeCalls(), ExpectedIntake(false, refill, 1, true));
+	EXPECT_EQ(SavedNow(SavedFields)["PitBearer"], (std::vector<uint32_t>{bearers[0], refill, bearers[2], None, None, None}));
+
+	// The ghost's death frees its pit and leaves the bearers as they are.
+	host->FireRaw(5, ghost, 0);
+	Decoded saved = SavedNow(SavedFields);
+	EXPECT_EQ(saved["GhostsDelivered"], std::vector<uint32_t>{0});
+	EXPECT_EQ(saved["PitGhost"], std::vector<uint32_t>(6, None));
+	EXPECT_EQ(saved["BearersDelivered"], std::vector<uint32_t>{3});
+	const uint32_t ghost2 = PitUnit("GHOST_2", 73);
+	Intake(true, ghost2);
+	ExpectExact(TakeCalls(), ExpectedIntake(true, ghost2, 0, true));
+
+	// All six pits hold a bearer: none more is taken in, until one dies; then the intake is armed
+	// again and the next bearer fills the pit that lost one.
+	for (int pit = 3; pit < 6; ++pit)
+		Intake(false, PitUnit("BEARER_" + std::to_string(pit), 22));
+	host->Trace().Clear();
+	const uint32_t late = PitUnit("BEARER_LATE", 22);
 	Intake(false, late);
 	ExpectExact(TakeCalls(), {"UnitGetFirstUnitOfTypeNearWaypoint(22, " + Wp("WP_MUD_PIT") + ", 0, 6.0, &" + Str(late) + ")"});
-	host->FireRaw(5, bearers[1], 0);
-	Intake(false, last);
-	ExpectExact(TakeCalls(), ExpectedIntake(false, last, 5, false));
-	EXPECT_EQ(SavedNow(SavedFields)["PitBearer"], (std::vector<uint32_t>{bearers[0], bearers[1], bearers[2], None, None, last}));
+	host->FireRaw(5, bearers[2], 0);
+	ExpectExact(TakeCalls(), {IntakeRegistration(3, 22)});
+	Intake(false, late);
+	ExpectExact(TakeCalls(), ExpectedIntake(false, late, 2, false));
+	EXPECT_EQ(SavedNow(SavedFields)["BearersDelivered"], std::vector<uint32_t>{6});
 }
 
-TEST_F(BirthOfTheGrathkaiPluginTest, RitualTimersOfLowIdsNeverRunAStepAndStepsNeverRunARitual)
+// The ritual's timers are numbered by pit and role, apart from every step: units whose ids are a
+// step's number (5 and 13) or those numbers with the top bit set run no step nor each other's
+// ritual, and the steps run none.
+TEST_F(BirthOfTheGrathkaiPluginTest, RitualTimersNeverShareANumberWithAStepOrAnotherUnit)
 {
-	// Created ids 5 and 13, the numbers of no step and of the birth hint: their timers carry the
-	// top bit, so the plain numbers stay the steps'. Created ids past 1000 arm their own numbers.
-	for (bool low : {true, false})
-	{
-		SCOPED_TRACE(low ? "ids 5 and 13" : "ids 1500 and 1508");
-		StartMission();
-		const uint32_t ghost = PitUnitWithId(low ? 5 : 1500, 73);
-		const uint32_t bearer = PitUnitWithId(low ? 13 : 1508, 22);
-		CreateFrom(3000);
-		FillPit(0, ghost, bearer);
-		std::vector<uint32_t> armed;
-		for (const ScriptRegistration& pending : host->Triggers().Pending())
-			if (pending.code == 0 && (pending.p1 & 0x7FFFFFFFu) == ghost)
-				armed.push_back(pending.p1);
-		EXPECT_EQ(armed, std::vector<uint32_t>{low ? ghost | 0x80000000u : ghost});
-		const Lines stepOne = {"UnitIsUnitAlive(" + Str(ghost) + ") -> true", "UnitHide(" + Str(ghost) + ", true, true)", Timer(RitualTimer(ghost), 1.0f), Anim(Str(bearer), 29), Timer(RitualTimer(bearer), 1.0f)};
-		if (!low)
-		{
-			ASSERT_TRUE(host->FireArmed(0, ghost));
-			ExpectExact(TakeCalls(), stepOne);
-			continue;
-		}
-		// The plain numbers run their steps (5 none, 13 the birth hint) and leave the ritual alone.
-		host->FireRaw(0, ghost, 0);
-		host->FireRaw(0, bearer, 0);
-		ExpectExact(TakeCalls(), {"AddHintText(1093)"});
-		// The ritual runs on its own numbers.
-		ASSERT_TRUE(host->FireArmed(0, RitualTimer(ghost)));
-		ExpectExact(TakeCalls(), stepOne);
-		ASSERT_TRUE(host->FireArmed(0, RitualTimer(bearer)));
-		Lines birth = {"UnitIsUnitAlive(13) -> true", "UnitHide(13, true, true)", Timer(RitualTimer(13), 1.0f)};
-		Add(birth, ExpectedBirth(0, true));
-		ExpectExact(TakeCalls(), birth);
-		// The ghost's timer deletes it, the bearer's deletes it, and 13 is the birth hint again.
-		host->Advance(2.0f);
-		ExpectExact(TakeCalls(), {"UnitIsUnitAlive(5) -> true", "UnitDelete(5)", "UnitIsUnitAlive(13) -> true", "UnitDelete(13)", "AddHintText(1093)"});
-	}
+	StartMission();
+	CreateFrom(3000);
+	const uint32_t ghost0 = PitUnitWithId(5, 73), bearer0 = PitUnitWithId(13, 22);
+	const uint32_t ghost1 = PitUnitWithId(0x80000005u, 73), bearer1 = PitUnitWithId(0x8000000Du, 22);
+	FillPit(0, ghost0, bearer0);
+	FillPit(1, ghost1, bearer1);
+	std::vector<uint32_t> armed;
+	for (const ScriptRegistration& pending : host->Triggers().Pending())
+		if (pending.code == 0 && pending.p1 >= 100 && pending.p1 < 112)
+			armed.push_back(pending.p1);
+	EXPECT_EQ(armed, (std::vector<uint32_t>{GhostTimer(0), GhostTimer(1)}));
+	// The units' own numbers run their steps (5 none, 13 the birth hint) or nothing at all.
+	for (uint32_t number : {ghost0, bearer0, ghost1, bearer1})
+		host->FireRaw(0, number, 0);
+	ExpectExact(TakeCalls(), {"AddHintText(1093)"});
+	// Each pit's ritual runs on its own numbers, the other pit's untouched.
+	ASSERT_TRUE(host->FireArmed(0, GhostTimer(1)));
+	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + Str(ghost1) + ") -> true", "UnitHide(" + Str(ghost1) + ", true, true)", Timer(GhostTimer(1), 1.0f), Anim(Str(bearer1), 29), Timer(BearerTimer(1), 1.0f)});
+	ASSERT_TRUE(host->FireArmed(0, GhostTimer(0)));
+	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(5) -> true", "UnitHide(5, true, true)", Timer(GhostTimer(0), 1.0f), Anim("13", 29), Timer(BearerTimer(0), 1.0f)});
+	EXPECT_EQ(SavedNow(SavedFields)["RitualStepOne"], (std::vector<uint32_t>{1, 1, 0, 0, 0, 0}));
+	// Numbers past the six pits' are nobody's.
+	for (uint32_t number : {99u, 112u, 0x80000000u})
+		host->FireRaw(0, number, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(BirthOfTheGrathkaiPluginTest, WarPartiesDrawFromTheGeneratorSeededInSetupUntilTheGrathkaiPhase)
@@ -996,9 +1000,9 @@ void DriveMidRitual(ScriptHost& host, uint32_t lastWildMan)
 	host.FireRaw(40, 0, 3);
 	ASSERT_TRUE(host.FireArmed(10, 0x301));
 	ASSERT_TRUE(host.FireArmed(10, 0x206));
-	ASSERT_TRUE(host.FireArmed(0, 0x301));
+	ASSERT_TRUE(host.FireArmed(0, 100)); // pit 0's ghost
 	host.World().SetFirstCreatedId(0x400);
-	ASSERT_TRUE(host.FireArmed(0, 0x301));
+	ASSERT_TRUE(host.FireArmed(0, 100));
 	host.Trace().Clear();
 }
 
@@ -1084,9 +1088,9 @@ TEST_F(BirthOfTheGrathkaiPluginTest, SaveFreshLoadSaveIsByteIdenticalMidRitualAn
 	ExpectRestoredAlike(saved, ExpectedLoad(WaypointLookUps(Waypoints), Locks(true, false)), restore);
 
 	// The bearer's due timer deletes it, then the ghost's re-armed one deletes the ghost.
-	ASSERT_TRUE(host->FireArmed(0, 0x206));
+	ASSERT_TRUE(host->FireArmed(0, BearerTimer(0)));
 	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(518) -> true", "UnitDelete(518)"});
-	ASSERT_TRUE(host->FireArmed(0, 0x301));
+	ASSERT_TRUE(host->FireArmed(0, GhostTimer(0)));
 	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(769) -> true", "UnitDelete(769)"});
 	// The newborn grows into the Grathkai phase.
 	ASSERT_TRUE(host->FireArmed(8, 0x401));
