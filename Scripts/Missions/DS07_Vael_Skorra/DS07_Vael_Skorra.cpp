@@ -62,6 +62,7 @@ constexpr unsigned int EndBowmanCount = 4;
 constexpr unsigned int TorchCount = 9;
 constexpr unsigned int GarrisonCount = 3;
 constexpr unsigned int ThornelCount = 2;
+constexpr float ThornelSearchRadius = 10.0f; // they stand guard where they were made
 
 // The world's script waypoints, one slot each, looked up in this order. The first Arvenor tower
 // point is looked up twice: its second slot is where Murkra heads when it leaves.
@@ -156,8 +157,8 @@ unsigned int murkraTowerObject;
 unsigned int baitUnit;
 unsigned int pendingObjective = ScriptIdNone;
 
-// Not saved. The torches are looked up again by Load; the Thornels are created, not named, so a
-// restored game does not know them and their event finds none.
+// Not saved. The torches are looked up again by Load, and so are the Thornels, where Setup made
+// them (the game answers none for one not found, and its event then finds none).
 unsigned int rangerGarrisonUnit[GarrisonCount];
 unsigned int arvenorGarrisonUnit[GarrisonCount];
 unsigned int towerBuilding[GarrisonCount];
@@ -233,6 +234,17 @@ void LookUpTorches(BattleScriptInterface* game)
 {
 	for (unsigned int i = 0; i < TorchCount; ++i)
 		game->GetObjectID(NumberedScriptName("TORCH_", i), torchObject[i]);
+}
+
+// After a load: each Thornel where Setup made it.
+void FindThornels(BattleScriptInterface* game)
+{
+	for (unsigned int i = 0; i < ThornelCount; ++i)
+	{
+		thornelUnit[i] = ScriptIdNone;
+		game->UnitGetFirstUnitOfTypeNearWaypoint(Enum_UnitType(TypeThornel), WaypointAt(WpThornel1, i), TowerPlayer,
+			ThornelSearchRadius, thornelUnit[i]);
+	}
 }
 
 void ResolveObjectIds(BattleScriptInterface* game)
@@ -439,16 +451,26 @@ void RunMurkraAppears(BattleScriptInterface* game)
 }
 
 // The bait is dead: for a moment the spider is the player's ally, then it leaves.
+// Murkra's steps order it only once it is made: reports that come before (the game's, for other
+// units of the same codes) order nobody.
+bool MurkraMade()
+{
+	return IsIssuedId(murkraUnit);
+}
+
 void OnBaitKilled(BattleScriptInterface* game)
 {
 	game->SetAllianceOn(0, MurkraPlayer);
 	game->SetAllianceOn(MurkraPlayer, 0);
 	game->RegisterCountdownGameTimer(TimerMurkraLeaves, 1.0f);
-	game->UnitEnableLOS(murkraUnit);
+	if (MurkraMade())
+		game->UnitEnableLOS(murkraUnit);
 }
 
 void MurkraLeaves(BattleScriptInterface* game)
 {
+	if (!MurkraMade())
+		return;
 	game->UnitAdvAttackBuilding(murkraUnit, murkraTowerObject, true, false, false, false);
 	if (!baseDestroyed)
 	{
@@ -466,6 +488,8 @@ void MurkraLeaves(BattleScriptInterface* game)
 
 void SendMurkraHome(BattleScriptInterface* game)
 {
+	if (!MurkraMade())
+		return;
 	game->UnitSetInvincible(murkraUnit, true);
 	game->UnitMoveWaypoint(murkraUnit, Waypoint(WpMurkra), true, false, false, true);
 	game->RegisterUnitNearWaypoint(murkraUnit, Waypoint(WpMurkra), 1);
@@ -473,6 +497,8 @@ void SendMurkraHome(BattleScriptInterface* game)
 
 void OnMurkraArrived(BattleScriptInterface* game)
 {
+	if (!MurkraMade())
+		return;
 	game->UnitHide(murkraUnit, true, true);
 	game->RegisterCountdownGameTimer(TimerDeleteMurkra, 2.0f);
 }
@@ -578,6 +604,8 @@ void RunEndScene(BattleScriptInterface* game)
 
 void MissionVictory(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	RunEndScene(game);
 	game->CinematicEndGame(true);
 }
@@ -585,6 +613,8 @@ void MissionVictory(BattleScriptInterface* game)
 // This mission's defeat waits a whole second between the narrator's two full lines.
 void PlayDefeat(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->EnableSaveLoad(false);
 	WholeLine(game, NarratorActor, 1206);
 	game->WaitGameTime(1.0f);
@@ -676,7 +706,8 @@ void OnCountdownGameTimer(BattleScriptInterface* game, unsigned int timer)
 		RestartMissionMusic(game, PlayingMusic);
 		break;
 	case TimerDeleteMurkra:
-		game->UnitDelete(murkraUnit);
+		if (MurkraMade())
+			game->UnitDelete(murkraUnit);
 		break;
 	default:
 		break;
@@ -844,8 +875,9 @@ bool Load(BattleScriptInterface* game, L_File& file)
 		return false;
 	ResolveWaypointTable(game, WaypointNames, WaypointCount, waypointTable);
 	// Torch sight is switched whenever the place of power changes hands; the torches are not in
-	// the block, so their ids come from the world again.
+	// the block, so their ids come from the world again, and so do the Thornels'.
 	LookUpTorches(game);
+	FindThornels(game);
 	LoadMissionActors(game);
 	LockUnavailableTypes(game);
 	DeclareCampaignMission(game, MissionSide::Evil, MissionType);

@@ -367,11 +367,14 @@ protected:
 		Add(lines, {"WaitGameTime(5.0)", "CinematicEnd(1.0)", "CinematicEndGame(true)"});
 		return lines;
 	}
-	Lines LoadTrace() const
+	// Load with the Thornels found where Setup made them (first and second, or none).
+	Lines LoadTrace(uint32_t first = ScriptWorld::None, uint32_t second = ScriptWorld::None) const
 	{
 		Lines lines = {"@Load"};
 		Add(lines, LookUpWaypoints());
 		Add(lines, TorchLookUps());
+		lines.push_back("UnitGetFirstUnitOfTypeNearWaypoint(53, " + Id("WP_TOWER_THORNEL_1") + ", 5, 10.0, &" + Str(first) + ")");
+		lines.push_back("UnitGetFirstUnitOfTypeNearWaypoint(53, " + Id("WP_TOWER_THORNEL_2") + ", 5, 10.0, &" + Str(second) + ")");
 		Add(lines, Actors());
 		Add(lines, LockedTypes());
 		Add(lines, {"SetGameConsoleEvil()", "SetMissionType(17)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(4, 0.1)"});
@@ -656,17 +659,19 @@ TEST_F(VaelSkorraPluginTest, SaveFreshLoadSaveIsByteIdenticalAndTheTorchesAreKno
 	ASSERT_TRUE(host->SaveGame(saved));
 	Lines restore = {"@Event(0, 4, 0)"};
 	Add(restore, Music30());
-	ExpectRestoredAlike(saved, LoadTrace(), restore);
+	// The game finds the Thornels where Setup made them.
+	host->RespondQueue("UnitGetFirstUnitOfTypeNearWaypoint", {{double(FirstThornelId)}, {double(FirstThornelId + 1)}});
+	ExpectRestoredAlike(saved, LoadTrace(FirstThornelId, FirstThornelId + 1), restore);
 
 	// The king's second line comes on time and, the base being down, is the last.
 	host->Advance(2.15f);
 	ExpectExact(TakeCalls(), {Line(21, 1185, false, King()), "RegisterCountdownGameTimer(3, 1.1)"});
 	// Player 1 taking the place of power switches the torches it looked up again; the Thornels
-	// are not known any more, so their event finds none; the egg hint was shown already.
+	// found again take their gear when the first comes near; the egg hint was shown already.
 	host->FireRaw(67, 1, Num("OBJECT_POP_TOWER"));
 	ExpectExact(TakeCalls(), PowerLost());
 	ASSERT_TRUE(host->FireArmed(59, FirstThornelId));
-	ExpectExact(TakeCalls(), {});
+	ExpectExact(TakeCalls(), {"PlayerAddTechnique(5, 52)", "UnitBattleGearActivate(" + Str(FirstThornelId) + ", 33, false)", "UnitBattleGearActivate(" + Str(FirstThornelId + 1) + ", 33, false)"});
 	ASSERT_TRUE(host->FireArmed(25, FirstEggId + 3));
 	ExpectExact(TakeCalls(), {"UnitChangePlayer(" + Str(FirstEggId + 3) + ", 6)", "RegisterUnitBurstFromEggSac(" + Str(FirstEggId + 3) + ")"});
 	// Taken again by player 0 with the base down: the later line, then victory.
@@ -675,6 +680,18 @@ TEST_F(VaelSkorraPluginTest, SaveFreshLoadSaveIsByteIdenticalAndTheTorchesAreKno
 	Lines won = LaterCapture();
 	Add(won, Victory(MurkraSoundId + 1));
 	ExpectExact(TakeCalls(), won);
+}
+
+// Murkra's steps wait for Murkra: before the spider is made its codes (any unit below 45 %, any
+// unit idle, any unit at a waypoint) and its deletion timer order nobody.
+TEST_F(VaelSkorraPluginTest, MurkrasStepsOrderNobodyBeforeItIsMade)
+{
+	StartMission();
+	for (const auto& [code, p1] : {std::pair{9, 1100u}, {10, 1100u}, {38, 1100u}, {0, 5u}, {0, 2u}})
+	{
+		host->FireRaw(code, p1, 0);
+		ExpectExact(TakeCalls(), {});
+	}
 }
 
 TEST_F(VaelSkorraPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
