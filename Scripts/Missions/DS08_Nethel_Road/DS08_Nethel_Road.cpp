@@ -193,7 +193,7 @@ unsigned int skirmish2Left;
 unsigned int wraithKingId;
 unsigned int orcSlasher2Id;
 unsigned int orcSlasher3Id;
-uint8_t defeatBlocked; // nothing sets it; kept because the block holds it and the defeat test reads it
+uint8_t defeatBlocked; // set when the victory starts: no defeat after it, and no second victory, also after a load
 uint8_t harasserPointReached;
 unsigned int orcMaskId;
 uint8_t patrolSpawnReached;
@@ -1031,8 +1031,9 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 
 void OnAllBuildingsDead(BattleScriptInterface* game, unsigned int player)
 {
-	if (player != EnemyBasePlayer)
+	if (player != EnemyBasePlayer || defeatBlocked || !TakeMissionEnding())
 		return;
+	defeatBlocked = 1;
 	game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveBase));
 	game->RemoveMinimapMarker(Waypoint(WpObjBase), Enum_PointOfInterestType(0));
 	game->WaitGameTime(2.0f);

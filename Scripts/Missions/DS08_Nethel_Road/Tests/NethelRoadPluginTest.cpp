@@ -855,6 +855,26 @@ TEST_F(NethelRoadPluginTest, VictoryPlaysTheEndingAndDefeatTheNarratorsLine)
 	Add(expected, Hide("Right"));
 	Add(expected, {"UnitMoveWaypoint(" + grath + ", " + Id("WP_BREAKTHRU_ORC_1") + ", true, false, false, true)", "WaitGameTime(1.0)", "UnitMoveWaypoint(" + murgash + ", " + Id("WP_BREAKTHRU_ORC_1") + ", true, false, false, true)", "WaitGameTime(2.0)", "CinematicEnd(1.0)", "CinematicEndGame(true)"});
 	ExpectExact(TakeCalls(), expected);
+	// The victory blocks the defeat (the ending clears the field) and is not played twice, also
+	// in a game saved and loaded after it began.
+	EXPECT_EQ(SavedNow(SavedFields)["DefeatBlocked"], std::vector<uint32_t>{1});
+	ScriptSavedGame won;
+	ASSERT_TRUE(host->SaveGame(won));
+	for (bool loaded : {false, true})
+	{
+		SCOPED_TRACE(loaded ? "loaded" : "in the same run");
+		if (loaded)
+		{
+			ASSERT_TRUE(host->RestoreGame(won));
+			host->Advance(0.1f);
+			host->Trace().Clear();
+		}
+		for (int code : {24, 22})
+		{
+			host->FireRaw(code, code == 24 ? 0 : 1, 0);
+			ExpectExact(TakeCalls(), {});
+		}
+	}
 
 	StartMission();
 	ASSERT_TRUE(host->FireArmed(24, 0));
