@@ -609,6 +609,8 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 
 void PlayVictoryCinematic(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	PlayEndingCinematic(game);
 	game->CinematicEndGame(true);
@@ -676,8 +678,11 @@ void PlayRangerAmbush(BattleScriptInterface* game)
 	PlayCinematicMusic(game, 56);
 	game->CameraEnable();
 	CameraTo(game, CameraOpenShot7);
-	game->UnitAttackPlayerUnit(ranger1Id, HumanPlayer, false);
-	game->UnitAttackPlayerUnit(ranger2Id, HumanPlayer, false);
+	// The patrol's rangers, made by the start of play, turn on player 0; seen before they were
+	// made, there are none to turn.
+	for (unsigned int ranger : {ranger1Id, ranger2Id})
+		if (IsIssuedId(ranger))
+			game->UnitAttackPlayerUnit(ranger, HumanPlayer, false);
 	game->CinematicBegin(1.0f, true);
 	Move(game, osmerId, WpOsmerRetreat);
 	unsigned int z = ScriptIdNone;
@@ -695,8 +700,10 @@ void PlayRangerAmbush(BattleScriptInterface* game)
 	game->UnitDelete(z);
 	game->UnitDelete(osmerId);
 
-	game->UnitDelete(ranger1Id);
-	game->UnitDelete(ranger2Id);
+	// The patrol is over: its rangers go (their rest timers still due then order nobody).
+	for (unsigned int ranger : {ranger1Id, ranger2Id})
+		if (IsIssuedId(ranger))
+			game->UnitDelete(ranger);
 	CreateGuards(game, TypeRanger, TownPlayer, WpRangersSpawn, 2);
 	CreateGuards(game, TypeRanger, TownPlayer, WpBrayholtArmySpawn9, 2);
 	CreateGuards(game, TypeRanger, TownPlayer, WpBrayholtArmySpawn2, 2);
@@ -721,8 +728,11 @@ void SendRaiders(BattleScriptInterface* game)
 	}
 }
 
+// A ranger's leg, while the patrol lasts: not before its ranger is made, nor after the ambush.
 void SendRanger(BattleScriptInterface* game, unsigned int ranger, unsigned int goal)
 {
+	if (!IsIssuedId(ranger) || rangerSceneDone)
+		return;
 	game->UnitGuardWaypoint(ranger, goal, false, false);
 	game->RegisterUnitNearWaypoint(ranger, goal, 8);
 }
@@ -799,7 +809,7 @@ void OnAllBuildingsDead(BattleScriptInterface* game, unsigned int player)
 		if (fleeSceneDone || townArmyDestroyed)
 			PlayVictoryCinematic(game);
 	}
-	else if (player == HumanPlayer)
+	else if (player == HumanPlayer && TakeMissionEnding())
 	{
 		game->EnableSaveLoad(false);
 		PlayWholeLine(game, NarratorActor, 1320);
@@ -885,8 +895,9 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		OnCountdownGameTimer(game, p1);
 		break;
 	case BSE_UNIT_KILLED:
-		// The two roads to objective 811 shut each other: after the ambush Osmer is gone.
-		if (p1 == osmerId && !rangerSceneDone)
+		// The two roads to objective 811 shut each other: after the ambush Osmer is gone. Each
+		// scene plays once.
+		if (p1 == osmerId && !rangerSceneDone && !fleeSceneDone)
 		{
 			PlayFleeScene(game);
 			fleeSceneDone = 1;
@@ -910,7 +921,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 			game->AddNewBattleGearHint(Enum_BattleGearType(p2));
 		break;
 	case BSE_PLAYER_VISIBLE_NEAR_WAYPOINT:
-		if (p1 == HumanPlayer && p2 == Waypoint(WpCinRangers) && !fleeSceneDone)
+		if (p1 == HumanPlayer && p2 == Waypoint(WpCinRangers) && !fleeSceneDone && !rangerSceneDone)
 		{
 			rangerSceneDone = 1;
 			PlayRangerAmbush(game);

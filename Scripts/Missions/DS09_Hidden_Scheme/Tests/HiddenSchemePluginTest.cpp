@@ -1,5 +1,6 @@
 // Dark-side mission 9 in the script host, against its world-name fixture. Expected traces are
 // written out from the mission's description, not from the plug-in's code.
+#include "MissingIdCalls.h"
 #include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
@@ -566,13 +567,36 @@ TEST_F(HiddenSchemePluginTest, OsmerKilledFirstPlaysTheFleeSceneAndShutsTheAmbus
 	Add(resume, Music17());
 	ExpectExact(TakeCalls(), resume);
 
-	// The ambush cannot follow; the base razed now wins.
+	// The ambush cannot follow, nor the flee scene again; the base razed now wins, once.
 	SpringTheAmbush();
+	host->FireRaw(5, Num("UNIT_OSMER"), 0);
 	ExpectExact(TakeCalls(), {});
 	ASSERT_TRUE(host->FireArmed(22, 2));
 	Lines victory = {"MarkObjectiveAsComplete(813)", "RemoveMinimapMarker(" + Id("WP_OBJ_BASE") + ", 0)"};
 	Add(victory, ExpectedVictory());
 	ExpectExact(TakeCalls(), victory);
+	host->FireRaw(22, 2, 0);
+	host->FireRaw(22, 0, 0);
+	ExpectExact(TakeCalls(), {"MarkObjectiveAsComplete(813)", "RemoveMinimapMarker(" + Id("WP_OBJ_BASE") + ", 0)"});
+}
+
+// The ambush sprung before the start of play made the patrol turns and deletes no ranger (there is
+// none yet); sprung after it, the patrol's rest timers still due order its deleted rangers no more,
+// and a second sighting plays nothing.
+TEST_F(HiddenSchemePluginTest, TheAmbushOrdersOnlyRangersThatAreThere)
+{
+	host->Setup();
+	host->FireRaw(81, 0, Num("WP_CIN_RANGERS"));
+	for (const std::string& call : TakeCalls())
+		EXPECT_FALSE(TakesAMissingId(call)) << call;
+
+	StartMission();
+	SpringTheAmbush();
+	ExpectExact(TakeCalls(), ExpectedRangerAmbush());
+	host->FireRaw(81, 0, Num("WP_CIN_RANGERS"));
+	for (uint32_t timer : {3u, 4u})
+		host->FireRaw(0, timer, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(HiddenSchemePluginTest, WithTheBaseRazedOsmersDeathWinsFromInsideTheFleeScene)
