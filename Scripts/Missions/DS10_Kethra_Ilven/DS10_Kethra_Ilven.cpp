@@ -426,6 +426,8 @@ void PlayKingCinematic(BattleScriptInterface* game)
 
 void PlayVictoryCinematic(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	PrepareCinematicSound(game, cinematicSoundLevels);
 	PlayCinematicMusic(game, 65);
@@ -438,8 +440,11 @@ void PlayVictoryCinematic(BattleScriptInterface* game)
 	game->CinematicEndGame(true);
 }
 
+// The tower is taken once: a second report of the king there changes nothing.
 void TakeTheTower(BattleScriptInterface* game)
 {
+	if (towerTaken)
+		return;
 	game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveTower));
 	game->RemoveMinimapMarker(Waypoint(WpObjTower), Enum_PointOfInterestType(0));
 	// The king reported near the tower a second ago; should he have stepped away meanwhile, the
@@ -461,10 +466,11 @@ void TakeTheTower(BattleScriptInterface* game)
 // --- War posts ---------------------------------------------------------------------------------
 
 // The tower's war party attacks the standing posts in the order they were raised, then guards
-// the tower.
+// the tower. Before the first spawn makes the party, or after it disbanded, there is none to
+// order; the next spawn gives the orders.
 void OrderTowerWarParty(BattleScriptInterface* game)
 {
-	if (warpostsComplete)
+	if (warpostsComplete || warParty == ScriptIdNone)
 		return;
 	bool queue = false;
 	for (uint32_t i = 0; i < warpostCount; ++i)
@@ -587,7 +593,7 @@ void OnAllBuildingsDead(BattleScriptInterface* game, unsigned int player)
 		baseDestroyed[base] = 1;
 		game->EnableAIBuilding(player, false);
 	}
-	if (baseDestroyed[0] && baseDestroyed[1] && baseDestroyed[2])
+	if (baseDestroyed[0] && baseDestroyed[1] && baseDestroyed[2] && !basesDestroyed)
 	{
 		game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveBases));
 		basesDestroyed = 1;
@@ -739,6 +745,8 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		OnAllBuildingsDead(game, p1);
 		break;
 	case BSE_EVERYTHING_DEAD:
+		if (!TakeMissionEnding())
+			break;
 		game->EnableSaveLoad(false);
 		game->DialoguePlayLine(NarratorActor, 1460, true, 2000, ScriptIdNone, -1, -1, true);
 		game->WaitGameTime(6.0f);
@@ -749,7 +757,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		ActivateBasesTwoAndThree(game);
 		break;
 	case BSE_UNIT_TYPE_NEAR_WAYPOINT:
-		if (warpostCount == WarpostCapacity)
+		if (warpostCount == WarpostCapacity && !towerTaken)
 			Timer(game, TimerKingAtTower, 1.0f);
 		break;
 	case BSE_NUM_BUILDINGS_NEAR_WAYPOINT:

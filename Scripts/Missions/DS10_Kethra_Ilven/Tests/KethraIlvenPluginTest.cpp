@@ -151,7 +151,7 @@ protected:
 	{
 		return {"EnableSaveLoad(false)", Whole(22, 1460), "WaitGameTime(6.0)", "EndGame(false)", "EnableSaveLoad(true)"};
 	}
-	// The tower's party (or none) attacks the posts in order, then guards the tower.
+	// The tower's party attacks the posts in order, then guards the tower.
 	Lines Orders(const std::string& party, const std::vector<uint32_t>& posts) const
 	{
 		Lines lines;
@@ -429,8 +429,8 @@ TEST_F(KethraIlvenPluginTest, BasesTwoAndThreeWakeOnceByTheApproachOrByBase1)
 
 TEST_F(KethraIlvenPluginTest, WarPostsRaisedAndLostKeepTheirBuildOrder)
 {
+	// Before the first spawn there is no party yet, so a post raised orders nobody.
 	StartMission();
-	const std::string none = "-1";
 	const struct
 	{
 		const char* name;
@@ -442,14 +442,12 @@ TEST_F(KethraIlvenPluginTest, WarPostsRaisedAndLostKeepTheirBuildOrder)
 		{"the first post, at site 2", true, 2, Post[2], [&]
 			{
 				Lines lines = {Find(2, Post[2]), "RegisterBuildingKilled(" + Str(Post[2]) + ")"};
-				Add(lines, Orders(none, {Post[2]}));
 				Add(lines, {Timer(2, "1.0"), Timer(1, "10.0")});
 				return lines;
 			}()},
 		{"the second, at site 0", true, 0, Post[0], [&]
 			{
 				Lines lines = {Find(0, Post[0]), "RegisterBuildingKilled(" + Str(Post[0]) + ")"};
-				Add(lines, Orders(none, {Post[2], Post[0]}));
 				return lines;
 			}()},
 		{"site 0 reported again while its post stands", true, 0, Post[0], {}}, {"a building that is no post lost", false, 0, 9999, {}}, {"no building lost", false, 0, None, {}}, {"the first post lost", false, 2, Post[2], {Watch(2, 4)}}, {"the second lost", false, 0, Post[0], {Watch(0, 4)}}, {"a post lost twice", false, 0, Post[0], {}},
@@ -457,7 +455,6 @@ TEST_F(KethraIlvenPluginTest, WarPostsRaisedAndLostKeepTheirBuildOrder)
 		{"a post at site 4", true, 4, Post[4], [&]
 			{
 				Lines lines = {Find(4, Post[4]), "RegisterBuildingKilled(" + Str(Post[4]) + ")"};
-				Add(lines, Orders(none, {Post[4]}));
 				lines.push_back(Timer(2, "1.0"));
 				return lines;
 			}()},
@@ -493,7 +490,6 @@ TEST_F(KethraIlvenPluginTest, TheFifthPostPlaysTheTowerOnceAndARebuiltPostGoesLa
 		RaisePosts(4);
 		Raise(4, Post[4]);
 		Lines fifth = {Find(4, Post[4]), "RegisterBuildingKilled(" + Str(Post[4]) + ")"};
-		Add(fifth, Orders("-1", {Post[0], Post[1], Post[2], Post[3], Post[4]}));
 		Add(fifth, ExpectedTowerCinematic(!basesFirst));
 		ExpectExact(TakeCalls(), fifth);
 
@@ -600,6 +596,17 @@ TEST_F(KethraIlvenPluginTest, VictoryComesWithTheSecondOfTowerAndBases)
 			host->Trace().Clear();
 			razeBases(true);
 		}
+		// Won, the mission plays no more: not the tower again, nor the bases, nor a defeat.
+		host->SetPaused(true);
+		host->Trace().Clear();
+		host->FireRaw(39, 32, Num("WP_MOON_TOWER"));
+		host->FireRaw(0, 4, 0);
+		host->FireRaw(22, 3, 0);
+		host->FireRaw(24, 0, 0);
+		for (const std::string& call : TakeCalls())
+			EXPECT_TRUE(call.find("Cinematic") == std::string::npos && call.find("EndGame") == std::string::npos &&
+				call.find("MarkObjective") == std::string::npos)
+				<< call;
 	}
 }
 
