@@ -394,9 +394,10 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	game->CinematicEnd(1.0f);
 }
 
+// The first ending to begin, victory or defeat, is the only one.
 void PlayVictoryCinematic(BattleScriptInterface* game)
 {
-	if (!victory)
+	if (!victory || !TakeMissionEnding())
 		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	PlayEndingCinematic(game);
@@ -404,13 +405,19 @@ void PlayVictoryCinematic(BattleScriptInterface* game)
 }
 
 // The narrator's two closing lines, each played to its end.
-void Defeat(BattleScriptInterface* game)
+void PlayDefeat(BattleScriptInterface* game)
 {
 	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, 920, true, 8000, ScriptIdNone, -1, -1, true);
 	game->DialoguePlayLine(NarratorActor, 921, true, 8000, ScriptIdNone, -1, -1, true);
 	game->EndGame(false);
 	game->EnableSaveLoad(true);
+}
+
+void Defeat(BattleScriptInterface* game)
+{
+	if (TakeMissionEnding())
+		PlayDefeat(game);
 }
 
 // Player 2 coming near the guard points is what marks them reached.
@@ -699,12 +706,14 @@ void OnCountdownGameTimer(BattleScriptInterface* game, unsigned int timer)
 
 void OnCaptainKilled(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->GameCameraScrollToUnit(captainId, 0.0f);
 	float x = 0.0f, y = 0.0f;
 	game->UnitGetPosition(captainId, x, y);
 	game->PlayerRevealLOSAtPosition(0, x, y, 0.0f, 30, true);
 	game->AddHintText(Enum_InterfaceTextIDType(1310));
-	Defeat(game);
+	PlayDefeat(game);
 }
 
 void OnBuildingKilled(BattleScriptInterface* game, unsigned int building)
@@ -864,7 +873,8 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		break;
 	case BSE_AI_WAR_PARTY_HAS_COMPLETED_ORDER:
 		// p2 is the order type the game reports; the party waits at the guard point it reached.
-		if (p1 == firstWarPartyId && p2 == 2 && !firstPartyToStart && waveCount <= 1)
+		// Before the first wave makes it there is no party to wait.
+		if (IsIssuedId(firstWarPartyId) && p1 == firstWarPartyId && p2 == 2 && !firstPartyToStart && waveCount <= 1)
 		{
 			game->AIWarPartyWaitForOrders(ArmyPlayer, firstWarPartyId, false);
 			game->RegisterCountdownGameTimer(TimerRouteFirstParty, 30.0f);

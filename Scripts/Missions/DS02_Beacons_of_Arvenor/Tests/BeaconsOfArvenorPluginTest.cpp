@@ -4,6 +4,7 @@
 #include "MissionPluginTestSupport.h"
 #include "ScriptHost.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -363,14 +364,18 @@ TEST_F(BeaconsOfArvenorPluginTest, EachRowOfTheEventTable)
 		{"77 another party", 77, "2", "77", {}}, {"77 another player", 77, "1", "0", {}},
 		{"77 the first party (none yet: 0)", 77, "2", "0", {"RegisterCountdownGameTimer(12, 55.0)"}},
 		{"84 another order type", 84, "0", "1", {}}, {"84 another party", 84, "5", "2", {}},
-		{"84 the first party (none yet: 0)", 84, "0", "2",
-			{"AIWarPartyWaitForOrders(2, 0, false)", "RegisterCountdownGameTimer(4, 30.0)"}},
+		{"84 a party 0 while the first party is not made", 84, "0", "2", {}},
 		{"99 a code the mission does not handle", 99, "0", "0", {}}};
 	auto number = [this](const std::string& text)
 	{ return text.find_first_not_of("0123456789") == std::string::npos ? uint32_t(std::stoul(text)) : Num(text); };
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		// A mission ends once: each ending row plays in a mission of its own.
+		if (std::any_of(c.calls.begin(), c.calls.end(),
+				[](const std::string& call)
+				{ return call.find("EndGame(") != std::string::npos; }))
+			StartMission();
 		host->FireRaw(c.code, number(c.p1), number(c.p2));
 		ExpectExact(TakeCalls(), c.calls);
 	}
