@@ -548,7 +548,7 @@ void OnAllBuildingsDead(BattleScriptInterface* game, unsigned int player)
 	}
 	// Every such event looks for the victory: a clan that surrendered by half health empties
 	// its player at once, so its event comes after the third surrender.
-	if (obj996Done && obj995Done && clansWon == ClanCount)
+	if (obj996Done && obj995Done && clansWon == ClanCount && TakeMissionEnding())
 	{
 		game->CinematicFadeOutBeforeCinematic(1.0f);
 		PlayClosingCinematic(game);
@@ -635,13 +635,16 @@ void OnPlayerNearWaypoint(BattleScriptInterface* game, unsigned int waypoint)
 
 void OnEverythingDead(BattleScriptInterface* game, unsigned int player)
 {
+	// The camp is cleared once (a repeated report adds no power); the first ending is the only one.
 	if (player == CampPlayer)
 	{
+		if (campCleared)
+			return;
 		campCleared = 1;
 		game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveCamp));
 		game->ResourceAddPower(0, 2);
 	}
-	else if (player == 0)
+	else if (player == 0 && TakeMissionEnding())
 	{
 		game->EnableSaveLoad(false);
 		game->WaitGameTime(1.0f);

@@ -469,6 +469,12 @@ TEST_F(SweepOfTheGravenwoodPluginTest, EachRowOfTheEventTable)
 		{"22 another player", {}, 22, "6", "0", none},
 		{"24 the camp", {}, 24, "6", "0", [](Clans&)
 			{ return Lines{"MarkObjectiveAsComplete(683)", "ResourceAddPower(0, 2)"}; }},
+		{"24 the camp again: no second power", {}, 24, "6", "0", none,
+			[](ScriptHost& host)
+			{
+				host.FireRaw(24, 6, 0);
+				host.Trace().Clear();
+			}},
 		{"24 player 0 before three surrenders", {3, 4}, 24, "0", "0", [](Clans&)
 			{ return Defeat(1010); }},
 		{"24 player 0 after three", {3, 4, 5}, 24, "0", "0", [](Clans&)
