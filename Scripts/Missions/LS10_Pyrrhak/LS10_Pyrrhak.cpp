@@ -547,8 +547,11 @@ void FadeOutAndPlayCinematic(BattleScriptInterface* game)
 	PlayDepthsEndingCinematic(game);
 }
 
+// The first ending to begin, victory or defeat, is the only one.
 void Victory(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	FadeOutAndPlayCinematic(game);
 	game->CinematicEndGame(true);
 }
@@ -556,6 +559,9 @@ void Victory(BattleScriptInterface* game)
 // The narrator's two closing lines: the doom's while the demon walks, the plain one otherwise.
 void Defeat(BattleScriptInterface* game, bool doom)
 {
+	if (!TakeMissionEnding())
+		return;
+	game->EnableSaveLoad(false);
 	game->DialoguePlayLine(NarratorActor, doom ? 8110 : 8130, true, 2000, ScriptIdNone, -1, -1, true);
 	game->WaitSystemTime(0.5f);
 	game->DialoguePlayLine(NarratorActor, 8120, true, 2000, ScriptIdNone, -1, -1, true);
@@ -616,8 +622,11 @@ void OnTimer(BattleScriptInterface* game, unsigned int timer)
 	}
 }
 
+// The demon dies once: a repeated report replays neither its lines nor the victory.
 void OnDemonKilled(BattleScriptInterface* game)
 {
+	if (demonKilled)
+		return;
 	demonKilled = 1;
 	if (enemyBaseDestroyed)
 	{
@@ -765,7 +774,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 			OnDemonKilled(game);
 		break;
 	case BSE_ALL_BUILDINGS_DEAD:
-		if (p1 == HoldingPlayer)
+		if (p1 == HoldingPlayer && !enemyBaseDestroyed)
 		{
 			enemyBaseDestroyed = 1;
 			game->MarkObjectiveAsComplete(Text(ObjectiveHolding));
@@ -775,10 +784,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		break;
 	case BSE_EVERYTHING_DEAD:
 		if (p1 == 0)
-		{
-			game->EnableSaveLoad(false);
 			Defeat(game, !demonKilled && demonSpawned);
-		}
 		break;
 	case BSE_PLAYER_NEAR_WAYPOINT:
 		if (p1 == 0 && p2 == Waypoint(WpDemonSpawn) && !demonSpawned)
@@ -789,10 +795,7 @@ void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned
 		break;
 	case BSE_UNIT_NEAR_WAYPOINT:
 		if (p1 == demonUnit && p2 == Waypoint(WpDoom) && !demonKilled)
-		{
-			game->EnableSaveLoad(false);
 			Defeat(game, true);
-		}
 		break;
 	case BSE_PLAYER_GAINED_PLACE_OF_POWER_AT_OBJECT:
 		if (p1 == 0)

@@ -674,6 +674,11 @@ TEST_F(PyrrhakPluginTest, VictoryComesInEitherOrder)
 	Lines expected = {"MarkObjectiveAsComplete(775)"};
 	Add(expected, Victory(Id("MERETH"), false));
 	ExpectExact(TakeCalls(), expected);
+	// Won, a death or fall reported again plays no line and no second ending.
+	host->FireRaw(5, DemonId, 0);
+	host->FireRaw(22, 3, 0);
+	host->FireRaw(24, 0, 0);
+	ExpectExact(TakeCalls(), {});
 
 	// The holding first, with Mereth dead: the demon's death ends it at once, with a Mereth made
 	// for the ending.
@@ -710,6 +715,13 @@ TEST_F(PyrrhakPluginTest, DefeatLinesFollowTheDemon)
 		Lines expected = {"EnableSaveLoad(false)"};
 		Add(expected, Defeat(c.doom));
 		ExpectExact(TakeCalls(), expected);
+		// Lost, neither a second defeat nor a victory follows.
+		host->FireRaw(24, 0, 0);
+		host->FireRaw(38, DemonId, 0);
+		host->FireRaw(22, 3, 0);
+		host->FireRaw(5, DemonId, 0);
+		for (const std::string& call : TakeCalls())
+			EXPECT_TRUE(call.find("EndGame") == std::string::npos && call.find("DialoguePlayLine(") == std::string::npos) << call;
 	}
 	// A dead demon that reaches doom loses nothing.
 	StartDemon();
