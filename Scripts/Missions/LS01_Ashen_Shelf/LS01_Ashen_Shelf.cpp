@@ -502,8 +502,9 @@ void CheckVictory(BattleScriptInterface* game)
 {
 	if (CampDestroyed())
 		game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveCamp));
-	// Once the ending has begun the mission is over: a late event must not play it again.
-	if (!VictoryReached() || victoryStarted)
+	// Once the ending has begun the mission is over: a late event must not play it again, nor
+	// does the victory follow a defeat.
+	if (!VictoryReached() || victoryStarted || !TakeMissionEnding())
 		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	victoryStarted = 1;

@@ -1093,9 +1093,9 @@ void SpringAmbush(BattleScriptInterface* game)
 	game->RegisterCountdownGameTimer(TimerAmbush5A, 15.0f);
 }
 
-// Endings.
+// Endings: the first to begin is the only one.
 
-void MissionDefeat(BattleScriptInterface* game)
+void PlayDefeat(BattleScriptInterface* game)
 {
 	game->EnableSaveLoad(false);
 	Line(game, NarratorActor, 1100);
@@ -1103,21 +1103,29 @@ void MissionDefeat(BattleScriptInterface* game)
 	game->EnableSaveLoad(true);
 }
 
+void MissionDefeat(BattleScriptInterface* game)
+{
+	if (TakeMissionEnding())
+		PlayDefeat(game);
+}
+
 void LoseHero(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->GameCameraScrollToUnit(hero, 0.0f);
 	float x = 0.0f;
 	float y = 0.0f;
 	game->UnitGetPosition(hero, x, y);
 	game->PlayerRevealLOSAtPosition(HumanPlayer, x, y, 0.0f, 30, true);
 	game->AddHintText(Text(1310));
-	MissionDefeat(game);
+	PlayDefeat(game);
 }
 
 void FinishPrologue(BattleScriptInterface* game)
 {
 	game->WaitGameTime(3.0f);
-	if (!game->UnitIsUnitAlive(hero))
+	if (!game->UnitIsUnitAlive(hero) || !TakeMissionEnding())
 		return;
 	game->CinematicFadeOutBeforeCinematic(1.0f);
 	game->DeleteAllUnitsForPlayer(SpiderPlayer);

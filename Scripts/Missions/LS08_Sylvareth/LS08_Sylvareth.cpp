@@ -1285,8 +1285,11 @@ void PlayEndingCinematic(BattleScriptInterface* game)
 	game->SoundStopSound(sound, 2.0f);
 }
 
+// The trees held to the end win once; a defeat already begun keeps its ending.
 void PlayVictory(BattleScriptInterface* game)
 {
+	if (!TakeMissionEnding())
+		return;
 	game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveHoldTrees));
 	game->MarkObjectiveAsComplete(Enum_InterfaceTextIDType(ObjectiveTrees));
 	game->CinematicFadeOutBeforeCinematic(1.0f);

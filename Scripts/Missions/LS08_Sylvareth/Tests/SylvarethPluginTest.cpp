@@ -970,10 +970,15 @@ TEST_F(SylvarethPluginTest, TheCreatureIsFreedOnlyAliveAfterItsSevenAttackers)
 
 TEST_F(SylvarethPluginTest, VictoryPlaysTheEndingAndDefeatTheNarratorsLine)
 {
+	// Lost, the mission is over: the trees held after it win nothing.
 	StartMission();
 	ASSERT_TRUE(host->FireArmed(24, 0));
 	ExpectExact(TakeCalls(), Defeat());
+	host->FireRaw(82, 0, 0);
+	host->FireRaw(24, 0, 0);
+	ExpectExact(TakeCalls(), {});
 
+	StartMission();
 	host->FireRaw(82, 0, 0);
 	// The ending's waits let the hint timers of the opening fall due after it: compare the
 	// event's own lines.
@@ -1064,6 +1069,12 @@ TEST_F(SylvarethPluginTest, VictoryPlaysTheEndingAndDefeatTheNarratorsLine)
 	Add(expected, Hide("Right"));
 	Add(expected, {"CinematicEnd(1.0)", "SoundStopSound(" + N(sound) + ", 2.0)", "CinematicEndGame(true)"});
 	ExpectExact(ending, expected);
+
+	// Won, neither a second report nor a defeat plays anything.
+	host->Trace().Clear();
+	host->FireRaw(82, 0, 0);
+	host->FireRaw(24, 0, 0);
+	ExpectExact(TakeCalls(), {});
 }
 
 TEST_F(SylvarethPluginTest, SkipReadsTheStatusAndAbortTurnsTheThreeSwitchesBackOn)
