@@ -1416,6 +1416,10 @@ void Setup(BattleScriptInterface* game)
 
 void Event(BattleScriptInterface* game, BSEvent event, unsigned int p1, unsigned int p2)
 {
+	// The wizard's death lost the mission: no scene or order after it, for he is not there to
+	// take part (his id is none from then on, also in a game loaded after it).
+	if (wizardId == ScriptIdNone)
+		return;
 	switch (event)
 	{
 	case BSE_COUNTDOWN_GAME_TIMER:

@@ -966,8 +966,11 @@ TEST_F(BirthOfTheGrathkaiPluginTest, DefeatsOfTheGhostChainAndOfTheWizardsDeath)
 	ASSERT_TRUE(host->FireArmed(5, FirstCreatedId));
 	ExpectExact(TakeCalls(), {"GameCameraScrollToUnit(" + wizard + ", 0.0)", "UnitGetPosition(" + wizard + ", &0.0, &0.0)", "PlayerRevealLOSAtPosition(0, 0.0, 0.0, 0.0, 30, true)", "AddHintText(1310)", "EnableSaveLoad(false)", "UnitIsUnitAlive(-1) -> false", "DialoguePlayLine(22, 1110, true, 5000, -1, -1, -1, true) -> 2000", "WaitGameTime(5.0)", "EndGame(false)", "EnableSaveLoad(true)"});
 	EXPECT_EQ(SavedNow(SavedFields)["WizardId"], std::vector<uint32_t>{None});
-	// A none id is no second death.
+	// A none id is no second death, and the mission lost plays no scene without him: the last
+	// wild man's death opens no warpost.
 	host->FireRaw(5, None, 0);
+	for (int i = 0; i < 6; ++i)
+		host->FireRaw(5, WildMan(i), 0);
 	ExpectExact(TakeCalls(), {});
 }
 
