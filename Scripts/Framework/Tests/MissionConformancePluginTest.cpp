@@ -4,6 +4,7 @@
 // and arms, refused versions, cuts at every byte and a storm of hostile events after the
 // restore. The table is written out from the missions' descriptions, one row per deliverable.
 #include "L_Startup.h"
+#include "MissingIdCalls.h"
 #include "MissionPluginTestSupport.h"
 #include "RunCommand.h"
 #include "ScriptHost.h"
@@ -20,6 +21,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -479,6 +481,154 @@ TEST_P(MissionConformance, HostileEventsAfterTheRestoreRunClean)
 	host.reset();
 	StartHost();
 }
+
+// What the two checks below judge, gathered once per mission from plays on fresh hosts: the steps
+// file with a save and load before each of its steps (and after the last), the steps file where
+// the game makes no war party, and storms of events the game could send right after the opening
+// (also with no war party to be had) and after the first saved game's restore. A storm fires
+// every code but the timers with every pair of the numbers, repeated and unarmed, but never a
+// unit, building or war party the game did not issue; timers come as they fall due in the ten
+// minutes after it.
+class MissionPlays : public MissionConformance
+{
+protected:
+	struct Play
+	{
+		std::string name;
+		Lines missingIds; // the calls that take a missing id
+		Lines endings; // the ending calls, in order
+	};
+
+	const std::vector<Play>& Plays()
+	{
+		static std::map<std::string, std::vector<Play>> plays;
+		std::vector<Play>& mine = plays[GetParam().deliverable];
+		if (mine.empty())
+			mine = Gather();
+		return mine;
+	}
+
+private:
+	std::vector<Play> Gather()
+	{
+		std::vector<Play> plays;
+		std::vector<std::string> lines;
+		std::string error;
+		EXPECT_TRUE(ReadStepsFile(StepsPath(GetParam()), lines, error)) << error;
+		for (size_t at = 0; at <= lines.size(); ++at)
+		{
+			if (at < lines.size() && !IsStep(lines[at]))
+				continue;
+			std::vector<std::string> steps = lines;
+			steps.insert(steps.begin() + long(at), "save");
+			RunSteps(steps);
+			plays.push_back(Summed("a save and load before line " + std::to_string(at + 1)));
+		}
+		RefuseWarParties();
+		RunSteps(lines);
+		plays.push_back(Summed("the steps file with no war party made"));
+
+		for (bool parties : {true, false})
+		{
+			if (!parties)
+				RefuseWarParties();
+			host->Setup();
+			host->Advance(0.1f);
+			FireGameEvents();
+			plays.push_back(Summed(parties ? "a storm after the opening" : "a storm after the opening, no war party made"));
+		}
+
+		const std::vector<ScriptSavedGame> games = RunStepsFile();
+		if (!games.empty())
+		{
+			host->Trace().Clear();
+			EXPECT_TRUE(host->RestoreGame(games.front()));
+			host->Advance(0.1f);
+			FireGameEvents();
+			plays.push_back(Summed("a storm after the first saved game's restore"));
+		}
+		return plays;
+	}
+
+	// The host's trace summed up as a play, and a fresh host for the next one. A storm may leave
+	// more reminders armed than time to speak them, which the host stops with an error of its
+	// own (see HostileEventsAfterTheRestoreRunClean); any other error fails the test.
+	Play Summed(const std::string& name)
+	{
+		Play play{name, {}, {}};
+		for (const std::string& line : host->Trace().Lines())
+		{
+			if (TakesAMissingId(line))
+				play.missingIds.push_back(line);
+			for (const char* ending : {"EndGame(true)", "EndGame(false)", "CinematicEndGame(true)", "CinematicEndGame(false)"})
+				if (line == ending)
+					play.endings.push_back(line);
+		}
+		for (const std::string& error : host->Errors())
+			EXPECT_EQ(error.rfind("timers fall due faster than their steps end", 0), 0u) << name << ": " << error;
+		host.reset();
+		StartHost();
+		return play;
+	}
+
+	// Setup and the steps. A play may take another course than the file's own run (a load draws
+	// other random numbers, a refused party leaves a step with nothing armed): a step that cannot
+	// run is passed over, and the play goes on with the next.
+	void RunSteps(const std::vector<std::string>& steps)
+	{
+		host->Setup();
+		std::ostringstream printed;
+		ScriptSteps run(*host, printed);
+		run.SetStepsFile(StepsPath(GetParam()));
+		std::string error;
+		for (const std::string& step : steps)
+			run.Run(step, error);
+	}
+
+	void RefuseWarParties()
+	{
+		for (const char* create : {"CreateAssaultWarParty", "CreateChargeWarParty", "CreateRaidingWarParty"})
+			host->Respond(create, {double(ScriptWorld::None)});
+	}
+
+	static bool IsStep(const std::string& line)
+	{
+		const size_t first = line.find_first_not_of(" \t\r");
+		return first != std::string::npos && line[first] != '#';
+	}
+
+	void FireGameEvents()
+	{
+		const std::vector<uint32_t> numbers = StormNumbers();
+		auto missing = [](uint32_t number)
+		{ return number == 0 || number == ScriptWorld::None; };
+		for (int code = 2; code <= 110; ++code)
+			for (uint32_t p1 : numbers)
+				for (uint32_t p2 : numbers)
+					if (!(missing(p1) && EventSlotCarriesAnId(code, 1)) && !(missing(p2) && EventSlotCarriesAnId(code, 2)))
+						host->FireRaw(code, p1, p2);
+		host->Advance(600.0f);
+	}
+};
+
+TEST_P(MissionPlays, NoCallTakesAMissingId)
+{
+	for (const Play& play : Plays())
+		EXPECT_TRUE(play.missingIds.empty()) << play.name << ":\n"
+											 << Joined(play.missingIds);
+}
+
+// A mission ends once: no ending call repeats, nor does one ending follow another.
+TEST_P(MissionPlays, NoEndingPlaysTwice)
+{
+	for (const Play& play : Plays())
+		EXPECT_LE(play.endings.size(), 1u) << play.name << ":\n"
+										   << Joined(play.endings);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMission, MissionPlays, testing::ValuesIn(Rows()),
+	[](const testing::TestParamInfo<ConformanceRow>& info)
+	{ return std::string(info.param.deliverable); });
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, MissionConformance, testing::ValuesIn(Rows()),
 	[](const testing::TestParamInfo<ConformanceRow>& info)
