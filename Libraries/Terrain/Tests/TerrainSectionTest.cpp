@@ -303,11 +303,8 @@ TEST_F(TerrainSectionTest, DamagedSectionsFailAndLeaveTheTerrainEmpty)
 		{"a stage set below -1", [](std::vector<uint8_t>& b, size_t, size_t m)
 			{ Poke<int32_t>(b, m + 12, -2); },
 			false},
-		{"a patch of one tile", [](std::vector<uint8_t>& b, size_t, size_t m)
-			{
-				Poke<uint32_t>(b, m - 16, 4);
-				Poke<uint32_t>(b, m - 12, 4);
-			},
+		{"a patch wider than any grid", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m - 16, 4097); },
 			false},
 	};
 	for (const Case& c : cases)
