@@ -29,6 +29,14 @@ void L_Animation::Reset()
 		mask.Free();
 }
 
+void L_Animation::DropEvent(uint32_t i)
+{
+	if (i >= m_events.size())
+		return;
+	m_events.erase(m_events.begin() + std::ptrdiff_t(i));
+	m_eventCount = uint32_t(m_events.size());
+}
+
 template <typename Key>
 bool L_Animation::ReadTable(L_File& file, uint32_t version, L_KeyedTable<Key>& table, uint32_t entryCount)
 {
