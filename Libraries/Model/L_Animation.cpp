@@ -29,11 +29,10 @@ void L_Animation::Reset()
 		mask.Free();
 }
 
-void L_Animation::DropEvent(uint32_t i)
+void L_Animation::DropEventsFrom(uint32_t eventCount)
 {
-	if (i >= m_events.size())
-		return;
-	m_events.erase(m_events.begin() + std::ptrdiff_t(i));
+	std::erase_if(m_events, [eventCount](uint32_t event)
+		{ return event >= eventCount; });
 	m_eventCount = uint32_t(m_events.size());
 }
 

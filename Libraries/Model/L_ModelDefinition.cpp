@@ -79,6 +79,7 @@ void L_ModelDefinition::Reset()
 	m_version = 0.0f;
 	m_loadError = "";
 	m_loadWarnings = {};
+	m_droppedCount = 0;
 	referencesByIndex = secondFlag = false;
 	animationSetIdentifier = -1;
 	groups = {};
@@ -244,6 +245,11 @@ bool L_ModelDefinition::CheckEventData()
 
 void L_ModelDefinition::Warn(const char* format, ...)
 {
+	// A damaged file can name millions of missing entries: the first lines name them, the
+	// count says how many more.
+	++m_droppedCount;
+	if (m_loadWarnings.size() >= MaxWarningLines)
+		return;
 	char line[200];
 	va_list arguments;
 	va_start(arguments, format);
@@ -282,26 +288,26 @@ void L_ModelDefinition::DropDanglingReferences()
 			Warn("animation %u names group %d, which the file does not hold; the animation has no group", animation, groupMap[animation]);
 			groupMap[animation] = -1;
 		}
+	const uint32_t eventCount = uint32_t(events.size());
 	for (uint32_t g = 0; g < groups.size(); ++g)
 		for (uint32_t v = 0; v < groups[g].GetVariantCount(); ++v)
 		{
 			L_Animation& animation = *groups[g].GetAnimation(v);
-			for (uint32_t e = animation.GetEventCount(); e-- > 0;)
-				if (animation.GetEventIndex(e) >= events.size())
-				{
+			const uint32_t fired = animation.GetEventCount();
+			for (uint32_t e = 0; e < fired; ++e)
+				if (animation.GetEventIndex(e) >= eventCount)
 					Warn("group %u, variant %u fires event %u, which the file does not hold", g, v, animation.GetEventIndex(e));
-					animation.DropEvent(e);
-				}
+			animation.DropEventsFrom(eventCount);
 		}
+	const uint32_t bodyCount = uint32_t(rigidBodies.size());
 	for (uint32_t n = 0; n < rigidBodySets.size(); ++n)
 	{
 		std::vector<uint32_t>& members = rigidBodySets[n].indices;
-		for (uint32_t i = uint32_t(members.size()); i-- > 0;)
-			if (members[i] >= rigidBodies.size())
-			{
-				Warn("rigid-body set %u names rigid body %u, which the file does not hold", n, members[i]);
-				members.erase(members.begin() + std::ptrdiff_t(i));
-			}
+		for (uint32_t body : members)
+			if (body >= bodyCount)
+				Warn("rigid-body set %u names rigid body %u, which the file does not hold", n, body);
+		std::erase_if(members, [bodyCount](uint32_t body)
+			{ return body >= bodyCount; });
 	}
 	for (uint32_t n = 0; n < cloths.size(); ++n)
 	{
@@ -336,6 +342,12 @@ void L_ModelDefinition::ReportWarnings(const L_File& file) const
 	{
 		text.AppendNarrow("\n");
 		text.AppendNarrow(line.c_str());
+	}
+	if (m_droppedCount > m_loadWarnings.size())
+	{
+		L_String more;
+		more.Format("\nand %u more", m_droppedCount - uint32_t(m_loadWarnings.size()));
+		text.Append(more);
 	}
 	PresentMessage(text.GetText(), u"L_ModelDefinition", MB_OK | MB_ICONWARNING);
 }

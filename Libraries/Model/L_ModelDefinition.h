@@ -55,9 +55,12 @@ public:
 	bool LoadFromArchive(L_ArchiveStreamSource* archive, uint32_t entry);
 	void Reset();
 	const char* GetLoadError() const { return m_loadError; }
-	// The references the last load dropped, one line each; a load with any reports them in one
-	// message through the message presenter.
+	// The references the last load dropped, one line each (the first MaxWarningLines of them),
+	// and how many it dropped; a load that dropped any reports them in one message through the
+	// message presenter.
+	static constexpr uint32_t MaxWarningLines = 16;
 	const std::vector<std::string>& GetLoadWarnings() const { return m_loadWarnings; }
+	uint32_t GetDroppedReferenceCount() const { return m_droppedCount; }
 
 	// Effects: one definition per effect attachment, by archive index or, for a name, a blank
 	// one; null where none could be had. ReleaseEffects gives them all back.
@@ -122,4 +125,5 @@ private:
 	std::vector<L_PointerListNode*> m_effectDefinitions; // in effect order
 	const char* m_loadError = "";
 	std::vector<std::string> m_loadWarnings;
+	uint32_t m_droppedCount = 0;
 };

@@ -75,9 +75,9 @@ public:
 	// patches are drawn in the batched mode) and those of one tile (larger tiles are not drawn).
 	static constexpr uint32_t MaxPatchVertices = 65536;
 	static constexpr uint32_t MaxTileVertices = 65536;
-	// A patch's tile tree is a square of leaves; its longer side, in tiles rounded up to a power
-	// of two, may be at most this many times its shorter one, or the patch draws no tiles.
-	static constexpr uint32_t MaxPatchAspect = 4;
+	// A patch's tile tree is a square of leaves, a power of two a side: a patch whose tree would
+	// need more leaves than this for each of its tiles (one far longer than wide) draws none.
+	static constexpr uint32_t MaxLeavesPerTile = 4;
 	static constexpr uint32_t MaxCoordinateSets = 16;
 	static constexpr uint32_t TileSetTypes = 256;
 	static constexpr uint32_t BatchCount = 100;

@@ -24,8 +24,8 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 	m_nodes.assign(m_nodeCount, L_TerrainTreeNode{});
 	m_nodeCentres.assign(m_nodeCount, L_Vector(0.0f, 0.0f, 0.0f, 1.0f));
 	m_nodeRadii.assign(m_nodeCount, 0.0f);
-	m_tiles.reset(new L_TerrainTile[m_lastLevelCount]);
-	m_tileNode.assign(m_lastLevelCount, 0);
+	m_tiles.reset(new L_TerrainTile[size_t(m_tileColumns) * m_tileRows]);
+	m_tileNode.assign(size_t(m_tileColumns) * m_tileRows, 0);
 	// Tiles are made in the order of their leaves.
 	TerrainBuildTree(
 		m_firstLeaf, 0, 0, side, side,

@@ -174,14 +174,14 @@ void L_Terrain::ComputeTileGeometry()
 	}
 	if (!any)
 		a = m_patchWidth > m_patchHeight ? m_patchWidth : m_patchHeight;
-	// Sizes that a u32 cannot hold saturate: such tiles are never drawn.
+	// Counts that a u32 cannot hold saturate; a tile larger than any grid is never drawn.
 	auto saturated = [](uint64_t value)
 	{ return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(value); };
+	const uint64_t verticesPerTile = a <= MaxCellsPerSide ? (a + 1) * (a + 1) : 0xFFFFFFFFull;
 	m_tileSize = saturated(a);
 	m_tileVerticesPerSide = saturated(a + 1);
-	const uint64_t verticesPerTile = (a + 1) * (a + 1);
 	m_verticesPerTile = saturated(verticesPerTile);
-	m_indicesPerTile = saturated(6 * a * a);
+	m_indicesPerTile = a <= MaxCellsPerSide ? uint32_t(6 * a * a) : 0xFFFFFFFFu;
 	m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
 	m_tileTreeSide = 0;
 	if (a == 0 || a > MaxCellsPerSide || m_patchWidth == 0 || m_patchHeight == 0 || m_patchWidth > MaxCellsPerSide ||
@@ -197,18 +197,16 @@ void L_Terrain::ComputeTileGeometry()
 
 	// The tile tree: a square of leaves, one tile each, as many a side as the longer side of the
 	// patch holds tiles (a power of two, at least two). A patch much longer than it is wide would
-	// make most leaves empty; such a patch, and a tile whose vertices no draw reaches, draw no
+	// leave most leaves empty; such a patch, and a tile whose vertices no draw reaches, draw no
 	// tile.
 	if (verticesPerTile > MaxTileVertices)
 		return;
-	uint32_t longer = 2, shorter = 1;
-	while (longer < across || longer < down)
-		longer *= 2;
-	while (shorter < across && shorter < down)
-		shorter *= 2;
-	if (longer > MaxPatchAspect * shorter)
+	uint32_t side = 2;
+	while (side < across || side < down)
+		side *= 2;
+	if (uint64_t(side) * side > MaxLeavesPerTile * across * down)
 		return;
-	m_tileTreeSide = longer;
+	m_tileTreeSide = side;
 	if (!m_patchedMode)
 	{
 		// At least one tile, however large, so the buffers are never empty.
@@ -231,12 +229,11 @@ bool L_Terrain::DescribeUndrawnCells(L_String& text) const
 {
 	if (m_undrawnCells == 0 || m_vertices.empty())
 		return false;
-	if (m_verticesPerTile > MaxTileVertices || m_tileSize > MaxCellsPerSide)
+	if (m_verticesPerTile > MaxTileVertices)
 		text.Format("The terrain is not drawn: its tiles of %u cells a side hold more vertices than one draw reaches.", m_tileSize);
 	else if (m_tileTreeSide == 0)
-		text.Format("The terrain is not drawn: its patches of %u x %u cells are more than %u times as long as they are wide, "
-					"counted in tiles of %u cells.",
-			m_patchWidth, m_patchHeight, MaxPatchAspect, m_tileSize);
+		text.Format("The terrain is not drawn: its patches of %u x %u cells are too long for their width in tiles of %u cells.",
+			m_patchWidth, m_patchHeight, m_tileSize);
 	else
 		text.Format("%llu of the terrain's %llu cells are not drawn: they lie outside the whole tiles of %u cells that its "
 					"patches of %u x %u cells hold.",

@@ -12,9 +12,11 @@
 #include "MemoryArchive.h"
 #include "MemoryFileSupport.h"
 #include "MessagePresenter.h"
+#include "ModelSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,24 @@ TEST(ModelDefinitionTest, ReferencesToEntriesTheFileLacksAreDroppedWithAWarningE
 		EXPECT_EQ(definition.skeletons[0].index, 3u);
 		EXPECT_EQ(definition.GetEventData(definition.events[0])[0], 7u);
 	}
+}
+
+TEST(ModelDefinitionTest, ManyDanglingReferencesAreCountedAfterTheFirstLines)
+{
+	// The sample's five (its group has two variants), and twenty more variants of its first part
+	// on a mesh it lacks.
+	ModelWriters::ModelDefinitionDescription d = ModelSamples::DanglingDefinition(1.7f);
+	d.parts[0].meshes.variantMap.insert(d.parts[0].meshes.variantMap.end(), 20, 9);
+	RecordedMessages messages;
+	L_ModelDefinition definition;
+	ASSERT_TRUE(LoadDefinition(definition, ModelWriters::WriteModelDefinition(d, 1.7f))) << definition.GetLoadError();
+	EXPECT_EQ(definition.GetDroppedReferenceCount(), 25u);
+	ASSERT_EQ(definition.GetLoadWarnings().size(), size_t(L_ModelDefinition::MaxWarningLines));
+	EXPECT_EQ(definition.GetLoadWarnings()[1], "part 0 maps variant 3 to mesh 9, which it does not hold; the variant has none");
+	ASSERT_EQ(RecordedMessages::Texts().size(), 1u);
+	const std::u16string& text = RecordedMessages::Texts()[0];
+	EXPECT_EQ(text.substr(text.size() - 11), u"\nand 9 more");
+	EXPECT_EQ(std::count(definition.parts[0].meshes.variantMap.begin(), definition.parts[0].meshes.variantMap.end(), L_ResourceList::NoEntry), 21);
 }
 
 TEST(ModelDefinitionTest, DamagedOlderFilesWithDanglingReferencesAreStillRefused)

@@ -183,8 +183,7 @@ TEST_F(TerrainSectionShapeTest, ShapesWhoseTilesLeaveCellsOutLoadAndSayWhichAreN
 			"8 of the terrain's 72 cells are not drawn: they lie outside the whole tiles of 2 cells that its patches of 4 x 4 "
 			"cells hold."},
 		{"patches eight tiles long and one wide", Section(104, 16, 8, 16, 2, TwoCellTiles, 2), 128,
-			"The terrain is not drawn: its patches of 16 x 2 cells are more than 4 times as long as they are wide, counted in "
-			"tiles of 2 cells."},
+			"The terrain is not drawn: its patches of 16 x 2 cells are too long for their width in tiles of 2 cells."},
 		{"tiles no draw reaches", Section(104, 16, 16, 300, 300, NoBaseLayer, 300), 256,
 			"The terrain is not drawn: its tiles of 300 cells a side hold more vertices than one draw reaches."},
 	};
