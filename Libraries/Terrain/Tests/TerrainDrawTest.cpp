@@ -356,10 +356,7 @@ TEST_P(TerrainDrawTest, EveryPatchShapeDrawsEachCellOfItsWholeTilesOnce)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		const std::vector<uint8_t> bytes = ShapedSection(c.shape);
-		L_File file;
-		ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), false));
-		ASSERT_TRUE(m_terrain->Load(file));
+		ASSERT_TRUE(LoadBytes(*m_terrain, ShapedSection(c.shape)));
 		EXPECT_EQ(m_terrain->IsPatchedMode(), GetParam() && c.patched);
 		LookDown(16.0f);
 		Frame();

@@ -13,22 +13,6 @@
 
 namespace
 {
-std::vector<uint8_t> Saved(L_Terrain& terrain)
-{
-	L_File file;
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	if (!file.CreateMemory() || !terrain.Save(file) || !file.GetMemoryBlock(data, size))
-		return {};
-	return std::vector<uint8_t>(data, data + size);
-}
-
-bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
-{
-	L_File file;
-	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
-}
-
 // How many tiles cover each cell, and whether each patch finds the tile under each of its
 // cells.
 void ExpectWholeTilesCoverEveryCellOnce(L_Terrain& t)
