@@ -2,6 +2,7 @@
 #include "CWedDoc.h"
 
 #include "DocumentObserver.h"
+#include "DocumentStrings.h"
 #include "L_Archive.h"
 #include "L_File.h"
 #include "L_ArchiveRegistry.h"
@@ -9,6 +10,7 @@
 #include "L_Material.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "MessagePresenter.h"
 
 namespace
 {
@@ -85,6 +87,10 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		m_lakes.SetDetailLevel(OpenedLakeDetail);
 		SetUpSky(false);
 		ApplyWorldGrass(*terrain);
+		// A terrain whose tiles leave cells out opens all the same: one message says which.
+		L_String undrawn;
+		if (terrain->DescribeUndrawnCells(undrawn))
+			PresentMessage(undrawn.GetText(), EditorMessageCaption, MB_OK | MB_ICONWARNING);
 	}
 	else
 		m_worldLoaded = false;

@@ -75,7 +75,8 @@ bool WriteClothSeeds(const std::string& folder)
 	return true;
 }
 
-// Sample meshes in the three layouts (selector 5) and the sample definition in every version (6).
+// Sample meshes in the three layouts (selector 5) and the sample definition in every version,
+// also naming entries it does not hold (6).
 bool WriteMeshAndDefinitionSeeds(const std::string& folder)
 {
 	using namespace ModelWriters;
@@ -88,7 +89,8 @@ bool WriteMeshAndDefinitionSeeds(const std::string& folder)
 	for (int tenths = 10; tenths <= 17; ++tenths)
 	{
 		const float version = float(tenths) / 10.0f;
-		if (!Save(folder + "/definition" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::SampleDefinition(version), version))))
+		if (!Save(folder + "/definition" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::SampleDefinition(version), version))) ||
+			!Save(folder + "/dangling" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::DanglingDefinition(version), version))))
 			return false;
 	}
 	return true;

@@ -1158,3 +1158,44 @@ TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 	EXPECT_TRUE(blank(saved.Minimap));
 	EXPECT_TRUE(blank(saved.CameraBoundaries[1].Minimap));
 }
+
+TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
+{
+	CWedDoc& document = MakeDocument();
+	// The sample world's terrain: 16 x 16 cells, 4-cell tiles from its base layers.
+	const struct
+	{
+		const char* name;
+		uint32_t patchWidth, patchHeight;
+		bool baseLayers;
+		uint32_t tile;
+		const char16_t* message; // the one message about the terrain, if any
+	} cases[] = {
+		{"patches of 4 x 2 tiles", 16, 8, true, 4, nullptr},
+		{"patches of one tile", 4, 4, true, 4, nullptr},
+		{"no base layer: one tile a patch", 8, 8, false, 8, nullptr},
+		{"no base layer under patches taller than wide", 8, 16, false, 16,
+			u"256 of the terrain's 256 cells are not drawn: they lie outside the whole tiles of 16 cells that its patches of 8 x 16 "
+			u"cells hold."},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		WorldWriters::WorldDescription description = WorldWriters::SampleWorldDescription();
+		description.terrain.patchWidth = c.patchWidth;
+		description.terrain.patchHeight = c.patchHeight;
+		description.terrain.baseLayers = c.baseLayers;
+		PresentedMessages().clear();
+		ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Shaped.wor"))) << document.GetWorld().GetFileError();
+		EXPECT_TRUE(document.IsWorldLoaded());
+		const L_Terrain& terrain = *document.GetWorld().GetTerrain();
+		EXPECT_EQ(terrain.GetPatchWidth(), c.patchWidth);
+		EXPECT_EQ(terrain.GetPatchHeight(), c.patchHeight);
+		EXPECT_EQ(terrain.GetTileSize(), c.tile);
+		std::vector<std::u16string> about;
+		for (const PresentedMessage& message : PresentedMessages())
+			if (message.text.find(u"terrain") != std::u16string::npos)
+				about.push_back(message.text);
+		EXPECT_EQ(about, c.message != nullptr ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
+	}
+}

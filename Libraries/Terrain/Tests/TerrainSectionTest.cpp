@@ -16,22 +16,6 @@
 
 namespace
 {
-std::vector<uint8_t> Saved(L_Terrain& terrain)
-{
-	L_File file;
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	if (!file.CreateMemory() || !terrain.Save(file) || !file.GetMemoryBlock(data, size))
-		return {};
-	return std::vector<uint8_t>(data, data + size);
-}
-
-bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
-{
-	L_File file;
-	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
-}
-
 template <typename T>
 void Poke(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
@@ -303,11 +287,8 @@ TEST_F(TerrainSectionTest, DamagedSectionsFailAndLeaveTheTerrainEmpty)
 		{"a stage set below -1", [](std::vector<uint8_t>& b, size_t, size_t m)
 			{ Poke<int32_t>(b, m + 12, -2); },
 			false},
-		{"a patch of one tile", [](std::vector<uint8_t>& b, size_t, size_t m)
-			{
-				Poke<uint32_t>(b, m - 16, 4);
-				Poke<uint32_t>(b, m - 12, 4);
-			},
+		{"a patch wider than any grid", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m - 16, 4097); },
 			false},
 	};
 	for (const Case& c : cases)
