@@ -69,6 +69,9 @@ public:
 	uint32_t GetFirstBlockSize() const { return m_pool.GetFirstBlockSize(); }
 	uint32_t GetLaterBlockSize() const { return m_pool.GetLaterBlockSize(); }
 	uint32_t EstimateMemory() const; // the nodes in use, in bytes
+	// Grows with every change of the chain (a node added or removed, a sort, an emptying), so
+	// an owner of something built from the list can tell that it is out of date.
+	uint32_t GetChangeCount() const { return m_changes; }
 
 	// Removing. Removing the cursor's node moves the cursor to the next node.
 	void RemoveNode(Node* node);
@@ -95,6 +98,7 @@ private:
 	uint32_t m_count = 0;
 	Node* m_cursor = nullptr;
 	L_ListCompareFunction m_compare = nullptr;
+	uint32_t m_changes = 0;
 };
 
 // Reads the u32 sort key at the start of an object.
