@@ -300,3 +300,12 @@ void L_PointerList::Sort(bool ascending, ListSortTrace* trace)
 		{ return compare(a->value, b->value); },
 		trace);
 }
+
+void L_PointerList::SortByKey(bool ascending, float (*keyOf)(const void* value), ListSortTrace* trace)
+{
+	++m_changes;
+	SortListNodesByKey(
+		m_head, m_tail, m_count, ascending, [keyOf](const Node* node)
+		{ return keyOf(node->value); },
+		trace);
+}

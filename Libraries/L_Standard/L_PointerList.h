@@ -84,6 +84,9 @@ public:
 	void SetCompareFunction(L_ListCompareFunction compare) { m_compare = compare; }
 	L_ListCompareFunction GetCompareFunction() const { return m_compare; }
 	void Sort(bool ascending, ListSortTrace* trace = nullptr);
+	// The same order as a compare function answering (ka > kb) - (ka < kb) about the values'
+	// keys, each key read once: for lists sorted every frame by a distance.
+	void SortByKey(bool ascending, float (*keyOf)(const void* value), ListSortTrace* trace = nullptr);
 
 private:
 	Node* AllocNode(void* value);
