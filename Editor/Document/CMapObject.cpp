@@ -141,7 +141,7 @@ void CMapObject::Reset()
 	m_guard = 0;
 	m_members.clear();
 	m_hasMembers = 0; // the flag says the list is not empty
-	m_walkable.reset();
+	ReplaceWalkableSurface(nullptr);
 	m_shadowDecal = nullptr;
 	resourceQuantity = 0;
 }
@@ -257,9 +257,26 @@ void CMapObject::SetModelInstance(L_ModelInstance* instance)
 	m_instance.reset(instance);
 }
 
+namespace
+{
+uint32_t g_walkablePresenceGeneration = 0;
+}
+
+uint32_t CMapObject::GetWalkablePresenceGeneration()
+{
+	return g_walkablePresenceGeneration;
+}
+
+void CMapObject::ReplaceWalkableSurface(WalkableSurface* surface)
+{
+	if ((surface == nullptr) != (m_walkable == nullptr))
+		++g_walkablePresenceGeneration;
+	m_walkable.reset(surface);
+}
+
 void CMapObject::SetWalkableSurface(WalkableSurface* surface)
 {
-	m_walkable.reset(surface);
+	ReplaceWalkableSurface(surface);
 }
 
 void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
@@ -291,7 +308,7 @@ void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
 	m_terrainJoint.object = this;
 	CreateModel(m_modelId, models);
 	if (other.m_walkable != nullptr)
-		m_walkable.reset(BuildWalkableSurface());
+		ReplaceWalkableSurface(BuildWalkableSurface());
 }
 
 void CMapObject::UpdateBounds()

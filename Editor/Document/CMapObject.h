@@ -76,6 +76,9 @@ public:
 	int32_t GetVariantCount() const override { return int32_t(m_variantCount); }
 	WalkableSurface* GetWalkableSurface() const override { return m_walkable.get(); }
 	void SetWalkableSurface(WalkableSurface* surface) override; // takes ownership
+	// Grows whenever any map object gains or loses its walkable surface (not when one is built
+	// again), so that a list of the objects that have one can tell that it is out of date.
+	static uint32_t GetWalkablePresenceGeneration();
 
 	// The copy an undo action keeps and restores: every field, a new model instance for the
 	// model id from the list with its default animation, and a walkable surface built again
@@ -182,6 +185,8 @@ private:
 	void InstallTerrainJoint();
 
 	// What the skeleton's per-joint callback is given.
+	void ReplaceWalkableSurface(WalkableSurface* surface);
+
 	struct TerrainJointRecord
 	{
 		const L_Terrain* terrain = nullptr;

@@ -253,12 +253,18 @@ const L_Plane& L_Terrain::PlaneAt(float x, float y, uint32_t c, uint32_t r) cons
 	return bx * bx + by * by <= ax * ax + ay * ay ? vertex.upperPlane : vertex.lowerPlane;
 }
 
-float L_Terrain::GetHeightAt(float x, float y) const
+void L_Terrain::GetHeightVertex(float x, float y, uint32_t& c, uint32_t& r) const
 {
 	// Clamped to the last vertex, not the last cell: the far row and column carry planes of
 	// their own for points at or past the edge.
-	const uint32_t c = TerrainClampIndex(TerrainGridIndex(x * m_extent.inverseSpacing), m_extent.columns);
-	const uint32_t r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows);
+	c = TerrainClampIndex(TerrainGridIndex(x * m_extent.inverseSpacing), m_extent.columns);
+	r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows);
+}
+
+float L_Terrain::GetHeightAt(float x, float y) const
+{
+	uint32_t c, r;
+	GetHeightVertex(x, y, c, r);
 	return PlaneAt(x, y, c, r).HeightAt(x, y);
 }
 

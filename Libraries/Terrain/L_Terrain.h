@@ -139,8 +139,10 @@ public:
 	const L_Vector& GetOrigin() const { return m_origin; }
 	bool IsPatchedMode() const { return m_patchedMode; } // off also for patches of more than MaxPatchVertices
 
-	// Heights and normals on the surface.
+	// Heights and normals on the surface. GetHeightAt reads the planes of one vertex, the one
+	// GetHeightVertex names, which its cell's four corner heights decide.
 	float GetHeightAt(float x, float y) const;
+	void GetHeightVertex(float x, float y, uint32_t& c, uint32_t& r) const;
 	float GetHeightAndNormalAt(float x, float y, L_Vector& normal) const; // 0 off the grid
 	void GetNormalAt(float x, float y, L_Vector& normal) const;
 
