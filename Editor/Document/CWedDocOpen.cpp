@@ -2,6 +2,7 @@
 #include "CWedDoc.h"
 
 #include "DocumentObserver.h"
+#include "ProgressSink.h"
 #include "L_Archive.h"
 #include "L_File.h"
 #include "L_ArchiveRegistry.h"
@@ -35,6 +36,8 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		return true;
 	}
 	m_pendingPath.Clear();
+	ProgressScope progress(u"Opening the world", 3);
+	progress.Stage(u"Reading the world file");
 	// Modified from here on, so that a failed open does not pass for the old document.
 	m_modified = true;
 	DiscardWorld();
@@ -62,6 +65,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	CopyTerrainColors(colors);
 	CreateDecalPools();
 
+	progress.Stage(u"Building the placed items");
 	BuildPlayerSettings();
 	BuildEditorObjects();
 	BuildLakes();
@@ -78,6 +82,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		// The terrain's tile set loads here once the terrain tools exist.
 		m_worldLoaded = true;
 		SizeWorkArrays();
+		progress.Stage(u"Computing passability");
 		m_world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
 		RefreshPassabilityLayers();
 		RefreshPassabilityLayer(m_shownLayer);
@@ -93,7 +98,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	{
 		if (m_worldLoaded)
 			m_observer->RefreshMinimap();
-		m_observer->UpdateViews(DocumentObserver::HintPropertiesChanged);
+		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt);
 	}
 	L_LightManager::SortLights(true);
 	return true;

@@ -1,0 +1,71 @@
+#include "WxSettingsStore.h"
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
+#include <cstdlib>
+
+namespace
+{
+wxString EntryPath(std::string_view section, std::string_view key)
+{
+	return "/" + wxString::FromUTF8(section.data(), section.size()) + "/" + wxString::FromUTF8(key.data(), key.size());
+}
+}
+
+std::string WxSettingsStore::DefaultPath()
+{
+	std::string folder;
+	if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+		folder = config;
+	else if (const char* home = std::getenv("HOME"); home != nullptr)
+		folder = std::string(home) + "/.config";
+	else
+		folder = ".";
+	return folder + "/Quelmar Entertainment/Ostrabel.conf";
+}
+
+WxSettingsStore::WxSettingsStore(const std::string& path) : m_path(path.empty() ? DefaultPath() : path)
+{
+	const wxString file = wxString::FromUTF8(m_path);
+	wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
+	m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+	// Values are stored as written: no environment variables expanded, no escapes added.
+	m_config->SetExpandEnvVars(false);
+}
+
+WxSettingsStore::~WxSettingsStore()
+{
+	Flush();
+}
+
+int32_t WxSettingsStore::GetInt(std::string_view section, std::string_view key, int32_t defaultValue) const
+{
+	long value = 0;
+	if (!m_config->Read(EntryPath(section, key), &value) || value < INT32_MIN || value > INT32_MAX)
+		return defaultValue;
+	return int32_t(value);
+}
+
+std::string WxSettingsStore::GetString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+{
+	wxString value;
+	if (!m_config->Read(EntryPath(section, key), &value))
+		return std::string(defaultValue);
+	return std::string(value.utf8_str());
+}
+
+bool WxSettingsStore::WriteInt(std::string_view section, std::string_view key, int32_t value)
+{
+	return m_config->Write(EntryPath(section, key), long(value));
+}
+
+bool WxSettingsStore::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+	return m_config->Write(EntryPath(section, key), wxString::FromUTF8(value.data(), value.size()));
+}
+
+bool WxSettingsStore::Flush()
+{
+	return m_config->Flush();
+}

@@ -1,0 +1,13 @@
+// Engine texts (UTF-16) to the toolkit's strings and back.
+#pragma once
+
+#include "L_String.h"
+
+#include <wx/string.h>
+
+wxString WideToWx(const char16_t* text);
+inline wxString ToWx(const L_String& text)
+{
+	return WideToWx(text.GetText());
+}
+L_String FromWx(const wxString& text);
