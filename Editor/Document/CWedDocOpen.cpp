@@ -2,6 +2,8 @@
 #include "CWedDoc.h"
 
 #include "DocumentObserver.h"
+#include "DocumentStrings.h"
+#include "MessagePresenter.h"
 #include "ProgressSink.h"
 #include "L_Archive.h"
 #include "L_File.h"
@@ -17,6 +19,16 @@ namespace
 constexpr uint32_t TerrainColorMaterial = 13;
 constexpr float OpenedMaximumDepth = 32.0f;
 constexpr int32_t OpenedLakeDetail = 2;
+
+// "The world <path> could not be opened." and the reason on a line of its own.
+void ReportOpenFailure(const L_String& path, const char* reason)
+{
+	L_String message(u"The world ");
+	message.Append(path);
+	message.AppendNarrow(" could not be opened.\n");
+	message.AppendNarrow(reason);
+	PresentMessage(message.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+}
 }
 
 bool CWedDoc::OnOpenDocument(const L_String& path)
@@ -26,7 +38,10 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		L_File file;
 		L_String found;
 		if (!World::OpenWorldFile(path, file, found))
+		{
+			ReportOpenFailure(path, "The file does not exist or cannot be read.");
 			return false;
+		}
 	}
 	// While the program starts with a file to open, the view has not started the device yet:
 	// the path waits for it (OnViewDeviceReady).
@@ -49,6 +64,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	m_world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
 	if (!m_world.Load(path))
 	{
+		ReportOpenFailure(path, m_world.GetFileError().c_str());
 		// What was read before the failure goes, so that the next New finds the terrain free;
 		// the controller's recovery New then builds nothing.
 		m_world.Reset();

@@ -70,6 +70,14 @@ int AcceleratorFlagsOf(uint32_t modifiers)
 	return flags;
 }
 
+// The path the designer chose. A dialog answered without being shown (the test rig answers so)
+// has only the path it was given, which the window system's chooser does not report.
+wxString ChosenPath(const wxFileDialog& dialog)
+{
+	const wxString chosen = dialog.GetPath();
+	return chosen.empty() ? dialog.wxFileDialogBase::GetPath() : chosen;
+}
+
 bool IsBoundKey(int32_t command)
 {
 	for (uint32_t i = 0; i < AcceleratorCount; ++i)
@@ -129,6 +137,8 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 	Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
 	Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
+	Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+	DragAcceptFiles(true);
 	Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
 
 	if (m_tickSource == nullptr)
@@ -244,7 +254,7 @@ void CMainFrame::RebuildRecentFilesMenu()
 	size_t position = m_recentMenu->GetMenuItemCount() - 1;
 	for (uint32_t i = 0; i < m_recentFiles.GetCount(); ++i)
 	{
-		const wxString text = wxString::Format("&%u %s", i + 1, ToWx(m_recentFiles.Get(i)));
+		const wxString text = wxString::Format("&%u %s", i + 1, PathToWx(m_recentFiles.Get(i)));
 		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text);
 	}
 	if (m_recentFiles.GetCount() > 0)
@@ -314,6 +324,18 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 	event.Enable(state.enabled);
 	if (state.checkable)
 		event.Check(state.checked);
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
+{
+	// A world dropped on the frame opens as File Open opens it.
+	if (event.GetNumberOfFiles() < 1 || m_controller == nullptr)
+		return;
+	if (m_controller->OpenDocument(PathFromWx(event.GetFiles()[0])))
+	{
+		m_recentFiles.Add(m_controller->GetPathName());
+		RebuildRecentFilesMenu();
+	}
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)
@@ -445,7 +467,7 @@ bool CMainFrame::AskOpenPath(L_String& path)
 		wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 	if (dialog.ShowModal() != wxID_OK)
 		return false;
-	path = FromWx(dialog.GetPath());
+	path = PathFromWx(ChosenPath(dialog));
 	return !path.IsEmpty();
 }
 
@@ -454,17 +476,16 @@ bool CMainFrame::AskSavePath(const L_String& suggestedName, L_String& path)
 	wxFileDialog dialog(this, "Save As", wxEmptyString, ToWx(suggestedName), WorldFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 	if (dialog.ShowModal() != wxID_OK)
 		return false;
-	wxFileName name(dialog.GetPath());
+	wxFileName name(ChosenPath(dialog));
 	if (!name.HasExt() && dialog.GetFilterIndex() == 0)
 		name.SetExt("wor");
-	path = FromWx(name.GetFullPath());
+	path = PathFromWx(name.GetFullPath());
 	return !path.IsEmpty();
 }
 
 bool CMainFrame::OpenWithDefaultApplication(const L_String& path)
 {
-	wxString file = ToWx(path);
-	file.Replace("\\", "/");
+	const wxString file = PathToWx(path);
 	return wxFileName::FileExists(file) && wxLaunchDefaultApplication(file);
 }
 

@@ -31,6 +31,7 @@ class TickSource;
 class wxMenu;
 class wxSplitterWindow;
 class wxTimer;
+class wxDropFilesEvent;
 class wxTimerEvent;
 
 class CMainFrame final : public wxFrame,
@@ -70,6 +71,7 @@ public:
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
 	bool IsInMenu() const { return m_inMenu; }
+	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
 	void SetAfterPictureTick(std::function<void()> afterPictureTick) { m_afterPictureTick = std::move(afterPictureTick); }
 	// Keys the view may not route to the frame's accelerators right now.
@@ -138,6 +140,7 @@ private:
 	void OnActivate(wxActivateEvent& event);
 	void OnPaneClose(wxAuiManagerEvent& event);
 	void OnMoveOrSize(wxEvent& event);
+	void OnDropFiles(wxDropFilesEvent& event);
 
 	CWedDoc& m_document;
 	SettingsStore& m_settings;

@@ -7,6 +7,7 @@
 #include "ShellCommandIds.h"
 #include "ViewFrame.h"
 #include "WxGlCanvasContext.h"
+#include "WxProgressSink.h"
 
 #include <wx/dcclient.h>
 
@@ -101,7 +102,10 @@ void CRasterView::OnPaint(wxPaintEvent&)
 
 void CRasterView::Render()
 {
-	if (m_rendering || m_drawingHeld || m_document == nullptr || m_life.GetSwapChain() == nullptr)
+	if (m_rendering || m_document == nullptr || m_life.GetSwapChain() == nullptr)
+		return;
+	// A progress dialog lets the window system paint while New, Open or Save is half done.
+	if (const WxProgressSink* progress = dynamic_cast<const WxProgressSink*>(GetProgressSink()); progress != nullptr && progress->IsBusy())
 		return;
 	m_rendering = true;
 	DrawViewFrame(*m_document, m_life.GetSwapChain());

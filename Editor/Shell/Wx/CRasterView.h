@@ -41,8 +41,6 @@ public:
 	bool IsCursorOver() const;
 	void CheckDeviceReset();
 	void RunViewCommand(int32_t command);
-	// Frames are not drawn while the document is being rebuilt.
-	void SetDrawingHeld(bool held) { m_drawingHeld = held; }
 
 	void OnUpdate(HintReceiver* sender, uint32_t family, int32_t code) override;
 
@@ -65,5 +63,4 @@ private:
 	bool m_inputSuspended = false;
 	bool m_activeView = false;
 	bool m_sizeChanged = false;
-	bool m_drawingHeld = false;
 };

@@ -165,8 +165,7 @@ void CWedApp::FinishStart()
 	m_controller->Start();
 	if (!m_options.world.empty())
 	{
-		L_String path;
-		path.SetNarrow(m_options.world.c_str());
+		const L_String path = PathFromWx(wxString::FromUTF8(m_options.world));
 		// A world that cannot be opened has said why; the editor stays empty.
 		if (m_controller->OpenDocument(path))
 			m_recentFiles.Add(m_controller->GetPathName());
@@ -255,13 +254,15 @@ int CWedApp::FilterEvent(wxEvent& event)
 		return Event_Skip;
 	const wxEventType type = event.GetEventType();
 	CRasterView* view = m_frame->GetView();
-	if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP)
+	// A pressed key comes first as the top window's key hook, before the accelerators, which
+	// an unhandled key-down never reaches; its release comes as a key-up.
+	if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_UP)
 	{
 		const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
-		L_Input::Update(L_InputEvent::Key(LinuxKeyCodeFromXkbKeyCode(key.GetRawKeyFlags()), type == wxEVT_KEY_DOWN));
+		L_Input::Update(L_InputEvent::Key(LinuxKeyCodeFromXkbKeyCode(key.GetRawKeyFlags()), type == wxEVT_CHAR_HOOK));
 		// While a panel's control has the focus it gets the key, and only Alt chords reach the
 		// frame's accelerators.
-		if (type == wxEVT_KEY_DOWN && !KeyReachesAccelerators(wxWindow::FindFocus() == view, ModifiersOf(key)))
+		if (type == wxEVT_CHAR_HOOK && !KeyReachesAccelerators(wxWindow::FindFocus() == view, ModifiersOf(key)))
 			m_frame->BlockAcceleratorsForThisKey();
 	}
 	else if (type == wxEVT_CHAR)

@@ -2,6 +2,8 @@
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/sstream.h>
+#include <wx/wfstream.h>
 
 #include <cstdlib>
 
@@ -27,10 +29,20 @@ std::string WxSettingsStore::DefaultPath()
 
 WxSettingsStore::WxSettingsStore(const std::string& path) : m_path(path.empty() ? DefaultPath() : path)
 {
+	// The file is read and written as a stream, so that nothing is looked for in the
+	// toolkit's standard places.
 	const wxString file = wxString::FromUTF8(m_path);
-	wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
-	m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-	// Values are stored as written: no environment variables expanded, no escapes added.
+	if (wxFileName::FileExists(file))
+	{
+		wxFileInputStream in(file);
+		m_config = std::make_unique<wxFileConfig>(in);
+	}
+	else
+	{
+		wxStringInputStream empty(wxEmptyString);
+		m_config = std::make_unique<wxFileConfig>(empty);
+	}
+	// Values are stored as written: no environment variables expanded.
 	m_config->SetExpandEnvVars(false);
 }
 
@@ -67,5 +79,9 @@ bool WxSettingsStore::WriteString(std::string_view section, std::string_view key
 
 bool WxSettingsStore::Flush()
 {
-	return m_config->Flush();
+	// Written beside the file and renamed over it, so that a failed write keeps the old one.
+	const wxString file = wxString::FromUTF8(m_path);
+	wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
+	wxTempFileOutputStream out(file);
+	return out.IsOk() && m_config->Save(out) && out.Commit();
 }

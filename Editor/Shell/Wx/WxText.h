@@ -11,3 +11,6 @@ inline wxString ToWx(const L_String& text)
 	return WideToWx(text.GetText());
 }
 L_String FromWx(const wxString& text);
+// Paths cross here: the program writes '\' between components, the window system '/'.
+L_String PathFromWx(const wxString& path);
+wxString PathToWx(const L_String& path);
