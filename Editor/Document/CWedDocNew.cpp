@@ -2,7 +2,6 @@
 #include "CWedDoc.h"
 
 #include "DocumentObserver.h"
-#include "ProgressSink.h"
 #include "DocumentPrompts.h"
 #include "EffectPools.h"
 #include "Environment.h"
@@ -14,6 +13,7 @@
 #include "L_Terrain.h"
 #include "L_TerrainDesc.h"
 #include "L_TerrainManager.h"
+#include "ProgressSink.h"
 
 #include <string>
 

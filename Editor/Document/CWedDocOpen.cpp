@@ -3,15 +3,15 @@
 
 #include "DocumentObserver.h"
 #include "DocumentStrings.h"
-#include "MessagePresenter.h"
-#include "ProgressSink.h"
 #include "L_Archive.h"
-#include "L_File.h"
 #include "L_ArchiveRegistry.h"
+#include "L_File.h"
 #include "L_Light.h"
 #include "L_Material.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "MessagePresenter.h"
+#include "ProgressSink.h"
 
 namespace
 {

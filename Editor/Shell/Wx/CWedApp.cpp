@@ -13,12 +13,11 @@
 #include "ShellCommands.h"
 #include "WxMessagePresenter.h"
 #include "WxProgressSink.h"
+#include "WxScreenCapture.h"
 #include "WxSettingsStore.h"
 #include "WxText.h"
 
 #include <wx/clipbrd.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
@@ -197,14 +196,7 @@ bool CWedApp::SaveScreenshot(const std::string& path)
 	m_frame->GetView()->InvalidateView();
 	m_frame->Update();
 	wxYield();
-	const wxRect rect = m_frame->GetScreenRect();
-	wxBitmap shot(rect.width, rect.height, 24);
-	{
-		wxScreenDC screen;
-		wxMemoryDC memory(shot);
-		memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-	}
-	return shot.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+	return CaptureScreenRect(m_frame->GetScreenRect()).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
 
 void CWedApp::OnFrameDestroyed(wxWindowDestroyEvent& event)

@@ -6,9 +6,8 @@
 #include "EditorProcess.h"
 #include "RealTimeWait.h"
 #include "WxCommandIds.h"
+#include "WxScreenCapture.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
@@ -342,12 +341,5 @@ wxImage EditorGuiRig::CaptureView()
 	view->InvalidateView();
 	view->Update();
 	Pump();
-	const wxRect rect = view->GetScreenRect();
-	wxBitmap shot(rect.width, rect.height, 24);
-	{
-		wxScreenDC screen;
-		wxMemoryDC memory(shot);
-		memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-	}
-	return shot.ConvertToImage();
+	return CaptureScreenRect(view->GetScreenRect());
 }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace
 {
@@ -204,3 +205,24 @@ TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
 	EXPECT_TRUE(m_rig.Close());
 }
 
+
+TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
+{
+	ASSERT_TRUE(m_rig.Start("Sample.wor"));
+	// Lit by nothing yet, the hills show in their shades of grey over the black of no world.
+	wxImage view;
+	std::set<uint32_t> shades;
+	m_rig.WaitUntil(
+		[&]
+		{
+			view = m_rig.CaptureView();
+			shades.clear();
+			for (int y = 0; y < view.GetHeight(); y += 4)
+				for (int x = 0; x < view.GetWidth(); x += 4)
+					shades.insert(uint32_t(view.GetRed(x, y)) << 16 | uint32_t(view.GetGreen(x, y)) << 8 | view.GetBlue(x, y));
+			return shades.size() > 20;
+		});
+	EXPECT_GT(shades.size(), 20u);
+	// The middle of the view looks at the middle of the map.
+	EXPECT_GT(view.GetRed(view.GetWidth() / 2, view.GetHeight() / 2), 40);
+}
