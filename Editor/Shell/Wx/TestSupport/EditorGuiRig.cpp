@@ -142,7 +142,8 @@ EditorGuiRig::~EditorGuiRig()
 		// Whatever the test left, the editor closes without asking.
 		Frame().CloseEditor(false);
 		Frame().Destroy();
-		WaitUntil([this] { return m_app->GetMainFrame() == nullptr; });
+		WaitUntil([this]
+			{ return m_app->GetMainFrame() == nullptr; });
 		m_app->StopEditor();
 	}
 	m_running = false;
@@ -198,7 +199,8 @@ bool EditorGuiRig::Start(const std::string& world)
 		if (!m_app->StartEditor())
 			return false;
 	}
-	m_running = WaitUntil([this] { return m_app->IsEditorReady(); });
+	m_running = WaitUntil([this]
+		{ return m_app->IsEditorReady(); });
 	if (m_running)
 		Frame().Raise();
 	return m_running;
@@ -212,7 +214,8 @@ bool EditorGuiRig::Close()
 	// Kept open when the designer said Cancel; otherwise the frame goes at the next idle time.
 	if (!Frame().IsClosing())
 		return false;
-	if (!WaitUntil([this] { return m_app->GetMainFrame() == nullptr; }))
+	if (!WaitUntil([this]
+			{ return m_app->GetMainFrame() == nullptr; }))
 		return false;
 	m_app->StopEditor();
 	m_running = false;
@@ -263,7 +266,9 @@ void EditorGuiRig::Focus(wxWindow* window)
 	simulator.MouseClick();
 	Pump();
 	window->SetFocus();
-	WaitUntil([window] { return wxWindow::FindFocus() == window; }, std::chrono::seconds(20));
+	WaitUntil([window]
+		{ return wxWindow::FindFocus() == window; },
+		std::chrono::seconds(20));
 }
 
 void EditorGuiRig::Type(int keyCode, int modifiers)
@@ -317,7 +322,8 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	if (next.actions)
 	{
 		// Shown for real; the actions run inside its modal loop and end it.
-		wxTheApp->CallAfter([dialog, actions = std::move(next.actions)] { actions(*dialog); });
+		wxTheApp->CallAfter([dialog, actions = std::move(next.actions)]
+			{ actions(*dialog); });
 		return wxID_NONE;
 	}
 	if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog); file != nullptr && !next.path.empty())

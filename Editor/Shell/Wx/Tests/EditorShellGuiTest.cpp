@@ -91,7 +91,8 @@ TEST_F(EditorShellGuiTest, F3WithNoWorldAsksForANewMapAndVeryLargeGives512Cells)
 		});
 	m_rig.Focus(m_rig.Frame().GetView());
 	m_rig.Type(WXK_F3);
-	ASSERT_TRUE(m_rig.WaitUntil([this] { return m_rig.Document().IsWorldLoaded(); }));
+	ASSERT_TRUE(m_rig.WaitUntil([this]
+		{ return m_rig.Document().IsWorldLoaded(); }));
 	ASSERT_GE(m_rig.DialogsSeen().size(), 2u);
 	EXPECT_NE(m_rig.DialogsSeen()[0].find("Please create a new map first."), std::string::npos);
 	EXPECT_EQ(m_rig.DialogsSeen()[1], "New Level");
@@ -116,7 +117,8 @@ TEST_F(EditorShellGuiTest, KeysGoToAPanelsEditBoxAndInTheViewToTheMenus)
 	m_rig.Focus(box);
 	ASSERT_EQ(wxWindow::FindFocus(), box);
 	m_rig.Type('W');
-	EXPECT_TRUE(m_rig.WaitUntil([box] { return box->GetValue().Lower() == "w"; }));
+	EXPECT_TRUE(m_rig.WaitUntil([box]
+		{ return box->GetValue().Lower() == "w"; }));
 	EXPECT_EQ(m_rig.Document().GetSettings().showWater, water);
 	// Ctrl+S there saves nothing.
 	m_rig.Type('S', wxMOD_CONTROL);
@@ -125,7 +127,8 @@ TEST_F(EditorShellGuiTest, KeysGoToAPanelsEditBoxAndInTheViewToTheMenus)
 
 	m_rig.Focus(m_rig.Frame().GetView());
 	m_rig.Type('W');
-	EXPECT_TRUE(m_rig.WaitUntil([&] { return m_rig.Document().GetSettings().showWater != water; }));
+	EXPECT_TRUE(m_rig.WaitUntil([&]
+		{ return m_rig.Document().GetSettings().showWater != water; }));
 	EXPECT_EQ(m_rig.State(CommandShowWater).checked, water == 0);
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
@@ -204,7 +207,6 @@ TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
 	m_rig.AnswerNextDialog(wxID_NO);
 	EXPECT_TRUE(m_rig.Close());
 }
-
 
 TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 {
