@@ -13,6 +13,7 @@
 #include "L_Terrain.h"
 #include "L_TerrainDesc.h"
 #include "L_TerrainManager.h"
+#include "ProgressSink.h"
 
 #include <string>
 
@@ -48,6 +49,8 @@ bool CWedDoc::OnNewDocument()
 	if (m_prompts == nullptr || !m_prompts->AskNewLevel(m_newLevel))
 		return false;
 
+	ProgressScope progress(u"Making a new world", 2);
+	progress.Stage(u"Making the terrain");
 	DiscardWorld();
 	m_vertexSelection.Free();
 	ResetEffectPools();
@@ -83,6 +86,7 @@ bool CWedDoc::OnNewDocument()
 	SizeWorkArrays();
 	ResetPlayerSettings();
 
+	progress.Stage(u"Computing passability");
 	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
 	m_world.CreatePassabilityLayers(
 		categories.data(), categories.size() < NewWorldLayerCount ? uint32_t(categories.size()) : NewWorldLayerCount);
@@ -104,7 +108,7 @@ bool CWedDoc::OnNewDocument()
 	L_LightManager::SortLights(true);
 	SetUpSky(true);
 	if (m_observer != nullptr)
-		m_observer->UpdateViews(DocumentObserver::HintPropertiesChanged);
+		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt);
 	return true;
 }
 

@@ -351,7 +351,7 @@ TEST_F(WedDocWorldTest, NewBuildsAFlatWorldOfTheChosenSize)
 		EXPECT_TRUE(document.GetObjectDecalPool().IsCreated());
 		EXPECT_TRUE(document.GetDecalPool().IsCreated());
 		EXPECT_EQ(document.GetDecalPool().clearMarks, 1);
-		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintPropertiesChanged);
+		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintWorldBuilt);
 	}
 	EXPECT_EQ(m_prompts.asked, 5);
 
@@ -412,7 +412,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_TRUE(document.IsWorldLoaded());
 	EXPECT_TRUE(document.IsModified()); // nothing in an open clears it
 	EXPECT_EQ(document.GetHistory().GetEntries().GetCount(), 1u);
-	EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintPropertiesChanged);
+	EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintWorldBuilt);
 	const World& world = document.GetWorld();
 
 	// Ids come from the one counter (1 after construction) in build order; a record dropped
