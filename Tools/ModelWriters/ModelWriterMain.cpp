@@ -6,12 +6,10 @@
 // ModelWriter definition <out> [version]       the sample definition, versions 1.0 to 1.7 (1.7)
 // ModelWriter seeds <folder>                   the model fuzz target's seeds (first byte: reader)
 #include "ClothWriters.h"
-#include "L_Path.h"
 #include "L_RigidBodyBox.h"
 #include "L_RigidBodyCapsule.h"
 #include "L_RigidBodyPlane.h"
 #include "L_RigidBodySphere.h"
-#include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "ModelSamples.h"
 #include "ModelWriters.h"
@@ -27,13 +25,7 @@ namespace
 {
 bool Save(const std::string& path, const ModelWriters::Bytes& bytes)
 {
-	L_String target;
-	ProgramPath(path.c_str(), target);
-	std::string failure;
-	if (SaveBytesSafely(target, bytes.data(), bytes.size(), &failure))
-		return true;
-	std::fprintf(stderr, "ModelWriter: %s\n", failure.c_str());
-	return false;
+	return SaveCommandOutput("ModelWriter", path.c_str(), bytes.data(), bytes.size());
 }
 
 // A file version as the formats store it: a decimal number from 0 to 100, nothing after it.

@@ -6,10 +6,13 @@
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_TerrainReadError.h"
+#include "TerrainFuzzSeeds.h"
 #include "TerrainTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -364,5 +367,26 @@ TEST_F(TerrainSectionTest, TheSampleSectionsLoad)
 		ASSERT_TRUE(LoadBytes(loaded, std::vector<uint8_t>(data, data + size)));
 		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
 		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 0), 'B');
+	}
+}
+
+// The terrain fuzz target's seeds of the oldest sections, its kind byte and then the section of
+// the layout above in versions 100 to 102 (the writers make only the newest): run with
+// TOVARA_TERRAIN_SEEDS naming a folder to write them again into Fuzz/Seeds/Terrain.
+TEST_F(TerrainSectionTest, WritesTheOlderSectionSeedsWhenAsked)
+{
+	const char* folder = std::getenv("TOVARA_TERRAIN_SEEDS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "TOVARA_TERRAIN_SEEDS is not set";
+	BuildRich(false);
+	L_Terrain& t = Terrain();
+	const std::vector<uint8_t> section = Saved(t);
+	ASSERT_FALSE(section.empty());
+	for (uint32_t version : {100u, 101u, 102u})
+	{
+		std::vector<uint8_t> seed = {uint8_t(TerrainWriters::FuzzTerrainSection)};
+		Append(seed, OlderSection(t, section, version));
+		std::ofstream(std::string(folder) + "/section-v" + std::to_string(version), std::ios::binary)
+			.write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
 	}
 }
