@@ -21,6 +21,5 @@ bool CEffectTypeTable::ReadTypeTable()
 			type.scaleMinimum = row.GetFloat(5);
 			type.scaleMaximum = row.GetFloat(6);
 		});
-	FillTypeRefs();
 	return read;
 }

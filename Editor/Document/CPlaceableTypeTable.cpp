@@ -199,7 +199,6 @@ bool CPlaceableTypeTable::ReadTypeTable()
 				ReadObjectColumns(row, type);
 		},
 		GetDefaultType());
-	FillTypeRefs();
 	return read;
 }
 
@@ -216,5 +215,5 @@ bool CPlaceableTypeTable::ReadHierarchy()
 void CPlaceableTypeTable::Free()
 {
 	CTypeTable<CPlaceableType>::Free();
-	std::vector<CTypeHierarchyNode>().swap(m_nodes);
+	m_nodes.Free();
 }

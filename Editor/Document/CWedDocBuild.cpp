@@ -105,7 +105,7 @@ void CWedDoc::BuildPlacedObjects()
 	if (m_world.PlacedObjects.GetCount() == 0)
 		return;
 	const L_Terrain* terrain = m_world.GetTerrain();
-	const std::vector<ModelEventRecord>& events = m_tables.GetModelEvents();
+	const CIdIndexedTable<ModelEventRecord>& events = m_tables.GetModelEvents();
 	uint32_t unknownTypes = 0, withoutModel = 0;
 	for (PlacedObjectRecord& record : m_world.PlacedObjects)
 	{
@@ -135,7 +135,7 @@ void CWedDoc::BuildPlacedObjects()
 			modelId = type->model;
 			object->SetVariantCount(1);
 		}
-		else if (type->modelEvent < events.size())
+		else if (type->modelEvent < events.GetIdLimit())
 		{
 			modelId = GetVariantModelId(events[type->modelEvent], int32_t(record.Variant));
 			object->SetVariantCount(uint32_t(events[type->modelEvent].resourceCount));
