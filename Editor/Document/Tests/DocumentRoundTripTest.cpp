@@ -9,18 +9,14 @@
 #include "RasterizerFixture.h"
 
 #include "CWedDoc.h"
-#include "DocumentObserver.h"
+#include "DocumentEngine.h"
 #include "DocumentPrompts.h"
-#include "L_Archive.h"
-#include "L_ArchiveRegistry.h"
 #include "L_ClothSystem.h"
 #include "L_Lake.h"
 #include "L_LakeManager.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
-#include "L_ResourceDatabase.h"
 #include "L_Terrain.h"
-#include "L_TerrainManager.h"
 #include "TempFolder.h"
 #include "WorldFileSupport.h"
 #include "WorldWriters.h"
@@ -685,11 +681,7 @@ protected:
 		CWedDocSetup setup;
 		setup.programFolder.SetNarrow(SampleContent.c_str());
 		m_document = std::make_unique<CWedDoc>(setup);
-		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
-		archives[L_TerrainManager::ArchiveCount - 1] =
-			L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentTerrainSets));
-		ASSERT_TRUE(L_TerrainManager::Init(archives));
-		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		ASSERT_TRUE(StartTerrainAndLakes(*m_document));
 		L_ClothSystem::Init(nullptr, nullptr, L_ModelSystem::EditorParams.vertexFormat, false);
 		ASSERT_TRUE(m_document->LoadModelList());
 		m_document->SetPrompts(&m_prompts);
@@ -700,10 +692,7 @@ protected:
 	{
 		m_document.reset();
 		L_ClothSystem::Shutdown();
-		L_LakeManager::Kill();
-		L_TerrainManager::Kill();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
+		StopTerrainAndLakes();
 		fs::current_path(m_previousFolder);
 		SaveStartDirectory();
 		RasterizerTest::TearDown();

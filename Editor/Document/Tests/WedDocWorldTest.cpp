@@ -4,6 +4,7 @@
 #include "RasterizerFixture.h"
 
 #include "CWedDoc.h"
+#include "DocumentEngine.h"
 #include "DocumentObserver.h"
 #include "DocumentPrompts.h"
 #include "EffectPools.h"
@@ -98,10 +99,7 @@ protected:
 		m_document.reset();
 		if (m_clothStarted)
 			L_ClothSystem::Shutdown();
-		L_LakeManager::Kill();
-		L_TerrainManager::Kill();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
+		StopTerrainAndLakes();
 		fs::current_path(m_previousFolder);
 		SaveStartDirectory();
 		RasterizerTest::TearDown();
@@ -118,11 +116,7 @@ protected:
 		CWedDocSetup setup;
 		setup.programFolder.SetNarrow(content.c_str());
 		m_document = std::make_unique<CWedDoc>(setup);
-		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
-		archives[L_TerrainManager::ArchiveCount - 1] =
-			L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentTerrainSets));
-		EXPECT_TRUE(L_TerrainManager::Init(archives));
-		EXPECT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		EXPECT_TRUE(StartTerrainAndLakes(*m_document));
 		m_document->SetPrompts(&m_prompts);
 		m_document->SetObserver(&m_observer);
 		EXPECT_TRUE(m_document->OnNewDocument());
