@@ -8,8 +8,7 @@ CDecalTypeTable::CDecalTypeTable(L_ResourceDatabase& database) : CTypeTable<CDec
 
 bool CDecalTypeTable::ReadTypeTable()
 {
-	const bool read = ReadDecalRecords(m_database, m_records);
-	return read;
+	return ReadDecalRecords(m_database, m_records);
 }
 
 bool CDecalTypeTable::ReadDecalRecords(L_ResourceDatabase& database, CIdIndexedTable<DecalTypeRecord>& records)

@@ -31,11 +31,6 @@ public:
 		const size_t position = PositionOf(id);
 		return position < m_records.size() ? &m_records[position] : nullptr;
 	}
-	Record* Find(uint32_t id)
-	{
-		const size_t position = PositionOf(id);
-		return position < m_records.size() ? &m_records[position] : nullptr;
-	}
 	// The first row whose id is id or above, with that id; null when there is none.
 	const Record* FindFrom(uint32_t id, uint32_t& rowId) const
 	{
@@ -45,12 +40,10 @@ public:
 		rowId = *at;
 		return &m_records[size_t(at - m_ids.begin())];
 	}
-	const Record& GetBlank() const { return m_blank; }
 
 	// The rows in ascending id order; GetRowId gives the id of the row at a position.
 	uint32_t GetRowId(uint32_t position) const { return m_ids[position]; }
 	const Record& GetRow(uint32_t position) const { return m_records[position]; }
-	Record& GetRow(uint32_t position) { return m_records[position]; }
 	typename std::vector<Record>::const_iterator begin() const { return m_records.begin(); }
 	typename std::vector<Record>::const_iterator end() const { return m_records.end(); }
 	typename std::vector<Record>::iterator begin() { return m_records.begin(); }
