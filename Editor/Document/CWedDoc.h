@@ -133,6 +133,9 @@ public:
 	// without its instance; a decal of a type the table lacks is left out, with a warning.
 	void BuildPlacedEffects();
 	void BuildPlacedDecals();
+	// The global light stays in the world until the light list takes it; a world without keys
+	// gets the one key a light without keys has.
+	void BuildGlobalLight();
 	void BuildLakes();
 	void BuildCameraPlanes();
 

@@ -56,6 +56,9 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	// Modified from here on, so that a failed open does not pass for the old document.
 	m_modified = true;
 	DiscardWorld();
+	// What the file's version does not store starts as in a new world, not as the last world
+	// left it (the sky, the grass, the global light and the rest that Reset keeps).
+	m_world.ResetToDefaults();
 	ResetPlayerSettings();
 	m_history.ResetHistory(false);
 

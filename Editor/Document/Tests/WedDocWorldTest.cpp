@@ -4,6 +4,7 @@
 #include "RasterizerFixture.h"
 
 #include "CWedDoc.h"
+#include "DocumentEngine.h"
 #include "DocumentObserver.h"
 #include "DocumentPrompts.h"
 #include "EffectPools.h"
@@ -98,10 +99,7 @@ protected:
 		m_document.reset();
 		if (m_clothStarted)
 			L_ClothSystem::Shutdown();
-		L_LakeManager::Kill();
-		L_TerrainManager::Kill();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
+		StopTerrainAndLakes();
 		fs::current_path(m_previousFolder);
 		SaveStartDirectory();
 		RasterizerTest::TearDown();
@@ -118,11 +116,7 @@ protected:
 		CWedDocSetup setup;
 		setup.programFolder.SetNarrow(content.c_str());
 		m_document = std::make_unique<CWedDoc>(setup);
-		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
-		archives[L_TerrainManager::ArchiveCount - 1] =
-			L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentTerrainSets));
-		EXPECT_TRUE(L_TerrainManager::Init(archives));
-		EXPECT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		EXPECT_TRUE(StartTerrainAndLakes(*m_document));
 		m_document->SetPrompts(&m_prompts);
 		m_document->SetObserver(&m_observer);
 		EXPECT_TRUE(m_document->OnNewDocument());
@@ -1113,6 +1107,20 @@ TEST_F(WedDocWorldTest, SavedWorldsOpenAndSaveToTheSameBytes)
 	EXPECT_EQ(FileBytes(files[2]), second);
 }
 
+TEST_F(WedDocWorldTest, ANewWorldHasNoMinimapOfTheLastOne)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(NamedWorld(), 125, "Named.wor")));
+	ASSERT_TRUE(document.OnNewDocument());
+	document.GetWorld().MapName.SetNarrow("Fresh");
+	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Fresh.wor"))) << document.GetWorld().GetFileError();
+	document.OnCloseDocument();
+	World saved;
+	ASSERT_TRUE(saved.Load(m_files.Program("Fresh.wor"))) << saved.GetFileError();
+	EXPECT_TRUE(std::all_of(std::begin(saved.Minimap), std::end(saved.Minimap), [](uint16_t pixel)
+		{ return pixel == 0; }));
+}
+
 TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 {
 	CWedDoc& document = MakeDocument();
@@ -1120,6 +1128,7 @@ TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 	description.markers[0].MarkerType = 1;
 	description.markers[1].MarkerType = 1; // dropped for want of a name: no start point
 	description.markers.push_back(description.markers[0]);
+	description.cameraBoundaries[1].Minimap[7] = 0x07E0;
 	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Carried.wor")));
 	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Saved.wor"))) << document.GetWorld().GetFileError();
 
@@ -1147,16 +1156,17 @@ TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 	EXPECT_EQ(nameOf(saved.PointLights[0].NameIndex), "Lamp");
 	EXPECT_EQ(saved.PointLights[0].Keyframes.GetCount(), 3u);
 
-	// The default set is the world's boundary; no renderer draws the minimaps, so they are blank.
+	// The default set is the world's boundary. No renderer draws the minimaps yet: each set keeps
+	// the one it was loaded with, the default set the map's own, which it also writes as its set's.
 	ASSERT_EQ(saved.CameraBoundaries.GetCount(), 2u);
 	EXPECT_EQ(nameOf(saved.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
 	EXPECT_EQ(nameOf(saved.CameraBoundaries[1].NameIndex), "AlphaAlpha");
 	EXPECT_EQ(saved.CameraBoundary[2], 8.0f);
-	const auto blank = [](const uint16_t* pixels)
-	{ return std::all_of(pixels, pixels + MinimapPixelCount, [](uint16_t pixel)
-		  { return pixel == 0; }); };
-	EXPECT_TRUE(blank(saved.Minimap));
-	EXPECT_TRUE(blank(saved.CameraBoundaries[1].Minimap));
+	const std::vector<uint16_t>& mapMinimap = description.minimap;
+	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.Minimap));
+	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.CameraBoundaries[0].Minimap));
+	const uint16_t* userSet = saved.CameraBoundaries[1].Minimap;
+	EXPECT_TRUE(std::equal(userSet, userSet + MinimapPixelCount, description.cameraBoundaries[1].Minimap));
 }
 
 TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
