@@ -6,6 +6,7 @@
 #include "Environment.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
+#include "L_CodePage.h"
 #include "L_Fatal.h"
 #include "L_MaterialLibrary.h"
 #include "L_ModelEventHandlers.h"
@@ -70,8 +71,16 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 	m_tables.FillTerrainSetList(nullptr);
 	if (!OpenArchivesAndTables())
 	{
-		// A table the document refuses says which and why before the program ends.
-		if (!m_tables.GetError().IsEmpty())
+		// A database the loader refused, or a table the document refuses, says which and why
+		// before the program ends.
+		const std::string& databaseFailure = GetResourceDatabase().GetLoadFailure();
+		if (!databaseFailure.empty())
+		{
+			const std::string failure = "The database could not be read: " + databaseFailure;
+			const L_String text(Utf8ToWide(failure.c_str(), failure.size()).c_str());
+			PresentMessage(text.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+		}
+		else if (!m_tables.GetError().IsEmpty())
 			PresentMessage(m_tables.GetError().GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
 		FatalError(u"OpenArchives() failed.\n", "CWedDoc::CWedDoc");
 	}

@@ -20,6 +20,8 @@
 #include "L_TerrainManager.h"
 #include "L_TextureManager.h"
 
+#include <algorithm>
+
 namespace
 {
 // Placed sounds resolve their events once the sound tables are read; until then no event is
@@ -104,7 +106,7 @@ void ViewLife::StartSound(const ViewLifeSetup& setup)
 		L_SoundDevice::Kill();
 		return;
 	}
-	const uint32_t events = m_document->GetTables().CountSoundEventRows();
+	const uint32_t events = std::min(m_document->GetTables().CountSoundEventRows(), SoundEventLimit);
 	m_soundArchive = std::make_unique<L_SoundEffectArchive>(
 		L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentSoundEffects)));
 	L_SoundInstanceManager::Init(SoundInstances, events, SoundCacheBytes, &SoundListenerAttenuation);

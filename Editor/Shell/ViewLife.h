@@ -38,6 +38,9 @@ public:
 	static constexpr uint32_t SoundInstances = 64;
 	static constexpr uint32_t SoundCacheBytes = 4194304;
 	static constexpr uint32_t SoundResolution = 5;
+	// Sound events are named by their row ids, which a damaged database can run up to the
+	// format's limit; the per-event counters and the emitters are sized for this many at most.
+	static constexpr uint32_t SoundEventLimit = 65536;
 
 	ViewLife();
 	~ViewLife(); // stops what is still running

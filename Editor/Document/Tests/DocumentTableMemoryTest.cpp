@@ -281,6 +281,8 @@ TEST_F(DocumentTableMemoryTest, ARowIdPastTheFormatsLimitRefusesTheWholeDatabase
 
 	AllocationCounter counter;
 	EXPECT_FALSE(GetResourceDatabase().Load(L_String((m_folder / "Tovara.rdx").c_str())));
+	// The refusal names the table, which the document shows before it gives up.
+	EXPECT_NE(GetResourceDatabase().GetLoadFailure().find("Clans.rtb"), std::string::npos) << GetResourceDatabase().GetLoadFailure();
 	CDocumentTables tables(GetResourceDatabase());
 	EXPECT_FALSE(tables.ReadClanTable());
 	EXPECT_EQ(tables.GetClans().GetRowCount(), 0u);
