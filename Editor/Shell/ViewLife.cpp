@@ -4,6 +4,7 @@
 #include "CWedDoc.h"
 #include "EffectCaches.h"
 #include "EffectPools.h"
+#include "Environment.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ClothSystem.h"
 #include "L_Input.h"
@@ -148,6 +149,9 @@ void ViewLife::Stop()
 	m_swapChain = nullptr;
 	document.GetCatalog().Unload();
 	document.GetHistory().ResetHistory(true);
+	// The grass field holds the terrain, device buffers and a use of the animation cache
+	// freed below; the document's own end would release them into freed pools.
+	Environment::Kill();
 	L_TerrainManager::Kill();
 	L_LakeManager::Kill();
 	FreeEffectPools();
