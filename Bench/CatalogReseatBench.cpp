@@ -1,9 +1,11 @@
-// Re-seating the placed items after a terrain edit: the catalogue's DropItemsToTerrain with
-// 1,000 units, 1,800 objects and 10 walkable bridges on a 512 x 512 noise terrain (it runs
-// after every terrain stroke and its undo), raced against the same number of plain
-// L_Terrain::GetHeightAt calls at the items' places, which is the least any re-seating costs.
-// Every hundredth unit stands on a bridge. The bridges are not joinable, so they keep their
-// surfaces (models are not set up here) while the units on them are seated on their decks.
+// Re-seating the placed items after a terrain edit, with 1,000 units, 1,800 objects and 10
+// walkable bridges on a 512 x 512 noise terrain. DropItemsToTerrain (the whole pass) races
+// the same number of plain L_Terrain::GetHeightAt calls at the items' places, which is the
+// least any whole re-seating costs. ReseatAfterStroke re-seats after one stroke of a brush 16
+// cells across, eight dabs in a row over the first bridge, racing plain look-ups of the items
+// under the stroke (those whose ground the stroke changed). Every hundredth unit stands on a
+// bridge. The bridges are not joinable, so they keep their surfaces (models are not set up
+// here) while the units on them are seated on their decks.
 #include "CPlaceableCatalog.h"
 #include "Interleaved.h"
 #include "L_File.h"
@@ -105,7 +107,7 @@ void DropItemsToTerrain(benchmark::State& state)
 	Scene& scene = TheScene();
 	float sink = 0.0f;
 	BenchInterleaved::Race(
-		state, [&]
+		state, "vs_plain", [&]
 		{ scene.catalog.DropItemsToTerrain(scene.Terrain()); },
 		[&]
 		{
@@ -116,4 +118,61 @@ void DropItemsToTerrain(benchmark::State& state)
 	state.counters["items"] = double(scene.places.size());
 }
 BENCHMARK(DropItemsToTerrain)->Unit(benchmark::kMicrosecond);
+
+// Eight dabs of a brush 16 cells across (17 x 17 vertices), 6 vertices apart along x, centred
+// on the first bridge.
+std::vector<TerrainVertexRect> StrokeOverFirstBridge(const Scene& scene)
+{
+	constexpr uint32_t Brush = 16, Step = 6, Dabs = 8;
+	const L_Vector& bridge = scene.places[0];
+	const uint32_t centreColumn = uint32_t(bridge.x), centreRow = uint32_t(bridge.y);
+	std::vector<TerrainVertexRect> dabs;
+	for (uint32_t dab = 0; dab < Dabs; ++dab)
+	{
+		const uint32_t column = centreColumn + dab * Step - (Dabs - 1) * Step / 2;
+		dabs.push_back(TerrainVertexRect{column - Brush / 2, centreRow - Brush / 2, column + Brush / 2, centreRow + Brush / 2});
+	}
+	return dabs;
+}
+
+void ReseatAfterStroke(benchmark::State& state)
+{
+	Scene& scene = TheScene();
+	const L_Terrain& terrain = scene.Terrain();
+	scene.catalog.DropItemsToTerrain(terrain); // seated before the stroke
+	const std::vector<TerrainVertexRect> stroke = StrokeOverFirstBridge(scene);
+	// The items whose ground the stroke changed: their ground vertex's planes read an edited
+	// height, so it lies in a dab or one column or row before it.
+	std::vector<L_Vector> under;
+	for (const L_Vector& place : scene.places)
+	{
+		uint32_t c, r;
+		terrain.GetHeightVertex(place.x, place.y, c, r);
+		for (const TerrainVertexRect& dab : stroke)
+			if (c + 1 >= dab.firstColumn && c <= dab.lastColumn && r + 1 >= dab.firstRow && r <= dab.lastRow)
+			{
+				under.push_back(place);
+				break;
+			}
+	}
+	scene.catalog.DropItemsToTerrain(terrain, stroke); // the index is built once, before the race
+	// Each run repeats its work, so that reading the thread's clock weighs little beside it.
+	constexpr int Repeats = 20;
+	float sink = 0.0f;
+	BenchInterleaved::Race(
+		state, "vs_plain", [&]
+		{
+			for (int n = 0; n < Repeats; ++n)
+				scene.catalog.DropItemsToTerrain(terrain, stroke); },
+		[&]
+		{
+			for (int n = 0; n < Repeats; ++n)
+				for (const L_Vector& place : under)
+					sink += terrain.GetHeightAt(place.x, place.y);
+		});
+	benchmark::DoNotOptimize(sink);
+	state.counters["items_under"] = double(under.size());
+	state.counters["stroke_us"] = state.counters["ours_us"] / Repeats;
+}
+BENCHMARK(ReseatAfterStroke)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,8 +1,9 @@
 // Drawing effects: L_EffectSystem::Draw of 2,000 billboard sprites in 1, 4 and 16 texture states
 // on the recording device, with the batches and draw calls of a frame, next to a memcpy of the
 // vertex and index bytes the frame writes; and the engine list sort of 2,368 camera distances
-// (a full draw list) next to std::sort of the same keys.
+// (a full draw list) raced against std::sort of the same keys.
 #include "EffectPoolSizes.h"
+#include "Interleaved.h"
 #include "L_EffectDrawQueue.h"
 #include "L_EffectSystem.h"
 #include "L_Random.h"
@@ -135,41 +136,40 @@ std::vector<float> Distances()
 int CompareDistance(const void* a, const void* b)
 {
 	const float first = *static_cast<const float*>(a), second = *static_cast<const float*>(b);
-	return first > second ? 1 : (first < second ? -1 : 0);
+	return int(first > second) - int(first < second); // as the effect system's
 }
 
-// Both sides refill from the unsorted keys each round, then sort farthest first.
+float DistanceOf(const void* key)
+{
+	return *static_cast<const float*>(key);
+}
+
+// The engine list sort against std::sort of the same keys, raced in turns: both sides refill
+// from the unsorted keys each round, then sort farthest first.
 void EngineListSort(benchmark::State& state)
 {
 	EngineStartup();
 	std::vector<float> keys = Distances();
 	L_PointerList list(EffectPoolSizes::drawnParticles, EffectPoolSizes::drawnParticles);
 	list.SetCompareFunction(CompareDistance);
-	for (auto _ : state)
-	{
-		list.ReleaseAll();
-		for (float& key : keys)
-			list.PushBack(&key);
-		list.Sort(false);
-		benchmark::DoNotOptimize(list.GetHead());
-	}
-	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(keys.size()));
+	std::vector<const float*> sorted(keys.size());
+	BenchInterleaved::Race(
+		state, "vs_std_sort", [&]
+		{
+			list.ReleaseAll();
+			for (float& key : keys)
+				list.PushBack(&key);
+			list.SortByKey(false, DistanceOf); // as the effect system sorts its draw list
+			benchmark::DoNotOptimize(list.GetHead()); },
+		[&]
+		{
+			for (size_t i = 0; i < keys.size(); ++i)
+				sorted[i] = &keys[i];
+			std::sort(sorted.begin(), sorted.end(), [](const float* a, const float* b)
+				{ return *a > *b; });
+			benchmark::DoNotOptimize(sorted.data());
+		});
+	state.counters["keys"] = double(keys.size());
 }
 BENCHMARK(EngineListSort)->Unit(benchmark::kMicrosecond);
-
-void StdSort(benchmark::State& state)
-{
-	const std::vector<float> keys = Distances();
-	std::vector<const float*> sorted(keys.size());
-	for (auto _ : state)
-	{
-		for (size_t i = 0; i < keys.size(); ++i)
-			sorted[i] = &keys[i];
-		std::sort(sorted.begin(), sorted.end(), [](const float* a, const float* b)
-			{ return *a > *b; });
-		benchmark::DoNotOptimize(sorted.data());
-	}
-	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(keys.size()));
-}
-BENCHMARK(StdSort)->Unit(benchmark::kMicrosecond);
 } // namespace

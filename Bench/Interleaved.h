@@ -61,4 +61,12 @@ void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 
 	state.counters["ratio"] = peerTotal > 0.0 ? oursTotal / peerTotal : 0.0;
 	state.counters["best_ratio"] = peerBest > 0.0 ? oursBest / peerBest : 0.0;
 }
+
+// The same, the ratio also printed under the name a goal gives it (vs_plain, vs_memcpy, ...).
+template <typename Ours, typename Peer>
+void Race(benchmark::State& state, const char* ratioName, Ours&& ours, Peer&& peer, double peerScale = 1.0)
+{
+	Race(state, ours, peer, peerScale);
+	state.counters[ratioName] = state.counters["ratio"];
+}
 }

@@ -1,5 +1,8 @@
 // Per-call cost of the hot math operations. Each pair runs the same 1024 inputs; compare the
-// ratios within one run, not the absolute times.
+// ratios within one run, not the absolute times. The engine's "fast" forms race their plain
+// forms in turns (vs_plain below 1: the fast form is faster): the table sine against the
+// library's sine, the SSE slerp against the scalar one.
+#include "Interleaved.h"
 #include "L_CPU.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
@@ -82,22 +85,21 @@ void PerItem(benchmark::State& state)
 void FastSinTable(benchmark::State& state)
 {
 	const Inputs& in = GetInputs();
-	for (auto _ : state)
-		for (float a : in.angles)
-			benchmark::DoNotOptimize(FastSin(a));
+	float sink = 0.0f;
+	BenchInterleaved::Race(
+		state, "vs_plain", [&]
+		{
+			for (float a : in.angles)
+				sink += FastSin(a); },
+		[&]
+		{
+			for (float a : in.angles)
+				sink += std::sin(a);
+		});
+	benchmark::DoNotOptimize(sink);
 	PerItem(state);
 }
 BENCHMARK(FastSinTable);
-
-void LibrarySin(benchmark::State& state)
-{
-	const Inputs& in = GetInputs();
-	for (auto _ : state)
-		for (float a : in.angles)
-			benchmark::DoNotOptimize(std::sin(a));
-	PerItem(state);
-}
-BENCHMARK(LibrarySin);
 
 template <void (L_Vector::*Normalise)()>
 void NormalizeForm(benchmark::State& state)
@@ -161,27 +163,33 @@ void TransformPointForm(benchmark::State& state)
 BENCHMARK(TransformPointForm<&L_Vector::TransformPoint>)->Name("TransformPointScalar");
 BENCHMARK(TransformPointForm<&L_Vector::TransformPointSSE>)->Name("TransformPointSSE");
 
-template <bool Fast, bool Simd>
-void SlerpForm(benchmark::State& state)
+void SlerpFastSSE(benchmark::State& state)
 {
 	const Inputs& in = GetInputs();
-	SimdPath path(Simd);
 	L_Quaternion out;
-	for (auto _ : state)
+	float sink = 0.0f;
+	auto slerps = [&](auto slerp)
+	{
 		for (int i = 0; i < Count; ++i)
 		{
-			const float t = float(i) / Count;
-			if (Fast)
-				L_Quaternion::SlerpFast(out, in.rotations[i], in.rotations[(i + 7) % Count], t);
-			else
-				L_Quaternion::Slerp(out, in.rotations[i], in.rotations[(i + 7) % Count], t);
-			benchmark::DoNotOptimize(out);
+			slerp(out, in.rotations[i], in.rotations[(i + 7) % Count], float(i) / Count);
+			sink += out.w;
 		}
+	};
+	BenchInterleaved::Race(
+		state, "vs_plain", [&]
+		{
+			SimdPath path(true);
+			slerps(L_Quaternion::SlerpFast); },
+		[&]
+		{
+			SimdPath path(false);
+			slerps(L_Quaternion::Slerp);
+		});
+	benchmark::DoNotOptimize(sink);
 	PerItem(state);
 }
-BENCHMARK(SlerpForm<false, false>)->Name("SlerpScalar");
-BENCHMARK(SlerpForm<true, false>)->Name("SlerpFastScalarSwitches");
-BENCHMARK(SlerpForm<true, true>)->Name("SlerpFastSSE");
+BENCHMARK(SlerpFastSSE);
 
 void BoxFrustum(benchmark::State& state)
 {

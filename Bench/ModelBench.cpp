@@ -1,5 +1,6 @@
 // EvaluatePose of a 60-bone chain on the running channel, SIMD switches on against off. Each
-// iteration poses the chain at 64 phases; compare the two within one run.
+// run poses the chain at 64 phases.
+#include "Interleaved.h"
 #include "L_CPU.h"
 #include "L_File.h"
 #include "L_SkeletonDefinition.h"
@@ -30,25 +31,31 @@ const L_SkeletonDefinition& Chain()
 	return *chain;
 }
 
-void EvaluatePose(benchmark::State& state, bool simd)
+// The running channel with the SIMD switches on (SSE product and fast slerp) raced against the
+// same poses with them off (vs_plain below 1: the SIMD pose is faster).
+void EvaluatePose(benchmark::State& state)
 {
 	const L_SkeletonDefinition& chain = Chain();
 	// The geometry switch picks the matrix product, the scalar ones the slerp's sines.
 	const bool detected[3] = {SIMDGeometryPath, SIMDScalarPath, SIMDScalarPathSSE2};
-	SIMDGeometryPath = SIMDScalarPath = SIMDScalarPathSSE2 = simd;
 	L_SkeletonInstance instance;
 	instance.Bind(&chain);
-	for (auto _ : state)
+	auto pose = [&](bool simd)
 	{
+		SIMDGeometryPath = SIMDScalarPath = SIMDScalarPathSSE2 = simd;
 		for (int i = 0; i < Phases; ++i)
 		{
 			instance.EvaluatePose(L_SkeletonInstance::RunningChannel, float(i) / float(Phases), false);
 			benchmark::DoNotOptimize(instance.GetBoneMatrices()[Bones - 1].m[12]);
 		}
-	}
+	};
+	BenchInterleaved::Race(
+		state, "vs_plain", [&]
+		{ pose(true); },
+		[&]
+		{ pose(false); });
 	state.SetItemsProcessed(state.iterations() * Phases * Bones);
 	SIMDGeometryPath = detected[0], SIMDScalarPath = detected[1], SIMDScalarPathSSE2 = detected[2];
 }
-BENCHMARK_CAPTURE(EvaluatePose, Simd, true);
-BENCHMARK_CAPTURE(EvaluatePose, Plain, false);
+BENCHMARK(EvaluatePose)->Unit(benchmark::kMicrosecond);
 }

@@ -5,7 +5,10 @@
 #include "L_Ray.h"
 #include "L_TriangleTests.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -65,6 +68,7 @@ bool WalkableSurface::Build(std::span<const L_MeshData* const> meshes, CMapObjec
 		if (mesh != nullptr)
 			AddMesh(*mesh, world);
 	LinkEdges();
+	ComputeBounds();
 	return true;
 }
 
@@ -147,8 +151,95 @@ void WalkableSurface::LinkEdges()
 	}
 }
 
+// A hit passes the triangle test up to TriangleEdgeTolerance outside each edge: as the test is
+// n . (e x (p - a)) >= -tolerance, that is tolerance / (|n| |e|) beyond the edge's line. Near a
+// corner of angle theta, two such margins d1 and d2 meet at most (d1 + d2) / sin(theta) from it,
+// so every corner grown by that much in each axis holds every point that can pass. Rounding
+// adds a little on top, for which the box grows by a small absolute and relative amount more.
+void WalkableSurface::ComputeBounds()
+{
+	m_bounds = Bounds::Empty;
+	L_Vector lower(FLT_MAX, FLT_MAX, FLT_MAX), upper(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+	for (const WalkableTriangle& t : m_triangles)
+	{
+		const L_Vector* corner[3] = {&m_vertices[t.vertices[0]], &m_vertices[t.vertices[1]], &m_vertices[t.vertices[2]]};
+		const float normalLength = t.plane.normal.Length();
+		// The triangle test refuses these triangles whatever the point.
+		if (t.plane.normal.IsZero() || *corner[0] == *corner[1] || *corner[1] == *corner[2] || *corner[0] == *corner[2])
+			continue;
+		float margin[3]; // beyond edge k, from corner k to corner k + 1
+		for (uint32_t k = 0; k < 3; ++k)
+			margin[k] = TriangleEdgeTolerance / (normalLength * (*corner[(k + 1) % 3] - *corner[k]).Length());
+		for (uint32_t k = 0; k < 3; ++k)
+		{
+			const L_Vector& at = *corner[k];
+			const L_Vector toNext = *corner[(k + 1) % 3] - at, toPrevious = *corner[(k + 2) % 3] - at;
+			const float sine = CrossProduct(toNext, toPrevious).Length() / (toNext.Length() * toPrevious.Length());
+			const float reach = (margin[k] + margin[(k + 2) % 3]) / sine;
+			const float grow = reach + 1.0e-3f + 1.0e-5f * std::max({std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)});
+			if (!std::isfinite(grow) || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+			{
+				m_bounds = Bounds::Unbounded;
+				return;
+			}
+			lower = L_Vector(std::min(lower.x, at.x - grow), std::min(lower.y, at.y - grow), std::min(lower.z, at.z - grow));
+			upper = L_Vector(std::max(upper.x, at.x + grow), std::max(upper.y, at.y + grow), std::max(upper.z, at.z + grow));
+		}
+		m_bounds = Bounds::Box;
+	}
+	m_lower = lower;
+	m_upper = upper;
+}
+
+bool WalkableSurface::GetBounds(L_Vector& lower, L_Vector& upper) const
+{
+	if (m_bounds == Bounds::Unbounded)
+	{
+		const float all = std::numeric_limits<float>::infinity();
+		lower = L_Vector(-all, -all, -all);
+		upper = L_Vector(all, all, all);
+		return true;
+	}
+	lower = m_lower;
+	upper = m_upper;
+	return m_bounds == Bounds::Box;
+}
+
+// Whether some point origin + t direction with t >= 0 lies in the box (slabs, one axis at a time).
+bool WalkableSurface::RayMeetsBoundsSlanted(const L_Ray& ray) const
+{
+	if (m_bounds != Bounds::Box)
+		return m_bounds == Bounds::Unbounded;
+	const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+	const float direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+	const float lower[3] = {m_lower.x, m_lower.y, m_lower.z}, upper[3] = {m_upper.x, m_upper.y, m_upper.z};
+	double nearest = 0.0, farthest = DBL_MAX;
+	for (int axis = 0; axis < 3; ++axis)
+	{
+		if (direction[axis] == 0.0f)
+		{
+			if (origin[axis] < lower[axis] || origin[axis] > upper[axis])
+				return false;
+			continue;
+		}
+		// Not a number anywhere: let the triangles decide.
+		if (!std::isfinite(origin[axis]) || !std::isfinite(direction[axis]))
+			return true;
+		double t0 = (double(lower[axis]) - origin[axis]) / direction[axis];
+		double t1 = (double(upper[axis]) - origin[axis]) / direction[axis];
+		if (t0 > t1)
+			std::swap(t0, t1);
+		nearest = std::max(nearest, t0);
+		farthest = std::min(farthest, t1);
+		if (nearest > farthest)
+			return false;
+	}
+	return true;
+}
+
 void WalkableSurface::Release()
 {
+	m_bounds = Bounds::Empty;
 	m_triangles.clear();
 	m_triangles.shrink_to_fit();
 	m_vertices.clear();
@@ -157,7 +248,7 @@ void WalkableSurface::Release()
 	m_segments.shrink_to_fit();
 }
 
-const WalkableTriangle* WalkableSurface::GetHeightAt(const L_Ray& ray, L_Vector& point, float referenceHeight) const
+const WalkableTriangle* WalkableSurface::TestTriangles(const L_Ray& ray, L_Vector& point, float referenceHeight) const
 {
 	float bestDistance = FLT_MAX;
 	const WalkableTriangle* best = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "L_Quaternion.h"
+#include "L_Ray.h"
 #include "L_Vector.h"
 #include "WalkableTriangle.h"
 
@@ -49,7 +50,16 @@ public:
 
 	// The triangle the ray crosses whose crossing lies nearest the reference height (the first
 	// in triangle order of equally near ones), with the crossing; null when no triangle is hit.
-	const WalkableTriangle* GetHeightAt(const L_Ray& ray, L_Vector& point, float referenceHeight) const;
+	// A ray that misses the surface's bounds tests no triangle.
+	const WalkableTriangle* GetHeightAt(const L_Ray& ray, L_Vector& point, float referenceHeight) const
+	{
+		return RayMeetsBounds(ray) ? TestTriangles(ray, point, referenceHeight) : nullptr;
+	}
+
+	// A box holding every point a ray can hit, the triangle test's edge tolerance included;
+	// false when no ray can hit the surface. A surface with corners too far out for a box (or
+	// that are not numbers) gives the whole space, and every ray tests its triangles.
+	bool GetBounds(L_Vector& lower, L_Vector& upper) const;
 
 	uint32_t GetTriangleCount() const { return uint32_t(m_triangles.size()); }
 	const WalkableTriangle* GetTriangle(uint32_t index) const { return index < m_triangles.size() ? &m_triangles[index] : nullptr; }
@@ -65,10 +75,28 @@ public:
 private:
 	void AddMesh(const L_MeshData& mesh, const L_Matrix& world);
 	void LinkEdges();
+	void ComputeBounds();
+	bool RayMeetsBounds(const L_Ray& ray) const
+	{
+		// Straight down, as every seating ray is (a coordinate that is not a number hits nothing).
+		if (m_bounds == Bounds::Box && ray.direction.x == 0.0f && ray.direction.y == 0.0f && ray.direction.z < 0.0f)
+			return ray.origin.x >= m_lower.x && ray.origin.x <= m_upper.x && ray.origin.y >= m_lower.y &&
+				ray.origin.y <= m_upper.y && ray.origin.z >= m_lower.z;
+		return RayMeetsBoundsSlanted(ray);
+	}
+	bool RayMeetsBoundsSlanted(const L_Ray& ray) const;
+	const WalkableTriangle* TestTriangles(const L_Ray& ray, L_Vector& point, float referenceHeight) const;
 
 	std::vector<L_Vector> m_vertices;
 	std::vector<WalkableTriangle> m_triangles;
 	std::vector<WalkableSegment> m_segments;
+	L_Vector m_lower, m_upper; // see GetBounds
+	enum class Bounds : uint8_t
+	{
+		Empty, // no triangle can be hit
+		Box,
+		Unbounded, // test every triangle
+	} m_bounds = Bounds::Empty;
 	L_Vector m_position;
 	L_Quaternion m_rotation;
 	int32_t m_id = NoId;

@@ -17,6 +17,8 @@
 #include "PlatformTime.h"
 #include "WalkableSurface.h"
 
+#include <algorithm>
+
 CMapObjectTypeList::CMapObjectTypeList(PlaceableKind kind, CPlaceableCatalog& catalog)
 	: m_catalog(catalog), m_types(GetResourceDatabase(), kind)
 {
@@ -58,8 +60,7 @@ CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, 
 	item->SetLookup(&m_catalog);
 	if (object)
 		item->SetGroupId(int32_t(id)); // a new object leads its own group
-	const std::vector<ModelEventRecord>& events = document->GetTables().GetModelEvents();
-	item->SetVariantCount(type->modelEvent < events.size() ? uint32_t(events[type->modelEvent].resourceCount) : 0u);
+	item->SetVariantCount(uint32_t(document->GetTables().GetModelEvents()[type->modelEvent].resourceCount));
 	item->SetModelId(modelId);
 	item->SetVariant(variant);
 	item->SetModelClasses(&document->GetTables().GetModelClasses());
@@ -218,20 +219,85 @@ void CMapObjectTypeList::RebuildWalkableSurface(CMapObject& item)
 		item.SetWalkableSurface(item.BuildWalkableSurface());
 }
 
+void CMapObjectTypeList::ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable)
+{
+	L_Vector position;
+	item.GetPosition(position);
+	float height = terrain.GetHeightAt(position.x, position.y);
+	WalkableHeightAt(walkable, position.x, position.y, height, nullptr, height);
+	position.z = height;
+	item.SetPosition(position);
+	RebuildWalkableSurface(item);
+}
+
 void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
 {
 	std::vector<const CMapObject*> walkable;
 	m_catalog.GetObjects().GatherWalkableObjects(walkable);
 	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
+		ReseatItem(*MapObjectOfNode(node), terrain, walkable);
+}
+
+namespace
+{
+// The box of the points a ray can find on the item's walkable surface; false when it has none.
+bool WalkableBox(const CMapObject& item, ReseatChanges::Box& box)
+{
+	const WalkableSurface* surface = item.GetWalkableSurface();
+	L_Vector lower, upper;
+	if (surface == nullptr || !surface->GetBounds(lower, upper))
+		return false;
+	box = ReseatChanges::Box{lower.x, lower.y, upper.x, upper.y};
+	return true;
+}
+}
+
+void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain, CReseatIndex& index, uint32_t list, ReseatChanges& changes)
+{
+	std::vector<uint32_t>& ranks = changes.ranks;
+	index.FindOnSelectedVertices(list, ranks);
+	for (const ReseatChanges::Box& box : changes.surfaces)
+		index.FindInBox(list, box.minX, box.minY, box.maxX, box.maxY, 0, ranks);
+	std::sort(ranks.begin(), ranks.end());
+	ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+	// As the whole pass does: the walkable objects as they are when the list's turn comes.
+	changes.walkable = index.GetWalkableObjects();
+	const std::vector<const CMapObject*>& walkable = changes.walkable;
+	const std::vector<CReseatIndex::Entry>& entries = index.GetEntries(list);
+	// Only the objects' surfaces carry items.
+	const bool carries = GetKind() == PlaceableObject;
+	for (size_t k = 0; k < ranks.size(); ++k)
 	{
-		CMapObject* item = MapObjectOfNode(node);
-		L_Vector position;
-		item->GetPosition(position);
-		float height = terrain.GetHeightAt(position.x, position.y);
-		WalkableHeightAt(walkable, position.x, position.y, height, nullptr, height);
-		position.z = height;
-		item->SetPosition(position);
-		RebuildWalkableSurface(*item);
+		const uint32_t rank = ranks[k];
+		CMapObject& item = *static_cast<CMapObject*>(entries[rank].item);
+		if (!carries)
+		{
+			ReseatItem(item, terrain, walkable);
+			continue;
+		}
+		ReseatChanges::Box before, after;
+		const bool hadSurface = WalkableBox(item, before);
+		L_Vector was, is;
+		item.GetPosition(was);
+		ReseatItem(item, terrain, walkable);
+		item.GetPosition(is);
+		const bool hasSurface = WalkableBox(item, after);
+		// A surface built again where it was is the same surface.
+		if ((!hadSurface && !hasSurface) || (hadSurface == hasSurface && was == is))
+			continue;
+		// The items still to come that stand under the surface as it was or as it is now.
+		const size_t known = ranks.size();
+		for (const ReseatChanges::Box* box : {hadSurface ? &before : nullptr, hasSurface ? &after : nullptr})
+			if (box != nullptr)
+			{
+				changes.surfaces.push_back(*box);
+				index.FindInBox(list, box->minX, box->minY, box->maxX, box->maxY, rank + 1, ranks);
+			}
+		if (ranks.size() != known)
+		{
+			std::sort(ranks.begin() + ptrdiff_t(k) + 1, ranks.end());
+			ranks.erase(std::unique(ranks.begin() + ptrdiff_t(k) + 1, ranks.end()), ranks.end());
+		}
 	}
 }
 

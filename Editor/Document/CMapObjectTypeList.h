@@ -8,6 +8,7 @@
 #include "CMapObject.h"
 #include "CPlaceableList.h"
 #include "CPlaceableTypeTable.h"
+#include "CReseatIndex.h"
 #include "L_DecalPool.h"
 #include "L_ResourcePool.h"
 #include "PlaceableTypes.h"
@@ -17,7 +18,24 @@
 #include <vector>
 
 class CPlaceableCatalog;
+class CReseatIndex;
 class L_Terrain;
+
+// What a re-seating pass after an edit has changed so far: the terrain vertices whose planes
+// changed (each item's ground is read from one vertex's planes) and the boxes of the walkable
+// surfaces it built again, before and after.
+struct ReseatChanges
+{
+	struct Box
+	{
+		float minX, minY, maxX, maxY;
+	};
+	std::vector<TerrainVertexRect> planes;
+	std::vector<Box> surfaces;
+	// Scratch a pass reuses: the items of a list to seat, the walkable objects for a list.
+	std::vector<uint32_t> ranks;
+	std::vector<const CMapObject*> walkable;
+};
 
 class CMapObjectTypeList : public CPlaceableList
 {
@@ -58,7 +76,11 @@ public:
 	// Seats every item on the terrain, or on the top of a walkable object under it, at its
 	// height offset, and builds its walkable surface again where it has one. The object list
 	// moves only joinable objects that are not masters, and takes their groups along.
-	virtual void DropItemsToTerrain(const L_Terrain& terrain);
+	void DropItemsToTerrain(const L_Terrain& terrain);
+	// The same after an edit, for the items whose ground changed or that stand under a walkable
+	// surface this pass built again, found through the index (this list is its list number
+	// list). The surfaces it builds again go into changes for the items still to come.
+	void DropItemsToTerrain(const L_Terrain& terrain, CReseatIndex& index, uint32_t list, ReseatChanges& changes);
 
 	// Models and groups.
 	void ResetGroupGuards();
@@ -80,6 +102,8 @@ public:
 	const CPlaceableType* GetType(int32_t typeIndex) const;
 
 protected:
+	// One item of DropItemsToTerrain, against the walkable objects gathered for the pass.
+	virtual void ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable);
 	// The height under (x, y) of the top triangle of the first of the walkable objects (the
 	// object list's, gathered) whose surface lies under a ray from ground + RayStart down;
 	// false when none does or when that surface is self's own.

@@ -5,23 +5,17 @@
 #include "WalkableSurface.h"
 #include "World.h"
 
-void CObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
+void CObjectTypeList::ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable)
 {
-	std::vector<const CMapObject*> walkable;
-	GatherWalkableObjects(walkable);
-	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
-	{
-		CMapObject* item = MapObjectOfNode(node);
-		// Members ride with their master, and masters are placed by the designer.
-		if (!item->IsJoinable() || item->IsMaster())
-			continue;
-		L_Vector position;
-		item->GetPosition(position);
-		float height = terrain.GetHeightAt(position.x, position.y);
-		WalkableHeightAt(walkable, position.x, position.y, height, item, height);
-		item->Translate(L_Vector(0.0f, 0.0f, height - position.z, 0.0f));
-		RebuildWalkableSurface(*item);
-	}
+	// Members ride with their master, and masters are placed by the designer.
+	if (!item.IsJoinable() || item.IsMaster())
+		return;
+	L_Vector position;
+	item.GetPosition(position);
+	float height = terrain.GetHeightAt(position.x, position.y);
+	WalkableHeightAt(walkable, position.x, position.y, height, &item, height);
+	item.Translate(L_Vector(0.0f, 0.0f, height - position.z, 0.0f));
+	RebuildWalkableSurface(item);
 }
 
 void CObjectTypeList::GatherWalkableObjects(std::vector<const CMapObject*>& objects) const

@@ -17,10 +17,6 @@ class CObjectTypeList : public CMapObjectTypeList
 public:
 	explicit CObjectTypeList(CPlaceableCatalog& catalog) : CMapObjectTypeList(PlaceableObject, catalog) {}
 
-	// Joinable objects that are not masters only; a walkable surface under an object counts
-	// when it is another object's, and the object's group moves with it.
-	void DropItemsToTerrain(const L_Terrain& terrain) override;
-
 	// The surface of the first object in id order whose walkable surface has a triangle under
 	// the ray; null when none has.
 	const WalkableSurface* FindWalkableSurfaceAt(const L_Ray& ray) const;
@@ -39,4 +35,9 @@ public:
 	// object's gets CWorldItem::NoId, so that it can never name an unrelated item whose id
 	// happens to equal the index.
 	void ResolveGroupMembers(const World& world);
+
+protected:
+	// Joinable objects that are not masters only; a walkable surface under an object counts
+	// when it is another object's, and the object's group moves with it.
+	void ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable) override;
 };

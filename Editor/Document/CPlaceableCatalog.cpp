@@ -356,8 +356,8 @@ bool CPlaceableCatalog::SetCurrentMapObject(int32_t kind, int32_t typeIndex, int
 	const CPlaceableType* type = GetTypeRecord(kind, typeIndex);
 	if (type == nullptr || m_document == nullptr)
 		return false;
-	const std::vector<ModelEventRecord>& events = m_document->GetTables().GetModelEvents();
-	const ModelEventRecord* event = type->modelEvent < events.size() ? &events[type->modelEvent] : nullptr;
+	const CIdIndexedTable<ModelEventRecord>& events = m_document->GetTables().GetModelEvents();
+	const ModelEventRecord* event = type->modelEvent < events.GetIdLimit() ? &events[type->modelEvent] : nullptr;
 	if (event == nullptr && type->model == -1)
 	{
 		PresentMessage(u"A valid model could not be found for the object you selected.", u"TovaraEditor - Invalid Model",
@@ -464,6 +464,32 @@ void CPlaceableCatalog::DropItemsToTerrain(const L_Terrain& terrain)
 	m_units.DropItemsToTerrain(terrain);
 	m_effects.CPlaceableList::DropItemsToTerrain(terrain);
 	m_decals.CPlaceableList::DropItemsToTerrain(terrain);
+}
+
+void CPlaceableCatalog::DropItemsToTerrain(const L_Terrain& terrain, std::span<const TerrainVertexRect> edited)
+{
+	// A vertex's planes read its own height and those of the next column and row, so a changed
+	// height moves the ground of the vertices one before it as well.
+	ReseatChanges& changes = m_reseatChanges;
+	changes.planes.clear();
+	changes.surfaces.clear();
+	for (const TerrainVertexRect& rect : edited)
+		if (rect.firstColumn <= rect.lastColumn && rect.firstRow <= rect.lastRow)
+			changes.planes.push_back(TerrainVertexRect{rect.firstColumn - (rect.firstColumn > 0 ? 1 : 0),
+				rect.firstRow - (rect.firstRow > 0 ? 1 : 0), rect.lastColumn, rect.lastRow});
+	// In the whole pass's order, which decides which surfaces the later items find.
+	CPlaceableList* lists[] = {&m_objects, &m_buildings, &m_units, &m_effects, &m_decals};
+	m_reseatIndex.Refresh(lists, terrain);
+	m_reseatIndex.SelectVertices(changes.planes);
+	m_objects.DropItemsToTerrain(terrain, m_reseatIndex, 0, changes);
+	m_buildings.DropItemsToTerrain(terrain, m_reseatIndex, 1, changes);
+	m_units.DropItemsToTerrain(terrain, m_reseatIndex, 2, changes);
+	for (uint32_t list = 3; list < 5; ++list)
+	{
+		m_reseatIndex.FindOnSelectedVertices(list, changes.ranks);
+		for (uint32_t rank : changes.ranks)
+			CPlaceableList::SeatOnGround(*m_reseatIndex.GetEntries(list)[rank].item, terrain);
+	}
 }
 
 void CPlaceableCatalog::ResolveGroupMembers(const World& world)

@@ -13,11 +13,13 @@
 #include "CMapObjectLookup.h"
 #include "CObjectTypeList.h"
 #include "CPropertiesBarHook.h"
+#include "CReseatIndex.h"
 #include "CUnitTypeList.h"
 #include "L_PointerList.h"
 #include "L_Vector.h"
 
 #include <cstdint>
+#include <span>
 
 class L_ModelInstance;
 class L_ShadowLight;
@@ -100,8 +102,12 @@ public:
 	int32_t placementTypeIndex = -1;
 	int32_t objectToolValues[2] = {-1, 0}; // kept for the object tool
 
-	// The world.
+	// The world. DropItemsToTerrain seats every item again; after an edit of the terrain's
+	// heights (the vertices in the rectangles, with the planes built again) the second form
+	// re-seats only the items that edit can move, with the same result, given that the items
+	// were seated when the edit began (a whole pass would leave them where they are).
 	void DropItemsToTerrain(const L_Terrain& terrain);
+	void DropItemsToTerrain(const L_Terrain& terrain, std::span<const TerrainVertexRect> edited);
 	void ResolveGroupMembers(const World& world);
 	void StartAnimations();
 	void StopAnimations();
@@ -143,4 +149,6 @@ private:
 	CWedDoc* m_document = nullptr;
 	CPropertiesBarHook* m_propertiesBar = nullptr; // the shell's
 	L_ShadowLight* m_shadowLight = nullptr; // the light list's
+	CReseatIndex m_reseatIndex;
+	ReseatChanges m_reseatChanges; // kept for its storage
 };

@@ -36,6 +36,9 @@ public:
 	// offset unless its height is absolute.
 	template <typename Ground>
 	void DropItemsToTerrain(Ground&& ground);
+	// One item of it.
+	template <typename Ground>
+	static void SeatOnGround(CWorldItem& item, Ground&& ground);
 
 	// Picking. The camera position decides which of several hit items is nearest.
 	CWorldItem* UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition);
@@ -78,14 +81,17 @@ private:
 };
 
 template <typename Ground>
+void CPlaceableList::SeatOnGround(CWorldItem& item, Ground&& ground)
+{
+	L_Vector position;
+	item.GetPosition(position);
+	position.z = ground.GetHeightAt(position.x, position.y);
+	item.SetPosition(position);
+}
+
+template <typename Ground>
 void CPlaceableList::DropItemsToTerrain(Ground&& ground)
 {
 	for (L_PointerList::Node* node = m_allItems.GetHead(); node != nullptr; node = node->next)
-	{
-		CWorldItem* item = ItemOfNode(node);
-		L_Vector position;
-		item->GetPosition(position);
-		position.z = ground.GetHeightAt(position.x, position.y);
-		item->SetPosition(position);
-	}
+		SeatOnGround(*ItemOfNode(node), ground);
 }

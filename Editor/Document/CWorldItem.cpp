@@ -5,6 +5,23 @@
 
 #include <cmath>
 
+namespace
+{
+uint32_t g_placementGeneration = 0;
+}
+
+uint32_t CWorldItem::GetPlacementGeneration()
+{
+	return g_placementGeneration;
+}
+
+void CWorldItem::MoveTo(const L_Vector& position)
+{
+	if (position.x != m_position.x || position.y != m_position.y)
+		++g_placementGeneration;
+	m_position = position;
+}
+
 bool CWorldItem::CreateModel(int32_t, CModelList*)
 {
 	return false;
@@ -16,7 +33,7 @@ void CWorldItem::Reset()
 	m_name.Clear();
 	m_typeIndex = -1;
 	m_kind = -1;
-	m_position.x = m_position.y = m_position.z = 0.0f;
+	MoveTo(L_Vector(0.0f, 0.0f, 0.0f, m_position.w));
 	m_angles[0] = m_angles[1] = m_angles[2] = 0.0f;
 	m_scale.x = m_scale.y = m_scale.z = 1.0f;
 	m_visible = 0;
@@ -84,7 +101,7 @@ int32_t CWorldItem::GetKind() const
 
 void CWorldItem::SetPosition(const L_Vector& position)
 {
-	m_position = position;
+	MoveTo(position);
 	if (m_absoluteHeight == 0)
 		m_position.z += m_heightOffset;
 }
@@ -96,7 +113,9 @@ void CWorldItem::SetOrientation(const L_Quaternion& orientation)
 
 void CWorldItem::Translate(const L_Vector& offset)
 {
-	m_position += offset;
+	L_Vector moved = m_position;
+	moved += offset;
+	MoveTo(moved);
 }
 
 void CWorldItem::SetHeightOffset(float offset)
@@ -344,7 +363,7 @@ void CWorldItem::CopyItemData(const CWorldItem& source, CWorldItem& target)
 	target.m_name.Copy(source.m_name);
 	target.m_kind = source.m_kind;
 	target.m_typeIndex = source.m_typeIndex;
-	target.m_position = source.m_position;
+	target.MoveTo(source.m_position);
 	target.m_angles[0] = source.m_angles[0];
 	target.m_angles[1] = source.m_angles[1];
 	target.m_angles[2] = source.m_angles[2];
@@ -359,7 +378,9 @@ void CWorldItem::CopyItemData(const CWorldItem& source, CWorldItem& target)
 
 void CWorldItem::TranslateAboveGround(const L_Vector& offset)
 {
-	m_position += offset;
+	L_Vector moved = m_position;
+	moved += offset;
+	MoveTo(moved);
 	if (m_absoluteHeight == 0)
 		m_position.z += m_heightOffset;
 }

@@ -110,13 +110,19 @@ public:
 	// the orientation nor the lock: an undo copy must not unlock or turn the item it restores.
 	static void CopyItemData(const CWorldItem& source, CWorldItem& target);
 
+	// Grows whenever any item's x or y changes, so that what was built from the items' places
+	// (the catalogue's re-seating index) can tell that it is out of date. Heights do not count.
+	static uint32_t GetPlacementGeneration();
+
 protected:
-	void StorePosition(const L_Vector& position) { m_position = position; } // all four components, as given
+	void StorePosition(const L_Vector& position) { MoveTo(position); } // all four components, as given
 	// Adds the offset, then the height offset to z unless the height is absolute: the placed
 	// objects' and effects' move, whose callers pass the offset to the ground point.
 	void TranslateAboveGround(const L_Vector& offset);
 
 private:
+	void MoveTo(const L_Vector& position);
+
 	uint32_t m_id = NoId;
 	L_String m_name;
 	int32_t m_typeIndex = -1;

@@ -13,7 +13,14 @@ int CompareCameraDistance(const void* a, const void* b)
 {
 	const float first = static_cast<const L_EffectParticle*>(a)->cameraDistanceSquared;
 	const float second = static_cast<const L_EffectParticle*>(b)->cameraDistanceSquared;
-	return first > second ? 1 : (first < second ? -1 : 0);
+	// Without branches: the sort asks this thousands of times a frame about distances in no
+	// order, and every guess a branch would make is as likely wrong as right.
+	return int(first > second) - int(first < second);
+}
+
+float CameraDistanceOf(const void* particle)
+{
+	return static_cast<const L_EffectParticle*>(particle)->cameraDistanceSquared;
 }
 } // namespace
 
@@ -106,7 +113,8 @@ void L_EffectSystem::Update(uint32_t now)
 void L_EffectSystem::SortDrawList()
 {
 	SizeLists();
-	m_drawList.Sort(false);
+	// The order CompareCameraDistance gives, with each distance read once.
+	m_drawList.SortByKey(false, CameraDistanceOf);
 }
 
 namespace

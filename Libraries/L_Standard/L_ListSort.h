@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Counts of what a sort did, for tests that check which path a range took.
 struct ListSortTrace
@@ -17,7 +18,32 @@ struct ListSortTrace
 
 // A chain: Node has next and prev pointers; head and tail are the list's ends. Compare(a, b)
 // returns a negative, zero or positive int: positive means a sorts after b in ascending order.
-template <typename Node, typename Compare>
+// The sort works on an array of the chain's nodes in their positions, then links the chain
+// again in the array's order: the same steps as on the chain itself (every comparison and
+// every exchange of two positions), without walking the chain to reach a position or
+// relinking four neighbours at each exchange.
+// Item is what the array holds: the node itself, or a node with a key taken from it once
+// (ListSortKeyed); ItemNode gives the node back and Compare compares two items.
+template <typename Node>
+struct ListSortKeyed
+{
+	float key;
+	Node* node;
+};
+
+template <typename Node>
+Node* ItemNode(Node* item)
+{
+	return item;
+}
+
+template <typename Node>
+Node* ItemNode(const ListSortKeyed<Node>& item)
+{
+	return item.node;
+}
+
+template <typename Node, typename Compare, typename Item = Node*>
 class L_ListSorter
 {
 public:
@@ -26,142 +52,135 @@ public:
 	{
 	}
 
-	void Sort(uint32_t count)
+	// makeItem(node) gives a node's item.
+	template <typename MakeItem>
+	void Sort(uint32_t count, MakeItem makeItem)
 	{
-		if (count > 1)
-			QuickSort(m_head, m_tail, 0, int(count) - 1);
-	}
-
-	// Exchanges the places of two nodes in the chain, adjacent or not, ends included.
-	static void SwapNodes(Node*& head, Node*& tail, Node* a, Node* b)
-	{
-		if (a == b || a == nullptr || b == nullptr)
+		if (count <= 1)
 			return;
-		if (b->next == a)
+		// Lists sorted every frame (the effects' draw list) fit on the stack; a longer one takes
+		// its array from the heap for the one sort.
+		constexpr uint32_t StackItems = 4096;
+		Item onStack[StackItems];
+		std::vector<Item> onHeap;
+		Item* items = onStack;
+		if (count > StackItems)
 		{
-			Node* t = a;
-			a = b;
-			b = t;
+			onHeap.resize(count);
+			items = onHeap.data();
 		}
-		Node* aPrev = a->prev;
-		Node* bNext = b->next;
-		if (a->next == b)
-		{
-			(aPrev != nullptr ? aPrev->next : head) = b;
-			(bNext != nullptr ? bNext->prev : tail) = a;
-			b->prev = aPrev;
-			b->next = a;
-			a->prev = b;
-			a->next = bNext;
+		uint32_t n = 0;
+		Node* rest = m_head; // nodes past count (none in a sound list) stay after the sorted ones
+		for (; rest != nullptr && n < count; rest = rest->next)
+			items[n++] = makeItem(rest);
+		if (n <= 1)
 			return;
+		m_items = items;
+		QuickSort(0, int(n) - 1);
+		Node* previous = nullptr;
+		for (uint32_t k = 0; k < n; ++k)
+		{
+			Node* node = ItemNode(items[k]);
+			node->prev = previous;
+			if (previous != nullptr)
+				previous->next = node;
+			previous = node;
 		}
-		Node* aNext = a->next;
-		Node* bPrev = b->prev;
-		(aPrev != nullptr ? aPrev->next : head) = b;
-		(aNext != nullptr ? aNext->prev : tail) = b;
-		(bPrev != nullptr ? bPrev->next : head) = a;
-		(bNext != nullptr ? bNext->prev : tail) = a;
-		a->prev = bPrev;
-		a->next = bNext;
-		b->prev = aPrev;
-		b->next = aNext;
+		previous->next = rest;
+		m_head = ItemNode(items[0]);
+		if (rest != nullptr)
+			rest->prev = previous;
+		else
+			m_tail = previous;
 	}
 
 private:
 	// Ascending: a sorts after b. Descending mirrors it.
-	bool After(Node* a, Node* b) { return m_ascending ? m_compare(a, b) > 0 : m_compare(a, b) < 0; }
-	bool Before(Node* a, Node* b) { return After(b, a); }
-	bool Differ(Node* a, Node* b) { return a != b && m_compare(a, b) != 0; }
+	bool After(const Item& a, const Item& b) { return m_ascending ? m_compare(a, b) > 0 : m_compare(a, b) < 0; }
+	bool Before(const Item& a, const Item& b) { return After(b, a); }
+	bool Differ(const Item& a, const Item& b) { return ItemNode(a) != ItemNode(b) && m_compare(a, b) != 0; }
 
-	// Swaps the nodes and the two variables that name the positions, which keep their places.
-	void Swap(Node*& a, Node*& b)
+	void Swap(int a, int b)
 	{
-		SwapNodes(m_head, m_tail, a, b);
-		Node* t = a;
-		a = b;
-		b = t;
+		const Item t = m_items[a];
+		m_items[a] = m_items[b];
+		m_items[b] = t;
 	}
 
-	void QuickSort(Node* first, Node* last, int lo, int hi)
+	void QuickSort(int lo, int hi)
 	{
+		Item* at = m_items;
 		for (;;)
 		{
-			if (first == nullptr || last == nullptr)
-				return;
 			if (hi - lo <= 8)
 			{
-				InsertionSort(first, last, lo, hi);
+				InsertionSort(lo, hi);
 				return;
 			}
 			if (m_trace != nullptr)
 				++m_trace->partitions;
-			Node* second = first->next;
-			if (After(first, second))
-				Swap(first, second);
-			if (After(first, last))
-				Swap(first, last);
-			if (After(second, last))
-				Swap(second, last);
-			Node* pivot = last->prev; // position hi - 1
-			if (Differ(second, pivot))
-				Swap(second, pivot); // pivot names the median, now at hi - 1
+			if (After(at[lo], at[lo + 1]))
+				Swap(lo, lo + 1);
+			if (After(at[lo], at[hi]))
+				Swap(lo, hi);
+			if (After(at[lo + 1], at[hi]))
+				Swap(lo + 1, hi);
+			if (Differ(at[lo + 1], at[hi - 1]))
+				Swap(lo + 1, hi - 1); // the median, now at hi - 1
+			const Item pivot = at[hi - 1];
 
+			// The ends bound both scans: at[hi] does not sort before the pivot and at[lo] not
+			// after it, and neither moves while the scans run between them.
 			int i = lo, j = hi - 1;
-			Node* atI = first;
-			Node* atJ = pivot;
 			for (;;)
 			{
 				do
-				{
 					++i;
-					atI = atI->next;
-				} while (i <= hi && Before(atI, pivot));
+				while (i <= hi && Before(at[i], pivot));
 				do
-				{
 					--j;
-					atJ = atJ->prev;
-				} while (j >= lo && After(atJ, pivot));
+				while (j >= lo && After(at[j], pivot));
 				if (j < i)
 					break;
-				if (Differ(atI, atJ))
-					Swap(atI, atJ);
+				if (Differ(at[i], at[j]))
+					Swap(i, j);
 			}
 			// The pivot's value is final at i (an equal element is not swapped); the left part is
 			// sorted by recursion, the right part by the loop. Neither touches the other.
-			if (Differ(atI, pivot))
-				Swap(atI, pivot);
-			QuickSort(first, atJ, lo, j);
-			first = atI->next;
+			if (i <= hi && Differ(at[i], pivot))
+				Swap(i, hi - 1);
+			QuickSort(lo, j);
 			lo = i + 1;
 		}
 	}
 
-	void InsertionSort(Node* first, Node* last, int lo, int hi)
+	void InsertionSort(int lo, int hi)
 	{
 		if (hi <= lo)
 			return;
 		if (m_trace != nullptr)
 			++m_trace->insertionRuns;
+		Item* at = m_items;
 		if (m_ascending)
 		{
-			Node* next = first->next;
 			for (int k = lo + 1; k <= hi; ++k)
 			{
-				Node* node = next;
-				next = node->next;
-				for (int at = k; at > lo && m_compare(node->prev, node) > 0; --at)
-					SwapNodes(m_head, m_tail, node->prev, node);
+				const Item node = at[k];
+				int to = k;
+				for (; to > lo && m_compare(at[to - 1], node) > 0; --to)
+					at[to] = at[to - 1];
+				at[to] = node;
 			}
 		}
 		else
 		{
-			Node* next = last->prev;
 			for (int k = hi - 1; k >= lo; --k)
 			{
-				Node* node = next;
-				next = node->prev;
-				for (int at = k; at < hi && m_compare(node->next, node) > 0; ++at)
-					SwapNodes(m_head, m_tail, node, node->next);
+				const Item node = at[k];
+				int to = k;
+				for (; to < hi && m_compare(at[to + 1], node) > 0; ++to)
+					at[to] = at[to + 1];
+				at[to] = node;
 			}
 		}
 	}
@@ -171,10 +190,24 @@ private:
 	bool m_ascending;
 	Compare& m_compare;
 	ListSortTrace* m_trace;
+	Item* m_items = nullptr;
 };
 
 template <typename Node, typename Compare>
 void SortListNodes(Node*& head, Node*& tail, uint32_t count, bool ascending, Compare compare, ListSortTrace* trace)
 {
-	L_ListSorter<Node, Compare>(head, tail, ascending, compare, trace).Sort(count);
+	L_ListSorter<Node, Compare>(head, tail, ascending, compare, trace).Sort(count, [](Node* node)
+		{ return node; });
+}
+
+// The same sort ordered by a float key that keyOf takes from each node once, compared as
+// (a > b) - (a < b): the order of a compare function that answers so about the same keys.
+template <typename Node, typename KeyOf>
+void SortListNodesByKey(Node*& head, Node*& tail, uint32_t count, bool ascending, KeyOf keyOf, ListSortTrace* trace)
+{
+	auto compare = [](const ListSortKeyed<Node>& a, const ListSortKeyed<Node>& b)
+	{ return int(a.key > b.key) - int(a.key < b.key); };
+	L_ListSorter<Node, decltype(compare), ListSortKeyed<Node>>(head, tail, ascending, compare, trace)
+		.Sort(count, [&keyOf](Node* node)
+			{ return ListSortKeyed<Node>{keyOf(node), node}; });
 }

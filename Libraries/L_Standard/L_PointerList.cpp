@@ -46,6 +46,7 @@ void L_PointerList::Clear()
 	m_head = m_tail = nullptr;
 	m_cursor = nullptr;
 	m_count = 0;
+	++m_changes;
 	m_compare = nullptr;
 }
 
@@ -60,6 +61,7 @@ void L_PointerList::ReleaseAll()
 	m_tail = nullptr;
 	m_cursor = nullptr;
 	m_count = 0;
+	++m_changes;
 }
 
 void L_PointerList::Copy(const L_PointerList& source)
@@ -117,6 +119,7 @@ L_PointerList::Node* L_PointerList::PushBack(void* value)
 		return nullptr;
 	LinkTail(node);
 	++m_count;
+	++m_changes;
 	return node;
 }
 
@@ -127,6 +130,7 @@ L_PointerList::Node* L_PointerList::PushFront(void* value)
 		return nullptr;
 	LinkHead(node);
 	++m_count;
+	++m_changes;
 	return node;
 }
 
@@ -144,6 +148,7 @@ L_PointerList::Node* L_PointerList::InsertBefore(void* value, Node* before)
 	before->prev->next = node;
 	before->prev = node;
 	++m_count;
+	++m_changes;
 	return node;
 }
 
@@ -248,6 +253,7 @@ void L_PointerList::RemoveNode(Node* node)
 	Unlink(node);
 	ReleaseNode(node);
 	--m_count;
+	++m_changes;
 }
 
 void L_PointerList::RemoveValue(const void* value)
@@ -286,10 +292,20 @@ void* L_PointerList::PopBack()
 
 void L_PointerList::Sort(bool ascending, ListSortTrace* trace)
 {
+	++m_changes;
 	const L_ListCompareFunction compare = m_compare != nullptr ? m_compare : CompareObjectKeys;
 	SortListNodes(
 		m_head, m_tail, m_count, ascending,
 		[compare](const Node* a, const Node* b)
 		{ return compare(a->value, b->value); },
+		trace);
+}
+
+void L_PointerList::SortByKey(bool ascending, float (*keyOf)(const void* value), ListSortTrace* trace)
+{
+	++m_changes;
+	SortListNodesByKey(
+		m_head, m_tail, m_count, ascending, [keyOf](const Node* node)
+		{ return keyOf(node->value); },
 		trace);
 }

@@ -69,6 +69,9 @@ public:
 	uint32_t GetFirstBlockSize() const { return m_pool.GetFirstBlockSize(); }
 	uint32_t GetLaterBlockSize() const { return m_pool.GetLaterBlockSize(); }
 	uint32_t EstimateMemory() const; // the nodes in use, in bytes
+	// Grows with every change of the chain (a node added or removed, a sort, an emptying), so
+	// an owner of something built from the list can tell that it is out of date.
+	uint32_t GetChangeCount() const { return m_changes; }
 
 	// Removing. Removing the cursor's node moves the cursor to the next node.
 	void RemoveNode(Node* node);
@@ -81,6 +84,9 @@ public:
 	void SetCompareFunction(L_ListCompareFunction compare) { m_compare = compare; }
 	L_ListCompareFunction GetCompareFunction() const { return m_compare; }
 	void Sort(bool ascending, ListSortTrace* trace = nullptr);
+	// The same order as a compare function answering (ka > kb) - (ka < kb) about the values'
+	// keys, each key read once: for lists sorted every frame by a distance.
+	void SortByKey(bool ascending, float (*keyOf)(const void* value), ListSortTrace* trace = nullptr);
 
 private:
 	Node* AllocNode(void* value);
@@ -95,6 +101,7 @@ private:
 	uint32_t m_count = 0;
 	Node* m_cursor = nullptr;
 	L_ListCompareFunction m_compare = nullptr;
+	uint32_t m_changes = 0;
 };
 
 // Reads the u32 sort key at the start of an object.

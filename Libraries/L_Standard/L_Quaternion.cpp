@@ -223,29 +223,11 @@ void L_Quaternion::Slerp(L_Quaternion& out, const L_Quaternion& q1, const L_Quat
 	out.Normalize();
 }
 
+// The SSE form (the arc cosine's estimate and four sines in one register) measured slower than
+// the precise form on every processor tried, so the precise form serves both.
 void L_Quaternion::SlerpFast(L_Quaternion& out, const L_Quaternion& q1, const L_Quaternion& q0, float t)
 {
-	t = ClampUnit(t);
-	const float d = q1.Dot(q0);
-	float w0 = 1.0f - t, w1 = t;
-	if (1.0f - std::fabs(d) > SlerpLinearLimit)
-	{
-		const float theta = ArcCosine(std::fabs(d));
-		const float angles[4] = {theta, (1.0f - t) * theta, t * theta, 0.0f};
-		float sines[4];
-		if (SIMDScalarPathSSE2)
-			SSESin4(angles, sines);
-		else if (SIMDScalarPath)
-			SSESin4MMX(angles, sines);
-		else
-			for (int lane = 0; lane < 3; ++lane)
-				sines[lane] = FastSin(angles[lane]);
-		const float inverse = 1.0f / sines[0];
-		w0 = sines[1] * inverse;
-		w1 = sines[2] * inverse * (d < 0.0f ? -1.0f : 1.0f);
-	}
-	out = Weighted(w0, q0, w1, q1);
-	out.Normalize();
+	Slerp(out, q1, q0, t);
 }
 
 void L_Quaternion::SlerpShortest(const L_Quaternion& a, const L_Quaternion& b, L_Quaternion& out, float t)

@@ -4,16 +4,15 @@
 #include <cstdint>
 #include <limits>
 
+float L_SineTableDetail::entries[L_SineTableDetail::EntryCount];
+
 namespace
 {
-// 4501 entries cover 0 to 450 degrees. One more, sin(450.1 degrees), lets the cosine of an
-// angle a little above -2 pi read its upper neighbour without leaving the table.
-constexpr int SineTableEntries = 4502;
-constexpr int CosineOffset = 900;
-constexpr int TenthsPerTurn = 3600;
-constexpr float TenthsPerRadian = 572.9578f;
+constexpr int SineTableEntries = L_SineTableDetail::EntryCount;
+constexpr int CosineOffset = L_SineTableDetail::CosineOffset;
+constexpr int TenthsPerTurn = L_SineTableDetail::TenthsPerTurn;
 
-float g_sineTable[SineTableEntries];
+float* const g_sineTable = L_SineTableDetail::entries;
 bool g_sineTableBuilt = false;
 
 int ReduceTenths(int64_t n)
@@ -41,15 +40,14 @@ int64_t TruncatedTenths(float radians)
 	const float tenths = LimitTenths(radians * 57.29578f * 10.0f);
 	return std::isnan(tenths) ? 0 : int64_t(tenths);
 }
+} // namespace
 
-// Index of the lower entry and the fraction towards the next; upperLimit is where a positive
-// index wraps by whole turns (4499 for the sine, 3600 for the cosine).
-float Interpolate(float radians, int offset, int upperLimit)
+float L_SineTableDetail::InterpolateFar(float radians, int offset, int upperLimit)
 {
 	// Beyond about 5e35 radians the scaled angle overflows; whole turns go first there.
 	if (std::fabs(radians) > 1.0e30f)
 		radians = float(std::fmod(double(radians), 2.0 * M_PI));
-	const float a = LimitTenths(radians * TenthsPerRadian);
+	const float a = LimitTenths(radians * L_SineTableDetail::TenthsPerRadian);
 	if (std::isnan(a))
 		return std::numeric_limits<float>::quiet_NaN();
 	int64_t i = int64_t(a);
@@ -67,7 +65,6 @@ float Interpolate(float radians, int offset, int upperLimit)
 	}
 	const float* entry = g_sineTable + offset + index;
 	return entry[0] + f * (entry[1] - entry[0]);
-}
 }
 
 void BuildSineTable()
@@ -102,14 +99,4 @@ float FastSinNearest(float radians)
 float FastCosNearest(float radians)
 {
 	return g_sineTable[CosineOffset + ReduceTenths(TruncatedTenths(radians))];
-}
-
-float FastSin(float radians)
-{
-	return Interpolate(radians, 0, 4499);
-}
-
-float FastCos(float radians)
-{
-	return Interpolate(radians, CosineOffset, TenthsPerTurn);
 }

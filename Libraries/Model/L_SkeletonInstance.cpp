@@ -153,7 +153,6 @@ void L_SkeletonInstance::EvaluatePose(Channel channel, float phase, bool rootsOn
 	if (m_boneCallback != nullptr)
 		m_boneCallback(*this, 0, m_boneCallbackUser);
 
-	const bool simd = running && SIMDGeometryPath;
 	const uint32_t boneCount = m_skeleton->GetBoneCount();
 	for (uint32_t bone = 1; bone < boneCount; ++bone)
 	{
@@ -163,11 +162,10 @@ void L_SkeletonInstance::EvaluatePose(Channel channel, float phase, bool rootsOn
 		EvaluateBone(animation, phase, bone, running, position, rotation);
 		L_Matrix own;
 		own.SetRotationTranslation(rotation, position);
-		// The loader guarantees that a parent is an earlier bone, already built.
+		// The loader guarantees that a parent is an earlier bone, already built. The SSE product
+		// measured no faster than the plain one here, so both channels use the plain one.
 		if (parent < 0)
 			m_boneMatrices[bone] = own;
-		else if (simd)
-			L_Matrix::MultiplySIMD(m_boneMatrices[bone], own, m_boneMatrices[uint32_t(parent)]);
 		else
 			L_Matrix::Multiply(m_boneMatrices[bone], own, m_boneMatrices[uint32_t(parent)]);
 		if (m_boneCallback != nullptr)

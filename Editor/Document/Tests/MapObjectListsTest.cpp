@@ -1,16 +1,22 @@
 // The unit, building and object lists on the sample content: what a new map object is given
 // (name, group, hit points, model), the model that does not load, placement checks between
-// visible items, seating on the terrain and on walkable decks after the terrain changed, the
-// cells an impassable object gives back when deleted, and group members named after loading.
+// visible items, seating on the terrain and on walkable decks after the terrain changed (and
+// re-seating after a stroke against the whole pass), the cells an impassable object gives back
+// when deleted, and group members named after loading.
 #include "CatalogFixture.h"
 #include "FootprintCells.h"
 #include "L_ModelInstance.h"
 #include "L_Ray.h"
 #include "L_SortedStringTable.h"
+#include "L_Terrain.h"
 #include "WalkableSurface.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -230,6 +236,144 @@ TEST_F(MapObjectListsTest, AfterATerrainEditUnitsOnADeckKeepItsHeightAndTheOther
 	EXPECT_FLOAT_EQ(PositionOf(*deck).z, 0.0f);
 	EXPECT_FLOAT_EQ(PositionOf(*smoke).z, 0.5f) << "effects and decals go to the terrain";
 	EXPECT_FLOAT_EQ(PositionOf(*scorch).z, 0.5f);
+}
+
+// Two runs build the same scene of decks (joinable ones, which move and build their surfaces
+// again, and fixed ones), units, buildings and objects on and beside them, effects and decals,
+// made in a random order so that items stand on decks of higher and lower ids. Each run then
+// settles the items with whole passes and raises or lowers a random rectangle of vertices,
+// often under a deck, 30 times; one run re-seats with the whole pass, the other with the
+// stroke's items only. After every stroke each item stands where the whole pass put it.
+TEST_F(MapObjectListsTest, ReseatingAfterAStrokeMatchesTheWholePassItemForItem)
+{
+	constexpr uint32_t Cells = 40;
+	using Places = std::vector<L_Vector>;
+	auto run = [&](bool afterStroke) -> std::vector<Places>
+	{
+		Catalog().DeleteAllItems();
+		GiveTerrain(Cells, [](float c, float r)
+			{ return 0.6f * std::sin(c * 0.4f) + 0.4f * std::cos(r * 0.3f); });
+		L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+		std::mt19937 random(23);
+		std::uniform_real_distribution<float> across(1.0f, float(Cells) - 3.0f), unit(0.0f, 1.0f);
+		struct Spec
+		{
+			int32_t kind, type;
+			int deck; // the deck it stands on, -1 for none; for decks their own number
+			float u, v, offset;
+		};
+		std::vector<Spec> specs;
+		constexpr int Decks = 8;
+		std::vector<L_Vector> deckPlaces;
+		for (int d = 0; d < Decks; ++d)
+		{
+			deckPlaces.push_back(L_Vector(across(random), across(random), 0.0f));
+			specs.push_back(Spec{PlaceableObject, Deck, d, 0.0f, 0.0f, 0.0f});
+		}
+		const int32_t kinds[][2] = {{PlaceableUnit, Soldier}, {PlaceableUnit, Archer}, {PlaceableBuilding, Barracks},
+			{PlaceableObject, PlaceOfPower}, {PlaceableObject, Deck}, {PlaceableEffect, Smoke}, {PlaceableDecal, Scorch}};
+		for (int n = 0; n < 90; ++n)
+		{
+			const int32_t* kind = kinds[random() % 7];
+			const bool onDeck = kind[0] <= int32_t(PlaceableObject) && random() % 2 == 0;
+			specs.push_back(Spec{kind[0], kind[1], onDeck ? int(random() % Decks) : -1, unit(random), unit(random),
+				random() % 4 == 0 ? 0.5f : 0.0f});
+		}
+		std::shuffle(specs.begin(), specs.end(), random);
+		std::vector<CWorldItem*> items;
+		for (const Spec& spec : specs)
+		{
+			const bool isDeck = spec.kind == PlaceableObject && spec.type == Deck && spec.u == 0.0f && spec.v == 0.0f;
+			L_Vector at = spec.deck >= 0 ? deckPlaces[size_t(spec.deck)] : L_Vector(across(random), across(random), 0.0f);
+			if (!isDeck && spec.deck >= 0)
+				at += L_Vector(0.1f + 1.8f * spec.u, 0.1f + 0.8f * spec.v, 1.5f);
+			CWorldItem* item = nullptr;
+			if (spec.kind <= int32_t(PlaceableObject))
+			{
+				CMapObject* object = Place(spec.kind, spec.type, at.x, at.y, at.z);
+				if (object != nullptr && spec.type == Deck)
+				{
+					if (spec.deck % 3 == 2)
+						object->SetGroupId(-1); // fixed: not joinable
+					object->SetWalkableSurface(object->BuildWalkableSurface());
+				}
+				item = object;
+			}
+			else
+			{
+				item = Catalog().CreateItem(spec.kind, spec.type, Document().NewItemId(), 0, -1);
+				if (item != nullptr)
+					item->SetPosition(at);
+			}
+			if (item == nullptr)
+			{
+				ADD_FAILURE() << "an item of kind " << spec.kind << " was not made";
+				return std::vector<Places>();
+			}
+			if (spec.offset != 0.0f)
+			{
+				item->SetHeightOffset(spec.offset);
+				item->SetAbsoluteHeight(0);
+			}
+			items.push_back(item);
+		}
+		auto places = [&]
+		{
+			Places all;
+			for (const CWorldItem* item : items)
+				all.push_back(PositionOf(*item));
+			return all;
+		};
+		std::vector<Places> strokes;
+		std::uniform_int_distribution<uint32_t> vertex(0, Cells), size(0, 6);
+		std::uniform_real_distribution<float> lift(-0.8f, 0.8f);
+		for (int stroke = 0; stroke < 30; ++stroke)
+		{
+			// Settled: a whole pass moves nothing (a deck that moved can carry items seated
+			// on it before it, in id order).
+			for (Places before = places();; before = places())
+			{
+				Catalog().DropItemsToTerrain(terrain);
+				if (places() == before)
+					break;
+			}
+			TerrainVertexRect rect;
+			if (random() % 2 == 0)
+			{
+				const L_Vector& deck = deckPlaces[random() % Decks];
+				rect.firstColumn = uint32_t(deck.x) - std::min(uint32_t(deck.x), size(random));
+				rect.firstRow = uint32_t(deck.y) - std::min(uint32_t(deck.y), size(random));
+			}
+			else
+			{
+				rect.firstColumn = vertex(random);
+				rect.firstRow = vertex(random);
+			}
+			rect.lastColumn = std::min(Cells, rect.firstColumn + size(random));
+			rect.lastRow = std::min(Cells, rect.firstRow + size(random));
+			const float by = lift(random);
+			for (uint32_t r = rect.firstRow; r <= rect.lastRow; ++r)
+				for (uint32_t c = rect.firstColumn; c <= rect.lastColumn; ++c)
+					terrain.SetHeight(c, r, terrain.GetVertexHeightXY(c, r) + by);
+			terrain.BuildCellPlanes();
+			if (afterStroke)
+				Catalog().DropItemsToTerrain(terrain, std::span<const TerrainVertexRect>(&rect, 1));
+			else
+				Catalog().DropItemsToTerrain(terrain);
+			strokes.push_back(places());
+		}
+		return strokes;
+	};
+	const std::vector<Places> whole = run(false), partial = run(true);
+	ASSERT_EQ(whole.size(), partial.size());
+	size_t moved = 0;
+	for (size_t stroke = 0; stroke < whole.size(); ++stroke)
+		for (size_t item = 0; item < whole[stroke].size(); ++item)
+		{
+			EXPECT_EQ(partial[stroke][item], whole[stroke][item]) << "stroke " << stroke << ", item " << item;
+			moved += stroke > 0 && !(whole[stroke][item] == whole[stroke - 1][item]) ? 1 : 0;
+		}
+	EXPECT_GT(moved, 30u) << "the strokes move items";
 }
 
 TEST_F(MapObjectListsTest, GroupMembersAreResolvedByNameAndAnUnknownNameNamesNothing)

@@ -149,6 +149,47 @@ TEST_F(ListSortTest, ValueListSortMatchesTheModelAndKeepsNodes)
 	}
 }
 
+// Sorting by keys read once leaves every list in the order of the compare function that
+// answers (a > b) - (a < b) about the same keys, equal keys and both directions included.
+TEST_F(ListSortTest, SortingByKeyGivesTheCompareFunctionsOrder)
+{
+	std::mt19937 random(5);
+	for (int size : {0, 1, 2, 9, 10, 11, 57, 200, 5000})
+		for (bool ascending : {true, false})
+		{
+			std::vector<float> keys(size_t(size) + 1);
+			L_PointerList byCompare, byKey;
+			for (int i = 0; i < size; ++i)
+			{
+				keys[size_t(i)] = float(random() % 40) * 0.5f;
+				byCompare.PushBack(&keys[size_t(i)]);
+				byKey.PushBack(&keys[size_t(i)]);
+			}
+			byCompare.SetCompareFunction([](const void* a, const void* b)
+				{
+				const float x = *static_cast<const float*>(a), y = *static_cast<const float*>(b);
+				return int(x > y) - int(x < y); });
+			ListSortTrace compareTrace, keyTrace;
+			byCompare.Sort(ascending, &compareTrace);
+			byKey.SortByKey(
+				ascending, [](const void* value)
+				{ return *static_cast<const float*>(value); },
+				&keyTrace);
+			EXPECT_EQ(keyTrace.partitions, compareTrace.partitions);
+			EXPECT_EQ(keyTrace.insertionRuns, compareTrace.insertionRuns);
+			size_t at = 0;
+			const L_PointerList::Node* other = byCompare.GetHead();
+			for (const L_PointerList::Node* node = byKey.GetHead(); node != nullptr; node = node->next, other = other->next, ++at)
+			{
+				ASSERT_NE(other, nullptr);
+				EXPECT_EQ(node->value, other->value) << size << " " << ascending << " at " << at;
+				EXPECT_TRUE(node->next == nullptr || node->next->prev == node) << "linked both ways";
+			}
+			EXPECT_EQ(at, size_t(size));
+			EXPECT_EQ(byKey.GetTail() != nullptr ? byKey.GetTail()->value : nullptr, byCompare.GetTail() != nullptr ? byCompare.GetTail()->value : nullptr);
+		}
+}
+
 TEST_F(ListSortTest, PointerListSortUsesItsCompareFunction)
 {
 	std::mt19937 random(11);
