@@ -1,9 +1,13 @@
-// CWedDoc::OnOpenDocument of the world-file benchmark's full 512 x 512 world against
-// World::Load of the same file in the same run: the open's cost beyond reading the file. The
-// item build and the passability (the no-mask compute and the overlay refresh of both layers)
-// are timed apart on the opened world, so the figures say where the rest goes. Each side is
-// timed by the thread's processor time, in turns, the world given back between runs (the engine
-// has one terrain).
+// The document's Open and Save of the world-file benchmark's full 512 x 512 world against the
+// world's own and against the disk, in the same run:
+//   Open: CWedDoc::OnOpenDocument against World::Load of the same file and a plain read of its
+//   bytes; the item build and the passability (the no-mask compute and the overlay refresh of
+//   both layers) are timed apart on the opened world, so the figures say where the rest goes.
+//   Save: CWedDoc::OnSaveDocument of the opened world against World::Save of the same world (the
+//   document's file read back into a world) and a plain write of the same bytes.
+// Each side is timed by the thread's processor time, in turns whose order changes every run;
+// what a turn needs first (an open, a load) is done outside its timing. The engine has one
+// terrain, so each turn gives its world back before the next.
 #include "CWedDoc.h"
 #include "FullWorldBench.h"
 #include "L_ArchiveRegistry.h"
@@ -12,9 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,81 +30,238 @@
 namespace
 {
 using namespace FullWorldBench;
+namespace fs = std::filesystem;
+
+// A world file of the benchmark's folder, in both of its forms.
+struct BenchFile
+{
+	explicit BenchFile(const char* name) : system(fs::temp_directory_path() / name) { ProgramPath(system.c_str(), program); }
+	~BenchFile()
+	{
+		std::error_code ignored;
+		fs::remove(system, ignored);
+	}
+	fs::path system;
+	L_String program;
+};
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The plain disk peers: one read of the whole file, one write of the bytes.
+bool RawRead(const fs::path& path, std::vector<uint8_t>& bytes)
+{
+	const int descriptor = open(path.c_str(), O_RDONLY);
+	if (descriptor < 0)
+		return false;
+	size_t done = 0;
+	while (done < bytes.size())
+	{
+		const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+		if (got <= 0)
+			break;
+		done += size_t(got);
+	}
+	close(descriptor);
+	return done == bytes.size();
+}
+
+bool RawWrite(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+	const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (descriptor < 0)
+		return false;
+	size_t done = 0;
+	while (done < bytes.size())
+	{
+		const ssize_t put = write(descriptor, bytes.data() + done, bytes.size() - done);
+		if (put <= 0)
+			break;
+		done += size_t(put);
+	}
+	return close(descriptor) == 0 && done == bytes.size();
+}
+
+// The document on the sample content, with the benchmark's world written to its file.
+class DocumentBench
+{
+public:
+	DocumentBench() : m_file("TovaraEditorDocumentBench.wor")
+	{
+		m_full = std::make_unique<FullWorld>();
+		const std::vector<uint8_t> bytes = m_full->SaveBytes();
+		m_full->world.Reset(); // the terrain goes back for the loads below
+		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+		CWedDocSetup setup;
+		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
+		m_document = std::make_unique<CWedDoc>(setup);
+		m_document->OnNewDocument(); // the first, which builds nothing
+	}
+	~DocumentBench()
+	{
+		m_document.reset();
+		GetResourceDatabase().Clear();
+		L_ArchiveRegistry::Instance().Clear();
+	}
+
+	CWedDoc& Document() { return *m_document; }
+	const BenchFile& File() const { return m_file; }
+	const std::vector<PathingCategoryRecord>& Categories() { return m_document->GetTables().GetPathingCategories(); }
+
+private:
+	std::unique_ptr<FullWorld> m_full;
+	BenchFile m_file;
+	std::unique_ptr<CWedDoc> m_document;
+};
+
+// Runs the turns once per iteration, starting with a different one each time, and adds each
+// turn's timed seconds to its total.
+void RunTurns(benchmark::State& state, std::vector<std::function<double()>>& turns, std::vector<double>& totals)
+{
+	totals.assign(turns.size(), 0.0);
+	size_t first = 0;
+	for (auto _ : state)
+	{
+		for (size_t i = 0; i < turns.size(); ++i)
+		{
+			const size_t turn = (first + i) % turns.size();
+			totals[turn] += turns[turn]();
+		}
+		first = (first + 1) % turns.size();
+	}
+}
+
+double Ratio(double ours, double peer)
+{
+	return peer > 0.0 ? ours / peer : 0.0;
+}
 
 void OpenFullWorld(benchmark::State& state)
 {
-	std::unique_ptr<FullWorld> full = std::make_unique<FullWorld>();
-	const std::vector<uint8_t> bytes = full->SaveBytes();
-	full->world.Reset(); // the terrain goes back for the loads below
+	DocumentBench bench;
+	CWedDoc& document = bench.Document();
+	const L_String& path = bench.File().program;
+	std::vector<uint8_t> bytes(ReadAll(bench.File().system).size());
 
-	const std::filesystem::path file = std::filesystem::temp_directory_path() / "TovaraEditorDocumentBench.wor";
-	std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	L_String path;
-	ProgramPath(file.c_str(), path);
-
-	CWedDocSetup setup;
-	setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-	std::unique_ptr<CWedDoc> document = std::make_unique<CWedDoc>(setup);
-	document->OnNewDocument(); // the first, which builds nothing
-
-	double openTotal = 0.0, loadTotal = 0.0, buildTotal = 0.0, passabilityTotal = 0.0;
-	bool openFirst = true;
-	for (auto _ : state)
-	{
-		double open = 0.0, load = 0.0;
-		for (uint32_t turn = 0; turn < 2; ++turn)
+	std::vector<std::function<double()>> turns = {[&]
 		{
-			if ((turn == 0) == openFirst)
-			{
-				const double start = ThreadSeconds();
-				if (!document->OnOpenDocument(path))
-					state.SkipWithError("the benchmark's world did not open");
-				open = ThreadSeconds() - start;
-				document->OnCloseDocument();
-			}
-			else
-			{
-				World world;
-				const double start = ThreadSeconds();
-				if (!world.Load(path))
-					state.SkipWithError(world.GetFileError().c_str());
-				load = ThreadSeconds() - start;
-			}
-		}
-		openFirst = !openFirst;
-		openTotal += open;
-		loadTotal += load;
+			const double start = ThreadSeconds();
+			if (!document.OnOpenDocument(path))
+				state.SkipWithError("the benchmark's world did not open");
+			const double open = ThreadSeconds() - start;
+			document.OnCloseDocument();
+			return open;
+		},
+		[&]
+		{
+			World world;
+			world.CreatePassabilityLayers(bench.Categories().data(), uint32_t(bench.Categories().size()));
+			const double start = ThreadSeconds();
+			if (!world.Load(path))
+				state.SkipWithError(world.GetFileError().c_str());
+			return ThreadSeconds() - start;
+		},
+		[&]
+		{
+			const double start = ThreadSeconds();
+			if (!RawRead(bench.File().system, bytes))
+				state.SkipWithError("the benchmark's world could not be read");
+			return ThreadSeconds() - start;
+		}};
+	std::vector<double> totals;
+	RunTurns(state, turns, totals);
 
-		// The build and the passability on their own, over a world read into the document.
-		World& world = document->GetWorld();
-		const std::vector<PathingCategoryRecord>& categories = document->GetTables().GetPathingCategories();
-		world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
+	// The build and the passability on their own, over a world read into the document.
+	double buildTotal = 0.0, passabilityTotal = 0.0;
+	World& world = document.GetWorld();
+	for (uint32_t run = 0; run < 3; ++run)
+	{
+		world.CreatePassabilityLayers(bench.Categories().data(), uint32_t(bench.Categories().size()));
 		world.Load(path);
 		double start = ThreadSeconds();
-		document->BuildPlayerSettings();
-		document->BuildEditorObjects();
-		document->BuildLakes();
-		document->BuildCameraPlanes();
+		document.BuildPlayerSettings();
+		document.BuildEditorObjects();
+		document.BuildLakes();
+		document.BuildCameraPlanes();
 		buildTotal += ThreadSeconds() - start;
 		start = ThreadSeconds();
 		world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
-		document->RefreshPassabilityLayers();
+		document.RefreshPassabilityLayers();
 		passabilityTotal += ThreadSeconds() - start;
-		world.Reset();
+		document.OnCloseDocument();
 	}
 	const double runs = double(state.iterations() > 0 ? state.iterations() : 1);
-	state.counters["open_ms"] = openTotal / runs * 1e3;
-	state.counters["load_ms"] = loadTotal / runs * 1e3;
-	state.counters["ratio"] = loadTotal > 0.0 ? openTotal / loadTotal : 0.0;
-	state.counters["build_ms"] = buildTotal / runs * 1e3;
-	state.counters["passability_ms"] = passabilityTotal / runs * 1e3;
+	state.counters["open_ms"] = totals[0] / runs * 1e3;
+	state.counters["load_ms"] = totals[1] / runs * 1e3;
+	state.counters["read_ms"] = totals[2] / runs * 1e3;
+	state.counters["open_vs_load"] = Ratio(totals[0], totals[1]);
+	state.counters["open_vs_read"] = Ratio(totals[0], totals[2]);
+	state.counters["load_vs_read"] = Ratio(totals[1], totals[2]);
+	state.counters["build_ms"] = buildTotal / 3.0 * 1e3;
+	state.counters["passability_ms"] = passabilityTotal / 3.0 * 1e3;
+}
 
-	document.reset();
-	GetResourceDatabase().Clear();
-	L_ArchiveRegistry::Instance().Clear();
-	std::error_code ignored;
-	std::filesystem::remove(file, ignored);
+void SaveFullWorld(benchmark::State& state)
+{
+	DocumentBench bench;
+	CWedDoc& document = bench.Document();
+	const BenchFile saved("TovaraEditorDocumentBenchSaved.wor"), again("TovaraEditorDocumentBenchAgain.wor"),
+		written("TovaraEditorDocumentBenchWritten.wor");
+	// The world as the document holds it: what its save writes, which World::Save then writes
+	// from a world read back, and the raw write writes as it is.
+	if (!document.OnOpenDocument(bench.File().program) || !document.OnSaveDocument(saved.program))
+	{
+		state.SkipWithError("the benchmark's world did not open or save in the document");
+		return;
+	}
+	document.OnCloseDocument();
+	const std::vector<uint8_t> bytes = ReadAll(saved.system);
+
+	std::vector<std::function<double()>> turns = {[&]
+		{
+			document.OnOpenDocument(bench.File().program);
+			const double start = ThreadSeconds();
+			if (!document.OnSaveDocument(saved.program))
+				state.SkipWithError(document.GetWorld().GetFileError().c_str());
+			const double save = ThreadSeconds() - start;
+			document.OnCloseDocument();
+			return save;
+		},
+		[&]
+		{
+			World world;
+			world.CreatePassabilityLayers(bench.Categories().data(), uint32_t(bench.Categories().size()));
+			if (!world.Load(saved.program))
+				state.SkipWithError(world.GetFileError().c_str());
+			const double start = ThreadSeconds();
+			if (!world.Save(again.program))
+				state.SkipWithError(world.GetFileError().c_str());
+			return ThreadSeconds() - start;
+		},
+		[&]
+		{
+			const double start = ThreadSeconds();
+			if (!RawWrite(written.system, bytes))
+				state.SkipWithError("the benchmark's bytes could not be written");
+			return ThreadSeconds() - start;
+		}};
+	std::vector<double> totals;
+	RunTurns(state, turns, totals);
+	if (ReadAll(again.system) != bytes)
+		state.SkipWithError("World::Save wrote other bytes than the document's save");
+
+	const double runs = double(state.iterations() > 0 ? state.iterations() : 1);
+	state.counters["save_ms"] = totals[0] / runs * 1e3;
+	state.counters["world_save_ms"] = totals[1] / runs * 1e3;
+	state.counters["write_ms"] = totals[2] / runs * 1e3;
+	state.counters["save_vs_world_save"] = Ratio(totals[0], totals[1]);
+	state.counters["save_vs_write"] = Ratio(totals[0], totals[2]);
+	state.counters["world_save_vs_write"] = Ratio(totals[1], totals[2]);
 }
 }
 
-BENCHMARK(OpenFullWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenFullWorld)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(SaveFullWorld)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -62,24 +62,30 @@ run_main() {
 		echo "== The sample content (${build#"$root"/}/Content)"
 		"$build/Tools/contentgen/contentgen" --check "$build/Content" || exit 1
 	fi
-	local host="$build/Tools/ScriptHost/ScriptHost"
-	local plugin="$build/Scripts/Missions/FrontScene/FrontScene.so"
-	# Until the editor exists, the main program is the front-end scene in the script host: its
-	# Setup, 10 seconds of game time, and the trace of every call it made.
-	if [ -x "$host" ] && [ -f "$plugin" ]; then
-		echo
-		echo "== The front-end scene plug-in (${plugin#"$root"/}) in the stand-in game host (${host#"$root"/})"
-		echo "   Setup runs, then the game and system clocks advance 10 seconds. One line per call: a line"
-		echo "   starting with @ is the host calling the plug-in (@Setup, @Event(code, p1, p2)), the others"
-		echo "   are the plug-in's calls to the game, as Method(arguments) -> result. README.md says more."
-		echo
-		exec "$host" "$plugin" --fixture "$root/Scripts/Missions/FrontScene/FrontScene.names.json" --strict
+	local editor="$build/Editor/Shell/Wx/TovaraEditor"
+	if [ ! -x "$editor" ]; then
+		echo "The editor did not build; the tests show what works: bash Tools/dev.sh test"
+		exit 1
 	fi
 	echo
-	echo "Built in $build:"
-	find "$build" -maxdepth 4 -type f \( -name '*.so' -o -perm -u+x \) -newer "$root/CMakeLists.txt" \
-		! -path '*/CMakeFiles/*' ! -name '*.sh' | sed "s|$build/|  |" | sort
-	echo "The script host or the front-end scene plug-in did not build; the tests show what works: bash Tools/dev.sh test"
+	if [ -n "${DISPLAY:-}" ]; then
+		echo "== The world editor (${editor#"$root"/}) on the sample level Levels/Sample.wor"
+		exec "$editor" Sample.wor
+	fi
+	# No display: the editor runs a few seconds on a virtual one and leaves a picture of its
+	# window. Mesa draws the 3D view in software; there is no sound device to open.
+	local shot="$build/TovaraEditor.png"
+	echo "== No display: the world editor (${editor#"$root"/}) runs on a virtual display (Xvfb)"
+	echo "   for 300 ticks (about 3 seconds) on the sample level Levels/Sample.wor, then closes."
+	rm -f "$shot"
+	local status=0
+	LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_AUDIODRIVER=dummy \
+		xvfb-run -a -s "-screen 0 1280x1024x24" "$editor" --quit-after 300 --screenshot "$shot" Sample.wor || status=$?
+	if [ -f "$shot" ]; then
+		echo "   The editor's window as it stood before closing: ${shot#"$root"/}"
+	fi
+	[ "$status" -eq 0 ] || echo "   The editor ended with status $status (1: it showed a message, written above)."
+	exit "$status"
 }
 
 # The test command runs every stage even when one fails, so that one failure never hides the

@@ -8,6 +8,9 @@
 #include "L_Terrain.h"
 #include "L_TextureAnimationInstance.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 L_Vector DefaultWindDirection()
@@ -53,6 +56,45 @@ void World::Reset()
 	GameTypes = 0;
 	HeaderFlag = 1;
 	ResetEnvironment();
+}
+
+void World::ResetToDefaults()
+{
+	Reset();
+	const World fresh;
+	MapWidth = fresh.MapWidth;
+	MapDepth = fresh.MapDepth;
+	StartPointCount = fresh.StartPointCount;
+	std::copy(std::begin(fresh.Minimap), std::end(fresh.Minimap), Minimap);
+	UseSkyBox = fresh.UseSkyBox;
+	SkyColor = fresh.SkyColor;
+	SkyWrapU = fresh.SkyWrapU;
+	SkyWrapV = fresh.SkyWrapV;
+	SkyIndex = fresh.SkyIndex;
+	FogOfWarColor = fresh.FogOfWarColor;
+	FogOfWarAlpha = fresh.FogOfWarAlpha;
+	CloudLayerVisible = fresh.CloudLayerVisible;
+	EdgeFlags = fresh.EdgeFlags;
+	CurrentWindDirection = fresh.CurrentWindDirection;
+	CloudTextureStage = fresh.CloudTextureStage;
+	SunriseTime = fresh.SunriseTime;
+	SunsetTime = fresh.SunsetTime;
+	DayLength = fresh.DayLength;
+	InitialTime = fresh.InitialTime;
+	GlobalLightFlag = fresh.GlobalLightFlag;
+	ShadowLength = fresh.ShadowLength;
+	AmbientColor = fresh.AmbientColor;
+	Intensity = fresh.Intensity;
+	GlobalLightKeyframes.Clear();
+	GrassUvAnimation = fresh.GrassUvAnimation;
+	GrassDensity = fresh.GrassDensity;
+	GrassSpringiness = fresh.GrassSpringiness;
+	GrassMotionResistance = fresh.GrassMotionResistance;
+	GrassWindResponse = fresh.GrassWindResponse;
+	GrassObjectResponse = fresh.GrassObjectResponse;
+	GrassHeight = fresh.GrassHeight;
+	GrassTint = fresh.GrassTint;
+	UseGrass = fresh.UseGrass;
 }
 
 void World::ResetEnvironment()

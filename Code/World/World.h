@@ -34,6 +34,10 @@ public:
 	// header and environment defaults; sky, fog of war, grass, global light, EdgeFlags,
 	// CloudLayerVisible, the minimap and the header sizes keep their values.
 	void Reset();
+	// Reset, and what Reset keeps back to a new world's values too: a file read into the world
+	// afterwards leaves, where its version stores nothing, a new world's values rather than the
+	// last world's.
+	void ResetToDefaults();
 
 	// World file. Save writes version 125 beside the target and replaces the target only when
 	// the whole file was written, so a failed save leaves the old file as it was. Load frees the

@@ -18,11 +18,41 @@ void CCarriedBoundarySets::CreateDefaultSet(CScriptNameRegistry& names)
 	names.Add(m_sets.front().name);
 }
 
+namespace
+{
+// A minimap as carried: none when every pixel is 0, so that blank sets cost nothing.
+void KeepMinimap(const uint16_t* pixels, std::vector<uint16_t>& minimap)
+{
+	if (std::all_of(pixels, pixels + MinimapPixelCount, [](uint16_t pixel)
+			{ return pixel == 0; }))
+		minimap.clear();
+	else
+		minimap.assign(pixels, pixels + MinimapPixelCount);
+}
+
+void WriteMinimap(const std::vector<uint16_t>& minimap, uint16_t* pixels)
+{
+	if (minimap.size() == MinimapPixelCount)
+		std::copy(minimap.begin(), minimap.end(), pixels);
+	else
+		std::fill(pixels, pixels + MinimapPixelCount, uint16_t(0));
+}
+}
+
+void CCarriedBoundarySets::DeleteAll()
+{
+	RemoveUserSets();
+	GetDefaultSet().minimap.clear();
+}
+
 void CCarriedBoundarySets::BuildFromWorld(World& world, CItemBuildContext& context)
 {
 	CCarriedBoundarySet& defaultSet = GetDefaultSet();
 	for (uint32_t side = 0; side < 4; ++side)
 		defaultSet.rectangle[side] = world.CameraBoundary[side];
+	// The map's own minimap is the default set's; a record of the default set, which an editor
+	// writes with the same picture, gives only its rectangle.
+	KeepMinimap(world.Minimap, defaultSet.minimap);
 	if (world.CameraBoundaries.GetCount() == 0)
 		return;
 	for (const CameraBoundaryRecord& record : world.CameraBoundaries)
@@ -34,6 +64,7 @@ void CCarriedBoundarySets::BuildFromWorld(World& world, CItemBuildContext& conte
 		{
 			context.RegisterLoadedName(set.name);
 			set.id = int32_t(context.NewItemId());
+			KeepMinimap(record.Minimap, set.minimap);
 			m_sets.push_back(set);
 			target = &m_sets.back();
 		}
@@ -62,13 +93,12 @@ void CCarriedBoundarySets::Gather(World& world, const L_SortedStringTable& table
 		record.Top = set.rectangle[1];
 		record.Right = set.rectangle[2];
 		record.Bottom = set.rectangle[3];
+		WriteMinimap(set.minimap, record.Minimap);
 	}
 	const float* rectangle = m_sets.front().rectangle;
 	world.SetCameraBoundaryLeft(rectangle[0]);
 	world.SetCameraBoundaryTop(rectangle[1]);
 	world.SetCameraBoundaryRight(rectangle[2]);
 	world.SetCameraBoundaryBottom(rectangle[3]);
-	// The map's own minimap is the default set's, which nothing renders yet: it is saved blank
-	// like the sets' own, rather than as a picture of a terrain that may have changed since.
-	std::fill(std::begin(world.Minimap), std::end(world.Minimap), uint16_t(0));
+	WriteMinimap(m_sets.front().minimap, world.Minimap);
 }

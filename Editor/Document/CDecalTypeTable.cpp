@@ -8,12 +8,10 @@ CDecalTypeTable::CDecalTypeTable(L_ResourceDatabase& database) : CTypeTable<CDec
 
 bool CDecalTypeTable::ReadTypeTable()
 {
-	const bool read = ReadDecalRecords(m_database, m_records);
-	FillTypeRefs();
-	return read;
+	return ReadDecalRecords(m_database, m_records);
 }
 
-bool CDecalTypeTable::ReadDecalRecords(L_ResourceDatabase& database, std::vector<DecalTypeRecord>& records)
+bool CDecalTypeTable::ReadDecalRecords(L_ResourceDatabase& database, CIdIndexedTable<DecalTypeRecord>& records)
 {
 	return ReadIdIndexedTable(database, records, "Decals",
 		{"Name", "IsEditorPlaceable", "Material", "Layer", "FirstStageTexture", "Alpha", "AlphaVariation", "Priority",

@@ -5,8 +5,6 @@
 #include "CTypeTable.h"
 #include "PlaceableTypes.h"
 
-#include <vector>
-
 class L_ResourceDatabase;
 
 class CDecalTypeTable : public CTypeTable<CDecalType>
@@ -18,7 +16,7 @@ public:
 	bool ReadTypeTable();
 
 	// Reads "Decals" into records: every column for every row, a missing one as 0 or empty.
-	static bool ReadDecalRecords(L_ResourceDatabase& database, std::vector<DecalTypeRecord>& records);
+	static bool ReadDecalRecords(L_ResourceDatabase& database, CIdIndexedTable<DecalTypeRecord>& records);
 
 private:
 	L_ResourceDatabase& m_database;

@@ -7,7 +7,7 @@
 
 CDocumentTables::CDocumentTables(L_ResourceDatabase& database) : m_database(database) {}
 
-bool CDocumentTables::ReadNameTable(std::vector<DatabaseNameRecord>& records, const char* table, const char* column)
+bool CDocumentTables::ReadNameTable(CIdIndexedTable<DatabaseNameRecord>& records, const char* table, const char* column)
 {
 	return ReadIdIndexedTable(m_database, records, table, {column},
 		[](DatabaseNameRecord& record, const CTableReader& row)
@@ -136,9 +136,20 @@ bool CDocumentTables::ReadPathingCategoryTable()
 		int32_t maxRegionSize = 0;
 		uint8_t present = 0;
 	};
-	std::vector<PathingRow> rows;
+	std::vector<PathingCategoryRecord>().swap(m_pathingCategories);
+	m_error.Clear();
+	constexpr const char* Table = "PathingCategories";
+	const uint32_t idLimit = CountRows(Table);
+	if (idLimit > PathingCategoryIdLimit)
+	{
+		m_error.Format("The database table \"%s\" has row ids up to %u; the editor takes ids below %u there, as "
+					   "each one is a passability layer of every world.",
+			Table, idLimit - 1, PathingCategoryIdLimit);
+		return false;
+	}
+	CIdIndexedTable<PathingRow> rows;
 	const bool read = ReadIdIndexedTable(
-		m_database, rows, "PathingCategories", {"Name", "MaxWaterDepth", "MaxSlope", "HasRegions", "MaxRegionSize"},
+		m_database, rows, Table, {"Name", "MaxWaterDepth", "MaxSlope", "HasRegions", "MaxRegionSize"},
 		[](PathingRow& record, const CTableReader& row)
 		{
 			record.name = row.GetText(0);
@@ -148,18 +159,21 @@ bool CDocumentTables::ReadPathingCategoryTable()
 			record.maxRegionSize = row.GetInt(4);
 		},
 		PathingRow(), false);
-	std::vector<PathingCategoryRecord>(rows.size()).swap(m_pathingCategories);
-	for (size_t id = 0; id < rows.size(); ++id)
+	// Ids without a row stay absent: the world leaves their layers disabled.
+	m_pathingCategories.resize(rows.GetIdLimit());
+	for (uint32_t position = 0; position < rows.GetRowCount(); ++position)
 	{
+		const uint32_t id = rows.GetRowId(position);
+		const PathingRow& row = rows.GetRow(position);
 		PathingCategoryRecord& record = m_pathingCategories[id];
-		record.Name = rows[id].name;
-		record.RowName = rows[id].rowName;
-		record.RowId = rows[id].present ? int32_t(id) : 0;
-		record.MaxWaterDepth = rows[id].maxWaterDepth;
-		record.MaxSlope = rows[id].maxSlope;
-		record.HasRegions = rows[id].hasRegions;
-		record.MaxRegionSize = rows[id].maxRegionSize;
-		record.Present = rows[id].present != 0;
+		record.Name = row.name;
+		record.RowName = row.rowName;
+		record.RowId = int32_t(id);
+		record.MaxWaterDepth = row.maxWaterDepth;
+		record.MaxSlope = row.maxSlope;
+		record.HasRegions = row.hasRegions;
+		record.MaxRegionSize = row.maxRegionSize;
+		record.Present = true;
 	}
 	return read;
 }
@@ -206,26 +220,27 @@ bool CDocumentTables::ReadTablesAfterCatalogue()
 
 void CDocumentTables::FreeAll()
 {
-	for (std::vector<DatabaseNameRecord>* names :
+	for (CIdIndexedTable<DatabaseNameRecord>* names :
 		{&m_modelFiles, &m_uvAnimations, &m_textureAnimations, &m_textures, &m_gameResources, &m_gameModes, &m_clans})
-		std::vector<DatabaseNameRecord>().swap(*names);
-	std::vector<GrassUVARecord>().swap(m_grassUVAs);
-	std::vector<JointFlagRecord>().swap(m_jointFlags);
-	std::vector<TeamColorRecord>().swap(m_teamColors);
-	std::vector<ModelEventRecord>().swap(m_modelEvents);
-	std::vector<ModelClassRecord>().swap(m_modelClasses);
+		names->Free();
+	m_grassUVAs.Free();
+	m_jointFlags.Free();
+	m_teamColors.Free();
+	m_modelEvents.Free();
+	m_modelClasses.Free();
 	std::vector<PathingCategoryRecord>().swap(m_pathingCategories);
-	std::vector<DecalTypeRecord>().swap(m_decalTypes);
-	std::vector<SkyBoxRecord>().swap(m_skyBoxes);
-	std::vector<SkyDomeRecord>().swap(m_skyDomes);
+	m_decalTypes.Free();
+	m_skyBoxes.Free();
+	m_skyDomes.Free();
 	std::vector<L_String>().swap(m_terrainSetNames);
+	m_error.Clear();
 }
 
 int32_t CDocumentTables::FindTexture(const L_String& name) const
 {
-	for (size_t i = 0; i < m_textures.size(); ++i)
-		if (m_textures[i].present && m_textures[i].rowName == name)
-			return int32_t(i);
+	for (uint32_t position = 0; position < m_textures.GetRowCount(); ++position)
+		if (m_textures.GetRow(position).rowName == name)
+			return int32_t(m_textures.GetRowId(position));
 	return -1;
 }
 

@@ -1,10 +1,14 @@
-// The database tables the document keeps: one id-indexed array per table (element i is the row
-// with id i; a present flag tells which ids have a row), read once when the document opens the
-// database, plus the terrain set names and the row counters that size the engine's indexed
-// caches. Every reader frees its previous array first and fails only when the database is not
-// loaded; a missing table or column gives an empty array or zero values.
+// The database tables the document keeps: one id-indexed table per table (the record of id i is
+// the row with id i; ids without a row give a blank record whose present flag is clear), read
+// once when the document opens the database, plus the terrain set names and the row counters
+// that size the engine's indexed caches. Every reader frees its previous table first and fails
+// only when the database is not loaded; a missing table or column gives an empty table or zero
+// values. The pathing categories alone are an array with an element per id, as the world keeps
+// a passability layer per category id; a table whose ids would make that array too large is
+// refused, with the reason in GetError.
 #pragma once
 
+#include "CIdIndexedTable.h"
 #include "DocumentTableRecords.h"
 #include "L_String.h"
 
@@ -32,7 +36,9 @@ public:
 	bool ReadTeamColorTable();
 	bool ReadModelEventTable();
 	bool ReadModelClassTable();
-	bool ReadPathingCategoryTable(); // an empty table, never false, without a database
+	// An empty table without a database; false (and the reason in GetError) when its ids reach
+	// PathingCategoryIdLimit.
+	bool ReadPathingCategoryTable();
 	bool ReadDecalTypeTable();
 	bool ReadSkyBoxTable();
 	bool ReadSkyDomeTable();
@@ -42,24 +48,31 @@ public:
 	bool ReadTablesAfterCatalogue();
 	bool ReadAll() { return ReadTablesBeforeCatalogue() && ReadTablesAfterCatalogue(); }
 	void FreeAll();
+	// Why the last reader that failed with a database loaded refused its table; empty when none did.
+	const L_String& GetError() const { return m_error; }
+
+	// Each pathing category id is a passability layer of every world, written to every saved
+	// file: the game addresses two, and ids past this many are refused rather than turned into
+	// millions of empty layers.
+	static constexpr uint32_t PathingCategoryIdLimit = 256;
 
 	// The tables.
-	const std::vector<DatabaseNameRecord>& GetModelFiles() const { return m_modelFiles; }
-	const std::vector<DatabaseNameRecord>& GetUVAnimations() const { return m_uvAnimations; }
-	const std::vector<DatabaseNameRecord>& GetTextureAnimations() const { return m_textureAnimations; }
-	const std::vector<DatabaseNameRecord>& GetTextures() const { return m_textures; }
-	const std::vector<DatabaseNameRecord>& GetGameResources() const { return m_gameResources; }
-	const std::vector<DatabaseNameRecord>& GetGameModes() const { return m_gameModes; }
-	const std::vector<DatabaseNameRecord>& GetClans() const { return m_clans; }
-	const std::vector<GrassUVARecord>& GetGrassUVAs() const { return m_grassUVAs; }
-	const std::vector<JointFlagRecord>& GetJointFlags() const { return m_jointFlags; }
-	const std::vector<TeamColorRecord>& GetTeamColors() const { return m_teamColors; }
-	const std::vector<ModelEventRecord>& GetModelEvents() const { return m_modelEvents; }
-	const std::vector<ModelClassRecord>& GetModelClasses() const { return m_modelClasses; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetModelFiles() const { return m_modelFiles; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetUVAnimations() const { return m_uvAnimations; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetTextureAnimations() const { return m_textureAnimations; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetTextures() const { return m_textures; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetGameResources() const { return m_gameResources; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetGameModes() const { return m_gameModes; }
+	const CIdIndexedTable<DatabaseNameRecord>& GetClans() const { return m_clans; }
+	const CIdIndexedTable<GrassUVARecord>& GetGrassUVAs() const { return m_grassUVAs; }
+	const CIdIndexedTable<JointFlagRecord>& GetJointFlags() const { return m_jointFlags; }
+	const CIdIndexedTable<TeamColorRecord>& GetTeamColors() const { return m_teamColors; }
+	const CIdIndexedTable<ModelEventRecord>& GetModelEvents() const { return m_modelEvents; }
+	const CIdIndexedTable<ModelClassRecord>& GetModelClasses() const { return m_modelClasses; }
 	const std::vector<PathingCategoryRecord>& GetPathingCategories() const { return m_pathingCategories; }
-	const std::vector<DecalTypeRecord>& GetDecalTypes() const { return m_decalTypes; }
-	const std::vector<SkyBoxRecord>& GetSkyBoxes() const { return m_skyBoxes; }
-	const std::vector<SkyDomeRecord>& GetSkyDomes() const { return m_skyDomes; }
+	const CIdIndexedTable<DecalTypeRecord>& GetDecalTypes() const { return m_decalTypes; }
+	const CIdIndexedTable<SkyBoxRecord>& GetSkyBoxes() const { return m_skyBoxes; }
+	const CIdIndexedTable<SkyDomeRecord>& GetSkyDomes() const { return m_skyDomes; }
 
 	// Look-ups.
 	// The index of the first present Textures record whose row name equals name
@@ -86,25 +99,26 @@ public:
 	uint32_t CountSoundEventRows() const;
 
 private:
-	bool ReadNameTable(std::vector<DatabaseNameRecord>& records, const char* table, const char* column);
+	bool ReadNameTable(CIdIndexedTable<DatabaseNameRecord>& records, const char* table, const char* column);
 	uint32_t CountRows(const char* table) const;
 
 	L_ResourceDatabase& m_database;
-	std::vector<DatabaseNameRecord> m_modelFiles;
-	std::vector<DatabaseNameRecord> m_uvAnimations;
-	std::vector<DatabaseNameRecord> m_textureAnimations;
-	std::vector<DatabaseNameRecord> m_textures;
-	std::vector<DatabaseNameRecord> m_gameResources;
-	std::vector<DatabaseNameRecord> m_gameModes;
-	std::vector<DatabaseNameRecord> m_clans;
-	std::vector<GrassUVARecord> m_grassUVAs;
-	std::vector<JointFlagRecord> m_jointFlags;
-	std::vector<TeamColorRecord> m_teamColors;
-	std::vector<ModelEventRecord> m_modelEvents;
-	std::vector<ModelClassRecord> m_modelClasses;
+	CIdIndexedTable<DatabaseNameRecord> m_modelFiles;
+	CIdIndexedTable<DatabaseNameRecord> m_uvAnimations;
+	CIdIndexedTable<DatabaseNameRecord> m_textureAnimations;
+	CIdIndexedTable<DatabaseNameRecord> m_textures;
+	CIdIndexedTable<DatabaseNameRecord> m_gameResources;
+	CIdIndexedTable<DatabaseNameRecord> m_gameModes;
+	CIdIndexedTable<DatabaseNameRecord> m_clans;
+	CIdIndexedTable<GrassUVARecord> m_grassUVAs;
+	CIdIndexedTable<JointFlagRecord> m_jointFlags;
+	CIdIndexedTable<TeamColorRecord> m_teamColors;
+	CIdIndexedTable<ModelEventRecord> m_modelEvents;
+	CIdIndexedTable<ModelClassRecord> m_modelClasses;
 	std::vector<PathingCategoryRecord> m_pathingCategories;
-	std::vector<DecalTypeRecord> m_decalTypes;
-	std::vector<SkyBoxRecord> m_skyBoxes;
-	std::vector<SkyDomeRecord> m_skyDomes;
+	CIdIndexedTable<DecalTypeRecord> m_decalTypes;
+	CIdIndexedTable<SkyBoxRecord> m_skyBoxes;
+	CIdIndexedTable<SkyDomeRecord> m_skyDomes;
 	std::vector<L_String> m_terrainSetNames;
+	L_String m_error;
 };

@@ -97,9 +97,10 @@ public:
 	uint8_t showPropertiesWindow = 0; // bit 26
 	uint8_t showLightRanges = 0; // bit 27
 	uint8_t showMarkerRadii = 1; // bit 28
-	// Not stored: on at every start.
+	// Not stored: Sky and Locked Items are on at every start, Letterbox Mode off.
 	uint8_t showSky = 1;
 	uint8_t showLockedItems = 1;
+	uint8_t letterboxMode = 0;
 
 	// "BrushColors": the colour dialogs' custom colours, as the dialogs keep them.
 	uint32_t customColors[CustomColorCount] = {};

@@ -9,7 +9,7 @@ CEffectTypeTable::CEffectTypeTable(L_ResourceDatabase& database)
 
 bool CEffectTypeTable::ReadTypeTable()
 {
-	const bool read = ReadIdIndexedTable(m_database, m_records, "Effects",
+	return ReadIdIndexedTable(m_database, m_records, "Effects",
 		{"Name", "Filename", "EditorPlaceable", "IsMature", "IsFadedByFogOfWar", "Editor_ScaleMin", "Editor_ScaleMax"},
 		[](CEffectType& type, const CTableReader& row)
 		{
@@ -21,6 +21,4 @@ bool CEffectTypeTable::ReadTypeTable()
 			type.scaleMinimum = row.GetFloat(5);
 			type.scaleMaximum = row.GetFloat(6);
 		});
-	FillTypeRefs();
-	return read;
 }

@@ -122,9 +122,9 @@ void CMapObject::StartDefaultAnimation(uint32_t tick)
 		return;
 	// The definition's animation set identifier is its model class.
 	const int32_t modelClass = definition->animationSetIdentifier;
-	if (modelClass < 0 || size_t(modelClass) >= m_modelClasses->size())
+	if (modelClass < 0 || uint32_t(modelClass) >= m_modelClasses->GetIdLimit())
 		return;
-	const ModelClassRecord& record = (*m_modelClasses)[size_t(modelClass)];
+	const ModelClassRecord& record = (*m_modelClasses)[uint32_t(modelClass)];
 	if (record.defaultAnimationState >= 0)
 		m_instance->SetAnimationGroup(record.defaultAnimationState, tick, false, false, false);
 }
@@ -352,12 +352,12 @@ void CMapObject::SetColor(L_Color color)
 		m_instance->SetColour(0, L_ColorFloat(color), true);
 }
 
-void CMapObject::ApplyTeamColor(const CPlayerSettings* players, uint32_t playerCount, const std::vector<TeamColorRecord>& teamColors)
+void CMapObject::ApplyTeamColor(const CPlayerSettings* players, uint32_t playerCount, const CIdIndexedTable<TeamColorRecord>& teamColors)
 {
-	if (teamColors.empty() || players == nullptr || player < 0 || uint32_t(player) >= playerCount)
+	if (teamColors.IsEmpty() || players == nullptr || player < 0 || uint32_t(player) >= playerCount)
 		return;
-	const int32_t last = int32_t(teamColors.size()) - 1;
-	const TeamColorRecord& row = teamColors[size_t(std::clamp(players[player].teamColor, 0, last))];
+	const int32_t last = int32_t(teamColors.GetIdLimit()) - 1;
+	const TeamColorRecord& row = teamColors[uint32_t(std::clamp(players[player].teamColor, 0, last))];
 	m_teamColor = L_Color(((uint32_t(row.red) & 0xFFu) << 16) | ((uint32_t(row.green) & 0xFFu) << 8) | (uint32_t(row.blue) & 0xFFu));
 	// The parts blend the team colour in through their texture factor.
 	if (m_instance != nullptr)

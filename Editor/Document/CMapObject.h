@@ -8,6 +8,7 @@
 // shadow-decal pool; the list that deletes the object gives it back first.
 #pragma once
 
+#include "CIdIndexedTable.h"
 #include "CWorldItem.h"
 #include "DecalSetup.h"
 #include "L_Color.h"
@@ -87,7 +88,7 @@ public:
 
 	// The document's model-class table: the record of the definition's class code names the
 	// animation state a new model starts with. Null: models start without one.
-	void SetModelClasses(const std::vector<ModelClassRecord>* classes) { m_modelClasses = classes; }
+	void SetModelClasses(const CIdIndexedTable<ModelClassRecord>* classes) { m_modelClasses = classes; }
 	// Plays the model class's default animation state as an animation group from the tick;
 	// nothing without a model, a table, a record or a state.
 	void StartDefaultAnimation(uint32_t tick);
@@ -103,7 +104,7 @@ public:
 	void SetColor(L_Color color);
 	// The player's team colour row, clamped to the table's last, as the texture factor of every
 	// part, child and cloth of the model; nothing with an empty table.
-	void ApplyTeamColor(const CPlayerSettings* players, uint32_t playerCount, const std::vector<TeamColorRecord>& teamColors);
+	void ApplyTeamColor(const CPlayerSettings* players, uint32_t playerCount, const CIdIndexedTable<TeamColorRecord>& teamColors);
 	L_Color GetTeamColor() const { return m_teamColor; }
 	// Clears (set) or sets again the allow bits of the cells under GetBoundingBox in the layer,
 	// for types that create impassable ground.
@@ -211,6 +212,6 @@ private:
 	int32_t m_modelId = -1;
 	int32_t m_variant = 0;
 	const CMapObjectLookup* m_lookup = nullptr;
-	const std::vector<ModelClassRecord>* m_modelClasses = nullptr; // the document's
+	const CIdIndexedTable<ModelClassRecord>* m_modelClasses = nullptr; // the document's
 	TerrainJointRecord m_terrainJoint; // the skeleton's callback points here
 };

@@ -60,8 +60,7 @@ CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, 
 	item->SetLookup(&m_catalog);
 	if (object)
 		item->SetGroupId(int32_t(id)); // a new object leads its own group
-	const std::vector<ModelEventRecord>& events = document->GetTables().GetModelEvents();
-	item->SetVariantCount(type->modelEvent < events.size() ? uint32_t(events[type->modelEvent].resourceCount) : 0u);
+	item->SetVariantCount(uint32_t(document->GetTables().GetModelEvents()[type->modelEvent].resourceCount));
 	item->SetModelId(modelId);
 	item->SetVariant(variant);
 	item->SetModelClasses(&document->GetTables().GetModelClasses());

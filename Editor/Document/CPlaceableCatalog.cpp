@@ -356,8 +356,8 @@ bool CPlaceableCatalog::SetCurrentMapObject(int32_t kind, int32_t typeIndex, int
 	const CPlaceableType* type = GetTypeRecord(kind, typeIndex);
 	if (type == nullptr || m_document == nullptr)
 		return false;
-	const std::vector<ModelEventRecord>& events = m_document->GetTables().GetModelEvents();
-	const ModelEventRecord* event = type->modelEvent < events.size() ? &events[type->modelEvent] : nullptr;
+	const CIdIndexedTable<ModelEventRecord>& events = m_document->GetTables().GetModelEvents();
+	const ModelEventRecord* event = type->modelEvent < events.GetIdLimit() ? &events[type->modelEvent] : nullptr;
 	if (event == nullptr && type->model == -1)
 	{
 		PresentMessage(u"A valid model could not be found for the object you selected.", u"TovaraEditor - Invalid Model",

@@ -178,7 +178,7 @@ CPlaceableType CPlaceableTypeTable::GetDefaultType() const
 bool CPlaceableTypeTable::ReadTypeTable()
 {
 	const bool isObject = m_kind == PlaceableObject;
-	const bool read = ReadIdIndexedTable(
+	return ReadIdIndexedTable(
 		m_database, m_records, GetTableName(),
 		{"Name", "Editor_ObjectHierarchyPosition", "ModelEvent", "Model", "IsEditorPlaceable", "IsAnimating",
 			"DisableZWrites", "Editor_CreatesRoadblock", "Editor_CreatesImpassable", "Editor_AllowObjectColor",
@@ -199,8 +199,6 @@ bool CPlaceableTypeTable::ReadTypeTable()
 				ReadObjectColumns(row, type);
 		},
 		GetDefaultType());
-	FillTypeRefs();
-	return read;
 }
 
 bool CPlaceableTypeTable::ReadHierarchy()
@@ -216,5 +214,5 @@ bool CPlaceableTypeTable::ReadHierarchy()
 void CPlaceableTypeTable::Free()
 {
 	CTypeTable<CPlaceableType>::Free();
-	std::vector<CTypeHierarchyNode>().swap(m_nodes);
+	m_nodes.Free();
 }

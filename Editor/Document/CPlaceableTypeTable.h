@@ -6,8 +6,6 @@
 #include "CTypeTable.h"
 #include "PlaceableTypes.h"
 
-#include <vector>
-
 class L_ResourceDatabase;
 
 class CPlaceableTypeTable : public CTypeTable<CPlaceableType>
@@ -21,7 +19,7 @@ public:
 	bool ReadHierarchy();
 	void Free();
 
-	const std::vector<CTypeHierarchyNode>& GetHierarchy() const { return m_nodes; }
+	const CIdIndexedTable<CTypeHierarchyNode>& GetHierarchy() const { return m_nodes; }
 	const char* GetTableName() const;
 	const char* GetHierarchyTableName() const;
 	// The record of a type whose row is absent.
@@ -29,5 +27,5 @@ public:
 
 private:
 	L_ResourceDatabase& m_database;
-	std::vector<CTypeHierarchyNode> m_nodes;
+	CIdIndexedTable<CTypeHierarchyNode> m_nodes;
 };

@@ -15,6 +15,7 @@ bool CTableReader::Open(const L_String& table, std::initializer_list<const char*
 	m_columns.clear();
 	m_values.clear();
 	m_idLimit = 0;
+	m_rowCount = 0;
 	if (!m_database.IsLoaded())
 		return false;
 	m_type = m_database.FindType(table);
@@ -26,6 +27,8 @@ bool CTableReader::Open(const L_String& table, std::initializer_list<const char*
 	if (m_type < 0 || !m_database.GetIdLimit(m_type, limit))
 		limit = 0;
 	m_idLimit = limit;
+	const int32_t rows = m_idLimit != 0 ? m_database.GetRowCount(m_type) : 0;
+	m_rowCount = rows > 0 ? uint32_t(rows) : 0;
 	if (!readRows || m_idLimit == 0 || !m_database.BeginRows(m_type))
 		return true;
 	m_reading = true;

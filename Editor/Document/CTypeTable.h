@@ -1,11 +1,12 @@
-// The type-table part of an item list: the records of one placeable kind indexed by type index
-// (row id) and the reference map of the same length whose entry i is {kind, i}.
+// The type-table part of an item list: the records of one placeable kind by type index (row
+// id), with the reference of each type, {kind, type index}, that the object panel's tree items
+// carry.
 #pragma once
 
+#include "CIdIndexedTable.h"
 #include "PlaceableTypes.h"
 
 #include <cstdint>
-#include <vector>
 
 template <typename Record>
 class CTypeTable
@@ -14,27 +15,16 @@ public:
 	explicit CTypeTable(PlaceableKind kind) : m_kind(kind) {}
 
 	PlaceableKind GetKind() const { return m_kind; }
-	uint32_t GetCount() const { return uint32_t(m_records.size()); }
-	const Record* GetRecord(uint32_t typeIndex) const { return typeIndex < m_records.size() ? &m_records[typeIndex] : nullptr; }
-	const std::vector<Record>& GetRecords() const { return m_records; }
-	const std::vector<CTypeRef>& GetTypeRefs() const { return m_refs; }
-	void Free()
-	{
-		std::vector<Record>().swap(m_records);
-		std::vector<CTypeRef>().swap(m_refs);
-	}
+	// Type indices run below the count; an index without a row gives the kind's defaults.
+	uint32_t GetCount() const { return m_records.GetIdLimit(); }
+	const Record* GetRecord(uint32_t typeIndex) const { return typeIndex < GetCount() ? &m_records[typeIndex] : nullptr; }
+	const CIdIndexedTable<Record>& GetRecords() const { return m_records; }
+	// The reference of a type is made on demand: a map with an entry for every index would
+	// cost as much as the ids the table skips.
+	CTypeRef GetTypeRef(uint32_t typeIndex) const { return {uint32_t(m_kind), typeIndex}; }
+	void Free() { m_records.Free(); }
 
 protected:
-	// After the records are read: one reference per record.
-	void FillTypeRefs()
-	{
-		std::vector<CTypeRef>().swap(m_refs);
-		m_refs.reserve(m_records.size());
-		for (uint32_t i = 0; i < m_records.size(); ++i)
-			m_refs.push_back({m_kind, i});
-	}
-
 	PlaceableKind m_kind;
-	std::vector<Record> m_records;
-	std::vector<CTypeRef> m_refs;
+	CIdIndexedTable<Record> m_records;
 };

@@ -1,10 +1,12 @@
 #include "CWedDoc.h"
 
 #include "DocumentObserver.h"
+#include "DocumentStrings.h"
 #include "EffectCaches.h"
 #include "Environment.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
+#include "L_CodePage.h"
 #include "L_Fatal.h"
 #include "L_MaterialLibrary.h"
 #include "L_ModelEventHandlers.h"
@@ -13,6 +15,7 @@
 #include "L_ResourceDatabase.h"
 #include "L_TextureManager.h"
 #include "MemorySettingsStore.h"
+#include "MessagePresenter.h"
 #include "PlatformTime.h"
 
 namespace
@@ -28,6 +31,15 @@ L_String ProgramFolderOf(const L_String& programPath)
 L_Archive* ArchiveOf(L_ArchiveRegistryNode* node)
 {
 	return L_ArchiveRegistry::Instance().GetArchive(node);
+}
+
+// The engine's indexed tables keep a slot per row id, and a row id is also the entry number in
+// the matching archive: an id past the archive's entries can never load, so the slots stop
+// there, and a database whose ids run far past its content costs nothing.
+uint32_t SlotsFor(uint32_t rowIdLimit, const L_Archive* archive)
+{
+	const uint32_t entries = archive != nullptr ? archive->GetEntryCount() : 0;
+	return rowIdLimit < entries ? rowIdLimit : entries;
 }
 }
 
@@ -58,7 +70,20 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 	m_tables.FillTerrainSetList(nullptr);
 	if (!OpenArchivesAndTables())
+	{
+		// A database the loader refused, or a table the document refuses, says which and why
+		// before the program ends.
+		const std::string& databaseFailure = GetResourceDatabase().GetLoadFailure();
+		if (!databaseFailure.empty())
+		{
+			const std::string failure = "The database could not be read: " + databaseFailure;
+			const L_String text(Utf8ToWide(failure.c_str(), failure.size()).c_str());
+			PresentMessage(text.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+		}
+		else if (!m_tables.GetError().IsEmpty())
+			PresentMessage(m_tables.GetError().GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
 		FatalError(u"OpenArchives() failed.\n", "CWedDoc::CWedDoc");
+	}
 
 	m_waterPatternName.SetNarrow("waterpattern.tga");
 	m_fogOfWarColor = m_world.FogOfWarColor;
@@ -122,13 +147,18 @@ bool CWedDoc::OpenArchivesAndTables()
 	for (uint32_t i = 0; i < ContentArchiveCount; ++i)
 		ArchiveOf(m_archives[i])->SetLooseFolder(L_String(V3X_CONTENT_ARCHIVES[i].looseFolder));
 
-	L_MaterialLibrary::InitMaterialTable(m_tables.CountMaterialRows(), ArchiveOf(m_archives[ContentMaterials]), false);
-	L_TextureManager::InitTextureTable(m_tables.CountTextureRows(), ArchiveOf(m_archives[ContentTextures]));
-	SetEffectDefinitionTable(m_tables.CountEffectRows(), ArchiveOf(m_archives[ContentEffects]));
+	L_Archive* materials = ArchiveOf(m_archives[ContentMaterials]);
+	L_Archive* textures = ArchiveOf(m_archives[ContentTextures]);
+	L_Archive* effects = ArchiveOf(m_archives[ContentEffects]);
+	L_Archive* uvAnimations = ArchiveOf(m_archives[ContentUVAs]);
+	L_Archive* textureAnimations = ArchiveOf(m_archives[ContentTextureAnimations]);
+	L_MaterialLibrary::InitMaterialTable(SlotsFor(m_tables.CountMaterialRows(), materials), materials, false);
+	L_TextureManager::InitTextureTable(SlotsFor(m_tables.CountTextureRows(), textures), textures);
+	SetEffectDefinitionTable(SlotsFor(m_tables.CountEffectRows(), effects), effects);
 	InitUVAnimationPool();
-	SetUVAnimationTable(m_tables.CountUVAnimationRows(), ArchiveOf(m_archives[ContentUVAs]));
+	SetUVAnimationTable(SlotsFor(m_tables.CountUVAnimationRows(), uvAnimations), uvAnimations);
 	InitTextureAnimationPool();
-	SetTextureAnimationTable(m_tables.CountTextureAnimationRows(), ArchiveOf(m_archives[ContentTextureAnimations]));
+	SetTextureAnimationTable(SlotsFor(m_tables.CountTextureAnimationRows(), textureAnimations), textureAnimations);
 	if (!CreateModelEventHandlerTable(ModelEventHandlerSlots))
 		return false;
 
@@ -173,17 +203,14 @@ void CWedDoc::ReleaseArchives()
 
 void CWedDoc::ResetPlayerSettings()
 {
-	const std::vector<TeamColorRecord>& teamColors = m_tables.GetTeamColors();
+	const CIdIndexedTable<TeamColorRecord>& teamColors = m_tables.GetTeamColors();
 	for (uint32_t i = 0; i < CPlayerSettings::PlayerSlotCount; ++i)
 	{
 		CPlayerSettings& player = m_players[i];
 		player.Reset();
-		for (size_t row = i; row < teamColors.size(); ++row)
-			if (teamColors[row].present)
-			{
-				player.teamColor = int32_t(row);
-				break;
-			}
+		uint32_t row = 0;
+		if (teamColors.FindFrom(i, row) != nullptr)
+			player.teamColor = int32_t(row);
 	}
 	// Player 9 is the computer's and player 0 the designer's; the rest wait to be switched on.
 	const struct

@@ -92,6 +92,25 @@ public:
 	uint32_t GetItemCounter() const { return m_itemCounter; }
 	void SetItemCounter(uint32_t counter) { m_itemCounter = counter; }
 
+	// The tools' state that the frame, the view and the panels share. The tool mode is one
+	// mode bit (objects 0x100 at the start); the edit sub-mode is 1 (place) or 2 (select).
+	int32_t GetToolMode() const { return m_toolMode; }
+	void SetToolMode(int32_t mode) { m_toolMode = mode; }
+	int32_t GetEditSubMode() const { return m_selectionToggle; }
+	void SetEditSubMode(int32_t subMode) { m_selectionToggle = subMode; }
+	int32_t GetFillMode() const { return m_fillMode; }
+	void SetFillMode(int32_t fillMode) { m_fillMode = fillMode; }
+	// The view's state: the editor is the active application and its view not minimised; the
+	// view may reset the device; the frame is in a size or move loop.
+	bool IsApplicationActive() const { return m_applicationActive; }
+	void SetApplicationActive(bool active) { m_applicationActive = active; }
+	bool IsDeviceResetAllowed() const { return m_deviceResetAllowed; }
+	void SetDeviceResetAllowed(bool allowed) { m_deviceResetAllowed = allowed; }
+	bool IsSizing() const { return m_sizing; }
+	void SetSizing(bool sizing) { m_sizing = sizing; }
+	void* GetRenderWindow() const { return m_renderWindow; } // the view's window, null before it
+	void SetRenderWindow(void* window) { m_renderWindow = window; }
+
 	// The shell.
 	void SetObserver(DocumentObserver* observer) { m_observer = observer; }
 	DocumentObserver* GetObserver() const { return m_observer; }
@@ -114,6 +133,9 @@ public:
 	// without its instance; a decal of a type the table lacks is left out, with a warning.
 	void BuildPlacedEffects();
 	void BuildPlacedDecals();
+	// The global light stays in the world until the light list takes it; a world without keys
+	// gets the one key a light without keys has.
+	void BuildGlobalLight();
 	void BuildLakes();
 	void BuildCameraPlanes();
 
@@ -241,7 +263,12 @@ private:
 	int32_t m_toolMode = 0x100; // objects
 	int32_t m_subToolBits = 128;
 	int32_t m_passabilityToolValue = 1;
-	int32_t m_selectionToggle = 1;
+	int32_t m_selectionToggle = 1; // the edit sub-mode
+	int32_t m_fillMode = 3; // 3 solid, 2 wire frame
+	bool m_applicationActive = false;
+	bool m_deviceResetAllowed = false;
+	bool m_sizing = false;
+	void* m_renderWindow = nullptr;
 	float m_cameraPlacement = 1.0f;
 	int32_t m_objectToolValue = -1;
 	int32_t m_lakeToolValue = 0;

@@ -23,6 +23,8 @@ namespace
 {
 // A camera plane floats a little above the ground it was drawn on.
 constexpr float CameraPlaneLift = 0.1f;
+// The blue of the default global light's colour (red and green 1).
+constexpr float DefaultLightBlue = 0.83529f;
 
 // The build's own warnings, one of each at most per open, with the number of objects.
 constexpr const char* ObjectsWithoutModel = " placed objects whose model did not load were kept without a model.";
@@ -68,11 +70,25 @@ void CWedDoc::BuildEditorObjects()
 	BuildPlacedObjects();
 	BuildPlacedEffects();
 	BuildPlacedDecals();
-	// The global light stays in the world until the light list takes it.
 	CItemBuildContext context(m_scriptNames, m_itemCounter);
-	CCarriedKind* kinds[] = {&m_markers, &m_cameraPaths, &m_cameraPoints, &m_boundarySets, &m_sounds, &m_pointLights};
+	CCarriedKind* kinds[] = {&m_markers, &m_cameraPaths, &m_cameraPoints, &m_boundarySets, &m_sounds};
 	for (CCarriedKind* kind : kinds)
 		kind->BuildFromWorld(m_world, context);
+	BuildGlobalLight();
+	m_pointLights.BuildFromWorld(m_world, context);
+}
+
+void CWedDoc::BuildGlobalLight()
+{
+	if (m_world.GlobalLightKeyframes.GetCount() != 0)
+		return;
+	// One key at midnight in the default light's colour, made from its floats as the lights
+	// make it; the rest keeps a new keyframe's values (not enabled, unlike a record's default).
+	LightKeyframeRecord key;
+	key.Time = 0.0f;
+	key.DiffuseColor = L_Color(1.0f, 1.0f, DefaultLightBlue, 1.0f);
+	key.Enabled = 0;
+	m_world.GlobalLightKeyframes.PushBack(key);
 }
 
 void CWedDoc::BuildLakes()
@@ -105,7 +121,7 @@ void CWedDoc::BuildPlacedObjects()
 	if (m_world.PlacedObjects.GetCount() == 0)
 		return;
 	const L_Terrain* terrain = m_world.GetTerrain();
-	const std::vector<ModelEventRecord>& events = m_tables.GetModelEvents();
+	const CIdIndexedTable<ModelEventRecord>& events = m_tables.GetModelEvents();
 	uint32_t unknownTypes = 0, withoutModel = 0;
 	for (PlacedObjectRecord& record : m_world.PlacedObjects)
 	{
@@ -135,7 +151,7 @@ void CWedDoc::BuildPlacedObjects()
 			modelId = type->model;
 			object->SetVariantCount(1);
 		}
-		else if (type->modelEvent < events.size())
+		else if (type->modelEvent < events.GetIdLimit())
 		{
 			modelId = GetVariantModelId(events[type->modelEvent], int32_t(record.Variant));
 			object->SetVariantCount(uint32_t(events[type->modelEvent].resourceCount));

@@ -13,6 +13,7 @@
 #include "L_Terrain.h"
 #include "L_TerrainDesc.h"
 #include "L_TerrainManager.h"
+#include "ProgressSink.h"
 
 #include <string>
 
@@ -48,6 +49,8 @@ bool CWedDoc::OnNewDocument()
 	if (m_prompts == nullptr || !m_prompts->AskNewLevel(m_newLevel))
 		return false;
 
+	ProgressScope progress(u"Making a new world", 2);
+	progress.Stage(u"Making the terrain");
 	DiscardWorld();
 	m_vertexSelection.Free();
 	ResetEffectPools();
@@ -83,6 +86,7 @@ bool CWedDoc::OnNewDocument()
 	SizeWorkArrays();
 	ResetPlayerSettings();
 
+	progress.Stage(u"Computing passability");
 	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
 	m_world.CreatePassabilityLayers(
 		categories.data(), categories.size() < NewWorldLayerCount ? uint32_t(categories.size()) : NewWorldLayerCount);
@@ -104,7 +108,7 @@ bool CWedDoc::OnNewDocument()
 	L_LightManager::SortLights(true);
 	SetUpSky(true);
 	if (m_observer != nullptr)
-		m_observer->UpdateViews(DocumentObserver::HintPropertiesChanged);
+		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt);
 	return true;
 }
 
@@ -189,11 +193,8 @@ void CWedDoc::SetUpSky(bool fromNew)
 {
 	m_skyBox.Create();
 	m_skyDome.Create();
-	const std::vector<SkyBoxRecord>& boxes = m_tables.GetSkyBoxes();
-	int32_t firstBox = -1;
-	for (size_t row = 0; row < boxes.size() && firstBox < 0; ++row)
-		if (boxes[row].present)
-			firstBox = int32_t(row);
+	const CIdIndexedTable<SkyBoxRecord>& boxes = m_tables.GetSkyBoxes();
+	const int32_t firstBox = boxes.GetRowCount() != 0 ? int32_t(boxes.GetRowId(0)) : -1;
 
 	if (fromNew)
 	{
@@ -210,11 +211,11 @@ void CWedDoc::SetUpSky(bool fromNew)
 		m_skyBox.SetEnabled(true);
 		m_skyDomeInUse = 0;
 		const int32_t row = m_world.SkyIndex;
-		if (row >= 0 && size_t(row) < boxes.size())
+		if (row >= 0 && uint32_t(row) < boxes.GetIdLimit())
 		{
 			int32_t faces[SkyBox::Faces];
 			for (uint32_t face = 0; face < SkyBox::Faces; ++face)
-				faces[face] = int32_t(boxes[size_t(row)].textures[face]);
+				faces[face] = int32_t(boxes[uint32_t(row)].textures[face]);
 			m_skyBox.SetFaceTextures(faces);
 		}
 		m_skyBox.SetColor(m_world.SkyColor);
@@ -228,12 +229,11 @@ void CWedDoc::SetUpSky(bool fromNew)
 
 	m_skyBox.SetEnabled(false);
 	m_skyDomeInUse = 1;
-	const std::vector<SkyDomeRecord>& domes = m_tables.GetSkyDomes();
-	const int32_t row = m_world.SkyIndex;
-	if (row >= 0 && size_t(row) < domes.size() && domes[size_t(row)].present)
+	const SkyDomeRecord* dome = m_world.SkyIndex >= 0 ? m_tables.GetSkyDomes().Find(uint32_t(m_world.SkyIndex)) : nullptr;
+	if (dome != nullptr)
 	{
-		m_skyDome.SetTexture(int32_t(domes[size_t(row)].baseTexture));
-		m_skyDome.SetSecondTexture(int32_t(domes[size_t(row)].cloudTexture));
+		m_skyDome.SetTexture(int32_t(dome->baseTexture));
+		m_skyDome.SetSecondTexture(int32_t(dome->cloudTexture));
 	}
 	m_skyDome.SetColor(m_world.SkyColor);
 	m_skyDome.SetWrap(m_world.SkyWrapU, m_world.SkyWrapV);

@@ -2,13 +2,16 @@
 #include "CWedDoc.h"
 
 #include "DocumentObserver.h"
+#include "DocumentStrings.h"
 #include "L_Archive.h"
-#include "L_File.h"
 #include "L_ArchiveRegistry.h"
+#include "L_File.h"
 #include "L_Light.h"
 #include "L_Material.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "MessagePresenter.h"
+#include "ProgressSink.h"
 
 namespace
 {
@@ -16,6 +19,16 @@ namespace
 constexpr uint32_t TerrainColorMaterial = 13;
 constexpr float OpenedMaximumDepth = 32.0f;
 constexpr int32_t OpenedLakeDetail = 2;
+
+// "The world <path> could not be opened." and the reason on a line of its own.
+void ReportOpenFailure(const L_String& path, const char* reason)
+{
+	L_String message(u"The world ");
+	message.Append(path);
+	message.AppendNarrow(" could not be opened.\n");
+	message.AppendNarrow(reason);
+	PresentMessage(message.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+}
 }
 
 bool CWedDoc::OnOpenDocument(const L_String& path)
@@ -25,7 +38,10 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		L_File file;
 		L_String found;
 		if (!World::OpenWorldFile(path, file, found))
+		{
+			ReportOpenFailure(path, "The file does not exist or cannot be read.");
 			return false;
+		}
 	}
 	// While the program starts with a file to open, the view has not started the device yet:
 	// the path waits for it (OnViewDeviceReady).
@@ -35,9 +51,14 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		return true;
 	}
 	m_pendingPath.Clear();
+	ProgressScope progress(u"Opening the world", 3);
+	progress.Stage(u"Reading the world file");
 	// Modified from here on, so that a failed open does not pass for the old document.
 	m_modified = true;
 	DiscardWorld();
+	// What the file's version does not store starts as in a new world, not as the last world
+	// left it (the sky, the grass, the global light and the rest that Reset keeps).
+	m_world.ResetToDefaults();
 	ResetPlayerSettings();
 	m_history.ResetHistory(false);
 
@@ -46,6 +67,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	m_world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
 	if (!m_world.Load(path))
 	{
+		ReportOpenFailure(path, m_world.GetFileError().c_str());
 		// What was read before the failure goes, so that the next New finds the terrain free;
 		// the controller's recovery New then builds nothing.
 		m_world.Reset();
@@ -62,6 +84,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	CopyTerrainColors(colors);
 	CreateDecalPools();
 
+	progress.Stage(u"Building the placed items");
 	BuildPlayerSettings();
 	BuildEditorObjects();
 	BuildLakes();
@@ -78,6 +101,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		// The terrain's tile set loads here once the terrain tools exist.
 		m_worldLoaded = true;
 		SizeWorkArrays();
+		progress.Stage(u"Computing passability");
 		m_world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
 		RefreshPassabilityLayers();
 		RefreshPassabilityLayer(m_shownLayer);
@@ -85,6 +109,10 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		m_lakes.SetDetailLevel(OpenedLakeDetail);
 		SetUpSky(false);
 		ApplyWorldGrass(*terrain);
+		// A terrain whose tiles leave cells out opens all the same: one message says which.
+		L_String undrawn;
+		if (terrain->DescribeUndrawnCells(undrawn))
+			PresentMessage(undrawn.GetText(), EditorMessageCaption, MB_OK | MB_ICONWARNING);
 	}
 	else
 		m_worldLoaded = false;
@@ -93,7 +121,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	{
 		if (m_worldLoaded)
 			m_observer->RefreshMinimap();
-		m_observer->UpdateViews(DocumentObserver::HintPropertiesChanged);
+		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt);
 	}
 	L_LightManager::SortLights(true);
 	return true;

@@ -13,6 +13,7 @@
 #include "L_Terrain.h"
 #include "L_WideString.h"
 #include "MessagePresenter.h"
+#include "ProgressSink.h"
 #include "WorldRecordGather.h"
 
 #include <algorithm>
@@ -75,6 +76,8 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	if (terrain == nullptr || !terrain->IsCreated())
 		return false;
 
+	ProgressScope progress(u"Saving the world", 4);
+	progress.Stage(u"Checking the map");
 	// The checks warn and drop the game types the map cannot hold; none of them stops the save.
 	if (m_world.MapName.IsEmpty() && m_world.MapNameTextId == 0)
 	{
@@ -101,6 +104,7 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	}
 
 	// The layers are brought up to date; the one on show stays on show.
+	progress.Stage(u"Building the passability layers and regions");
 	RefreshPassabilityLayers();
 	RefreshPassabilityLayer(m_shownLayer);
 	m_world.BuildRegions(&CCarriedLakes::GetWaterDepthAt);
@@ -108,12 +112,14 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	// The lake bodies are written at full detail.
 	const int32_t detailLevel = m_lakes.GetDetailLevel();
 	m_lakes.SetDetailLevel(0);
+	progress.Stage(u"Gathering the placed items");
 	GatherWorldRecords();
 	GatherLakes();
 	GatherPlayerSettings();
 	StoreStartPointCount();
 	GatherCameraPlanes();
 	StoreFogOfWarColor();
+	progress.Stage(u"Writing the world file");
 	const bool saved = m_world.Save(path);
 	// The lakes still own their bodies: the records only borrowed them.
 	m_world.ClearLakeBodyHandles();

@@ -10,11 +10,12 @@
 class DocumentObserver
 {
 public:
-	// Hints the views get with an update.
+	// Hints the views get with an update; the document's come in family 1.
+	static constexpr uint32_t DocumentHintFamily = 1;
 	enum ViewHint : int32_t
 	{
-		HintWorldReplaced = 3, // a world was opened, made or dropped
-		HintPropertiesChanged = 48 // the Properties bar shows its selection again
+		HintWorldReplaced = 3, // a failed open left no world: repaint
+		HintWorldBuilt = 48 // New or Open made a world: the clouds and the terrain panel follow it
 	};
 
 	virtual ~DocumentObserver() = default;

@@ -15,7 +15,11 @@ constexpr DocumentStringRow DocumentStrings[] = {
 	{StringCustomSizeNotQuartered, u"Custom values must be divisble by 4."},
 	{StringModelDidNotLoad, u"Sorry, the model did not load."},
 	{StringUntitled, u"Untitled"},
-	{StringSaveChanges, u"Save changes to %1?"}};
+	{StringSaveChanges, u"Save changes to %1?"},
+	{StringCreateMapFirst, u"Please create a new map first."},
+	{StringHelpFileFailed, u"Error opening the TovaraEditor Help file"},
+	{StringOpenTitle, u"Open"},
+	{StringWindowTitle, u"Tovara World Editor"}};
 }
 
 const char16_t* GetDocumentString(DocumentString id)

@@ -1,5 +1,5 @@
-// The texts the document shows, kept in one table by their string numbers, so that a message is
-// named by its number and its text is written once.
+// The texts the editor shows (the document's and the shell's), kept in one table by their
+// string numbers, so that a message is named by its number and its text is written once.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,15 @@ enum DocumentString : uint32_t
 	StringCustomSizeNotQuartered = 61239, // "Custom values must be divisble by 4."
 	StringModelDidNotLoad = 61248, // "Sorry, the model did not load."
 	StringUntitled = 61443, // "Untitled"
-	StringSaveChanges = 61699 // "Save changes to %1?"
+	StringSaveChanges = 61699, // "Save changes to %1?"
+	StringCreateMapFirst = 61265, // "Please create a new map first."
+	StringHelpFileFailed = 61270, // "Error opening the TovaraEditor Help file"
+	StringOpenTitle = 61440, // "Open"
+	StringWindowTitle = 128 // "Tovara World Editor"
 };
 
 // The text of id; an empty text for a number the table does not hold.
 const char16_t* GetDocumentString(DocumentString id);
 
-// The caption of the document's messages.
+// The caption of the editor's messages.
 inline constexpr char16_t EditorMessageCaption[] = u"TovaraEditor";

@@ -64,9 +64,11 @@ bool L_Archive::ReadAt(uint64_t position, void* destination, uint32_t size)
 bool L_Archive::Open(const L_String& path, bool nameOnlyLookup)
 {
 	Close();
+	m_failure.clear();
 	m_path.Copy(path);
 	MakeAbsolutePath(m_path);
-	if (!m_file.Open(m_path) || !m_file.GetSize64(m_fileSize) || !ReadTables())
+	const bool opened = m_file.Open(m_path) && m_file.GetSize64(m_fileSize);
+	if (!(opened ? ReadTables() : Fail("cannot be opened")))
 	{
 		Close();
 		return false;
@@ -74,6 +76,13 @@ bool L_Archive::Open(const L_String& path, bool nameOnlyLookup)
 	m_nameOnlyLookup = nameOnlyLookup;
 	m_open = true;
 	return true;
+}
+
+bool L_Archive::Fail(const std::string& reason)
+{
+	if (m_failure.empty())
+		m_failure = reason;
+	return false;
 }
 
 // Reads the file in its order: data header, free text, archive header, entries, the two name
@@ -84,7 +93,7 @@ bool L_Archive::ReadTables()
 	L_DataHeader header;
 	uint64_t position = 0;
 	if (!ReadAt(position, &header, sizeof(header)) || !CheckDataHeader(header, V3X_TAG))
-		return false;
+		return Fail("not an archive (no LV3X data header)");
 	position += sizeof(header);
 
 	for (;;)
@@ -92,7 +101,7 @@ bool L_Archive::ReadTables()
 		uint8_t text[256];
 		const uint32_t count = uint32_t(std::min<uint64_t>(sizeof(text), m_fileSize - position));
 		if (count == 0 || !ReadAt(position, text, count))
-			return false;
+			return Fail("cut short in its free text");
 		const uint8_t* end = static_cast<const uint8_t*>(std::memchr(text, V3X_TEXT_END, count));
 		if (end != nullptr)
 		{
@@ -104,39 +113,44 @@ bool L_Archive::ReadTables()
 
 	uint32_t archiveHeader[V3X_ARCHIVE_HEADER_SIZE / 4];
 	if (!ReadAt(position, archiveHeader, sizeof(archiveHeader)))
-		return false;
+		return Fail("cut short in its archive header");
 	position += sizeof(archiveHeader);
 	m_formatVersion = archiveHeader[0];
 	const uint32_t entryCount = archiveHeader[1];
-	if (m_formatVersion != V3X_FORMAT_VERSION || uint64_t(entryCount) * V3X_ENTRY_SIZE > m_fileSize - position)
-		return false;
+	if (m_formatVersion != V3X_FORMAT_VERSION)
+		return Fail("format version " + std::to_string(m_formatVersion) + " is not " + std::to_string(V3X_FORMAT_VERSION));
+	if (uint64_t(entryCount) * V3X_ENTRY_SIZE > m_fileSize - position)
+		return Fail("cut short in its entry table of " + std::to_string(entryCount) + " entries");
 
 	m_entries.resize(entryCount);
 	if (entryCount != 0 && !ReadAt(position, m_entries.data(), entryCount * V3X_ENTRY_SIZE))
-		return false;
+		return Fail("cut short in its entry table");
 	position += uint64_t(entryCount) * V3X_ENTRY_SIZE;
 
-	if (!ReadNameTable(position, m_folderNames) || !ReadNameTable(position, m_fileNames))
-		return false;
+	if (!ReadNameTable(position, m_folderNames))
+		return Fail("its folder-name table is cut short or damaged");
+	if (!ReadNameTable(position, m_fileNames))
+		return Fail("its file-name table is cut short or damaged");
 
 	uint32_t mapCount;
 	if (!ReadAt(position, &mapCount, 4))
-		return false;
+		return Fail("cut short in its index map");
 	position += 4;
 	if (uint64_t(mapCount) * 4 > m_fileSize - position)
-		return false;
+		return Fail("cut short in its index map");
 	m_indexMap.resize(mapCount);
 	if (mapCount != 0 && !ReadAt(position, m_indexMap.data(), mapCount * 4))
-		return false;
+		return Fail("cut short in its index map");
 
 	// Names are looked up through these indices later: an index outside its table is a
 	// damaged archive, refused here rather than trusted at every look-up.
-	for (const L_ArchiveEntry& entry : m_entries)
+	for (uint32_t number = 0; number < m_entries.size(); ++number)
 	{
+		const L_ArchiveEntry& entry = m_entries[number];
 		if (entry.folderIndex < -1 || (entry.folderIndex >= 0 && uint32_t(entry.folderIndex) >= m_folderNames.GetCount()))
-			return false;
+			return Fail("entry " + std::to_string(number) + " names a folder outside the folder-name table");
 		if (entry.fileIndex < -1 || (entry.fileIndex >= 0 && uint32_t(entry.fileIndex) >= m_fileNames.GetCount()))
-			return false;
+			return Fail("entry " + std::to_string(number) + " names a file outside the file-name table");
 	}
 	BuildFileGroups();
 	return true;
@@ -379,6 +393,11 @@ L_ArchiveStreamHandle L_Archive::OpenEntryStream(uint32_t number)
 	}
 	m_streams.push_back(stream.get());
 	return stream.release();
+}
+
+bool L_Archive::EntryInsideFile(uint32_t number) const
+{
+	return number < m_entries.size() && EntryDataFits(m_entries[number]);
 }
 
 // The entry's stored bytes (after the block header of a packed entry) lie inside the file.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Format numbers, next to the reader.
@@ -49,11 +50,14 @@ public:
 	L_Archive& operator=(const L_Archive&) = delete;
 
 	// Life cycle. Any fault in the file (tag, version, short read, bad name block, an index
-	// outside the name tables, a count the file cannot hold) fails the open and leaves it closed.
+	// outside the name tables, a count the file cannot hold) fails the open and leaves it closed;
+	// GetOpenFailure says which ("cut short in its entry table of 12 entries"). Entry data is
+	// not examined until an entry is read.
 	bool Open(const L_String& path, bool nameOnlyLookup);
 	void Close();
 	bool IsOpen() const { return m_open; }
 	bool GetPath(L_String& out) const;
+	const std::string& GetOpenFailure() const { return m_failure; }
 
 	// Loose folder: false (and no overrides) when the folder is not an existing directory.
 	bool SetLooseFolder(const L_String& folder);
@@ -67,6 +71,9 @@ public:
 	bool GetEntryName(uint32_t number, L_String& out) override;
 	uint32_t GetEntryCount() const { return uint32_t(m_entries.size()); }
 	const L_ArchiveEntry* GetEntry(uint32_t number) const { return number < m_entries.size() ? &m_entries[number] : nullptr; }
+	// The entry's stored bytes (and the block header of a packed one) lie inside the file.
+	bool EntryInsideFile(uint32_t number) const;
+	uint64_t GetFileSize() const { return m_fileSize; }
 	// Reports every entry whose file name matches the wildcard pattern, case-insensitively.
 	void Enumerate(const L_String& pattern, L_ArchiveEnumerateCallback callback, void* user) const;
 
@@ -86,6 +93,7 @@ public:
 	uint32_t GetOpenStreamCount() const { return uint32_t(m_streams.size()); }
 
 private:
+	bool Fail(const std::string& reason); // keeps the first reason; false
 	bool ReadTables();
 	bool ReadNameTable(uint64_t& position, L_SortedStringTable& table);
 	bool ReadAt(uint64_t position, void* destination, uint32_t size);
@@ -102,6 +110,7 @@ private:
 	uint64_t m_fileSize = 0;
 	L_String m_path;
 	bool m_open = false;
+	std::string m_failure; // why the last Open failed
 
 	// Tables as read.
 	uint32_t m_formatVersion = 0;

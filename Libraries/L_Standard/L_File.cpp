@@ -217,6 +217,22 @@ bool L_File::Create(const L_String& path, bool writeThrough, bool)
 	return true;
 }
 
+bool L_File::CreateOnDescriptor(int descriptor, const L_String& path)
+{
+	Close();
+	m_name.Copy(path);
+	if (descriptor < 0 || path.IsEmpty())
+	{
+		if (descriptor >= 0)
+			close(descriptor);
+		return false;
+	}
+	m_descriptor = descriptor;
+	m_mode = ModeDisk;
+	m_write = true;
+	return true;
+}
+
 bool L_File::FillBuffer()
 {
 	if (m_buffer == nullptr)

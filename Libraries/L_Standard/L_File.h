@@ -72,6 +72,10 @@ public:
 	// (also when read-only) and missing folders are made. writeThrough waits for the disk on
 	// every flush; shareRead has no meaning here.
 	bool Create(const L_String& path, bool writeThrough = false, bool shareRead = false);
+	// Writes through a descriptor its caller opened for writing on path (a file it just made
+	// under a name nobody else can hold); the file owns the descriptor from here on and closes
+	// it. False, with the descriptor closed, for a negative descriptor or an empty path.
+	bool CreateOnDescriptor(int descriptor, const L_String& path);
 	bool IsOpen() const { return m_mode != ModeClosed; }
 	// True for any disk file or a file made for writing; a disk file opened for reading still
 	// refuses writes.

@@ -1,5 +1,7 @@
 #include "L_ResourceDatabase.h"
 
+#include "L_Path.h"
+
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -94,6 +96,8 @@ L_ResourceDatabase& GetResourceDatabase()
 bool L_ResourceDatabase::Load(const L_String& indexPath)
 {
 	Clear();
+	m_failure.clear();
+	m_badValue = false;
 	if (!OpenIndex(indexPath))
 	{
 		Clear();
@@ -111,6 +115,29 @@ bool L_ResourceDatabase::Load(const L_String& indexPath)
 	return true;
 }
 
+bool L_ResourceDatabase::BadValue()
+{
+	m_badValue = true;
+	return false;
+}
+
+// The message of a failed index or table: the file as the system names it, then why. A read or
+// a count that finds the file ending first is a file cut short; the checks of values say so
+// through BadValue.
+bool L_ResourceDatabase::Failed(const L_File& file, const L_String& path)
+{
+	if (m_failure.empty())
+	{
+		m_failure = SystemPath(path) + ": ";
+		if (!file.IsOpen())
+			m_failure += "cannot be opened";
+		else
+			m_failure += std::string(m_badValue ? "a bad value in its " : "cut short in its ") + m_part;
+	}
+	m_badValue = false;
+	return false;
+}
+
 void L_ResourceDatabase::Clear()
 {
 	EndRows();
@@ -126,15 +153,29 @@ void L_ResourceDatabase::Clear()
 bool L_ResourceDatabase::OpenIndex(const L_String& path)
 {
 	m_indexPath.Copy(path);
-	if (m_indexPath.GetLength() != path.GetLength())
-		return false; // a path cut at the capacity names another file
 	L_File file;
-	if (!file.Open(m_indexPath))
+	if (m_indexPath.GetLength() != path.GetLength())
+	{
+		m_failure = SystemPath(path) + ": the path is too long"; // cut at the capacity it names another file
 		return false;
+	}
+	if (!file.Open(m_indexPath) || !ReadIndex(file))
+		return Failed(file, m_indexPath);
+	return true;
+}
 
+bool L_ResourceDatabase::ReadIndex(L_File& file)
+{
+	m_part = "header";
 	uint32_t version = 0;
-	if (!file.ReadU32(version) || version < OldestIndexVersion || version > NewestIndexVersion)
+	if (!file.ReadU32(version))
 		return false;
+	if (version < OldestIndexVersion || version > NewestIndexVersion)
+	{
+		m_failure = SystemPath(m_indexPath) + ": index version " + std::to_string(version) + " is not " +
+			std::to_string(OldestIndexVersion) + " to " + std::to_string(NewestIndexVersion);
+		return false;
+	}
 	L_String unused;
 	if (!SkipBytes(file, 8) || !m_title.Read(file) || !unused.Read(file) || !unused.Read(file))
 		return false;
@@ -143,6 +184,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 	if (!SkipBytes(file, version == 100 ? 8 : 2))
 		return false;
 
+	m_part = "id list";
 	uint32_t count = 0;
 	if (!file.ReadU32(count) || !Fits(file, count, 4))
 		return false;
@@ -150,6 +192,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 	if (!file.Read(m_idList.data(), 4, count))
 		return false;
 
+	m_part = "version list";
 	if (!file.ReadU32(count) || !Fits(file, count, 8 + 3 * SerialStringSize))
 		return false;
 	m_versionList.resize(count);
@@ -162,6 +205,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 				return false;
 	}
 
+	m_part = "type list";
 	if (!file.ReadU32(count) || !Fits(file, count, 4 + SerialStringSize))
 		return false;
 	m_types.resize(count);
@@ -185,7 +229,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 		type.tablePath.Append(type.name);
 		type.tablePath.Append(extension);
 		if (type.tablePath.GetLength() != folderLength + type.name.GetLength() + extension.GetLength())
-			return false; // too long for a path
+			return BadValue(); // too long for a path
 		m_typeIndex.Insert(i, [this](uint32_t k) -> const L_String&
 			{ return m_types[k].name; });
 	}
@@ -195,15 +239,36 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 bool L_ResourceDatabase::OpenTable(Type& type)
 {
 	L_File file;
+	if (!file.Open(type.tablePath) || !ReadTable(file, type))
+		return Failed(file, type.tablePath);
+	return true;
+}
+
+bool L_ResourceDatabase::ReadTable(L_File& file, Type& type)
+{
+	m_part = "header";
 	uint64_t columnOffset = 0, poolOffset = 0;
-	if (!file.Open(type.tablePath) || !file.ReadU32(type.version) || !SkipBytes(file, 4) ||
-		!ReadU64(file, columnOffset) || !SkipBytes(file, 16) || !ReadU64(file, poolOffset))
+	if (!file.ReadU32(type.version) || !SkipBytes(file, 4) || !ReadU64(file, columnOffset) || !SkipBytes(file, 16) ||
+		!ReadU64(file, poolOffset))
 		return false;
 	if (type.version < OldestTableVersion || type.version > NewestTableVersion)
+	{
+		m_failure = SystemPath(type.tablePath) + ": table version " + std::to_string(type.version) + " is not " +
+			std::to_string(OldestTableVersion) + " to " + std::to_string(NewestTableVersion);
 		return false;
+	}
 
-	if (!SeekTo(file, poolOffset) || !ReadPool(file, type) || !SeekTo(file, columnOffset) || !ReadRows(file, type) ||
-		!ReadTypeRecord(file, type) || (type.version == 106 && !ReadRowVersions(file, type)))
+	m_part = "string pool";
+	if (!SeekTo(file, poolOffset) || !ReadPool(file, type))
+		return false;
+	m_part = "rows";
+	if (!SeekTo(file, columnOffset) || !ReadRows(file, type))
+		return false;
+	m_part = "type record";
+	if (!ReadTypeRecord(file, type))
+		return false;
+	m_part = "row versions";
+	if (type.version == 106 && !ReadRowVersions(file, type))
 		return false;
 
 	type.rowIndex.Reserve(uint32_t(type.rows.size()));
@@ -223,8 +288,10 @@ bool L_ResourceDatabase::OpenTable(Type& type)
 bool L_ResourceDatabase::ReadPool(L_File& file, Type& type)
 {
 	uint32_t count = 0, byteSize = 0;
-	if (!file.ReadU32(count) || !file.ReadU32(byteSize) || !Fits(file, byteSize, 1) || count > byteSize / 2)
+	if (!file.ReadU32(count) || !file.ReadU32(byteSize) || !Fits(file, byteSize, 1))
 		return false;
+	if (count > byteSize / 2)
+		return BadValue();
 	std::vector<char16_t> units(byteSize / 2);
 	if (!file.Read(units.data(), 2, units.size()) || !SkipBytes(file, byteSize % 2))
 		return false;
@@ -243,7 +310,7 @@ bool L_ResourceDatabase::ReadPool(L_File& file, Type& type)
 		while (at + length < units.size() && units[at + length] != 0)
 			++length;
 		if (at + length == units.size() || length > L_String::MaxCapacity)
-			return false; // no terminator, or longer than any string holds
+			return BadValue(); // no terminator, or longer than any string holds
 		strings.emplace_back(uint32_t(length), type.text.data() + kept);
 		strings.back().SetWide(units.data() + at, uint32_t(length));
 		if (distinct.Insert(uint32_t(strings.size() - 1), [&strings](uint32_t k) -> const L_String&
@@ -303,7 +370,11 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 	const bool flagged = type.version >= FirstFlaggedTableVersion;
 	if (flagged)
 	{
-		if (!file.ReadU32(storedCount) || rowCount > storedCount || !Fits(file, storedCount, 5))
+		if (!file.ReadU32(storedCount))
+			return false;
+		if (rowCount > storedCount)
+			return BadValue();
+		if (!Fits(file, storedCount, 5))
 			return false;
 	}
 	else
@@ -326,13 +397,13 @@ bool L_ResourceDatabase::ReadRows(L_File& file, Type& type)
 		uint32_t id;
 		std::memcpy(&id, idAndFlag, 4);
 		if (present == rowCount || id >= RowIdLimit)
-			return false;
+			return BadValue();
 		type.rows[present++].id = id;
 		for (const uint32_t step : steps)
 			if (step == 0 ? !L_String::Skip(file) : !file.Read(words, 4, step))
 				return false;
 	}
-	return present == rowCount;
+	return present == rowCount || BadValue();
 }
 
 // The type record: flags, the label, and the string ids that name the rows and the columns.
@@ -362,19 +433,23 @@ bool L_ResourceDatabase::ReadTypeRecord(L_File& file, Type& type)
 		type.thirdFlag = flags[3] != 0;
 	}
 	if (rowNames > type.rows.size() || columnNames > type.columns.size() || !PoolString(type, labelId, type.label))
-		return false;
+		return BadValue();
 	for (uint32_t i = 0; i < rowNames; ++i)
 	{
 		uint32_t id = 0;
-		if (!file.ReadU32(id) || id >= type.strings.size())
+		if (!file.ReadU32(id))
 			return false;
+		if (id >= type.strings.size())
+			return BadValue();
 		type.rows[i].name = id;
 	}
 	for (uint32_t i = 0; i < columnNames; ++i)
 	{
 		uint32_t id = 0;
-		if (!file.ReadU32(id) || !PoolString(type, id, type.columns[i].name))
+		if (!file.ReadU32(id))
 			return false;
+		if (!PoolString(type, id, type.columns[i].name))
+			return BadValue();
 	}
 	return true;
 }
@@ -387,8 +462,12 @@ bool L_ResourceDatabase::ReadRowVersions(L_File& file, Type& type)
 	type.rowVersions.resize(count);
 	for (RowVersion& record : type.rowVersions)
 		for (uint32_t& id : record.ids)
-			if (!file.ReadU32(id) || id >= type.strings.size())
+		{
+			if (!file.ReadU32(id))
 				return false;
+			if (id >= type.strings.size())
+				return BadValue();
+		}
 	return true;
 }
 

@@ -11,6 +11,7 @@
 #include "L_String.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class L_ResourceDatabase
@@ -41,10 +42,14 @@ public:
 	L_ResourceDatabase(const L_ResourceDatabase&) = delete;
 	L_ResourceDatabase& operator=(const L_ResourceDatabase&) = delete;
 
-	// Loading. Load clears first; on failure everything is cleared again.
+	// Loading. Load clears first; on failure everything is cleared again, and GetLoadFailure
+	// names the file (as a system path) and why: it cannot be opened, its version is not read,
+	// it is cut short inside a part, or a part holds a bad value ("Units.rtb: cut short in its
+	// rows").
 	bool Load(const L_String& indexPath);
 	void Clear();
 	bool IsLoaded() const { return m_loaded; }
+	const std::string& GetLoadFailure() const { return m_failure; }
 
 	// Queries; each gives its failure value (-1, false) when not loaded or for a bad type.
 	// Names compare case-sensitively.
@@ -119,7 +124,13 @@ private:
 		L_NameIndex rowIndex; // first row of each name, for FindRow
 	};
 	bool OpenIndex(const L_String& path);
+	bool ReadIndex(L_File& file);
 	bool OpenTable(Type& type);
+	bool ReadTable(L_File& file, Type& type);
+	// Failure reports: a value the checks refused (anything else that fails is a file cut short
+	// inside m_part), and the message naming the file.
+	bool BadValue();
+	bool Failed(const L_File& file, const L_String& path);
 	bool ReadPool(L_File& file, Type& type);
 	bool ReadRows(L_File& file, Type& type);
 	bool ReadTypeRecord(L_File& file, Type& type);
@@ -143,6 +154,11 @@ private:
 	std::vector<Type> m_types;
 	L_NameIndex m_typeIndex;
 	L_String m_scratch; // a string value on its way to its binding
+
+	// Why the last load failed.
+	const char* m_part = "";
+	bool m_badValue = false;
+	std::string m_failure;
 
 	// The row reader.
 	L_File m_table;

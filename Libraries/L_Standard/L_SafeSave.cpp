@@ -7,6 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +42,54 @@ std::string TemporaryPattern(const std::string& target)
 	// A leading '.' hides the file from folder walks, so no loose-folder index or packer ever
 	// takes a half-written file for content.
 	return folder + "." + name + ".XXXXXX";
+}
+
+// The temporary file is made here, under a name no file holds yet (O_EXCL), and written through
+// this very descriptor: nothing another program puts in the folder, a link least of all, is ever
+// written in its place. A new file gets the mode a plain create would give it (0666 under the
+// umask).
+int MakeTemporary(const std::string& target, std::string& temporary)
+{
+	static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+	static uint64_t s_counter = 0;
+	const std::string pattern = TemporaryPattern(target);
+	for (int attempt = 0; attempt < 100; ++attempt)
+	{
+		uint64_t random = 0;
+		if (getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
+		{
+			timespec now{};
+			clock_gettime(CLOCK_REALTIME, &now);
+			random = (uint64_t(now.tv_nsec) << 20) ^ uint64_t(now.tv_sec) ^ (uint64_t(getpid()) << 40);
+		}
+		random ^= ++s_counter * 0x9E3779B97F4A7C15ull;
+		temporary = pattern;
+		for (size_t at = temporary.size() - 6; at < temporary.size(); ++at, random /= 62)
+			temporary[at] = Letters[random % 62];
+		const int made = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		if (made >= 0 || errno != EEXIST)
+			return made;
+	}
+	return -1;
+}
+
+// The replacement keeps the replaced file's mode and, where the saver may set it (as root), its
+// owner: a save must neither open a private file to others nor hand a shared one to whoever
+// saved it. The owner goes first, since changing it clears the set-id bits.
+bool KeepOwnerAndMode(int descriptor, const struct stat& replaced)
+{
+	struct stat made;
+	if (fstat(descriptor, &made) != 0)
+		return false;
+	bool chowned = false;
+	if (geteuid() == 0 && (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid))
+	{
+		if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0)
+			return false;
+		chowned = true;
+	}
+	const mode_t wanted = replaced.st_mode & 07777;
+	return (!chowned && (made.st_mode & 07777) == wanted) || fchmod(descriptor, wanted) == 0;
 }
 
 struct ByteRange
@@ -80,7 +131,8 @@ bool L_SafeSave::Write(const L_String& target, L_SaveWriter write, void* context
 		return Fail(Described("cannot make the folder of", SystemPath(target), errno));
 	std::string system = SystemPath(target);
 	struct stat info;
-	if (lstat(system.c_str(), &info) == 0)
+	const bool replaces = lstat(system.c_str(), &info) == 0;
+	if (replaces)
 	{
 		if (S_ISLNK(info.st_mode))
 		{
@@ -94,26 +146,28 @@ bool L_SafeSave::Write(const L_String& target, L_SaveWriter write, void* context
 			return Fail(Described("not a regular file, left alone:", system, 0));
 	}
 
-	std::string temporary = TemporaryPattern(system);
-	const int made = mkstemp(temporary.data());
+	std::string temporary;
+	const int made = MakeTemporary(system, temporary);
 	if (made < 0)
 		return Fail(Described("cannot make a temporary file beside", system, errno));
-	close(made);
 	InvalidatePathCache();
+	if (replaces && !KeepOwnerAndMode(made, info))
+	{
+		const int error = errno;
+		close(made);
+		unlink(temporary.c_str());
+		return Fail(Described("cannot keep the owner and mode of", system, error));
+	}
 	Written written;
 	written.systemTemporary = temporary;
 	ProgramPath(temporary.c_str(), written.temporary);
 	ProgramPath(system.c_str(), written.target);
 
 	L_File file;
-	bool complete = file.Create(written.temporary);
+	file.CreateOnDescriptor(made, written.temporary);
+	errno = 0; // a writer that stops by itself has no system error to tell
+	bool complete = write(file, context) && file.SyncToDisk();
 	int error = errno;
-	if (complete)
-	{
-		errno = 0; // a writer that stops by itself has no system error to tell
-		complete = write(file, context) && file.SyncToDisk();
-		error = errno;
-	}
 	const bool closed = file.Close();
 	if (complete && !closed)
 		error = errno;

@@ -29,6 +29,13 @@ void L_Animation::Reset()
 		mask.Free();
 }
 
+void L_Animation::DropEventsFrom(uint32_t eventCount)
+{
+	std::erase_if(m_events, [eventCount](uint32_t event)
+		{ return event >= eventCount; });
+	m_eventCount = uint32_t(m_events.size());
+}
+
 template <typename Key>
 bool L_Animation::ReadTable(L_File& file, uint32_t version, L_KeyedTable<Key>& table, uint32_t entryCount)
 {

@@ -43,6 +43,8 @@ public:
 	bool HasPartTrack(uint32_t part) const { return GetPartTrack(part) != -1; }
 	uint32_t GetEventCount() const { return m_eventCount; }
 	uint32_t GetEventIndex(uint32_t i) const { return i < m_events.size() ? m_events[i] : 0; }
+	// Leaves out every event index from eventCount on (the definition holds no such event).
+	void DropEventsFrom(uint32_t eventCount);
 	uint32_t GetAuxiliaryCount() const { return m_auxiliaryCount; }
 	const std::vector<uint32_t>& GetAuxiliary() const { return m_auxiliary; }
 	const L_BitArray& GetMask(Mask mask) const { return m_masks[mask]; }

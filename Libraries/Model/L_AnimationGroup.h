@@ -32,6 +32,7 @@ public:
 	{
 		return variant < m_variants.size() ? &m_variants[variant] : nullptr;
 	}
+	L_Animation* GetAnimation(uint32_t variant) { return variant < m_variants.size() ? &m_variants[variant] : nullptr; }
 
 private:
 	int32_t m_identifier = -1; // -1 while empty

@@ -4,8 +4,12 @@
 #include "L_DataHeader.h"
 #include "L_File.h"
 #include "L_ModelFileRead.h"
+#include "L_String.h"
+#include "MessagePresenter.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 namespace
 {
@@ -74,6 +78,8 @@ void L_ModelDefinition::Reset()
 	ReleaseEffects();
 	m_version = 0.0f;
 	m_loadError = "";
+	m_loadWarnings = {};
+	m_droppedCount = 0;
 	referencesByIndex = secondFlag = false;
 	animationSetIdentifier = -1;
 	groups = {};
@@ -229,49 +235,121 @@ bool L_ModelDefinition::ReadTrailer(L_File& file, uint32_t partCount)
 	return m_version < 1.6f || ReadKeptWords(file, slotValues);
 }
 
-bool L_ModelDefinition::CheckIndices()
+bool L_ModelDefinition::CheckEventData()
 {
-	auto mapsWithin = [](const L_ResourceList& list)
-	{
-		return std::all_of(list.variantMap.begin(), list.variantMap.end(), [&](uint32_t entry)
-			{ return entry == L_ResourceList::NoEntry || entry < list.entries.size(); });
-	};
-	for (const L_ModelPart& part : parts)
-		if (!mapsWithin(part.meshes))
-			return Fail("a part's variant map names a missing mesh");
-	for (const L_ResourceList& list : materialLists)
-		if (!mapsWithin(list))
-			return Fail("a material list's variant map names a missing entry");
-	for (const L_TextureEntry& texture : textures)
-		if (!mapsWithin(texture.textures))
-			return Fail("a texture entry's variant map names a missing texture");
-	for (const L_ResourceList& list : secondLists)
-		if (!mapsWithin(list))
-			return Fail("a resource list's variant map names a missing entry");
-	for (int32_t group : groupMap)
-		if (!IndexWithin(group, groups.size()))
-			return Fail("the group index map names a missing group");
-	for (const L_AnimationGroup& group : groups)
-	{
-		for (uint32_t v = 0; v < group.GetVariantCount(); ++v)
-		{
-			const L_Animation* animation = group.GetAnimation(v);
-			for (uint32_t e = 0; e < animation->GetEventCount(); ++e)
-				if (animation->GetEventIndex(e) >= events.size())
-					return Fail("an animation names a missing event");
-		}
-	}
-	for (const L_IndexSet& set : rigidBodySets)
-		for (uint32_t body : set.indices)
-			if (body >= rigidBodies.size())
-				return Fail("a rigid-body set names a missing rigid body");
-	for (const L_ClothAttachmentDefinition& cloth : cloths)
-		if (!IndexWithin(cloth.bone, boneLists.size()) || !IndexWithin(cloth.rigidBodySet, rigidBodySets.size()))
-			return Fail("a cloth names a missing bone list or rigid-body set");
 	for (const L_AnimationEvent& event : events)
 		if (event.dataSize < L_AnimationEvent::MinimumDataSize || uint64_t(event.dataOffset) + event.dataSize > eventData.size())
 			return Fail("an event's data lies outside the event data");
 	return true;
+}
+
+void L_ModelDefinition::Warn(const char* format, ...)
+{
+	// A damaged file can name millions of missing entries: the first lines name them, the
+	// count says how many more.
+	++m_droppedCount;
+	if (m_loadWarnings.size() >= MaxWarningLines)
+		return;
+	char line[200];
+	va_list arguments;
+	va_start(arguments, format);
+	std::vsnprintf(line, sizeof line, format, arguments);
+	va_end(arguments);
+	m_loadWarnings.emplace_back(line);
+}
+
+// Older files name list entries, groups, events and bone lists their own lists do not hold.
+// Each such reference is dropped where it stands, so the model loads without it.
+void L_ModelDefinition::DropDanglingReferences()
+{
+	auto dropVariants = [this](L_ResourceList& list, const char* owner, uint32_t number, const char* entry)
+	{
+		for (uint32_t v = 0; v < list.variantMap.size(); ++v)
+		{
+			uint32_t& mapped = list.variantMap[v];
+			if (mapped == L_ResourceList::NoEntry || mapped < list.entries.size())
+				continue;
+			Warn("%s %u maps variant %u to %s %u, which it does not hold; the variant has none", owner, number, v, entry, mapped);
+			mapped = L_ResourceList::NoEntry;
+		}
+	};
+	for (uint32_t n = 0; n < parts.size(); ++n)
+		dropVariants(parts[n].meshes, "part", n, "mesh");
+	for (uint32_t n = 0; n < materialLists.size(); ++n)
+		dropVariants(materialLists[n], "material list", n, "entry");
+	for (uint32_t n = 0; n < textures.size(); ++n)
+		dropVariants(textures[n].textures, "texture entry", n, "texture");
+	for (uint32_t n = 0; n < secondLists.size(); ++n)
+		dropVariants(secondLists[n], "resource list", n, "entry");
+
+	for (uint32_t animation = 0; animation < groupMap.size(); ++animation)
+		if (!IndexWithin(groupMap[animation], groups.size()))
+		{
+			Warn("animation %u names group %d, which the file does not hold; the animation has no group", animation, groupMap[animation]);
+			groupMap[animation] = -1;
+		}
+	const uint32_t eventCount = uint32_t(events.size());
+	for (uint32_t g = 0; g < groups.size(); ++g)
+		for (uint32_t v = 0; v < groups[g].GetVariantCount(); ++v)
+		{
+			L_Animation& animation = *groups[g].GetAnimation(v);
+			const uint32_t fired = animation.GetEventCount();
+			for (uint32_t e = 0; e < fired; ++e)
+				if (animation.GetEventIndex(e) >= eventCount)
+					Warn("group %u, variant %u fires event %u, which the file does not hold", g, v, animation.GetEventIndex(e));
+			animation.DropEventsFrom(eventCount);
+		}
+	const uint32_t bodyCount = uint32_t(rigidBodies.size());
+	for (uint32_t n = 0; n < rigidBodySets.size(); ++n)
+	{
+		std::vector<uint32_t>& members = rigidBodySets[n].indices;
+		for (uint32_t body : members)
+			if (body >= bodyCount)
+				Warn("rigid-body set %u names rigid body %u, which the file does not hold", n, body);
+		std::erase_if(members, [bodyCount](uint32_t body)
+			{ return body >= bodyCount; });
+	}
+	for (uint32_t n = 0; n < cloths.size(); ++n)
+	{
+		L_ClothAttachmentDefinition& cloth = cloths[n];
+		if (!IndexWithin(cloth.bone, boneLists.size()))
+		{
+			Warn("cloth %u names bone list %d, which the file does not hold; the cloth is not pinned", n, cloth.bone);
+			cloth.bone = -1;
+		}
+		if (!IndexWithin(cloth.rigidBodySet, rigidBodySets.size()))
+		{
+			Warn("cloth %u names rigid-body set %d, which the file does not hold; the cloth collides with nothing", n, cloth.rigidBodySet);
+			cloth.rigidBodySet = -1;
+		}
+	}
+}
+
+void L_ModelDefinition::ReportWarnings(const L_File& file) const
+{
+	if (m_loadWarnings.empty())
+		return;
+	L_String text;
+	if (file.GetName().IsEmpty())
+		text.SetNarrow("A model definition");
+	else
+	{
+		text.SetNarrow("The model definition ");
+		text.Append(file.GetName());
+	}
+	text.AppendNarrow(" names what it does not hold; these references were left out:");
+	for (const std::string& line : m_loadWarnings)
+	{
+		text.AppendNarrow("\n");
+		text.AppendNarrow(line.c_str());
+	}
+	if (m_droppedCount > m_loadWarnings.size())
+	{
+		L_String more;
+		more.Format("\nand %u more", m_droppedCount - uint32_t(m_loadWarnings.size()));
+		text.Append(more);
+	}
+	PresentMessage(text.GetText(), u"L_ModelDefinition", MB_OK | MB_ICONWARNING);
 }
 
 bool L_ModelDefinition::Read(L_File& file)
@@ -303,7 +381,10 @@ bool L_ModelDefinition::Read(L_File& file)
 		return false;
 	if (m_version > 1.1f && !ReadTrailer(file, counts.parts))
 		return Fail("trailer");
-	return CheckIndices();
+	if (!CheckEventData())
+		return false;
+	DropDanglingReferences();
+	return true;
 }
 
 bool L_ModelDefinition::Load(L_File& file)
@@ -312,6 +393,7 @@ bool L_ModelDefinition::Load(L_File& file)
 	if (!Read(file))
 		return false;
 	ResolveEffects();
+	ReportWarnings(file);
 	return true;
 }
 

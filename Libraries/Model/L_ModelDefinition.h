@@ -3,11 +3,13 @@
 // effects and cloths attached to it, rigid bodies, attachment points and animation events.
 // Loaded once into the model system's cache; instances read it and never change it.
 //
-// The reader checks every count against what remains of the file before allocating, and the
-// indices that consumers follow: variant maps within their lists, group map entries within the
-// groups, animations' events within the events, rigid-body sets within the rigid bodies, a
-// cloth's bone list and rigid-body set within theirs, and every event's data (at least its slot
-// index) within the event data block. A failed load leaves the definition empty.
+// The reader checks every count against what remains of the file before allocating, and every
+// event's data (at least its slot index) within the event data block: a file whose structure
+// is broken is refused, and a failed load leaves the definition empty. An index into another of
+// the file's lists that names an entry the file does not hold (a variant's mesh, material or
+// texture, a group, an animation's event, a rigid-body set's member, a cloth's bone list or
+// rigid-body set) is dropped with one warning naming it, and the rest of the model is used, so
+// consumers index every list unchecked.
 #pragma once
 
 #include "L_AnimationEvent.h"
@@ -16,6 +18,7 @@
 #include "L_TwoLevelTable.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class L_ArchiveStreamSource;
@@ -52,6 +55,12 @@ public:
 	bool LoadFromArchive(L_ArchiveStreamSource* archive, uint32_t entry);
 	void Reset();
 	const char* GetLoadError() const { return m_loadError; }
+	// The references the last load dropped, one line each (the first MaxWarningLines of them),
+	// and how many it dropped; a load that dropped any reports them in one message through the
+	// message presenter.
+	static constexpr uint32_t MaxWarningLines = 16;
+	const std::vector<std::string>& GetLoadWarnings() const { return m_loadWarnings; }
+	uint32_t GetDroppedReferenceCount() const { return m_droppedCount; }
 
 	// Effects: one definition per effect attachment, by archive index or, for a name, a blank
 	// one; null where none could be had. ReleaseEffects gives them all back.
@@ -106,10 +115,15 @@ private:
 	bool ReadAttachmentPoints(L_File& file);
 	bool ReadEvents(L_File& file, const Counts& counts);
 	bool ReadTrailer(L_File& file, uint32_t partCount);
-	bool CheckIndices();
+	bool CheckEventData();
+	void DropDanglingReferences();
+	void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+	void ReportWarnings(const L_File& file) const;
 	bool Fail(const char* message);
 
 	float m_version = 0.0f;
 	std::vector<L_PointerListNode*> m_effectDefinitions; // in effect order
 	const char* m_loadError = "";
+	std::vector<std::string> m_loadWarnings;
+	uint32_t m_droppedCount = 0;
 };

@@ -15,11 +15,6 @@ bool IsSetExtent(float value)
 {
 	return value > 0.0f && value < TerrainFloatMax;
 }
-
-bool IsPowerOfTwo(uint32_t value)
-{
-	return value != 0 && (value & (value - 1)) == 0;
-}
 }
 
 L_Terrain::L_Terrain()
@@ -96,9 +91,6 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	m_vertices.assign(size_t(columns + 1) * (rows + 1), L_TerrainVertex());
 	BuildCellPlanes();
 
-	// Patches are square and a power-of-two number (at least two) of tiles across, so that the
-	// leaves of a patch's tile tree are exactly one tile; the grid holds whole tiles, and a
-	// patch's vertices stay reachable by 16-bit indices.
 	if (desc.patchWidth <= 0 || desc.patchHeight <= 0)
 		return false;
 	m_patchWidth = uint32_t(desc.patchWidth);
@@ -106,7 +98,7 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 	ComputeTileGeometry();
 	if (!CheckSizes())
 		return false;
-	m_quadtree.Create(this, m_patchWidth, m_patchHeight);
+	BuildPatches();
 
 	for (uint32_t slot = 0; slot < TerrainMaterialSlotCount; ++slot)
 	{
@@ -131,9 +123,11 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 
 bool L_Terrain::CheckSizes() const
 {
-	return m_tileSize != 0 && m_patchWidth == m_patchHeight && m_patchWidth % m_tileSize == 0 && m_patchWidth / m_tileSize >= 2 &&
-		IsPowerOfTwo(m_patchWidth / m_tileSize) && m_extent.columns % m_tileSize == 0 && m_extent.rows % m_tileSize == 0 &&
-		m_verticesPerPatch <= MaxPatchVertices;
+	// Only what the trees and buffers cannot hold: a patch of no cell, or one larger than any
+	// grid. Shapes the tiles do not fill are built, and what they leave out is not drawn
+	// (DescribeUndrawnCells).
+	return m_tileSize != 0 && m_patchWidth != 0 && m_patchHeight != 0 && m_patchWidth <= MaxCellsPerSide &&
+		m_patchHeight <= MaxCellsPerSide;
 }
 
 void L_Terrain::Kill()
@@ -155,6 +149,8 @@ void L_Terrain::Kill()
 	m_patchWidth = m_patchHeight = 0;
 	m_tileSize = m_tileVerticesPerSide = m_verticesPerTile = m_indicesPerTile = 0;
 	m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
+	m_tileTreeSide = 0;
+	m_undrawnCells = 0;
 	m_patchedMode = false;
 	m_origin.x = m_origin.y = m_origin.z = 0.0f;
 

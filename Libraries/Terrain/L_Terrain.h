@@ -68,10 +68,16 @@ struct L_TerrainTileSetEntry
 class L_Terrain
 {
 public:
-	// Limits Create keeps: a grid whose vertex records and trees stay addressable and
-	// allocatable, and patches whose vertices a 16-bit index reaches.
+	// Limits Create and Load keep: a grid, and patches, whose vertex records and trees stay
+	// addressable and allocatable.
 	static constexpr uint32_t MaxCellsPerSide = TerrainMaxCellsPerSide;
+	// What the drawing reaches with 16-bit indices: the vertices of a patch's streams (larger
+	// patches are drawn in the batched mode) and those of one tile (larger tiles are not drawn).
 	static constexpr uint32_t MaxPatchVertices = 65536;
+	static constexpr uint32_t MaxTileVertices = 65536;
+	// A patch's tile tree is a square of leaves, a power of two a side: a patch whose tree would
+	// need more leaves than this for each of its tiles (one far longer than wide) draws none.
+	static constexpr uint32_t MaxLeavesPerTile = 4;
 	static constexpr uint32_t MaxCoordinateSets = 16;
 	static constexpr uint32_t TileSetTypes = 256;
 	static constexpr uint32_t BatchCount = 100;
@@ -131,7 +137,7 @@ public:
 	float GetWorldHeight() const { return m_extent.height; }
 	const L_TerrainExtent& GetExtent() const { return m_extent; }
 	const L_Vector& GetOrigin() const { return m_origin; }
-	bool IsPatchedMode() const { return m_patchedMode; }
+	bool IsPatchedMode() const { return m_patchedMode; } // off also for patches of more than MaxPatchVertices
 
 	// Heights and normals on the surface. GetHeightAt reads the planes of one vertex, the one
 	// GetHeightVertex names, which its cell's four corner heights decide.
@@ -237,9 +243,15 @@ public:
 	bool Save(L_File& file);
 	bool Load(L_File& file);
 
-	// Patches and tiles.
+	// Patches and tiles. Tiles lie wholly inside their patch: cells of a patch that hold no
+	// whole tile are not drawn, nor any cell when the tiles are too large to draw or the
+	// patches too long for their tile trees. The terrain is still whole for everything else.
 	void ComputeTileGeometry();
 	uint32_t GetTileSize() const { return m_tileSize; }
+	uint32_t GetTileTreeSide() const { return m_tileTreeSide; } // leaves a side; 0: no tiles
+	uint64_t GetUndrawnCellCount() const { return m_undrawnCells; }
+	// One sentence saying which cells are not drawn and why; false when every cell is drawn.
+	bool DescribeUndrawnCells(L_String& text) const;
 	uint32_t GetVerticesPerTile() const { return m_verticesPerTile; }
 	uint32_t GetIndicesPerTile() const { return m_indicesPerTile; }
 	uint32_t GetVerticesPerPatch() const { return m_verticesPerPatch; }
@@ -292,6 +304,7 @@ private:
 	bool ReadSlots(L_File& file, uint32_t version);
 	bool ReadMaterial(L_File& file, HLMATERIAL handle);
 	bool CheckSizes() const;
+	void BuildPatches(); // the quadtree, its patches and tiles, and the count of cells not drawn
 
 	L_PointerList m_visibleTiles;
 	L_PointerList m_visiblePatches;
@@ -321,6 +334,8 @@ private:
 	uint32_t m_tileSize = 0, m_tileVerticesPerSide = 0, m_verticesPerTile = 0, m_indicesPerTile = 0;
 	uint32_t m_verticesPerPatch = 0, m_indicesPerPatch = 0;
 	uint32_t m_batchVertexCapacity = 0, m_batchIndexCapacity = 0;
+	uint32_t m_tileTreeSide = 0;
+	uint64_t m_undrawnCells = 0;
 	L_TerrainQuadtree m_quadtree;
 	bool m_culled = false;
 	uint32_t m_visibleLowColumn = 0, m_visibleLowRow = 0, m_visibleHighColumn = 0, m_visibleHighRow = 0;

@@ -102,6 +102,9 @@ bool L_Terrain::CreateRenderData()
 			m_quadtree.GetPatchByIndex(n)->CreateBuffers();
 		return true;
 	}
+	// Tiles too large to draw, or patches too long for their trees: nothing to fill.
+	if (m_tileTreeSide == 0)
+		return true;
 	m_batchFormat.Set(m_batchFVF);
 	m_batchVertices = L_VertexBufferManager::CreateDynamic(m_batchFVF, m_batchFormat.stride, m_batchVertexCapacity, true);
 	m_batchIndices = L_IndexBufferManager::CreateDynamic(m_batchIndexCapacity, true);
@@ -418,7 +421,8 @@ void L_TerrainPatch::ReleaseBuffers()
 void L_TerrainPatch::CreateBuffers()
 {
 	ReleaseBuffers();
-	if (m_terrain == nullptr)
+	// A patch without tiles draws nothing and needs no streams.
+	if (m_terrain == nullptr || m_tileCount == 0)
 		return;
 	const L_VertexFormat& positions = m_terrain->GetPositionFormat();
 	const L_VertexFormat& coordinates = m_terrain->GetTexCoordFormat();

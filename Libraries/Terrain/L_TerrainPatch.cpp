@@ -12,35 +12,39 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 	m_width = width;
 	m_height = height;
 	m_tileSize = terrain->GetTileSize();
-	const uint32_t patchWidth = terrain->GetPatchWidth(), patchHeight = terrain->GetPatchHeight();
-	m_tileColumns = patchWidth / m_tileSize + (width % m_tileSize != 0 ? 1 : 0);
-	m_tileRows = patchHeight / m_tileSize + (height % m_tileSize != 0 ? 1 : 0);
-	TerrainTreeLevels(uint64_t(m_tileColumns) * m_tileRows, m_nodeCount, m_lastLevelCount);
+	// The tree is a square of leaves in tile units, one tile a leaf, laid over the terrain's
+	// patch size (also for a narrower last patch). Only whole tiles are made, so a tile never
+	// reaches into the next patch or past the grid; without a tree there are none.
+	m_treeSide = terrain->GetTileTreeSide();
+	m_tileColumns = m_treeSide != 0 ? width / m_tileSize : 0;
+	m_tileRows = m_treeSide != 0 ? height / m_tileSize : 0;
+	const uint32_t side = m_treeSide != 0 ? m_treeSide : 2;
+	TerrainTreeLevels(uint64_t(side) * side, m_nodeCount, m_lastLevelCount);
 	m_firstLeaf = m_nodeCount - m_lastLevelCount;
 	m_nodes.assign(m_nodeCount, L_TerrainTreeNode{});
 	m_nodeCentres.assign(m_nodeCount, L_Vector(0.0f, 0.0f, 0.0f, 1.0f));
 	m_nodeRadii.assign(m_nodeCount, 0.0f);
-	m_tiles.reset(new L_TerrainTile[m_lastLevelCount]);
-	m_tileNode.assign(m_lastLevelCount, 0);
-	m_scratch.assign(size_t(m_tileSize + 1) * (m_tileSize + 1), L_Vector());
-	// The tree covers the terrain's patch size, also for a narrower last patch; tiles are made
-	// in the order of their leaves.
+	m_tiles.reset(new L_TerrainTile[size_t(m_tileColumns) * m_tileRows]);
+	m_tileNode.assign(size_t(m_tileColumns) * m_tileRows, 0);
+	// Tiles are made in the order of their leaves.
 	TerrainBuildTree(
-		m_firstLeaf, firstColumn, firstRow, firstColumn + patchWidth, firstRow + patchHeight,
+		m_firstLeaf, 0, 0, side, side,
 		[this](uint32_t node)
 		{ m_nodes[node] = {-1, InnerNode}; },
 		[this](uint32_t node, uint32_t x, uint32_t y)
 		{
-			if (x < m_firstColumn + m_width && y < m_firstRow + m_height)
+			if (x < m_tileColumns && y < m_tileRows)
 			{
 				const uint32_t tile = m_tileCount++;
 				m_nodes[node] = {int32_t(tile), 0};
 				m_tileNode[tile] = node;
-				m_tiles[tile].Create(this, x - m_firstColumn, y - m_firstRow);
+				m_tiles[tile].Create(this, x * m_tileSize, y * m_tileSize);
 			}
 			else
 				m_nodes[node] = {-1, OutsideNode};
 		});
+	if (m_tileCount != 0)
+		m_scratch.assign(size_t(m_tileSize + 1) * (m_tileSize + 1), L_Vector());
 	UpdateBounds();
 }
 
@@ -56,7 +60,7 @@ void L_TerrainPatch::Kill()
 	m_tileNode.clear();
 	m_scratch.clear();
 	m_terrain = nullptr;
-	m_firstColumn = m_firstRow = m_width = m_height = m_tileSize = 0;
+	m_firstColumn = m_firstRow = m_width = m_height = m_tileSize = m_treeSide = 0;
 	m_tileColumns = m_tileRows = m_nodeCount = m_lastLevelCount = m_firstLeaf = m_tileCount = 0;
 	m_centre = L_Vector(0.0f, 0.0f, 0.0f, 1.0f);
 	m_radius = 0.0f;
@@ -114,23 +118,24 @@ void L_TerrainPatch::ComputeTileBounds(uint32_t tile, L_Vector& centre, float& r
 
 int32_t L_TerrainPatch::FindTile(uint32_t x, uint32_t y) const
 {
-	if (m_nodes.empty())
+	if (m_tileCount == 0)
 		return -1;
-	// The same ranges as the build, relative to the patch.
-	const uint32_t patchWidth = m_terrain->GetPatchWidth(), patchHeight = m_terrain->GetPatchHeight();
-	const uint32_t midX = patchWidth / 2, midY = patchHeight / 2;
-	uint32_t node = (y < midY ? 0 : 2) + (x < midX ? 0 : 1);
-	uint32_t x0 = x < midX ? 0 : midX, x1 = x < midX ? midX : patchWidth;
-	uint32_t y0 = y < midY ? 0 : midY, y1 = y < midY ? midY : patchHeight;
-	while (m_nodes[node].kind & InnerNode)
+	// The build's ranges, in tile units: at each level the quarter that holds the tile.
+	const uint32_t tx = x / m_tileSize, ty = y / m_tileSize;
+	if (tx >= m_treeSide || ty >= m_treeSide)
+		return -1;
+	uint32_t first = 0, x0 = 0, y0 = 0, x1 = m_treeSide, y1 = m_treeSide;
+	for (;;)
 	{
 		const uint32_t mx = x0 + (x1 - x0) / 2, my = y0 + (y1 - y0) / 2;
-		const bool right = x >= mx, up = y >= my;
-		node = 4 * node + 4 + (up ? 2 : 0) + (right ? 1 : 0);
+		const bool right = tx >= mx, up = ty >= my;
+		const uint32_t node = first + (up ? 2 : 0) + (right ? 1 : 0);
+		if (!(m_nodes[node].kind & InnerNode))
+			return (m_nodes[node].kind & OutsideNode) ? -1 : m_nodes[node].item;
 		(right ? x0 : x1) = mx;
 		(up ? y0 : y1) = my;
+		first = 4 * node + 4;
 	}
-	return (m_nodes[node].kind & OutsideNode) ? -1 : m_nodes[node].item;
 }
 
 void L_TerrainPatch::RefreshTileAt(uint32_t x, uint32_t y)

@@ -1,4 +1,4 @@
-// A patch: patch width x patch height cells of the terrain, cut into tiles kept under a
+// A patch: patch width x patch height cells of the terrain, cut into whole tiles kept under a
 // quadtree of bounding spheres. It finds its visible tiles for a frame and the tile under a
 // point after a texture edit.
 #pragma once
@@ -70,7 +70,8 @@ private:
 	uint32_t m_firstColumn = 0, m_firstRow = 0;
 	uint32_t m_width = 0, m_height = 0;
 	uint32_t m_tileSize = 0;
-	uint32_t m_tileColumns = 0, m_tileRows = 0;
+	uint32_t m_treeSide = 0; // leaves a side of the tile tree, in tiles; 0: no tiles
+	uint32_t m_tileColumns = 0, m_tileRows = 0; // the whole tiles the patch holds
 	uint32_t m_nodeCount = 0, m_lastLevelCount = 0, m_firstLeaf = 0;
 	uint32_t m_tileCount = 0;
 	std::vector<L_Vector> m_nodeCentres;

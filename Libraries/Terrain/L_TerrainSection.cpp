@@ -166,7 +166,7 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 		return false;
 
 	BuildCellPlanes();
-	m_quadtree.Create(this, m_patchWidth, m_patchHeight);
+	BuildPatches();
 	InvalidateAllPatches();
 	return CreateRenderData();
 }

@@ -145,14 +145,14 @@ void L_Terrain::SetMaterialStageCoordinateSet(uint32_t slot, uint32_t stage, int
 void L_Terrain::ComputeTileGeometry()
 {
 	// The tile size is the greatest common divisor of the base layers' cell widths, so a tile
-	// never straddles two cells of a base layer.
-	uint32_t a = 0;
+	// never straddles two cells of a base layer; without a base layer a tile is a whole patch.
+	uint64_t a = 0;
 	bool any = false;
 	for (uint32_t i = 0; i < m_layerCount; ++i)
 	{
 		if (m_layers[i].GetKind() != 0)
 			continue;
-		uint32_t value = m_layers[i].GetCellWidth();
+		uint64_t value = m_layers[i].GetCellWidth();
 		if (!any)
 		{
 			a = value;
@@ -164,25 +164,49 @@ void L_Terrain::ComputeTileGeometry()
 			a = 0;
 			continue;
 		}
-		while (a != value)
-			(a > value ? a : value) -= a > value ? value : a;
+		// Euclid by remainders: the subtractions' result, without their count of steps.
+		while (value != 0)
+		{
+			const uint64_t rest = a % value;
+			a = value;
+			value = rest;
+		}
 	}
 	if (!any)
 		a = m_patchWidth > m_patchHeight ? m_patchWidth : m_patchHeight;
-	m_tileSize = a;
-	m_tileVerticesPerSide = a + 1;
-	m_verticesPerTile = (a + 1) * (a + 1);
-	m_indicesPerTile = 6 * a * a;
-	if (a == 0)
-	{
-		m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
+	// Counts that a u32 cannot hold saturate; a tile larger than any grid is never drawn.
+	auto saturated = [](uint64_t value)
+	{ return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(value); };
+	const uint64_t verticesPerTile = a <= MaxCellsPerSide ? (a + 1) * (a + 1) : 0xFFFFFFFFull;
+	m_tileSize = saturated(a);
+	m_tileVerticesPerSide = saturated(a + 1);
+	m_verticesPerTile = saturated(verticesPerTile);
+	m_indicesPerTile = a <= MaxCellsPerSide ? uint32_t(6 * a * a) : 0xFFFFFFFFu;
+	m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
+	m_tileTreeSide = 0;
+	if (a == 0 || a > MaxCellsPerSide || m_patchWidth == 0 || m_patchHeight == 0 || m_patchWidth > MaxCellsPerSide ||
+		m_patchHeight > MaxCellsPerSide)
 		return;
-	}
-	const uint64_t tilesPerPatch = uint64_t(TerrainCellsOver(m_patchWidth, a)) * TerrainCellsOver(m_patchHeight, a);
-	const uint64_t verticesPerPatch = uint64_t(m_verticesPerTile) * tilesPerPatch;
-	m_verticesPerPatch = verticesPerPatch > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(verticesPerPatch);
-	m_indicesPerPatch = uint32_t(uint64_t(m_indicesPerTile) * tilesPerPatch);
-	m_batchVertexCapacity = m_batchIndexCapacity = 0;
+	const uint64_t across = TerrainCellsOver(m_patchWidth, uint32_t(a)), down = TerrainCellsOver(m_patchHeight, uint32_t(a));
+	m_verticesPerPatch = saturated(verticesPerTile * across * down);
+	m_indicesPerPatch = saturated(6 * a * a * across * down);
+	// A patch whose streams 16-bit indices cannot reach is drawn in the batched mode, tile by
+	// tile.
+	if (m_verticesPerPatch > MaxPatchVertices)
+		m_patchedMode = false;
+
+	// The tile tree: a square of leaves, one tile each, as many a side as the longer side of the
+	// patch holds tiles (a power of two, at least two). A patch much longer than it is wide would
+	// leave most leaves empty; such a patch, and a tile whose vertices no draw reaches, draw no
+	// tile.
+	if (verticesPerTile > MaxTileVertices)
+		return;
+	uint32_t side = 2;
+	while (side < across || side < down)
+		side *= 2;
+	if (uint64_t(side) * side > MaxLeavesPerTile * across * down)
+		return;
+	m_tileTreeSide = side;
 	if (!m_patchedMode)
 	{
 		// At least one tile, however large, so the buffers are never empty.
@@ -190,6 +214,32 @@ void L_Terrain::ComputeTileGeometry()
 		m_batchVertexCapacity = m_verticesPerTile * tilesPerBatch;
 		m_batchIndexCapacity = m_indicesPerTile * tilesPerBatch;
 	}
+}
+
+void L_Terrain::BuildPatches()
+{
+	m_quadtree.Create(this, m_patchWidth, m_patchHeight);
+	uint64_t drawn = 0;
+	for (uint32_t n = 0; n < m_quadtree.GetPatchCount(); ++n)
+		drawn += uint64_t(m_quadtree.GetPatchByIndex(n)->GetTileCount()) * m_tileSize * m_tileSize;
+	m_undrawnCells = uint64_t(m_extent.columns) * m_extent.rows - drawn;
+}
+
+bool L_Terrain::DescribeUndrawnCells(L_String& text) const
+{
+	if (m_undrawnCells == 0 || m_vertices.empty())
+		return false;
+	if (m_verticesPerTile > MaxTileVertices)
+		text.Format("The terrain is not drawn: its tiles of %u cells a side hold more vertices than one draw reaches.", m_tileSize);
+	else if (m_tileTreeSide == 0)
+		text.Format("The terrain is not drawn: its patches of %u x %u cells are too long for their width in tiles of %u cells.",
+			m_patchWidth, m_patchHeight, m_tileSize);
+	else
+		text.Format("%llu of the terrain's %llu cells are not drawn: they lie outside the whole tiles of %u cells that its "
+					"patches of %u x %u cells hold.",
+			(unsigned long long)m_undrawnCells, (unsigned long long)(uint64_t(m_extent.columns) * m_extent.rows), m_tileSize,
+			m_patchWidth, m_patchHeight);
+	return true;
 }
 
 void L_Terrain::InvalidateAllPatches()

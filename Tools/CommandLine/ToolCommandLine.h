@@ -1,10 +1,17 @@
 // The content tools' common command-line rules. A number is decimal digits only and must lie in
 // its range: anything else is refused with a message and ExitBadArguments before any work, so
-// no argument can make a tool run unbounded. A failed read or write ends with ExitFailed.
+// no argument can make a tool run unbounded. A failed read or write ends with ExitFailed; every
+// output file is written through the safe save, so a failed write keeps the old file.
 #pragma once
 
+#include "L_Path.h"
+#include "L_SafeSave.h"
+#include "L_String.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int ExitFailed = 1;
 constexpr int ExitBadArguments = 2;
@@ -24,4 +31,17 @@ inline bool ParseCommandNumber(const char* tool, const char* what, const char* t
 	}
 	value = uint32_t(parsed);
 	return true;
+}
+
+// Writes a command's output file (a system path) through the safe save; false after printing
+// "<tool>: <reason>". A folder, a device or a pipe of that name is refused and left alone.
+inline bool SaveCommandOutput(const char* tool, const char* path, const void* data, size_t size)
+{
+	L_String target;
+	ProgramPath(path, target);
+	std::string failure;
+	if (SaveBytesSafely(target, data, size, &failure))
+		return true;
+	std::fprintf(stderr, "%s: %s\n", tool, failure.c_str());
+	return false;
 }

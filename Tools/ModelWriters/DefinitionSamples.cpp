@@ -146,4 +146,15 @@ ModelDefinitionDescription SampleDefinition(float version)
 	d.slotValues[1] = 1;
 	return d;
 }
+
+ModelDefinitionDescription DanglingDefinition(float version)
+{
+	ModelDefinitionDescription d = SampleDefinition(version);
+	d.parts[0].meshes.variantMap.push_back(9);
+	for (AnimationDescription& variant : d.groups[0].variants)
+		variant.events.push_back(7);
+	d.groupMap.push_back(3);
+	d.cloths[0].reference.bone = 5;
+	return d;
+}
 }

@@ -57,6 +57,9 @@ ModelWriters::MeshDescription RandomClosedMesh(uint32_t seed, uint32_t columns, 
 // A definition with every record kind, valid at the version: below 1.3 its cloth names no bone
 // list, below 1.4 no rigid-body set.
 ModelWriters::ModelDefinitionDescription SampleDefinition(float version);
+// The sample definition with references to entries it does not hold: a variant of its first
+// part, an event of its group's variants, a group of the group map and the cloth's bone list.
+ModelWriters::ModelDefinitionDescription DanglingDefinition(float version);
 
 // A resource list by archive index: variant v uses entries[variantMap[v]].
 ModelWriters::ResourceListDescription IndexList(std::vector<uint32_t> variantMap, std::vector<uint32_t> entries);

@@ -6,12 +6,10 @@
 // ModelWriter definition <out> [version]       the sample definition, versions 1.0 to 1.7 (1.7)
 // ModelWriter seeds <folder>                   the model fuzz target's seeds (first byte: reader)
 #include "ClothWriters.h"
-#include "L_Path.h"
 #include "L_RigidBodyBox.h"
 #include "L_RigidBodyCapsule.h"
 #include "L_RigidBodyPlane.h"
 #include "L_RigidBodySphere.h"
-#include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "ModelSamples.h"
 #include "ModelWriters.h"
@@ -27,13 +25,7 @@ namespace
 {
 bool Save(const std::string& path, const ModelWriters::Bytes& bytes)
 {
-	L_String target;
-	ProgramPath(path.c_str(), target);
-	std::string failure;
-	if (SaveBytesSafely(target, bytes.data(), bytes.size(), &failure))
-		return true;
-	std::fprintf(stderr, "ModelWriter: %s\n", failure.c_str());
-	return false;
+	return SaveCommandOutput("ModelWriter", path.c_str(), bytes.data(), bytes.size());
 }
 
 // A file version as the formats store it: a decimal number from 0 to 100, nothing after it.
@@ -75,7 +67,8 @@ bool WriteClothSeeds(const std::string& folder)
 	return true;
 }
 
-// Sample meshes in the three layouts (selector 5) and the sample definition in every version (6).
+// Sample meshes in the three layouts (selector 5) and the sample definition in every version,
+// also naming entries it does not hold (6).
 bool WriteMeshAndDefinitionSeeds(const std::string& folder)
 {
 	using namespace ModelWriters;
@@ -88,7 +81,8 @@ bool WriteMeshAndDefinitionSeeds(const std::string& folder)
 	for (int tenths = 10; tenths <= 17; ++tenths)
 	{
 		const float version = float(tenths) / 10.0f;
-		if (!Save(folder + "/definition" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::SampleDefinition(version), version))))
+		if (!Save(folder + "/definition" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::SampleDefinition(version), version))) ||
+			!Save(folder + "/dangling" + std::to_string(tenths), WithSelector(6, WriteModelDefinition(ModelSamples::DanglingDefinition(version), version))))
 			return false;
 	}
 	return true;

@@ -1,6 +1,7 @@
 #include "ScriptCall.h"
 
 #include "BattleScriptInterface.h"
+#include "L_CodePage.h"
 #include "L_Color.h"
 #include "L_ColorFloat.h"
 #include "L_String.h"
@@ -74,9 +75,13 @@ void ScriptCall::Enum(int value)
 	Next(ScriptValueKind::Enum).bits = uint32_t(value);
 }
 
+// Converted here rather than through GetNarrow, whose cached copy would be the host's heap
+// hanging from the plug-in's string (a global of the plug-in's, often).
 void ScriptCall::Text(const L_String& text)
 {
-	Next(ScriptValueKind::Text).text = text.GetNarrow();
+	std::string& narrow = Next(ScriptValueKind::Text).text;
+	narrow.assign(text.GetLength(), '\0');
+	WideToWindows1252Text(text.GetText(), text.GetLength(), narrow.data());
 }
 
 void ScriptCall::Color(const L_Color& color)

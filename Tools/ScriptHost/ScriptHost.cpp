@@ -73,15 +73,23 @@ ScriptHost* ScriptHost::FromInterface(const BattleScriptInterface* game)
 	return host;
 }
 
+namespace
+{
+void InstallHostTickCount(ScriptHost* host)
+{
+	InstallTickCountSource([](void* context)
+		{ return static_cast<ScriptHost*>(context)->TickCount(); },
+		host);
+}
+}
+
 bool ScriptHost::LoadPlugin(const std::string& path)
 {
 	if (!m_plugin.Load(path, m_lastError))
 		return false;
 	m_pluginPath = path;
 	m_interface.SetEntryPoints(m_plugin.EntryPoints());
-	InstallTickCountSource([](void* host)
-		{ return static_cast<ScriptHost*>(host)->TickCount(); },
-		this);
+	InstallHostTickCount(this);
 	return true;
 }
 
@@ -192,6 +200,8 @@ bool ScriptHost::Load(const std::vector<uint8_t>& block)
 	Enter("@Load");
 	bool loaded = load(&m_interface, file);
 	Leave();
+	if (!file.Tell(m_loadStoppedAt))
+		m_loadStoppedAt = 0;
 	return loaded;
 }
 
@@ -213,7 +223,7 @@ bool ScriptHost::RestoreGame(const ScriptSavedGame& saved)
 	return RestoreGame(saved, saved.block);
 }
 
-bool ScriptHost::RestoreGame(const ScriptSavedGame& saved, const std::vector<uint8_t>& block)
+void ScriptHost::PutBack(const ScriptSavedGame& saved)
 {
 	m_world = saved.world;
 	m_triggers = saved.triggers;
@@ -222,12 +232,35 @@ bool ScriptHost::RestoreGame(const ScriptSavedGame& saved, const std::vector<uin
 	m_paused = saved.paused;
 	m_heldGameWaitMs = saved.heldGameWaitMs;
 	m_scriptStatus = saved.scriptStatus;
+}
+
+bool ScriptHost::RestoreGame(const ScriptSavedGame& saved, const std::vector<uint8_t>& block)
+{
+	PutBack(saved);
 	if (!ReloadPlugin())
 	{
 		m_errors.push_back("reload failed: " + m_lastError);
 		return false;
 	}
 	return Load(block);
+}
+
+bool ScriptHost::ResetInPlace(const ScriptSavedGame& saved)
+{
+	PutBack(saved);
+	m_trace.Clear();
+	m_errors.clear();
+	m_runaway = false;
+	InstallHostTickCount(this); // another host may have installed its own since
+	if (m_plugin.ResetGlobals())
+		return true;
+	m_errors.push_back("no globals kept to restore in place");
+	return false;
+}
+
+bool ScriptHost::RestoreGameInPlace(const ScriptSavedGame& saved, const std::vector<uint8_t>& block)
+{
+	return ResetInPlace(saved) && Load(block);
 }
 
 // Events and time.
@@ -237,7 +270,13 @@ void ScriptHost::Deliver(int code, uint32_t p1, uint32_t p2)
 	auto event = m_interface.GetEventFunc();
 	if (!event)
 		return;
-	Enter("@Event(" + std::to_string(code) + ", " + FormatTraceUnsigned(p1) + ", " + FormatTraceUnsigned(p2) + ")");
+	if (m_trace.Recording())
+		Enter("@Event(" + std::to_string(code) + ", " + FormatTraceUnsigned(p1) + ", " + FormatTraceUnsigned(p2) + ")");
+	else
+	{
+		m_trace.Tally();
+		++m_depth;
+	}
 	event(&m_interface, BSEvent(code), p1, p2);
 	Leave();
 }
@@ -341,7 +380,10 @@ void ScriptHost::Dispatch(ScriptCall& call)
 {
 	HandleDefault(call);
 	ApplyResponse(call);
-	m_trace.Add(call.TraceLine());
+	if (m_trace.Recording())
+		m_trace.Add(call.TraceLine());
+	else
+		m_trace.Tally();
 }
 
 void ScriptHost::ApplyResponse(ScriptCall& call)

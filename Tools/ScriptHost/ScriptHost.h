@@ -62,6 +62,9 @@ public:
 	bool LoadPlugin(const std::string& path);
 	bool UnloadPlugin();
 	bool ReloadPlugin();
+	// Keeps the plug-in's globals as they stand (right after LoadPlugin: fresh), for
+	// RestoreGameInPlace.
+	bool KeepPluginGlobals() { return m_plugin.KeepGlobals(m_lastError); }
 	const std::string& LastError() const { return m_lastError; }
 	BattleScriptInterface& Interface() { return m_interface; }
 	const ScriptPlugin& Plugin() const { return m_plugin; }
@@ -83,8 +86,10 @@ public:
 	void Abort();
 	// Save into a memory file; false when the plug-in's Save is false.
 	bool Save(std::vector<uint8_t>& block);
-	// Load from a memory file holding block.
+	// Load from a memory file holding block. LoadStoppedAt is where the plug-in's Load left the
+	// file: after the last field it read whole, when it refused a cut block.
 	bool Load(const std::vector<uint8_t>& block);
+	uint64_t LoadStoppedAt() const { return m_loadStoppedAt; }
 
 	// Saved games: SaveGame keeps the block and a snapshot of the host; RestoreGame puts the
 	// snapshot back, reloads the plug-in fresh and calls Load with the block (or another one,
@@ -92,6 +97,13 @@ public:
 	bool SaveGame(ScriptSavedGame& saved);
 	bool RestoreGame(const ScriptSavedGame& saved);
 	bool RestoreGame(const ScriptSavedGame& saved, const std::vector<uint8_t>& block);
+	// The same without reloading: ResetInPlace, then Load. ResetInPlace puts back the host's
+	// part of the saved game and the globals KeepPluginGlobals kept, and empties the trace and
+	// the errors and clears the runaway guard: a fresh run at a fraction of a reload's cost (the
+	// load fuzz target runs each input so). False, with an error recorded, when no globals were
+	// kept.
+	bool ResetInPlace(const ScriptSavedGame& saved);
+	bool RestoreGameInPlace(const ScriptSavedGame& saved, const std::vector<uint8_t>& block);
 
 	// Events. FireArmed consumes the oldest registration of the code (with that p1) and
 	// delivers it with its two numbers; false when none is armed or the code is switched off
@@ -142,6 +154,7 @@ private:
 		Callback callback;
 	};
 
+	void PutBack(const ScriptSavedGame& saved); // the host's own part of a saved game
 	void Enter(const std::string& line);
 	void Leave();
 	void CallEntry(const char* line, void (*entry)(BattleScriptInterface*));
@@ -174,4 +187,5 @@ private:
 	bool m_delivering = false;
 	static constexpr uint32_t RunawayDeliveries = 10000; // timers delivered in one stretch before the clocks catch up
 	bool m_runaway = false;
+	uint64_t m_loadStoppedAt = 0;
 };

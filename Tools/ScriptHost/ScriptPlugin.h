@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ScriptPlugin
 {
@@ -28,10 +29,27 @@ public:
 	const BattleScriptInterface::ScriptEntryPoints& EntryPoints() const { return m_entryPoints; }
 	void* Symbol(const char* name) const; // any exported symbol of the object, or null
 
+	// The object's globals as they are now (right after Load: as the library starts), and put
+	// back: a fuzzer runs many inputs through one loaded copy, each from fresh globals, where
+	// unloading would take the coverage counters of the object away. Globals are the writable
+	// bytes of the loaded segments, less what the loader made read-only after relocating. A
+	// plug-in keeps no heap in them between calls, so putting the bytes back frees nothing.
+	bool KeepGlobals(std::string& error);
+	bool ResetGlobals(); // false when none were kept since the last Load
+
 private:
+	struct GlobalRange
+	{
+		uint8_t* start;
+		size_t size;
+		size_t kept; // where its bytes lie in m_keptGlobals
+	};
+
 	void* m_handle = nullptr;
 	std::string m_path;
 	BattleScriptInterface::ScriptEntryPoints m_entryPoints = {};
+	std::vector<GlobalRange> m_globalRanges;
+	std::vector<uint8_t> m_keptGlobals;
 };
 
 // Whether bytes are a whole 64-bit little-endian ELF shared object of this machine: the header,

@@ -4,15 +4,31 @@
 // called, marked with '@' ("@Setup", "@Event(0, 3, 0)", "@Save -> true").
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class ScriptTrace
 {
 public:
-	void Add(const std::string& line) { m_lines.push_back(line); }
-	void Clear() { m_lines.clear(); }
+	void Add(const std::string& line)
+	{
+		++m_count;
+		if (m_recording)
+			m_lines.push_back(line);
+	}
+	void Clear()
+	{
+		m_lines.clear();
+		m_count = 0;
+	}
 	const std::vector<std::string>& Lines() const { return m_lines; }
+	// A run that wants no lines (a fuzzer's, many thousand calls an input) only counts them:
+	// while not recording the host makes no line and tallies it instead.
+	void SetRecording(bool recording) { m_recording = recording; }
+	bool Recording() const { return m_recording; }
+	void Tally() { ++m_count; }
+	size_t Count() const { return m_count; } // lines since the last Clear, kept or not
 	std::vector<std::string> Calls() const; // the interface calls only, without entry points
 	std::string Text() const; // one line each, '\n' after every line
 
@@ -29,4 +45,6 @@ public:
 
 private:
 	std::vector<std::string> m_lines;
+	size_t m_count = 0;
+	bool m_recording = true;
 };

@@ -1,11 +1,20 @@
 #include "ScriptTriggers.h"
 
+#include <vector>
+
 int ScriptTriggers::CodeArmedBy(BattleScriptMethod method)
 {
-	for (const BattleScriptEventInfo& event : BattleScriptEvents)
-		if (event.registration == int(method))
-			return event.code;
-	return -1;
+	// Every call the host dispatches asks: a table by method, the first event a method arms.
+	static const std::vector<int> codes = []
+	{
+		std::vector<int> table(BattleScriptMethodCount, -1);
+		for (const BattleScriptEventInfo& event : BattleScriptEvents)
+			if (event.registration >= 0 && size_t(event.registration) < table.size() && table[size_t(event.registration)] < 0)
+				table[size_t(event.registration)] = event.code;
+		return table;
+	}();
+	const size_t index = size_t(method);
+	return index < codes.size() ? codes[index] : -1;
 }
 
 namespace

@@ -35,6 +35,31 @@ FuzzSeed Record(const char* name, TerrainFuzzRecord kind, Write write)
 	return seed;
 }
 
+// Sections of 16 x 16 cells in 4-cell tiles whose patches are not the editor's: not square,
+// of one tile, without a base layer (a tile a patch), and with tiles taller than the patches.
+struct ShapeSeed
+{
+	const char* name;
+	TerrainBuild build;
+};
+
+TerrainBuild ShapedBuild(uint32_t patchWidth, uint32_t patchHeight, bool baseLayers)
+{
+	TerrainBuild build;
+	build.columns = build.rows = 16;
+	build.patchWidth = patchWidth;
+	build.patchHeight = patchHeight;
+	build.baseLayers = baseLayers;
+	return build;
+}
+
+const ShapeSeed ShapeSeeds[] = {
+	{"section-patches-16x4", ShapedBuild(16, 4, true)},
+	{"section-patches-4x4", ShapedBuild(4, 4, true)},
+	{"section-no-base-layer", ShapedBuild(8, 8, false)},
+	{"section-tiles-past-patches", ShapedBuild(8, 4, false)},
+};
+
 void Word(std::vector<uint8_t>& out, uint32_t value)
 {
 	for (int i = 0; i < 4; ++i)
@@ -108,6 +133,10 @@ std::vector<FuzzSeed> TerrainFuzzSeeds()
 			if (sample != 1) // the hills are large for a seed
 				seeds.push_back(Record(("section-" + std::to_string(sample)).c_str(), FuzzTerrainSection, [&](L_File& file)
 					{ return WriteSampleTerrainSection(file, sample); }));
+	if (L_Rasterizer::IsReady())
+		for (const ShapeSeed& shape : ShapeSeeds)
+			seeds.push_back(Record(shape.name, FuzzTerrainSection, [&](L_File& file)
+				{ return WriteTerrainSection(file, shape.build); }));
 	return seeds;
 }
 }

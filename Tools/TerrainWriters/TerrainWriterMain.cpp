@@ -3,9 +3,7 @@
 // the terrain sections among them (on a headless rasterizer). TerrainWriter sky <folder>: writes
 // the sky's images (six box faces, the dome's two layers, the cloud source) and the dome's
 // material.
-#include "L_Path.h"
 #include "L_Rasterizer.h"
-#include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "SkyImages.h"
 #include "TerrainFuzzSeeds.h"
@@ -21,13 +19,7 @@ namespace
 {
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-	L_String target;
-	ProgramPath(path.c_str(), target);
-	std::string failure;
-	if (SaveBytesSafely(target, bytes.data(), bytes.size(), &failure))
-		return true;
-	std::fprintf(stderr, "TerrainWriter: %s\n", failure.c_str());
-	return false;
+	return SaveCommandOutput("TerrainWriter", path.c_str(), bytes.data(), bytes.size());
 }
 }
 

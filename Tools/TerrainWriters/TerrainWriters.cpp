@@ -236,7 +236,14 @@ bool WriteTerrainSection(L_File& file, const TerrainBuild& build)
 	if (!BuildTerrainField(build, field))
 		return false;
 	L_Terrain terrain;
-	if (!ApplyTerrainField(field, TerrainDescFor(field), terrain))
+	L_TerrainDesc desc = TerrainDescFor(field);
+	if (build.patchWidth != 0)
+		desc.patchWidth = int32_t(build.patchWidth);
+	if (build.patchHeight != 0)
+		desc.patchHeight = int32_t(build.patchHeight);
+	for (uint32_t i = 0; i < desc.layers.size() && !build.baseLayers; ++i)
+		desc.SetLayerParameter(i, 1);
+	if (!ApplyTerrainField(field, desc, terrain))
 		return false;
 	if (!build.tileSetName.empty())
 		terrain.SetTextureSetName(L_String(build.tileSetName.c_str()), build.tileSetNumber);

@@ -63,6 +63,10 @@ struct TerrainBuild
 	float waterLevel = 0.0f;
 	std::string tileSetName; // the terrain set the section names; empty keeps the default
 	int32_t tileSetNumber = 0;
+	// The section's patches, 0 keeping the layout's, and whether its 4-cell layers are base
+	// layers (without a base layer a tile is a whole patch).
+	uint32_t patchWidth = 0, patchHeight = 0;
+	bool baseLayers = true;
 };
 
 // Per vertex, row by row: (W + 1) x (H + 1) entries.
@@ -84,7 +88,7 @@ L_TerrainDesc TerrainDescFor(const TerrainField& field);
 bool ApplyTerrainField(const TerrainField& field, const L_TerrainDesc& desc, L_Terrain& terrain);
 
 // The terrain section of a world file (the newest version, through L_Terrain::Save) of the
-// build in the editor's layout, with a few painted layer cells and tile types. Needs a started
+// build in the editor's layout (with the build's patches and base layers), with a few painted layer cells and tile types. Needs a started
 // rasterizer (the terrain's materials).
 bool WriteTerrainSection(L_File& file, const TerrainBuild& build);
 // The sample worlds' terrains: 0 a flat 32 x 32 ground, 1 64 x 64 noise hills with holes,

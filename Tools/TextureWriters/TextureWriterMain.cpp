@@ -1,7 +1,5 @@
 // TextureWriter tga|dds <out> <width> <height> [bits|dxt] [levels]: writes the test pattern as
 // a TGA (16, 24 or 32 bits) or a DDS (DXT 1, 3 or 5) with a mip chain.
-#include "L_Path.h"
-#include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "TextureWriters.h"
 #include "ToolCommandLine.h"
@@ -52,13 +50,5 @@ int main(int argc, char** argv)
 	const TextureWriters::Image image = TextureWriters::TestPattern(width, height);
 	const std::vector<uint8_t> bytes = tga ? TextureWriters::WriteTga(image, variant, false)
 										   : TextureWriters::WriteDds(TextureWriters::BuildMipChain(image, levels), int(variant));
-	L_String target;
-	ProgramPath(argv[2], target);
-	std::string failure;
-	if (!SaveBytesSafely(target, bytes.data(), bytes.size(), &failure))
-	{
-		std::fprintf(stderr, "TextureWriter: %s\n", failure.c_str());
-		return ExitFailed;
-	}
-	return 0;
+	return SaveCommandOutput("TextureWriter", argv[2], bytes.data(), bytes.size()) ? 0 : ExitFailed;
 }

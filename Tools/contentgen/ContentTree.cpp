@@ -2,6 +2,7 @@
 
 #include "ContentBuilder.h"
 #include "L_Archive.h"
+#include "L_CompressedBlock.h"
 #include "L_Path.h"
 #include "L_ResourceDatabase.h"
 #include "V3xPacker.h"
@@ -28,10 +29,14 @@ bool ContentTree::Open(const std::string& folder, std::string& error)
 		archive.path = known.archive;
 		const size_t start = archive.path.rfind('\\') + 1;
 		archive.name = archive.path.substr(start, archive.path.rfind('.') - start);
-		archive.node = L_ArchiveRegistry::Instance().Open(UnderRoot(root, known.archive), false);
+		const L_String path = UnderRoot(root, known.archive);
+		archive.node = L_ArchiveRegistry::Instance().Open(path, false);
 		if (archive.node == nullptr)
 		{
-			error = std::string("Cannot open ") + known.archive + ".";
+			// The registry keeps no archive that failed: one more open says why.
+			L_Archive failed;
+			failed.Open(path, false);
+			error = SystemPath(path) + ": " + failed.GetOpenFailure();
 			return false;
 		}
 		m_archives.push_back(archive);
@@ -43,7 +48,7 @@ bool ContentTree::Open(const std::string& folder, std::string& error)
 	}
 	if (!GetResourceDatabase().Load(UnderRoot(root, ContentDatabasePath)))
 	{
-		error = std::string("Cannot load ") + ContentDatabasePath + ".";
+		error = GetResourceDatabase().GetLoadFailure();
 		return false;
 	}
 	return true;
@@ -84,6 +89,31 @@ std::vector<std::string> ContentTree::Describe() const
 		if (!database.GetIdLimit(type, limit))
 			limit = 0;
 		lines.push_back("table " + std::string(database.GetTypeName(type)->GetNarrow()) + ": " + std::to_string(database.GetRowCount(type)) + " rows, ids below " + std::to_string(limit));
+	}
+	return lines;
+}
+
+std::vector<std::string> ContentTree::EntriesPastTheEnd() const
+{
+	std::vector<std::string> lines;
+	for (const OpenArchive& open : m_archives)
+	{
+		L_Archive* archive = L_ArchiveRegistry::Instance().GetArchive(open.node);
+		for (uint32_t number = 0; number < archive->GetEntryCount(); ++number)
+		{
+			const L_ArchiveEntry& entry = *archive->GetEntry(number);
+			if ((entry.folderIndex == -1 && entry.fileIndex == -1) || archive->EntryInsideFile(number))
+				continue;
+			L_String name;
+			archive->GetEntryName(number, name);
+			L_String path;
+			archive->GetPath(path);
+			const uint64_t stored = entry.storedSize + (entry.packed != 0 ? sizeof(L_BlockHeader) : 0);
+			lines.push_back(SystemPath(path) + ": entry " + std::to_string(number) + " (" + name.GetNarrow() +
+				") runs past the end of the file: " + std::to_string(stored) + " bytes at " + std::to_string(entry.offset) +
+				", the file holds " + std::to_string(archive->GetFileSize()));
+			break;
+		}
 	}
 	return lines;
 }

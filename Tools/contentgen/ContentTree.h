@@ -14,7 +14,8 @@ class ContentTree
 {
 public:
 	// folder is a system path. False with a message when an archive, a loose folder or the
-	// database cannot be opened; what was opened stays open until Close.
+	// database cannot be opened, naming the file and why; what was opened stays open until
+	// Close.
 	bool Open(const std::string& folder, std::string& error);
 	// Releases the archives and clears the database.
 	void Close();
@@ -23,6 +24,9 @@ public:
 	L_Archive* GetArchive(const std::string& name) const;
 	// One line per archive (entries, absent entries, loose folder) and per table (rows, id limit).
 	std::vector<std::string> Describe() const;
+	// The archives open without reading their entries' data: this finds each archive's first
+	// entry whose data lies (partly) past the end of its file, one line each; empty when none.
+	std::vector<std::string> EntriesPastTheEnd() const;
 
 private:
 	struct OpenArchive

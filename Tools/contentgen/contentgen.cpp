@@ -2,7 +2,9 @@
 //
 //   contentgen [--description FOLDER] <folder>   write the tree into folder
 //   contentgen --check <folder>                  open the archives (with their loose folders)
-//                                                and the database; one line per archive and table
+//                                                and the database; one line per archive and table;
+//                                                exit 1 naming the file and the fault when one fails
+//                                                or an entry lies past the end of its archive
 #include "ContentBuilder.h"
 #include "ContentTree.h"
 #include "L_ArchiveRegistry.h"
@@ -20,20 +22,29 @@ int Usage()
 	return ExitBadArguments;
 }
 
+// The tree opened as the editor opens it, then every archive entry range-checked against its
+// file (the editor finds such an entry only when it reads it).
 int Check(const std::string& folder)
 {
 	ContentTree tree;
 	std::string error;
-	const bool opened = tree.Open(folder, error);
-	if (opened)
+	bool sound = tree.Open(folder, error);
+	if (sound)
+	{
 		for (const std::string& line : tree.Describe())
 			std::printf("%s\n", line.c_str());
+		for (const std::string& line : tree.EntriesPastTheEnd())
+		{
+			std::fprintf(stderr, "contentgen: %s\n", line.c_str());
+			sound = false;
+		}
+	}
 	else
 		std::fprintf(stderr, "contentgen: %s\n", error.c_str());
 	tree.Close();
 	// The editor's exit path does the same: every archive closed whatever its count.
 	L_ArchiveRegistry::Instance().Clear();
-	return opened ? 0 : ExitFailed;
+	return sound ? 0 : ExitFailed;
 }
 }
 

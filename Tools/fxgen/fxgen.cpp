@@ -5,11 +5,13 @@
 // The description's "format" says which file it becomes: "EFTD", "UVAD" or "TANM" (FxGen.h).
 #include "FxGen.h"
 #include "L_Startup.h"
+#include "ToolCommandLine.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -17,13 +19,13 @@ int main(int argc, char** argv)
 	if (argc != 4 || std::string(argv[1]) != "-o")
 	{
 		std::fprintf(stderr, "usage: fxgen -o OUTPUT INPUT.json\n");
-		return 2;
+		return ExitBadArguments;
 	}
 	std::ifstream input(argv[3], std::ios::binary);
 	if (!input)
 	{
 		std::fprintf(stderr, "fxgen: cannot read %s\n", argv[3]);
-		return 1;
+		return ExitFailed;
 	}
 	std::ostringstream text;
 	text << input.rdbuf();
@@ -32,15 +34,7 @@ int main(int argc, char** argv)
 	if (!fxgen::CompileJson(text.str(), bytes, error))
 	{
 		std::fprintf(stderr, "fxgen: %s: %s\n", argv[3], error.c_str());
-		return 1;
+		return ExitFailed;
 	}
-	std::ofstream output(argv[2], std::ios::binary);
-	output.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	output.close();
-	if (!output)
-	{
-		std::fprintf(stderr, "fxgen: cannot write %s\n", argv[2]);
-		return 1;
-	}
-	return 0;
+	return SaveCommandOutput("fxgen", argv[2], bytes.data(), bytes.size()) ? 0 : ExitFailed;
 }

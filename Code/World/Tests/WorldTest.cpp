@@ -1,5 +1,6 @@
-// The World object: defaults, what Reset restores and keeps, the free operations, the string
-// table, the environment and boundary setters, the cloud step and the texture histogram.
+// The World object: defaults, what Reset restores and keeps (ResetToDefaults keeps nothing), the
+// free operations, the string table, the environment and boundary setters, the cloud step and the
+// texture histogram.
 #include "WorldTestSupport.h"
 
 #include "CountingArchive.h"
@@ -203,6 +204,23 @@ TEST_F(WorldTest, ResetRestoresWhatItNamesAndKeepsTheRest)
 	EXPECT_EQ(world.MapDepth, 8);
 	EXPECT_EQ(world.StartPointCount, 2u);
 	EXPECT_EQ(world.GlobalLightKeyframes.GetCount(), 1u);
+
+	// A reset to the defaults gives those a new world's values too.
+	world.ResetToDefaults();
+	EXPECT_TRUE(world.CurrentWindDirection.IsEqual(fresh.CurrentWindDirection));
+	EXPECT_EQ(world.CloudTextureStage, fresh.CloudTextureStage);
+	EXPECT_EQ(world.UseSkyBox, fresh.UseSkyBox);
+	EXPECT_EQ(world.SkyIndex, fresh.SkyIndex);
+	EXPECT_EQ(world.FogOfWarAlpha, fresh.FogOfWarAlpha);
+	EXPECT_EQ(world.GrassDensity, fresh.GrassDensity);
+	EXPECT_EQ(world.Intensity, fresh.Intensity);
+	EXPECT_EQ(world.EdgeFlags, fresh.EdgeFlags);
+	EXPECT_EQ(world.CloudLayerVisible, fresh.CloudLayerVisible);
+	EXPECT_EQ(world.Minimap[100], 0);
+	EXPECT_EQ(world.MapWidth, fresh.MapWidth);
+	EXPECT_EQ(world.MapDepth, fresh.MapDepth);
+	EXPECT_EQ(world.StartPointCount, fresh.StartPointCount);
+	EXPECT_EQ(world.GlobalLightKeyframes.GetCount(), 0u);
 }
 
 TEST_F(WorldTest, FreeSectionArraysFreesEveryRecordArrayAndWhatTheRecordsOwn)

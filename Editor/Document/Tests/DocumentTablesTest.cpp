@@ -1,4 +1,4 @@
-// The document's id-indexed tables: arrays sized by the id limit with absent ids left empty,
+// The document's id-indexed tables: ids below the id limit answer, absent ones with an empty record,
 // the conversions and computed fields of single readers, the look-ups and the row counters, on
 // small databases and on the sample content.
 #include "CDocumentTables.h"
@@ -36,7 +36,7 @@ TEST_F(DocumentTablesTest, ArraysAreIndexedByRowIdWithAbsentIdsEmpty)
 	CDocumentTables tables(GetResourceDatabase());
 	ASSERT_TRUE(tables.ReadClanTable());
 	const auto& clans = tables.GetClans();
-	ASSERT_EQ(clans.size(), 6u);
+	ASSERT_EQ(clans.GetIdLimit(), 6u);
 	for (uint32_t id : {0u, 2u, 5u})
 		EXPECT_EQ(clans[id].present, 1) << id;
 	EXPECT_EQ(Narrow(clans[2].rowName), "CLAN_C");
@@ -50,7 +50,7 @@ TEST_F(DocumentTablesTest, ArraysAreIndexedByRowIdWithAbsentIdsEmpty)
 	// Team colours without row 3: the record is there, absent and black.
 	ASSERT_TRUE(tables.ReadTeamColorTable());
 	const auto& colors = tables.GetTeamColors();
-	ASSERT_EQ(colors.size(), 5u);
+	ASSERT_EQ(colors.GetIdLimit(), 5u);
 	EXPECT_EQ(colors[3].present, 0);
 	EXPECT_EQ(colors[3].red + colors[3].green + colors[3].blue, 0);
 	EXPECT_EQ(colors[4].present, 1);
@@ -85,7 +85,7 @@ TEST_F(DocumentTablesTest, SingleReadersComputeAndConvertTheirFields)
 	// Resources 1 to 3 set, the rest -1 or not in the table at all (read as 0): the count
 	// counts every id that is not -1, as the game does.
 	ASSERT_TRUE(tables.ReadModelEventTable());
-	const ModelEventRecord& event = tables.GetModelEvents().at(0);
+	const ModelEventRecord& event = tables.GetModelEvents()[0];
 	EXPECT_EQ(event.resources[0], 7);
 	EXPECT_EQ(event.resources[3], -1);
 	EXPECT_EQ(event.weights[0], 1);
@@ -95,7 +95,7 @@ TEST_F(DocumentTablesTest, SingleReadersComputeAndConvertTheirFields)
 	// A table without "TopTexture" gives top texture 0; rows 0 and 1 are absent.
 	ASSERT_TRUE(tables.ReadSkyBoxTable());
 	const auto& boxes = tables.GetSkyBoxes();
-	ASSERT_EQ(boxes.size(), 3u);
+	ASSERT_EQ(boxes.GetIdLimit(), 3u);
 	EXPECT_EQ(boxes[0].present + boxes[1].present, 0);
 	EXPECT_EQ(boxes[2].textures[SkyBoxRecord::Front], 877u);
 	EXPECT_EQ(boxes[2].textures[SkyBoxRecord::Top], 0u);
@@ -112,7 +112,7 @@ TEST_F(DocumentTablesTest, SingleReadersComputeAndConvertTheirFields)
 
 	ASSERT_TRUE(tables.ReadModelClassTable());
 	const auto& classes = tables.GetModelClasses();
-	ASSERT_EQ(classes.size(), 3u);
+	ASSERT_EQ(classes.GetIdLimit(), 3u);
 	EXPECT_EQ(classes[0].defaultAnimationState, 4);
 	EXPECT_EQ(classes[1].defaultAnimationState, -1);
 	EXPECT_EQ(classes[2].defaultAnimationState, -1);
@@ -132,7 +132,7 @@ TEST_F(DocumentTablesTest, ModelEventsOfTheFullWidthCountTheirResources)
 	LoadTables(Table("ModelEvents", columns, {"{\"id\": 1, \"name\": \"ME\", \"values\": {" + values + "}}"}));
 	CDocumentTables tables(GetResourceDatabase());
 	ASSERT_TRUE(tables.ReadModelEventTable());
-	ASSERT_EQ(tables.GetModelEvents().size(), 2u);
+	ASSERT_EQ(tables.GetModelEvents().GetIdLimit(), 2u);
 	EXPECT_EQ(tables.GetModelEvents()[1].resourceCount, 3);
 	EXPECT_EQ(tables.GetModelEvents()[0].present, 0);
 }
@@ -162,8 +162,8 @@ TEST_F(DocumentTablesTest, TablesWithoutRowsCountZeroAndAllocateNothing)
 	EXPECT_EQ(tables.CountTextureAnimationRows(), 0u); // no such table
 	EXPECT_EQ(tables.CountMaterialRows(), 14u);
 	ASSERT_TRUE(tables.ReadUVAnimationTable());
-	EXPECT_TRUE(tables.GetUVAnimations().empty());
-	EXPECT_EQ(tables.GetUVAnimations().capacity(), 0u);
+	EXPECT_TRUE(tables.GetUVAnimations().IsEmpty());
+	EXPECT_EQ(tables.GetUVAnimations().GetRowCount(), 0u);
 	// One pathing category: the world then gets a single layer description.
 	ASSERT_TRUE(tables.ReadPathingCategoryTable());
 	ASSERT_EQ(tables.GetPathingCategories().size(), 1u);
@@ -214,13 +214,13 @@ TEST_F(DocumentTablesTest, EveryReaderReadsTheSampleContent)
 	CDocumentTables tables(GetResourceDatabase());
 	ASSERT_TRUE(tables.ReadAll());
 
-	EXPECT_EQ(tables.GetModelFiles().size(), 2012u);
+	EXPECT_EQ(tables.GetModelFiles().GetIdLimit(), 2012u);
 	EXPECT_EQ(Narrow(tables.GetModelFiles()[2004].text), "Deck.mdl");
 	EXPECT_EQ(tables.GetModelFiles()[1999].present, 0);
 	EXPECT_EQ(Narrow(tables.GetClans()[1].text), "Southern Clan");
 	EXPECT_EQ(Narrow(tables.GetGameResources()[1].text), "Ore");
 	EXPECT_EQ(Narrow(tables.GetGameModes()[1].text), "Control");
-	ASSERT_EQ(tables.GetTeamColors().size(), 4u);
+	ASSERT_EQ(tables.GetTeamColors().GetIdLimit(), 4u);
 	EXPECT_EQ(tables.GetTeamColors()[3].red, 220);
 	EXPECT_EQ(tables.GetJointFlags()[1].connectorGroup, 1u);
 	EXPECT_EQ(Narrow(tables.GetJointFlags()[1].flag), "2");
@@ -231,7 +231,7 @@ TEST_F(DocumentTablesTest, EveryReaderReadsTheSampleContent)
 	ASSERT_EQ(tables.GetPathingCategories().size(), 2u);
 	EXPECT_EQ(Narrow(tables.GetPathingCategories()[1].Name), "Amphibious");
 	EXPECT_FLOAT_EQ(tables.GetPathingCategories()[0].MaxSlope, 45.0f);
-	const DecalTypeRecord& scorch = tables.GetDecalTypes().at(1);
+	const DecalTypeRecord& scorch = tables.GetDecalTypes()[1];
 	EXPECT_TRUE(scorch.editorPlaceable);
 	EXPECT_FLOAT_EQ(scorch.alphaVariation, 0.2f);
 	EXPECT_EQ(scorch.rotatedRandomly, 1);
@@ -239,15 +239,15 @@ TEST_F(DocumentTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_EQ(tables.GetSkyDomes()[0].cloudTexture, 1579u);
 	EXPECT_EQ(tables.FindTexture(L_String("TEXTURE_SKYBOX_TILED02")), 876);
 	// The grass's two UV animations, the lakes' two texture animations, effects 1 to 7.
-	ASSERT_EQ(tables.GetUVAnimations().size(), 890u);
+	ASSERT_EQ(tables.GetUVAnimations().GetIdLimit(), 890u);
 	EXPECT_EQ(tables.GetUVAnimations()[119].present + tables.GetUVAnimations()[889].present, 2);
 	EXPECT_EQ(tables.GetUVAnimations()[120].present, 0);
 	EXPECT_EQ(Narrow(tables.GetUVAnimations()[889].rowName), "UVA_GRASS_DEFAULT");
-	ASSERT_EQ(tables.GetTextureAnimations().size(), 3u);
+	ASSERT_EQ(tables.GetTextureAnimations().GetIdLimit(), 3u);
 	EXPECT_EQ(tables.GetTextureAnimations()[0].present, 0);
 	EXPECT_EQ(Narrow(tables.GetTextureAnimations()[2].rowName), "TEXANIM_LAKE_SHIMMER");
 	EXPECT_EQ(tables.CountEffectRows(), 8u);
-	EXPECT_EQ(tables.CountTextureRows(), uint32_t(tables.GetTextures().size()));
+	EXPECT_EQ(tables.CountTextureRows(), uint32_t(tables.GetTextures().GetIdLimit()));
 	EXPECT_GT(tables.CountSoundEventRows(), 0u);
 
 	std::vector<std::pair<std::string, uint32_t>> added;
@@ -260,7 +260,7 @@ TEST_F(DocumentTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_EQ(tables.GetTerrainSetNames().size(), 2u);
 
 	tables.FreeAll();
-	EXPECT_TRUE(tables.GetModelFiles().empty());
+	EXPECT_TRUE(tables.GetModelFiles().IsEmpty());
 }
 
 } // namespace

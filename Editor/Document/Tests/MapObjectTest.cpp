@@ -320,13 +320,22 @@ TEST_F(MapObjectTest, PlacesOfPower)
 
 TEST_F(MapObjectTest, TeamColourComesFromThePlayersRowClampedToTheTable)
 {
-	std::vector<TeamColorRecord> table(3);
-	for (int32_t i = 0; i < 3; ++i)
+	// The first rows rows of a table of three.
+	auto tableOf = [](uint32_t rows)
 	{
-		table[size_t(i)].red = 0x10 * (i + 1);
-		table[size_t(i)].green = 0x20;
-		table[size_t(i)].blue = 0x30;
-	}
+		CIdIndexedTable<TeamColorRecord> table;
+		table.BeginRows(rows, TeamColorRecord(), rows);
+		for (uint32_t i = 0; i < rows; ++i)
+		{
+			TeamColorRecord& row = table.AddRow(i);
+			row.present = 1;
+			row.red = int32_t(0x10 * (i + 1));
+			row.green = 0x20;
+			row.blue = 0x30;
+		}
+		table.EndRows();
+		return table;
+	};
 	struct Case
 	{
 		int32_t teamColor;
@@ -342,7 +351,7 @@ TEST_F(MapObjectTest, TeamColourComesFromThePlayersRowClampedToTheTable)
 		CMapObject object;
 		GiveModel(object, twoParts);
 		object.player = 4;
-		object.ApplyTeamColor(players, CPlayerSettings::PlayerSlotCount, std::vector<TeamColorRecord>(table.begin(), table.begin() + long(c.rows)));
+		object.ApplyTeamColor(players, CPlayerSettings::PlayerSlotCount, tableOf(uint32_t(c.rows)));
 		EXPECT_EQ(object.GetTeamColor().value, c.expected) << c.teamColor << " of " << c.rows;
 		// Every part blends it in; an empty table leaves the parts' own opaque white.
 		L_ModelInstance& instance = *object.GetModelInstance();
@@ -355,8 +364,15 @@ TEST_F(MapObjectTest, TeamColourComesFromThePlayersRowClampedToTheTable)
 TEST_F(MapObjectTest, TheModelClassNamesTheAnimationANewModelStartsWith)
 {
 	// Classes 0 to 2: class 1 starts state 2, class 2 has no default state.
-	std::vector<ModelClassRecord> classes(3);
-	classes[1].defaultAnimationState = 2;
+	CIdIndexedTable<ModelClassRecord> classes;
+	classes.BeginRows(3, ModelClassRecord(), 3);
+	for (uint32_t id = 0; id < 3; ++id)
+	{
+		ModelClassRecord& row = classes.AddRow(id);
+		row.present = 1;
+		row.defaultAnimationState = id == 1 ? 2 : -1;
+	}
+	classes.EndRows();
 	struct Case
 	{
 		int32_t modelClass;

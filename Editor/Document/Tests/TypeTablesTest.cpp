@@ -30,11 +30,10 @@ TEST_F(TypeTablesTest, AbsentTypesKeepTheirKindsDefaults)
 	CPlaceableTypeTable units(GetResourceDatabase(), PlaceableUnit);
 	ASSERT_TRUE(units.ReadTypeTable());
 	ASSERT_EQ(units.GetCount(), 6u);
-	ASSERT_EQ(units.GetTypeRefs().size(), 6u);
 	for (uint32_t i = 0; i < 6; ++i)
 	{
-		EXPECT_EQ(units.GetTypeRefs()[i].kind, uint32_t(PlaceableUnit));
-		EXPECT_EQ(units.GetTypeRefs()[i].typeIndex, i);
+		EXPECT_EQ(units.GetTypeRef(i).kind, uint32_t(PlaceableUnit));
+		EXPECT_EQ(units.GetTypeRef(i).typeIndex, i);
 	}
 	EXPECT_EQ(units.GetRecord(5)->model, 2002);
 	EXPECT_EQ(Narrow(units.GetRecord(5)->rowName), "U5");
@@ -57,7 +56,7 @@ TEST_F(TypeTablesTest, AbsentTypesKeepTheirKindsDefaults)
 	ASSERT_EQ(objects.GetCount(), 2u);
 	EXPECT_EQ(objects.GetRecord(0)->editorPlaceable, 0);
 	EXPECT_EQ(objects.GetRecord(1)->editorPlaceable, 0);
-	EXPECT_EQ(objects.GetTypeRefs()[1].kind, uint32_t(PlaceableObject));
+	EXPECT_EQ(objects.GetTypeRef(1).kind, uint32_t(PlaceableObject));
 
 	CPlaceableTypeTable buildings(GetResourceDatabase(), PlaceableBuilding);
 	EXPECT_TRUE(buildings.ReadTypeTable()); // no such table: empty, not an error
@@ -134,7 +133,7 @@ TEST_F(TypeTablesTest, HierarchiesEffectsAndDecals)
 	CPlaceableTypeTable objects(GetResourceDatabase(), PlaceableObject);
 	ASSERT_TRUE(objects.ReadHierarchy());
 	const auto& nodes = objects.GetHierarchy();
-	ASSERT_EQ(nodes.size(), 3u);
+	ASSERT_EQ(nodes.GetIdLimit(), 3u);
 	EXPECT_EQ(nodes[0].parent, -1);
 	EXPECT_EQ(Narrow(nodes[0].name), "Scenery");
 	EXPECT_EQ(nodes[1].present, 0);
@@ -148,14 +147,14 @@ TEST_F(TypeTablesTest, HierarchiesEffectsAndDecals)
 	EXPECT_EQ(smoke.editorPlaceable, 1);
 	EXPECT_FLOAT_EQ(smoke.scaleMaximum, 2.5f);
 	EXPECT_FLOAT_EQ(smoke.scaleMinimum, 0.0f);
-	EXPECT_EQ(effects.GetTypeRefs()[1].kind, uint32_t(PlaceableEffect));
+	EXPECT_EQ(effects.GetTypeRef(1).kind, uint32_t(PlaceableEffect));
 
 	CDecalTypeTable decals(GetResourceDatabase());
 	ASSERT_TRUE(decals.ReadTypeTable());
 	ASSERT_EQ(decals.GetCount(), 1u);
 	EXPECT_EQ(decals.GetRecord(0)->material, 4294967295u);
 	EXPECT_FLOAT_EQ(decals.GetRecord(0)->alpha, 0.75f);
-	EXPECT_EQ(decals.GetTypeRefs()[0].kind, uint32_t(PlaceableDecal));
+	EXPECT_EQ(decals.GetTypeRef(0).kind, uint32_t(PlaceableDecal));
 }
 
 TEST_F(TypeTablesTest, WithoutADatabaseEveryReaderFailsAndAllocatesNothing)
@@ -168,7 +167,7 @@ TEST_F(TypeTablesTest, WithoutADatabaseEveryReaderFailsAndAllocatesNothing)
 	EXPECT_FALSE(effects.ReadTypeTable());
 	EXPECT_FALSE(decals.ReadTypeTable());
 	EXPECT_EQ(units.GetCount() + effects.GetCount() + decals.GetCount(), 0u);
-	EXPECT_EQ(units.GetRecords().capacity() + units.GetTypeRefs().capacity() + units.GetHierarchy().capacity(), 0u);
+	EXPECT_EQ(units.GetRecords().GetRowCount() + units.GetHierarchy().GetRowCount(), 0u);
 }
 
 } // namespace
@@ -195,7 +194,7 @@ TEST_F(TypeTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_FLOAT_EQ(units.GetRecord(0)->rotationMaximum[2], 180.0f);
 	EXPECT_FLOAT_EQ(units.GetRecord(1)->rotationMinimum[2], -45.0f);
 	EXPECT_EQ(units.GetRecord(1)->modelEvent, CPlaceableType::None);
-	EXPECT_EQ(units.GetHierarchy().at(0).parent, -1);
+	EXPECT_EQ(units.GetHierarchy()[0].parent, -1);
 
 	ASSERT_EQ(buildings.GetCount(), 41u);
 	const CPlaceableType& barracks = *buildings.GetRecord(40);
@@ -215,7 +214,7 @@ TEST_F(TypeTablesTest, EveryReaderReadsTheSampleContent)
 	const CPlaceableType& walkway = *objects.GetRecord(548);
 	EXPECT_EQ(walkway.snapToGrid + walkway.terrainLinked + walkway.joinable + walkway.walkable, 4);
 	EXPECT_EQ(walkway.hierarchyPosition, 1);
-	ASSERT_EQ(objects.GetHierarchy().size(), 2u);
+	ASSERT_EQ(objects.GetHierarchy().GetIdLimit(), 2u);
 	EXPECT_EQ(objects.GetHierarchy()[1].parent, 0);
 	EXPECT_EQ(Narrow(objects.GetHierarchy()[1].name), "Structures");
 

@@ -4,6 +4,7 @@
 #include "RasterizerFixture.h"
 
 #include "CWedDoc.h"
+#include "DocumentEngine.h"
 #include "DocumentObserver.h"
 #include "DocumentPrompts.h"
 #include "EffectPools.h"
@@ -98,10 +99,7 @@ protected:
 		m_document.reset();
 		if (m_clothStarted)
 			L_ClothSystem::Shutdown();
-		L_LakeManager::Kill();
-		L_TerrainManager::Kill();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
+		StopTerrainAndLakes();
 		fs::current_path(m_previousFolder);
 		SaveStartDirectory();
 		RasterizerTest::TearDown();
@@ -118,11 +116,7 @@ protected:
 		CWedDocSetup setup;
 		setup.programFolder.SetNarrow(content.c_str());
 		m_document = std::make_unique<CWedDoc>(setup);
-		L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
-		archives[L_TerrainManager::ArchiveCount - 1] =
-			L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentTerrainSets));
-		EXPECT_TRUE(L_TerrainManager::Init(archives));
-		EXPECT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		EXPECT_TRUE(StartTerrainAndLakes(*m_document));
 		m_document->SetPrompts(&m_prompts);
 		m_document->SetObserver(&m_observer);
 		EXPECT_TRUE(m_document->OnNewDocument());
@@ -351,7 +345,7 @@ TEST_F(WedDocWorldTest, NewBuildsAFlatWorldOfTheChosenSize)
 		EXPECT_TRUE(document.GetObjectDecalPool().IsCreated());
 		EXPECT_TRUE(document.GetDecalPool().IsCreated());
 		EXPECT_EQ(document.GetDecalPool().clearMarks, 1);
-		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintPropertiesChanged);
+		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintWorldBuilt);
 	}
 	EXPECT_EQ(m_prompts.asked, 5);
 
@@ -412,7 +406,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_TRUE(document.IsWorldLoaded());
 	EXPECT_TRUE(document.IsModified()); // nothing in an open clears it
 	EXPECT_EQ(document.GetHistory().GetEntries().GetCount(), 1u);
-	EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintPropertiesChanged);
+	EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintWorldBuilt);
 	const World& world = document.GetWorld();
 
 	// Ids come from the one counter (1 after construction) in build order; a record dropped
@@ -1113,6 +1107,20 @@ TEST_F(WedDocWorldTest, SavedWorldsOpenAndSaveToTheSameBytes)
 	EXPECT_EQ(FileBytes(files[2]), second);
 }
 
+TEST_F(WedDocWorldTest, ANewWorldHasNoMinimapOfTheLastOne)
+{
+	CWedDoc& document = MakeDocument();
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(NamedWorld(), 125, "Named.wor")));
+	ASSERT_TRUE(document.OnNewDocument());
+	document.GetWorld().MapName.SetNarrow("Fresh");
+	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Fresh.wor"))) << document.GetWorld().GetFileError();
+	document.OnCloseDocument();
+	World saved;
+	ASSERT_TRUE(saved.Load(m_files.Program("Fresh.wor"))) << saved.GetFileError();
+	EXPECT_TRUE(std::all_of(std::begin(saved.Minimap), std::end(saved.Minimap), [](uint16_t pixel)
+		{ return pixel == 0; }));
+}
+
 TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 {
 	CWedDoc& document = MakeDocument();
@@ -1120,6 +1128,7 @@ TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 	description.markers[0].MarkerType = 1;
 	description.markers[1].MarkerType = 1; // dropped for want of a name: no start point
 	description.markers.push_back(description.markers[0]);
+	description.cameraBoundaries[1].Minimap[7] = 0x07E0;
 	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Carried.wor")));
 	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Saved.wor"))) << document.GetWorld().GetFileError();
 
@@ -1147,14 +1156,56 @@ TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 	EXPECT_EQ(nameOf(saved.PointLights[0].NameIndex), "Lamp");
 	EXPECT_EQ(saved.PointLights[0].Keyframes.GetCount(), 3u);
 
-	// The default set is the world's boundary; no renderer draws the minimaps, so they are blank.
+	// The default set is the world's boundary. No renderer draws the minimaps yet: each set keeps
+	// the one it was loaded with, the default set the map's own, which it also writes as its set's.
 	ASSERT_EQ(saved.CameraBoundaries.GetCount(), 2u);
 	EXPECT_EQ(nameOf(saved.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
 	EXPECT_EQ(nameOf(saved.CameraBoundaries[1].NameIndex), "AlphaAlpha");
 	EXPECT_EQ(saved.CameraBoundary[2], 8.0f);
-	const auto blank = [](const uint16_t* pixels)
-	{ return std::all_of(pixels, pixels + MinimapPixelCount, [](uint16_t pixel)
-		  { return pixel == 0; }); };
-	EXPECT_TRUE(blank(saved.Minimap));
-	EXPECT_TRUE(blank(saved.CameraBoundaries[1].Minimap));
+	const std::vector<uint16_t>& mapMinimap = description.minimap;
+	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.Minimap));
+	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.CameraBoundaries[0].Minimap));
+	const uint16_t* userSet = saved.CameraBoundaries[1].Minimap;
+	EXPECT_TRUE(std::equal(userSet, userSet + MinimapPixelCount, description.cameraBoundaries[1].Minimap));
+}
+
+TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
+{
+	CWedDoc& document = MakeDocument();
+	// The sample world's terrain: 16 x 16 cells, 4-cell tiles from its base layers.
+	const struct
+	{
+		const char* name;
+		uint32_t patchWidth, patchHeight;
+		bool baseLayers;
+		uint32_t tile;
+		const char16_t* message; // the one message about the terrain, if any
+	} cases[] = {
+		{"patches of 4 x 2 tiles", 16, 8, true, 4, nullptr},
+		{"patches of one tile", 4, 4, true, 4, nullptr},
+		{"no base layer: one tile a patch", 8, 8, false, 8, nullptr},
+		{"no base layer under patches taller than wide", 8, 16, false, 16,
+			u"256 of the terrain's 256 cells are not drawn: they lie outside the whole tiles of 16 cells that its patches of 8 x 16 "
+			u"cells hold."},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		WorldWriters::WorldDescription description = WorldWriters::SampleWorldDescription();
+		description.terrain.patchWidth = c.patchWidth;
+		description.terrain.patchHeight = c.patchHeight;
+		description.terrain.baseLayers = c.baseLayers;
+		PresentedMessages().clear();
+		ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Shaped.wor"))) << document.GetWorld().GetFileError();
+		EXPECT_TRUE(document.IsWorldLoaded());
+		const L_Terrain& terrain = *document.GetWorld().GetTerrain();
+		EXPECT_EQ(terrain.GetPatchWidth(), c.patchWidth);
+		EXPECT_EQ(terrain.GetPatchHeight(), c.patchHeight);
+		EXPECT_EQ(terrain.GetTileSize(), c.tile);
+		std::vector<std::u16string> about;
+		for (const PresentedMessage& message : PresentedMessages())
+			if (message.text.find(u"terrain") != std::u16string::npos)
+				about.push_back(message.text);
+		EXPECT_EQ(about, c.message != nullptr ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
+	}
 }

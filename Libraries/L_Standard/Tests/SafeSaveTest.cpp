@@ -158,3 +158,62 @@ TEST_F(SafeSaveTest, OnlyFilesAreReplacedAndLinksAreFollowed)
 	EXPECT_STREQ(buffer, "new");
 	EXPECT_EQ(Snapshot().size(), 6u) << "no temporary file left";
 }
+
+// A saved file keeps the mode of the file it replaces whatever the umask; a new file gets the
+// umask's. As root it keeps the replaced file's owner too.
+TEST_F(SafeSaveTest, AReplacedFileKeepsItsModeAndOwnerAndANewOneFollowsTheUmask)
+{
+	struct Case
+	{
+		mode_t umask;
+		mode_t before; // 0: no file there
+		mode_t after;
+	};
+	const Case cases[] = {
+		{022, 0600, 0600},
+		{022, 0644, 0644},
+		{077, 0600, 0600},
+		{077, 0644, 0644},
+		{022, 0444, 0444},
+		{022, 0, 0644},
+		{077, 0, 0600},
+	};
+	const mode_t previous = umask(022);
+	int number = 0;
+	for (const Case& test : cases)
+	{
+		const std::string name = "File" + std::to_string(number++) + ".txt";
+		SCOPED_TRACE(testing::Message() << name << " umask " << std::oct << test.umask << " before " << test.before);
+		if (test.before != 0)
+		{
+			m_temp.MakeFile(name, "old");
+			ASSERT_EQ(chmod(m_temp.System(name).c_str(), test.before), 0);
+		}
+		umask(test.umask);
+		std::string failure;
+		EXPECT_TRUE(SaveBytesSafely(m_temp.Program(name.c_str()), "new", 3, &failure)) << failure;
+		umask(022);
+		struct stat info;
+		ASSERT_EQ(stat(m_temp.System(name).c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 07777, test.after);
+	}
+	umask(previous);
+
+	// Through a link the mode of the file it names is kept.
+	m_temp.MakeFile("Private.txt", "old");
+	ASSERT_EQ(chmod(m_temp.System("Private.txt").c_str(), 0600), 0);
+	fs::create_symlink("Private.txt", m_temp.System("ToPrivate"));
+	EXPECT_TRUE(SaveBytesSafely(m_temp.Program("ToPrivate"), "new", 3));
+	struct stat info;
+	ASSERT_EQ(stat(m_temp.System("Private.txt").c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+	if (geteuid() != 0)
+		return;
+	m_temp.MakeFile("Theirs.txt", "old");
+	ASSERT_EQ(chown(m_temp.System("Theirs.txt").c_str(), 4321, 4322), 0);
+	EXPECT_TRUE(SaveBytesSafely(m_temp.Program("Theirs.txt"), "new", 3));
+	ASSERT_EQ(stat(m_temp.System("Theirs.txt").c_str(), &info), 0);
+	EXPECT_EQ(info.st_uid, 4321u);
+	EXPECT_EQ(info.st_gid, 4322u);
+}

@@ -11,10 +11,14 @@
 #include "L_Startup.h"
 #include "MemoryArchive.h"
 #include "MemoryFileSupport.h"
+#include "MessagePresenter.h"
+#include "ModelSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -43,6 +47,69 @@ Bytes Minimal10()
 		"64000000"
 		"64000000 00000000"); // no attachment points
 }
+
+// Every version from 1.0 (tenths 10) to 1.7: skeleton 3 by index; a part whose variant 1 maps
+// to mesh 5 of its one entry; one group whose variant fires events 0 and 3 of the one event;
+// a group map sending animation 1 to group 4 of the one group; a cloth on bone list 2 (from
+// 1.3 the file holds one bone list, before none). eventOffset damages the file.
+Bytes Dangling(int tenths, const char* eventOffset = "00000000")
+{
+	static const char* const versions[8] = {"0000803F", "CDCC8C3F", "9A99993F", "6666A63F", "3333B33F", "0000C03F", "CDCCCC3F", "9A99D93F"};
+	std::string hex = "514D5244 304C4D44" + std::string(versions[tenths - 10]);
+	hex += "FFFFFFFF 01 00"; // no animation set, references by index
+	hex += "01000000 01000000 01000000 00000000 00000000 00000000"; // groups, skeletons, parts, material lists, textures, second lists
+	hex += "00000000 00000000 01000000 04000000 00000000 01000000"; // attachments, effects, cloths, event data, pairs, events
+	if (tenths < 17)
+		hex += "00000000"; // discarded
+	if (tenths >= 13)
+		hex += "01000000"; // bone lists
+	if (tenths >= 14)
+		hex += "00000000 00000000"; // rigid bodies, rigid-body sets
+	if (tenths >= 15)
+		hex += "00000000"; // vectors
+	hex += "03000000"; // skeleton
+	if (tenths >= 13)
+		hex += "0000803F 01000000 00000000"; // bone list 0: bone 0
+	hex += "66000000 01 02000000 01000000 00000000 05000000 09000000 00000000 00000000"; // meshes: variants 0 and 1 map to 0 and 5
+	hex += "64000000 0A000000"; // weights
+	hex += "64000000 00000000 01000000 01000000 01000000"; // group: identifier 0, weight 1, one variant, looping
+	hex += "01000000 01000000 00000000 02000000 00000000 00000000 00000000 03000000"; // fires events 0 and 3
+	hex += "00000000 00000000 00000000 00000000 00000000 00000000"; // three empty masks
+	hex += "02000000 00000000 04000000"; // group map: 0 and 4
+	hex += "69000000 01 01000000 00000000 02000000 00 00000000 00000000 00000000 00000000"; // cloth 1 on bone list 2
+	hex += "65000000 FFFFFFFF"; // no rigid-body set
+	hex += "64000000 00000000"; // no attachment points
+	hex += "00000000 03000000 0000003F 04000000" + std::string(eventOffset) + "01 00"; // event 0
+	hex += "07000000"; // its data: slot 7
+	if (tenths > 11)
+	{
+		hex += "01 FFFFFFFF 00000000 FFFFFFFF"; // trailer
+		if (tenths >= 16)
+			hex += "00000000";
+	}
+	return FromHex(hex.c_str());
+}
+
+// The message presenter's texts while a test runs.
+class RecordedMessages
+{
+public:
+	RecordedMessages()
+	{
+		Texts().clear();
+		m_previous = SetMessagePresenter([](const char16_t* text, const char16_t* caption, uint32_t)
+			{ Texts().push_back(std::u16string(caption) + u": " + text); });
+	}
+	~RecordedMessages() { SetMessagePresenter(m_previous); }
+	static std::vector<std::u16string>& Texts()
+	{
+		static std::vector<std::u16string> texts;
+		return texts;
+	}
+
+private:
+	MessagePresenterFn m_previous = nullptr;
+};
 
 // The fields of the 1.7 fixture that cases change, as hex.
 struct Fields
@@ -163,7 +230,7 @@ TEST(ModelDefinitionTest, MinimalDefinitionsLoad)
 	EXPECT_EQ(current.slotValues[0], 1u);
 }
 
-TEST(ModelDefinitionTest, BadVersionsKindsAndIndicesFail)
+TEST(ModelDefinitionTest, BadVersionsKindsAndEventDataFail)
 {
 	struct Case
 	{
@@ -198,20 +265,14 @@ TEST(ModelDefinitionTest, BadVersionsKindsAndIndicesFail)
 		{"event data of 3 bytes", with([](Fields& f)
 									  { f.eventSize = "03000000"; })},
 		{"event offset near 2^32", with([](Fields& f)
-									   { f.eventOffset = "FCFFFFFF"; })},
-		{"variant map past the meshes", with([](Fields& f)
-											{ f.partMap = "01000000"; })},
-		{"group map past the groups", with([](Fields& f)
-										  { f.groupMap = "01000000"; })},
-		{"animation firing a missing event", with([](Fields& f)
-												 { f.animationEvent = "01000000"; })}};
+									   { f.eventOffset = "FCFFFFFF"; })}};
 	for (const Case& c : cases)
 	{
 		L_ModelDefinition definition;
 		EXPECT_FALSE(LoadDefinition(definition, Minimal17(c.fields))) << c.what;
 		EXPECT_STRNE(definition.GetLoadError(), "") << c.what;
 	}
-	// A variant with no mesh and a group map entry of -1 are fine.
+	// A variant with no mesh and a group map entry of -1 are fine, and no warning.
 	Fields none;
 	none.partMap = "FFFFFFFF";
 	none.groupMap = "FFFFFFFF";
@@ -219,10 +280,88 @@ TEST(ModelDefinitionTest, BadVersionsKindsAndIndicesFail)
 	ASSERT_TRUE(LoadDefinition(definition, Minimal17(none))) << definition.GetLoadError();
 	EXPECT_EQ(definition.parts[0].meshes.GetEntry(0), nullptr);
 	EXPECT_EQ(definition.GetAnimationGroup(0), nullptr);
+	EXPECT_TRUE(definition.GetLoadWarnings().empty());
+}
+
+TEST(ModelDefinitionTest, ReferencesToEntriesTheFileLacksAreDroppedWithAWarningEach)
+{
+	const std::vector<std::string> expected = {
+		"part 0 maps variant 1 to mesh 5, which it does not hold; the variant has none",
+		"animation 1 names group 4, which the file does not hold; the animation has no group",
+		"group 0, variant 0 fires event 3, which the file does not hold",
+		"cloth 0 names bone list 2, which the file does not hold; the cloth is not pinned",
+	};
+	for (int tenths = 10; tenths <= 17; ++tenths)
+	{
+		SCOPED_TRACE(tenths);
+		RecordedMessages messages;
+		L_ModelDefinition definition;
+		ASSERT_TRUE(LoadDefinition(definition, Dangling(tenths))) << definition.GetLoadError();
+		EXPECT_EQ(definition.GetLoadWarnings(), expected);
+		// One message for the file, a line for each reference.
+		std::u16string text = u"L_ModelDefinition: A model definition names what it does not hold; these references were left out:";
+		for (const std::string& line : expected)
+			text += u"\n" + std::u16string(line.begin(), line.end());
+		EXPECT_EQ(RecordedMessages::Texts(), std::vector<std::u16string>{text});
+
+		// The references are gone; the rest is as the file says.
+		EXPECT_EQ(definition.parts[0].meshes.variantMap, (std::vector<uint32_t>{0, L_ResourceList::NoEntry}));
+		EXPECT_EQ(definition.parts[0].meshes.GetEntry(0)->index, 9u);
+		EXPECT_EQ(definition.parts[0].weights[0].index, 10u);
+		EXPECT_EQ(definition.groupMap, (std::vector<int32_t>{0, -1}));
+		const L_AnimationGroup* group = definition.GetAnimationGroup(0);
+		ASSERT_NE(group, nullptr);
+		ASSERT_EQ(group->GetAnimation(0)->GetEventCount(), 1u);
+		EXPECT_EQ(group->GetAnimation(0)->GetEventIndex(0), 0u);
+		EXPECT_EQ(definition.GetAnimationGroup(1), nullptr);
+		ASSERT_EQ(definition.cloths.size(), 1u);
+		EXPECT_EQ(definition.cloths[0].bone, -1);
+		EXPECT_EQ(definition.cloths[0].resource.index, 1u);
+		EXPECT_EQ(definition.boneLists.size(), tenths >= 13 ? 1u : 0u);
+		EXPECT_EQ(definition.skeletons[0].index, 3u);
+		EXPECT_EQ(definition.GetEventData(definition.events[0])[0], 7u);
+	}
+}
+
+TEST(ModelDefinitionTest, ManyDanglingReferencesAreCountedAfterTheFirstLines)
+{
+	// The sample's five (its group has two variants), and twenty more variants of its first part
+	// on a mesh it lacks.
+	ModelWriters::ModelDefinitionDescription d = ModelSamples::DanglingDefinition(1.7f);
+	d.parts[0].meshes.variantMap.insert(d.parts[0].meshes.variantMap.end(), 20, 9);
+	RecordedMessages messages;
+	L_ModelDefinition definition;
+	ASSERT_TRUE(LoadDefinition(definition, ModelWriters::WriteModelDefinition(d, 1.7f))) << definition.GetLoadError();
+	EXPECT_EQ(definition.GetDroppedReferenceCount(), 25u);
+	ASSERT_EQ(definition.GetLoadWarnings().size(), size_t(L_ModelDefinition::MaxWarningLines));
+	EXPECT_EQ(definition.GetLoadWarnings()[1], "part 0 maps variant 3 to mesh 9, which it does not hold; the variant has none");
+	ASSERT_EQ(RecordedMessages::Texts().size(), 1u);
+	const std::u16string& text = RecordedMessages::Texts()[0];
+	EXPECT_EQ(text.substr(text.size() - 11), u"\nand 9 more");
+	EXPECT_EQ(std::count(definition.parts[0].meshes.variantMap.begin(), definition.parts[0].meshes.variantMap.end(), L_ResourceList::NoEntry), 21);
+}
+
+TEST(ModelDefinitionTest, DamagedOlderFilesWithDanglingReferencesAreStillRefused)
+{
+	RecordedMessages messages;
+	for (int tenths = 10; tenths <= 17; ++tenths)
+	{
+		SCOPED_TRACE(tenths);
+		L_ModelDefinition definition;
+		ExpectEveryTruncationFails(Dangling(tenths), [&](const Bytes& bytes)
+			{ return LoadDefinition(definition, bytes); });
+		// An event whose data lies past the event data contradicts the file's own sizes.
+		EXPECT_FALSE(LoadDefinition(definition, Dangling(tenths, "01000000")));
+		EXPECT_STREQ(definition.GetLoadError(), "an event's data lies outside the event data");
+		EXPECT_TRUE(definition.GetLoadWarnings().empty());
+	}
+	EXPECT_TRUE(RecordedMessages::Texts().empty());
 }
 
 TEST(ModelDefinitionTest, DamagedFilesFailCleanly)
 {
+	// Damage that only names a missing entry loads with a warning, not shown here.
+	RecordedMessages messages;
 	for (const Bytes& whole : {Minimal10(), Minimal17()})
 	{
 		L_ModelDefinition definition;

@@ -25,6 +25,7 @@
 #include "TempFolder.h"
 #include "TextureWriters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -221,6 +222,54 @@ TEST_F(ModelInstanceTest, AMissingMeshLeavesItsPartEmptyAndTheOthersDraw)
 	EXPECT_EQ(instance.GetMeshAttachment(2), nullptr);
 	Frame(instance);
 	EXPECT_EQ(Log().CountOf(CubeDraw), 2u);
+}
+
+TEST_F(ModelInstanceTest, DefinitionsOfEveryVersionNamingEntriesTheyLackOpenAndDraw)
+{
+	// Two cubes, variant 1 of the second naming a mesh it lacks; the banner on bone list 3 of
+	// one; a group firing event 0 and event 2 of one.
+	ModelDefinitionDescription d = Model({"cube.ms", "cube.ms"});
+	AddBanner(d, true);
+	d.cloths[0].reference.bone = 3;
+	d.parts[1].meshes.variantMap = {0, 4};
+	AnimationDescription plays;
+	plays.events = {0, 2};
+	for (std::vector<bool>& mask : plays.masks)
+		mask = {};
+	d.groups = {{0, L_AnimationGroup::FlagLooping, {plays}}};
+	d.groupMap = {0};
+	L_AnimationEvent step;
+	step.dataSize = 4;
+	d.events = {step};
+	d.eventData = {7, 0, 0, 0};
+	for (int tenths = 10; tenths <= 17; ++tenths)
+	{
+		SCOPED_TRACE(tenths);
+		const float version = float(tenths) / 10.0f;
+		const std::string name = "dangling" + std::to_string(tenths) + ".md";
+		Write(name.c_str(), WriteModelDefinition(d, version));
+		PresentedMessages().clear();
+		L_ModelInstance instance;
+		ASSERT_TRUE(instance.Setup(m_folder.Program(name.c_str()), &m_system, 0, nullptr));
+		std::vector<std::string> expected = {"part 1 maps variant 1 to mesh 4, which it does not hold; the variant has none",
+			"group 0, variant 0 fires event 2, which the file does not hold",
+			"cloth 0 names bone list 3, which the file does not hold; the cloth is not pinned"};
+		// Rigid bodies came with 1.4: before, the banner's set is not in the file either.
+		if (tenths < 14)
+			expected.push_back("cloth 0 names rigid-body set 0, which the file does not hold; the cloth collides with nothing");
+		EXPECT_EQ(instance.GetDefinition()->GetLoadWarnings(), expected);
+		EXPECT_EQ(std::count_if(PresentedMessages().begin(), PresentedMessages().end(), [](const PresentedMessage& message)
+					  { return message.caption == u"L_ModelDefinition"; }),
+			1);
+		// The rest of the model is there: both parts draw (shown by hand where the file has no
+		// trailer with their visibility), the cloth hangs unpinned.
+		EXPECT_EQ(instance.GetClothCount(), 1u);
+		EXPECT_NE(instance.GetCloth(0), nullptr);
+		for (uint32_t part = 0; part < 2 && tenths <= 11; ++part)
+			instance.SetPartUserFlag(part, true);
+		Frame(instance);
+		EXPECT_EQ(Log().CountOf(CubeDraw), 2u);
+	}
 }
 
 TEST_F(ModelInstanceTest, TheSkeletonOfTheOutermostInstanceSkinsTheWholeTree)

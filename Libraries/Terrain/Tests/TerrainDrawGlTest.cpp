@@ -1,5 +1,6 @@
 // A terrain drawn through the rasterizer on the OpenGL backend (Mesa's llvmpipe), in both
-// modes: each tile shows its layer's texture and a hole shows the clear colour.
+// modes: each tile shows its layer's texture and a hole shows the clear colour, in square and
+// non-square patches.
 #include "HeadlessGlRasterizer.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
@@ -53,6 +54,63 @@ protected:
 		m_gl.Stop();
 	}
 
+	// The 8 x 8-cell terrain of the description drawn from (-4, -4), seen from above through an
+	// 8-unit orthographic view (eight pixels a cell, y up the screen): its tiles in a red and
+	// blue checker, cell (1, 1) a hole that shows the clear colour.
+	void DrawCheckerAndCheck(L_TerrainDesc desc)
+	{
+		constexpr uint32_t Red = 0xFFFF0000, Blue = 0xFF0000FF;
+		HLTEXTURE red = SolidTexture(Red), blue = SolidTexture(Blue);
+		{
+			desc.origin = L_Vector(-4.0f, -4.0f, 0.0f, 1.0f);
+			L_Terrain terrain;
+			ASSERT_TRUE(terrain.Create(desc));
+			EXPECT_EQ(terrain.IsPatchedMode(), GetParam());
+			const uint32_t a = terrain.GetTileSize();
+			terrain.SetMaterialStageLayer(0, 0, 0);
+			terrain.SetMaterialStageCoordinateSet(0, 0, 0);
+			for (uint32_t y = 0; y < 8; y += a)
+				for (uint32_t x = 0; x < 8; x += a)
+					terrain.SetLayerTextureObject(0, x, y, (x / a + y / a) % 2 == 0 ? red : blue);
+			terrain.GetVertex(1 + 1 * 9)->shade = TerrainShadeHole;
+			ASSERT_TRUE(terrain.ReleaseRenderData());
+
+			L_Projection projection;
+			projection.aspect = 1.0f;
+			projection.orthoWidth = projection.orthoHeight = 8.0f;
+			projection.zNear = 1.0f;
+			projection.zFar = 200.0f;
+			L_Rasterizer::SetOrthographicProjectionMatrix(projection);
+			L_Rasterizer::EnableLighting(false);
+			// Culling works in grid coordinates: cull with the view over the grid's middle, draw
+			// with the view over the world origin, where the grid's middle lies.
+			L_Rasterizer::SetViewMatrix(L_Vector(4.0f, 4.0f, 100.0f), L_Vector(4.0f, 4.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
+			terrain.ResetDrawLists();
+			L_Rasterizer::SetViewMatrix(L_Vector(0.0f, 0.0f, 100.0f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
+			ASSERT_EQ(terrain.GetVisibleTiles().GetCount(), 64u / (a * a));
+
+			L_Rasterizer::SetClearColor(L_Color(Clear));
+			L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+			L_Rasterizer::BeginScene();
+			terrain.Render();
+			L_Rasterizer::EndScene();
+
+			const std::vector<uint32_t> pixels = BackBuffer();
+			ASSERT_EQ(pixels.size(), size_t(Frame) * Frame);
+			auto at = [&](uint32_t column, uint32_t row) // a cell's centre
+			{ return pixels[size_t(Frame - 1 - (row * 8 + 4)) * Frame + column * 8 + 4] | 0xFF000000; };
+			for (uint32_t row = 0; row < 8; ++row)
+				for (uint32_t column = 0; column < 8; ++column)
+				{
+					const uint32_t expected = column == 1 && row == 1 ? Clear : (column / a + row / a) % 2 == 0 ? Red
+																												: Blue;
+					EXPECT_EQ(at(column, row), expected) << column << "," << row;
+				}
+		}
+		L_TextureManager::ReleaseTexture(red);
+		L_TextureManager::ReleaseTexture(blue);
+	}
+
 	HeadlessGlRasterizer m_gl;
 };
 
@@ -61,56 +119,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, TerrainDrawGlTest, testing::Values(false, true),
 
 TEST_P(TerrainDrawGlTest, TilesShowTheirTexturesAndAHoleShowsTheClearColour)
 {
-	constexpr uint32_t Red = 0xFFFF0000, Blue = 0xFF0000FF;
-	HLTEXTURE red = SolidTexture(Red), blue = SolidTexture(Blue);
-	{
-		// 2 x 2 tiles of 4 cells from (-4, -4), seen from above through an 8-unit orthographic
-		// view: eight pixels a cell, y up the screen.
-		L_TerrainDesc desc = FlatDesc(8.0f, 8.0f, 1.0f, 4, 8);
-		desc.origin = L_Vector(-4.0f, -4.0f, 0.0f, 1.0f);
-		L_Terrain terrain;
-		ASSERT_TRUE(terrain.Create(desc));
-		EXPECT_EQ(terrain.IsPatchedMode(), GetParam());
-		terrain.SetMaterialStageLayer(0, 0, 0);
-		terrain.SetMaterialStageCoordinateSet(0, 0, 0);
-		for (uint32_t y = 0; y < 8; y += 4)
-			for (uint32_t x = 0; x < 8; x += 4)
-				terrain.SetLayerTextureObject(0, x, y, (x + y) % 8 == 0 ? red : blue);
-		terrain.GetVertex(1 + 1 * 9)->shade = TerrainShadeHole;
-		ASSERT_TRUE(terrain.ReleaseRenderData());
+	// 2 x 2 tiles of 4 cells in one square patch.
+	DrawCheckerAndCheck(FlatDesc(8.0f, 8.0f, 1.0f, 4, 8));
+}
 
-		L_Projection projection;
-		projection.aspect = 1.0f;
-		projection.orthoWidth = projection.orthoHeight = 8.0f;
-		projection.zNear = 1.0f;
-		projection.zFar = 200.0f;
-		L_Rasterizer::SetOrthographicProjectionMatrix(projection);
-		L_Rasterizer::EnableLighting(false);
-		// Culling works in grid coordinates: cull with the view over the grid's middle, draw with
-		// the view over the world origin, where the grid's middle lies.
-		L_Rasterizer::SetViewMatrix(L_Vector(4.0f, 4.0f, 100.0f), L_Vector(4.0f, 4.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
-		terrain.ResetDrawLists();
-		L_Rasterizer::SetViewMatrix(L_Vector(0.0f, 0.0f, 100.0f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
-		ASSERT_EQ(terrain.GetVisibleTiles().GetCount(), 4u);
-
-		L_Rasterizer::SetClearColor(L_Color(Clear));
-		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-		L_Rasterizer::BeginScene();
-		terrain.Render();
-		L_Rasterizer::EndScene();
-
-		const std::vector<uint32_t> pixels = BackBuffer();
-		ASSERT_EQ(pixels.size(), size_t(Frame) * Frame);
-		auto at = [&](uint32_t column, uint32_t row) // a cell's centre
-		{ return pixels[size_t(Frame - 1 - (row * 8 + 4)) * Frame + column * 8 + 4] | 0xFF000000; };
-		for (uint32_t row = 0; row < 8; ++row)
-			for (uint32_t column = 0; column < 8; ++column)
-			{
-				const uint32_t expected = column == 1 && row == 1 ? Clear : (column / 4 + row / 4) % 2 == 0 ? Red
-																											: Blue;
-				EXPECT_EQ(at(column, row), expected) << column << "," << row;
-			}
-	}
-	L_TextureManager::ReleaseTexture(red);
-	L_TextureManager::ReleaseTexture(blue);
+TEST_P(TerrainDrawGlTest, ANonSquarePatchShowsEveryTile)
+{
+	// Two patches of 8 x 4 cells, each 4 x 2 tiles of 2 cells.
+	L_TerrainDesc desc = FlatDesc(8.0f, 8.0f, 1.0f, 2, 8);
+	desc.patchHeight = 4;
+	DrawCheckerAndCheck(desc);
 }

@@ -11,6 +11,7 @@
 #include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
 #include "RasterizerFixture.h"
+#include "ShapedSections.h"
 #include "TerrainTestSupport.h"
 
 #include <array>
@@ -122,6 +123,8 @@ protected:
 				L_TerrainPatch& patch = *t.GetQuadtree().GetPatchByIndex(n);
 				L_StreamSet streams;
 				patch.GetStreams(nullptr, streams);
+				if (streams.streams[0] == nullptr) // a patch without tiles has no streams
+					continue;
 				vertexBuffers[NameOfVertexBuffer(streams.streams[0])] = streams.streams[0];
 				indexBuffers[NameOfIndexBuffer(patch.GetIndexBuffer())] = patch.GetIndexBuffer();
 			}
@@ -333,6 +336,43 @@ TEST_P(TerrainDrawTest, BothModesDrawEveryCellButHolesWithItsLayerTexture)
 	// The grid is placed at the terrain's origin.
 	const D3DMATRIX world = m_system->Device()->Transform(D3DTS_WORLD);
 	EXPECT_EQ(world.m[3][0], 0.0f);
+}
+
+TEST_P(TerrainDrawTest, EveryPatchShapeDrawsEachCellOfItsWholeTilesOnce)
+{
+	const struct
+	{
+		const char* name;
+		SectionShape shape;
+		bool patched; // when the device offers it
+	} cases[] = {
+		{"8 x 4 patches over 2-cell tiles", {104, 16, 8, 8, 4, {{2, 0}}, 2}, true},
+		{"8 x 2 patches over 2-cell tiles", {104, 16, 8, 8, 2, {{2, 0}}, 2}, true},
+		{"one-tile patches", {104, 8, 6, 2, 2, {{2, 0}}, 2}, true},
+		{"no base layer", {104, 16, 8, 8, 8, {{4, 1}}, 8}, true},
+		{"patches of two and a half tiles", {104, 10, 8, 5, 4, {{2, 0}}, 2}, true},
+		{"a patch beyond 16-bit indices", {104, 16, 16, 256, 256, {{1, 0}}, 1}, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(LoadBytes(*m_terrain, ShapedSection(c.shape)));
+		EXPECT_EQ(m_terrain->IsPatchedMode(), GetParam() && c.patched);
+		LookDown(16.0f);
+		Frame();
+		// Every cell of a whole tile of its patch, once; the cells past them, never.
+		const uint32_t a = m_terrain->GetTileSize();
+		std::multiset<DrawnTriangle> expected;
+		for (uint32_t r = 0; r < c.shape.rows; ++r)
+			for (uint32_t cell = 0; cell < c.shape.columns; ++cell)
+			{
+				if (cell % c.shape.patchWidth >= c.shape.patchWidth / a * a || r % c.shape.patchHeight >= c.shape.patchHeight / a * a)
+					continue;
+				expected.insert({{Corner{cell, r}, Corner{cell, r + 1}, Corner{cell + 1, r}}, "null"});
+				expected.insert({{Corner{cell, r + 1}, Corner{cell + 1, r}, Corner{cell + 1, r + 1}}, "null"});
+			}
+		EXPECT_TRUE(DrawnTriangles() == expected);
+	}
 }
 
 TEST_P(TerrainDrawTest, LargeTilesTakeAFillEach)

@@ -143,22 +143,8 @@ TEST_F(TerrainTest, CreateRefusesDescriptionsItCannotBuild)
 			{ d.tileTableCellWidth = -1; }},
 		{"patch not set", [](L_TerrainDesc& d)
 			{ d.patchWidth = d.patchHeight = -1; }},
-		{"patch not a multiple of the tile", [](L_TerrainDesc& d)
-			{ d.patchWidth = d.patchHeight = 6; }},
-		{"patch of one tile", [](L_TerrainDesc& d)
-			{ d.patchWidth = d.patchHeight = 4; }},
-		{"patch of three tiles", [](L_TerrainDesc& d)
-			{ d.patchWidth = d.patchHeight = 12; }},
-		{"patch not square", [](L_TerrainDesc& d)
-			{ d.patchHeight = 16; }},
-		{"grid not a multiple of the tile", [](L_TerrainDesc& d)
-			{ d.width = 10.0f; }},
-		{"patch over 65536 vertices", [](L_TerrainDesc& d)
-			{
-				d.width = d.height = 256.0f;
-				d.SetLayerSize(0, 128, 128);
-				d.patchWidth = d.patchHeight = 256;
-			}},
+		{"patch wider than any grid", [](L_TerrainDesc& d)
+			{ d.patchWidth = 4097; }},
 	};
 	for (const auto& c : cases)
 	{

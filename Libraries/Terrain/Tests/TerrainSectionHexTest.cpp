@@ -6,6 +6,7 @@
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
+#include "ShapedSections.h"
 #include "TerrainTestSupport.h"
 
 #include <cstring>
@@ -22,16 +23,6 @@ template <size_t N>
 void Append(std::vector<uint8_t>& out, const uint8_t (&bytes)[N])
 {
 	Append(out, bytes, N);
-}
-
-std::vector<uint8_t> MaterialBytes(const L_Material& material)
-{
-	L_File file;
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	if (!file.CreateMemory() || !material.WriteToFile(file) || !file.GetMemoryBlock(data, size))
-		return {};
-	return std::vector<uint8_t>(data, data + size);
 }
 }
 
@@ -152,7 +143,7 @@ TEST_F(TerrainSectionHexTest, AHandWrittenOneCellSectionLoadsFieldByField)
 	L_Material second;
 	second.emissive.b = 0.125f;
 	second.SetStageTexturePan(0, 0.5f, -0.25f);
-	const std::vector<uint8_t> firstFile = MaterialBytes(first), secondFile = MaterialBytes(second);
+	const std::vector<uint8_t> firstFile = MaterialFileBytes(first), secondFile = MaterialFileBytes(second);
 	ASSERT_FALSE(firstFile.empty());
 	ASSERT_FALSE(secondFile.empty());
 

@@ -6,32 +6,19 @@
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_TerrainReadError.h"
+#include "TerrainFuzzSeeds.h"
 #include "TerrainTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<uint8_t> Saved(L_Terrain& terrain)
-{
-	L_File file;
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	if (!file.CreateMemory() || !terrain.Save(file) || !file.GetMemoryBlock(data, size))
-		return {};
-	return std::vector<uint8_t>(data, data + size);
-}
-
-bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
-{
-	L_File file;
-	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
-}
-
 template <typename T>
 void Poke(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
@@ -303,11 +290,8 @@ TEST_F(TerrainSectionTest, DamagedSectionsFailAndLeaveTheTerrainEmpty)
 		{"a stage set below -1", [](std::vector<uint8_t>& b, size_t, size_t m)
 			{ Poke<int32_t>(b, m + 12, -2); },
 			false},
-		{"a patch of one tile", [](std::vector<uint8_t>& b, size_t, size_t m)
-			{
-				Poke<uint32_t>(b, m - 16, 4);
-				Poke<uint32_t>(b, m - 12, 4);
-			},
+		{"a patch wider than any grid", [](std::vector<uint8_t>& b, size_t, size_t m)
+			{ Poke<uint32_t>(b, m - 16, 4097); },
 			false},
 	};
 	for (const Case& c : cases)
@@ -383,5 +367,26 @@ TEST_F(TerrainSectionTest, TheSampleSectionsLoad)
 		ASSERT_TRUE(LoadBytes(loaded, std::vector<uint8_t>(data, data + size)));
 		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
 		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 0), 'B');
+	}
+}
+
+// The terrain fuzz target's seeds of the oldest sections, its kind byte and then the section of
+// the layout above in versions 100 to 102 (the writers make only the newest): run with
+// TOVARA_TERRAIN_SEEDS naming a folder to write them again into Fuzz/Seeds/Terrain.
+TEST_F(TerrainSectionTest, WritesTheOlderSectionSeedsWhenAsked)
+{
+	const char* folder = std::getenv("TOVARA_TERRAIN_SEEDS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "TOVARA_TERRAIN_SEEDS is not set";
+	BuildRich(false);
+	L_Terrain& t = Terrain();
+	const std::vector<uint8_t> section = Saved(t);
+	ASSERT_FALSE(section.empty());
+	for (uint32_t version : {100u, 101u, 102u})
+	{
+		std::vector<uint8_t> seed = {uint8_t(TerrainWriters::FuzzTerrainSection)};
+		Append(seed, OlderSection(t, section, version));
+		std::ofstream(std::string(folder) + "/section-v" + std::to_string(version), std::ios::binary)
+			.write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
 	}
 }

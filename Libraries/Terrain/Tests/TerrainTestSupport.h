@@ -2,12 +2,14 @@
 // terrain built by the terrain builder, and small helpers shared by the terrain tests.
 #pragma once
 
+#include "L_File.h"
 #include "L_Terrain.h"
 #include "L_TextureManager.h"
 #include "RasterizerFixture.h"
 #include "TerrainWriters.h"
 
 #include <memory>
+#include <vector>
 
 class TerrainTest : public RasterizerTest
 {
@@ -66,4 +68,21 @@ inline L_TerrainDesc FlatDesc(float width, float height, float spacing, uint32_t
 	desc.tileTableCellWidth = desc.tileTableCellHeight = int32_t(tile);
 	desc.patchWidth = desc.patchHeight = patch;
 	return desc;
+}
+
+// The terrain's section as Save writes it; empty when the save fails.
+inline std::vector<uint8_t> Saved(L_Terrain& terrain)
+{
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!file.CreateMemory() || !terrain.Save(file) || !file.GetMemoryBlock(data, size))
+		return {};
+	return std::vector<uint8_t>(data, data + size);
+}
+
+inline bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
+{
+	L_File file;
+	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
 }

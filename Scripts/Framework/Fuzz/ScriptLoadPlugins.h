@@ -38,3 +38,10 @@ inline std::string BuiltPluginPath(const std::string& list, const std::string& d
 	}
 	return {};
 }
+
+// A file of a mission's folder under the source tree: its fixture (".names.json") or its steps
+// file (".steps").
+inline std::string MissionFile(const std::string& sourceFolder, const std::string& deliverable, const char* extension)
+{
+	return sourceFolder + "/Scripts/Missions/" + deliverable + "/" + deliverable + extension;
+}

@@ -2,7 +2,8 @@
 // Setup declares and arms, Skip, Abort and Save, its steps file run through the command, and the
 // first game that file saves: its size, the round trip through a fresh copy, what Load declares
 // and arms, refused versions, cuts at every byte and a storm of hostile events after the
-// restore. The table is written out from the missions' descriptions, one row per deliverable.
+// restore and after every refused cut. The table is written out from the missions'
+// descriptions, one row per deliverable.
 #include "L_Startup.h"
 #include "MissionPluginTestSupport.h"
 #include "RunCommand.h"
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <ostream>
 #include <iterator>
@@ -480,42 +480,44 @@ TEST_P(MissionConformance, HostileEventsAfterTheRestoreRunClean)
 	StartHost();
 }
 
+// A refused cut leaves the fields before it from the saved game and the rest from a fresh game's
+// (Setup's): a mix no Save writes, which the events that follow must meet soundly too. Each code
+// comes with every storm number once (the second number rotating), then ten minutes of play;
+// a cut that leaves the same state as the cut before it is not stormed again.
+TEST_P(MissionConformance, HostileEventsAfterEveryRefusedCutRunClean)
+{
+	const std::vector<ScriptSavedGame> games = RunStepsFile();
+	ASSERT_FALSE(games.empty());
+	const ScriptSavedGame& saved = games.front();
+	ASSERT_TRUE(host->ReloadPlugin()) << host->LastError();
+	ASSERT_TRUE(host->KeepPluginGlobals()) << host->LastError();
+	host->Setup();
+	std::vector<uint8_t> fresh;
+	ASSERT_TRUE(host->Save(fresh));
+	const std::vector<uint32_t> numbers = StormNumbers();
+	std::vector<uint8_t> stormed;
+	for (size_t cut = 0; cut < saved.block.size(); ++cut)
+	{
+		ASSERT_TRUE(host->RestoreGameInPlace(saved, fresh));
+		ASSERT_FALSE(host->Load(TruncateBlock(saved.block, cut))) << "cut at " << cut;
+		std::vector<uint8_t> state;
+		ASSERT_TRUE(host->Save(state));
+		if (state == stormed)
+			continue;
+		stormed = state;
+		for (int code = 0; code <= 110; ++code)
+			for (size_t i = 0; i < numbers.size(); ++i)
+				host->FireRaw(code, numbers[i], numbers[(i + size_t(code)) % numbers.size()]);
+		host->Advance(600.0f);
+		for (const std::string& error : host->Errors())
+			EXPECT_EQ(error.rfind("timers fall due faster than their steps end", 0), 0u) << "cut at " << cut << ": " << error;
+	}
+	host.reset();
+	StartHost();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMission, MissionConformance, testing::ValuesIn(Rows()),
 	[](const testing::TestParamInfo<ConformanceRow>& info)
 	{ return std::string(info.param.deliverable); });
-
-// The load fuzz target's seeds, each the target's byte for the plug-in and the first block its
-// steps file saves: run with TOVARA_SCRIPT_LOAD_SEEDS naming a folder to write them again.
-TEST(MissionConformanceSeeds, WritesTheLoadFuzzSeedsWhenAsked)
-{
-	const char* folder = std::getenv("TOVARA_SCRIPT_LOAD_SEEDS");
-	if (folder == nullptr)
-		GTEST_SKIP() << "TOVARA_SCRIPT_LOAD_SEEDS is not set";
-	EngineStartup();
-	for (size_t index = 0; index < ScriptLoadPluginCount; ++index)
-	{
-		const ConformanceRow* row = nullptr;
-		for (const ConformanceRow& candidate : Rows())
-			if (std::string(candidate.deliverable) == ScriptLoadPlugins[index].deliverable)
-				row = &candidate;
-		ASSERT_NE(row, nullptr) << ScriptLoadPlugins[index].deliverable;
-		if (!std::filesystem::is_regular_file(StepsPath(*row)))
-			continue;
-		ScriptHost host;
-		std::string error;
-		ASSERT_TRUE(host.World().LoadFixtureFile(FixturePath(*row), error)) << error;
-		ASSERT_TRUE(host.LoadPlugin(PluginPath(*row))) << host.LastError();
-		std::ostringstream printed;
-		ScriptSteps steps(host, printed);
-		ASSERT_TRUE(steps.RunStepsFile(StepsPath(*row), error)) << error;
-		ASSERT_FALSE(steps.SavedGames().empty()) << row->deliverable;
-		std::vector<uint8_t> seed = {uint8_t(index)};
-		const std::vector<uint8_t>& block = steps.SavedGames().front().block;
-		seed.insert(seed.end(), block.begin(), block.end());
-		std::ofstream(std::string(folder) + "/" + row->deliverable + ".block", std::ios::binary)
-			.write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
-	}
-	EngineShutdown();
-}
 
 } // namespace

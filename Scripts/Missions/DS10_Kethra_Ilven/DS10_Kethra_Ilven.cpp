@@ -122,8 +122,8 @@ unsigned int vorrhunKing;
 unsigned int moonTower;
 unsigned int warParty;
 uint8_t hintTimerArmed;
-// Always within 0 to WarpostCapacity: raising stops at a full list, and Load holds a saved count
-// to it, so nothing is ever written or read past the arrays.
+// Always within 0 to WarpostCapacity: raising stops at a full list, and Load stores a saved count
+// only when read whole, held to it, so nothing is ever written or read past the arrays.
 uint32_t warpostCount;
 unsigned int warpostBuilding[WarpostCapacity]; // by site; none once lost (0 before the first)
 unsigned int warpostTargets[WarpostCapacity]; // the standing posts in the order they were raised
@@ -636,7 +636,11 @@ void SaveOrLoadFields(auto& block)
 	block.Value(hintTimerArmed);
 	uint32_t count = WarpostCapacity;
 	block.CountWord(count);
-	block.Value(warpostCount);
+	// Read aside and stored only whole and held to the arrays: a block cut right after the count,
+	// or one that is not ours, must not leave a count that walks past them.
+	uint32_t posts = warpostCount;
+	if (block.Value(posts))
+		warpostCount = posts < WarpostCapacity ? posts : WarpostCapacity;
 	block.CountedArray(warpostBuilding, count);
 	block.CountedArray(warpostTargets, count);
 	block.CountedArray(flagObject, count);
@@ -786,9 +790,6 @@ bool Load(BattleScriptInterface* game, L_File& file)
 {
 	if (!ReadScriptState(file, SaveOrLoadFields))
 		return false;
-	// Our own blocks never hold more posts than places; another's count is held to them.
-	if (warpostCount > WarpostCapacity)
-		warpostCount = WarpostCapacity;
 	ResolveMissionWaypoints(game);
 	LoadMissionActors(game);
 	DeclareCampaignMission(game, MissionSide::Evil, MissionType);

@@ -130,6 +130,11 @@ protected:
 	fs::path m_root;
 };
 
+// A texture animation of one frame: a few dozen bytes once compiled.
+const std::string UvAnimationJson =
+	"{ \"format\": \"UVAD\", \"texture\": 117, \"frameCount\": 1, \"columns\": 1, \"frameWidth\": 1.0, "
+	"\"frameHeight\": 1.0 }";
+
 // A description of one table whose image grows with its row count.
 std::string TableJson(const std::string& type, int rows)
 {
@@ -184,28 +189,37 @@ TEST_F(ToolCommandsTest, BadNumbersAreRefusedBeforeAnythingIsWritten)
 TEST_F(ToolCommandsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
 	WriteBytes(At("content/big.bin"), Noise(200000));
+	WriteBytes(At("effect.json"), UvAnimationJson);
+	for (int sample = 0; sample < 3; ++sample)
+		WriteBytes(At("lakes/lake" + std::to_string(sample)), "an old lake");
 	struct Case
 	{
 		std::vector<std::string> command;
 		std::string target;
+		rlim_t fileLimit; // smaller than what the command writes
 	};
 	const std::vector<Case> cases = {
-		{{Tool("TextureWriters", "TextureWriter"), "tga", At("out/Old.tga"), "256", "256"}, "out/Old.tga"},
-		{{Tool("TextureWriters", "TextureWriter"), "dds", At("out/Old.dds"), "512", "512", "5", "10"}, "out/Old.dds"},
-		{{Tool("SoundFixtures", "SoundFixtureWriter"), "pcm", At("out/Old.wav"), "2000"}, "out/Old.wav"},
-		{{Tool("v3xpack", "v3xpack"), "--raw", At("content"), At("out/Old.V3X")}, "out/Old.V3X"}};
+		{{Tool("TextureWriters", "TextureWriter"), "tga", At("out/Old.tga"), "256", "256"}, "out/Old.tga", 64 * 1024},
+		{{Tool("TextureWriters", "TextureWriter"), "dds", At("out/Old.dds"), "512", "512", "5", "10"}, "out/Old.dds",
+			64 * 1024},
+		{{Tool("SoundFixtures", "SoundFixtureWriter"), "pcm", At("out/Old.wav"), "2000"}, "out/Old.wav", 64 * 1024},
+		{{Tool("v3xpack", "v3xpack"), "--raw", At("content"), At("out/Old.V3X")}, "out/Old.V3X", 64 * 1024},
+		{{Tool("fxgen", "fxgen"), "-o", At("out/Old.uvd"), At("effect.json")}, "out/Old.uvd", 16},
+		// The three bodies are one set: the limit stops the first, and none of the old three changes.
+		{{Tool("TerrainWriters", "LakeBodyWriter"), At("lakes")}, "lakes/lake0", 64}};
 	for (const Case& test : cases)
 	{
 		WriteBytes(At(test.target), "the old file");
-		const auto before = Snapshot(At("out"));
-		const ToolRun run = RunTool(test.command, 64 * 1024);
+		const fs::path folder = fs::path(At(test.target)).parent_path();
+		const auto before = Snapshot(folder);
+		const ToolRun run = RunTool(test.command, test.fileLimit);
 		EXPECT_EQ(run.status, ExitFailed) << test.target;
 		EXPECT_NE(run.errors.find("File too large"), std::string::npos) << run.errors;
-		EXPECT_EQ(Snapshot(At("out")), before) << test.target;
+		EXPECT_EQ(Snapshot(folder), before) << test.target;
 		// Without the limit the same command replaces the file.
 		EXPECT_EQ(RunTool(test.command).status, 0) << test.target;
 		EXPECT_NE(ReadBytes(At(test.target)), "the old file");
-		EXPECT_EQ(Snapshot(At("out")).size(), before.size()) << test.target;
+		EXPECT_EQ(Snapshot(folder).size(), before.size()) << test.target;
 	}
 }
 
@@ -248,17 +262,41 @@ TEST_F(ToolCommandsTest, APackerFollowsNoLinkBackIntoItsOwnFolders)
 	EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected);
 }
 
+// A pipe would hold a plain writer for ever, a device would swallow the file and a folder cannot
+// be a file: each is refused and left as it was. The lake bodies go into a folder, where the
+// first body's name is taken.
 TEST_F(ToolCommandsTest, ADeviceOrFolderIsNeverReplaced)
 {
-	ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
-	fs::create_directory(At("folder"));
-	for (const char* target : {"pipe", "folder"})
+	WriteBytes(At("effect.json"), UvAnimationJson);
+	auto command = [this](const std::string& tool, const std::string& target) -> std::vector<std::string>
 	{
-		const ToolRun run = RunTool({Tool("TextureWriters", "TextureWriter"), "tga", At(target), "4", "4"});
-		EXPECT_EQ(run.status, ExitFailed) << target;
-		EXPECT_FALSE(run.errors.empty());
+		if (tool == "TextureWriter")
+			return {Tool("TextureWriters", "TextureWriter"), "tga", At(target), "4", "4"};
+		if (tool == "fxgen")
+			return {Tool("fxgen", "fxgen"), "-o", At(target), At("effect.json")};
+		return {Tool("TerrainWriters", "LakeBodyWriter"), At(fs::path(target).parent_path().string())};
+	};
+	for (const char* tool : {"TextureWriter", "fxgen", "LakeBodyWriter"})
+	{
+		fs::create_directory(At(tool));
+		for (const char* kind : {"pipe", "folder", "device"})
+		{
+			// Each in a folder of its own, named as the writer's output.
+			const std::string target = std::string(tool) + "/" + kind + "/lake0";
+			fs::create_directories(fs::path(At(target)).parent_path());
+			if (std::string(kind) == "pipe")
+				ASSERT_EQ(mkfifo(At(target).c_str(), 0600), 0);
+			else if (std::string(kind) == "folder")
+				fs::create_directory(At(target));
+			else
+				fs::create_symlink("/dev/null", At(target));
+			const ToolRun run = RunTool(command(tool, target));
+			EXPECT_EQ(run.status, ExitFailed) << tool << " " << kind;
+			EXPECT_FALSE(run.errors.empty());
+			EXPECT_TRUE(std::string(kind) != "pipe" || fs::is_fifo(At(target))) << tool;
+			EXPECT_TRUE(std::string(kind) != "folder" || fs::is_directory(At(target))) << tool;
+			EXPECT_TRUE(std::string(kind) != "device" || fs::read_symlink(At(target)) == "/dev/null") << tool;
+			EXPECT_EQ(Snapshot(fs::path(At(target)).parent_path()).size(), 1u) << tool << " " << kind;
+		}
 	}
-	EXPECT_TRUE(fs::is_fifo(At("pipe")));
-	EXPECT_TRUE(fs::is_directory(At("folder")));
-	EXPECT_EQ(Snapshot(m_root).size(), 2u);
 }

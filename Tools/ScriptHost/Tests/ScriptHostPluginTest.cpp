@@ -291,6 +291,46 @@ TEST_F(ScriptHostPluginTest, DamagedBlocksMakeLoadFail)
 	EXPECT_TRUE(host.RestoreGame(saved));
 }
 
+// A restore in place puts the globals back as they were at load, without a reload: the load
+// counter starts again as in a fresh instance, and a cut block stops Load after its last whole
+// field.
+TEST_F(ScriptHostPluginTest, RestoreInPlaceStartsFromTheGlobalsKeptAtLoad)
+{
+	ScriptSavedGame start;
+	ASSERT_TRUE(host.SaveGame(start));
+	EXPECT_FALSE(host.RestoreGameInPlace(start, start.block)) << "nothing kept yet";
+	EXPECT_EQ(host.Errors().size(), 1u);
+	ASSERT_TRUE(host.KeepPluginGlobals()) << host.LastError();
+	host.Setup();
+	host.Advance(0.1f);
+	ScriptSavedGame saved;
+	ASSERT_TRUE(host.SaveGame(saved));
+	host.Advance(5.0f);
+
+	for (int round = 0; round < 2; ++round)
+	{
+		ASSERT_TRUE(host.RestoreGameInPlace(start, saved.block));
+		EXPECT_TRUE(host.Errors().empty());
+		std::vector<uint8_t> again;
+		ASSERT_TRUE(host.Save(again));
+		EXPECT_EQ(again, saved.block);
+		std::string message;
+		EXPECT_TRUE(ScriptTrace::MatchInOrder(host.Trace().Lines(),
+			{"@Load", "SetCampaignScore(1)", "RegisterCountdownGameTimer(9, 0.1)", "@Save"}, message))
+			<< message << "\n"
+			<< host.Trace().Text();
+		host.Advance(3.0f);
+	}
+	// Version, hero, events seen and timer count, then the flag: a cut inside the third word
+	// stops after the second.
+	EXPECT_FALSE(host.RestoreGameInPlace(start, TruncateBlock(saved.block, 10)));
+	EXPECT_EQ(host.LoadStoppedAt(), 8u);
+	ASSERT_TRUE(host.ResetInPlace(start));
+	std::vector<uint8_t> fresh;
+	ASSERT_TRUE(host.Save(fresh));
+	EXPECT_EQ(fresh, start.block);
+}
+
 TEST_F(ScriptHostPluginTest, HostileEventStormRunsClean)
 {
 	host.Setup();

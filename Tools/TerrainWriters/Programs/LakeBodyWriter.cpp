@@ -1,11 +1,15 @@
 // LakeBodyWriter <folder>   writes each sample lake's body (lake0 .. lake2) into the folder;
-// they are the lake fuzz target's seeds. Runs on a headless rasterizer.
+// they are the lake fuzz target's seeds. Runs on a headless rasterizer. The three files are one
+// safe-save set: a failed write leaves the old three.
 #include "L_File.h"
 #include "L_LakeManager.h"
+#include "L_Path.h"
 #include "L_Rasterizer.h"
+#include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "L_String.h"
 #include "LakeBodies.h"
+#include "ToolCommandLine.h"
 
 #include <cstdio>
 #include <string>
@@ -13,6 +17,23 @@
 namespace
 {
 int g_window = 0;
+
+bool WriteBodies(const char* folder)
+{
+	L_SafeSave save;
+	for (uint32_t sample = 0; sample < SampleLakeCount; ++sample)
+	{
+		L_String target;
+		ProgramPath((std::string(folder) + "/lake" + std::to_string(sample)).c_str(), target);
+		if (!save.Write(target, [sample](L_File& file)
+				{ return WriteSampleLakeBody(file, sample); }))
+			break;
+	}
+	if (save.Commit())
+		return true;
+	std::fprintf(stderr, "LakeBodyWriter: %s\n", save.GetFailure().c_str());
+	return false;
+}
 }
 
 int main(int argc, char** argv)
@@ -21,25 +42,17 @@ int main(int argc, char** argv)
 	if (argc != 2)
 	{
 		std::fprintf(stderr, "usage: LakeBodyWriter <folder>\n");
-		return 2;
+		return ExitBadArguments;
 	}
 	L_DisplaySettings settings;
 	settings.displayMode = 1;
 	if (!L_Rasterizer::Init(settings, &g_window) || !L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr))
 	{
 		std::fprintf(stderr, "LakeBodyWriter: no rasterizer\n");
-		return 1;
+		return ExitFailed;
 	}
-	bool written = true;
-	for (uint32_t sample = 0; sample < SampleLakeCount && written; ++sample)
-	{
-		const std::string path = std::string(argv[1]) + "/lake" + std::to_string(sample);
-		L_File file;
-		written = file.Create(L_String(path.c_str())) && WriteSampleLakeBody(file, sample) && file.Close();
-		if (!written)
-			std::fprintf(stderr, "LakeBodyWriter: cannot write %s\n", path.c_str());
-	}
+	const bool written = WriteBodies(argv[1]);
 	L_LakeManager::Kill();
 	L_Rasterizer::Kill();
-	return written ? 0 : 1;
+	return written ? 0 : ExitFailed;
 }

@@ -19,12 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sys/wait.h>
 
 namespace
 {
@@ -457,6 +459,57 @@ TEST_F(ContentGenTest, ReferencesInsideTheContentOpenTheirEntries)
 		for (const std::string& pattern : set.patterns)
 			EXPECT_TRUE(Archive("Textures")->FindEntry(L_String((std::string(set.set) + "_" + pattern + "_00.dds").c_str()), found)) << set.set << " " << pattern;
 		EXPECT_TRUE(Archive("Textures")->FindEntry(L_String((std::string(set.set) + "_GGGG_01.dds").c_str()), found)) << set.set;
+	}
+}
+
+// `contentgen --check` on a copy of the tree with one file damaged: the archives still open as
+// the editor opens them, but an entry whose data a cut took away, a cut table or a cut index
+// each end the check with status 1 and a line naming the file and the fault.
+TEST_F(ContentGenTest, CheckNamesTheDamagedFileAndWhatIsWrongWithIt)
+{
+	// The Textures entry whose data ends last: a cut one byte into its data leaves every other
+	// entry whole.
+	L_Archive* textures = Archive("Textures");
+	uint32_t last = 0;
+	for (uint32_t number = 1; number < textures->GetEntryCount(); ++number)
+		if (textures->GetEntry(number)->offset > textures->GetEntry(last)->offset)
+			last = number;
+	L_String lastName;
+	ASSERT_TRUE(textures->GetEntryName(last, lastName));
+	const uint64_t intoLastEntry = textures->GetEntry(last)->offset + 1;
+	const struct
+	{
+		const char* file; // the damaged file, empty for none
+		uint64_t size; // cut to this many bytes
+		std::vector<std::string> named; // the error line holds each
+	} cases[] = {
+		{"", 0, {}},
+		{"Archives/Textures.V3X", intoLastEntry,
+			{"Archives/Textures.V3X: entry " + std::to_string(last) + " (" + lastName.GetNarrow() + ") runs past the end"}},
+		{"Archives/Textures.V3X", 200, {"Archives/Textures.V3X: cut short in its entry table"}},
+		{"Database/Units.rtb", 100, {"Database/Units.rtb: cut short in its"}},
+		{"Database/Tovara.rdx", 60, {"Database/Tovara.rdx: cut short in its"}},
+	};
+	const std::string command = std::string(TOVARA_BINARY_DIR) + "/Tools/contentgen/contentgen --check ";
+	int number = 0;
+	for (const auto& test : cases)
+	{
+		const fs::path copy = fs::path(s_root) / ("damaged" + std::to_string(number++));
+		fs::copy(fs::path(s_root) / "tree", copy, fs::copy_options::recursive);
+		if (*test.file != 0)
+			fs::resize_file(copy / test.file, test.size);
+		FILE* run = popen((command + copy.string() + " 2>&1 >/dev/null").c_str(), "r");
+		ASSERT_NE(run, nullptr);
+		std::string errors;
+		char buffer[512];
+		while (std::fgets(buffer, sizeof buffer, run) != nullptr)
+			errors += buffer;
+		const int status = pclose(run);
+		fs::remove_all(copy);
+		SCOPED_TRACE(*test.file != 0 ? test.file : "whole");
+		EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, test.named.empty() ? 0 : 1) << errors;
+		for (const std::string& named : test.named)
+			EXPECT_NE(errors.find(named), std::string::npos) << errors;
 	}
 }
 

@@ -775,6 +775,31 @@ TEST_F(KethraIlvenPluginTest, TheCountStaysWithinZeroAndFiveWhateverArrivesOrIsL
 	EXPECT_EQ(SavedNow(SavedFields).at("WarpostCount"), std::vector<uint32_t>{0});
 }
 
+// A block that ends right after a count of 6 is refused, and the count it did read is held to the
+// five places: the next loss and raise walk the arrays only (the sanitizers see any step past).
+TEST_F(KethraIlvenPluginTest, ABlockCutAfterTheCountLeavesItWithinTheArrays)
+{
+	StartMission();
+	RaisePosts(2);
+	SavedBlockBytes block;
+	block.U32(1);
+	for (int i = 0; i < 4; ++i)
+		block.U32(FloatBits(1.0f));
+	block.U32(100).U32(125).U32(0x422).Byte(1).U32(5).U32(6);
+	EXPECT_FALSE(host->Load(block.bytes));
+	ExpectExact(Take(), {"@Load"});
+	Decoded fields = SavedNow(SavedFields);
+	EXPECT_EQ(fields.at("WarpostCount"), std::vector<uint32_t>{5});
+	EXPECT_EQ(fields.at("WarpostTargets"), (std::vector<uint32_t>{Post[0], Post[1], 0, 0, 0}));
+
+	Lose(Post[1]);
+	ExpectExact(TakeCalls(), {Watch(1, 4)});
+	Lose(7999);
+	fields = SavedNow(SavedFields);
+	EXPECT_EQ(fields.at("WarpostCount"), std::vector<uint32_t>{4});
+	EXPECT_EQ(fields.at("WarpostTargets"), (std::vector<uint32_t>{Post[0], 0, 0, 0, 0}));
+}
+
 TEST_F(KethraIlvenPluginTest, LoadRefusesOtherVersionsAndKeepsOnlyTheWholeFieldsBeforeACut)
 {
 	StartMission();

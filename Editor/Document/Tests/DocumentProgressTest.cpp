@@ -1,0 +1,121 @@
+// New, Open and Save report their stages to the installed progress sink: each begins once,
+// names its stages in order within the count it announced, and ends once, a failed open
+// included; an open refused before it starts reports nothing.
+#include "CatalogFixture.h"
+#include "DocumentController.h"
+#include "DocumentPrompts.h"
+#include "L_LakeManager.h"
+#include "ProgressSink.h"
+#include "TempFolder.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class ProgressRecorder : public ProgressSink
+{
+public:
+	void Begin(const char16_t* caption, uint32_t stageCount) override
+	{
+		events.push_back("begin " + std::to_string(stageCount));
+		(void)caption;
+	}
+	void Stage(uint32_t stage, const char16_t*) override { events.push_back("stage " + std::to_string(stage)); }
+	void End() override { events.push_back("end"); }
+
+	std::vector<std::string> events;
+};
+
+class VeryLargePrompts : public DocumentPrompts
+{
+public:
+	Answer AskYesNoCancel(const L_String&) override { return AnswerNo; }
+	bool AskSavePath(const L_String&, L_String&) override { return false; }
+	bool AskNewLevel(CNewLevelAnswers& answers) override
+	{
+		answers.sizeChoice = CNewLevelAnswers::SizeSmall;
+		answers.textureSetName = "Grassland";
+		answers.textureSetRow = 0;
+		return true;
+	}
+};
+
+class DocumentProgressTest : public CatalogTest
+{
+protected:
+	void SetUp() override
+	{
+		CatalogTest::SetUp();
+		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
+		m_controller = std::make_unique<DocumentController>(Document(), m_prompts, nullptr);
+		m_controller->Start();
+		m_previousSink = SetProgressSink(&m_progress);
+	}
+
+	void TearDown() override
+	{
+		SetProgressSink(m_previousSink);
+		m_controller.reset();
+		L_LakeManager::Kill();
+		CatalogTest::TearDown();
+	}
+
+	// The events of one operation: a begin with n stages, stages 0 to n - 1 in order, an end.
+	static std::vector<std::string> Whole(uint32_t stages)
+	{
+		std::vector<std::string> events{"begin " + std::to_string(stages)};
+		for (uint32_t i = 0; i < stages; ++i)
+			events.push_back("stage " + std::to_string(i));
+		events.push_back("end");
+		return events;
+	}
+
+	VeryLargePrompts m_prompts;
+	ProgressRecorder m_progress;
+	ProgressSink* m_previousSink = nullptr;
+	std::unique_ptr<DocumentController> m_controller;
+	TempFolder m_files;
+};
+}
+
+TEST_F(DocumentProgressTest, NewOpenAndSaveReportEveryStageInOrder)
+{
+	ASSERT_TRUE(m_controller->NewDocument());
+	EXPECT_EQ(m_progress.events, Whole(2));
+
+	m_progress.events.clear();
+	ASSERT_TRUE(m_controller->OpenDocument(L_String("Sample.wor")));
+	EXPECT_EQ(m_progress.events, Whole(3));
+
+	m_progress.events.clear();
+	ASSERT_TRUE(Document().OnSaveDocument(m_files.Program("Saved.wor")));
+	EXPECT_EQ(m_progress.events, Whole(4));
+}
+
+TEST_F(DocumentProgressTest, AFailedOpenEndsItsProgressAndARefusedOneReportsNothing)
+{
+	// A file that is no world: the open starts, reads and fails.
+	m_files.MakeFile("Broken.wor", std::vector<uint8_t>{0x7D, 0x00, 0x00, 0x00, 0x01});
+	EXPECT_FALSE(m_controller->OpenDocument(m_files.Program("Broken.wor")));
+	ASSERT_GE(m_progress.events.size(), 2u);
+	EXPECT_EQ(m_progress.events.front(), "begin 3");
+	EXPECT_EQ(m_progress.events.back(), "end");
+	int begins = 0, ends = 0;
+	for (const std::string& event : m_progress.events)
+	{
+		begins += event.rfind("begin", 0) == 0;
+		ends += event == "end";
+	}
+	EXPECT_EQ(begins, ends);
+	// The message names the world and why.
+	ASSERT_FALSE(PresentedMessages().empty());
+	const std::u16string& message = PresentedMessages().back().text;
+	EXPECT_NE(message.find(u"Broken.wor could not be opened."), std::u16string::npos);
+
+	m_progress.events.clear();
+	EXPECT_FALSE(m_controller->OpenDocument(m_files.Program("Missing.wor")));
+	EXPECT_TRUE(m_progress.events.empty());
+	EXPECT_NE(PresentedMessages().back().text.find(u"Missing.wor could not be opened.\nThe file does not exist"), std::u16string::npos);
+}

@@ -1,0 +1,45 @@
+#include "FramePlacement.h"
+
+#include "SettingsStore.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr char Section[] = "MainFrameSettings";
+}
+
+FramePlacement LoadFramePlacement(const SettingsStore& store, const FramePlacement& defaults)
+{
+	FramePlacement placement;
+	placement.status = store.GetInt(Section, "WindowStatus", defaults.status);
+	placement.left = store.GetInt(Section, "WindowLeft", defaults.left);
+	placement.top = store.GetInt(Section, "WindowTop", defaults.top);
+	placement.right = store.GetInt(Section, "WindowRight", defaults.right);
+	placement.bottom = store.GetInt(Section, "WindowBottom", defaults.bottom);
+	return placement;
+}
+
+void SaveFramePlacement(SettingsStore& store, const FramePlacement& placement)
+{
+	store.WriteInt(Section, "WindowStatus", placement.status);
+	store.WriteInt(Section, "WindowLeft", placement.left);
+	store.WriteInt(Section, "WindowTop", placement.top);
+	store.WriteInt(Section, "WindowRight", placement.right);
+	store.WriteInt(Section, "WindowBottom", placement.bottom);
+}
+
+FrameCreation PlaceFrame(const FramePlacement& saved, int32_t screenWidth, int32_t screenHeight, int32_t iconWidth,
+	int32_t iconHeight, int32_t workAreaX, int32_t workAreaY)
+{
+	FrameCreation creation;
+	if (saved.status == ShowNothingSaved)
+		return creation;
+	creation.placed = true;
+	creation.showState = saved.status == ShowMaximized ? ShowMaximized : ShowNormal;
+	creation.width = saved.right - saved.left;
+	creation.height = saved.bottom - saved.top;
+	creation.x = std::min(saved.left + workAreaX, screenWidth - iconWidth);
+	creation.y = std::min(saved.top + workAreaY, screenHeight - iconHeight);
+	return creation;
+}

@@ -1,0 +1,596 @@
+#include "CMainFrame.h"
+
+#include "CAboutDialog.h"
+#include "CMainToolBar.h"
+#include "CNewLevelDialog.h"
+#include "CPropertiesBar.h"
+#include "CRasterView.h"
+#include "CWedDoc.h"
+#include "DocumentController.h"
+#include "DocumentStrings.h"
+#include "L_ClothSystem.h"
+#include "L_SoundEmitterManager.h"
+#include "L_SoundInstanceManager.h"
+#include "PlatformTime.h"
+#include "RecentFileList.h"
+#include "SettingsStore.h"
+#include "ShellMenus.h"
+#include "ToolPanels.h"
+#include "WxCommandIds.h"
+#include "WxText.h"
+#include "WxTimerTickSource.h"
+
+#include <wx/accel.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+constexpr char WindowTitleSuffix[] = " - Tovara World Editor";
+constexpr char WorldFilter[] = "Tovara World  Files (*.wor)|*.wor|All Files (*.*)|*";
+constexpr char ToolBarPane[] = "ToolBar";
+constexpr char PropertiesPane[] = "Properties";
+
+int KeyCodeOf(uint32_t key)
+{
+	if (key >= KeyF1 && key < KeyF1 + 8)
+		return WXK_F1 + int(key - KeyF1);
+	switch (key)
+	{
+	case KeyHome:
+		return WXK_HOME;
+	case KeyPageUp:
+		return WXK_PAGEUP;
+	case KeyPageDown:
+		return WXK_PAGEDOWN;
+	default:
+		return int(key);
+	}
+}
+
+int AcceleratorFlagsOf(uint32_t modifiers)
+{
+	int flags = wxACCEL_NORMAL;
+	if ((modifiers & ModifierCtrl) != 0)
+		flags |= wxACCEL_CTRL;
+	if ((modifiers & ModifierAlt) != 0)
+		flags |= wxACCEL_ALT;
+	if ((modifiers & ModifierShift) != 0)
+		flags |= wxACCEL_SHIFT;
+	return flags;
+}
+
+// The path the designer chose. A dialog answered without being shown (the test rig answers so)
+// has only the path it was given, which the window system's chooser does not report.
+wxString ChosenPath(const wxFileDialog& dialog)
+{
+	const wxString chosen = dialog.GetPath();
+	return chosen.empty() ? dialog.wxFileDialogBase::GetPath() : chosen;
+}
+
+bool IsBoundKey(int32_t command)
+{
+	for (uint32_t i = 0; i < AcceleratorCount; ++i)
+		if (Accelerators[i].command == command)
+			return true;
+	return false;
+}
+}
+
+CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileList& recentFiles, TickSource* tickSource)
+	: wxFrame(nullptr, wxID_ANY, WideToWx(GetDocumentString(StringWindowTitle))),
+	  m_document(document),
+	  m_settings(settings),
+	  m_recentFiles(recentFiles),
+	  m_commands(*this, m_hints),
+	  m_tick(*this, m_hints),
+	  m_tickSource(tickSource)
+{
+	SetName("MainFrame");
+	PlaceFromSettings();
+	m_dock.SetManagedWindow(this);
+
+	BuildStatusBar();
+	m_toolBar = new CMainToolBar(this, m_commands);
+	m_propertiesBar = new CPropertiesBar(this);
+	m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
+	m_splitter->SetMinimumPaneSize(1);
+	m_view = new CRasterView(m_splitter, *this, m_hints);
+	m_panel = MakeToolPanel(m_splitter, CommandModeObjects, document, m_hints);
+	m_splitter->SplitVertically(m_panel, m_view, PanelColumnWidth);
+	m_splitter->SetSashGravity(0.0);
+
+	m_dock.AddPane(m_toolBar, wxAuiPaneInfo().Name(ToolBarPane).ToolbarPane().Top().Caption("Tool Bar"));
+	m_dock.AddPane(m_propertiesBar, wxAuiPaneInfo().Name(PropertiesPane).Caption("Properties").Right().BestSize(220, 200).MinSize(100, 100));
+	m_dock.AddPane(m_splitter, wxAuiPaneInfo().Name("Work").CenterPane());
+
+	m_hints.SetView(m_view);
+	m_hints.SetPanel(dynamic_cast<HintReceiver*>(m_panel));
+	m_commands.SetDocument(&m_document, nullptr);
+	m_commands.SetRecentFiles(&m_recentFiles);
+	m_tick.SetDocument(&m_document);
+	m_document.GetCatalog().SetPropertiesBarHook(m_propertiesBar);
+
+	BuildMenuBar();
+	BuildAccelerators();
+
+	// The bars the last run closed stay closed.
+	const CEditorSettings& shown = m_document.GetSettings();
+	m_dock.GetPane(PropertiesPane).Show(shown.showPropertiesWindow != 0);
+	m_dock.GetPane(ToolBarPane).Show(shown.showToolbarWindow != 0);
+	m_dock.Update();
+
+	Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
+	Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+	Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+	Bind(wxEVT_MENU_CLOSE, &CMainFrame::OnMenuClose, this);
+	Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+	Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
+	Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
+	Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+	DragAcceptFiles(true);
+	Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
+
+	if (m_tickSource == nullptr)
+	{
+		m_ownTickSource = std::make_unique<WxTimerTickSource>(this);
+		m_tickSource = m_ownTickSource.get();
+	}
+	m_tickSource->Start(*this);
+}
+
+CMainFrame::~CMainFrame()
+{
+	if (m_tickSource != nullptr)
+		m_tickSource->Stop();
+	m_dock.UnInit();
+}
+
+void CMainFrame::PlaceFromSettings()
+{
+	FramePlacement defaults;
+	const FramePlacement saved = LoadFramePlacement(m_settings, defaults);
+	const wxRect screen = wxDisplay(0u).GetGeometry();
+	const wxRect workArea = wxDisplay(0u).GetClientArea();
+	const FrameCreation creation = PlaceFrame(saved, screen.width, screen.height, wxSystemSettings::GetMetric(wxSYS_ICON_X),
+		wxSystemSettings::GetMetric(wxSYS_ICON_Y), workArea.x, workArea.y);
+	if (creation.placed)
+	{
+		SetSize(creation.x, creation.y, creation.width, creation.height);
+		if (creation.showState == ShowMaximized)
+			Maximize(true);
+	}
+	else
+		SetSize(wxSize(1024, 768));
+	m_placement.status = ShowNormal;
+	const wxRect rect = GetRect();
+	m_placement.left = rect.x;
+	m_placement.top = rect.y;
+	m_placement.right = rect.x + rect.width;
+	m_placement.bottom = rect.y + rect.height;
+}
+
+FramePlacement CMainFrame::ReadPlacement() const
+{
+	FramePlacement placement = m_placement;
+	placement.status = IsIconized() ? ShowMinimized : IsMaximized() ? ShowMaximized
+																	: ShowNormal;
+	return placement;
+}
+
+void CMainFrame::OnMoveOrSize(wxEvent& event)
+{
+	// The normal-state rectangle, which a maximised or minimised frame no longer shows.
+	if (IsShown() && !IsMaximized() && !IsIconized())
+	{
+		const wxRect rect = GetRect();
+		m_placement.left = rect.x;
+		m_placement.top = rect.y;
+		m_placement.right = rect.x + rect.width;
+		m_placement.bottom = rect.y + rect.height;
+	}
+	event.Skip();
+}
+
+void CMainFrame::BuildStatusBar()
+{
+	CreateStatusBar(StatusPaneCount);
+	const int widths[StatusPaneCount] = {100, 100, 100, -1};
+	SetStatusWidths(StatusPaneCount, widths);
+	for (int pane = 1; pane < StatusPaneCount; ++pane)
+		SetStatusText("_", pane);
+}
+
+void CMainFrame::BuildMenuBar()
+{
+	wxMenuBar* bar = new wxMenuBar;
+	std::map<std::string, wxMenu*> popups;
+	std::vector<std::string> order;
+	for (uint32_t i = 0; i < MainMenuEntryCount; ++i)
+	{
+		const MenuEntry& entry = MainMenu[i];
+		wxMenu*& menu = popups[entry.popup];
+		if (menu == nullptr)
+		{
+			menu = new wxMenu;
+			order.push_back(entry.popup);
+		}
+		if (entry.command == MenuSeparator)
+			menu->AppendSeparator();
+		else if (entry.command == MenuRecentFiles)
+			m_recentMenu = menu;
+		else
+		{
+			const CommandState state = m_commands.GetState(entry.command);
+			menu->Append(WxIdOfCommand(entry.command), wxString::FromUTF8(entry.text), wxEmptyString, state.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+		}
+	}
+	for (const std::string& name : order)
+		bar->Append(popups[name], wxString::FromUTF8(name));
+	SetMenuBar(bar);
+	RebuildRecentFilesMenu();
+}
+
+void CMainFrame::RebuildRecentFilesMenu()
+{
+	if (m_recentMenu == nullptr)
+		return;
+	// The recent files stand before the separator that precedes Exit.
+	for (uint32_t i = 0; i < RecentFileList::Capacity; ++i)
+		if (wxMenuItem* item = m_recentMenu->FindItem(WxIdOfCommand(CommandRecentFile1 + int32_t(i))))
+			m_recentMenu->Destroy(item);
+	if (wxMenuItem* separator = m_recentMenu->FindItem(WxIdOfCommand(CommandRecentFile1 - 1)))
+		m_recentMenu->Destroy(separator);
+	size_t position = m_recentMenu->GetMenuItemCount() - 1;
+	for (uint32_t i = 0; i < m_recentFiles.GetCount(); ++i)
+	{
+		const wxString text = wxString::Format("&%u %s", i + 1, PathToWx(m_recentFiles.Get(i)));
+		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text);
+	}
+	if (m_recentFiles.GetCount() > 0)
+		m_recentMenu->Insert(position, new wxMenuItem(m_recentMenu, WxIdOfCommand(CommandRecentFile1 - 1), wxEmptyString, wxEmptyString, wxITEM_SEPARATOR));
+}
+
+void CMainFrame::BuildAccelerators()
+{
+	std::vector<wxAcceleratorEntry> entries;
+	for (uint32_t i = 0; i < AcceleratorCount; ++i)
+		entries.emplace_back(AcceleratorFlagsOf(Accelerators[i].modifiers), KeyCodeOf(Accelerators[i].key), WxIdOfCommand(Accelerators[i].command));
+	SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+}
+
+void CMainFrame::SetController(DocumentController* controller)
+{
+	m_controller = controller;
+	m_commands.SetDocument(&m_document, controller);
+}
+
+bool CMainFrame::StartView(PcmMixer* mixer)
+{
+	if (!m_view->IsShownOnScreen())
+		return false;
+	m_view->InitialUpdate(m_document, mixer);
+	m_document.SetApplicationActive(true);
+	return true;
+}
+
+void CMainFrame::BlockAcceleratorsForThisKey()
+{
+	// The key goes on to the focused control; a menu command that its accelerator raises while
+	// the key is being handled is dropped. The flag lasts until the event loop turns.
+	if (m_acceleratorsBlocked)
+		return;
+	m_acceleratorsBlocked = true;
+	CallAfter([this]
+		{ m_acceleratorsBlocked = false; });
+}
+
+void CMainFrame::OnMenuCommand(wxCommandEvent& event)
+{
+	const int32_t command = CommandOfWxId(event.GetId());
+	if (m_acceleratorsBlocked)
+	{
+		event.Skip();
+		return;
+	}
+	if (m_commands.Execute(command))
+	{
+		RebuildRecentFilesMenu();
+		return;
+	}
+	// A key bound to a command nobody handles does nothing; anything else is not ours.
+	if (!IsBoundKey(command))
+		event.Skip();
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+	const CommandState state = m_commands.GetState(CommandOfWxId(event.GetId()));
+	if (!state.handled)
+	{
+		event.Skip();
+		return;
+	}
+	event.Enable(state.enabled);
+	if (state.checkable)
+		event.Check(state.checked);
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
+{
+	// A world dropped on the frame opens as File Open opens it.
+	if (event.GetNumberOfFiles() < 1 || m_controller == nullptr)
+		return;
+	if (m_controller->OpenDocument(PathFromWx(event.GetFiles()[0])))
+	{
+		m_recentFiles.Add(m_controller->GetPathName());
+		RebuildRecentFilesMenu();
+	}
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+	m_inMenu = true;
+	m_commands.OnMenuOpened();
+	event.Skip();
+}
+
+void CMainFrame::OnMenuClose(wxMenuEvent& event)
+{
+	m_inMenu = false;
+	event.Skip();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+	if (!CloseEditor(true) && event.CanVeto())
+	{
+		event.Veto();
+		return;
+	}
+	Destroy();
+}
+
+bool CMainFrame::CloseEditor(bool askToSave)
+{
+	if (m_closing)
+		return true;
+	CSettingsSaveState shell;
+	shell.soundsMuted = m_document.GetSettings().soundsMuted != 0 && L_SoundInstanceManager::IsRunning();
+	shell.mainFrameWindowVisible = IsShown();
+	shell.previewWindowX = m_document.GetSettings().previewWindowX;
+	shell.previewWindowY = m_document.GetSettings().previewWindowY;
+	m_commands.OnFrameClosing(m_settings, ReadPlacement(), shell);
+
+	if (askToSave)
+	{
+		if (m_controller != nullptr && !m_controller->CloseForExit())
+			return false;
+	}
+	else
+		m_document.OnCloseDocument();
+	m_closing = true;
+	m_document.GetCatalog().SetPropertiesBarHook(nullptr);
+	if (m_tickSource != nullptr)
+		m_tickSource->Stop();
+	m_hints.SetPanel(nullptr);
+	m_view->Teardown();
+	m_hints.SetView(nullptr);
+	return true;
+}
+
+// Tool panels.
+
+bool CMainFrame::ShowToolPanel(int32_t command)
+{
+	wxWindow* panel = MakeToolPanel(m_splitter, command, m_document, m_hints);
+	if (panel == nullptr)
+		return false;
+	const int width = m_splitter->GetSashPosition();
+	wxWindow* old = m_panel;
+	m_hints.SetPanel(nullptr);
+	m_splitter->ReplaceWindow(old, panel);
+	old->Destroy();
+	m_panel = panel;
+	m_splitter->SetSashPosition(width);
+	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));
+	return true;
+}
+
+void CMainFrame::ShowToolBar(bool show)
+{
+	wxAuiPaneInfo& pane = m_dock.GetPane(ToolBarPane);
+	if (pane.IsFloating())
+		pane.Dock().Top();
+	pane.Show(show);
+	m_dock.Update();
+}
+
+void CMainFrame::ShowPropertiesBar(bool show)
+{
+	wxAuiPaneInfo& pane = m_dock.GetPane(PropertiesPane);
+	if (pane.IsFloating())
+		pane.Dock().Right();
+	pane.Show(show);
+	m_dock.Update();
+}
+
+void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
+{
+	// A bar closed with its own close box leaves the View switch off.
+	if (event.GetPane() != nullptr)
+	{
+		if (event.GetPane()->name == ToolBarPane)
+			m_commands.OnToolBarShown(false);
+		else if (event.GetPane()->name == PropertiesPane)
+			m_commands.OnPropertiesBarShown(false);
+	}
+	event.Skip();
+}
+
+void CMainFrame::SuspendViewInput()
+{
+	m_view->SuspendInput();
+}
+
+void CMainFrame::ViewSwitchChanged(int32_t command, bool on)
+{
+	(void)command;
+	(void)on;
+	m_view->InvalidateView();
+}
+
+void CMainFrame::RunViewCommand(int32_t command)
+{
+	m_view->RunViewCommand(command);
+}
+
+void CMainFrame::ShowAbout()
+{
+	CAboutDialog about(this);
+	about.ShowModal();
+}
+
+bool CMainFrame::AskOpenPath(L_String& path)
+{
+	wxFileDialog dialog(this, WideToWx(GetDocumentString(StringOpenTitle)), wxEmptyString, wxEmptyString, WorldFilter,
+		wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+	if (dialog.ShowModal() != wxID_OK)
+		return false;
+	path = PathFromWx(ChosenPath(dialog));
+	return !path.IsEmpty();
+}
+
+bool CMainFrame::AskSavePath(const L_String& suggestedName, L_String& path)
+{
+	wxFileDialog dialog(this, "Save As", wxEmptyString, ToWx(suggestedName), WorldFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+	if (dialog.ShowModal() != wxID_OK)
+		return false;
+	wxFileName name(ChosenPath(dialog));
+	if (!name.HasExt() && dialog.GetFilterIndex() == 0)
+		name.SetExt("wor");
+	path = PathFromWx(name.GetFullPath());
+	return !path.IsEmpty();
+}
+
+bool CMainFrame::OpenWithDefaultApplication(const L_String& path)
+{
+	const wxString file = PathToWx(path);
+	return wxFileName::FileExists(file) && wxLaunchDefaultApplication(file);
+}
+
+void CMainFrame::CloseFrame()
+{
+	Close(false);
+}
+
+DocumentPrompts::Answer CMainFrame::AskYesNoCancel(const L_String& question)
+{
+	wxMessageDialog dialog(this, ToWx(question), WideToWx(EditorMessageCaption), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+	switch (dialog.ShowModal())
+	{
+	case wxID_YES:
+		return AnswerYes;
+	case wxID_NO:
+		return AnswerNo;
+	default:
+		return AnswerCancel;
+	}
+}
+
+bool CMainFrame::AskNewLevel(CNewLevelAnswers& answers)
+{
+	if (m_newLevelDialog == nullptr)
+		m_newLevelDialog = std::make_unique<CNewLevelDialog>(this);
+	return m_newLevelDialog->Run(m_document, answers);
+}
+
+// Document notices.
+
+void CMainFrame::TitleChanged(const L_String& title)
+{
+	m_title = title;
+	SetTitle(ToWx(title) + WindowTitleSuffix);
+}
+
+void CMainFrame::UpdateViews(ViewHint hint)
+{
+	// A world made or opened gets the view's initial update: the camera goes to it.
+	if (hint == HintWorldBuilt && m_view->IsStarted())
+		m_view->InitialUpdate(m_document, nullptr);
+	m_hints.UpdateAllViews(nullptr, DocumentHintFamily, hint);
+}
+
+void CMainFrame::CentreViewOnMap()
+{
+	m_view->RunViewCommand(CommandGotoMapCenter);
+}
+
+// The tick.
+
+bool CMainFrame::HasView() const
+{
+	return m_view != nullptr && m_view->IsStarted() && !m_closing;
+}
+
+void CMainFrame::UpdateSounds()
+{
+	if (!L_SoundInstanceManager::IsRunning())
+		return;
+	L_SoundInstanceManager::Update();
+	L_SoundEmitterManager::Update();
+}
+
+void CMainFrame::OnTimer(EditorTimer timer)
+{
+	m_tick.OnTimer(timer);
+	if (timer == TimerPicture && m_afterPictureTick)
+		m_afterPictureTick();
+}
+
+void CMainFrame::RefreshToolBar()
+{
+	if (m_toolBar != nullptr && m_toolBar->IsShown())
+		m_toolBar->UpdateWindowUI(wxUPDATE_UI_NONE);
+}
+
+void CMainFrame::StepCloth(uint32_t milliseconds)
+{
+	if (L_ClothSystem::IsReady())
+		L_ClothSystem::StepAll(milliseconds, true);
+}
+
+void CMainFrame::InvalidateView()
+{
+	m_view->InvalidateView();
+}
+
+bool CMainFrame::IsViewActive() const
+{
+	return m_view->IsActiveView();
+}
+
+bool CMainFrame::IsCursorOverView() const
+{
+	return m_view->IsCursorOver();
+}
+
+void CMainFrame::ActivateView()
+{
+	m_view->SetActiveView(true);
+}
+
+uint32_t CMainFrame::GetTickCount() const
+{
+	return uint32_t(MonotonicMilliseconds());
+}

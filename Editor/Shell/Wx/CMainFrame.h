@@ -1,0 +1,168 @@
+// The editor's main window: the menu bar, the tool bar, the status bar with its four panes, the
+// docking Properties bar, and a splitter with the current tool's panel (192 pixels) on the left
+// and the 3D view on the right. Its commands are the shell's (ShellCommands); it answers the
+// document's questions and notices, runs the frame's two timers, and remembers its placement.
+#pragma once
+
+#include "DocumentObserver.h"
+#include "DocumentPrompts.h"
+#include "EditorTick.h"
+#include "FramePlacement.h"
+#include "MainFrameWindow.h"
+#include "ShellCommands.h"
+#include "UpdateHints.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+
+#include <functional>
+#include <memory>
+
+class CMainToolBar;
+class CNewLevelDialog;
+class CPropertiesBar;
+class CRasterView;
+class CWedDoc;
+class DocumentController;
+class PcmMixer;
+class RecentFileList;
+class SettingsStore;
+class TickSource;
+class wxMenu;
+class wxSplitterWindow;
+class wxTimer;
+class wxDropFilesEvent;
+class wxTimerEvent;
+
+class CMainFrame final : public wxFrame,
+						 public MainFrameWindow,
+						 public TickTarget,
+						 public TickHost,
+						 public DocumentPrompts,
+						 public DocumentObserver
+{
+public:
+	// The frame's status panes: the message pane, then the cursor's water depth, its position
+	// and the Regions flag.
+	static constexpr int StatusPaneCount = 4;
+	static constexpr int PanelColumnWidth = 192;
+
+	CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileList& recentFiles, TickSource* tickSource);
+	~CMainFrame() override;
+
+	// Start-up after the frame is shown: the view's first initial update, then the document's
+	// first New. False when the view cannot start yet (the canvas is not on the screen).
+	bool StartView(PcmMixer* mixer);
+	void SetController(DocumentController* controller);
+
+	// The close box's path: hint 7, the placement and the settings saved, then the document
+	// closed (asking to save changes unless askToSave is false). False when the designer kept
+	// the frame open.
+	bool CloseEditor(bool askToSave);
+
+	// Parts, for the program and the tests.
+	ShellCommands& GetCommands() { return m_commands; }
+	UpdateHints& GetHints() { return m_hints; }
+	EditorTick& GetTick() { return m_tick; }
+	CRasterView* GetView() const { return m_view; }
+	CMainToolBar* GetMainToolBar() const { return m_toolBar; }
+	CPropertiesBar* GetPropertiesBar() const { return m_propertiesBar; }
+	wxWindow* GetPanel() const { return m_panel; }
+	wxAuiManager& GetDockManager() { return m_dock; }
+	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
+	bool IsInMenu() const { return m_inMenu; }
+	bool IsClosing() const { return m_closing; }
+	// Runs after every tick of timer 5, for a scripted run that counts them.
+	void SetAfterPictureTick(std::function<void()> afterPictureTick) { m_afterPictureTick = std::move(afterPictureTick); }
+	// Keys the view may not route to the frame's accelerators right now.
+	void BlockAcceleratorsForThisKey();
+
+	// MainFrameWindow.
+	void SuspendViewInput() override;
+	bool ShowToolPanel(int32_t command) override;
+	void ShowToolBar(bool show) override;
+	void ShowPropertiesBar(bool show) override;
+	void ViewSwitchChanged(int32_t command, bool on) override;
+	bool IsHistoryWindowShown() const override { return false; }
+	void ShowHistoryWindow(bool) override {}
+	void RebuildMinimap() override {}
+	void RunViewCommand(int32_t command) override;
+	bool HasDialog(int32_t) const override { return false; }
+	void RunDialog(int32_t) override {}
+	void ShowAbout() override;
+	bool AskOpenPath(L_String& path) override;
+	bool OpenWithDefaultApplication(const L_String& path) override;
+	void CloseFrame() override;
+
+	// TickTarget: the frame's timers.
+	void OnTimer(EditorTimer timer) override;
+
+	// TickHost.
+	bool HasView() const override;
+	void UpdateSounds() override;
+	void RefreshToolBar() override;
+	void StepCloth(uint32_t milliseconds) override;
+	void StepCameraPathPreview() override {}
+	void AnimateWater(uint32_t) override {}
+	void InvalidateView() override;
+	void ProcessViewInput() override {}
+	bool IsViewActive() const override;
+	bool IsCursorOverView() const override;
+	void ActivateView() override;
+	uint32_t GetTickCount() const override;
+
+	// DocumentPrompts.
+	Answer AskYesNoCancel(const L_String& question) override;
+	bool AskSavePath(const L_String& suggestedName, L_String& path) override;
+	bool AskNewLevel(CNewLevelAnswers& answers) override;
+
+	// DocumentObserver.
+	void TitleChanged(const L_String& title) override;
+	void UpdateViews(ViewHint hint) override;
+	void RefillHistory() override {}
+	void RepaintHistory() override {}
+	void CentreViewOnMap() override;
+	void RefreshMinimap() override {}
+
+private:
+	void BuildMenuBar();
+	void BuildStatusBar();
+	void BuildAccelerators();
+	void PlaceFromSettings();
+	FramePlacement ReadPlacement() const;
+	void RebuildRecentFilesMenu();
+
+	void OnMenuCommand(wxCommandEvent& event);
+	void OnUpdateCommand(wxUpdateUIEvent& event);
+	void OnMenuOpen(wxMenuEvent& event);
+	void OnMenuClose(wxMenuEvent& event);
+	void OnClose(wxCloseEvent& event);
+	void OnActivate(wxActivateEvent& event);
+	void OnPaneClose(wxAuiManagerEvent& event);
+	void OnMoveOrSize(wxEvent& event);
+	void OnDropFiles(wxDropFilesEvent& event);
+
+	CWedDoc& m_document;
+	SettingsStore& m_settings;
+	RecentFileList& m_recentFiles;
+	DocumentController* m_controller = nullptr;
+	UpdateHints m_hints;
+	ShellCommands m_commands;
+	EditorTick m_tick;
+	std::unique_ptr<TickSource> m_ownTickSource;
+	TickSource* m_tickSource;
+	wxAuiManager m_dock;
+	wxSplitterWindow* m_splitter = nullptr;
+	wxWindow* m_panel = nullptr;
+	CRasterView* m_view = nullptr;
+	CMainToolBar* m_toolBar = nullptr;
+	CPropertiesBar* m_propertiesBar = nullptr;
+	wxMenu* m_recentMenu = nullptr;
+	std::unique_ptr<CNewLevelDialog> m_newLevelDialog;
+	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
+	L_String m_title;
+	bool m_inMenu = false;
+	bool m_acceleratorsBlocked = false;
+	bool m_closing = false;
+	std::function<void()> m_afterPictureTick;
+};

@@ -1,0 +1,282 @@
+#include "CWedApp.h"
+
+#include "CMainFrame.h"
+#include "CRasterView.h"
+#include "CWedDoc.h"
+#include "DocumentController.h"
+#include "KeyCodes.h"
+#include "L_Input.h"
+#include "MessagePresenter.h"
+#include "PcmMixer.h"
+#include "ProgressSink.h"
+#include "Sdl2PcmSink.h"
+#include "ShellCommands.h"
+#include "WxMessagePresenter.h"
+#include "WxProgressSink.h"
+#include "WxScreenCapture.h"
+#include "WxSettingsStore.h"
+#include "WxText.h"
+
+#include <wx/clipbrd.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+
+#include <cstdio>
+
+namespace
+{
+bool ReadClipboardText(L_String& text)
+{
+	if (wxTheClipboard == nullptr || !wxTheClipboard->Open())
+		return false;
+	wxTextDataObject data;
+	const bool read = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data);
+	wxTheClipboard->Close();
+	if (!read || data.GetText().empty())
+		return false;
+	text = FromWx(data.GetText());
+	return true;
+}
+
+bool GetClientSizeOfWindow(WindowHandle window, uint32_t* width, uint32_t* height)
+{
+	const wxWindow* shown = static_cast<const wxWindow*>(window);
+	if (shown == nullptr)
+		return false;
+	const wxSize size = shown->GetClientSize();
+	*width = uint32_t(std::max(size.x, 0));
+	*height = uint32_t(std::max(size.y, 0));
+	return true;
+}
+
+void GetDisplaySize(uint32_t* width, uint32_t* height)
+{
+	int x = 0, y = 0;
+	wxDisplaySize(&x, &y);
+	*width = uint32_t(std::max(x, 0));
+	*height = uint32_t(std::max(y, 0));
+}
+
+// The engine names windows by the toolkit's window pointers.
+const WindowSystemHooks WxWindowSystem = {&GetClientSizeOfWindow, &GetDisplaySize};
+
+uint32_t ModifiersOf(const wxKeyEvent& key)
+{
+	uint32_t modifiers = ModifierNone;
+	if (key.ControlDown())
+		modifiers |= ModifierCtrl;
+	if (key.AltDown())
+		modifiers |= ModifierAlt;
+	if (key.ShiftDown())
+		modifiers |= ModifierShift;
+	return modifiers;
+}
+
+uint32_t MouseButtonOf(const wxMouseEvent& mouse)
+{
+	if (mouse.GetButton() == wxMOUSE_BTN_MIDDLE)
+		return MOUSE_BUTTON_MIDDLE;
+	if (mouse.GetButton() == wxMOUSE_BTN_RIGHT)
+		return MOUSE_BUTTON_RIGHT;
+	return MOUSE_BUTTON_LEFT;
+}
+}
+
+CWedApp::CWedApp(const EditorOptions& options, std::unique_ptr<CWedDoc>& document) : m_options(options), m_document(document)
+{
+	SetAppName("TovaraEditor");
+	SetAppDisplayName("Tovara World Editor");
+}
+
+CWedApp::~CWedApp() = default;
+
+bool CWedApp::OnInit()
+{
+	wxInitAllImageHandlers();
+	Bind(wxEVT_ACTIVATE_APP, &CWedApp::OnActivateApp, this);
+	return StartEditor();
+}
+
+int CWedApp::OnExit()
+{
+	StopEditor();
+	return wxApp::OnExit();
+}
+
+bool CWedApp::StartEditor()
+{
+	m_ready = false;
+	m_ticksAfterStart = 0;
+	WxMessagePresenter::Install();
+	SetClipboardTextReader(&ReadClipboardText);
+	SetWindowSystemHooks(&WxWindowSystem);
+
+	m_store = std::make_unique<WxSettingsStore>(m_options.configPath);
+	m_recentFiles.Load(*m_store);
+
+	CWedDocSetup setup;
+	setup.programFolder.SetNarrow(m_options.contentFolder.c_str());
+	setup.settings = m_store.get();
+	const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+	setup.buttonFace = L_Color(face.Red(), face.Green(), face.Blue());
+	m_document = std::make_unique<CWedDoc>(setup);
+
+	m_frame = new CMainFrame(*m_document, *m_store, m_recentFiles, m_options.tickSource);
+	m_controller = std::make_unique<DocumentController>(*m_document, *m_frame, m_frame);
+	m_document->SetObserver(m_frame);
+	m_frame->SetController(m_controller.get());
+	m_frame->SetAfterPictureTick([this]
+		{ OnPictureTick(); });
+	m_frame->Bind(wxEVT_DESTROY, &CWedApp::OnFrameDestroyed, this);
+	m_progress = std::make_unique<WxProgressSink>(m_frame);
+	SetProgressSink(m_progress.get());
+	SetTopWindow(m_frame);
+	m_frame->Show();
+
+	if (m_options.sound)
+	{
+		m_mixer = std::make_unique<PcmMixer>();
+		m_sink = std::make_unique<Sdl2PcmSink>(*m_mixer);
+		if (!m_sink->Open())
+		{
+			std::fprintf(stderr, "TovaraEditor: no sound output could be opened; the editor runs silent.\n");
+			m_sink.reset();
+			m_mixer.reset();
+		}
+	}
+	FinishStart();
+	return true;
+}
+
+void CWedApp::FinishStart()
+{
+	// The view's GL context needs the canvas on the screen; the window system maps it in its
+	// own time.
+	if (m_frame == nullptr)
+		return;
+	if (!m_frame->StartView(m_mixer.get()))
+	{
+		CallAfter([this]
+			{ FinishStart(); });
+		return;
+	}
+	L_Input::Update(L_InputEvent::Activate(true));
+	m_controller->Start();
+	if (!m_options.world.empty())
+	{
+		const L_String path = PathFromWx(wxString::FromUTF8(m_options.world));
+		// A world that cannot be opened has said why; the editor stays empty.
+		if (m_controller->OpenDocument(path))
+			m_recentFiles.Add(m_controller->GetPathName());
+	}
+	if (m_options.toolCommand != 0)
+		m_frame->GetCommands().Execute(m_options.toolCommand);
+	m_ready = true;
+}
+
+void CWedApp::OnPictureTick()
+{
+	if (!m_ready || m_options.quitAfter < 0 || ++m_ticksAfterStart < m_options.quitAfter)
+		return;
+	m_options.quitAfter = -1;
+	if (!m_options.screenshot.empty() && !SaveScreenshot(m_options.screenshot))
+		std::fprintf(stderr, "TovaraEditor: the screenshot could not be written to %s\n", m_options.screenshot.c_str());
+	std::printf("%s\n", m_frame->GetTitle().utf8_str().data());
+	std::fflush(stdout);
+	m_exitStatus = WxMessagePresenter::GetShownCount() > 0 ? 1 : 0;
+	m_frame->CloseEditor(false);
+	m_frame->Destroy();
+}
+
+bool CWedApp::SaveScreenshot(const std::string& path)
+{
+	if (m_frame == nullptr)
+		return false;
+	// A fresh frame first, so that the picture is the world as it stands.
+	m_frame->GetView()->InvalidateView();
+	m_frame->Update();
+	wxYield();
+	return CaptureScreenRect(m_frame->GetScreenRect()).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+
+void CWedApp::OnFrameDestroyed(wxWindowDestroyEvent& event)
+{
+	if (event.GetEventObject() == m_frame)
+		m_frame = nullptr;
+	event.Skip();
+}
+
+void CWedApp::StopEditor()
+{
+	SetProgressSink(nullptr);
+	m_progress.reset();
+	if (m_store != nullptr)
+	{
+		m_recentFiles.Save(*m_store);
+		m_store->Flush();
+	}
+	if (m_document != nullptr)
+	{
+		m_document->SetObserver(nullptr);
+		m_document->SetPrompts(nullptr);
+	}
+	m_controller.reset();
+	if (m_sink != nullptr)
+		m_sink->Close();
+	m_sink.reset();
+	m_mixer.reset();
+	m_store.reset();
+	SetWindowSystemHooks(nullptr);
+	SetClipboardTextReader(nullptr);
+	WxMessagePresenter::Uninstall();
+	m_ready = false;
+}
+
+void CWedApp::OnActivateApp(wxActivateEvent& event)
+{
+	L_Input::Update(L_InputEvent::Activate(event.GetActive()));
+	if (m_frame != nullptr)
+		m_frame->GetCommands().OnActivateApplication(event.GetActive());
+	event.Skip();
+}
+
+int CWedApp::FilterEvent(wxEvent& event)
+{
+	if (m_frame == nullptr || !L_Input::IsStarted())
+		return Event_Skip;
+	const wxEventType type = event.GetEventType();
+	CRasterView* view = m_frame->GetView();
+	// A pressed key comes first as the top window's key hook, before the accelerators, which
+	// an unhandled key-down never reaches; its release comes as a key-up.
+	if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_UP)
+	{
+		const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
+		L_Input::Update(L_InputEvent::Key(LinuxKeyCodeFromXkbKeyCode(key.GetRawKeyFlags()), type == wxEVT_CHAR_HOOK));
+		// While a panel's control has the focus it gets the key, and only Alt chords reach the
+		// frame's accelerators.
+		if (type == wxEVT_CHAR_HOOK && !KeyReachesAccelerators(wxWindow::FindFocus() == view, ModifiersOf(key)))
+			m_frame->BlockAcceleratorsForThisKey();
+	}
+	else if (type == wxEVT_CHAR)
+	{
+		const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
+		if (key.GetUnicodeKey() != WXK_NONE)
+			L_Input::Update(L_InputEvent::Character(uint32_t(key.GetUnicodeKey())));
+	}
+	else if (event.GetEventObject() == view && event.IsKindOf(wxCLASSINFO(wxMouseEvent)))
+	{
+		const wxMouseEvent& mouse = static_cast<const wxMouseEvent&>(event);
+		const int x = mouse.GetX(), y = mouse.GetY();
+		if (type == wxEVT_MOTION)
+			L_Input::Update(L_InputEvent::MouseMove(x, y));
+		else if (type == wxEVT_MOUSEWHEEL)
+			L_Input::Update(L_InputEvent::MouseWheel(mouse.GetWheelRotation(), x, y));
+		else if (mouse.ButtonDClick())
+			L_Input::Update(L_InputEvent::MouseButton(MouseButtonOf(mouse), MOUSE_ACTION_DOUBLE_CLICK, x, y));
+		else if (mouse.ButtonDown())
+			L_Input::Update(L_InputEvent::MouseButton(MouseButtonOf(mouse), MOUSE_ACTION_DOWN, x, y));
+		else if (mouse.ButtonUp())
+			L_Input::Update(L_InputEvent::MouseButton(MouseButtonOf(mouse), MOUSE_ACTION_UP, x, y));
+	}
+	return Event_Skip;
+}

@@ -1,0 +1,83 @@
+// The editor's application: the settings store, the recent files, the one document and its
+// controller, the main frame, sound output, and the event filter that hands every key and
+// mouse event to the engine's input before the windows see it. Start-up runs in two steps: the
+// frame is made and shown, then, once its 3D view is on the screen, the view starts the engine
+// and the command line's world opens.
+#pragma once
+
+#include "RecentFileList.h"
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CWedDoc;
+class DocumentController;
+class PcmMixer;
+class Sdl2PcmSink;
+class TickSource;
+class WxProgressSink;
+class WxSettingsStore;
+
+struct EditorOptions
+{
+	std::string contentFolder; // the content tree
+	std::string world; // a world file to open; empty: none
+	int32_t toolCommand = 0; // the tool mode to start in; 0: the default
+	int32_t quitAfter = -1; // timer-5 ticks after start-up before the editor closes; -1: never
+	std::string screenshot; // PNG of the window's pixels, taken before a --quit-after close
+	std::string configPath; // the settings file; empty: the user's
+	TickSource* tickSource = nullptr; // null: the frame's window timers
+	bool sound = true; // false: no sound output is opened
+};
+
+class CWedApp final : public wxApp
+{
+public:
+	// The document lives in document, which the program's stop destroys after the toolkit has
+	// gone.
+	CWedApp(const EditorOptions& options, std::unique_ptr<CWedDoc>& document);
+	~CWedApp() override;
+
+	bool OnInit() override;
+	int OnExit() override;
+	int FilterEvent(wxEvent& event) override;
+
+	// Start-up and close as the program runs them; the test rig runs them again to restart.
+	bool StartEditor();
+	bool IsEditorReady() const { return m_ready; }
+	// After the frame is gone: the settings written, sound and the document's shell let go.
+	void StopEditor();
+
+	CMainFrame* GetMainFrame() const { return m_frame; }
+	DocumentController* GetController() const { return m_controller.get(); }
+	WxSettingsStore* GetSettings() const { return m_store.get(); }
+	RecentFileList& GetRecentFiles() { return m_recentFiles; }
+	const EditorOptions& GetOptions() const { return m_options; }
+	EditorOptions& GetOptions() { return m_options; }
+	// 0, or 1 when a scripted run showed a message.
+	int GetExitStatus() const { return m_exitStatus; }
+	// The window's pixels as a PNG file.
+	bool SaveScreenshot(const std::string& path);
+
+private:
+	void FinishStart();
+	void OnActivateApp(wxActivateEvent& event);
+	void OnPictureTick();
+	void OnFrameDestroyed(wxWindowDestroyEvent& event);
+
+	EditorOptions m_options;
+	std::unique_ptr<CWedDoc>& m_document;
+	std::unique_ptr<WxSettingsStore> m_store;
+	RecentFileList m_recentFiles;
+	std::unique_ptr<DocumentController> m_controller;
+	std::unique_ptr<WxProgressSink> m_progress;
+	std::unique_ptr<PcmMixer> m_mixer;
+	std::unique_ptr<Sdl2PcmSink> m_sink;
+	CMainFrame* m_frame = nullptr;
+	bool m_ready = false;
+	int32_t m_ticksAfterStart = 0;
+	int m_exitStatus = 0;
+};

@@ -1,0 +1,351 @@
+#include "EditorGuiRig.h"
+
+#include "CMainFrame.h"
+#include "CRasterView.h"
+#include "CWedDoc.h"
+#include "EditorProcess.h"
+#include "RealTimeWait.h"
+#include "WxCommandIds.h"
+#include "WxScreenCapture.h"
+
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder.
+std::string MakeFolder()
+{
+	std::string pattern = (fs::temp_directory_path() / "EditorGuiRig.XXXXXX").string();
+	const char* made = mkdtemp(pattern.data());
+	return made != nullptr ? std::string(made) : std::string();
+}
+
+// What a test process has once: its X server, the toolkit, the application and the document
+// slot the application fills. The rig that runs the editor now answers the dialogs.
+struct RigProcess
+{
+	bool displayTried = false;
+	bool display = false;
+	pid_t serverPid = -1;
+	bool toolkitStarted = false;
+	CWedApp* app = nullptr;
+	std::unique_ptr<CWedDoc> document;
+	EditorGuiRig* current = nullptr;
+
+	~RigProcess()
+	{
+		if (serverPid > 0)
+		{
+			kill(serverPid, SIGTERM);
+			waitpid(serverPid, nullptr, 0);
+		}
+	}
+};
+
+RigProcess& Process()
+{
+	static RigProcess process;
+	return process;
+}
+
+bool StartDisplay(RigProcess& process)
+{
+	// An X server of the process's own, numbered by the server itself; it ends with the
+	// process, however the process ends.
+	int pipeEnds[2];
+	if (pipe(pipeEnds) != 0)
+		return std::getenv("DISPLAY") != nullptr;
+	const pid_t parent = getpid();
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (getppid() != parent)
+			_exit(1);
+		close(pipeEnds[0]);
+		const int quiet = open("/dev/null", O_WRONLY);
+		dup2(quiet, STDOUT_FILENO);
+		dup2(quiet, STDERR_FILENO);
+		const std::string fd = std::to_string(pipeEnds[1]);
+		execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	close(pipeEnds[1]);
+	std::string number;
+	char c = 0;
+	while (pid > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+		number += c;
+	close(pipeEnds[0]);
+	if (pid <= 0 || number.empty())
+	{
+		if (pid > 0)
+			waitpid(pid, nullptr, 0);
+		// No server of its own: the one the environment names, if any.
+		return std::getenv("DISPLAY") != nullptr;
+	}
+	process.serverPid = pid;
+	setenv("DISPLAY", (":" + number).c_str(), 1);
+	return true;
+}
+}
+
+class EditorGuiRig::DialogHook final : public wxModalDialogHook
+{
+protected:
+	int Enter(wxDialog* dialog) override
+	{
+		EditorGuiRig* rig = Process().current;
+		return rig != nullptr ? rig->OnDialog(dialog) : wxID_CANCEL;
+	}
+	void Exit(wxDialog*) override {}
+};
+
+EditorGuiRig::EditorGuiRig()
+{
+	m_folder = MakeFolder();
+	m_configPath = m_folder + "/config/Ostrabel.conf";
+	RigProcess& process = Process();
+	if (!process.displayTried)
+	{
+		process.displayTried = true;
+		// GTK on X, no accessibility bus, and Mesa's software rasterizer for the GL view.
+		setenv("GDK_BACKEND", "x11", 1);
+		setenv("NO_AT_BRIDGE", "1", 1);
+		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+		setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+		process.display = StartDisplay(process);
+	}
+	m_display = process.display;
+	process.current = this;
+}
+
+EditorGuiRig::~EditorGuiRig()
+{
+	if (m_running && m_app->GetMainFrame() != nullptr)
+	{
+		// Whatever the test left, the editor closes without asking.
+		Frame().CloseEditor(false);
+		Frame().Destroy();
+		WaitUntil([this]
+			{ return m_app->GetMainFrame() == nullptr; });
+		m_app->StopEditor();
+	}
+	m_running = false;
+	Process().current = nullptr;
+	std::error_code ignored;
+	if (!m_folder.empty())
+		fs::remove_all(m_folder, ignored);
+}
+
+std::string EditorGuiRig::CopyLevel(const std::string& level, const std::string& name)
+{
+	const std::string target = m_folder + "/" + name;
+	std::error_code error;
+	fs::copy_file(fs::path(TOVARA_SAMPLE_CONTENT) / "Levels" / level, target, fs::copy_options::overwrite_existing, error);
+	return error ? std::string() : target;
+}
+
+bool EditorGuiRig::Start(const std::string& world)
+{
+	if (!m_display || m_running)
+		return false;
+	EditorOptions options;
+	options.contentFolder = TOVARA_SAMPLE_CONTENT;
+	options.world = world;
+	options.configPath = m_configPath;
+	options.tickSource = &m_ticks;
+	options.sound = false;
+	RigProcess& process = Process();
+	if (!process.toolkitStarted)
+	{
+		StartEditorProcess();
+		process.app = new CWedApp(options, process.document);
+		wxApp::SetInstance(process.app);
+		int argc = 1;
+		char name[] = "TovaraEditor";
+		char* argv[] = {name, nullptr};
+		if (!wxEntryStart(argc, argv))
+			return false;
+		process.toolkitStarted = true;
+		static DialogHook hook;
+		hook.Register();
+		m_app = process.app;
+		if (!m_app->CallOnInit())
+			return false;
+	}
+	else
+	{
+		// A new run of the program: the engine and the document start from nothing.
+		StopEditorProcess(process.document);
+		StartEditorProcess();
+		m_app = process.app;
+		m_app->GetOptions() = options;
+		if (!m_app->StartEditor())
+			return false;
+	}
+	m_running = WaitUntil([this]
+		{ return m_app->IsEditorReady(); });
+	if (m_running)
+		Frame().Raise();
+	return m_running;
+}
+
+bool EditorGuiRig::Close()
+{
+	if (!m_running)
+		return true;
+	Frame().Close(false);
+	// Kept open when the designer said Cancel; otherwise the frame goes at the next idle time.
+	if (!Frame().IsClosing())
+		return false;
+	if (!WaitUntil([this]
+			{ return m_app->GetMainFrame() == nullptr; }))
+		return false;
+	m_app->StopEditor();
+	m_running = false;
+	return true;
+}
+
+CMainFrame& EditorGuiRig::Frame()
+{
+	return *m_app->GetMainFrame();
+}
+
+CWedDoc& EditorGuiRig::Document()
+{
+	return *Process().document;
+}
+
+void EditorGuiRig::Pump()
+{
+	wxTheApp->ProcessPendingEvents();
+	wxYield();
+	wxTheApp->ProcessIdle();
+}
+
+bool EditorGuiRig::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
+{
+	return ::WaitUntil(
+		[&]
+		{
+			Pump();
+			return condition();
+		},
+		bound);
+}
+
+void EditorGuiRig::Tick(EditorTimer timer, int count)
+{
+	for (int i = 0; i < count; ++i)
+		m_ticks.Step(timer);
+	Pump();
+}
+
+void EditorGuiRig::Focus(wxWindow* window)
+{
+	wxUIActionSimulator simulator;
+	const wxRect rect = window->GetScreenRect();
+	simulator.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+	Pump();
+	simulator.MouseClick();
+	Pump();
+	window->SetFocus();
+	WaitUntil([window]
+		{ return wxWindow::FindFocus() == window; },
+		std::chrono::seconds(20));
+}
+
+void EditorGuiRig::Type(int keyCode, int modifiers)
+{
+	wxUIActionSimulator simulator;
+	simulator.Char(keyCode, modifiers);
+	// The server delivers the key in its own time; a few turns of the loop let it arrive.
+	for (int i = 0; i < 20; ++i)
+	{
+		Pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+}
+
+void EditorGuiRig::RunCommand(int32_t command)
+{
+	wxCommandEvent event(wxEVT_MENU, WxIdOfCommand(command));
+	event.SetEventObject(&Frame());
+	Frame().GetEventHandler()->ProcessEvent(event);
+	Pump();
+}
+
+void EditorGuiRig::AnswerNextDialog(int answer, const std::string& path)
+{
+	DialogAnswer next;
+	next.answer = answer;
+	next.path = path;
+	m_answers.push_back(next);
+}
+
+void EditorGuiRig::DriveNextDialog(std::function<void(wxDialog&)> actions)
+{
+	DialogAnswer next;
+	next.actions = std::move(actions);
+	m_answers.push_back(next);
+}
+
+int EditorGuiRig::OnDialog(wxDialog* dialog)
+{
+	std::string seen(dialog->GetTitle().utf8_str());
+	if (const wxMessageDialog* message = dynamic_cast<const wxMessageDialog*>(dialog))
+		seen += ": " + std::string(message->GetMessage().utf8_str());
+	m_dialogsSeen.push_back(seen);
+	if (m_answers.empty())
+	{
+		++m_unexpected;
+		return wxID_CANCEL;
+	}
+	DialogAnswer next = std::move(m_answers.front());
+	m_answers.pop_front();
+	if (next.actions)
+	{
+		// Shown for real; the actions run inside its modal loop and end it.
+		wxTheApp->CallAfter([dialog, actions = std::move(next.actions)]
+			{ actions(*dialog); });
+		return wxID_NONE;
+	}
+	if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog); file != nullptr && !next.path.empty())
+		file->SetPath(wxString::FromUTF8(next.path));
+	return next.answer;
+}
+
+CommandState EditorGuiRig::State(int32_t command)
+{
+	return Frame().GetCommands().GetState(command);
+}
+
+wxString EditorGuiRig::StatusText(int pane)
+{
+	return Frame().GetStatusBar()->GetStatusText(pane);
+}
+
+wxImage EditorGuiRig::CaptureView()
+{
+	CRasterView* view = Frame().GetView();
+	view->InvalidateView();
+	view->Update();
+	Pump();
+	return CaptureScreenRect(view->GetScreenRect());
+}

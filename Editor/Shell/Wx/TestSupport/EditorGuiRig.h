@@ -1,0 +1,102 @@
+// The real editor in the test's process, driven as a designer drives it. The process gets an X
+// server of its own (so that tests running side by side never take each other's keys) and the
+// toolkit once; each rig has a settings file in a fresh folder and runs the program's
+// application on the sample content with a manual tick source. Tests press keys and click through the window system, step the frame's
+// timers, answer dialogs as they come up, and read the document, the menus' states, the status
+// bar and the view's pixels.
+#pragma once
+
+#include "CWedApp.h"
+#include "ShellCommands.h"
+#include "TickSource.h"
+
+#include <wx/image.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CWedDoc;
+class wxDialog;
+class wxWindow;
+
+class EditorGuiRig
+{
+public:
+	EditorGuiRig();
+	~EditorGuiRig();
+	EditorGuiRig(const EditorGuiRig&) = delete;
+	EditorGuiRig& operator=(const EditorGuiRig&) = delete;
+
+	// Whether a display could be had; tests skip without one.
+	bool HasDisplay() const { return m_display; }
+
+	// The editor started as the program starts it, with the world (may be empty) on its command
+	// line: true once its view runs. Start again after Close is a new run of the program over the
+	// same settings file.
+	bool Start(const std::string& world = std::string());
+	// The close box: true when the editor closed (the dialogs it asks are answered by what the
+	// test queued).
+	bool Close();
+	bool IsRunning() const { return m_running; }
+
+	CWedApp& App() { return *m_app; }
+	CMainFrame& Frame();
+	CWedDoc& Document();
+	ManualTickSource& Ticks() { return m_ticks; }
+	const std::string& ConfigPath() const { return m_configPath; }
+	const std::string& Folder() const { return m_folder; }
+	// A copy of a sample level in the rig's folder, which tests may change.
+	std::string CopyLevel(const std::string& level, const std::string& name);
+
+	// Time passes: the window system's events are handled until the condition holds (the bound
+	// only ends a hung test).
+	bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(60));
+	void Pump();
+	void Tick(EditorTimer timer, int count = 1);
+
+	// Input through the window system, as a designer's hands give it.
+	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
+	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
+	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
+
+	// Dialogs. The next modal dialog gets the answer (returned without showing it: message
+	// boxes, file dialogs, whose path is set first) or the actions, run while it is shown; a
+	// dialog with nothing queued is cancelled and noted as unexpected.
+	void AnswerNextDialog(int answer, const std::string& path = std::string());
+	void DriveNextDialog(std::function<void(wxDialog&)> actions);
+	// The titles and texts of the dialogs that came up, oldest first.
+	const std::vector<std::string>& DialogsSeen() const { return m_dialogsSeen; }
+	int UnexpectedDialogs() const { return m_unexpected; }
+
+	// Reads.
+	CommandState State(int32_t command);
+	wxString StatusText(int pane);
+	wxImage CaptureView();
+
+private:
+	class DialogHook;
+	struct DialogAnswer
+	{
+		int answer = 0;
+		std::string path;
+		std::function<void(wxDialog&)> actions;
+	};
+
+	friend class DialogHook;
+	int OnDialog(wxDialog* dialog);
+
+	bool m_display = false;
+	std::string m_folder;
+	std::string m_configPath;
+	ManualTickSource m_ticks;
+	CWedApp* m_app = nullptr;
+	bool m_running = false;
+	std::deque<DialogAnswer> m_answers;
+	std::vector<std::string> m_dialogsSeen;
+	int m_unexpected = 0;
+};

@@ -1,0 +1,230 @@
+// The editor program as a new user meets it, through its real windows: settings that say the
+// tool bar was closed, F3 before any world, keys typed into a panel's edit box and into the 3D
+// view, a restart, a world that cannot be opened, Save As with the recent files, and closing
+// with changes.
+#include "CMainFrame.h"
+#include "CMainToolBar.h"
+#include "CNewLevelDialog.h"
+#include "CRasterView.h"
+#include "CWedDoc.h"
+#include "DocumentController.h"
+#include "EditorGuiRig.h"
+#include "L_Terrain.h"
+#include "WxSettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::vector<char> FileBytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class EditorShellGuiTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!m_rig.HasDisplay())
+			GTEST_SKIP() << "no X server";
+	}
+
+	// An edit box in the tool panel, as the panels' own boxes will be.
+	wxTextCtrl* EditBoxInPanel()
+	{
+		wxTextCtrl* box = new wxTextCtrl(m_rig.Frame().GetPanel(), wxID_ANY, "", wxPoint(8, 40), wxSize(150, -1));
+		m_rig.Pump();
+		return box;
+	}
+
+	EditorGuiRig m_rig;
+};
+}
+
+TEST_F(EditorShellGuiTest, AToolBarClosedInTheSettingsStartsHiddenAndUnchecked)
+{
+	{
+		WxSettingsStore store(m_rig.ConfigPath());
+		store.WriteInt("Settings", "ViewOptions", 0x1777E2F7 & ~(1 << 25));
+	}
+	ASSERT_TRUE(m_rig.Start());
+	EXPECT_FALSE(m_rig.Frame().GetDockManager().GetPane("ToolBar").IsShown());
+	EXPECT_FALSE(m_rig.Frame().GetMainToolBar()->IsShown());
+	EXPECT_FALSE(m_rig.State(CommandShowToolbar).checked);
+	EXPECT_TRUE(m_rig.Frame().GetDockManager().GetPane("Properties").IsShown());
+
+	// Switched on from the menu, it shows, checked.
+	m_rig.RunCommand(CommandShowToolbar);
+	EXPECT_TRUE(m_rig.Frame().GetMainToolBar()->IsShown());
+	EXPECT_TRUE(m_rig.State(CommandShowToolbar).checked);
+}
+
+TEST_F(EditorShellGuiTest, F3WithNoWorldAsksForANewMapAndVeryLargeGives512Cells)
+{
+	ASSERT_TRUE(m_rig.Start());
+	ASSERT_FALSE(m_rig.Document().IsWorldLoaded());
+	m_rig.AnswerNextDialog(wxID_OK); // "Please create a new map first."
+	m_rig.DriveNextDialog(
+		[](wxDialog& dialog)
+		{
+			wxChoice* sizes = static_cast<wxChoice*>(dialog.FindWindow(CNewLevelDialog::IdMapSize));
+			sizes->SetSelection(3);
+			wxCommandEvent choose(wxEVT_CHOICE, sizes->GetId());
+			choose.SetInt(3);
+			choose.SetEventObject(sizes);
+			sizes->GetEventHandler()->ProcessEvent(choose);
+			wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+			ok.SetEventObject(dialog.FindWindow(wxID_OK));
+			dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+		});
+	m_rig.Focus(m_rig.Frame().GetView());
+	m_rig.Type(WXK_F3);
+	ASSERT_TRUE(m_rig.WaitUntil([this]
+		{ return m_rig.Document().IsWorldLoaded(); }));
+	ASSERT_GE(m_rig.DialogsSeen().size(), 2u);
+	EXPECT_NE(m_rig.DialogsSeen()[0].find("Please create a new map first."), std::string::npos);
+	EXPECT_EQ(m_rig.DialogsSeen()[1], "New Level");
+	const L_Terrain* terrain = m_rig.Document().GetWorld().GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	EXPECT_EQ(terrain->GetCellColumns(), 512u);
+	EXPECT_EQ(terrain->GetCellRows(), 512u);
+	EXPECT_EQ(m_rig.Document().GetToolMode(), 0x4000);
+	EXPECT_TRUE(m_rig.State(CommandModePassability).checked);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorShellGuiTest, KeysGoToAPanelsEditBoxAndInTheViewToTheMenus)
+{
+	const std::string world = m_rig.CopyLevel("Sample.wor", "Mine.wor");
+	ASSERT_TRUE(m_rig.Start(world));
+	ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
+	const std::vector<char> saved = FileBytes(world);
+	const uint8_t water = m_rig.Document().GetSettings().showWater;
+
+	wxTextCtrl* box = EditBoxInPanel();
+	m_rig.Focus(box);
+	ASSERT_EQ(wxWindow::FindFocus(), box);
+	m_rig.Type('W');
+	EXPECT_TRUE(m_rig.WaitUntil([box]
+		{ return box->GetValue().Lower() == "w"; }));
+	EXPECT_EQ(m_rig.Document().GetSettings().showWater, water);
+	// Ctrl+S there saves nothing.
+	m_rig.Type('S', wxMOD_CONTROL);
+	EXPECT_EQ(FileBytes(world), saved);
+	EXPECT_TRUE(m_rig.DialogsSeen().empty());
+
+	m_rig.Focus(m_rig.Frame().GetView());
+	m_rig.Type('W');
+	EXPECT_TRUE(m_rig.WaitUntil([&]
+		{ return m_rig.Document().GetSettings().showWater != water; }));
+	EXPECT_EQ(m_rig.State(CommandShowWater).checked, water == 0);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorShellGuiTest, ARestartRestoresThePlacementAndTheViewOptions)
+{
+	ASSERT_TRUE(m_rig.Start());
+	m_rig.Frame().SetSize(60, 40, 900, 700);
+	m_rig.Pump();
+	m_rig.RunCommand(CommandShowGrass);
+	const uint8_t grass = m_rig.Document().GetSettings().showGrass;
+	ASSERT_TRUE(m_rig.Close());
+
+	ASSERT_TRUE(m_rig.Start());
+	const wxRect rect = m_rig.Frame().GetRect();
+	EXPECT_EQ(rect.x, 60);
+	EXPECT_EQ(rect.y, 40);
+	EXPECT_EQ(rect.width, 900);
+	EXPECT_EQ(rect.height, 700);
+	EXPECT_EQ(m_rig.Document().GetSettings().showGrass, grass);
+	EXPECT_EQ(m_rig.State(CommandShowGrass).checked, grass != 0);
+}
+
+TEST_F(EditorShellGuiTest, AWorldThatCannotBeOpenedIsNamedAndTheEditorStaysEmpty)
+{
+	const std::string broken = m_rig.Folder() + "/Broken.wor";
+	std::ofstream(broken, std::ios::binary) << "not a world";
+	m_rig.AnswerNextDialog(wxID_OK);
+	ASSERT_TRUE(m_rig.Start(broken));
+	ASSERT_EQ(m_rig.DialogsSeen().size(), 1u);
+	EXPECT_NE(m_rig.DialogsSeen()[0].find("Broken.wor could not be opened."), std::string::npos);
+	EXPECT_FALSE(m_rig.Document().IsWorldLoaded());
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Untitled - Tovara World Editor");
+}
+
+TEST_F(EditorShellGuiTest, SaveAsThenTheRecentListReopensTheSameBytesAndKeepsEight)
+{
+	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
+	const std::string first = m_rig.Folder() + "/Copy1.wor";
+	m_rig.AnswerNextDialog(wxID_OK, first);
+	m_rig.RunCommand(CommandFileSaveAs);
+	ASSERT_TRUE(fs::exists(first));
+	const std::vector<char> bytes = FileBytes(first);
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Copy1.wor - Tovara World Editor");
+
+	// Eight more Save As: the list keeps the latest eight.
+	for (int i = 2; i <= 9; ++i)
+	{
+		m_rig.AnswerNextDialog(wxID_OK, m_rig.Folder() + "/Copy" + std::to_string(i) + ".wor");
+		m_rig.RunCommand(CommandFileSaveAs);
+	}
+	RecentFileList& recent = m_rig.App().GetRecentFiles();
+	ASSERT_EQ(recent.GetCount(), 8u);
+	EXPECT_NE(std::string(recent.Get(0).GetNarrow()).find("Copy9.wor"), std::string::npos);
+	EXPECT_NE(std::string(recent.Get(7).GetNarrow()).find("Copy2.wor"), std::string::npos);
+
+	// The oldest left is Copy2; reopening it from the menu gives that file, untouched.
+	m_rig.AnswerNextDialog(wxID_NO); // the open world is modified: not saved
+	m_rig.RunCommand(CommandRecentFile1 + 7);
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Copy2.wor - Tovara World Editor");
+	EXPECT_EQ(FileBytes(m_rig.Folder() + "/Copy2.wor"), bytes);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
+{
+	ASSERT_TRUE(m_rig.Start("Sample.wor"));
+	ASSERT_TRUE(m_rig.Document().IsModified());
+	m_rig.AnswerNextDialog(wxID_CANCEL);
+	EXPECT_FALSE(m_rig.Close());
+	ASSERT_EQ(m_rig.DialogsSeen().size(), 1u);
+	EXPECT_NE(m_rig.DialogsSeen()[0].find("Save changes to Sample.wor?"), std::string::npos);
+	EXPECT_TRUE(m_rig.Document().IsWorldLoaded());
+	EXPECT_TRUE(m_rig.Frame().IsShown());
+
+	m_rig.AnswerNextDialog(wxID_NO);
+	EXPECT_TRUE(m_rig.Close());
+}
+
+TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
+{
+	ASSERT_TRUE(m_rig.Start("Sample.wor"));
+	// Lit by nothing yet, the hills show in their shades of grey over the black of no world.
+	wxImage view;
+	std::set<uint32_t> shades;
+	m_rig.WaitUntil(
+		[&]
+		{
+			view = m_rig.CaptureView();
+			shades.clear();
+			for (int y = 0; y < view.GetHeight(); y += 4)
+				for (int x = 0; x < view.GetWidth(); x += 4)
+					shades.insert(uint32_t(view.GetRed(x, y)) << 16 | uint32_t(view.GetGreen(x, y)) << 8 | view.GetBlue(x, y));
+			return shades.size() > 20;
+		});
+	EXPECT_GT(shades.size(), 20u);
+	// The middle of the view looks at the middle of the map.
+	EXPECT_GT(view.GetRed(view.GetWidth() / 2, view.GetHeight() / 2), 40);
+}

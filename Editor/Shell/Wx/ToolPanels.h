@@ -1,0 +1,16 @@
+// The tool panels of the frame's left column, one per tool mode. A tool registers the maker of
+// its panel; a mode whose panel is not registered shows a plain panel with the mode's name. A
+// panel that implements HintReceiver gets the update hints while it is shown.
+#pragma once
+
+#include <cstdint>
+
+class CWedDoc;
+class UpdateHints;
+class wxWindow;
+
+using ToolPanelMaker = wxWindow* (*)(wxWindow* parent, CWedDoc& document, UpdateHints& hints);
+
+void RegisterToolPanel(int32_t command, ToolPanelMaker maker);
+// The panel of a tool-mode command; null for another command.
+wxWindow* MakeToolPanel(wxWindow* parent, int32_t command, CWedDoc& document, UpdateHints& hints);

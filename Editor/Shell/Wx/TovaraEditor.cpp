@@ -1,0 +1,75 @@
+// The world editor's program: the command line read before any window, the engine started
+// first and stopped last, and the toolkit's application in between.
+#include "CWedApp.h"
+#include "CWedDoc.h"
+#include "EditorCommandLine.h"
+#include "EditorProcess.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+// A world named relative to where the editor was started is found there; any other name is the
+// document's to find under the content's Levels folders.
+std::string WorldPathFor(const std::string& world)
+{
+	if (world.empty())
+		return world;
+	std::error_code error;
+	const std::filesystem::path path(world);
+	if (path.is_relative() && std::filesystem::is_regular_file(path, error))
+		return std::filesystem::absolute(path, error).string();
+	return world;
+}
+}
+
+int main(int argc, char** argv)
+{
+	EditorCommandLine line;
+	if (!ParseEditorCommandLine(argc, argv, line))
+		return 2;
+	if (line.help)
+	{
+		std::fputs(EditorUsage().c_str(), stdout);
+		return 0;
+	}
+
+	EditorOptions options;
+	options.contentFolder = line.content.empty() ? std::string(TOVARA_DEFAULT_CONTENT) : line.content;
+	std::error_code error;
+	options.contentFolder = std::filesystem::absolute(options.contentFolder, error).string();
+	options.world = WorldPathFor(line.world);
+	options.toolCommand = line.toolCommand;
+	options.quitAfter = line.quitAfter;
+	options.screenshot = line.screenshot.empty() ? line.screenshot : std::filesystem::absolute(line.screenshot, error).string();
+
+	StartEditorProcess();
+	std::unique_ptr<CWedDoc> document;
+	int status = 0;
+	{
+		CWedApp* app = new CWedApp(options, document);
+		wxApp::SetInstance(app);
+		int wxArgc = 1;
+		char* wxArgv[] = {argv[0], nullptr};
+		// The toolkit deletes the application when it cleans up; its status is read before.
+		if (!wxEntryStart(wxArgc, wxArgv))
+		{
+			std::fprintf(stderr, "TovaraEditor: no display to show the editor on (is DISPLAY set?)\n");
+			StopEditorProcess(document);
+			return 1;
+		}
+		if (app->CallOnInit())
+		{
+			app->OnRun();
+			status = app->GetExitStatus();
+		}
+		else
+			status = 1;
+		app->OnExit();
+		wxEntryCleanup();
+	}
+	StopEditorProcess(document);
+	return status;
+}
