@@ -7,7 +7,8 @@
 // and the whole frame, each drawn from a frame held still and raced in turns against the same
 // draws played by a minimal GL program (MinimalGlReplay.h), timed by the processor time of the
 // whole process (llvmpipe rasterises on threads of its own): vs_minimal_gl below 1 is faster
-// than the plain program. The content is built once into a temporary folder.
+// than the plain program; pixels_differing counts the pixels where its picture strays from the
+// device's. The content is built once into a temporary folder.
 #include "ContentBuilder.h"
 #include "ContentDescription.h"
 #include "EglSurfacelessContext.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -194,6 +196,28 @@ void BM_SampleFrameRecordingDevice(benchmark::State& state)
 }
 BENCHMARK(BM_SampleFrameRecordingDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bound framebuffer of the current context, B, G, R, A bytes.
+std::vector<uint32_t> ReadFramebuffer(uint32_t size)
+{
+	std::vector<uint32_t> pixels(size_t(size) * size);
+	glReadPixels(0, 0, GLsizei(size), GLsizei(size), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+	return pixels;
+}
+
+// Pixels whose colour differs by more than 8 in a channel.
+uint32_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+	uint32_t differing = 0;
+	for (size_t n = 0; n < a.size() && n < b.size(); ++n)
+		for (uint32_t shift = 0; shift < 24; shift += 8)
+			if (std::abs(int((a[n] >> shift) & 0xFF) - int((b[n] >> shift) & 0xFF)) > 8)
+			{
+				++differing;
+				break;
+			}
+	return differing;
+}
+
 // One part of a frame held still on llvmpipe against its draws played by the minimal program.
 void RaceOnLlvmpipe(benchmark::State& state, Part part)
 {
@@ -221,11 +245,15 @@ void RaceOnLlvmpipe(benchmark::State& state, Part part)
 			DrawPart(scene, now, part);
 			device->SetDrawObserver(nullptr);
 			glFinish();
+			const std::vector<uint32_t> drawn = ReadFramebuffer(GlFrame);
 			for (int warm = 0; warm < 2; ++warm)
 			{
 				replay.Play();
 				glFinish();
 			}
+			// How near the peer's picture is to the device's: it shades more simply (the colour
+			// times two stages' textures), so some pixels differ; the geometry and states are the same.
+			state.counters["pixels_differing"] = double(PixelsDiffering(drawn, ReadFramebuffer(GlFrame)));
 			BenchInterleaved::RaceWholeProcess(
 				state, "vs_minimal_gl", [&]
 				{ scene.Update(now); },
