@@ -133,43 +133,57 @@ std::vector<float> Distances()
 	return keys;
 }
 
-int CompareDistance(const void* a, const void* b)
-{
-	const float first = *static_cast<const float*>(a), second = *static_cast<const float*>(b);
-	return int(first > second) - int(first < second); // as the effect system's
-}
-
 float DistanceOf(const void* key)
 {
 	return *static_cast<const float*>(key);
 }
 
-// The engine list sort against std::sort of the same keys, raced in turns: both sides refill
-// from the unsorted keys each round, then sort farthest first.
+// The engine list sort against std::sort of the same keys, raced in turns: each side is filled
+// again from the unsorted keys before each of its runs, untimed, and both sort farthest first.
+// vs_std_sort is the sorts alone; EngineListFillAndSort adds the list's refill of a frame.
 void EngineListSort(benchmark::State& state)
 {
 	EngineStartup();
 	std::vector<float> keys = Distances();
 	L_PointerList list(EffectPoolSizes::drawnParticles, EffectPoolSizes::drawnParticles);
-	list.SetCompareFunction(CompareDistance);
 	std::vector<const float*> sorted(keys.size());
-	BenchInterleaved::Race(
-		state, "vs_std_sort", [&]
-		{
-			list.ReleaseAll();
-			for (float& key : keys)
-				list.PushBack(&key);
-			list.SortByKey(false, DistanceOf); // as the effect system sorts its draw list
-			benchmark::DoNotOptimize(list.GetHead()); },
-		[&]
-		{
-			for (size_t i = 0; i < keys.size(); ++i)
-				sorted[i] = &keys[i];
-			std::sort(sorted.begin(), sorted.end(), [](const float* a, const float* b)
-				{ return *a > *b; });
-			benchmark::DoNotOptimize(sorted.data());
-		});
+	auto fillList = [&]
+	{
+		list.ReleaseAll();
+		for (float& key : keys)
+			list.PushBack(&key);
+	};
+	auto sortList = [&]
+	{
+		list.SortByKey(false, DistanceOf); // as the effect system sorts its draw list
+		benchmark::DoNotOptimize(list.GetHead());
+	};
+	auto fillArray = [&]
+	{
+		for (size_t i = 0; i < keys.size(); ++i)
+			sorted[i] = &keys[i];
+	};
+	auto sortArray = [&]
+	{
+		std::sort(sorted.begin(), sorted.end(), [](const float* a, const float* b)
+			{ return *a > *b; });
+		benchmark::DoNotOptimize(sorted.data());
+	};
+	if (state.range(0) == 0)
+		BenchInterleaved::RaceReady(state, "vs_std_sort", fillList, fillArray, sortList, sortArray);
+	else
+		BenchInterleaved::Race(
+			state, "vs_fill_and_std_sort", [&]
+			{
+				fillList();
+				sortList(); },
+			[&]
+			{
+				fillArray();
+				sortArray();
+			});
 	state.counters["keys"] = double(keys.size());
 }
-BENCHMARK(EngineListSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineListSort)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineListSort)->Name("EngineListFillAndSort")->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

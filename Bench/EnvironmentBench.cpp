@@ -76,7 +76,7 @@ void RenderGrassFrame(benchmark::State& state)
 	const size_t bytes = size_t(100) * Environment::GetBladesPerTile() * 3 * (Environment::Stride + 2);
 	std::vector<uint8_t> source(bytes, 0x5A), target(bytes);
 	BenchInterleaved::Race(
-		state, [&]
+		state, "vs_memcpy", [&]
 		{ Environment::RenderGrass(now += 40); },
 		[&]
 		{
@@ -109,7 +109,7 @@ void WriteShadowTexture(benchmark::State& state)
 	const size_t bytes = size_t(edge) * edge * 4;
 	std::vector<uint8_t> source(bytes, 0x5A), target(bytes);
 	BenchInterleaved::Race(
-		state, [&]
+		state, "vs_memcpy", [&]
 		{ layer.WriteShadowTexture(); },
 		[&]
 		{

@@ -17,15 +17,20 @@
 
 namespace BenchInterleaved
 {
-template <typename Ours, typename Peer>
-void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 1.0)
+// The race on a given clock: the thread's processor time, or the whole process's when other
+// threads do the work for us (a software GL driver's rasterizer threads).
+// readyOurs and readyPeer run before each run of their side, outside the timing (what makes
+// that side's input as it was: a list to sort unsorted again, a draw list filled again).
+template <typename Ours, typename Peer, typename ReadyOurs, typename ReadyPeer>
+void RaceOn(clockid_t clock, benchmark::State& state, ReadyOurs&& readyOurs, ReadyPeer&& readyPeer, Ours&& ours, Peer&& peer,
+	double peerScale)
 {
 	double oursTotal = 0.0, peerTotal = 0.0;
 	double oursBest = std::numeric_limits<double>::max(), peerBest = std::numeric_limits<double>::max();
-	auto seconds = []
+	auto seconds = [clock]
 	{
 		timespec now;
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+		clock_gettime(clock, &now);
 		return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 	};
 	auto timed = [&seconds](auto&& run)
@@ -40,12 +45,16 @@ void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 
 		double oursTime, peerTime;
 		if (oursFirst)
 		{
+			readyOurs();
 			oursTime = timed(ours);
+			readyPeer();
 			peerTime = timed(peer);
 		}
 		else
 		{
+			readyPeer();
 			peerTime = timed(peer);
+			readyOurs();
 			oursTime = timed(ours);
 		}
 		oursFirst = !oursFirst;
@@ -62,11 +71,36 @@ void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 
 	state.counters["best_ratio"] = peerBest > 0.0 ? oursBest / peerBest : 0.0;
 }
 
+template <typename Ours, typename Peer>
+void Race(benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale = 1.0)
+{
+	RaceOn(
+		CLOCK_THREAD_CPUTIME_ID, state, [] {}, [] {}, ours, peer, peerScale);
+}
+
 // The same, the ratio also printed under the name a goal gives it (vs_plain, vs_memcpy, ...).
 template <typename Ours, typename Peer>
 void Race(benchmark::State& state, const char* ratioName, Ours&& ours, Peer&& peer, double peerScale = 1.0)
 {
 	Race(state, ours, peer, peerScale);
+	state.counters[ratioName] = state.counters["ratio"];
+}
+
+// Each side made ready again, untimed, before each of its runs.
+template <typename Ours, typename Peer, typename ReadyOurs, typename ReadyPeer>
+void RaceReady(benchmark::State& state, const char* ratioName, ReadyOurs&& readyOurs, ReadyPeer&& readyPeer, Ours&& ours, Peer&& peer)
+{
+	RaceOn(CLOCK_THREAD_CPUTIME_ID, state, readyOurs, readyPeer, ours, peer, 1.0);
+	state.counters[ratioName] = state.counters["ratio"];
+}
+
+// Timed by the processor time of the whole process; ours made ready again, untimed, before
+// each of its runs.
+template <typename Ours, typename Peer, typename ReadyOurs>
+void RaceWholeProcess(benchmark::State& state, const char* ratioName, ReadyOurs&& readyOurs, Ours&& ours, Peer&& peer)
+{
+	RaceOn(
+		CLOCK_PROCESS_CPUTIME_ID, state, readyOurs, [] {}, ours, peer, 1.0);
 	state.counters[ratioName] = state.counters["ratio"];
 }
 }

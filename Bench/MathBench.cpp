@@ -82,21 +82,27 @@ void PerItem(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations() * Count);
 }
 
+// Each side writes its sines to an array: a sum carried from call to call (in memory, since
+// the lambdas share it) would make both sides wait on the same chain of additions and time
+// that instead of the sines.
 void FastSinTable(benchmark::State& state)
 {
 	const Inputs& in = GetInputs();
-	float sink = 0.0f;
+	std::vector<float> out(in.angles.size());
 	BenchInterleaved::Race(
 		state, "vs_plain", [&]
 		{
-			for (float a : in.angles)
-				sink += FastSin(a); },
+			for (size_t i = 0; i < in.angles.size(); ++i)
+				out[i] = FastSin(in.angles[i]);
+			benchmark::DoNotOptimize(out.data());
+			benchmark::ClobberMemory(); },
 		[&]
 		{
-			for (float a : in.angles)
-				sink += std::sin(a);
+			for (size_t i = 0; i < in.angles.size(); ++i)
+				out[i] = std::sin(in.angles[i]);
+			benchmark::DoNotOptimize(out.data());
+			benchmark::ClobberMemory();
 		});
-	benchmark::DoNotOptimize(sink);
 	PerItem(state);
 }
 BENCHMARK(FastSinTable);

@@ -76,7 +76,10 @@ public:
 		if (n <= 1)
 			return;
 		m_items = items;
-		QuickSort(0, int(n) - 1);
+		if (m_ascending)
+			QuickSort<true>(0, int(n) - 1);
+		else
+			QuickSort<false>(0, int(n) - 1);
 		Node* previous = nullptr;
 		for (uint32_t k = 0; k < n; ++k)
 		{
@@ -95,10 +98,43 @@ public:
 	}
 
 private:
-	// Ascending: a sorts after b. Descending mirrors it.
-	bool After(const Item& a, const Item& b) { return m_ascending ? m_compare(a, b) > 0 : m_compare(a, b) < 0; }
-	bool Before(const Item& a, const Item& b) { return After(b, a); }
-	bool Differ(const Item& a, const Item& b) { return ItemNode(a) != ItemNode(b) && m_compare(a, b) != 0; }
+	// a compares greater (less) than b: the compare's own answer, or the keyed compare's direct
+	// float comparison, which answers the same.
+	bool Greater(const Item& a, const Item& b)
+	{
+		if constexpr (requires { m_compare.Greater(a, b); })
+			return m_compare.Greater(a, b);
+		else
+			return m_compare(a, b) > 0;
+	}
+	bool Less(const Item& a, const Item& b)
+	{
+		if constexpr (requires { m_compare.Less(a, b); })
+			return m_compare.Less(a, b);
+		else
+			return m_compare(a, b) < 0;
+	}
+	// Ascending: a sorts after b. Descending mirrors it. The direction is a template argument
+	// so that the scans compare without testing it at every step.
+	template <bool Ascending>
+	bool After(const Item& a, const Item& b)
+	{
+		return Ascending ? Greater(a, b) : Less(a, b);
+	}
+	template <bool Ascending>
+	bool Before(const Item& a, const Item& b)
+	{
+		return After<Ascending>(b, a);
+	}
+	bool Differ(const Item& a, const Item& b)
+	{
+		if (ItemNode(a) == ItemNode(b))
+			return false;
+		if constexpr (requires { m_compare.Greater(a, b); })
+			return m_compare.Greater(a, b) || m_compare.Less(a, b);
+		else
+			return m_compare(a, b) != 0;
+	}
 
 	void Swap(int a, int b)
 	{
@@ -107,6 +143,7 @@ private:
 		m_items[b] = t;
 	}
 
+	template <bool Ascending>
 	void QuickSort(int lo, int hi)
 	{
 		Item* at = m_items;
@@ -114,16 +151,16 @@ private:
 		{
 			if (hi - lo <= 8)
 			{
-				InsertionSort(lo, hi);
+				InsertionSort<Ascending>(lo, hi);
 				return;
 			}
 			if (m_trace != nullptr)
 				++m_trace->partitions;
-			if (After(at[lo], at[lo + 1]))
+			if (After<Ascending>(at[lo], at[lo + 1]))
 				Swap(lo, lo + 1);
-			if (After(at[lo], at[hi]))
+			if (After<Ascending>(at[lo], at[hi]))
 				Swap(lo, hi);
-			if (After(at[lo + 1], at[hi]))
+			if (After<Ascending>(at[lo + 1], at[hi]))
 				Swap(lo + 1, hi);
 			if (Differ(at[lo + 1], at[hi - 1]))
 				Swap(lo + 1, hi - 1); // the median, now at hi - 1
@@ -136,10 +173,10 @@ private:
 			{
 				do
 					++i;
-				while (i <= hi && Before(at[i], pivot));
+				while (i <= hi && Before<Ascending>(at[i], pivot));
 				do
 					--j;
-				while (j >= lo && After(at[j], pivot));
+				while (j >= lo && After<Ascending>(at[j], pivot));
 				if (j < i)
 					break;
 				if (Differ(at[i], at[j]))
@@ -149,11 +186,12 @@ private:
 			// sorted by recursion, the right part by the loop. Neither touches the other.
 			if (i <= hi && Differ(at[i], pivot))
 				Swap(i, hi - 1);
-			QuickSort(lo, j);
+			QuickSort<Ascending>(lo, j);
 			lo = i + 1;
 		}
 	}
 
+	template <bool Ascending>
 	void InsertionSort(int lo, int hi)
 	{
 		if (hi <= lo)
@@ -161,13 +199,13 @@ private:
 		if (m_trace != nullptr)
 			++m_trace->insertionRuns;
 		Item* at = m_items;
-		if (m_ascending)
+		if constexpr (Ascending)
 		{
 			for (int k = lo + 1; k <= hi; ++k)
 			{
 				const Item node = at[k];
 				int to = k;
-				for (; to > lo && m_compare(at[to - 1], node) > 0; --to)
+				for (; to > lo && Greater(at[to - 1], node); --to)
 					at[to] = at[to - 1];
 				at[to] = node;
 			}
@@ -178,7 +216,7 @@ private:
 			{
 				const Item node = at[k];
 				int to = k;
-				for (; to < hi && m_compare(at[to + 1], node) > 0; ++to)
+				for (; to < hi && Greater(at[to + 1], node); ++to)
 					at[to] = at[to + 1];
 				at[to] = node;
 			}
@@ -205,8 +243,12 @@ void SortListNodes(Node*& head, Node*& tail, uint32_t count, bool ascending, Com
 template <typename Node, typename KeyOf>
 void SortListNodesByKey(Node*& head, Node*& tail, uint32_t count, bool ascending, KeyOf keyOf, ListSortTrace* trace)
 {
-	auto compare = [](const ListSortKeyed<Node>& a, const ListSortKeyed<Node>& b)
-	{ return int(a.key > b.key) - int(a.key < b.key); };
+	struct
+	{
+		int operator()(const ListSortKeyed<Node>& a, const ListSortKeyed<Node>& b) const { return int(a.key > b.key) - int(a.key < b.key); }
+		bool Greater(const ListSortKeyed<Node>& a, const ListSortKeyed<Node>& b) const { return a.key > b.key; }
+		bool Less(const ListSortKeyed<Node>& a, const ListSortKeyed<Node>& b) const { return a.key < b.key; }
+	} compare;
 	L_ListSorter<Node, decltype(compare), ListSortKeyed<Node>>(head, tail, ascending, compare, trace)
 		.Sort(count, [&keyOf](Node* node)
 			{ return ListSortKeyed<Node>{keyOf(node), node}; });

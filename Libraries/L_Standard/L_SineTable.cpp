@@ -91,12 +91,7 @@ float CosTenths(int tenths)
 	return g_sineTable[CosineOffset + ReduceTenths(tenths)];
 }
 
-float FastSinNearest(float radians)
+float L_SineTableDetail::NearestFar(float radians, int offset)
 {
-	return g_sineTable[ReduceTenths(TruncatedTenths(radians))];
-}
-
-float FastCosNearest(float radians)
-{
-	return g_sineTable[CosineOffset + ReduceTenths(TruncatedTenths(radians))];
+	return g_sineTable[offset + ReduceTenths(TruncatedTenths(radians))];
 }

@@ -4,6 +4,8 @@
 // throughout the engine.
 #pragma once
 
+#include "L_Simd.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -13,10 +15,6 @@ bool IsSineTableBuilt();
 // The entry of an angle in tenths of a degree, reduced into 0 to 3599.
 float SinTenths(int tenths);
 float CosTenths(int tenths);
-
-// The entry nearest below the angle, without interpolation.
-float FastSinNearest(float radians);
-float FastCosNearest(float radians);
 
 namespace L_SineTableDetail
 {
@@ -52,7 +50,61 @@ inline float Interpolate(float radians, int offset, int upperLimit)
 	const float* entry = entries + offset + (inRange ? direct : wrapped);
 	return entry[0] + f * (entry[1] - entry[0]);
 }
+
+// The entry an angle's whole tenths of a degree name (truncated toward zero), reduced into one
+// turn; offset picks the sine or the cosine. Angles below a billion tenths take 32-bit steps;
+// the rest, NaN and infinity included, take NearestFar (NaN reads entry 0).
+float NearestFar(float radians, int offset);
+
+inline float Nearest(float radians, int offset)
+{
+	const float tenths = radians * 57.29578f * 10.0f;
+	if (!(std::fabs(tenths) < 1.0e9f))
+		return NearestFar(radians, offset);
+	int32_t i = int32_t(tenths) % TenthsPerTurn;
+	if (i < 0)
+		i += TenthsPerTurn;
+	return entries[offset + i];
 }
+}
+
+// The entry at or below the angle's whole tenths, without interpolation.
+inline float FastSinNearest(float radians)
+{
+	return L_SineTableDetail::Nearest(radians, 0);
+}
+
+inline float FastCosNearest(float radians)
+{
+	return L_SineTableDetail::Nearest(radians, L_SineTableDetail::CosineOffset);
+}
+
+#if L_HAVE_SSE
+// FastSinNearest of four angles at once, the same entries; false (out untouched) when one of
+// them is a billion tenths or more, or NaN, and must take FastSinNearest.
+inline bool FastSinNearest4(__m128 radians, __m128& out)
+{
+	using namespace L_SineTableDetail;
+	const __m128 tenths = _mm_mul_ps(_mm_mul_ps(radians, _mm_set1_ps(57.29578f)), _mm_set1_ps(10.0f));
+	const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), tenths);
+	if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1.0e9f))) != 0xF)
+		return false;
+	const __m128i whole = _mm_cvttps_epi32(tenths);
+	// Whole turns by a quotient that may be one off (the float holds the tenths to 64 at
+	// most), times 3600 as 4096 - 512 + 16, and the remainder moved into 0 .. 3599.
+	const __m128i turns = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(1.0f / float(TenthsPerTurn))));
+	const __m128i turnTenths = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(turns, 12), _mm_slli_epi32(turns, 9)), _mm_slli_epi32(turns, 4));
+	__m128i index = _mm_sub_epi32(whole, turnTenths);
+	const __m128i turn = _mm_set1_epi32(TenthsPerTurn);
+	index = _mm_add_epi32(index, _mm_and_si128(turn, _mm_cmplt_epi32(index, _mm_setzero_si128())));
+	index = _mm_add_epi32(index, _mm_and_si128(turn, _mm_cmplt_epi32(index, _mm_setzero_si128())));
+	index = _mm_sub_epi32(index, _mm_and_si128(turn, _mm_cmpgt_epi32(index, _mm_set1_epi32(TenthsPerTurn - 1))));
+	alignas(16) int32_t at[4];
+	_mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+	out = _mm_setr_ps(entries[at[0]], entries[at[1]], entries[at[2]], entries[at[3]]);
+	return true;
+}
+#endif
 
 // Linear interpolation between neighbouring entries.
 inline float FastSin(float radians)

@@ -8,7 +8,7 @@ EglSurfacelessContext::~EglSurfacelessContext()
 	Destroy();
 }
 
-bool EglSurfacelessContext::Create()
+bool EglSurfacelessContext::Create(const EglSurfacelessContext* shareWith)
 {
 	if (m_context != nullptr)
 		return true;
@@ -40,7 +40,8 @@ bool EglSurfacelessContext::Create()
 		EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
 		EGL_NONE,
 	};
-	EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+	EGLContext share = shareWith != nullptr && shareWith->m_context != nullptr ? EGLContext(shareWith->m_context) : EGL_NO_CONTEXT;
+	EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, attributes);
 	if (context == EGL_NO_CONTEXT)
 	{
 		eglTerminate(display);

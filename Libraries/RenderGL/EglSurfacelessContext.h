@@ -11,9 +11,10 @@ public:
 	EglSurfacelessContext() = default;
 	~EglSurfacelessContext() override;
 
-	// Opens the display and creates the context; false (with the reason in Error()) when the
-	// platform or the version is not to be had.
-	bool Create();
+	// Opens the display and creates the context, sharing textures and buffers with another's
+	// when given; false (with the reason in Error()) when the platform or the version is not to
+	// be had.
+	bool Create(const EglSurfacelessContext* shareWith = nullptr);
 	void Destroy();
 	const char* Error() const { return m_error; }
 

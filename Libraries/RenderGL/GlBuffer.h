@@ -18,6 +18,7 @@ public:
 
 	uint32_t Name() const { return m_name; }
 	uint32_t Length() const { return uint32_t(m_bytes.size()); }
+	const uint8_t* Bytes() const { return m_bytes.data(); } // the CPU copy
 	uint32_t Usage() const { return m_usage; }
 	D3DPOOL Pool() const { return m_pool; }
 
@@ -45,6 +46,7 @@ public:
 	HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 	uint32_t Name() const { return m_data.Name(); }
 	uint32_t Length() const { return m_data.Length(); }
+	const uint8_t* Bytes() const { return m_data.Bytes(); }
 
 private:
 	GlBufferData m_data;
@@ -62,6 +64,7 @@ public:
 	uint32_t Name() const { return m_data.Name(); }
 	uint32_t IndexBytes() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
 	uint32_t Length() const { return m_data.Length(); }
+	const uint8_t* Bytes() const { return m_data.Bytes(); }
 
 private:
 	GlBufferData m_data;

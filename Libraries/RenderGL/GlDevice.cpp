@@ -67,84 +67,6 @@ void CopyColor(const D3DCOLORVALUE& color, float out[4])
 	out[3] = color.a;
 }
 
-GLenum CompareFunc(uint32_t func)
-{
-	switch (func)
-	{
-	case D3DCMP_NEVER: return GL_NEVER;
-	case D3DCMP_LESS: return GL_LESS;
-	case D3DCMP_EQUAL: return GL_EQUAL;
-	case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-	case D3DCMP_GREATER: return GL_GREATER;
-	case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-	case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-	default: return GL_ALWAYS;
-	}
-}
-
-GLenum BlendFactor(uint32_t blend)
-{
-	switch (blend)
-	{
-	case D3DBLEND_ZERO: return GL_ZERO;
-	case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-	case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-	case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-	case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-	case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-	case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-	case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-	case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-	case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-	case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-	case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-	default: return GL_ONE;
-	}
-}
-
-// The "both" factors set the destination too: source alpha and its inverse.
-void BlendPair(uint32_t source, uint32_t destination, GLenum& glSource, GLenum& glDestination)
-{
-	if (source == D3DBLEND_BOTHSRCALPHA || source == D3DBLEND_BOTHINVSRCALPHA)
-	{
-		const bool inverse = source == D3DBLEND_BOTHINVSRCALPHA;
-		glSource = inverse ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-		glDestination = inverse ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-		return;
-	}
-	glSource = BlendFactor(source);
-	glDestination = BlendFactor(destination);
-}
-
-GLenum BlendEquation(uint32_t op)
-{
-	switch (op)
-	{
-	case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-	case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-	case D3DBLENDOP_MIN: return GL_MIN;
-	case D3DBLENDOP_MAX: return GL_MAX;
-	default: return GL_FUNC_ADD;
-	}
-}
-
-// Direct3D's wrapping increment and decrement are GL's wrap operations; its saturating ones
-// GL's plain ones.
-GLenum StencilOp(uint32_t op)
-{
-	switch (op)
-	{
-	case D3DSTENCILOP_ZERO: return GL_ZERO;
-	case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-	case D3DSTENCILOP_INCRSAT: return GL_INCR;
-	case D3DSTENCILOP_DECRSAT: return GL_DECR;
-	case D3DSTENCILOP_INVERT: return GL_INVERT;
-	case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-	case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-	default: return GL_KEEP;
-	}
-}
-
 GLenum AddressMode(uint32_t mode)
 {
 	switch (mode)
@@ -366,6 +288,7 @@ HRESULT GlDevice::Clear(uint32_t rectCount, const D3DRECT* rects, uint32_t flags
 	glDepthMask(GL_TRUE);
 	glStencilMask(0xFFFFFFFF);
 	m_statesDirty = true;
+	m_rasterKnown = false;
 	glEnable(GL_SCISSOR_TEST);
 	const D3DRECT whole = {int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
 		int32_t(m_viewport.Y + m_viewport.Height)};
@@ -505,6 +428,8 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
 {
 	if (state >= RenderStateCount)
 		return D3DERR_INVALIDCALL;
+	if (m_renderStates[state] == value)
+		return D3D_OK;
 	m_renderStates[state] = value;
 	m_statesDirty = m_keyDirty = m_constantsDirty = true;
 	return D3D_OK;
@@ -912,88 +837,10 @@ void GlDevice::ApplyViewport()
 
 void GlDevice::ApplyRenderStates()
 {
-	const uint32_t* rs = m_renderStates;
-	const bool depth = m_depthStencil != nullptr;
-	if (depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE)
-	{
-		glEnable(GL_DEPTH_TEST);
-		glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-	}
-	else
-		glDisable(GL_DEPTH_TEST);
-	glDepthMask(rs[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
-
-	// Direct3D's front faces wind clockwise on the screen; GL's front is set to match, so each
-	// cull mode removes the faces that wind its way.
-	glFrontFace(GL_CW);
-	if (rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW)
-	{
-		glEnable(GL_CULL_FACE);
-		glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
-	}
-	else
-		glDisable(GL_CULL_FACE);
-	const uint32_t fill = rs[D3DRS_FILLMODE];
-	glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE
-																								  : GL_FILL);
-
-	if (rs[D3DRS_ALPHABLENDENABLE] != 0)
-	{
-		glEnable(GL_BLEND);
-		GLenum source, destination, sourceAlpha, destinationAlpha;
-		BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], source, destination);
-		if (rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0)
-		{
-			BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], sourceAlpha, destinationAlpha);
-			glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
-		}
-		else
-		{
-			sourceAlpha = source;
-			destinationAlpha = destination;
-			glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
-		}
-		glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
-		float factor[4];
-		UnpackColor(rs[D3DRS_BLENDFACTOR], factor);
-		glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-	}
-	else
-		glDisable(GL_BLEND);
-
-	if (depth && rs[D3DRS_STENCILENABLE] != 0)
-	{
-		glEnable(GL_STENCIL_TEST);
-		const GLint reference = GLint(rs[D3DRS_STENCILREF]);
-		const GLuint mask = rs[D3DRS_STENCILMASK];
-		glStencilFuncSeparate(GL_FRONT, CompareFunc(rs[D3DRS_STENCILFUNC]), reference, mask);
-		glStencilOpSeparate(GL_FRONT, StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
-		// Two-sided mode gives the counter-clockwise (back) faces their own function and operations.
-		const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
-		const D3DRENDERSTATETYPE func = twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC;
-		const D3DRENDERSTATETYPE fail = twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL;
-		const D3DRENDERSTATETYPE zfail = twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL;
-		const D3DRENDERSTATETYPE pass = twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS;
-		glStencilFuncSeparate(GL_BACK, CompareFunc(rs[func]), reference, mask);
-		glStencilOpSeparate(GL_BACK, StencilOp(rs[fail]), StencilOp(rs[zfail]), StencilOp(rs[pass]));
-		glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-	}
-	else
-		glDisable(GL_STENCIL_TEST);
-
-	const uint32_t write = rs[D3DRS_COLORWRITEENABLE];
-	glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
-	const float bias = FloatOf(rs[D3DRS_DEPTHBIAS]);
-	const float slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-	if (bias != 0.0f || slope != 0.0f)
-	{
-		// Direct3D's bias is in depth units; GL's unit is one step of the 24-bit buffer.
-		glEnable(GL_POLYGON_OFFSET_FILL);
-		glPolygonOffset(slope, bias * 16777216.0f);
-	}
-	else
-		glDisable(GL_POLYGON_OFFSET_FILL);
-	glPointSize(std::max(FloatOf(rs[D3DRS_POINTSIZE]), 1.0f));
+	const GlRasterState state = GlRasterState::From(m_renderStates, m_depthStencil != nullptr);
+	state.Apply(m_rasterKnown ? &m_raster : nullptr);
+	m_raster = state;
+	m_rasterKnown = true;
 	m_statesDirty = false;
 }
 
@@ -1137,7 +984,9 @@ void GlDevice::UpdateConstants()
 
 bool GlDevice::PrepareDraw()
 {
-	if (!m_hook.MakeCurrent() || m_renderTarget == nullptr)
+	// BeginScene made the context current, and nothing inside a scene changes it; asking the
+	// window system each draw costs a system call on some EGL stacks.
+	if ((!m_inScene && !m_hook.MakeCurrent()) || m_renderTarget == nullptr)
 		return false;
 	if (m_targetDirty)
 		BindTarget();
@@ -1198,6 +1047,37 @@ bool GlDevice::StreamsHold(uint64_t vertexEnd) const
 	return true;
 }
 
+void GlDevice::TellObserver(uint32_t mode, uint32_t count, uint32_t startIndex, int32_t baseVertex, uint32_t firstVertex)
+{
+	GlDrawView view;
+	view.mode = mode;
+	view.count = count;
+	if (m_indices != nullptr && firstVertex == UINT32_MAX)
+	{
+		view.indexBytes = m_indices->IndexBytes();
+		view.indices = m_indices->Bytes() + size_t(startIndex) * view.indexBytes;
+		view.baseVertex = baseVertex;
+	}
+	else
+		view.firstVertex = firstVertex;
+	const std::vector<D3DVERTEXELEMENT9>& elements = m_declaration != nullptr ? m_declaration->Elements() : m_fvfElements;
+	view.elements = elements.data();
+	view.elementCount = uint32_t(elements.size());
+	for (uint32_t stream = 0; stream < StreamCount; ++stream)
+		if (m_streams[stream].buffer != nullptr)
+		{
+			view.streams[stream] = m_streams[stream].buffer->Bytes() + m_streams[stream].offset;
+			view.strides[stream] = m_streams[stream].stride;
+		}
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+		if (GlTextureStorage* storage = GlStorageOf(m_textures[stage]))
+			view.textures[stage] = storage->Name();
+	view.renderStates = m_renderStates;
+	view.raster = &m_raster;
+	view.worldViewProjection = m_constants.worldViewProjection;
+	m_observer->Drawn(view);
+}
+
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)
 {
 	if (primitiveCount == 0)
@@ -1207,6 +1087,8 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uin
 	if (!PrepareDraw() || !StreamsHold(uint64_t(startVertex) + vertices))
 		return D3DERR_INVALIDCALL;
 	glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+	if (m_observer != nullptr)
+		TellObserver(mode, uint32_t(vertices), 0, 0, startVertex);
 	return D3D_OK;
 }
 
@@ -1221,5 +1103,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex
 		return D3DERR_INVALIDCALL;
 	glDrawElementsBaseVertex(mode, GLsizei(indices), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
 		reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
+	if (m_observer != nullptr)
+		TellObserver(mode, uint32_t(indices), startIndex, baseVertex, UINT32_MAX);
 	return D3D_OK;
 }

@@ -7,6 +7,7 @@
 
 #include "GlContextHook.h"
 #include "GlFixedFunction.h"
+#include "GlRasterState.h"
 #include "GlShaderCache.h"
 #include "RenderDevice.h"
 
@@ -21,6 +22,33 @@ class GlVertexBuffer;
 class GlIndexBuffer;
 class GlVertexDeclaration;
 class GlSwapChain;
+
+// What a draw hands GL, for a tool that watches the draws (a benchmark replays a frame's draws
+// in plain GL to see what the device adds). Pointers are the device's own, valid during the call.
+struct GlDrawView
+{
+	uint32_t mode = 0; // GL primitive mode
+	uint32_t count = 0; // indices, or vertices without an index buffer
+	const uint8_t* indices = nullptr; // from the first index drawn; null: vertices from firstVertex
+	uint32_t indexBytes = 0; // 2 or 4
+	int32_t baseVertex = 0;
+	uint32_t firstVertex = 0;
+	const D3DVERTEXELEMENT9* elements = nullptr;
+	uint32_t elementCount = 0;
+	const uint8_t* streams[16] = {}; // each stream's bytes from its offset
+	uint32_t strides[16] = {};
+	uint32_t textures[8] = {}; // GL names of the stages' textures, 0 for none
+	const uint32_t* renderStates = nullptr; // RenderStateCount entries, as set
+	const GlRasterState* raster = nullptr; // what GL has of them
+	const float* worldViewProjection = nullptr; // 16, as the shaders take it
+};
+
+class GlDrawObserver
+{
+public:
+	virtual ~GlDrawObserver() = default;
+	virtual void Drawn(const GlDrawView& draw) = 0;
+};
 
 class GlDevice final : public RenderDevice
 {
@@ -42,6 +70,8 @@ public:
 	GlContextHook& Hook() { return m_hook; }
 	const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_parameters; }
 	GlShaderCache& ShaderCache() { return m_shaderCache; }
+	// Told of every draw that reaches GL (null: none); not owned.
+	void SetDrawObserver(GlDrawObserver* observer) { m_observer = observer; }
 	// Textures register themselves: a reset empties those of the default pool, and a texture
 	// that outlives the device is told so.
 	void TrackTexture(GlTextureStorage* texture, bool alive);
@@ -131,6 +161,7 @@ private:
 	static void Rebind(T*& slot, T* object);
 	bool FitsTextureSize(uint32_t width, uint32_t height) const;
 	bool StreamsHold(uint64_t vertexEnd) const;
+	void TellObserver(uint32_t mode, uint32_t count, uint32_t startIndex, int32_t baseVertex, uint32_t firstVertex);
 
 	GlContextHook& m_hook;
 	WindowHandle m_window;
@@ -180,4 +211,7 @@ private:
 	uint32_t m_enabledAttributes = 0;
 	uint32_t m_streamsUsed = 0;
 	GlFixedFunctionConstants m_constants;
+	GlRasterState m_raster; // what GL was last given, while m_rasterKnown
+	bool m_rasterKnown = false;
+	GlDrawObserver* m_observer = nullptr;
 };

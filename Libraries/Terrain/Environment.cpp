@@ -16,7 +16,9 @@
 #include "PlatformTime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -31,9 +33,32 @@ struct BladeVertex
 };
 static_assert(sizeof(BladeVertex) == Environment::Stride);
 
+// What a blade takes from the ground under it and from the settings. It is the same every frame
+// until one of them changes, so a cell keeps it next to its blades' motion and a frame only
+// moves, lights and writes them.
+struct BladeSeat
+{
+	float x = 0.0f, y = 0.0f; // where it stands, jittered from its place in the tile
+	float ground = 0.0f;
+	float lift = 0.0f; // what its height takes from the vertex alpha and its own variation
+	float windSine = 0.0f; // GrassWindSine where it stands
+	float detailU = 0.0f, detailV = 0.0f;
+	uint32_t colour = 0; // the ground's colour half-way to the tint
+	bool standing = false; // the ground is opaque enough to grow on
+};
+
+// The vertices a cell's seats read: the nearest ones and the ones at or below each blade.
+struct GroundRect
+{
+	uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+};
+
 // One tile's blade state. A tile's slot points at its cell; the slot counts only while the
 // cell still names that tile and sits in a frame list, so a slot left behind by a freed cell or
 // an earlier terrain is never followed into another tile.
+// The seats hold while the terrain, the tile's place, the settings and every word of the ground
+// they were read from are as they were; the terrain's vertices are written in place by many
+// hands (brushes, undo, readers), so the words are compared rather than trusted to a counter.
 struct GrassCell
 {
 	static constexpr uint32_t FreeList = 2; // else the frame list it is in, 0 or 1
@@ -42,6 +67,11 @@ struct GrassCell
 	uint32_t list = FreeList;
 	L_Vector offsets[Environment::BladesPerCell];
 	L_Vector velocities[Environment::BladesPerCell];
+	BladeSeat seats[Environment::BladesPerCell];
+	const L_Terrain* seatTerrain = nullptr; // null: no seats
+	uint32_t seatSettings = 0, seatColumn = 0, seatRow = 0;
+	GroundRect seatRect;
+	std::vector<uint32_t> seatGround; // the words the seats were read from
 };
 
 struct GrassField
@@ -64,6 +94,9 @@ struct GrassField
 	uint32_t lastFrame = 0;
 	L_Vector wind{0.0f, 0.0f, 0.0f};
 	L_Vector sun{0.0f, 0.0f, -1.0f};
+	uint32_t settingsGeneration = 0; // counts the applied settings, which the seats depend on
+	float bladeFractions[Environment::TableSide] = {}; // u / E for the corner fades
+	L_Vector2 frameCorners[Environment::BladesPerCell][3]; // each blade's UV frame this frame
 };
 
 GrassField& Field()
@@ -187,6 +220,45 @@ struct FrameView
 	int32_t dt = 0;
 };
 
+uint32_t FloatWord(float value)
+{
+	return std::bit_cast<uint32_t>(value);
+}
+
+// Walks, word by word, what seats read from the terrain: the grid's extent and the detail
+// coordinate set's shape, then for each vertex of the rectangle its colour, its two planes and
+// the detail coordinates at it and its diagonal neighbour. Stops when visit answers false.
+template <typename Visit>
+bool VisitGround(L_Terrain& terrain, const GroundRect& rect, Visit&& visit)
+{
+	const L_TerrainExtent& extent = terrain.GetExtent();
+	const uint32_t sets = terrain.GetCoordinateSetCount(), set = sets > 1 ? 1 : 0;
+	const L_TerrainTextureCoordinateSet* coordinates = sets != 0 ? &terrain.GetCoordinateSet(set) : nullptr;
+	const uint32_t repeatU = coordinates != nullptr ? std::max(coordinates->GetRepeatWidth(), 1u) : 1;
+	const uint32_t repeatV = coordinates != nullptr ? std::max(coordinates->GetRepeatHeight(), 1u) : 1;
+	if (!visit(extent.columns) || !visit(extent.rows) || !visit(FloatWord(extent.spacing)) || !visit(FloatWord(extent.inverseSpacing)) ||
+		!visit(sets) || !visit(repeatU) || !visit(repeatV))
+		return false;
+	for (uint32_t row = rect.firstRow; row <= rect.lastRow; ++row)
+		for (uint32_t column = rect.firstColumn; column <= rect.lastColumn; ++column)
+		{
+			const L_TerrainVertex& vertex = *terrain.GetVertex(column + row * terrain.GetWidth());
+			if (!visit(vertex.diffuse.value))
+				return false;
+			for (const L_Plane* plane : {&vertex.upperPlane, &vertex.lowerPlane})
+				if (!visit(FloatWord(plane->normal.x)) || !visit(FloatWord(plane->normal.y)) || !visit(FloatWord(plane->normal.z)) ||
+					!visit(FloatWord(plane->d)))
+					return false;
+			if (coordinates == nullptr)
+				continue;
+			const uint32_t cu = column % repeatU, cv = row % repeatV;
+			if (!visit(FloatWord(terrain.GetGridValueRaw(cu, cv, set))) || !visit(FloatWord(terrain.GetGridValue(cu, cv, set))) ||
+				!visit(FloatWord(terrain.GetGridValueRaw(cu + 1, cv + 1, set))) || !visit(FloatWord(terrain.GetGridValue(cu + 1, cv + 1, set))))
+				return false;
+		}
+	return true;
+}
+
 class TileWriter
 {
 public:
@@ -197,6 +269,8 @@ public:
 
 private:
 	void Seed(GrassCell& cell, uint32_t mask, uint32_t c, uint32_t r);
+	bool SeatsHold(const GrassCell& cell, uint32_t c, uint32_t r) const;
+	void Seat(GrassCell& cell, uint32_t c, uint32_t r);
 	void DetailCoordinates(float x, float y, float& u, float& v) const;
 
 	GrassField& m_field;
@@ -243,6 +317,68 @@ void TileWriter::DetailCoordinates(float x, float y, float& u, float& v) const
 	v = v0 + (v1 - v0) * fy;
 }
 
+bool TileWriter::SeatsHold(const GrassCell& cell, uint32_t c, uint32_t r) const
+{
+	if (cell.seatTerrain != &m_terrain || cell.seatSettings != m_field.settingsGeneration || cell.seatColumn != c || cell.seatRow != r)
+		return false;
+	size_t at = 0;
+	const std::vector<uint32_t>& words = cell.seatGround;
+	return VisitGround(m_terrain, cell.seatRect, [&](uint32_t word)
+			   { return at < words.size() && words[at++] == word; }) &&
+		at == words.size();
+}
+
+// Every blade's seat, as the blade steps of a frame would read them.
+void TileWriter::Seat(GrassCell& cell, uint32_t c, uint32_t r)
+{
+	const GrassSettings& settings = m_field.settings;
+	const float a = float(settings.density);
+	const float tileX = float(c) * m_terrain.GetSpacing(), tileY = float(r) * m_terrain.GetSpacing();
+	GroundRect rect{UINT32_MAX, UINT32_MAX, 0, 0};
+	auto cover = [&rect](uint32_t column, uint32_t row)
+	{
+		rect.firstColumn = std::min(rect.firstColumn, column);
+		rect.lastColumn = std::max(rect.lastColumn, column);
+		rect.firstRow = std::min(rect.firstRow, row);
+		rect.lastRow = std::max(rect.lastRow, row);
+	};
+	for (uint32_t j = 0; j < m_field.b; ++j)
+	{
+		BladeSeat& seat = cell.seats[j];
+		const uint32_t u = j % m_field.E, v = j / m_field.E;
+		float x = tileX + float(u) / a, y = tileY + float(v) / a;
+		x += GrassHashSine((y * y + x) * 13.0f * 100.0f) * 0.6f;
+		y += GrassHashSine((x * x + y) * 17.0f * 100.0f) * 0.6f;
+		uint32_t column = 0, row = 0;
+		m_terrain.WorldToNearestVertex(x, y, column, row);
+		cover(column, row);
+		const float alpha = m_terrain.GetDiffuseAlpha(column + row * m_terrain.GetWidth());
+		m_terrain.WorldToVertex(x, y, column, row);
+		cover(column, row);
+		seat.x = x;
+		seat.y = y;
+		seat.standing = !(alpha - 0.2f < 0.0002f);
+		seat.lift = (alpha - 0.2f) * (GrassHashSine((y * y + x) * 11.0f * 100.0f) * 0.1f + 1.0f);
+		DetailCoordinates(x, y, seat.detailU, seat.detailV);
+		seat.ground = m_terrain.GetHeightAt(x, y);
+		seat.windSine = GrassWindSine(x, y, seat.ground);
+		L_Color groundColour, colour;
+		m_terrain.GetDiffuseColorAt(x, y, groundColour);
+		L_Color::Lerp(colour, groundColour, settings.tint, 0.5f);
+		seat.colour = colour.value;
+	}
+	cell.seatTerrain = &m_terrain;
+	cell.seatSettings = m_field.settingsGeneration;
+	cell.seatColumn = c;
+	cell.seatRow = r;
+	cell.seatRect = rect;
+	cell.seatGround.clear();
+	VisitGround(m_terrain, cell.seatRect, [&cell](uint32_t word)
+		{
+			cell.seatGround.push_back(word);
+			return true; });
+}
+
 bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* indices, uint32_t& n)
 {
 	GrassField& field = m_field;
@@ -286,49 +422,45 @@ bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* ind
 		Seed(*cell, mask, c, r);
 	}
 
+	if (!SeatsHold(*cell, c, r))
+		Seat(*cell, c, r);
+
 	// d. The blades.
-	const float a = float(settings.density), H = settings.height;
-	const float tileX = float(c) * m_terrain.GetSpacing(), tileY = float(r) * m_terrain.GetSpacing();
+	const float H = settings.height;
 	L_Vector normal;
 	m_terrain.GetVertexNormal(c + r * m_terrain.GetWidth(), normal);
 	const L_Vector e = (normal + L_Vector(0.0f, 0.0f, 1.0f)) * 0.5f;
-	const L_Vector& L = m_frame.sun;
-	const L_Vector& w = m_frame.width;
-	const L_UVAnimation* animation = field.uv.GetDefinition();
-	const uint32_t frames = animation != nullptr ? animation->frameCount : 0;
-	for (uint32_t j = 0; j < field.b && 3 * (n + 1) <= field.V; ++j)
+	const L_Vector L = m_frame.sun;
+	const L_Vector w = m_frame.width;
+	const float(&density)[Environment::TableSide][Environment::TableSide] = field.table[mask];
+	const float* fractions = field.bladeFractions;
+	const uint32_t E = field.E, b = field.b, V = field.V;
+	const GrassBladeForces& forces = m_frame.forces;
+	const int32_t dt = m_frame.dt;
+	// Blade j stands at u = j mod E, v = j / E, counted along without dividing.
+	for (uint32_t j = 0, u = 0, v = 0; j < b && 3 * (n + 1) <= V; ++j, u = u + 1 == E ? 0 : u + 1, v += u == 0 ? 1 : 0)
 	{
-		const uint32_t u = j % field.E, v = j / field.E;
 		float fade = 1.0f;
 		if (partly)
 		{
-			const float fu = float(u) / float(field.E), fv = float(v) / float(field.E);
+			const float fu = fractions[u], fv = fractions[v];
 			fade = (fades[0] * (1.0f - fu) + fades[1] * fu) * (1.0f - fv) + (fades[2] * (1.0f - fu) + fades[3] * fu) * fv;
 		}
-		float h = fade * field.table[mask][u][v] * H;
-		if (h <= 0.0002f * H)
+		float h = fade * density[u][v] * H;
+		const BladeSeat& seat = cell->seats[j];
+		if (h <= 0.0002f * H || !seat.standing)
 			continue;
-		float x = tileX + float(u) / a, y = tileY + float(v) / a;
-		x += GrassHashSine((y * y + x) * 13.0f * 100.0f) * 0.6f;
-		y += GrassHashSine((x * x + y) * 17.0f * 100.0f) * 0.6f;
-		uint32_t nearest = 0;
-		m_terrain.WorldToNearestVertexIndex(x, y, nearest);
-		const float alpha = m_terrain.GetDiffuseAlpha(nearest);
-		if (alpha - 0.2f < 0.0002f)
-			continue;
-		h *= (alpha - 0.2f) * (GrassHashSine((y * y + x) * 11.0f * 100.0f) * 0.1f + 1.0f);
-		float detailU, detailV;
-		DetailCoordinates(x, y, detailU, detailV);
-		const float ground = m_terrain.GetHeightAt(x, y);
-		L_Vector& o = cell->offsets[j];
-		GrassBladeStep(m_frame.forces, x, y, ground, o, cell->velocities[j], h, m_frame.dt);
+		h *= seat.lift;
+		const float x = seat.x, y = seat.y, ground = seat.ground;
+		// Moved in locals, so that the vertex writes below cannot be taken to change them.
+		L_Vector o = cell->offsets[j], q = cell->velocities[j];
+		GrassBladeSwing(forces, seat.windSine, o, q, h, dt);
+		cell->offsets[j] = o;
+		cell->velocities[j] = q;
 		const float f = H != 0.0f ? h / H : 0.0f;
 		float bend = std::sqrt(o.x * o.x + o.y * o.y);
 		if (h < bend)
 			bend = h - 0.01f;
-		L_Color groundColour, colour;
-		m_terrain.GetDiffuseColorAt(x, y, groundColour);
-		L_Color::Lerp(colour, groundColour, settings.tint, 0.5f);
 		// The blade's normal leans from the sun's side; flattened so that blades light evenly.
 		const float t = h - bend + o.z;
 		const L_Vector A(-L.x - h * o.x - e.x, -L.y - h * o.y - e.y, bend - (h + L.z) - t - e.z);
@@ -340,10 +472,9 @@ bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* ind
 		if (length != 0.0f)
 			blade *= 1.0f / length;
 		h *= H;
-		if (frames != 0)
-			field.uv.SetFrame((u * u + v) * 11 % frames);
-		const L_Vector2* corner = field.uv.corners;
-		const uint32_t diffuse = colour.value, specular = 0xFF000000u;
+		const L_Vector2* corner = field.frameCorners[j];
+		const uint32_t diffuse = seat.colour, specular = 0xFF000000u;
+		const float detailU = seat.detailU, detailV = seat.detailV;
 		BladeVertex* out = vertices + 3 * n;
 		out[0] = {x - w.x * f, y - w.y * f, ground - w.z * f, blade.x, blade.y, blade.z, diffuse, specular, corner[0].x, corner[0].y, detailU, detailV};
 		out[1] = {x + h * o.x + e.x, y + h * o.y + e.y, h + (h * o.z + ground) - bend + (e.z - 1.0f), blade.x, blade.y, blade.z, diffuse, specular,
@@ -374,6 +505,9 @@ bool Environment::ApplyGrassSettings(L_Terrain* terrain, const GrassSettings& se
 	field.V = std::min(300 * field.b, MaxVertices);
 	field.T = std::min(MaxTilesPerFill, 21333 / field.b);
 	BuildDensityTable(field, a);
+	for (uint32_t u = 0; u < field.E; ++u)
+		field.bladeFractions[u] = float(u) / float(field.E);
+	++field.settingsGeneration;
 
 	// The cells keep their blades across a change of settings.
 	if (!field.listsReady)
@@ -465,6 +599,17 @@ void Environment::RenderGrass(uint32_t now)
 	turn.FromAxes(p, d, q);
 	frame.sun = L_Vector(1.0f, 0.0f, 0.0f);
 	L_Quaternion::Rotate(turn, frame.sun);
+
+	// Each blade's frame of the UV animation, the same for blade j of every tile.
+	const L_UVAnimation* animation = field.uv.GetDefinition();
+	const uint32_t frames = animation != nullptr ? animation->frameCount : 0;
+	for (uint32_t j = 0; j < field.b; ++j)
+	{
+		const uint32_t u = j % field.E, v = j / field.E;
+		if (frames != 0)
+			field.uv.SetFrame((u * u + v) * 11 % frames);
+		std::copy(field.uv.corners, field.uv.corners + 3, field.frameCorners[j]);
+	}
 
 	// 3. Last frame's cells become the previous ones.
 	field.current ^= 1;

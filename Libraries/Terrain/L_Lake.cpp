@@ -381,28 +381,6 @@ void L_Lake::ComputeVertexNormals()
 		}
 }
 
-void L_Lake::UpdateVisibleNormals()
-{
-	const float up = 0.75f * (float(vertexColumns) / float(vertexRows) + 1.0f);
-	auto height = [this](uint32_t c, uint32_t r)
-	{ return waterHeight + VertexAt(c, r).heightOffset; };
-	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
-	{
-		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
-		for (uint32_t k = 0; k < patchVertices && r0 + k < vertexRows; ++k)
-			for (uint32_t i = 0; i < patchVertices && c0 + i < vertexColumns; ++i)
-			{
-				const uint32_t c = c0 + i, r = r0 + k;
-				const uint32_t left = c > 0 ? c - 1 : 0, right = std::min(c + 1, vertexColumns - 1);
-				const uint32_t down = r > 0 ? r - 1 : 0, top = std::min(r + 1, vertexRows - 1);
-				L_Vector normal(height(left, r) - height(right, r), height(c, down) - height(c, top), up);
-				normal.Normalize();
-				vertices[c + r * vertexColumns].normal = normal;
-			}
-	}
-}
-
 // Picking
 
 bool L_Lake::IntersectCell(uint32_t col, uint32_t row, const L_Vector& p0, const L_Vector& p1, bool reverse, L_Vector& hit) const

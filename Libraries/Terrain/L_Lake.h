@@ -17,6 +17,7 @@
 #include "L_VertexFormat.h"
 
 #include <cstdint>
+#include <vector>
 
 class L_File;
 class L_LakeDesc;
@@ -179,6 +180,14 @@ private:
 	uint32_t WritePatchIndices(const L_LakePatch& patch, uint16_t* indexData, uint32_t base, bool first) const;
 	// The vertex under a point taken relative to the origin and clamped into the lake.
 	void RippleVertexAt(float x, float y, uint32_t& col, uint32_t& row) const;
+	// Each vertex of the visible patches' (P + 1)^2 windows once: visit(row, first, end, own)
+	// for runs of columns [first, end) of a vertex row, own when the run lies in the P x P
+	// vertices from the patch's first cell. A vertex on a window's last row or column belongs
+	// to the patch that starts there, and is visited with it when that patch is visible.
+	template <typename Visit>
+	void ForEachVisibleRun(Visit visit);
+	template <typename TakesWaves>
+	bool HeightsOfFour(uint32_t c, float y, TakesWaves takesWaves, const float* depths, float* offsets) const;
 	// Load's steps after the version; false leaves the caller to kill the lake.
 	bool LoadBody(L_File& file, uint32_t version);
 	bool ReadGrid(L_File& file);
@@ -206,6 +215,10 @@ private:
 	L_LakeWave* waves = nullptr;
 	float viscosity = 0.0f;
 	uint32_t animationTime = 0;
+	// Per patch of the grid (P cells apart), the walk at which it was last visible, so that a
+	// walk over the visible vertices knows which patch a shared vertex goes with.
+	std::vector<uint32_t> patchWalks;
+	uint32_t visibleWalk = 0;
 	L_LakeRipples ripples;
 	uint32_t effectCount = 0;
 	L_LakeEffect* effects = nullptr;

@@ -4,6 +4,7 @@
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
 #include "L_LakePatch.h"
+#include "L_Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,107 @@ float ClampIntoExtent(float v, float extent)
 }
 }
 
+#if L_HAVE_SSE
+// Four vertices of a row from column c at once: offsets holds their ripple heights and gets
+// their height offsets, the same bits as L_Lake::Animate's one at a time; false when a wave's
+// angle is beyond the four-at-once sine (the caller then takes them one at a time).
+template <typename TakesWaves>
+bool L_Lake::HeightsOfFour(uint32_t c, float y, TakesWaves takesWaves, const float* depths, float* offsets) const
+{
+	const __m128 depth = _mm_load_ps(depths);
+	__m128 offset = _mm_load_ps(offsets);
+	const __m128 x = _mm_add_ps(_mm_set1_ps(originX), _mm_mul_ps(_mm_set1_ps(spacing), _mm_setr_ps(float(c), float(c + 1), float(c + 2), float(c + 3))));
+	const __m128 wavy = _mm_castsi128_ps(_mm_setr_epi32(takesWaves(c) ? -1 : 0, takesWaves(c + 1) ? -1 : 0, takesWaves(c + 2) ? -1 : 0, takesWaves(c + 3) ? -1 : 0));
+	if (_mm_movemask_ps(wavy) != 0)
+		for (uint32_t n = 0; n < waveCount; ++n)
+		{
+			const L_LakeWave& wave = waves[n];
+			if (wave.wavelength == 0.0f)
+				continue;
+			const __m128 along = _mm_add_ps(_mm_set1_ps(y * wave.direction.y), _mm_mul_ps(x, _mm_set1_ps(wave.direction.x)));
+			__m128 sine;
+			if (!FastSinNearest4(_mm_sub_ps(_mm_mul_ps(along, _mm_set1_ps(wave.stepWaveNumber)), _mm_set1_ps(wave.phase)), sine))
+				return false;
+			// L_LakeWave::AmplitudeAt, four at once.
+			__m128 a = _mm_set1_ps(wave.amplitude);
+			if (wave.affectedByDepth != 0)
+			{
+				const __m128 shallow = _mm_cmplt_ps(depth, _mm_set1_ps(3.0f));
+				const __m128 scaled = _mm_mul_ps(_mm_mul_ps(depth, _mm_set1_ps(0.33333334f)), a);
+				a = _mm_or_ps(_mm_and_ps(shallow, scaled), _mm_andnot_ps(shallow, a));
+				if (wave.affectedByWind != 0)
+					a = _mm_mul_ps(a, _mm_set1_ps(wave.stepWindFactor));
+				a = _mm_max_ps(_mm_min_ps(depth, a), _mm_setzero_ps());
+			}
+			else if (wave.affectedByWind != 0)
+				a = _mm_set1_ps(wave.stepWindFactor * wave.amplitude);
+			const __m128 moved = _mm_add_ps(offset, _mm_mul_ps(sine, a));
+			offset = _mm_or_ps(_mm_and_ps(wavy, moved), _mm_andnot_ps(wavy, offset));
+		}
+	// ClampLakeValue(offset, -2, 2): a NaN becomes -2.
+	const __m128 low = _mm_set1_ps(-2.0f), high = _mm_set1_ps(2.0f);
+	const __m128 atLeast = _mm_cmpge_ps(offset, low);
+	offset = _mm_or_ps(_mm_and_ps(atLeast, offset), _mm_andnot_ps(atLeast, low));
+	const __m128 over = _mm_cmpgt_ps(offset, high);
+	offset = _mm_or_ps(_mm_and_ps(over, high), _mm_andnot_ps(over, offset));
+	// bottom = ClampLakeValue(depth - 0.1, 0, FLT_MAX); below -bottom the offset is 0.01 - bottom.
+	__m128 bottom = _mm_sub_ps(depth, _mm_set1_ps(0.1f));
+	const __m128 notNegative = _mm_cmpge_ps(bottom, _mm_setzero_ps());
+	bottom = _mm_and_ps(notNegative, bottom);
+	const __m128 top = _mm_set1_ps(3.4028235e38f), beyond = _mm_cmpgt_ps(bottom, top);
+	bottom = _mm_or_ps(_mm_and_ps(beyond, top), _mm_andnot_ps(beyond, bottom));
+	const __m128 sunk = _mm_cmplt_ps(offset, _mm_xor_ps(bottom, _mm_set1_ps(-0.0f)));
+	offset = _mm_or_ps(_mm_and_ps(sunk, _mm_sub_ps(_mm_set1_ps(0.01f), bottom)), _mm_andnot_ps(sunk, offset));
+	_mm_store_ps(offsets, offset);
+	return true;
+}
+#endif
+
+template <typename Visit>
+void L_Lake::ForEachVisibleRun(Visit visit)
+{
+	if (patchCells == 0)
+		return;
+	const uint32_t patchColumns = cellsX / patchCells + (cellsX % patchCells != 0 ? 1 : 0);
+	const uint32_t patchRows = cellsY / patchCells + (cellsY % patchCells != 0 ? 1 : 0);
+	const size_t count = size_t(patchColumns) * patchRows;
+	if (patchWalks.size() != count || ++visibleWalk == 0)
+	{
+		patchWalks.assign(count, 0);
+		visibleWalk = 1;
+	}
+	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
+	{
+		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
+		const uint32_t column = patch.FirstColumn() / patchCells, row = patch.FirstRow() / patchCells;
+		if (column < patchColumns && row < patchRows)
+			patchWalks[column + size_t(row) * patchColumns] = visibleWalk;
+	}
+	auto isVisible = [&](uint32_t column, uint32_t row)
+	{ return column < patchColumns && row < patchRows && patchWalks[column + size_t(row) * patchColumns] == visibleWalk; };
+	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
+	{
+		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
+		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
+		const uint32_t column = c0 / patchCells, row = r0 / patchCells;
+		// The window's last column, last row and far corner go with the patches starting there.
+		const bool rightTakes = isVisible(column + 1, row), topTakes = isVisible(column, row + 1), cornerTakes = isVisible(column + 1, row + 1);
+		const uint32_t ownEnd = std::min(c0 + patchCells, vertexColumns), lastColumn = c0 + patchCells;
+		const uint32_t rowEnd = std::min(r0 + patchVertices, vertexRows);
+		for (uint32_t r = r0; r < rowEnd; ++r)
+		{
+			const bool lastRow = r == r0 + patchCells;
+			if (!lastRow || !topTakes)
+				visit(r, c0, ownEnd, !lastRow);
+			if (lastColumn < vertexColumns && !(lastRow ? cornerTakes : rightTakes))
+				visit(r, lastColumn, lastColumn + 1, false);
+		}
+	}
+}
+
+// One walk over the visible vertices gives each its ripple height, the waves, and the clamp
+// over the lake bottom; the waves go to the P x P vertices from each visible patch's first
+// cell. The depth is read once a vertex.
 void L_Lake::Animate(uint32_t time)
 {
 	if (vertices == nullptr)
@@ -24,49 +126,121 @@ void L_Lake::Animate(uint32_t time)
 	const uint32_t elapsed = time - animationTime;
 	animationTime = time;
 
-	// Each visible patch's (P + 1)^2 vertices, those inside the grid.
-	auto forEachVisibleVertex = [this](auto visit)
-	{
-		for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
-		{
-			const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-			const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
-			const uint32_t c1 = std::min(c0 + patchVertices, vertexColumns), r1 = std::min(r0 + patchVertices, vertexRows);
-			for (uint32_t r = r0; r < r1; ++r)
-				for (uint32_t c = c0; c < c1; ++c)
-					visit(c, r, vertices[c + r * vertexColumns]);
-		}
-	};
-
-	if (ripples.IsEnabled() != 0)
-	{
+	const bool rippling = ripples.IsEnabled() != 0;
+	if (rippling)
 		ripples.Update(time);
-		forEachVisibleVertex([this](uint32_t c, uint32_t r, L_LakeVertex& v)
-			{ v.heightOffset = ripples.GetHeight(c, r); });
-	}
-	else
-	{
-		forEachVisibleVertex([](uint32_t, uint32_t, L_LakeVertex& v)
-			{ v.heightOffset = 0.0f; });
-	}
+	const float* rippleGrid = rippling ? ripples.GetHeightGrid(vertexColumns, vertexRows) : nullptr;
 
 	const float wind = L_LakeManager::GetWindStrength();
 	for (uint32_t n = 0; n < waveCount; ++n)
 	{
 		waves[n].Advance(elapsed);
-		waves[n].Apply(wind);
+		waves[n].BeginStep(wind); // a wave left with wavelength 0 adds nothing
 	}
 
-	// The surface never sinks to the lake bottom.
-	forEachVisibleVertex([this](uint32_t c, uint32_t r, L_LakeVertex& v)
+	const L_LakeDepthCallback depthAt = L_LakeManager::GetDepthCallback();
+	ForEachVisibleRun([&](uint32_t r, uint32_t first, uint32_t end, bool own)
 		{
-		v.heightOffset = ClampLakeValue(v.heightOffset, -2.0f, 2.0f);
-		const L_Vector at = GetVertexPosition(c, r);
-		const float depth = ClampLakeValue(L_LakeManager::GetWaterDepth(at.x, at.y) - 0.1f, 0.0f, 3.4028235e38f);
-		if (v.heightOffset < -depth)
-			v.heightOffset = 0.01f - depth; });
+		const float y = originY + spacing * float(r);
+		const bool waveRow = own && r > 0 && r + 1 < vertexRows;
+		L_LakeVertex* vertexRow = vertices + size_t(r) * vertexColumns;
+		auto ripple = [&](uint32_t c)
+		{ return rippleGrid != nullptr ? rippleGrid[c + size_t(r) * vertexColumns] : (rippling ? ripples.GetHeight(c, r) : 0.0f); };
+		auto takesWaves = [&](uint32_t c)
+		{ return waveRow && c > 0 && c + 1 < vertexColumns && (vertexRow[c].flags & (LakeVertexDry | LakeVertexEdge)) == 0; };
+		auto one = [&](uint32_t c, float depth)
+		{
+			const float x = originX + spacing * float(c);
+			float offset = ripple(c);
+			if (takesWaves(c))
+				for (uint32_t n = 0; n < waveCount; ++n)
+					if (waves[n].wavelength != 0.0f)
+						offset += waves[n].Displacement(x, y, depth);
+			// The surface never sinks to the lake bottom.
+			offset = ClampLakeValue(offset, -2.0f, 2.0f);
+			const float bottom = ClampLakeValue(depth - 0.1f, 0.0f, 3.4028235e38f);
+			vertexRow[c].heightOffset = offset < -bottom ? 0.01f - bottom : offset;
+		};
+		auto depthOf = [&](uint32_t c) { return depthAt != nullptr ? depthAt(originX + spacing * float(c), y) : 0.0f; };
+		uint32_t c = first;
+#if L_HAVE_SSE
+		for (; c + 4 <= end; c += 4)
+		{
+			alignas(16) float depths[4], offsets[4];
+			for (uint32_t i = 0; i < 4; ++i)
+			{
+				depths[i] = depthOf(c + i);
+				offsets[i] = ripple(c + i);
+			}
+			if (!HeightsOfFour(c, y, takesWaves, depths, offsets))
+			{
+				for (uint32_t i = 0; i < 4; ++i)
+					one(c + i, depths[i]);
+				continue;
+			}
+			for (uint32_t i = 0; i < 4; ++i)
+				vertexRow[c + i].heightOffset = offsets[i];
+		}
+#endif
+		for (; c < end; ++c)
+			one(c, depthOf(c)); });
 
 	UpdateVisibleNormals();
+}
+
+void L_Lake::UpdateVisibleNormals()
+{
+	const float up = 0.75f * (float(vertexColumns) / float(vertexRows) + 1.0f);
+	ForEachVisibleRun([&](uint32_t r, uint32_t first, uint32_t end, bool)
+		{
+		// Neighbours are clamped into the grid.
+		L_LakeVertex* row = vertices + size_t(r) * vertexColumns;
+		const L_LakeVertex* down = vertices + size_t(r > 0 ? r - 1 : 0) * vertexColumns;
+		const L_LakeVertex* top = vertices + size_t(std::min(r + 1, vertexRows - 1)) * vertexColumns;
+		auto one = [&](uint32_t c)
+		{
+			const uint32_t left = c > 0 ? c - 1 : 0, right = std::min(c + 1, vertexColumns - 1);
+			L_Vector normal((waterHeight + row[left].heightOffset) - (waterHeight + row[right].heightOffset),
+				(waterHeight + down[c].heightOffset) - (waterHeight + top[c].heightOffset), up);
+			normal.Normalize();
+			row[c].normal = normal;
+		};
+		uint32_t c = first;
+#if L_HAVE_SSE
+		// Four at a time away from the grid's side columns: the same operations in the same
+		// order as Normalize, so the same bits.
+		for (; c < 1 && c < end; ++c)
+			one(c);
+		const uint32_t inner = std::min(end, vertexColumns - 1);
+		if (c + 4 <= inner)
+		{
+			auto offsets = [](const L_LakeVertex* v)
+			{ return _mm_setr_ps(v[0].heightOffset, v[1].heightOffset, v[2].heightOffset, v[3].heightOffset); };
+			const __m128 water = _mm_set1_ps(waterHeight), z = _mm_set1_ps(up), zz = _mm_set1_ps(up * up);
+			const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f), one1 = _mm_set1_ps(1.0f);
+			const __m128i magic = _mm_set1_epi32(0x5F3759DF);
+			for (; c + 4 <= inner; c += 4)
+			{
+				const __m128 x = _mm_sub_ps(_mm_add_ps(water, offsets(row + c - 1)), _mm_add_ps(water, offsets(row + c + 1)));
+				const __m128 y = _mm_sub_ps(_mm_add_ps(water, offsets(down + c)), _mm_add_ps(water, offsets(top + c)));
+				const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), zz);
+				__m128 k = _mm_castsi128_ps(_mm_sub_epi32(magic, _mm_srli_epi32(_mm_castps_si128(s), 1)));
+				const __m128 halfS = _mm_mul_ps(half, s);
+				k = _mm_mul_ps(k, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(halfS, k), k)));
+				k = _mm_mul_ps(k, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(halfS, k), k)));
+				const __m128 nonZero = _mm_cmpneq_ps(s, _mm_setzero_ps());
+				k = _mm_or_ps(_mm_and_ps(nonZero, k), _mm_andnot_ps(nonZero, one1)); // a zero length stays unscaled
+				__m128 nx = _mm_mul_ps(x, k), ny = _mm_mul_ps(y, k), nz = _mm_mul_ps(z, k), nw = one1;
+				_MM_TRANSPOSE4_PS(nx, ny, nz, nw);
+				_mm_storeu_ps(&row[c].normal.x, nx);
+				_mm_storeu_ps(&row[c + 1].normal.x, ny);
+				_mm_storeu_ps(&row[c + 2].normal.x, nz);
+				_mm_storeu_ps(&row[c + 3].normal.x, nw);
+			}
+		}
+#endif
+		for (; c < end; ++c)
+			one(c); });
 }
 
 void L_Lake::DisturbWater(float x, float y, float radius, float strength)

@@ -121,6 +121,11 @@ float L_LakeManager::GetWaterDepth(float x, float y)
 	return State().depth != nullptr ? State().depth(x, y) : 0.0f;
 }
 
+L_LakeDepthCallback L_LakeManager::GetDepthCallback()
+{
+	return State().depth;
+}
+
 float L_LakeManager::GetWindStrength()
 {
 	return State().wind != nullptr ? State().wind() : DefaultWindStrength;

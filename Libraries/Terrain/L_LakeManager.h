@@ -52,6 +52,7 @@ public:
 
 	// The world as lakes see it: depth 0 and wind 0.5 without callbacks.
 	static float GetWaterDepth(float x, float y);
+	static L_LakeDepthCallback GetDepthCallback(); // null: depth 0 everywhere
 	static float GetWindStrength();
 
 	static uint32_t GetUsedCount();

@@ -5,6 +5,7 @@
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
 #include "L_LakePatch.h"
+#include "L_Simd.h"
 #include "PlatformTime.h"
 
 #include <algorithm>
@@ -152,24 +153,22 @@ void L_LakeRipples::SetHeight(uint32_t c, uint32_t r, float height)
 
 // Simulation
 
-bool L_LakeRipples::IsSimulated(uint32_t c, uint32_t r) const
-{
-	return c > 0 && c + 1 < columns && r > 0 && r + 1 < rows &&
-		(lake->GetVertexFlags(c, r) & (LakeVertexDry | LakeVertexEdge)) == 0;
-}
-
 template <typename Visit>
-void L_LakeRipples::ForEachSimulatedVertex(Visit visit) const
+void L_LakeRipples::ForEachWindowRow(Visit visit) const
 {
+	if (columns < 3 || rows < 3)
+		return;
 	const uint32_t side = lake->GetPatchCells() + 1;
 	for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
 	{
 		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
 		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
-		for (uint32_t r = r0; r < r0 + side; ++r)
-			for (uint32_t c = c0; c < c0 + side; ++c)
-				if (IsSimulated(c, r))
-					visit(c + size_t(r) * columns);
+		// The window's vertices inside the border: 0 < c < columns - 1, 0 < r < rows - 1.
+		const uint32_t cFirst = std::max(c0, 1u), cEnd = std::min(c0 + side, columns - 1);
+		const uint32_t rFirst = std::max(r0, 1u), rEnd = std::min(r0 + side, rows - 1);
+		for (uint32_t r = rFirst; r < rEnd; ++r)
+			if (cFirst < cEnd)
+				visit(r, cFirst, cEnd, &lake->GetVertex(r * columns));
 	}
 }
 
@@ -183,10 +182,40 @@ void L_LakeRipples::Update(uint32_t time)
 		// A viscous lake damps towards half of each step.
 		const float k = (0.5f - dampening) * lake->GetViscosity() + dampening;
 		std::fill(next, next + size_t(columns) * rows, 0.0f);
-		ForEachSimulatedVertex([this, k](size_t n)
+		// A vertex of two windows gets the same value twice; one left out keeps the cleared 0.
+		ForEachWindowRow([this, k](uint32_t r, uint32_t first, uint32_t end, const L_LakeVertex* vertex)
 			{
-			const float u = (current[n + 1] + current[n - 1] + current[n - columns] + current[n + columns]) * 0.5f - previous[n];
-			next[n] = u - u * k; });
+			const size_t at = size_t(r) * columns;
+			const float* here = current + at;
+			const float* below = here - columns;
+			const float* above = here + columns;
+			const float* before = previous + at;
+			float* after = next + at;
+			uint32_t c = first;
+#if L_HAVE_SSE
+			// Four at a time: the same sums in the same order, so the same bits.
+			if (c + 4 <= end)
+			{
+				const __m128 half = _mm_set1_ps(0.5f), damping = _mm_set1_ps(k);
+				const __m128i wetFlags = _mm_set1_epi32(int32_t(LakeVertexDry | LakeVertexEdge));
+				for (; c + 4 <= end; c += 4)
+				{
+					const __m128i flags = _mm_setr_epi32(int32_t(vertex[c].flags), int32_t(vertex[c + 1].flags), int32_t(vertex[c + 2].flags),
+						int32_t(vertex[c + 3].flags));
+					const __m128 simulated = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(flags, wetFlags), _mm_setzero_si128()));
+					const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(here + c + 1), _mm_loadu_ps(here + c - 1)), _mm_loadu_ps(below + c)),
+						_mm_loadu_ps(above + c));
+					const __m128 u = _mm_sub_ps(_mm_mul_ps(sum, half), _mm_loadu_ps(before + c));
+					_mm_storeu_ps(after + c, _mm_and_ps(simulated, _mm_sub_ps(u, _mm_mul_ps(u, damping))));
+				}
+			}
+#endif
+			for (; c < end; ++c)
+				if ((vertex[c].flags & (LakeVertexDry | LakeVertexEdge)) == 0)
+				{
+					const float u = (here[c + 1] + here[c - 1] + below[c] + above[c]) * 0.5f - before[c];
+					after[c] = u - u * k;
+				} });
 		float* oldPrevious = previous;
 		previous = current;
 		current = next;
@@ -208,15 +237,20 @@ void L_LakeRipples::AddRandomRipples(uint32_t time)
 	// A frequency read from a file is not clamped; the skip stays a count from 0 to n.
 	const uint32_t skip = uint32_t(ClampLakeValue(float(n) - frequency * float(n), 0.0f, float(n)));
 	uint32_t counter = 0;
-	ForEachSimulatedVertex([&](size_t at)
+	ForEachWindowRow([&](uint32_t r, uint32_t first, uint32_t end, const L_LakeVertex* vertex)
 		{
-		if (counter < skip)
+		for (uint32_t c = first; c < end; ++c)
 		{
-			++counter;
-			return;
-		}
-		counter = 0;
-		current[at] += random.RangeFloat(-range, range); });
+			if ((vertex[c].flags & (LakeVertexDry | LakeVertexEdge)) != 0)
+				continue;
+			if (counter < skip)
+			{
+				++counter;
+				continue;
+			}
+			counter = 0;
+			current[c + size_t(r) * columns] += random.RangeFloat(-range, range);
+		} });
 }
 
 // File form

@@ -56,6 +56,12 @@ public:
 
 	// Heights of vertex (c, r); 0 (and no write) while disabled or outside the grid.
 	float GetHeight(uint32_t c, uint32_t r) const;
+	// The current heights, vertex (c, r) at c + r x columns, when the grids are there and of
+	// that size; else null.
+	const float* GetHeightGrid(uint32_t gridColumns, uint32_t gridRows) const
+	{
+		return current != nullptr && columns == gridColumns && rows == gridRows ? current : nullptr;
+	}
 	float GetVelocity(uint32_t c, uint32_t r) const; // current - previous
 	void SetHeight(uint32_t c, uint32_t r, float height);
 
@@ -74,11 +80,11 @@ public:
 private:
 	void FreeGrids();
 	void AllocateGrids();
-	bool IsSimulated(uint32_t c, uint32_t r) const; // inside the border, neither dry nor edge
-	// visit(n) for each simulated vertex of each visible patch, in list and row order; n is
-	// the vertex's place in the grids.
+	// visit(r, first, end, vertices) for the vertices [first, end) of each row of each visible
+	// patch's (P + 1)^2 window that lie inside the grid's border, in list and row order;
+	// vertices is the lake's row r. Of those, the simulated ones are neither dry nor edge.
 	template <typename Visit>
-	void ForEachSimulatedVertex(Visit visit) const;
+	void ForEachWindowRow(Visit visit) const;
 
 	uint8_t enabled = 1;
 	uint8_t randomRipples = 0;

@@ -3,9 +3,6 @@
 #include "L_File.h"
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
-#include "L_LakeManager.h"
-#include "L_LakePatch.h"
-#include "L_SineTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,50 +26,14 @@ void L_LakeWave::Advance(uint32_t milliseconds)
 	phase = float(std::fmod(double(phase) + double(speed) * double(milliseconds) * 0.001, Turn));
 }
 
-float L_LakeWave::AmplitudeAt(float depth, float windFactor) const
-{
-	float a = amplitude;
-	if (affectedByDepth != 0)
-	{
-		if (depth < 3.0f)
-			a = depth * 0.33333334f * amplitude;
-		if (affectedByWind != 0)
-			a *= windFactor;
-		// Never deeper than the water: over land (depth below 0) the wave adds nothing.
-		a = std::max(0.0f, std::min(a, depth));
-	}
-	else if (affectedByWind != 0)
-	{
-		a = windFactor * amplitude;
-	}
-	return a;
-}
-
-void L_LakeWave::Apply(float wind)
+bool L_LakeWave::BeginStep(float wind)
 {
 	wavelength = ClampLakeValue(wavelength, 0.0f, 10.0f);
 	if (wavelength == 0.0f)
-		return;
-	const float k = speed / wavelength;
-	const float windFactor = wind * (1.0f - lake->GetViscosity());
-	const uint32_t P = lake->GetPatchCells();
-	const uint32_t columns = lake->GetVertexColumns(), rows = lake->GetVertexRows();
-	for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
-	{
-		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
-		for (uint32_t r = r0; r < r0 + P; ++r)
-			for (uint32_t c = c0; c < c0 + P; ++c)
-			{
-				if (c == 0 || c + 1 >= columns || r == 0 || r + 1 >= rows ||
-					(lake->GetVertexFlags(c, r) & (LakeVertexDry | LakeVertexEdge)) != 0)
-					continue;
-				const L_Vector at = lake->GetVertexPosition(c, r);
-				const float depth = affectedByDepth != 0 ? L_LakeManager::GetWaterDepth(at.x, at.y) : 0.0f;
-				const float a = AmplitudeAt(depth, windFactor);
-				lake->GetVertex(c + r * columns).heightOffset += FastSinNearest((at.y * direction.y + at.x * direction.x) * k - phase) * a;
-			}
-	}
+		return false;
+	stepWaveNumber = speed / wavelength;
+	stepWindFactor = wind * (1.0f - lake->GetViscosity());
+	return true;
 }
 
 bool L_LakeWave::Write(L_File& file) const

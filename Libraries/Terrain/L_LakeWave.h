@@ -2,8 +2,10 @@
 // displaces the water of the visible patches.
 #pragma once
 
+#include "L_SineTable.h"
 #include "L_Vector.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class L_File;
@@ -22,10 +24,14 @@ public:
 	// The phase after milliseconds more, kept within one turn: it is not saved, and the first
 	// step after creation adds the whole tick count, which a float could not hold to a fraction.
 	void Advance(uint32_t milliseconds);
-	// Adds the wave to the height offsets of the lake's visible patches (the P x P vertices
-	// from each patch's first cell); wind is the wind strength. The wavelength is clamped to
-	// 0 to 10 and stored back; a wavelength of 0 adds nothing.
-	void Apply(float wind);
+	// A step of the wave: BeginStep clamps the wavelength to 0 to 10 and stores it back, and
+	// keeps the wave number and the wind's share for the step (wind is the wind strength);
+	// false when the wavelength is 0, and the wave adds nothing this step. Displacement is what
+	// the wave then adds to the height offset of a vertex at world (x, y) over water of the
+	// depth. L_Lake::Animate applies it to the P x P vertices from each visible patch's first
+	// cell.
+	bool BeginStep(float wind);
+	float Displacement(float x, float y, float depth) const;
 	// The amplitude at a vertex over water of the given depth (the depth is read only for a
 	// wave affected by depth); windFactor is wind x (1 - viscosity).
 	float AmplitudeAt(float depth, float windFactor) const;
@@ -42,4 +48,30 @@ public:
 	L_Vector direction{0.0f, 0.0f, 0.0f, 1.0f};
 	float speed = 1.0f;
 	float phase = 0.0f;
+	float stepWaveNumber = 0.0f; // speed / wavelength, for the step
+	float stepWindFactor = 0.0f; // wind x (1 - viscosity), for the step
 };
+
+inline float L_LakeWave::AmplitudeAt(float depth, float windFactor) const
+{
+	float a = amplitude;
+	if (affectedByDepth != 0)
+	{
+		if (depth < 3.0f)
+			a = depth * 0.33333334f * amplitude;
+		if (affectedByWind != 0)
+			a *= windFactor;
+		// Never deeper than the water: over land (depth below 0) the wave adds nothing.
+		a = std::max(0.0f, std::min(a, depth));
+	}
+	else if (affectedByWind != 0)
+	{
+		a = windFactor * amplitude;
+	}
+	return a;
+}
+
+inline float L_LakeWave::Displacement(float x, float y, float depth) const
+{
+	return FastSinNearest((y * direction.y + x * direction.x) * stepWaveNumber - phase) * AmplitudeAt(depth, stepWindFactor);
+}

@@ -1,7 +1,11 @@
 // The OpenGL device's frame, targets, rasterization conventions and stencil, on llvmpipe.
+#include "DeviceDefaultState.h"
+#include "GlRasterState.h"
 #include "GlTestSupport.h"
 
 #include <epoxy/gl.h>
+
+#include <bit>
 
 namespace
 {
@@ -489,4 +493,118 @@ TEST_F(GlDeviceTest, ADiscardingLockOfPartOfABufferKeepsTheRest)
 	ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
 	EXPECT_TRUE(ColorNear(Pixel(4, 60), Green, 0));
 	EXPECT_TRUE(ColorNear(Pixel(60, 60), Green, 0));
+}
+
+namespace
+{
+// What GL does with the raster state now: only the values that take effect (a disabled
+// test's function or a disabled blend's factors are left out).
+std::vector<float> EffectiveRasterState()
+{
+	std::vector<float> out;
+	auto integers = [&out](GLenum name, int count)
+	{
+		GLint values[4] = {};
+		glGetIntegerv(name, values);
+		for (int n = 0; n < count; ++n)
+			out.push_back(float(values[n]));
+	};
+	auto floats = [&out](GLenum name, int count)
+	{
+		GLfloat values[4] = {};
+		glGetFloatv(name, values);
+		out.insert(out.end(), values, values + count);
+	};
+	auto enabled = [&out](GLenum capability)
+	{
+		const bool on = glIsEnabled(capability) == GL_TRUE;
+		out.push_back(on ? 1.0f : 0.0f);
+		return on;
+	};
+	if (enabled(GL_DEPTH_TEST))
+		integers(GL_DEPTH_FUNC, 1);
+	integers(GL_DEPTH_WRITEMASK, 1);
+	integers(GL_FRONT_FACE, 1);
+	if (enabled(GL_CULL_FACE))
+		integers(GL_CULL_FACE_MODE, 1);
+	integers(GL_POLYGON_MODE, 1);
+	if (enabled(GL_BLEND))
+	{
+		for (GLenum name : {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA})
+			integers(name, 1);
+		floats(GL_BLEND_COLOR, 4);
+	}
+	if (enabled(GL_STENCIL_TEST))
+		for (GLenum name : {GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_FAIL, GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS,
+				 GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_REF, GL_STENCIL_BACK_VALUE_MASK, GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+				 GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_STENCIL_WRITEMASK})
+			integers(name, 1);
+	integers(GL_COLOR_WRITEMASK, 4);
+	if (enabled(GL_POLYGON_OFFSET_FILL))
+	{
+		floats(GL_POLYGON_OFFSET_FACTOR, 1);
+		floats(GL_POLYGON_OFFSET_UNITS, 1);
+	}
+	floats(GL_POINT_SIZE, 1);
+	return out;
+}
+} // namespace
+
+// The device sends GL only the raster state calls whose values changed since the last draw;
+// from any state to any other, GL must end where the whole state sent at once puts it.
+TEST_F(GlDeviceTest, RasterStateChangesLeaveGlAsTheWholeStateWould)
+{
+	const std::pair<D3DRENDERSTATETYPE, std::vector<uint32_t>> choices[] = {
+		{D3DRS_ZENABLE, {D3DZB_FALSE, D3DZB_TRUE}},
+		{D3DRS_ZFUNC, {D3DCMP_LESSEQUAL, D3DCMP_ALWAYS, D3DCMP_GREATER}},
+		{D3DRS_ZWRITEENABLE, {0, 1}},
+		{D3DRS_CULLMODE, {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW}},
+		{D3DRS_FILLMODE, {D3DFILL_SOLID, D3DFILL_WIREFRAME}},
+		{D3DRS_ALPHABLENDENABLE, {0, 1}},
+		{D3DRS_SRCBLEND, {D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLEND_BOTHINVSRCALPHA}},
+		{D3DRS_DESTBLEND, {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_ZERO}},
+		{D3DRS_BLENDOP, {D3DBLENDOP_ADD, D3DBLENDOP_REVSUBTRACT}},
+		{D3DRS_SEPARATEALPHABLENDENABLE, {0, 1}},
+		{D3DRS_SRCBLENDALPHA, {D3DBLEND_ONE, D3DBLEND_ZERO}},
+		{D3DRS_BLENDFACTOR, {0xFFFFFFFF, 0x80402010}},
+		{D3DRS_STENCILENABLE, {0, 1}},
+		{D3DRS_STENCILFUNC, {D3DCMP_ALWAYS, D3DCMP_EQUAL}},
+		{D3DRS_STENCILREF, {0, 3}},
+		{D3DRS_STENCILPASS, {D3DSTENCILOP_KEEP, D3DSTENCILOP_INCR}},
+		{D3DRS_TWOSIDEDSTENCILMODE, {0, 1}},
+		{D3DRS_CCW_STENCILPASS, {D3DSTENCILOP_KEEP, D3DSTENCILOP_DECR}},
+		{D3DRS_STENCILWRITEMASK, {0xFFFFFFFF, 0x0F}},
+		{D3DRS_COLORWRITEENABLE, {0xF, 0x7, 0x0}},
+		{D3DRS_DEPTHBIAS, {0, std::bit_cast<uint32_t>(-0.0005f)}},
+		{D3DRS_SLOPESCALEDEPTHBIAS, {0, std::bit_cast<uint32_t>(1.5f)}},
+		{D3DRS_POINTSIZE, {std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(4.0f)}},
+	};
+	uint32_t seed = 12345;
+	auto next = [&seed]
+	{
+		seed = seed * 1664525u + 1013904223u;
+		return seed >> 8;
+	};
+	auto randomStates = [&](uint32_t(&states)[RenderStateCount])
+	{
+		for (const auto& [state, values] : choices)
+			states[state] = values[next() % values.size()];
+	};
+	uint32_t states[RenderStateCount] = {};
+	uint32_t stages[TextureStageCount][TextureStageStateCount] = {};
+	uint32_t samplers[SamplerCount][SamplerStateCount] = {};
+	SetDefaultDeviceStates(states, stages, samplers, true);
+	randomStates(states);
+	GlRasterState previous = GlRasterState::From(states, true);
+	previous.Apply(nullptr);
+	for (int step = 0; step < 200; ++step)
+	{
+		randomStates(states);
+		const GlRasterState state = GlRasterState::From(states, step % 7 != 0);
+		state.Apply(&previous);
+		const std::vector<float> changed = EffectiveRasterState();
+		state.Apply(nullptr);
+		ASSERT_EQ(changed, EffectiveRasterState()) << "step " << step;
+		previous = state;
+	}
 }

@@ -12,7 +12,10 @@
 #include "L_VertexBuffer.h"
 #include "TerrainTestSupport.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace
@@ -323,6 +326,72 @@ TEST_F(GrassTest, CellsFollowTheTilesDrawn)
 	Log().Clear();
 	Environment::RenderGrass(120);
 	EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), 0u);
+}
+
+// A cell keeps what its blades read from the ground between frames; any change to that ground,
+// by a setter or written in place, must reach the next frame as if the cell were new. The
+// left base of a blade depends on the ground, its colour and its place, not on its motion.
+TEST_F(GrassTest, GroundEditsReachBladesOfALivingCell)
+{
+	auto bases = [this](uint32_t now)
+	{
+		Log().Clear();
+		Environment::RenderGrass(now);
+		unsigned type, minIndex, vertices, start, count = 0;
+		int base;
+		const auto draws = Log().CallsStartingWith("DrawIndexedPrimitive(");
+		if (draws.size() != 1 ||
+			std::sscanf(draws[0].c_str(), "DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", &type, &base, &minIndex, &vertices, &start, &count) != 6)
+			count = 0;
+		std::vector<std::array<uint32_t, 6>> words;
+		for (const BladeRead& blade : DrawnBladeBases(count))
+			words.push_back({std::bit_cast<uint32_t>(blade.x), std::bit_cast<uint32_t>(blade.y), std::bit_cast<uint32_t>(blade.z), blade.diffuse,
+				std::bit_cast<uint32_t>(blade.u1), std::bit_cast<uint32_t>(blade.v1)});
+		return words;
+	};
+	struct Case
+	{
+		const char* name;
+		std::function<void(L_Terrain&)> edit;
+	};
+	const Case cases[] = {
+		{"heights and planes",
+			[](L_Terrain& terrain)
+			{
+				for (uint32_t r = 9; r <= 11; ++r)
+					for (uint32_t c = 8; c <= 10; ++c)
+						terrain.SetHeight(c, r, 0.75f);
+				terrain.BuildCellPlanes();
+			}},
+		{"a colour", [](L_Terrain& terrain)
+			{ terrain.SetDiffuseColor(10 + 10 * terrain.GetWidth(), L_Color(0xFF20C040)); }},
+		{"an alpha written in place", [](L_Terrain& terrain)
+			{ terrain.GetVertex(9 + 11 * terrain.GetWidth())->diffuse = L_Color(0x20808080); }},
+		{"detail coordinates",
+			[](L_Terrain& terrain)
+			{
+				L_TerrainTextureCoordinateSet& set = terrain.GetCoordinateSet(terrain.GetCoordinateSetCount() > 1 ? 1 : 0);
+				for (uint32_t n = 0; n < set.GetEntryCount(); ++n)
+					set.SetCoordinate(n, 0, 0.125f * float(n % 7));
+			}},
+	};
+	MarkGrass(8, 8, 15);
+	ShowOnly({{8, 8}});
+	ASSERT_TRUE(Apply(4));
+	Environment::Update(0);
+	uint32_t now = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const auto before = bases(now += 20);
+		c.edit(Terrain());
+		const auto carried = bases(now += 20);
+		EXPECT_FALSE(carried == before);
+		Environment::Update(now); // every cell free: the next frame seeds a new one
+		const auto fresh = bases(now += 20);
+		EXPECT_EQ(fresh.size(), carried.size());
+		EXPECT_TRUE(fresh == carried);
+	}
 }
 
 TEST_F(GrassTest, UVAnimationIsTheSettingOr119)

@@ -8,6 +8,7 @@
 #include "L_SineTable.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -248,32 +249,48 @@ TEST_F(LakeAnimationTest, DepthAffectedWaveOverShallowWater)
 
 TEST_F(LakeAnimationTest, WaveDisplacesVerticesByTheTableSine)
 {
-	L_Lake* lake = VisibleLake(16, 16, true);
-	ASSERT_NE(lake, nullptr);
-	g_depth = 1.0f;
-	lake->GetRipples().SetEnabled(0);
-	const uint32_t t = 1234;
-	lake->Animate(t);
-	// Wave 0 is across the wind: a = wind x (1 - viscosity) x A; wave 1 over 1 unit of water.
-	auto expected = [&](uint32_t c, uint32_t r)
+	// The visible list is in the texture sort's order, which may put a patch before the one
+	// to its left or below it: the vertices the two share must get their waves either way.
+	for (const bool reversed : {false, true})
 	{
-		float offset = 0.0f;
-		for (uint32_t n = 0; n < 2; ++n)
+		SCOPED_TRACE(reversed ? "list reversed" : "list as built");
+		L_Lake* lake = VisibleLake(16, 16, true);
+		ASSERT_NE(lake, nullptr);
+		ASSERT_EQ(lake->GetVisiblePatches().GetCount(), 4u);
+		if (reversed)
 		{
-			const L_LakeWave& wave = lake->GetWave(n);
-			const float phase = float(std::fmod(double(wave.speed) * t * 0.001, 6.283185307179586));
-			const float k = wave.speed / wave.wavelength;
-			const float a = n == 0 ? 0.5f * 0.75f * 0.2f : 1.0f * 0.33333334f * 0.1f;
-			offset += FastSinNearest((float(r) * wave.direction.y + float(c) * wave.direction.x) * k - phase) * a;
+			L_PointerList& list = const_cast<L_PointerList&>(lake->GetVisiblePatches());
+			std::vector<void*> patches;
+			while (!list.IsEmpty())
+				patches.push_back(list.PopFront());
+			for (auto patch = patches.rbegin(); patch != patches.rend(); ++patch)
+				list.PushBack(*patch);
 		}
-		// Over 1 unit of water the surface keeps 0.9 above the bottom.
-		return offset < -0.9f ? 0.01f - 0.9f : offset;
-	};
-	for (uint32_t r = 1; r < 16; ++r)
-		for (uint32_t c = 1; c < 16; ++c)
-			ASSERT_NEAR(lake->GetVertex(c + r * 17).heightOffset, expected(c, r), 1e-6f) << c << ", " << r;
-	// The border is left alone.
-	EXPECT_EQ(lake->GetVertex(0).heightOffset, 0.0f);
+		g_depth = 1.0f;
+		lake->GetRipples().SetEnabled(0);
+		const uint32_t t = 1234;
+		lake->Animate(t);
+		// Wave 0 is across the wind: a = wind x (1 - viscosity) x A; wave 1 over 1 unit of water.
+		auto expected = [&](uint32_t c, uint32_t r)
+		{
+			float offset = 0.0f;
+			for (uint32_t n = 0; n < 2; ++n)
+			{
+				const L_LakeWave& wave = lake->GetWave(n);
+				const float phase = float(std::fmod(double(wave.speed) * t * 0.001, 6.283185307179586));
+				const float k = wave.speed / wave.wavelength;
+				const float a = n == 0 ? 0.5f * 0.75f * 0.2f : 1.0f * 0.33333334f * 0.1f;
+				offset += FastSinNearest((float(r) * wave.direction.y + float(c) * wave.direction.x) * k - phase) * a;
+			}
+			// Over 1 unit of water the surface keeps 0.9 above the bottom.
+			return offset < -0.9f ? 0.01f - 0.9f : offset;
+		};
+		for (uint32_t r = 1; r < 16; ++r)
+			for (uint32_t c = 1; c < 16; ++c)
+				ASSERT_NEAR(lake->GetVertex(c + r * 17).heightOffset, expected(c, r), 1e-6f) << c << ", " << r;
+		// The border is left alone.
+		EXPECT_EQ(lake->GetVertex(0).heightOffset, 0.0f);
+	}
 }
 
 TEST_F(LakeAnimationTest, WavelengthZeroAddsNoWave)

@@ -103,10 +103,15 @@ public:
 	// Inside the caller's scene: the owners mark their decals, then the decals and the effects.
 	void Draw(uint32_t now)
 	{
+		DrawDecals();
+		DrawEffects(now);
+	}
+	void DrawDecals()
+	{
 		MarkDecals();
 		m_pool.Draw();
-		m_system.Draw(now);
 	}
+	void DrawEffects(uint32_t now) { m_system.Draw(now); }
 	void MarkDecals()
 	{
 		for (L_Decal* decal : m_decals)
