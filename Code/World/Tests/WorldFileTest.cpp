@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -685,6 +686,56 @@ TEST_F(WorldFileTest, SaveAndLoadFindTheFileByName)
 
 	SetCurrentDirectoryWide(previousStart);
 	SaveStartDirectory();
+}
+
+TEST_F(WorldFileTest, TheSeedFilesLoadFromDiskAsFromMemoryAndSaveUnchanged)
+{
+	// Files written before the disk and block readers were made faster: each loads from disk to
+	// the same world as from memory. The two written by the current Save, opened as they were
+	// made (the kitchen sink into the document's layers, the minimal world into none), save
+	// back to the very same bytes.
+	const std::filesystem::path folder = std::filesystem::path(TOVARA_SOURCE_DIR) / "Code/World/Fuzz/Seeds/WorldFile";
+	const std::map<std::string, bool> savedBack = {{"kitchen-sink.wor", true}, {"minimal.wor", false}};
+	uint32_t files = 0, same = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(folder))
+	{
+		const std::string name = entry.path().filename().string();
+		SCOPED_TRACE(name);
+		std::ifstream in(entry.path(), std::ios::binary);
+		const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		L_String path;
+		ProgramPath(entry.path().c_str(), path);
+		const auto found = savedBack.find(name);
+		const bool layers = found == savedBack.end() || found->second;
+		++files;
+
+		if (layers)
+			MakeLayers(TheWorld());
+		const bool fromDisk = TheWorld().Load(path);
+		const std::string diskError = TheWorld().GetFileError();
+		bool saved = false;
+		const Bytes diskSave = fromDisk ? SaveBytes(TheWorld(), &saved) : Bytes();
+		TheWorld().Reset();
+
+		if (layers)
+			MakeLayers(TheWorld());
+		const bool fromMemory = LoadBytes(TheWorld(), file);
+		EXPECT_EQ(fromDisk, fromMemory);
+		EXPECT_EQ(diskError, TheWorld().GetFileError());
+		const Bytes memorySave = fromMemory ? SaveBytes(TheWorld()) : Bytes();
+		TheWorld().Reset();
+		EXPECT_TRUE(diskSave == memorySave);
+
+		if (found != savedBack.end())
+		{
+			++same;
+			EXPECT_TRUE(fromDisk && saved) << diskError;
+			EXPECT_EQ(diskSave.size(), file.size());
+			EXPECT_TRUE(diskSave == file);
+		}
+	}
+	EXPECT_EQ(same, 2u);
+	EXPECT_GT(files, 20u);
 }
 
 TEST_F(WorldFileTest, VersionsOutsideTheKnownRangeAreRefusedAfterTheVersionWord)
