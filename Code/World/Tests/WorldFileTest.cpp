@@ -688,6 +688,34 @@ TEST_F(WorldFileTest, SaveAndLoadFindTheFileByName)
 	SaveStartDirectory();
 }
 
+TEST_F(WorldFileTest, ALoadFromDiskCallsTheSystemForTheFileNotForItsRecords)
+{
+	// The same world with a few large regions and with one region a cell: the region lists'
+	// size checks must not reach the system, so both loads cost the open, the file's reads in
+	// buffer-sized pieces and the close.
+	BuildKitchenSink();
+	TempFolder temp;
+	const int32_t limits[2] = {-1, 1};
+	uint32_t regions[2] = {};
+	for (uint32_t i = 0; i < 2; ++i)
+	{
+		for (uint32_t layer = 0; layer < 2; ++layer)
+			TheWorld().GetPassabilityLayerAt(layer)->MaxRegionSize = limits[i];
+		ASSERT_TRUE(TheWorld().BuildRegions(NoWater));
+		regions[i] = TheWorld().GetPassabilityLayerAt(0)->RegionGraph->GetRegionCount();
+		const L_String path = temp.Program(i == 0 ? "Few.wor" : "Many.wor");
+		ASSERT_TRUE(TheWorld().Save(path)) << TheWorld().GetFileError();
+		uint64_t size = 0;
+		ASSERT_TRUE(GetFileSize64ByName(size, path));
+		const uint64_t before = L_File::GetSystemCallCount();
+		ASSERT_TRUE(TheWorld().Load(path)) << TheWorld().GetFileError();
+		const uint64_t calls = L_File::GetSystemCallCount() - before;
+		// Each buffer refill near the end may take a second read that finds the end.
+		EXPECT_LE(calls, 3 + 2 * (size / L_File::BufferSize + 1)) << "regions " << regions[i] << ", bytes " << size;
+	}
+	EXPECT_GT(regions[1], 8 * regions[0]);
+}
+
 TEST_F(WorldFileTest, TheSeedFilesLoadFromDiskAsFromMemoryAndSaveUnchanged)
 {
 	// Files written before the disk and block readers were made faster: each loads from disk to
