@@ -1,8 +1,8 @@
 // World::Save and World::Load of a full 512 x 512 world (noise hills with two regioned layers,
 // two lakes with bodies, 1,800 placed objects, 250 effects and 250 decals) on the disk, each
 // raced in one run against the least the same work can cost there:
-//   load_vs_read    World::Load of the file against one read of the whole file into a fresh
-//                   block (the page cache is warm: one turn of each runs first);
+//   load_vs_read    World::Load of the file against one read of the whole file into memory
+//                   (the page cache is warm: one turn of each runs first);
 //   save_vs_floor   World::Save against a safe save of the same bytes plus the implode of the
 //                   terrain's vertex block, which the format packs.
 // Both sides go through the file system, so neither hides behind fresh pages of a memory file.
@@ -42,25 +42,25 @@ struct BenchFile
 	L_String program;
 };
 
-// One read of the whole file into a fresh block, as a program that only wants the bytes would
-// do it: the block's pages are new each time, as the memory a load builds is.
-bool ReadWhole(const fs::path& path, size_t size)
+// One read of the whole file into memory, as a program that only wants the bytes would do it.
+// The block is the same on every turn: on this machine fresh pages cost more than the read
+// (the load's own allocations are mostly served warm by the allocator), and a block that is
+// fresh on some turns and warm on others made the figure swing by a factor of five.
+bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes)
 {
 	const int descriptor = open(path.c_str(), O_RDONLY);
 	if (descriptor < 0)
 		return false;
-	std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
 	size_t done = 0;
-	while (done < size)
+	while (done < bytes.size())
 	{
-		const ssize_t got = read(descriptor, bytes.get() + done, size - done);
+		const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
 		if (got <= 0)
 			break;
 		done += size_t(got);
 	}
 	close(descriptor);
-	benchmark::DoNotOptimize(bytes.get());
-	return done == size;
+	return done == bytes.size();
 }
 
 // The terrain's vertex block as the section writes it: 20-byte records of height, the two
@@ -124,8 +124,9 @@ void LoadFullWorld(benchmark::State& state)
 	const BenchFile file("TovaraWorldFileBenchLoad.wor");
 	std::ofstream(file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 	// One turn of each first: the page cache holds the file for both from here on.
+	std::vector<uint8_t> copy(bytes.size());
 	full.world.Load(file.program);
-	ReadWhole(file.system, bytes.size());
+	ReadWhole(file.system, copy);
 	BenchInterleaved::Race(
 		state, "load_vs_read", [&]
 		{
@@ -133,7 +134,7 @@ void LoadFullWorld(benchmark::State& state)
 				state.SkipWithError(full.world.GetFileError().c_str()); },
 		[&]
 		{
-			if (!ReadWhole(file.system, bytes.size()))
+			if (!ReadWhole(file.system, copy))
 				state.SkipWithError("the file could not be read");
 		});
 	ShareCounters(state, full, bytes.size(), false);
