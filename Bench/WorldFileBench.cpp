@@ -10,58 +10,19 @@
 #include "FullWorldBench.h"
 #include "Interleaved.h"
 #include "L_CompressedBlock.h"
-#include "L_Path.h"
 #include "L_SafeSave.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 using namespace FullWorldBench;
-namespace fs = std::filesystem;
-
-// A file of the benchmark's, in both of its forms; removed afterwards.
-struct BenchFile
-{
-	explicit BenchFile(const char* name) : system(fs::temp_directory_path() / name) { ProgramPath(system.c_str(), program); }
-	~BenchFile()
-	{
-		std::error_code ignored;
-		fs::remove(system, ignored);
-	}
-	fs::path system;
-	L_String program;
-};
-
-// One read of the whole file into memory, as a program that only wants the bytes would do it.
-// The block is the same on every turn: on this machine fresh pages cost more than the read
-// (the load's own allocations are mostly served warm by the allocator), and a block that is
-// fresh on some turns and warm on others made the figure swing by a factor of five.
-bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes)
-{
-	const int descriptor = open(path.c_str(), O_RDONLY);
-	if (descriptor < 0)
-		return false;
-	size_t done = 0;
-	while (done < bytes.size())
-	{
-		const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
-		if (got <= 0)
-			break;
-		done += size_t(got);
-	}
-	close(descriptor);
-	return done == bytes.size();
-}
 
 // The terrain's vertex block as the section writes it: 20-byte records of height, the two
 // colours, the shade and the water word.
@@ -123,10 +84,13 @@ void LoadFullWorld(benchmark::State& state)
 	const std::vector<uint8_t> bytes = full.SaveBytes();
 	const BenchFile file("TovaraWorldFileBenchLoad.wor");
 	std::ofstream(file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	// One turn of each first: the page cache holds the file for both from here on.
+	// One turn of each first: the page cache holds the file for both from here on. The peer
+	// reads into the same block every turn: on this machine fresh pages cost more than the
+	// read (the load's own allocations are mostly served warm by the allocator), and a block
+	// fresh on some turns and warm on others made the figure swing by a factor of five.
 	std::vector<uint8_t> copy(bytes.size());
 	full.world.Load(file.program);
-	ReadWhole(file.system, copy);
+	RawRead(file.system, copy);
 	BenchInterleaved::Race(
 		state, "load_vs_read", [&]
 		{
@@ -134,7 +98,7 @@ void LoadFullWorld(benchmark::State& state)
 				state.SkipWithError(full.world.GetFileError().c_str()); },
 		[&]
 		{
-			if (!ReadWhole(file.system, copy))
+			if (!RawRead(file.system, copy))
 				state.SkipWithError("the file could not be read");
 		});
 	ShareCounters(state, full, bytes.size(), false);
