@@ -127,6 +127,9 @@ void Implode(benchmark::State& state)
 		});
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(blocksPerRun * block));
 	state.counters["size_ratio"] = stormBytes != 0 ? double(oursBytes) / double(stormBytes) : 0.0;
+	// The same two figures under the names the speed and size goals give them.
+	state.counters["implode_vs_stormlib"] = state.counters["ratio"];
+	state.counters["size_vs_stormlib"] = state.counters["size_ratio"];
 }
 
 // Both explodes read the same stream, StormLib's, so they decode identical work.

@@ -32,43 +32,13 @@ namespace
 using namespace FullWorldBench;
 namespace fs = std::filesystem;
 
-// A world file of the benchmark's folder, in both of its forms.
-struct BenchFile
-{
-	explicit BenchFile(const char* name) : system(fs::temp_directory_path() / name) { ProgramPath(system.c_str(), program); }
-	~BenchFile()
-	{
-		std::error_code ignored;
-		fs::remove(system, ignored);
-	}
-	fs::path system;
-	L_String program;
-};
-
 std::vector<uint8_t> ReadAll(const fs::path& path)
 {
 	std::ifstream in(path, std::ios::binary);
 	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The plain disk peers: one read of the whole file, one write of the bytes.
-bool RawRead(const fs::path& path, std::vector<uint8_t>& bytes)
-{
-	const int descriptor = open(path.c_str(), O_RDONLY);
-	if (descriptor < 0)
-		return false;
-	size_t done = 0;
-	while (done < bytes.size())
-	{
-		const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
-		if (got <= 0)
-			break;
-		done += size_t(got);
-	}
-	close(descriptor);
-	return done == bytes.size();
-}
-
+// The plain disk peer of a save: one write of the bytes (RawRead is the read).
 bool RawWrite(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
 	const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

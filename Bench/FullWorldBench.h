@@ -6,12 +6,16 @@
 #include "L_File.h"
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
+#include "L_Path.h"
 #include "L_Terrain.h"
 #include "LakeDescriptions.h"
 #include "WorldBenchSupport.h"
 
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace FullWorldBench
@@ -21,6 +25,42 @@ constexpr uint32_t Side = 512;
 inline float NoWater(float, float)
 {
 	return 0.0f;
+}
+
+// A file of the benchmark's in the system's temporary folder, in both of its forms; removed
+// afterwards.
+struct BenchFile
+{
+	explicit BenchFile(const char* name) : system(std::filesystem::temp_directory_path() / name)
+	{
+		ProgramPath(system.c_str(), program);
+	}
+	~BenchFile()
+	{
+		std::error_code ignored;
+		std::filesystem::remove(system, ignored);
+	}
+	std::filesystem::path system;
+	L_String program;
+};
+
+// The plain disk peer of a load: one read of the whole file into bytes, as a program that only
+// wants the bytes would do it.
+inline bool RawRead(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+	const int descriptor = open(path.c_str(), O_RDONLY);
+	if (descriptor < 0)
+		return false;
+	size_t done = 0;
+	while (done < bytes.size())
+	{
+		const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+		if (got <= 0)
+			break;
+		done += size_t(got);
+	}
+	close(descriptor);
+	return done == bytes.size();
 }
 
 inline double ThreadSeconds()

@@ -11,6 +11,16 @@
 
 namespace
 {
+thread_local uint64_t systemCalls = 0;
+
+// Counts one call to the system and passes its result through.
+template <typename Result>
+Result Counted(Result result)
+{
+	++systemCalls;
+	return result;
+}
+
 // size x count without overflow.
 bool ByteCount(size_t size, size_t count, size_t& bytes)
 {
@@ -24,7 +34,7 @@ bool TransferFully(size_t bytes, size_t& done, Transfer transfer)
 	done = 0;
 	while (done < bytes)
 	{
-		const ssize_t n = transfer(done);
+		const ssize_t n = Counted(transfer(done));
 		if (n < 0 && errno == EINTR)
 			continue;
 		if (n <= 0)
@@ -50,6 +60,11 @@ bool WriteFully(int descriptor, const uint8_t* data, size_t bytes, uint64_t offs
 }
 }
 
+uint64_t L_File::GetSystemCallCount()
+{
+	return systemCalls;
+}
+
 L_File::L_File() = default;
 
 L_File::~L_File()
@@ -68,7 +83,7 @@ bool L_File::Close()
 	case ModeDisk:
 		if (m_write)
 			result = FlushWrites();
-		result = close(m_descriptor) == 0 && result;
+		result = Counted(close(m_descriptor)) == 0 && result;
 		break;
 	case ModeArchive:
 		if (m_archive != nullptr && m_stream != nullptr)
@@ -84,6 +99,7 @@ bool L_File::Close()
 	m_mode = ModeClosed;
 	m_write = false;
 	m_descriptor = -1;
+	m_readSize = 0;
 	m_writeThrough = false;
 	m_writeFailed = false;
 	m_position = 0;
@@ -104,16 +120,17 @@ bool L_File::OpenDisk(const L_String& path)
 	m_name.Copy(path);
 	if (path.IsEmpty() || IsDirectory(path))
 		return false;
-	const int descriptor = open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+	const int descriptor = Counted(open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC));
 	if (descriptor < 0)
 		return false;
 	struct stat info;
-	if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+	if (Counted(fstat(descriptor, &info)) != 0 || !S_ISREG(info.st_mode))
 	{
-		close(descriptor);
+		Counted(close(descriptor));
 		return false;
 	}
 	m_descriptor = descriptor;
+	m_readSize = uint64_t(info.st_size);
 	m_mode = ModeDisk;
 	return true;
 }
@@ -206,7 +223,7 @@ bool L_File::Create(const L_String& path, bool writeThrough, bool)
 	if (!folder.IsEmpty())
 		CreateDirectoryTree(folder);
 	const int descriptor =
-		open(SystemPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (writeThrough ? O_DSYNC : 0), 0666);
+		Counted(open(SystemPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (writeThrough ? O_DSYNC : 0), 0666));
 	InvalidatePathCache();
 	if (descriptor < 0)
 		return false;
@@ -224,7 +241,7 @@ bool L_File::CreateOnDescriptor(int descriptor, const L_String& path)
 	if (descriptor < 0 || path.IsEmpty())
 	{
 		if (descriptor >= 0)
-			close(descriptor);
+			Counted(close(descriptor));
 		return false;
 	}
 	m_descriptor = descriptor;
@@ -290,7 +307,7 @@ bool L_File::SyncToDisk()
 {
 	if (m_mode != ModeDisk || !m_write)
 		return false;
-	return FlushWrites() && fsync(m_descriptor) == 0;
+	return FlushWrites() && Counted(fsync(m_descriptor)) == 0;
 }
 
 bool L_File::DiskWrite(const void* data, size_t bytes)
@@ -400,7 +417,7 @@ bool L_File::WriteItems(const void* data, size_t size, size_t count, bool flush)
 	if (m_mode != ModeDisk || !DiskWrite(data, bytes))
 		return false;
 	if (flush)
-		return FlushWrites() && (!m_writeThrough || fdatasync(m_descriptor) == 0);
+		return FlushWrites() && (!m_writeThrough || Counted(fdatasync(m_descriptor)) == 0);
 	return true;
 }
 
@@ -412,12 +429,8 @@ bool L_File::Seek(int64_t position)
 	switch (m_mode)
 	{
 	case ModeDisk:
-		if (!m_write)
-		{
-			uint64_t size = 0;
-			if (!GetSize64(size) || target > size)
-				return false;
-		}
+		if (!m_write && target > m_readSize)
+			return false;
 		m_position = target;
 		return true;
 	case ModeArchive:
@@ -470,8 +483,13 @@ bool L_File::GetSize64(uint64_t& size)
 	{
 	case ModeDisk:
 	{
+		if (!m_write)
+		{
+			size = m_readSize;
+			return true;
+		}
 		struct stat info;
-		if (fstat(m_descriptor, &info) != 0)
+		if (Counted(fstat(m_descriptor, &info)) != 0)
 			return false;
 		size = uint64_t(info.st_size);
 		if (m_write && m_bufferFill != 0 && m_bufferStart + m_bufferFill > size)

@@ -95,7 +95,9 @@ public:
 	bool WriteU32(uint32_t value) { return Write(&value, sizeof value, 1); }
 
 	// Position. A file open for reading cannot seek past its end (the end itself is allowed);
-	// a file open for writing can, and the gap reads as zeros.
+	// a file open for writing can, and the gap reads as zeros. A disk file open for reading
+	// takes its size once, at the open: readers check every count against the bytes left, and
+	// a system call for each would cost more than the reading.
 	bool Seek(int64_t position);
 	bool Tell(uint64_t& position);
 	bool Skip(int64_t offset);
@@ -109,6 +111,10 @@ public:
 	Mode GetMode() const { return m_mode; }
 
 	static constexpr size_t BufferSize = 64 * 1024;
+
+	// System calls made by the disk files of this thread so far; tests read the difference
+	// across an operation to see that its calls do not grow with what it reads.
+	static uint64_t GetSystemCallCount();
 
 private:
 	// Items and counts up to this size may take the inline path; their product cannot overflow.
@@ -131,6 +137,8 @@ private:
 	// Disk: the descriptor, the logical position and a buffer over [m_bufferStart, + m_bufferFill)
 	// of the file (reading) or of bytes not yet written from m_bufferStart on (writing).
 	int m_descriptor = -1;
+	// A file open for reading takes its size from the open, so sizes and seeks ask nobody.
+	uint64_t m_readSize = 0;
 	bool m_writeThrough = false;
 	bool m_writeFailed = false;
 	uint64_t m_position = 0;

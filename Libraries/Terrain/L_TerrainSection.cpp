@@ -177,10 +177,14 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	std::unique_ptr<uint8_t[]> raw = ReadSectionBlock(file, count * VertexRecordSize);
 	if (raw == nullptr)
 		return false;
-	m_vertices.assign(size_t(count), L_TerrainVertex());
+	// Each vertex is made in place and given its record while its line is in the cache: a
+	// default fill of the whole grid first would pass over memory far larger than the caches
+	// twice.
+	m_vertices.clear();
+	m_vertices.reserve(size_t(count));
 	for (size_t n = 0; n < count; ++n)
 	{
-		L_TerrainVertex& v = m_vertices[n];
+		L_TerrainVertex& v = m_vertices.emplace_back();
 		const uint8_t* record = raw.get() + n * VertexRecordSize;
 		std::memcpy(&v.height, record, 4);
 		std::memcpy(&v.diffuse.value, record + 4, 4);

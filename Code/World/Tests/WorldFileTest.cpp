@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -685,6 +686,84 @@ TEST_F(WorldFileTest, SaveAndLoadFindTheFileByName)
 
 	SetCurrentDirectoryWide(previousStart);
 	SaveStartDirectory();
+}
+
+TEST_F(WorldFileTest, ALoadFromDiskCallsTheSystemForTheFileNotForItsRecords)
+{
+	// The same world with a few large regions and with one region a cell: the region lists'
+	// size checks must not reach the system, so both loads cost the open, the file's reads in
+	// buffer-sized pieces and the close.
+	BuildKitchenSink();
+	TempFolder temp;
+	const int32_t limits[2] = {-1, 1};
+	uint32_t regions[2] = {};
+	for (uint32_t i = 0; i < 2; ++i)
+	{
+		for (uint32_t layer = 0; layer < 2; ++layer)
+			TheWorld().GetPassabilityLayerAt(layer)->MaxRegionSize = limits[i];
+		ASSERT_TRUE(TheWorld().BuildRegions(NoWater));
+		regions[i] = TheWorld().GetPassabilityLayerAt(0)->RegionGraph->GetRegionCount();
+		const L_String path = temp.Program(i == 0 ? "Few.wor" : "Many.wor");
+		ASSERT_TRUE(TheWorld().Save(path)) << TheWorld().GetFileError();
+		uint64_t size = 0;
+		ASSERT_TRUE(GetFileSize64ByName(size, path));
+		const uint64_t before = L_File::GetSystemCallCount();
+		ASSERT_TRUE(TheWorld().Load(path)) << TheWorld().GetFileError();
+		const uint64_t calls = L_File::GetSystemCallCount() - before;
+		// Each buffer refill near the end may take a second read that finds the end.
+		EXPECT_LE(calls, 3 + 2 * (size / L_File::BufferSize + 1)) << "regions " << regions[i] << ", bytes " << size;
+	}
+	EXPECT_GT(regions[1], 8 * regions[0]);
+}
+
+TEST_F(WorldFileTest, TheSeedFilesLoadFromDiskAsFromMemoryAndSaveUnchanged)
+{
+	// Files written before the disk and block readers were made faster: each loads from disk to
+	// the same world as from memory. The two written by the current Save, opened as they were
+	// made (the kitchen sink into the document's layers, the minimal world into none), save
+	// back to the very same bytes.
+	const std::filesystem::path folder = std::filesystem::path(TOVARA_SOURCE_DIR) / "Code/World/Fuzz/Seeds/WorldFile";
+	const std::map<std::string, bool> savedBack = {{"kitchen-sink.wor", true}, {"minimal.wor", false}};
+	uint32_t files = 0, same = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(folder))
+	{
+		const std::string name = entry.path().filename().string();
+		SCOPED_TRACE(name);
+		std::ifstream in(entry.path(), std::ios::binary);
+		const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		L_String path;
+		ProgramPath(entry.path().c_str(), path);
+		const auto found = savedBack.find(name);
+		const bool layers = found == savedBack.end() || found->second;
+		++files;
+
+		if (layers)
+			MakeLayers(TheWorld());
+		const bool fromDisk = TheWorld().Load(path);
+		const std::string diskError = TheWorld().GetFileError();
+		bool saved = false;
+		const Bytes diskSave = fromDisk ? SaveBytes(TheWorld(), &saved) : Bytes();
+		TheWorld().Reset();
+
+		if (layers)
+			MakeLayers(TheWorld());
+		const bool fromMemory = LoadBytes(TheWorld(), file);
+		EXPECT_EQ(fromDisk, fromMemory);
+		EXPECT_EQ(diskError, TheWorld().GetFileError());
+		const Bytes memorySave = fromMemory ? SaveBytes(TheWorld()) : Bytes();
+		TheWorld().Reset();
+		EXPECT_TRUE(diskSave == memorySave);
+
+		if (found != savedBack.end())
+		{
+			++same;
+			EXPECT_TRUE(fromDisk && saved) << diskError;
+			EXPECT_EQ(diskSave.size(), file.size());
+			EXPECT_TRUE(diskSave == file);
+		}
+	}
+	EXPECT_EQ(same, 2u);
+	EXPECT_GT(files, 20u);
 }
 
 TEST_F(WorldFileTest, VersionsOutsideTheKnownRangeAreRefusedAfterTheVersionWord)

@@ -164,6 +164,12 @@ TEST_F(FileTest, TransferRules)
 	uint32_t size = 0;
 	EXPECT_TRUE(file.GetSize(size));
 	EXPECT_EQ(size, 6u);
+	// The size came with the open: sizes, seeks and what is left ask the system nothing.
+	const uint64_t calls = L_File::GetSystemCallCount();
+	uint64_t remaining = 0;
+	EXPECT_TRUE(file.Seek(4) && file.GetRemaining(remaining) && file.GetSize(size) && !file.Seek(7));
+	EXPECT_EQ(remaining, 2u);
+	EXPECT_EQ(L_File::GetSystemCallCount(), calls);
 
 	EXPECT_TRUE(file.Close());
 	EXPECT_FALSE(file.Close());
