@@ -147,6 +147,8 @@ void ViewLife::Stop()
 	L_SwapChainManager::ReleaseSwapChain(m_swapChain);
 	m_swapChain = nullptr;
 	document.GetCatalog().Unload();
+	// The cloud map and the overlay's buffers go back while the renderer still holds them.
+	document.GetEditContext().Detach();
 	document.GetHistory().ResetHistory(true);
 	L_TerrainManager::Kill();
 	L_LakeManager::Kill();
