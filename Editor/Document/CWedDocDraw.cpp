@@ -2,6 +2,7 @@
 // boundary set.
 #include "CWedDoc.h"
 
+#include "CameraItemDrawing.h"
 #include "L_Matrix.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
@@ -28,11 +29,6 @@ private:
 	bool m_lit;
 };
 
-L_Color PlaneColor(bool selected)
-{
-	return selected ? L_Color(1.0f, 0.0f, 0.0f, 0.5f) : L_Color(0.0f, 0.5f, 0.75f, 0.5f);
-}
-
 // A margin as whole cells, the fraction dropped, held within the side it is measured along.
 uint32_t MarginCells(float margin, uint32_t side)
 {
@@ -40,6 +36,51 @@ uint32_t MarginCells(float margin, uint32_t side)
 		return 0;
 	return margin >= float(side) ? side : uint32_t(margin);
 }
+}
+
+L_Color CameraPlaneColor(bool selected)
+{
+	return selected ? L_Color(1.0f, 0.0f, 0.0f, 0.5f) : L_Color(0.0f, 0.5f, 0.75f, 0.5f);
+}
+
+void DrawCameraPlaneQuad(const L_Vector corners[4], L_Color color)
+{
+	L_Rasterizer::DrawTriangle3D(corners[1], corners[0], corners[3], color);
+	L_Rasterizer::DrawTriangle3D(corners[3], corners[2], corners[1], color);
+}
+
+void DrawGroundChain(const L_Terrain& terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1, float lift, L_Color color)
+{
+	const bool alongColumns = r0 == r1;
+	const uint32_t steps = alongColumns ? c1 - c0 : r1 - r0;
+	L_Vector from, to;
+	for (uint32_t i = 0; i < steps; ++i)
+	{
+		terrain.GetVertexPosition(alongColumns ? c0 + i : c0, alongColumns ? r0 : r0 + i, from);
+		terrain.GetVertexPosition(alongColumns ? c0 + i + 1 : c0, alongColumns ? r0 : r0 + i + 1, to);
+		from.z += lift;
+		to.z += lift;
+		L_Rasterizer::DrawLine3D(from, to, color);
+	}
+}
+
+void DrawBoundaryMargins(const L_Terrain& terrain, const float margins[4])
+{
+	const uint32_t width = terrain.GetCellColumns(), height = terrain.GetCellRows();
+	// Margins measured inward from the edges: left (low x), top (high y), right (high x),
+	// bottom (low y).
+	const uint32_t x0 = MarginCells(margins[0], width), x1 = width - MarginCells(margins[2], width);
+	const uint32_t y0 = MarginCells(margins[3], height), y1 = height - MarginCells(margins[1], height);
+	if (x1 < x0 || y1 < y0)
+		return;
+	if (x0 > 0)
+		DrawGroundChain(terrain, x0, y0, x0, y1, 0.0f, L_Color::Yellow);
+	if (x1 < width)
+		DrawGroundChain(terrain, x1, y0, x1, y1, 0.0f, L_Color::Yellow);
+	if (y0 > 0)
+		DrawGroundChain(terrain, x0, y0, x1, y0, 0.0f, L_Color::Yellow);
+	if (y1 < height)
+		DrawGroundChain(terrain, x0, y1, x1, y1, 0.0f, L_Color::Yellow);
 }
 
 void CWedDoc::DrawCameraPlanes()
@@ -55,15 +96,14 @@ void CWedDoc::DrawCameraPlanes()
 		const float second = terrain->GetNearestVertexHeight(drag.x1, drag.y1) + PlaneLift;
 		const L_Vector a(drag.x0, drag.y0, first), b(drag.x1, drag.y0, second);
 		const L_Vector c(drag.x0, drag.y1, first), d(drag.x1, drag.y1, second);
-		L_Rasterizer::DrawTriangle3D(b, a, c, PlaneColor(false));
-		L_Rasterizer::DrawTriangle3D(c, d, b, PlaneColor(false));
+		// In drawing order (a, b, d, c): the triangles (b, a, c) and (c, d, b).
+		const L_Vector corners[4] = {a, b, d, c};
+		DrawCameraPlaneQuad(corners, CameraPlaneColor(false));
 	}
 	for (L_ValueList<CCameraPlane>::Node* node = m_cameraPlanes.GetHead(); node != nullptr; node = node->next)
 	{
 		const CCameraPlane& plane = node->element;
-		const L_Color color = PlaneColor(plane.selected != 0);
-		L_Rasterizer::DrawTriangle3D(plane.corners[1], plane.corners[0], plane.corners[3], color);
-		L_Rasterizer::DrawTriangle3D(plane.corners[3], plane.corners[2], plane.corners[1], color);
+		DrawCameraPlaneQuad(plane.corners, CameraPlaneColor(plane.selected != 0));
 	}
 }
 
@@ -73,37 +113,5 @@ void CWedDoc::DrawCameraBoundaries()
 	if (terrain == nullptr || !terrain->IsCreated())
 		return;
 	UnlitWorldDrawing unlit;
-	const uint32_t width = terrain->GetCellColumns(), height = terrain->GetCellRows();
-	// Margins measured inward from the edges: left (low x), top (high y), right (high x),
-	// bottom (low y).
-	const float* margins = m_boundarySets.GetDefaultSet().rectangle;
-	const uint32_t x0 = MarginCells(margins[0], width), x1 = width - MarginCells(margins[2], width);
-	const uint32_t y0 = MarginCells(margins[3], height), y1 = height - MarginCells(margins[1], height);
-	L_Vector from, to;
-	auto column = [&](uint32_t x)
-	{
-		for (uint32_t y = y0; y < y1; ++y)
-		{
-			terrain->GetVertexPosition(x, y, from);
-			terrain->GetVertexPosition(x, y + 1, to);
-			L_Rasterizer::DrawLine3D(from, to, L_Color::Yellow);
-		}
-	};
-	auto row = [&](uint32_t y)
-	{
-		for (uint32_t x = x0; x < x1; ++x)
-		{
-			terrain->GetVertexPosition(x, y, from);
-			terrain->GetVertexPosition(x + 1, y, to);
-			L_Rasterizer::DrawLine3D(from, to, L_Color::Yellow);
-		}
-	};
-	if (x0 > 0)
-		column(x0);
-	if (x1 < width)
-		column(x1);
-	if (y0 > 0)
-		row(y0);
-	if (y1 < height)
-		row(y1);
+	DrawBoundaryMargins(*terrain, m_boundarySets.GetDefaultSet().rectangle);
 }

@@ -2,6 +2,7 @@
 
 #include "CCarriedLakes.h"
 #include "CWedDoc.h"
+#include "CameraItemDrawing.h"
 #include "Environment.h"
 #include "L_Light.h"
 #include "L_Matrix.h"
@@ -35,22 +36,6 @@ const L_Terrain* TerrainOf(CWedDoc& document)
 {
 	const L_Terrain* terrain = document.GetWorld().GetTerrain();
 	return terrain != nullptr && terrain->IsCreated() ? terrain : nullptr;
-}
-
-// A line along the ground from vertex to vertex, lift above it.
-void DrawGroundChain(const L_Terrain& terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1, float lift, L_Color color)
-{
-	const bool alongColumns = r0 == r1;
-	const uint32_t steps = alongColumns ? c1 - c0 : r1 - r0;
-	L_Vector from, to;
-	for (uint32_t i = 0; i < steps; ++i)
-	{
-		terrain.GetVertexPosition(alongColumns ? c0 + i : c0, alongColumns ? r0 : r0 + i, from);
-		terrain.GetVertexPosition(alongColumns ? c0 + i + 1 : c0, alongColumns ? r0 : r0 + i + 1, to);
-		from.z += lift;
-		to.z += lift;
-		L_Rasterizer::DrawLine3D(from, to, color);
-	}
 }
 
 // The cell borders round a region, its bounds held within the grid.
@@ -389,9 +374,13 @@ void ViewFrame::DrawHandles(CWedDoc& document)
 void ViewFrame::DrawRubberBand(const ViewRubberBand& band)
 {
 	Trace(ViewFrameStep::RubberBand);
+	DrawRubberBandRectangle(band.rectangle);
+}
+
+void ViewFrame::DrawRubberBandRectangle(const L_ScreenRect& rectangle)
+{
 	L_Rasterizer::EnableZBuffer(true);
 	L_Rasterizer::EnableZWrites(false);
-	const L_ScreenRect& rectangle = band.rectangle;
 	const int left = std::min(rectangle.left, rectangle.right), top = std::min(rectangle.top, rectangle.bottom);
 	L_Rasterizer::DrawScreenRectangle(RubberBandColor, float(left), float(top), float(std::abs(rectangle.right - rectangle.left)),
 		float(std::abs(rectangle.bottom - rectangle.top)), nullptr);
@@ -426,10 +415,15 @@ void ViewFrame::DrawShadowsWaterAndEffects(CWedDoc& document)
 void ViewFrame::DrawLetterbox(const ViewFrameInput& input)
 {
 	Trace(ViewFrameStep::Letterbox);
+	DrawLetterboxBars(input.clientWidth, input.clientHeight);
+}
+
+void ViewFrame::DrawLetterboxBars(uint32_t clientWidth, uint32_t clientHeight)
+{
 	L_Rasterizer::EnableLighting(false);
 	L_Rasterizer::EnableAlphaBlend(false);
 	L_Rasterizer::EnableZBuffer(false);
-	const float width = float(input.clientWidth), bar = float(input.clientHeight) * LetterboxShare;
+	const float width = float(clientWidth), bar = float(clientHeight) * LetterboxShare;
 	L_Rasterizer::DrawScreenRectangle(L_Color::Black, 0.0f, 0.0f, width, bar, nullptr);
-	L_Rasterizer::DrawScreenRectangle(L_Color::Black, 0.0f, float(input.clientHeight) - bar, width, bar, nullptr);
+	L_Rasterizer::DrawScreenRectangle(L_Color::Black, 0.0f, float(clientHeight) - bar, width, bar, nullptr);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "L_Color.h"
+#include "L_Frustum.h"
 #include "L_ResourcePool.h"
 #include "L_Vector.h"
 
@@ -97,6 +98,12 @@ public:
 	// The frame into the swap chain, presented; false when nothing could be drawn (no swap
 	// chain, no device). The cloud-refresh flag is spent.
 	bool Render(CWedDoc& document, HLSWAPCHAIN swapChain, const ViewFrameInput& input, ViewFlags& flags);
+
+	// The frame's own screen drawing, with the states it sets: the letterbox's black bars, an
+	// eighth of the height each, at the top and the bottom; the rubber band's filled rectangle
+	// (corners in either order).
+	static void DrawLetterboxBars(uint32_t clientWidth, uint32_t clientHeight);
+	static void DrawRubberBandRectangle(const L_ScreenRect& rectangle);
 
 	// The steps of the frames drawn while it is set are appended to it; null stops that.
 	void SetTrace(std::vector<ViewFrameStep>* trace) { m_trace = trace; }
