@@ -55,9 +55,7 @@ protected:
 	{
 		RasterizerTest::SetUp();
 		m_startFolder = std::filesystem::current_path();
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<ShellTestDocument>(setup);
+		m_document = std::make_unique<ShellTestDocument>(SampleDocumentSetup());
 		m_document->OnNewDocument(); // the first New, as the program starts
 		m_core = std::make_unique<RasterViewCore>(m_viewWindow, m_hints);
 		m_hints.SetView(m_core.get());
@@ -74,10 +72,7 @@ protected:
 	{
 		m_core.reset();
 		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-		std::error_code ignored;
-		std::filesystem::current_path(m_startFolder, ignored);
+		ReleaseSampleContent(m_startFolder);
 		RasterizerTest::TearDown();
 	}
 
