@@ -1,6 +1,7 @@
 #include "WalkableSurface.h"
 
 #include "L_Matrix.h"
+#include "L_Rasterizer.h"
 #include "L_MeshData.h"
 #include "L_Ray.h"
 #include "L_TriangleTests.h"
@@ -267,4 +268,18 @@ const WalkableTriangle* WalkableSurface::TestTriangles(const L_Ray& ray, L_Vecto
 		}
 	}
 	return best;
+}
+
+void WalkableSurface::Draw() const
+{
+	const bool lit = L_Rasterizer::EnableLighting(false);
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
+	const L_Color colors[3] = {L_Color::Red, L_Color::Blue, L_Color::Green};
+	for (const WalkableTriangle& triangle : m_triangles)
+		for (uint32_t edge = 0; edge < 3; ++edge)
+		{
+			const uint32_t next = (edge + 1) % 3;
+			L_Rasterizer::DrawLine3DTwoColors(m_vertices[triangle.vertices[edge]], m_vertices[triangle.vertices[next]], colors[edge], colors[next]);
+		}
+	L_Rasterizer::EnableLighting(lit);
 }

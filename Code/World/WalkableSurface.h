@@ -61,6 +61,10 @@ public:
 	// that are not numbers) gives the whole space, and every ray tests its triangles.
 	bool GetBounds(L_Vector& lower, L_Vector& upper) const;
 
+	// Every triangle as three world-space lines, each from one corner's colour to the next's
+	// (A red, B blue, C green), unlit, under the identity world matrix.
+	void Draw() const;
+
 	uint32_t GetTriangleCount() const { return uint32_t(m_triangles.size()); }
 	const WalkableTriangle* GetTriangle(uint32_t index) const { return index < m_triangles.size() ? &m_triangles[index] : nullptr; }
 	uint32_t GetVertexCount() const { return uint32_t(m_vertices.size()); }

@@ -1,7 +1,9 @@
 #include "CEffectItem.h"
 
+#include "CWedDoc.h"
 #include "L_EffectInstance.h"
 #include "L_Frustum.h"
+#include "L_Matrix.h"
 #include "L_Rasterizer.h"
 #include "PlatformTime.h"
 
@@ -32,6 +34,24 @@ void CEffectItem::UpdateVisibility()
 	GetPosition(position);
 	bool inside = false;
 	SetVisible(L_Frustum::ClassifySphere(position, L_Rasterizer::GetFrustum(), inside, VisibilityRadius) ? 1 : 0);
+}
+
+void CEffectItem::DrawHandle(CWedDoc* owner, bool forced)
+{
+	constexpr float AxisLength = 2.0f;
+	if ((!IsVisible() && !forced) || owner == nullptr || owner->GetSettings().showEffectHandles == 0 ||
+		owner->GetEditSubMode() != CWedDoc::SubModeSelect)
+		return;
+	L_Matrix world;
+	GetHandleMatrix(world);
+	L_Rasterizer::SetWorldMatrix(world);
+	const bool lit = L_Rasterizer::EnableLighting(false);
+	L_Rasterizer::SetDefaultMaterial();
+	L_Rasterizer::DrawScreenLine(AxisLength);
+	const L_Color color = IsSelected() ? L_Color::Yellow : IsHighlighted() ? L_Color::Green
+																		   : L_Color::LightGrey;
+	DrawHandleSphere(color);
+	L_Rasterizer::EnableLighting(lit);
 }
 
 void CEffectItem::PassPosition()

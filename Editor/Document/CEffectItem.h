@@ -22,6 +22,9 @@ public:
 	// Overrides: each stores its value and passes it on when the item has an instance.
 	void Reset() override;
 	void UpdateVisibility() override; // a sphere of radius 1 at the position against the view
+	// With Show Effect Handles on and the select sub-mode, in every tool mode: the axis cross
+	// and a wire sphere, yellow when selected, green when highlighted, else light grey.
+	void DrawHandle(CWedDoc* owner, bool forced) override;
 	// Adds the height offset unless the height is absolute, then restarts the instance there.
 	void SetPosition(const L_Vector& position) override;
 	// Adds the offset, then the height offset unless the height is absolute; no restart.

@@ -3,6 +3,7 @@
 #include "CMapObjectLookup.h"
 #include "CModelList.h"
 #include "CPlayerSettings.h"
+#include "CWedDoc.h"
 #include "DocumentTableRecords.h"
 #include "FootprintCells.h"
 #include "L_ColorFloat.h"
@@ -161,6 +162,53 @@ void CMapObject::UpdateVisibility()
 		m_instance->EnableShadow(0, -1, true, true);
 	if (L_Decal* decal = L_DecalPool::GetDecal(m_shadowDecal))
 		decal->marked = 1;
+}
+
+bool CMapObject::GetFootprintColor(L_Color& color) const
+{
+	const bool unlocked = !IsLocked();
+	if (!IsPlacementValid() && unlocked)
+		color = L_Color::Red;
+	else if (IsHighlighted() && unlocked)
+		color = L_Color::Green;
+	else if (overlap != 0 && unlocked)
+		color = L_Color::Yellow;
+	else if (IsSelected())
+		color = L_Color::White;
+	else
+		return false;
+	return true;
+}
+
+void CMapObject::DrawHandle(CWedDoc* owner, bool forced)
+{
+	if ((!IsVisible() && !forced) || owner == nullptr)
+		return;
+	const CEditorSettings& settings = owner->GetSettings();
+	L_Matrix world;
+	GetHandleMatrix(world);
+	L_Rasterizer::SetWorldMatrix(world);
+	if (m_instance != nullptr)
+	{
+		if (m_type != nullptr && m_type->showsClouds != 0)
+			m_instance->SetStagePan(CloudStage, owner->GetWorld().CloudOffsetU, owner->GetWorld().CloudOffsetV);
+		m_instance->SetWorldMatrix(GetTickCount(), world, false);
+		const bool marked = settings.showLockedItems != 0 && IsLocked();
+		m_instance->SetColour(0, marked ? L_ColorFloat(0.0f, 0.75f, 0.0f, 0.5f) : L_ColorFloat(m_color), true);
+		m_instance->Render(nullptr);
+	}
+
+	const bool lit = L_Rasterizer::EnableLighting(false);
+	L_Rasterizer::SetDefaultMaterial();
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
+	L_OrientedBox box;
+	GetBoundingBox(box);
+	if (m_walkable != nullptr && settings.showWalkableMeshes != 0)
+		m_walkable->Draw();
+	L_Color color;
+	if (owner->GetToolMode() == CWedDoc::ToolModeObjects && owner->GetEditSubMode() == CWedDoc::SubModeSelect && GetFootprintColor(color))
+		L_Rasterizer::DrawBox(box, color);
+	L_Rasterizer::EnableLighting(lit);
 }
 
 bool CMapObject::HitTest(const L_Vector& origin, const L_Vector& direction)

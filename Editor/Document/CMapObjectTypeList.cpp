@@ -155,9 +155,9 @@ void CMapObjectTypeList::AttachShadowDecal(CMapObject& item)
 	const L_DecalPool::Handle handle = document->GetObjectDecalPool().Allocate(0);
 	if (L_DecalPool::GetDecal(handle) == nullptr)
 		return;
-	// The cloud texture joins with the view's cloud layer.
 	DecalSetupContext context;
 	context.terrain = document->GetWorld().GetTerrain();
+	context.cloudTexture = document->GetEditContext().GetCloudTexture();
 	if (const HLMATERIAL made = item.AttachShadowDecal(handle, *decalType, context))
 		m_shadowMaterials[handle] = made;
 }

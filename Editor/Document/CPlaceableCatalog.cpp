@@ -3,6 +3,7 @@
 #include "CModelList.h"
 #include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "ItemListById.h"
 #include "L_Matrix.h"
 #include "L_ModelDefinition.h"
 #include "L_ModelInstance.h"
@@ -160,6 +161,41 @@ void CPlaceableCatalog::UpdateVisibleItems()
 	for (int32_t kind = 0; kind < KindCount; ++kind)
 		if (CPlaceableList* list = ListOfKind(kind))
 			list->UpdateVisibleItems();
+}
+
+void CPlaceableCatalog::DrawCurrentItem()
+{
+	if (m_document == nullptr)
+		return;
+	const CEditorSettings& settings = m_document->GetSettings();
+	if (settings.showObjectModels != 0)
+	{
+		const bool placing = m_document->GetToolMode() == CWedDoc::ToolModeObjects && m_document->GetEditSubMode() == CWedDoc::SubModePlace;
+		if (m_currentItem != nullptr && placing)
+		{
+			const int32_t kind = m_currentItem->GetKind();
+			if (kind == PlaceableDecal)
+			{
+				m_currentItem->UpdateVisibility();
+				m_currentItem->DrawHandle(m_document, false);
+			}
+			else if (kind != PlaceableEffect)
+			{
+				L_ModelInstance* instance = m_currentItem->GetModelInstance();
+				const float opacity = instance != nullptr ? GetModelOpacity(*instance) : 1.0f;
+				if (instance != nullptr)
+					instance->SetAlpha(PlacingOpacity, true);
+				m_currentItem->DrawHandle(m_document, false);
+				if (instance != nullptr)
+					instance->SetAlpha(opacity, true);
+			}
+		}
+		m_units.DrawItemHandles();
+		m_buildings.DrawItemHandles();
+		m_objects.DrawItemHandles();
+	}
+	if (settings.showEffects != 0)
+		m_effects.DrawItemHandles();
 }
 
 CWorldItem* CPlaceableCatalog::UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition)
@@ -523,12 +559,60 @@ void CPlaceableCatalog::ShowModels(bool show)
 	// Units stay as they are.
 	m_objects.ShowModels(show);
 	m_buildings.ShowModels(show);
+	ShowCurrentItemModel(show);
+}
+
+void CPlaceableCatalog::ShowCurrentItemModel(bool show)
+{
 	if (m_currentItem != nullptr && IsMapObjectKind(m_currentItem->GetKind()))
 		if (L_ModelInstance* instance = m_currentItem->GetModelInstance())
 		{
 			instance->SetAllPartFlags(true, show);
 			instance->SetWorldMatrix(GetTickCount(), L_Matrix(), false);
 		}
+}
+
+void CPlaceableCatalog::ScaleSelection(float step)
+{
+	// A decal's type sets no limits; a scale of nothing or less would turn it inside out.
+	constexpr float SmallestDecalScale = 0.01f;
+	// The axes of each scaling choice, x, y, z.
+	constexpr bool ChoiceAxes[AllScalingAxes + 1][3] = {
+		{true, false, false},
+		{false, true, false},
+		{false, false, true},
+		{true, true, false},
+		{true, false, true},
+		{false, true, true},
+		{true, true, true},
+	};
+	const int32_t choice = std::clamp(scalingAxes, 0, AllScalingAxes);
+	for (L_PointerList::Node* node = m_selection.GetHead(); node != nullptr; node = node->next)
+	{
+		CWorldItem* item = ItemOfNode(node);
+		const int32_t kind = item->GetKind();
+		if (kind == PlaceableEffect)
+			continue;
+		L_Vector scale;
+		item->GetScale(scale);
+		float* axes[3] = {&scale.x, &scale.y, &scale.z};
+		const CPlaceableType* type = kind == PlaceableDecal ? nullptr : GetTypeRecord(kind, item->GetTypeIndex());
+		const bool all = kind == PlaceableDecal || (type != nullptr && type->keepRatio != 0);
+		for (uint32_t axis = 0; axis < 3; ++axis)
+		{
+			if (!all && !ChoiceAxes[choice][axis])
+				continue;
+			float value = *axes[axis] + step;
+			if (type != nullptr)
+				value = std::clamp(value, type->scaleMinimum[axis], type->scaleMaximum[axis]);
+			else if (kind == PlaceableDecal)
+				value = std::max(value, SmallestDecalScale);
+			*axes[axis] = value;
+		}
+		item->SetScale(scale);
+	}
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->ShowSelection(m_selection);
 }
 
 void CPlaceableCatalog::ApplyTeamColors()

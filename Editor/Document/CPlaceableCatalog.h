@@ -47,6 +47,11 @@ public:
 
 	// The view.
 	void UpdateVisibleItems();
+	// With Show Object Models on: the item about to be placed, in objects mode while placing
+	// (a map object half transparent, a decal preview through its pool), then the handles of
+	// units, buildings and objects; with Show Effects on, the effects' handles.
+	void DrawCurrentItem();
+	static constexpr float PlacingOpacity = 0.6f;
 	// The nearest hit item of every list, the lists asked in kind order: of equal distances
 	// from the camera the earlier list's item stays; every other item is un-highlighted.
 	CWorldItem* UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition);
@@ -101,6 +106,14 @@ public:
 	int32_t placementKind = -1; // the object panel's choice, -1 for none
 	int32_t placementTypeIndex = -1;
 	int32_t objectToolValues[2] = {-1, 0}; // kept for the object tool
+	// The object panel's scaling choice: 0 x, 1 y, 2 z, 3 x and y, 4 x and z, 5 y and z, 6 all.
+	int32_t scalingAxes = AllScalingAxes;
+	static constexpr int32_t AllScalingAxes = 6;
+	// Grows (or, for a negative step, shrinks) every selected item but the effects: decals and
+	// types that keep their ratio on all three axes, the others on the scaling choice's, each
+	// axis held within its type's scale limits (a decal only kept above nothing). The
+	// Properties bar shows the selection again.
+	void ScaleSelection(float step);
 
 	// The world. DropItemsToTerrain seats every item again; after an edit of the terrain's
 	// heights (the vertices in the rectangles, with the planes built again) the second form
@@ -112,6 +125,8 @@ public:
 	void StartAnimations();
 	void StopAnimations();
 	void ShowModels(bool show); // buildings and objects
+	// The current item's model shown or hidden when it is a map object (the sub-mode flip).
+	void ShowCurrentItemModel(bool show);
 	void ApplyTeamColors();
 	uint32_t CountPlayerItems(int32_t kind, int32_t player) const; // units and buildings
 	// The light whose stencil shadows new objects of shadow-casting types cast; null: none.

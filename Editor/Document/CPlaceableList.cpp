@@ -69,6 +69,12 @@ void CPlaceableList::UpdateVisibleItems()
 	}
 }
 
+void CPlaceableList::DrawItemHandles()
+{
+	for (L_PointerList::Node* node = m_visibleItems.GetHead(); node != nullptr; node = node->next)
+		ItemOfNode(node)->DrawHandle(m_owner, false);
+}
+
 CWorldItem* CPlaceableList::UpdateHighlight(const L_Vector& origin, const L_Vector& direction,
 	const L_Vector& cameraPosition)
 {

@@ -30,8 +30,9 @@ public:
 	bool Shutdown(); // false when not initialised; else deletes every item
 	void DeleteAllItems(); // deletes the items; empties the other lists and the highlight
 
-	// Visibility and the ground.
+	// Visibility, handles and the ground.
 	void UpdateVisibleItems();
+	void DrawItemHandles(); // every visible item's handle, in id order, not forced
 	// Puts every item on the ground (anything with GetHeightAt(x, y) -> float), at its height
 	// offset unless its height is absolute.
 	template <typename Ground>

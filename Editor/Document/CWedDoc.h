@@ -22,6 +22,7 @@
 #include "CPlaceableCatalog.h"
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
+#include "CTerrainEditContext.h"
 #include "CUndoHistory.h"
 #include "HistoryHost.h"
 #include "L_BitArray.h"
@@ -94,6 +95,9 @@ public:
 
 	// The tools' state that the frame, the view and the panels share. The tool mode is one
 	// mode bit (objects 0x100 at the start); the edit sub-mode is 1 (place) or 2 (select).
+	static constexpr int32_t ToolModeObjects = 0x100;
+	static constexpr int32_t SubModePlace = 1;
+	static constexpr int32_t SubModeSelect = 2;
 	int32_t GetToolMode() const { return m_toolMode; }
 	void SetToolMode(int32_t mode) { m_toolMode = mode; }
 	int32_t GetEditSubMode() const { return m_selectionToggle; }
@@ -154,6 +158,16 @@ public:
 	const L_BitArray& GetDisplayCopy(DisplayCopy copy) const { return m_displayCopies[copy]; }
 	bool AreDisplayCopiesDirty() const { return m_displayCopiesDirty; }
 	void SetDisplayCopiesDirty(bool dirty) { m_displayCopiesDirty = dirty; }
+	// What the passability panel shows over the terrain; the passability tool sets them.
+	struct PassabilityShown
+	{
+		uint8_t userPassability = 0; // the shown layer's cells
+		uint8_t roadblocks = 0; // the roadblock cells and the region outlines
+		uint8_t regions = 0; // the status bar says "Regions"
+		int32_t selectedRegion = -1; // a region of layer 0, outlined
+		int32_t selectedRoadblockGroup = -1; // its regions outlined when no region is selected
+	};
+	PassabilityShown& GetPassabilityShown() { return m_passabilityShown; }
 
 	// The kinds carried as records until their tools' items exist, in the build order.
 	CCarriedMarkers& GetMarkers() { return m_markers; }
@@ -182,8 +196,16 @@ public:
 	CEditorSettings& GetSettings() { return m_settings; } // the display switches live here
 	CEditBrush& GetBrush() { return m_brush; }
 	L_ValueList<CCameraPlane>& GetCameraPlanes() { return m_cameraPlanes; }
+	// The rectangle the camera-planes tool is dragging out, corners in world units.
+	struct CameraPlaneDrag
+	{
+		uint8_t active = 0;
+		float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+	};
+	CameraPlaneDrag& GetCameraPlaneDrag() { return m_cameraPlaneDrag; }
 	CPlayerSettings& GetPlayer(uint32_t index) { return m_players[index < CPlayerSettings::PlayerSlotCount ? index : 0]; }
 	World& GetWorld() { return m_world; }
+	CTerrainEditContext& GetEditContext() { return m_editContext; }
 	CModelList& GetModelList() { return m_modelList; }
 	CScriptNameRegistry& GetScriptNames() { return m_scriptNames; }
 	CPlaceableCatalog& GetCatalog() { return m_catalog; }
@@ -203,6 +225,13 @@ public:
 	int32_t GetLevelWidth() const { return m_levelWidth; }
 	int32_t GetLevelHeight() const { return m_levelHeight; }
 	const L_BitArray& GetVertexSelection() const { return m_vertexSelection; }
+
+	// What the document draws into the 3D view's frame (CWedDocDraw.cpp), unlit, under the
+	// identity world matrix. The camera planes: the one being dragged, then every plane, red
+	// when selected; the active camera boundary set's margins as yellow lines along the ground
+	// (the default set until the camera tool chooses another), nothing for a margin of 0.
+	void DrawCameraPlanes();
+	void DrawCameraBoundaries();
 
 	// Save's gather of the editor's state into the world's records (CWedDocSave.cpp), in the
 	// save's order: GatherWorldRecords, GatherLakes, GatherPlayerSettings, StoreStartPointCount,
@@ -234,6 +263,7 @@ private:
 	void HandPathingCategoriesToWorld();
 	// New and Open.
 	void DiscardWorld();
+	void AttachEditContext();
 	void DeleteCarriedItems();
 	void CreateDecalPools();
 	void SizeWorkArrays();
@@ -260,10 +290,10 @@ private:
 	L_String m_programFolder;
 	CEditorSettings m_settings; // paths, clip plane, scroll speed, windows, display switches
 	CEditBrush m_brush;
-	int32_t m_toolMode = 0x100; // objects
+	int32_t m_toolMode = ToolModeObjects;
 	int32_t m_subToolBits = 128;
 	int32_t m_passabilityToolValue = 1;
-	int32_t m_selectionToggle = 1; // the edit sub-mode
+	int32_t m_selectionToggle = SubModePlace; // the edit sub-mode
 	int32_t m_fillMode = 3; // 3 solid, 2 wire frame
 	bool m_applicationActive = false;
 	bool m_deviceResetAllowed = false;
@@ -277,6 +307,7 @@ private:
 	float m_translucencyRange = 0.2f;
 	CPlayerSettings m_players[CPlayerSettings::PlayerSlotCount];
 	World m_world;
+	CTerrainEditContext m_editContext; // bound to the world's terrain while a world exists
 	int32_t m_levelSizeChoice = -1;
 	int32_t m_levelWidth = 0; // units of two metres
 	int32_t m_levelHeight = 0;
@@ -291,9 +322,11 @@ private:
 	CCarriedCameraPoints m_cameraPoints;
 	CCarriedCameraPaths m_cameraPaths;
 	L_ValueList<CCameraPlane> m_cameraPlanes;
+	CameraPlaneDrag m_cameraPlaneDrag;
 	L_Color m_fogOfWarColor{0x4B232830u};
 	uint8_t m_passabilityBytes[3] = {};
 	bool m_displayCopiesDirty = false;
+	PassabilityShown m_passabilityShown;
 	L_BitArray m_displayCopies[4]; // raw grid, allow mask, force-open mask, roadblock mask
 	int32_t m_shownLayer = 0;
 	CModelList m_modelList;

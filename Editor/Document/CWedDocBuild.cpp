@@ -198,7 +198,8 @@ void CWedDoc::BuildPlacedObjects()
 		m_scriptNames.AddLoadedName(name);
 		object->SetName(name);
 		object->SetType(type);
-		// The cloud mapping joins here with the terrain tools' cloud layer.
+		if (const L_Terrain* terrain = m_world.GetTerrain(); terrain != nullptr && terrain->IsCreated())
+			object->ApplyCloudMapping(*terrain, m_editContext.GetCloudTexture());
 		m_catalog.GetMapObjectList(int32_t(record.Kind))->AttachShadowDecal(*object);
 		if (instance != nullptr && type->stencilShadows != 0 && m_catalog.GetShadowLight() != nullptr)
 			instance->SetShadowSet(0, m_catalog.GetShadowLight(), true);

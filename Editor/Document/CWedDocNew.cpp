@@ -70,8 +70,8 @@ bool CWedDoc::OnNewDocument()
 	// A terrain that cannot be made leaves the world without one; the steps below then have
 	// nothing to work on.
 	m_world.SetTerrainHandle(L_TerrainManager::CreateTerrain(desc));
-	// The terrain edit context attaches here and resets the water translucency once the
-	// terrain tools exist.
+	AttachEditContext();
+	// The water translucency is reset here once the lake tools exist.
 	m_worldLoaded = true;
 
 	L_Material colors;
@@ -119,13 +119,21 @@ void CWedDoc::DiscardWorld()
 		m_world.Reset();
 		m_worldLoaded = false;
 	}
-	// The terrain edit context detaches, the tile set is released and the view's brush
-	// footprint is emptied here once they exist.
+	m_editContext.Detach();
+	m_catalog.GetDecals().SetCloudTexture(nullptr);
+	// The tile set is released and the view's brush footprint is emptied here once they exist.
 	m_translucencyWork.Free();
 	m_scriptNames.Clear();
 	m_catalog.DeleteAllItems();
 	DeleteCarriedItems();
 	m_cameraPlanes.Clear();
+}
+
+void CWedDoc::AttachEditContext()
+{
+	m_editContext.Attach(m_world.GetTerrain());
+	// Decals that blend with the clouds show the cloud map on their second stage.
+	m_catalog.GetDecals().SetCloudTexture(m_editContext.GetCloudTexture());
 }
 
 void CWedDoc::DeleteCarriedItems()

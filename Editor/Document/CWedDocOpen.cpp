@@ -77,8 +77,8 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		return false;
 	}
 
-	// The terrain edit context attaches here and the cloud layer follows the world's clouds
-	// flag once the terrain tools exist.
+	AttachEditContext();
+	m_editContext.GetCloudLayer().SetVisible(m_world.CloudLayerVisible != 0);
 	L_Material colors;
 	colors.LoadFromArchive(TerrainColorMaterial, L_ArchiveRegistry::Instance().GetArchive(m_archives[ContentMaterials]));
 	CopyTerrainColors(colors);

@@ -119,6 +119,9 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	StoreStartPointCount();
 	GatherCameraPlanes();
 	StoreFogOfWarColor();
+	// A cloud layer that could not be made keeps the flag the world came with.
+	if (m_editContext.GetCloudLayer().IsActive())
+		m_world.CloudLayerVisible = m_editContext.GetCloudLayer().IsVisible() ? 1 : 0;
 	progress.Stage(u"Writing the world file");
 	const bool saved = m_world.Save(path);
 	// The lakes still own their bodies: the records only borrowed them.

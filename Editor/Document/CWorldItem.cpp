@@ -1,5 +1,7 @@
 #include "CWorldItem.h"
 
+#include "L_Matrix.h"
+#include "L_Rasterizer.h"
 #include "L_Ray.h"
 #include "L_ScalarMath.h"
 
@@ -47,6 +49,19 @@ void CWorldItem::Reset()
 
 void CWorldItem::DrawHandle(CWedDoc*, bool)
 {
+}
+
+void CWorldItem::GetHandleMatrix(L_Matrix& matrix) const
+{
+	L_Quaternion orientation;
+	GetOrientationFromAngles(orientation);
+	matrix = L_Matrix::FromTranslationRotation(m_position, orientation);
+}
+
+void CWorldItem::DrawHandleSphere(L_Color color)
+{
+	constexpr uint32_t Bands = 8, Meridians = 6, Segments = 12;
+	L_Rasterizer::DrawWireSphere(Bands, HitRadius, color, Meridians, Segments);
 }
 
 void CWorldItem::UpdateVisibility()

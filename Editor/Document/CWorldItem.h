@@ -4,6 +4,7 @@
 // comparisons, which are unsigned: a new item's id (all bits set) sorts after every other.
 #pragma once
 
+#include "L_Color.h"
 #include "L_Quaternion.h"
 #include "L_String.h"
 #include "L_Vector.h"
@@ -12,6 +13,7 @@
 
 class CModelList;
 class CWedDoc;
+class L_Matrix;
 class L_ModelInstance;
 class WalkableSurface;
 
@@ -68,6 +70,10 @@ public:
 	virtual void GetAngles(float& x, float& y, float& z) const;
 	// Rz Ry Rx: a vector turns about x first, then y, then z.
 	virtual void GetOrientationFromAngles(L_Quaternion& orientation) const;
+	// Where handles are drawn: turned by the angles, x first, and moved to the position.
+	void GetHandleMatrix(L_Matrix& matrix) const;
+	// The wire sphere of a handle, radius HitRadius, under the current world matrix.
+	static void DrawHandleSphere(L_Color color);
 
 	// Model instance and variants; the base has none.
 	virtual void SetModelInstance(L_ModelInstance* instance);

@@ -25,8 +25,8 @@ constexpr int32_t HintSelectionToggle = 64;
 
 constexpr int32_t FillSolid = 3;
 constexpr int32_t FillWireframe = 2;
-constexpr int32_t SubModePlace = 1;
-constexpr int32_t SubModeSelect = 2;
+constexpr int32_t SubModePlace = CWedDoc::SubModePlace;
+constexpr int32_t SubModeSelect = CWedDoc::SubModeSelect;
 
 using S = CEditorSettings;
 
@@ -69,7 +69,6 @@ bool ViewFollows(int32_t command)
 {
 	switch (command)
 	{
-	case CommandShowClouds:
 	case CommandForce4To3:
 	case CommandShowObjectEffectView:
 	case CommandShowMiniMap:
@@ -340,6 +339,12 @@ void ShellCommands::RunDisplaySwitch(const DisplaySwitchRow& row)
 	case CommandShowObjectModels:
 		catalog.ShowModels(on);
 		break;
+	case CommandShowClouds:
+		if (on)
+			m_document->GetEditContext().GetCloudLayer().SetVisible(true);
+		else
+			m_document->GetEditContext().HideClouds();
+		break;
 	case CommandShowToolbar:
 		m_window.ShowToolBar(on);
 		break;
@@ -355,11 +360,19 @@ void ShellCommands::RunDisplaySwitch(const DisplaySwitchRow& row)
 		SendHint(row.hint);
 }
 
+void ShellCommands::FlipEditSubMode(CWedDoc& document)
+{
+	const bool placing = document.GetEditSubMode() == SubModeSelect;
+	document.SetEditSubMode(placing ? SubModePlace : SubModeSelect);
+	if (document.GetToolMode() == int32_t(ModeObjects))
+		document.GetCatalog().ShowCurrentItemModel(placing);
+}
+
 void ShellCommands::RunSelectionToggle()
 {
 	if (m_document == nullptr)
 		return;
-	m_document->SetEditSubMode(m_document->GetEditSubMode() == SubModeSelect ? SubModePlace : SubModeSelect);
+	FlipEditSubMode(*m_document);
 	SendHint(HintSelectionToggle);
 }
 

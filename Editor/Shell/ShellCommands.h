@@ -118,6 +118,11 @@ public:
 	// settings and the recent files written to the store.
 	void OnFrameClosing(SettingsStore& store, const FramePlacement& placement, const CSettingsSaveState& shell);
 
+	// The edit sub-mode flipped between place and select; in objects mode the model of the item
+	// about to be placed shows while placing and hides while selecting. No hint: the selection
+	// toggle command sends its own, the view's Space key none.
+	static void FlipEditSubMode(CWedDoc& document);
+
 	// The tool-mode button flags and the panel in the left column.
 	bool IsModeButtonSet(uint32_t index) const { return index < ToolModeCount && m_modeButtons[index]; }
 	int32_t GetShownPanel() const { return m_shownPanel; }

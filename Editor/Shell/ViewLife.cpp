@@ -148,6 +148,8 @@ void ViewLife::Stop()
 	L_SwapChainManager::ReleaseSwapChain(m_swapChain);
 	m_swapChain = nullptr;
 	document.GetCatalog().Unload();
+	// The cloud map and the overlay's buffers go back while the renderer still holds them.
+	document.GetEditContext().Detach();
 	document.GetHistory().ResetHistory(true);
 	// The grass field holds the terrain, device buffers and a use of the animation cache
 	// freed below; the document's own end would release them into freed pools.

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +200,31 @@ void AddWorldFields(SnapshotWriter& out, World& w)
 		out.Add("Terrain.MaterialColours", text);
 	}
 	out.Add("Terrain", terrain != nullptr && terrain->IsCreated() ? SavedDigest(*terrain) : "<none>");
+	if (terrain == nullptr || !terrain->IsCreated())
+		return;
+	// The ground itself apart from how the editor draws it: every vertex as the file holds it,
+	// the tiles' corner letters and the ground textures of layer 0.
+	std::vector<uint32_t> words;
+	for (uint32_t n = 0; n < terrain->GetVertexCount(); ++n)
+	{
+		const L_TerrainVertex& v = *terrain->GetVertex(n);
+		uint32_t height = 0, shade = 0;
+		std::memcpy(&height, &v.height, 4);
+		std::memcpy(&shade, &v.shade, 4);
+		words.insert(words.end(), {height, v.diffuse.value, v.specular.value, shade, v.water});
+	}
+	out.Add("Terrain.Vertices", Digest(words.data(), words.size() * 4));
+	L_File tiles;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	const bool written = tiles.CreateMemory() && terrain->GetTileTable().WriteToFile(tiles) && tiles.GetMemoryBlock(data, size);
+	out.Add("Terrain.Tiles", written ? Digest(data, size_t(size)) : "(not saved)");
+	words.clear();
+	const uint32_t across = std::max(terrain->GetTextureLayerWidth(0), 1u), down = std::max(terrain->GetTextureLayerHeight(0), 1u);
+	for (uint32_t row = 0; row < terrain->GetCellRows(); row += down)
+		for (uint32_t column = 0; column < terrain->GetCellColumns(); column += across)
+			words.push_back(uint32_t(terrain->GetLayerTexture(0, column, row)));
+	out.Add("Terrain.GroundTextures", Digest(words.data(), words.size() * 4));
 }
 
 void AddPassability(SnapshotWriter& out, World& w)
@@ -615,6 +641,8 @@ const AllowedDifference AllowedDifferences[] = {
 	{"Environment.FogOfWarColor", "the save gives the fog-of-war colour the alpha 0.3", FogAlphaSet},
 	{"Sky.SkyIndex", "a world that shows a sky box without naming one takes the first row of \"SkyBoxes\"", SkyRowChosen},
 	{"Terrain.MaterialColours", "an opened terrain takes its colours from entry 13 of the Materials archive", nullptr},
+	{"Terrain", "the editor's terrain draws the cloud layer: its first material takes a second stage over texture layer 1, which holds the cloud map (the ground has lines of its own)",
+		nullptr},
 	{"Environment.TextureUsage", "the save counts the terrain's texture use anew", nullptr},
 	{"CameraHeightGrid", "the save computes the camera height grid from the terrain, the planes and the objects over them", nullptr},
 	{"Passability.Layers[*].Grid|Passability.Layers[*].RegionGraph|Passability.RegionHeights|Passability.RoadblockMask",

@@ -116,11 +116,11 @@ TEST_F(ShellCommandsTest, SwitchesThatWindowsFollowReachTheWindow)
 {
 	ASSERT_TRUE(m_commands.Execute(CommandShowToolbar));
 	ASSERT_TRUE(m_commands.Execute(CommandShowProperties));
-	ASSERT_TRUE(m_commands.Execute(CommandShowClouds));
+	ASSERT_TRUE(m_commands.Execute(CommandForce4To3));
 	EXPECT_EQ(m_window.toolBarShown, std::vector<bool>{Document().GetSettings().showToolbarWindow != 0});
 	EXPECT_EQ(m_window.propertiesShown, std::vector<bool>{Document().GetSettings().showPropertiesWindow != 0});
 	ASSERT_EQ(m_window.viewSwitches.size(), 1u);
-	EXPECT_EQ(m_window.viewSwitches[0].first, CommandShowClouds);
+	EXPECT_EQ(m_window.viewSwitches[0].first, CommandForce4To3);
 
 	// A bar closed by its own close box turns its switch off; shown again, on.
 	m_commands.OnToolBarShown(false);

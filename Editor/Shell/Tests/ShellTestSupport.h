@@ -121,6 +121,23 @@ inline void RecordShellMessage(const char16_t* text, const char16_t*, uint32_t)
 	ShellMessages().push_back(text);
 }
 
+// A document's setup on the sample content, and what a test that made one there gives back: the
+// database, the archives and the folder the document made current.
+inline CWedDocSetup SampleDocumentSetup()
+{
+	CWedDocSetup setup;
+	setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
+	return setup;
+}
+
+inline void ReleaseSampleContent(const std::filesystem::path& startFolder)
+{
+	GetResourceDatabase().Clear();
+	L_ArchiveRegistry::Instance().Clear();
+	std::error_code ignored;
+	std::filesystem::current_path(startFolder, ignored);
+}
+
 // A document on the sample content, made as the program makes it.
 class ShellDocumentTest : public testing::Test
 {
@@ -131,9 +148,7 @@ protected:
 		ShellMessages().clear();
 		m_previousPresenter = SetMessagePresenter(&RecordShellMessage);
 		m_startFolder = std::filesystem::current_path();
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<ShellTestDocument>(setup);
+		m_document = std::make_unique<ShellTestDocument>(SampleDocumentSetup());
 		m_controller = std::make_unique<DocumentController>(*m_document, m_prompts, nullptr);
 		m_controller->Start();
 	}
@@ -142,10 +157,7 @@ protected:
 	{
 		m_controller.reset();
 		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-		std::error_code ignored;
-		std::filesystem::current_path(m_startFolder, ignored);
+		ReleaseSampleContent(m_startFolder);
 		SetMessagePresenter(m_previousPresenter);
 	}
 

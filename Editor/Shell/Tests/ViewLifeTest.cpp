@@ -15,6 +15,7 @@
 #include "ManualPcmSink.h"
 #include "PcmMixer.h"
 #include "RasterizerFixture.h"
+#include "ShellTestSupport.h"
 #include "StreamTimer.h"
 #include "TimerClock.h"
 #include "ViewLife.h"
@@ -31,9 +32,7 @@ protected:
 	{
 		RasterizerTest::SetUp();
 		m_startFolder = std::filesystem::current_path();
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
+		m_document = std::make_unique<CWedDoc>(SampleDocumentSetup());
 		m_document->OnNewDocument(); // the first New, as the program starts
 		m_setup.window = m_window;
 		m_setup.mixer = &m_mixer;
@@ -46,10 +45,7 @@ protected:
 	{
 		m_life.Stop();
 		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-		std::error_code ignored;
-		std::filesystem::current_path(m_startFolder, ignored);
+		ReleaseSampleContent(m_startFolder);
 		RasterizerTest::TearDown();
 	}
 

@@ -114,7 +114,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_dock.AddPane(m_propertiesBar, wxAuiPaneInfo().Name(PropertiesPane).Caption("Properties").Right().BestSize(220, 200).MinSize(100, 100));
 	m_dock.AddPane(m_splitter, wxAuiPaneInfo().Name("Work").CenterPane());
 
-	m_hints.SetView(m_view);
+	m_hints.SetView(&m_view->GetCore());
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(m_panel));
 	m_commands.SetDocument(&m_document, nullptr);
 	m_commands.SetRecentFiles(&m_recentFiles);
@@ -440,13 +440,14 @@ void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
 
 void CMainFrame::SuspendViewInput()
 {
-	m_view->SuspendInput();
+	m_view->GetCore().SuspendInput();
 }
 
-void CMainFrame::ViewSwitchChanged(int32_t command, bool on)
+void CMainFrame::ViewSwitchChanged(int32_t command, bool)
 {
-	(void)command;
-	(void)on;
+	// Force 4:3 changes the projection's aspect; the camera stays where it is.
+	if (command == CommandForce4To3)
+		m_view->GetCore().ResetCamera(true);
 	m_view->InvalidateView();
 }
 
@@ -575,9 +576,19 @@ void CMainFrame::InvalidateView()
 	m_view->InvalidateView();
 }
 
+void CMainFrame::StepCameraPathPreview()
+{
+	m_view->GetCore().StepCameraPathPreview();
+}
+
+void CMainFrame::ProcessViewInput()
+{
+	m_view->GetCore().ProcessInput();
+}
+
 bool CMainFrame::IsViewActive() const
 {
-	return m_view->IsActiveView();
+	return m_view->GetCore().IsActiveView();
 }
 
 bool CMainFrame::IsCursorOverView() const
@@ -587,7 +598,7 @@ bool CMainFrame::IsCursorOverView() const
 
 void CMainFrame::ActivateView()
 {
-	m_view->SetActiveView(true);
+	m_view->GetCore().OnActivateView(true);
 }
 
 uint32_t CMainFrame::GetTickCount() const

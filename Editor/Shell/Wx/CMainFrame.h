@@ -102,10 +102,10 @@ public:
 	void UpdateSounds() override;
 	void RefreshToolBar() override;
 	void StepCloth(uint32_t milliseconds) override;
-	void StepCameraPathPreview() override {}
+	void StepCameraPathPreview() override;
 	void AnimateWater(uint32_t) override {}
 	void InvalidateView() override;
-	void ProcessViewInput() override {}
+	void ProcessViewInput() override;
 	bool IsViewActive() const override;
 	bool IsCursorOverView() const override;
 	void ActivateView() override;

@@ -3,19 +3,15 @@
 #include "CMainFrame.h"
 #include "CWedDoc.h"
 #include "GlRenderSystem.h"
-#include "L_Rasterizer.h"
-#include "ShellCommandIds.h"
-#include "ViewFrame.h"
+#include "ShellCommands.h"
 #include "WxGlCanvasContext.h"
 #include "WxProgressSink.h"
 
 #include <wx/dcclient.h>
+#include <wx/statusbr.h>
 
 namespace
 {
-// The smallest client area the device is reset for.
-constexpr int MinimumResetSize = 100;
-
 wxGLAttributes ViewAttributes()
 {
 	wxGLAttributes attributes;
@@ -26,7 +22,7 @@ wxGLAttributes ViewAttributes()
 
 CRasterView::CRasterView(wxWindow* parent, CMainFrame& frame, UpdateHints& hints)
 	: wxGLCanvas(parent, ViewAttributes(), wxID_ANY, wxDefaultPosition, wxSize(0, 20), wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
-	  m_frame(frame), m_hints(hints), m_camera(hints)
+	  m_frame(frame), m_core(*this, hints)
 {
 	SetName("RasterView");
 	// The view never erases: every frame covers it.
@@ -35,6 +31,13 @@ CRasterView::CRasterView(wxWindow* parent, CMainFrame& frame, UpdateHints& hints
 	Bind(wxEVT_SIZE, &CRasterView::OnSize, this);
 	Bind(wxEVT_IDLE, &CRasterView::OnIdle, this);
 	Bind(wxEVT_MOTION, &CRasterView::OnMouseMove, this);
+	Bind(wxEVT_MOUSEWHEEL, &CRasterView::OnMouseWheel, this);
+	Bind(wxEVT_LEFT_DCLICK, &CRasterView::OnDoubleClick, this);
+	Bind(wxEVT_SCROLLWIN_LINEUP, &CRasterView::OnScroll, this);
+	Bind(wxEVT_SCROLLWIN_LINEDOWN, &CRasterView::OnScroll, this);
+	Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CRasterView::OnScroll, this);
+	Bind(wxEVT_KEY_DOWN, &CRasterView::OnKeyDown, this);
+	Bind(wxEVT_KILL_FOCUS, &CRasterView::OnKillFocus, this);
 }
 
 CRasterView::~CRasterView()
@@ -44,73 +47,78 @@ CRasterView::~CRasterView()
 
 void CRasterView::InitialUpdate(CWedDoc& document, PcmMixer* mixer)
 {
-	if (!m_life.IsStarted())
+	if (!m_core.IsStarted())
 	{
-		m_document = &document;
 		m_glContext = std::make_unique<WxGlCanvasContext>(*this);
 		m_glContext->AddCanvas(this, this);
 		InstallGlRenderSystem(m_glContext.get());
 		ViewLifeSetup setup;
 		setup.window = this;
 		setup.mixer = mixer;
-		m_life.Start(document, setup);
+		m_core.InitialUpdate(document, setup);
+		return;
 	}
-	ResetCamera(false);
+	m_core.InitialUpdate(document, ViewLifeSetup());
 }
 
 void CRasterView::Teardown()
 {
-	if (!m_life.IsStarted())
+	if (!m_core.IsStarted())
 		return;
-	m_life.Stop();
+	m_core.Teardown();
 	InstallGlRenderSystem(nullptr);
 	if (m_glContext != nullptr)
 		m_glContext->RemoveCanvas(this);
 	m_glContext.reset();
-	m_document = nullptr;
-}
-
-void CRasterView::ResetCamera(bool keepCamera)
-{
-	if (m_document == nullptr)
-		return;
-	const wxSize size = GetClientSize();
-	m_camera.Reset(*m_document, keepCamera, uint32_t(std::max(size.x, 0)), uint32_t(std::max(size.y, 0)));
-	m_dirty = true;
-	m_hints.UpdateAllViews(nullptr, 5, 49);
-}
-
-void CRasterView::InvalidateView()
-{
-	m_dirty = true;
-	Refresh(false);
 }
 
 bool CRasterView::IsCursorOver() const
 {
 	const wxPoint cursor = ScreenToClient(wxGetMousePosition());
-	const wxSize size = GetClientSize();
+	const wxSize size = wxGLCanvas::GetClientSize();
 	return cursor.x >= 0 && cursor.x < size.x && cursor.y >= 0 && cursor.y < size.y;
 }
+
+// ViewWindow.
+
+void CRasterView::GetClientSize(uint32_t& width, uint32_t& height) const
+{
+	const wxSize size = wxGLCanvas::GetClientSize();
+	width = uint32_t(std::max(size.x, 0));
+	height = uint32_t(std::max(size.y, 0));
+}
+
+bool CRasterView::HasKeyboardFocus() const
+{
+	return FindFocus() == this;
+}
+
+bool CRasterView::IsInputHeldElsewhere() const
+{
+	const wxWindow* capture = wxWindow::GetCapture();
+	return (capture != nullptr && capture != this) || m_frame.IsInMenu();
+}
+
+void CRasterView::SetStatusText(int pane, const char* text)
+{
+	if (wxStatusBar* bar = m_frame.GetStatusBar(); bar != nullptr && pane < bar->GetFieldsCount())
+		bar->SetStatusText(wxString::FromAscii(text), pane);
+}
+
+void CRasterView::RunFrameCommand(int32_t command)
+{
+	m_frame.GetCommands().Execute(command);
+}
+
+// Events.
 
 void CRasterView::OnPaint(wxPaintEvent&)
 {
 	wxPaintDC dc(this); // the window system counts the paint as done
-	if (L_Rasterizer::IsReady() && m_dirty)
-		Render();
-}
-
-void CRasterView::Render()
-{
-	if (m_rendering || m_document == nullptr || m_life.GetSwapChain() == nullptr)
-		return;
 	// A progress dialog lets the window system paint while New, Open or Save is half done.
 	if (const WxProgressSink* progress = dynamic_cast<const WxProgressSink*>(GetProgressSink()); progress != nullptr && progress->IsBusy())
 		return;
-	m_rendering = true;
-	DrawViewFrame(*m_document, m_life.GetSwapChain());
-	m_dirty = false;
-	m_rendering = false;
+	m_core.Paint();
 }
 
 void CRasterView::OnSize(wxSizeEvent& event)
@@ -125,83 +133,53 @@ void CRasterView::OnIdle(wxIdleEvent& event)
 	if (m_sizeChanged)
 	{
 		m_sizeChanged = false;
-		CheckDeviceReset();
+		m_core.OnSize(m_frame.IsIconized() || !m_frame.IsShown(), false);
 	}
 	event.Skip();
-}
-
-void CRasterView::CheckDeviceReset()
-{
-	const wxSize size = GetClientSize();
-	if (size.x < MinimumResetSize || size.y < MinimumResetSize)
-		return;
-	if (m_document != nullptr && L_Rasterizer::IsReady() && m_document->IsApplicationActive() &&
-		m_document->IsDeviceResetAllowed() && L_Rasterizer::GetSettings().windowed)
-	{
-		m_document->SetDeviceResetAllowed(false);
-		m_life.RecreateSwapChain();
-		m_document->SetDeviceResetAllowed(true);
-		ResetCamera(true);
-	}
-	m_dirty = true;
-	Refresh(true);
 }
 
 void CRasterView::OnMouseMove(wxMouseEvent& event)
 {
-	if (m_document != nullptr && m_document->IsApplicationActive() && FindFocus() != this)
+	if (CWedDoc* document = m_core.GetDocument(); document != nullptr && document->IsApplicationActive() && FindFocus() != this)
 		SetFocus();
 	event.Skip();
 }
 
-void CRasterView::RunViewCommand(int32_t command)
+void CRasterView::OnMouseWheel(wxMouseEvent& event)
 {
-	if (m_document == nullptr)
-		return;
-	if (command == CommandGotoMapCenter)
-		m_camera.GoToMapCenter(*m_document);
-	else if (command == CommandGameCamera)
-	{
-		uint32_t width = 0, height = 0;
-		L_Rasterizer::GetBufferSize(width, height);
-		m_camera.PlaceGameCamera(*m_document, width, height);
-	}
-	m_dirty = true;
-	Refresh(true);
+	m_core.GetInput().OnMouseWheel(event.GetWheelRotation(), event.ShiftDown(), event.ControlDown());
 }
 
-void CRasterView::OnUpdate(HintReceiver*, uint32_t family, int32_t code)
+void CRasterView::OnDoubleClick(wxMouseEvent& event)
 {
-	if (code < 1 || code > 58)
-		return;
-	switch (code)
+	m_core.GetInput().OnDoubleClick(event.GetX(), event.GetY());
+	event.Skip();
+}
+
+void CRasterView::OnScroll(wxScrollWinEvent& event)
+{
+	const bool across = event.GetOrientation() == wxHORIZONTAL;
+	const wxEventType type = event.GetEventType();
+	if (type == wxEVT_SCROLLWIN_THUMBTRACK)
 	{
-	case 1:
-		m_dirty = true;
-		L_Rasterizer::SetViewMatrix(m_camera.Get().position, m_camera.Get().target, m_camera.Get().up);
-		m_camera.NotifyCameraMoved();
-		break;
-	case 2:
-	case 3:
-	case 5:
-	case 53:
-	case 58:
-		InvalidateView();
-		break;
-	case 4:
-		L_Rasterizer::SetViewMatrix(m_camera.Get().position, m_camera.Get().target, m_camera.Get().up);
-		L_Rasterizer::SetProjectionMatrix(m_camera.Get().projection);
-		m_camera.NotifyCameraMoved();
-		InvalidateView();
-		break;
-	case 6:
-	case 8:
-	case 48:
-		if (code == 8 && family == 4 && m_document != nullptr)
-			m_document->GetCatalog().ClearSelection();
-		InvalidateView();
-		break;
-	default:
-		break;
+		// A thumb dragged to a position other than the start moves as a step to the right.
+		if (across && event.GetPosition() != 0)
+			m_core.GetInput().OnScroll(ViewScroll::LineRight);
+		return;
 	}
+	const bool back = type == wxEVT_SCROLLWIN_LINEUP;
+	m_core.GetInput().OnScroll(across ? (back ? ViewScroll::LineLeft : ViewScroll::LineRight) : (back ? ViewScroll::LineUp : ViewScroll::LineDown));
+}
+
+void CRasterView::OnKeyDown(wxKeyEvent& event)
+{
+	m_core.GetInput().OnKeyDown(event.GetKeyCode(), event.ControlDown());
+	event.Skip();
+}
+
+void CRasterView::OnKillFocus(wxFocusEvent& event)
+{
+	// The keys' releases will reach whichever window has the focus now.
+	m_core.GetInputState().ReleaseAll();
+	event.Skip();
 }

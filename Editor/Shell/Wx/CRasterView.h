@@ -1,12 +1,12 @@
 // The 3D view: the right-hand pane of the main frame, a GL canvas (24-bit depth, 8-bit stencil)
-// whose first initial update starts the engine under it and whose end takes the engine down.
-// It paints only when dirty, reacts to the update hints it knows and checks the device after
-// the frame's size changes.
+// over the view's logic (RasterViewCore). It paints when the core is dirty, passes the wheel,
+// double clicks, scroll messages and panel keys on, takes the focus when the cursor comes over
+// it, releases the keys it holds when it loses the focus and checks the device once a size
+// change has settled.
 #pragma once
 
-#include "UpdateHints.h"
-#include "ViewCamera.h"
-#include "ViewLife.h"
+#include "RasterViewCore.h"
+#include "ViewWindow.h"
 
 #include <wx/glcanvas.h>
 
@@ -15,9 +15,10 @@
 class CMainFrame;
 class CWedDoc;
 class PcmMixer;
+class UpdateHints;
 class WxGlCanvasContext;
 
-class CRasterView final : public wxGLCanvas, public HintReceiver
+class CRasterView final : public wxGLCanvas, public ViewWindow
 {
 public:
 	CRasterView(wxWindow* parent, CMainFrame& frame, UpdateHints& hints);
@@ -28,39 +29,36 @@ public:
 	void InitialUpdate(CWedDoc& document, PcmMixer* mixer);
 	// The engine taken down; the document's history cleared without a new start.
 	void Teardown();
-	bool IsStarted() const { return m_life.IsStarted(); }
+	bool IsStarted() const { return m_core.IsStarted(); }
 	WxGlCanvasContext* GetGlContext() const { return m_glContext.get(); }
+	RasterViewCore& GetCore() { return m_core; }
 
 	// State the frame and the tick use.
-	void SuspendInput() { m_inputSuspended = true; }
-	bool IsInputSuspended() const { return m_inputSuspended; }
-	void MarkDirty() { m_dirty = true; }
-	void InvalidateView(); // dirty, repainted without erasing
-	bool IsActiveView() const { return m_activeView; }
-	void SetActiveView(bool active) { m_activeView = active; }
+	void InvalidateView() { m_core.InvalidateView(); }
 	bool IsCursorOver() const;
-	void CheckDeviceReset();
-	void RunViewCommand(int32_t command);
+	void RunViewCommand(int32_t command) { m_core.RunViewCommand(command); }
 
-	void OnUpdate(HintReceiver* sender, uint32_t family, int32_t code) override;
+	// ViewWindow.
+	void GetClientSize(uint32_t& width, uint32_t& height) const override;
+	bool HasKeyboardFocus() const override;
+	bool IsInputHeldElsewhere() const override;
+	void Invalidate(bool erase) override { Refresh(erase); }
+	void SetStatusText(int pane, const char* text) override;
+	void RunFrameCommand(int32_t command) override;
 
 private:
 	void OnPaint(wxPaintEvent& event);
 	void OnSize(wxSizeEvent& event);
 	void OnIdle(wxIdleEvent& event);
 	void OnMouseMove(wxMouseEvent& event);
-	void Render();
-	void ResetCamera(bool keepCamera);
+	void OnMouseWheel(wxMouseEvent& event);
+	void OnDoubleClick(wxMouseEvent& event);
+	void OnScroll(wxScrollWinEvent& event);
+	void OnKeyDown(wxKeyEvent& event);
+	void OnKillFocus(wxFocusEvent& event);
 
 	CMainFrame& m_frame;
-	UpdateHints& m_hints;
-	CWedDoc* m_document = nullptr;
-	ViewLife m_life;
-	ViewCamera m_camera;
+	RasterViewCore m_core;
 	std::unique_ptr<WxGlCanvasContext> m_glContext;
-	bool m_dirty = true;
-	bool m_rendering = false;
-	bool m_inputSuspended = false;
-	bool m_activeView = false;
 	bool m_sizeChanged = false;
 };

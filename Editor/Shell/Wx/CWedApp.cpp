@@ -11,6 +11,7 @@
 #include "ProgressSink.h"
 #include "Sdl2PcmSink.h"
 #include "ShellCommands.h"
+#include "ViewInputState.h"
 #include "WxMessagePresenter.h"
 #include "WxProgressSink.h"
 #include "WxScreenCapture.h"
@@ -79,6 +80,89 @@ uint32_t MouseButtonOf(const wxMouseEvent& mouse)
 	if (mouse.GetButton() == wxMOUSE_BTN_RIGHT)
 		return MOUSE_BUTTON_RIGHT;
 	return MOUSE_BUTTON_LEFT;
+}
+
+ViewButton ViewButtonOf(const wxMouseEvent& mouse)
+{
+	if (mouse.GetButton() == wxMOUSE_BTN_MIDDLE)
+		return ViewButton::Middle;
+	if (mouse.GetButton() == wxMOUSE_BTN_RIGHT)
+		return ViewButton::Right;
+	return ViewButton::Left;
+}
+
+// The keys the 3D view reads on its ticks; Count for every other key.
+ViewKey ViewKeyOf(int keyCode)
+{
+	switch (keyCode)
+	{
+	case WXK_UP:
+	case WXK_NUMPAD_UP:
+		return ViewKey::Up;
+	case WXK_DOWN:
+	case WXK_NUMPAD_DOWN:
+		return ViewKey::Down;
+	case WXK_LEFT:
+	case WXK_NUMPAD_LEFT:
+		return ViewKey::Left;
+	case WXK_RIGHT:
+	case WXK_NUMPAD_RIGHT:
+		return ViewKey::Right;
+	case WXK_SPACE:
+		return ViewKey::Space;
+	case WXK_DELETE:
+	case WXK_NUMPAD_DELETE:
+		return ViewKey::Delete;
+	case WXK_ESCAPE:
+		return ViewKey::Escape;
+	// The main keyboard's plus shares its key with the equals sign.
+	case '+':
+	case '=':
+	case WXK_ADD:
+	case WXK_NUMPAD_ADD:
+		return ViewKey::Plus;
+	case '-':
+	case WXK_SUBTRACT:
+	case WXK_NUMPAD_SUBTRACT:
+		return ViewKey::Minus;
+	case WXK_SHIFT:
+		return ViewKey::Shift;
+	case WXK_CONTROL:
+		return ViewKey::Ctrl;
+	case WXK_ALT:
+		return ViewKey::Alt;
+	default:
+		return ViewKey::Count;
+	}
+}
+
+// The modifier keys as an event that is not their own press or release reports them.
+void TakeModifiers(ViewInputState& state, const wxKeyboardState& keys)
+{
+	state.SetKey(ViewKey::Ctrl, keys.ControlDown());
+	state.SetKey(ViewKey::Shift, keys.ShiftDown());
+	state.SetKey(ViewKey::Alt, keys.AltDown());
+}
+
+// What the 3D view reads of a key event: the key itself, and the modifiers held with it.
+void RecordKey(ViewInputState& state, const wxKeyEvent& key, bool pressed)
+{
+	const ViewKey viewKey = ViewKeyOf(key.GetKeyCode());
+	const bool modifier = viewKey == ViewKey::Shift || viewKey == ViewKey::Ctrl || viewKey == ViewKey::Alt;
+	if (!modifier)
+		TakeModifiers(state, key);
+	state.SetKey(viewKey, pressed);
+}
+
+// What the 3D view reads of its own mouse events: the cursor, the buttons and the modifiers.
+void RecordMouse(ViewInputState& state, const wxMouseEvent& mouse)
+{
+	state.SetCursor(mouse.GetX(), mouse.GetY());
+	TakeModifiers(state, mouse);
+	if (mouse.ButtonDown() || mouse.ButtonDClick())
+		state.SetButton(ViewButtonOf(mouse), true);
+	else if (mouse.ButtonUp())
+		state.SetButton(ViewButtonOf(mouse), false);
 }
 }
 
@@ -235,6 +319,9 @@ void CWedApp::StopEditor()
 void CWedApp::OnActivateApp(wxActivateEvent& event)
 {
 	L_Input::Update(L_InputEvent::Activate(event.GetActive()));
+	// Keys and buttons held when another program takes over are released there.
+	if (!event.GetActive() && m_frame != nullptr)
+		m_frame->GetView()->GetCore().GetInputState().ReleaseAll();
 	if (m_frame != nullptr)
 		m_frame->GetCommands().OnActivateApplication(event.GetActive());
 	event.Skip();
@@ -252,6 +339,7 @@ int CWedApp::FilterEvent(wxEvent& event)
 	{
 		const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
 		L_Input::Update(L_InputEvent::Key(LinuxKeyCodeFromXkbKeyCode(key.GetRawKeyFlags()), type == wxEVT_CHAR_HOOK));
+		RecordKey(view->GetCore().GetInputState(), key, type == wxEVT_CHAR_HOOK);
 		// While a panel's control has the focus it gets the key, and only Alt chords reach the
 		// frame's accelerators.
 		if (type == wxEVT_CHAR_HOOK && !KeyReachesAccelerators(wxWindow::FindFocus() == view, ModifiersOf(key)))
@@ -266,6 +354,7 @@ int CWedApp::FilterEvent(wxEvent& event)
 	else if (event.GetEventObject() == view && event.IsKindOf(wxCLASSINFO(wxMouseEvent)))
 	{
 		const wxMouseEvent& mouse = static_cast<const wxMouseEvent&>(event);
+		RecordMouse(view->GetCore().GetInputState(), mouse);
 		const int x = mouse.GetX(), y = mouse.GetY();
 		if (type == wxEVT_MOTION)
 			L_Input::Update(L_InputEvent::MouseMove(x, y));

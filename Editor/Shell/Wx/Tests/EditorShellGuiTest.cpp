@@ -171,14 +171,17 @@ TEST_F(EditorShellGuiTest, SaveAsThenTheRecentListReopensTheSameBytesAndKeepsEig
 	m_rig.AnswerNextDialog(wxID_OK, first);
 	m_rig.RunCommand(CommandFileSaveAs);
 	ASSERT_TRUE(fs::exists(first));
-	const std::vector<char> bytes = FileBytes(first);
 	EXPECT_EQ(m_rig.Frame().GetTitle(), "Copy1.wor - Tovara World Editor");
 
-	// Eight more Save As: the list keeps the latest eight.
+	// Eight more Save As: the list keeps the latest eight. The clouds drift between saves, and
+	// the terrain's material keeps where they stand, so each save is taken as it was written.
+	std::vector<char> second;
 	for (int i = 2; i <= 9; ++i)
 	{
 		m_rig.AnswerNextDialog(wxID_OK, m_rig.Folder() + "/Copy" + std::to_string(i) + ".wor");
 		m_rig.RunCommand(CommandFileSaveAs);
+		if (i == 2)
+			second = FileBytes(m_rig.Folder() + "/Copy2.wor");
 	}
 	RecentFileList& recent = m_rig.App().GetRecentFiles();
 	ASSERT_EQ(recent.GetCount(), 8u);
@@ -189,7 +192,7 @@ TEST_F(EditorShellGuiTest, SaveAsThenTheRecentListReopensTheSameBytesAndKeepsEig
 	m_rig.AnswerNextDialog(wxID_NO); // the open world is modified: not saved
 	m_rig.RunCommand(CommandRecentFile1 + 7);
 	EXPECT_EQ(m_rig.Frame().GetTitle(), "Copy2.wor - Tovara World Editor");
-	EXPECT_EQ(FileBytes(m_rig.Folder() + "/Copy2.wor"), bytes);
+	EXPECT_EQ(FileBytes(m_rig.Folder() + "/Copy2.wor"), second);
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 

@@ -1,0 +1,228 @@
+// The 3D view's input ticks, scripted over the sample level: the tool of the mode gets press,
+// release and move in that order and never press with release; a drag released outside the
+// view still releases; leaving the view without a drag swallows the next click; a cursor over
+// the sky moves the camera but runs no step; the panel keys switch the mode; Ctrl with plus
+// scales the selection only while selecting.
+#include "CMapObject.h"
+#include "CPlaceableCatalog.h"
+#include "ItemListById.h"
+#include "ShellCommandIds.h"
+#include "ViewTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// What the tools of a test did, in order, as "press", "release", "move" and "end".
+std::vector<std::string>& Steps()
+{
+	static std::vector<std::string> steps;
+	return steps;
+}
+
+class RecordingTool : public ViewTool
+{
+public:
+	void Press(const ToolInput& input) override { Record("press", input); }
+	void Release(const ToolInput& input) override { Record("release", input); }
+	void Move(const ToolInput& input) override { Record("move", input); }
+	void EndDrag() override { Steps().push_back("end"); }
+
+private:
+	static void Record(const char* step, const ToolInput& input)
+	{
+		EXPECT_TRUE(input.hit);
+		Steps().push_back(step);
+	}
+};
+
+std::unique_ptr<ViewTool> MakeRecordingTool(ViewToolContext&)
+{
+	return std::make_unique<RecordingTool>();
+}
+
+class ViewInputTest : public ViewTest
+{
+protected:
+	void SetUp() override
+	{
+		ViewTest::SetUp();
+		Steps().clear();
+		RegisterViewTool(ModeObjects, AnySubMode, &MakeRecordingTool);
+		ASSERT_NO_FATAL_FAILURE(OpenSampleLevel());
+		Document().SetToolMode(int32_t(ModeObjects));
+		Move(400, 400);
+		Steps().clear();
+	}
+
+	void TearDown() override
+	{
+		ClearViewTools();
+		ViewTest::TearDown();
+	}
+
+	// One input tick with the cursor there and the left button so.
+	void Tick(int32_t x, int32_t y, bool left)
+	{
+		Input().SetCursor(x, y);
+		Input().SetButton(ViewButton::Left, left);
+		View().ProcessInput();
+	}
+	void Move(int32_t x, int32_t y) { Tick(x, y, Input().IsButtonDown(ViewButton::Left)); }
+
+	using StepList = std::vector<std::string>;
+};
+}
+
+TEST_F(ViewInputTest, PressReleaseAndMoveRunInThatOrderAndPressAndReleaseExcludeEachOther)
+{
+	struct TickCase
+	{
+		int32_t x, y;
+		bool left;
+		StepList steps;
+	};
+	const TickCase ticks[] = {
+		{400, 400, true, {"press"}}, // went down, did not move
+		{410, 400, true, {"move"}}, // dragging
+		{420, 405, false, {"release", "move", "end"}}, // came up while moving
+		{420, 405, false, {}}, // nothing changed: no step
+		{430, 405, true, {"press", "move"}},
+		{430, 405, false, {"release", "end"}},
+	};
+	for (const TickCase& tick : ticks)
+	{
+		Steps().clear();
+		Tick(tick.x, tick.y, tick.left);
+		EXPECT_EQ(Steps(), tick.steps) << tick.x << ", " << tick.left;
+	}
+}
+
+TEST_F(ViewInputTest, ADragReleasedOutsideTheViewStillReleases)
+{
+	// Near enough that the ground reaches past the view's edges.
+	View().GetCamera().Zoom(-20.0f);
+	Tick(400, 400, true);
+	Tick(400, 700, true); // below the view, the button still held
+	EXPECT_FALSE(View().IsInputSuspended());
+	View().GetInput().GetRubberBand().dragging[0] = true;
+	Steps().clear();
+	Tick(400, 750, false);
+	EXPECT_EQ(Steps(), (StepList{"release", "move", "end"}));
+	EXPECT_FALSE(View().GetInput().GetRubberBand().IsShown());
+}
+
+TEST_F(ViewInputTest, LeavingWithoutADragSuspendsAndSwallowsTheNextClick)
+{
+	Tick(-20, 300, false);
+	EXPECT_TRUE(View().IsInputSuspended());
+	EXPECT_TRUE(Steps().empty());
+
+	// The click that brings the cursor back starts no stroke: the tool sees the cursor move,
+	// never the button go down.
+	Tick(400, 300, true);
+	EXPECT_FALSE(View().IsInputSuspended());
+	Tick(400, 300, true);
+	EXPECT_EQ(Steps(), StepList{"move"});
+	Tick(400, 300, false);
+
+	// With the left button held, leaving and coming back does not suspend.
+	View().GetCamera().Zoom(-20.0f);
+	Steps().clear();
+	Tick(400, 300, true);
+	Tick(-20, 300, true);
+	EXPECT_FALSE(View().IsInputSuspended());
+	Tick(400, 300, true);
+	EXPECT_EQ(Steps(), (StepList{"press", "move", "move"}));
+}
+
+TEST_F(ViewInputTest, NoHitRunsNoStepButTheCameraStillMoves)
+{
+	// Looking up from where it stands, the view shows nothing but sky.
+	View().GetCamera().LookAround(0.0f, 120.0f);
+	Tick(400, 5, false);
+	Steps().clear();
+	const L_Vector eye = Camera().position;
+	m_panel.hints.clear();
+	Input().SetButton(ViewButton::Middle, true);
+	Tick(440, 5, false);
+	EXPECT_FALSE(View().GetInput().GetRecord().hit);
+	EXPECT_TRUE(Steps().empty());
+	EXPECT_NE(Camera().position, eye);
+	EXPECT_TRUE(m_panel.Got(ViewCamera::HintCameraMoved));
+	EXPECT_EQ(m_viewWindow.status[1], "Depth: 0");
+}
+
+TEST_F(ViewInputTest, APanelKeySwitchesTheToolMode)
+{
+	struct KeyCase
+	{
+		int32_t key;
+		bool ctrl;
+		uint32_t mode;
+	};
+	const KeyCase keys[] = {
+		{'I', false, ModePassability},
+		{'0', false, ModeMarkers},
+		{'A', true, ModeLakes},
+		{'V', false, ModeTerrain},
+		{'P', false, ModePassability},
+		{'W', true, ModeLakes},
+		{'/', false, ModeTerrain},
+	};
+	for (const KeyCase& key : keys)
+	{
+		Document().SetToolMode(int32_t(ModeObjects));
+		View().GetInput().OnKeyDown(key.key, key.ctrl);
+		EXPECT_EQ(Document().GetToolMode(), int32_t(key.mode)) << char(key.key);
+	}
+	// Space flips the sub-mode without a hint.
+	m_panel.hints.clear();
+	const int32_t subMode = Document().GetEditSubMode();
+	View().GetInput().OnKeyDown(' ', false);
+	EXPECT_NE(Document().GetEditSubMode(), subMode);
+	EXPECT_TRUE(m_panel.hints.empty());
+}
+
+TEST_F(ViewInputTest, CtrlPlusScalesTheSelectionOnlyWhileSelecting)
+{
+	CPlaceableCatalog& catalog = Document().GetCatalog();
+	CWorldItem* object = catalog.GetItemList(2) != nullptr ? ItemOfNode(catalog.GetItemList(2)->GetHead()) : nullptr;
+	ASSERT_NE(object, nullptr);
+	catalog.SelectItem(object);
+	L_Vector before;
+	object->GetScale(before);
+	const float distance = (Camera().target - Camera().position).Length();
+	const float step = Document().GetSettings().scrollSpeed * ViewInput::ScaleStep;
+
+	// Placing: Ctrl with plus does nothing at all.
+	Document().SetEditSubMode(CWedDoc::SubModePlace);
+	Input().SetKey(ViewKey::Ctrl, true);
+	Input().SetKey(ViewKey::Plus, true);
+	View().ProcessInput();
+	L_Vector scale;
+	object->GetScale(scale);
+	EXPECT_EQ(scale, before);
+	EXPECT_FLOAT_EQ((Camera().target - Camera().position).Length(), distance);
+
+	// Selecting: it grows, within its type's limits, and the panel hears hint 11.
+	Document().SetEditSubMode(CWedDoc::SubModeSelect);
+	m_panel.hints.clear();
+	View().ProcessInput();
+	object->GetScale(scale);
+	EXPECT_NEAR(scale.x, before.x + step, 1e-5f);
+	EXPECT_TRUE(m_panel.Got(ViewInput::HintSelectionScaled));
+	for (int tick = 0; tick < 200; ++tick)
+		View().ProcessInput();
+	object->GetScale(scale);
+	const CPlaceableType* type = catalog.GetTypeRecord(2, object->GetTypeIndex());
+	ASSERT_NE(type, nullptr);
+	EXPECT_FLOAT_EQ(scale.x, type->scaleMaximum[0]);
+	EXPECT_FLOAT_EQ((Camera().target - Camera().position).Length(), distance);
+
+	// Plain plus zooms instead.
+	Input().SetKey(ViewKey::Ctrl, false);
+	View().ProcessInput();
+	EXPECT_NEAR((Camera().target - Camera().position).Length(), distance - 180.0f / 600.0f * 2.0f * 4.0f, 1e-4f);
+}

@@ -1,0 +1,116 @@
+// The 3D view's input: on every tick of timer 6 the keyboard moves the camera
+// (ProcessKeyboardAndCamera), then the mouse moves it and feeds the current mode's tool
+// (ProcessToolInput): the buttons and modifiers are read, the ground under the cursor picked,
+// the tool-input record filled and the tool's press, release or move run. The wheel, double
+// clicks, the scroll messages and the panel keys arrive as the window's messages instead.
+// Keys and buttons are read from the state the event filter keeps, never polled.
+#pragma once
+
+#include "ViewTool.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CWedDoc;
+class HintReceiver;
+class UpdateHints;
+class ViewCamera;
+class ViewInputState;
+class ViewWindow;
+
+// The view's flags that its parts share.
+struct ViewFlags
+{
+	bool dirty = true; // the next paint draws a frame
+	bool rendering = false; // a frame is being drawn
+	bool active = false; // the frame's active view
+	bool cloudRefresh = false; // the next frame rewrites the cloud map
+	bool previewRunning = false; // a camera-path preview flies the camera
+};
+
+enum class ViewScroll
+{
+	LineLeft,
+	LineRight, // a thumb dragged to a position other than 0 counts as this
+	LineUp,
+	LineDown
+};
+
+class ViewInput
+{
+public:
+	// How far the camera goes per pixel of the cursor (the view's width is 360 degrees of yaw,
+	// its height 180 of pitch) or per tick of a key, before the scaled distance.
+	static constexpr float PanAcross = 0.4f;
+	static constexpr float PanAhead = 0.75f;
+	static constexpr float FlyAcross = 10.0f;
+	static constexpr float FlyAhead = 20.0f;
+	static constexpr float KeyTurn = 2.0f;
+	static constexpr float KeyZoom = 4.0f;
+	static constexpr float ScaleStep = 0.01f; // Ctrl with plus or minus, times the scroll speed
+	static constexpr int32_t HintSelectionScaled = 11;
+	static constexpr uint32_t HintFamilyView = 5;
+
+	ViewInput(ViewCamera& camera, ViewInputState& state, ViewWindow& window, UpdateHints& hints, ViewFlags& flags,
+		HintReceiver* view);
+	~ViewInput();
+	ViewInput(const ViewInput&) = delete;
+	ViewInput& operator=(const ViewInput&) = delete;
+
+	void SetDocument(CWedDoc* document);
+
+	// The ticks of timer 6, in this order.
+	void ProcessKeyboardAndCamera();
+	void ProcessToolInput();
+
+	// The window's messages.
+	void OnMouseWheel(int32_t delta, bool shift, bool ctrl);
+	void OnScroll(ViewScroll scroll);
+	void OnDoubleClick(int32_t x, int32_t y);
+	// A key pressed while the view has the focus: the panel keys switch the tool mode, Space
+	// flips the edit sub-mode. keyCode is the key's character, letters upper case.
+	void OnKeyDown(int32_t keyCode, bool ctrl);
+
+	// The next tick's buttons are swallowed: a click that activates the view or closes a menu
+	// never starts a stroke.
+	void Suspend() { m_suspended = true; }
+	bool IsSuspended() const { return m_suspended; }
+
+	const ToolInput& GetRecord() const { return m_record; }
+	const L_Vector& GetCursorWorldPosition() const { return m_cursorWorld; }
+	ViewRubberBand& GetRubberBand() { return m_rubberBand; }
+	const ViewRubberBand& GetRubberBand() const { return m_rubberBand; }
+	bool HasDoubleClicked() const { return m_doubleClicked; }
+	// The tool of a mode and sub-mode, made on first use from its registration; null without one.
+	ViewTool* ToolFor(uint32_t modeBit, int32_t subMode);
+
+private:
+	void MarkDirty();
+	void MoveCameraWithMouse(int32_t dx, int32_t dy, bool middle, bool right, bool shift);
+	void MoveCameraWithArrows(bool ctrl, bool shift);
+	void RunToolStep();
+	void EndLeftDrag();
+	bool Pick(int32_t x, int32_t y, L_Vector& direction, L_Vector& hit) const;
+	void ShowCursorPlace(float depth, const L_Vector& at);
+	void ViewSize(float& across, float& down) const; // degrees per pixel
+
+	ViewCamera& m_camera;
+	ViewInputState& m_state;
+	ViewWindow& m_window;
+	UpdateHints& m_hints;
+	ViewFlags& m_flags;
+	HintReceiver* m_view;
+	CWedDoc* m_document = nullptr;
+
+	ToolInput m_record;
+	bool m_left = false; // the left button at the last tick
+	int32_t m_cursorX = 0, m_cursorY = 0;
+	bool m_suspended = false;
+	L_Vector m_cursorWorld;
+	bool m_doubleClicked = false;
+	int32_t m_doubleClickX = 0, m_doubleClickY = 0;
+	ViewRubberBand m_rubberBand;
+	std::unique_ptr<ViewToolContext> m_toolContext;
+	std::map<ViewToolMaker, std::unique_ptr<ViewTool>> m_tools;
+};

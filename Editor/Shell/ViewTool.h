@@ -1,0 +1,79 @@
+// The tools the 3D view runs on its input ticks, one small class per tool mode (and edit
+// sub-mode) with its own state, registered by the tool that brings it. On a tick whose cursor
+// hits the ground the view calls the current mode's tool: press when the left button went
+// down, release when it came up, move when the cursor moved, in that order (press and release
+// never on the same tick); a tool that decides for itself (terrain, lakes) gets Step on every
+// such tick instead. The view owns the tools it makes.
+#pragma once
+
+#include "L_Frustum.h"
+#include "L_Vector.h"
+
+#include <cstdint>
+#include <memory>
+
+class CWedDoc;
+class UpdateHints;
+class ViewCamera;
+
+// What the view hands every tool step: the tool-input record of the tick and the modifier
+// keys held on it.
+struct ToolInput
+{
+	L_Vector pickDirection; // world direction of the ray through the cursor
+	L_Vector hitPoint; // where the ray met the ground (or a lake's surface)
+	L_Vector hitChange; // the hit point less the cursor's previous world position
+	bool hit = false;
+	bool left = false, middle = false, right = false; // down now
+	bool leftBefore = false; // the left button at the previous tick
+	int32_t dx = 0, dy = 0; // cursor movement in client pixels since the previous tick
+	bool ctrl = false, shift = false, alt = false;
+};
+
+// The rubber band a tool draws while it drags a selection rectangle: the view draws it while
+// any of the five drag flags is set and clears them all when the left button comes up.
+struct ViewRubberBand
+{
+	static constexpr uint32_t FlagCount = 5;
+	L_ScreenRect rectangle{0, 0, 0, 0}; // client pixels, corners in drag order
+	bool dragging[FlagCount] = {};
+
+	bool IsShown() const;
+	void Clear();
+};
+
+// What a tool may reach of the view.
+struct ViewToolContext
+{
+	CWedDoc& document;
+	UpdateHints& hints;
+	ViewCamera& camera;
+	ViewRubberBand& rubberBand;
+};
+
+class ViewTool
+{
+public:
+	virtual ~ViewTool() = default;
+
+	// True for a tool that takes Step on every tick with a hit and decides itself.
+	virtual bool DecidesEveryTick() const { return false; }
+	virtual void Step(const ToolInput&) {}
+	virtual void Press(const ToolInput&) {}
+	virtual void Release(const ToolInput&) {}
+	virtual void Move(const ToolInput&) {}
+	// The left button came up: whatever the tool was dragging ends, hit or not.
+	virtual void EndDrag() {}
+	// Delete was down on a keyboard tick in this tool's mode.
+	virtual void DeleteSelection() {}
+};
+
+// Makes a mode's tool for a view; each tool registers its maker once, before views start.
+using ViewToolMaker = std::unique_ptr<ViewTool> (*)(ViewToolContext& context);
+inline constexpr int32_t AnySubMode = 0;
+// The tool of a mode bit and edit sub-mode (1 place, 2 select, AnySubMode for both); a later
+// registration of the same pair replaces the earlier.
+void RegisterViewTool(uint32_t modeBit, int32_t subMode, ViewToolMaker maker);
+// Forgets every registration (tests).
+void ClearViewTools();
+ViewToolMaker FindViewToolMaker(uint32_t modeBit, int32_t subMode);

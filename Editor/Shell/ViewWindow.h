@@ -1,0 +1,25 @@
+// What the 3D view's logic asks of its window and of the frame around it: the wx canvas answers
+// in the program, a recording fake in the tests. Every call is made on the user-interface
+// thread.
+#pragma once
+
+#include <cstdint>
+
+class ViewWindow
+{
+public:
+	virtual ~ViewWindow() = default;
+
+	virtual void GetClientSize(uint32_t& width, uint32_t& height) const = 0;
+	// The keyboard focus is on the view.
+	virtual bool HasKeyboardFocus() const = 0;
+	// Another window holds the mouse capture, or the frame's menu is open: the view's input
+	// waits.
+	virtual bool IsInputHeldElsewhere() const = 0;
+	// A repaint is asked for; erase clears the window's background first.
+	virtual void Invalidate(bool erase) = 0;
+	// The frame's status pane (1 water depth, 2 cursor position, 3 regions).
+	virtual void SetStatusText(int pane, const char* text) = 0;
+	// A command of the frame, as its menu item or key runs it (the panel keys' tool modes).
+	virtual void RunFrameCommand(int32_t command) = 0;
+};
