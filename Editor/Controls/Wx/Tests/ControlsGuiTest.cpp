@@ -360,8 +360,10 @@ TEST_F(ControlsGuiTest, ADragRegroupsALeaf)
 	const wxPoint end = LabelCentre(tree, "Cliff");
 	MoveTo(tree, start);
 	simulator.MouseDown();
-	Settle();
-	// Held long enough to be a drag, not a click.
+	// The press has arrived once it selected the item; from then on it is held long enough
+	// to be a drag, not a click.
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return tree->GetSelection() == Find(tree, "Meadow"); }));
 	std::this_thread::sleep_for(std::chrono::milliseconds(DragTreeModel::ClickMs + 40));
 	for (int step = 1; step <= 8; ++step)
 		MoveTo(tree, start + (end - start) * step / 8);
