@@ -47,6 +47,7 @@ class DocumentPrompts;
 class L_Material;
 class L_Terrain;
 class SettingsStore;
+struct CTileSetTexture;
 struct L_ArchiveRegistryNode;
 
 // What the program hands the document when it makes it.
@@ -104,6 +105,17 @@ public:
 	void SetEditSubMode(int32_t subMode) { m_selectionToggle = subMode; }
 	int32_t GetFillMode() const { return m_fillMode; }
 	void SetFillMode(int32_t fillMode) { m_fillMode = fillMode; }
+	// The terrain sub-tool (one of the terrain panel's eleven bits; 128 paints textures) and the
+	// texture it paints: the letter and the tileset's entry that a texture swatch chose.
+	int32_t GetTerrainSubTool() const { return m_subToolBits; }
+	void SetTerrainSubTool(int32_t bits) { m_subToolBits = bits; }
+	uint8_t GetPaintTexture() const { return m_paintTexture; }
+	const CTileSetTexture* GetPaintTextureEntry() const { return m_paintTextureEntry; }
+	void SetPaintTexture(uint8_t letter, const CTileSetTexture* entry)
+	{
+		m_paintTexture = letter;
+		m_paintTextureEntry = entry;
+	}
 	// The view's state: the editor is the active application and its view not minimised; the
 	// view may reset the device; the frame is in a size or move loop.
 	bool IsApplicationActive() const { return m_applicationActive; }
@@ -292,6 +304,8 @@ private:
 	CEditBrush m_brush;
 	int32_t m_toolMode = ToolModeObjects;
 	int32_t m_subToolBits = 128;
+	uint8_t m_paintTexture = 0;
+	const CTileSetTexture* m_paintTextureEntry = nullptr; // the current tileset's
 	int32_t m_passabilityToolValue = 1;
 	int32_t m_selectionToggle = SubModePlace; // the edit sub-mode
 	int32_t m_fillMode = 3; // 3 solid, 2 wire frame

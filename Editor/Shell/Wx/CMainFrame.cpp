@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CAboutDialog.h"
+#include "CFixedSplitterWnd.h"
 #include "CMainToolBar.h"
 #include "CNewLevelDialog.h"
 #include "CPropertiesBar.h"
@@ -27,7 +28,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -103,7 +103,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	BuildStatusBar();
 	m_toolBar = new CMainToolBar(this, m_commands);
 	m_propertiesBar = new CPropertiesBar(this);
-	m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
+	m_splitter = new CFixedSplitterWnd(this, wxID_ANY);
 	m_splitter->SetMinimumPaneSize(1);
 	m_view = new CRasterView(m_splitter, *this, m_hints);
 	m_panel = MakeToolPanel(m_splitter, CommandModeObjects, document, m_hints);

@@ -29,7 +29,7 @@ class RecentFileList;
 class SettingsStore;
 class TickSource;
 class wxMenu;
-class wxSplitterWindow;
+class CFixedSplitterWnd;
 class wxTimer;
 class wxDropFilesEvent;
 class wxTimerEvent;
@@ -68,6 +68,7 @@ public:
 	CMainToolBar* GetMainToolBar() const { return m_toolBar; }
 	CPropertiesBar* GetPropertiesBar() const { return m_propertiesBar; }
 	wxWindow* GetPanel() const { return m_panel; }
+	CFixedSplitterWnd* GetSplitter() const { return m_splitter; }
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
 	bool IsInMenu() const { return m_inMenu; }
@@ -152,7 +153,7 @@ private:
 	std::unique_ptr<TickSource> m_ownTickSource;
 	TickSource* m_tickSource;
 	wxAuiManager m_dock;
-	wxSplitterWindow* m_splitter = nullptr;
+	CFixedSplitterWnd* m_splitter = nullptr;
 	wxWindow* m_panel = nullptr;
 	CRasterView* m_view = nullptr;
 	CMainToolBar* m_toolBar = nullptr;

@@ -12,6 +12,7 @@
 #include "Sdl2PcmSink.h"
 #include "ShellCommands.h"
 #include "ViewInputState.h"
+#include "WxColourChooser.h"
 #include "WxMessagePresenter.h"
 #include "WxProgressSink.h"
 #include "WxScreenCapture.h"
@@ -204,6 +205,10 @@ bool CWedApp::StartEditor()
 	const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
 	setup.buttonFace = L_Color(face.Red(), face.Green(), face.Blue());
 	m_document = std::make_unique<CWedDoc>(setup);
+	// Every colour chooser shares the document's custom colours, which it saves at the close.
+	static_assert(CEditorSettings::CustomColorCount == WxColourChooser::CustomColourCount);
+	m_colourChooser = std::make_unique<WxColourChooser>(m_document->GetSettings().customColors);
+	SetColourChooser(m_colourChooser.get());
 
 	m_frame = new CMainFrame(*m_document, *m_store, m_recentFiles, m_options.tickSource);
 	m_controller = std::make_unique<DocumentController>(*m_document, *m_frame, m_frame);
@@ -310,6 +315,8 @@ void CWedApp::StopEditor()
 	m_sink.reset();
 	m_mixer.reset();
 	m_store.reset();
+	SetColourChooser(nullptr);
+	m_colourChooser.reset();
 	SetWindowSystemHooks(nullptr);
 	SetClipboardTextReader(nullptr);
 	WxMessagePresenter::Uninstall();

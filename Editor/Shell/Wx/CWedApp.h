@@ -18,6 +18,7 @@ class DocumentController;
 class PcmMixer;
 class Sdl2PcmSink;
 class TickSource;
+class WxColourChooser;
 class WxProgressSink;
 class WxSettingsStore;
 
@@ -76,6 +77,7 @@ private:
 	std::unique_ptr<WxProgressSink> m_progress;
 	std::unique_ptr<PcmMixer> m_mixer;
 	std::unique_ptr<Sdl2PcmSink> m_sink;
+	std::unique_ptr<WxColourChooser> m_colourChooser; // over the document's custom colours
 	CMainFrame* m_frame = nullptr;
 	bool m_ready = false;
 	int32_t m_ticksAfterStart = 0;
