@@ -256,19 +256,19 @@ TEST_F(MapObjectListsTest, ReseatingAfterAStrokeMatchesTheWholePassItemForItem)
 		L_Terrain& terrain = *Document().GetWorld().GetTerrain();
 		std::mt19937 random(23);
 		std::uniform_real_distribution<float> across(1.0f, float(Cells) - 3.0f), unit(0.0f, 1.0f);
-		struct Spec
+		struct PlannedItem
 		{
 			int32_t kind, type;
 			int deck; // the deck it stands on, -1 for none; for decks their own number
 			float u, v, offset;
 		};
-		std::vector<Spec> specs;
+		std::vector<PlannedItem> planned;
 		constexpr int Decks = 8;
 		std::vector<L_Vector> deckPlaces;
 		for (int d = 0; d < Decks; ++d)
 		{
 			deckPlaces.push_back(L_Vector(across(random), across(random), 0.0f));
-			specs.push_back(Spec{PlaceableObject, Deck, d, 0.0f, 0.0f, 0.0f});
+			planned.push_back(PlannedItem{PlaceableObject, Deck, d, 0.0f, 0.0f, 0.0f});
 		}
 		const int32_t kinds[][2] = {{PlaceableUnit, Soldier}, {PlaceableUnit, Archer}, {PlaceableBuilding, Barracks},
 			{PlaceableObject, PlaceOfPower}, {PlaceableObject, Deck}, {PlaceableEffect, Smoke}, {PlaceableDecal, Scorch}};
@@ -276,24 +276,24 @@ TEST_F(MapObjectListsTest, ReseatingAfterAStrokeMatchesTheWholePassItemForItem)
 		{
 			const int32_t* kind = kinds[random() % 7];
 			const bool onDeck = kind[0] <= int32_t(PlaceableObject) && random() % 2 == 0;
-			specs.push_back(Spec{kind[0], kind[1], onDeck ? int(random() % Decks) : -1, unit(random), unit(random),
+			planned.push_back(PlannedItem{kind[0], kind[1], onDeck ? int(random() % Decks) : -1, unit(random), unit(random),
 				random() % 4 == 0 ? 0.5f : 0.0f});
 		}
-		std::shuffle(specs.begin(), specs.end(), random);
+		std::shuffle(planned.begin(), planned.end(), random);
 		std::vector<CWorldItem*> items;
-		for (const Spec& spec : specs)
+		for (const PlannedItem& plan : planned)
 		{
-			const bool isDeck = spec.kind == PlaceableObject && spec.type == Deck && spec.u == 0.0f && spec.v == 0.0f;
-			L_Vector at = spec.deck >= 0 ? deckPlaces[size_t(spec.deck)] : L_Vector(across(random), across(random), 0.0f);
-			if (!isDeck && spec.deck >= 0)
-				at += L_Vector(0.1f + 1.8f * spec.u, 0.1f + 0.8f * spec.v, 1.5f);
+			const bool isDeck = plan.kind == PlaceableObject && plan.type == Deck && plan.u == 0.0f && plan.v == 0.0f;
+			L_Vector at = plan.deck >= 0 ? deckPlaces[size_t(plan.deck)] : L_Vector(across(random), across(random), 0.0f);
+			if (!isDeck && plan.deck >= 0)
+				at += L_Vector(0.1f + 1.8f * plan.u, 0.1f + 0.8f * plan.v, 1.5f);
 			CWorldItem* item = nullptr;
-			if (spec.kind <= int32_t(PlaceableObject))
+			if (plan.kind <= int32_t(PlaceableObject))
 			{
-				CMapObject* object = Place(spec.kind, spec.type, at.x, at.y, at.z);
-				if (object != nullptr && spec.type == Deck)
+				CMapObject* object = Place(plan.kind, plan.type, at.x, at.y, at.z);
+				if (object != nullptr && plan.type == Deck)
 				{
-					if (spec.deck % 3 == 2)
+					if (plan.deck % 3 == 2)
 						object->SetGroupId(-1); // fixed: not joinable
 					object->SetWalkableSurface(object->BuildWalkableSurface());
 				}
@@ -301,18 +301,18 @@ TEST_F(MapObjectListsTest, ReseatingAfterAStrokeMatchesTheWholePassItemForItem)
 			}
 			else
 			{
-				item = Catalog().CreateItem(spec.kind, spec.type, Document().NewItemId(), 0, -1);
+				item = Catalog().CreateItem(plan.kind, plan.type, Document().NewItemId(), 0, -1);
 				if (item != nullptr)
 					item->SetPosition(at);
 			}
 			if (item == nullptr)
 			{
-				ADD_FAILURE() << "an item of kind " << spec.kind << " was not made";
+				ADD_FAILURE() << "an item of kind " << plan.kind << " was not made";
 				return std::vector<Places>();
 			}
-			if (spec.offset != 0.0f)
+			if (plan.offset != 0.0f)
 			{
-				item->SetHeightOffset(spec.offset);
+				item->SetHeightOffset(plan.offset);
 				item->SetAbsoluteHeight(0);
 			}
 			items.push_back(item);
