@@ -10,15 +10,12 @@ namespace
 {
 // Where the cursor holds the dragged item's picture.
 const wxPoint DragHotSpot(15, 15);
-
-uint32_t Now()
-{
-	return uint32_t(MonotonicMilliseconds());
-}
 }
 
 CDragTreeCtrl::CDragTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-	: wxTreeCtrl(parent, id, position, size, style), m_access(*this, false), m_model(m_access)
+	: wxTreeCtrl(parent, id, position, size, style), m_access(*this, false), m_model(m_access),
+	  m_clock([]
+		  { return uint32_t(MonotonicMilliseconds()); })
 {
 	Bind(wxEVT_LEFT_DOWN, &CDragTreeCtrl::OnLeftDown, this);
 	Bind(wxEVT_LEFT_DCLICK, &CDragTreeCtrl::OnSelectingPress, this);
@@ -38,7 +35,7 @@ CDragTreeCtrl::~CDragTreeCtrl()
 
 void CDragTreeCtrl::OnLeftDown(wxMouseEvent& event)
 {
-	m_model.Pressed(Now());
+	m_model.Pressed(m_clock());
 	OnSelectingPress(event);
 }
 
@@ -51,7 +48,7 @@ void CDragTreeCtrl::OnSelectingPress(wxMouseEvent& event)
 void CDragTreeCtrl::OnBeginDrag(wxTreeEvent& event)
 {
 	// The toolkit's own drag stays off (the event is not allowed); this one is the model's.
-	if (!m_model.BeginDrag(ItemOf(event.GetItem()), Now()))
+	if (!m_model.BeginDrag(ItemOf(event.GetItem()), m_clock()))
 		return;
 	wxTreeItemId dragged = event.GetItem();
 	m_dragImage = std::make_unique<wxGenericDragImage>(*this, dragged);

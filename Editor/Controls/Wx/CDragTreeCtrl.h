@@ -9,6 +9,8 @@
 
 #include <wx/treectrl.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class wxGenericDragImage;
@@ -24,6 +26,8 @@ public:
 
 	DragTreeModel& GetModel() { return m_model; }
 	void SetCallbacks(DragTreeModel::Callbacks callbacks) { m_model.SetCallbacks(std::move(callbacks)); }
+	// The milliseconds a press is timed by (the monotonic clock unless a test gives its own).
+	void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
 
 private:
 	void OnLeftDown(wxMouseEvent& event);
@@ -39,4 +43,5 @@ private:
 	DragTreeModel m_model;
 	std::unique_ptr<wxGenericDragImage> m_dragImage;
 	TreeItem m_highlighted = nullptr;
+	std::function<uint32_t()> m_clock;
 };

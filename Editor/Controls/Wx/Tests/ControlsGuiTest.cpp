@@ -355,6 +355,10 @@ TEST_F(ControlsGuiTest, ADragRegroupsALeaf)
 	callbacks.moved = [&moves]
 	{ ++moves; };
 	tree->SetCallbacks(callbacks);
+	// The press is timed by the test's clock: the hold below is a step of it, not a wait.
+	uint32_t now = 1000;
+	tree->SetClock([&now]
+		{ return now; });
 	wxUIActionSimulator simulator;
 	const wxPoint start = LabelCentre(tree, "Meadow");
 	const wxPoint end = LabelCentre(tree, "Cliff");
@@ -364,7 +368,7 @@ TEST_F(ControlsGuiTest, ADragRegroupsALeaf)
 	// to be a drag, not a click.
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return tree->GetSelection() == Find(tree, "Meadow"); }));
-	std::this_thread::sleep_for(std::chrono::milliseconds(DragTreeModel::ClickMs + 40));
+	now += DragTreeModel::ClickMs + 40;
 	for (int step = 1; step <= 8; ++step)
 		MoveTo(tree, start + (end - start) * step / 8);
 	simulator.MouseUp();
