@@ -250,6 +250,15 @@ void AddPassability(SnapshotWriter& out, World& w)
 	out.Add("Passability.RegionHeights", Digest(w.RegionHeights.begin(), w.RegionHeights.GetCount() * sizeof(float)));
 }
 
+// Placed objects, effects and decals store where they stand the same way.
+template <typename Record>
+void AddPose(SnapshotWriter& out, const std::string& path, const Record& r)
+{
+	out.Add(path + ".Position", Text(r.Position));
+	out.Add(path + ".Scale", Text(r.Scale));
+	out.Add(path + ".Angles", Text(L_Vector(r.AngleX, r.AngleY, r.AngleZ, 0.0f)));
+}
+
 void AddPlacedRecords(SnapshotWriter& out, World& w)
 {
 	out.Add("PlacedObjects.Count", Text(w.PlacedObjects.GetCount()));
@@ -260,9 +269,7 @@ void AddPlacedRecords(SnapshotWriter& out, World& w)
 		out.Add(path + ".Name", out.Name(r.NameIndex));
 		out.Add(path + ".Type", Text(r.Kind) + " " + Text(r.TypeIndex));
 		out.Add(path + ".Variant", Text(r.Variant));
-		out.Add(path + ".Position", Text(r.Position));
-		out.Add(path + ".Scale", Text(r.Scale));
-		out.Add(path + ".Angles", Text(L_Vector(r.AngleX, r.AngleY, r.AngleZ, 0.0f)));
+		AddPose(out, path, r);
 		out.Add(path + ".PlayerId", Text(r.PlayerId));
 		out.Add(path + ".FireCover", Text(r.FireCover));
 		out.Add(path + ".Hitpoints", Text(r.Hitpoints));
@@ -284,9 +291,7 @@ void AddPlacedRecords(SnapshotWriter& out, World& w)
 		const std::string path = Indexed("PlacedEffects", i);
 		out.Add(path + ".Reserved", Text(r.Reserved));
 		out.Add(path + ".Name", out.Name(r.NameIndex));
-		out.Add(path + ".Position", Text(r.Position));
-		out.Add(path + ".Scale", Text(r.Scale));
-		out.Add(path + ".Angles", Text(L_Vector(r.AngleX, r.AngleY, r.AngleZ, 0.0f)));
+		AddPose(out, path, r);
 		out.Add(path + ".EffectIds", Text(r.EffectId0) + " " + Text(r.EffectId1));
 		out.Add(path + ".Color", Text(r.Color));
 		out.Add(path + ".Opacity", Text(r.Opacity));
@@ -300,9 +305,7 @@ void AddPlacedRecords(SnapshotWriter& out, World& w)
 		const std::string path = Indexed("PlacedDecals", i);
 		out.Add(path + ".TypeIndex", Text(r.TypeIndex));
 		out.Add(path + ".Name", out.Name(r.NameIndex));
-		out.Add(path + ".Position", Text(r.Position));
-		out.Add(path + ".Scale", Text(r.Scale));
-		out.Add(path + ".Angles", Text(L_Vector(r.AngleX, r.AngleY, r.AngleZ, 0.0f)));
+		AddPose(out, path, r);
 		out.Add(path + ".Color", Text(r.Color));
 		out.Add(path + ".Opacity", Text(r.Opacity));
 		out.Add(path + ".Priority", Text(uint32_t(r.Priority)));
