@@ -109,6 +109,9 @@ public:
 	// texture it paints: the letter and the tileset's entry that a texture swatch chose.
 	int32_t GetTerrainSubTool() const { return m_subToolBits; }
 	void SetTerrainSubTool(int32_t bits) { m_subToolBits = bits; }
+	// The lake tool: 0 paints water, 1 to 3 paint, smooth and roughen the surface's alpha.
+	int32_t GetLakeTool() const { return m_lakeToolValue; }
+	void SetLakeTool(int32_t tool) { m_lakeToolValue = tool; }
 	uint8_t GetPaintTexture() const { return m_paintTexture; }
 	const CTileSetTexture* GetPaintTextureEntry() const { return m_paintTextureEntry; }
 	void SetPaintTexture(uint8_t letter, const CTileSetTexture* entry)
