@@ -198,6 +198,9 @@ public:
 	// Queries.
 	bool IsWorldLoaded() const { return m_worldLoaded; }
 	bool IsFirstNew() const { return m_firstNew; }
+	// Goes up each time the world is let go (New, Open, Close), so that a window that keeps
+	// pointers into the last world knows they are stale.
+	uint32_t GetWorldSerial() const { return m_worldSerial; }
 	const L_String& GetProgramFolder() const { return m_programFolder; }
 	L_ArchiveRegistryNode* GetArchiveNode(ContentArchiveSlot archive) const
 	{
@@ -348,6 +351,7 @@ private:
 	CPlaceableCatalog m_catalog; // every placed unit, building, object, effect and decal
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
+	uint32_t m_worldSerial = 0;
 	// The light list and its presets, the marker types and the sound list join here.
 	CCarriedBoundarySets m_boundarySets;
 	CCarriedPointLights m_pointLights;
