@@ -11,6 +11,7 @@
 struct CCameraPlane
 {
 	static constexpr const char* NamePrefix = "Camera Plane"; // the name is "Camera Plane <number>"
+	static constexpr float Lift = 0.1f; // the corners' height above the terrain vertex under them
 
 	L_String name;
 	uint8_t selected = 0;

@@ -53,7 +53,7 @@ public:
 	CBrushPreview Paint(const L_ScreenRect& preview, PixelBuffer& pixels, L_Color buttonFace, L_Color colour);
 
 	// Settings, edited by the brush dialogs.
-	int32_t firstSetting = 0; // carried for the dialogs; the brush never reads it
+	int32_t firstSetting = 0; // the id of the stock brush it was copied from (0: none); the brush never reads it
 	uint32_t width = 1; // cells across
 	uint32_t height = 1; // cells down
 	int32_t constrainProportions = 1; // width and height change together

@@ -109,6 +109,9 @@ public:
 	// texture it paints: the letter and the tileset's entry that a texture swatch chose.
 	int32_t GetTerrainSubTool() const { return m_subToolBits; }
 	void SetTerrainSubTool(int32_t bits) { m_subToolBits = bits; }
+	// The lake tool: 0 paints water, 1 to 3 paint, smooth and roughen the surface's alpha.
+	int32_t GetLakeTool() const { return m_lakeToolValue; }
+	void SetLakeTool(int32_t tool) { m_lakeToolValue = tool; }
 	uint8_t GetPaintTexture() const { return m_paintTexture; }
 	const CTileSetTexture* GetPaintTextureEntry() const { return m_paintTextureEntry; }
 	void SetPaintTexture(uint8_t letter, const CTileSetTexture* entry)
@@ -198,6 +201,9 @@ public:
 	// Queries.
 	bool IsWorldLoaded() const { return m_worldLoaded; }
 	bool IsFirstNew() const { return m_firstNew; }
+	// Goes up each time the world is let go (New, Open, Close), so that a window that keeps
+	// pointers into the last world knows they are stale.
+	uint32_t GetWorldSerial() const { return m_worldSerial; }
 	const L_String& GetProgramFolder() const { return m_programFolder; }
 	L_ArchiveRegistryNode* GetArchiveNode(ContentArchiveSlot archive) const
 	{
@@ -348,6 +354,7 @@ private:
 	CPlaceableCatalog m_catalog; // every placed unit, building, object, effect and decal
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
+	uint32_t m_worldSerial = 0;
 	// The light list and its presets, the marker types and the sound list join here.
 	CCarriedBoundarySets m_boundarySets;
 	CCarriedPointLights m_pointLights;

@@ -21,8 +21,6 @@
 
 namespace
 {
-// A camera plane floats a little above the ground it was drawn on.
-constexpr float CameraPlaneLift = 0.1f;
 // The blue of the default global light's colour (red and green 1).
 constexpr float DefaultLightBlue = 0.83529f;
 
@@ -105,8 +103,8 @@ void CWedDoc::BuildCameraPlanes()
 	{
 		CCameraPlane plane;
 		plane.name.Format("%s %d", CCameraPlane::NamePrefix, int32_t(record.PlaneNumber));
-		const float near = hasGround ? terrain->GetNearestVertexHeight(record.ColumnStart, record.RowEnd) + CameraPlaneLift : CameraPlaneLift;
-		const float far = hasGround ? terrain->GetNearestVertexHeight(record.ColumnEnd, record.RowStart) + CameraPlaneLift : CameraPlaneLift;
+		const float near = hasGround ? terrain->GetNearestVertexHeight(record.ColumnStart, record.RowEnd) + CCameraPlane::Lift : CCameraPlane::Lift;
+		const float far = hasGround ? terrain->GetNearestVertexHeight(record.ColumnEnd, record.RowStart) + CCameraPlane::Lift : CCameraPlane::Lift;
 		plane.corners[0] = L_Vector(record.ColumnStart, record.RowEnd, near, 1.0f);
 		plane.corners[1] = L_Vector(record.ColumnEnd, record.RowEnd, far, 1.0f);
 		plane.corners[2] = L_Vector(record.ColumnEnd, record.RowStart, far, 1.0f);

@@ -114,6 +114,7 @@ bool CWedDoc::OnNewDocument()
 
 void CWedDoc::DiscardWorld()
 {
+	++m_worldSerial;
 	if (m_worldLoaded)
 	{
 		m_world.Reset();

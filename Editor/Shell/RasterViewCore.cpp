@@ -1,7 +1,10 @@
 #include "RasterViewCore.h"
 
 #include "CWedDoc.h"
+#include "CameraPathFlight.h"
 #include "L_Rasterizer.h"
+#include "L_Terrain.h"
+#include "PlatformTime.h"
 #include "ShellCommandIds.h"
 #include "ViewWindow.h"
 
@@ -139,9 +142,95 @@ void RasterViewCore::ProcessInput()
 	m_input.ProcessToolInput();
 }
 
+bool RasterViewCore::StartCameraPathPreview(const CameraPathFlight& path)
+{
+	if (m_document == nullptr || m_document->GetSettings().animateWorld == 0)
+		return false;
+	m_flags.previewRunning = true;
+	m_previewPath = &path;
+	m_previewStart = GetTickCount();
+	return true;
+}
+
+void RasterViewCore::EndCameraPathPreview()
+{
+	m_flags.previewRunning = false;
+	m_previewPath = nullptr;
+	m_previewStart = 0;
+}
+
 void RasterViewCore::StepCameraPathPreview()
 {
-	// The camera tool's paths drive the preview; until they exist no preview runs.
+	// Escape ends a preview through the flags alone: the path is let go here.
+	if (!m_flags.previewRunning || m_previewPath == nullptr)
+	{
+		EndCameraPathPreview();
+		return;
+	}
+	const L_Terrain* terrain = m_document != nullptr ? m_document->GetWorld().GetTerrain() : nullptr;
+	if (terrain == nullptr || !terrain->IsCreated())
+		return;
+	const CameraPathFlight& path = *m_previewPath;
+	const uint32_t elapsed = GetTickCount() - m_previewStart; // unsigned: safe across the wrap
+	const uint32_t duration = path.GetDuration();
+	const bool over = elapsed >= duration;
+	L_Vector position;
+	L_Quaternion orientation;
+	if (!over && path.GetNodeCount() >= 2)
+		path.Evaluate(float(elapsed) / float(duration), position, orientation);
+	else if (over && path.GetNodeCount() >= 1)
+		path.GetLastNode(position, orientation);
+	else
+	{
+		EndCameraPathPreview();
+		return;
+	}
+
+	L_Vector target = m_camera.Get().target;
+	if (path.InterpolatesRotation())
+	{
+		L_Vector sight(0.0f, 1.0f, 0.0f);
+		L_Quaternion::Rotate(orientation, sight);
+		// A look that misses the ground (over the map's edge, up at the sky) still looks
+		// along the path: the target is put a step ahead.
+		L_Vector hit;
+		target = terrain->IntersectRay(position, sight, hit, nullptr) ? hit : position + sight;
+	}
+	m_camera.Place(position, target);
+	m_flags.dirty = true;
+	m_window.Invalidate(true);
+	if (over)
+		EndCameraPathPreview();
+}
+
+void RasterViewCore::AddCameraPlaneFromDrag()
+{
+	if (m_document == nullptr)
+		return;
+	L_ValueList<CCameraPlane>& planes = m_document->GetCameraPlanes();
+	const CWedDoc::CameraPlaneDrag& drag = m_document->GetCameraPlaneDrag();
+	const L_Terrain* terrain = m_document->GetWorld().GetTerrain();
+	const bool ground = terrain != nullptr && terrain->IsCreated();
+	const float first = (ground ? terrain->GetNearestVertexHeight(drag.x0, drag.y0) : 0.0f) + CCameraPlane::Lift;
+	const float second = (ground ? terrain->GetNearestVertexHeight(drag.x1, drag.y1) : 0.0f) + CCameraPlane::Lift;
+
+	CCameraPlane plane;
+	plane.corners[0] = L_Vector(drag.x0, drag.y0, first);
+	plane.corners[1] = L_Vector(drag.x1, drag.y0, second);
+	plane.corners[2] = L_Vector(drag.x1, drag.y1, second);
+	plane.corners[3] = L_Vector(drag.x0, drag.y1, first);
+	// The first number no plane's name has; the list cannot hold more planes than numbers.
+	for (int32_t number = 0;; ++number)
+	{
+		plane.name.Format("%s %d", CCameraPlane::NamePrefix, number);
+		bool taken = false;
+		for (L_ValueList<CCameraPlane>::Node* node = planes.GetHead(); node != nullptr && !taken; node = node->next)
+			taken = node->element.name.Compare(plane.name, true) == 0;
+		if (!taken)
+			break;
+	}
+	planes.PushBack(plane);
+	m_hints.UpdateAllViews(this, HintFamilyCameraPlanes, 0);
 }
 
 void RasterViewCore::OnUpdate(HintReceiver*, uint32_t family, int32_t code)

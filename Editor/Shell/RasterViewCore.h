@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class CameraPathFlight;
 class CWedDoc;
 class ViewWindow;
 
@@ -65,6 +66,21 @@ public:
 	// a running camera-path preview (timer 5).
 	void ProcessInput();
 	void StepCameraPathPreview();
+
+	// The camera flown along a path from now on, at the path's own pace; only while Animate
+	// World is on (false otherwise). Each step places the eye on the path and the target where
+	// the path looks, on the ground; past the flight's time the last node's place ends it.
+	// Escape ends it too; so must whoever deletes the path while it runs.
+	bool StartCameraPathPreview(const CameraPathFlight& path);
+	void EndCameraPathPreview();
+	bool IsPreviewRunning() const { return m_flags.previewRunning; }
+
+	// A camera plane from the document's drag rectangle, appended to its list as "Camera Plane"
+	// with the first free number; the corners on x0 stand 0.1 above the terrain vertex nearest
+	// (x0, y0), those on x1 0.1 above the one nearest (x1, y1). Hint 0 of family 43 tells the
+	// other views.
+	void AddCameraPlaneFromDrag();
+	static constexpr uint32_t HintFamilyCameraPlanes = 43;
 	void SuspendInput() { m_input.Suspend(); }
 	bool IsInputSuspended() const { return m_input.IsSuspended(); }
 
@@ -89,4 +105,6 @@ private:
 	ViewFlags m_flags;
 	ViewInput m_input;
 	ViewFrame m_frame;
+	const CameraPathFlight* m_previewPath = nullptr; // not owned
+	uint32_t m_previewStart = 0; // the tick the preview started at
 };

@@ -144,6 +144,14 @@ void ViewCamera::GoToMapCenter(CWedDoc& document)
 	Commit();
 }
 
+void ViewCamera::Place(const L_Vector& eye, const L_Vector& target)
+{
+	m_camera.position = eye;
+	m_camera.target = target;
+	m_camera.up = L_Vector(0.0f, 0.0f, 1.0f);
+	Commit();
+}
+
 void ViewCamera::Apply(bool withProjection)
 {
 	L_Rasterizer::SetViewMatrix(m_camera.position, m_camera.target, m_camera.up);

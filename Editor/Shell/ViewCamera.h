@@ -45,6 +45,8 @@ public:
 	void PlaceGameCamera(CWedDoc& document, uint32_t bufferWidth, uint32_t bufferHeight);
 	// The target on the map's centre at the ground or water there, the eye keeping its offset.
 	void GoToMapCenter(CWedDoc& document);
+	// The eye and the target put where given, up along +z.
+	void Place(const L_Vector& eye, const L_Vector& target);
 	// The camera handed to the renderer again (view matrix, and projection when asked).
 	void Apply(bool withProjection);
 	// What every change of the camera is followed by: the terrain's draw lists, the lakes, the

@@ -61,6 +61,11 @@ void RegisterViewFramePart(ViewFrameStep step, ViewFramePart part)
 		g_parts[size_t(step)] = part;
 }
 
+ViewFramePart GetViewFramePart(ViewFrameStep step)
+{
+	return step < ViewFrameStep::Count ? g_parts[size_t(step)] : nullptr;
+}
+
 ViewFrame::ViewFrame() : m_animationTime(GetTickCount())
 {
 }

@@ -73,6 +73,8 @@ using ViewFramePart = void (*)(CWedDoc& document);
 // points, selected vertices, the brush footprint, camera paths, the marker preview, sound and
 // light handles, the selected lake's outline, stencil shadows and water. Null forgets it.
 void RegisterViewFramePart(ViewFrameStep step, ViewFramePart part);
+// What a step's tool registered (null: nothing yet), for the pictures drawn outside the frame.
+ViewFramePart GetViewFramePart(ViewFrameStep step);
 
 // What the frame reads of the view around it.
 struct ViewFrameInput

@@ -2,6 +2,7 @@
 
 #include "CCarriedLakes.h"
 #include "CWedDoc.h"
+#include "L_LakeManager.h"
 #include "L_String.h"
 #include "L_Terrain.h"
 #include "ShellCommands.h"
@@ -194,9 +195,8 @@ void ViewInput::ProcessToolInput()
 	if (moved)
 		MoveCameraWithMouse(dx, dy, middle, right, m_record.shift);
 
-	// The lakes' own surfaces come first here once the lake tool picks them.
 	L_Vector hit;
-	m_record.hit = TerrainOf(m_document)->IntersectRay(m_camera.Get().position, direction, hit, nullptr);
+	m_record.hit = PickGroundOrWater(direction, hit);
 	if (m_record.hit)
 	{
 		m_record.hitChange = hit - m_cursorWorld;
@@ -307,6 +307,19 @@ void ViewInput::OnScroll(ViewScroll scroll)
 		m_camera.MoveAlongGround(*m_document, 0.0f, -ahead);
 		break;
 	}
+}
+
+bool ViewInput::PickGroundOrWater(const L_Vector& direction, L_Vector& hit) const
+{
+	// The lake tools that work the water's surface pick the surface before the ground under it.
+	const int32_t lakeTool = m_document->GetLakeTool();
+	if (m_document->GetToolMode() == int32_t(ModeLakes) && lakeTool >= 1 && lakeTool <= 3)
+	{
+		L_Plane plane;
+		if (L_LakeManager::IntersectRay(m_camera.Get().position, direction, hit, plane))
+			return true;
+	}
+	return TerrainOf(m_document)->IntersectRay(m_camera.Get().position, direction, hit, nullptr);
 }
 
 bool ViewInput::Pick(int32_t x, int32_t y, L_Vector& direction, L_Vector& hit) const

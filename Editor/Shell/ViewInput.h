@@ -92,6 +92,9 @@ private:
 	void RunToolStep();
 	void EndLeftDrag();
 	bool Pick(int32_t x, int32_t y, L_Vector& direction, L_Vector& hit) const;
+	// The tool's pick along the direction from the eye: a lake's surface first for the lake
+	// tools that work on it, otherwise the terrain. Needs a terrain.
+	bool PickGroundOrWater(const L_Vector& direction, L_Vector& hit) const;
 	void ShowCursorPlace(float depth, const L_Vector& at);
 	void ViewSize(float& across, float& down) const; // degrees per pixel
 

@@ -1,6 +1,10 @@
 // The 3D view's camera over the sample level: the game's placement, the map's centre, zoom and
-// the wheel, the pan's limits and its ground following, and the aspect the switches force.
+// the wheel, the pan's limits and its ground following, the aspect the switches force, a
+// camera-path preview on a clock the test moves, and a camera plane from the planes tool's drag.
+#include "CameraPathFlight.h"
+#include "L_Quaternion.h"
 #include "L_Terrain.h"
+#include "PlatformTime.h"
 #include "ShellCommandIds.h"
 #include "ViewTestSupport.h"
 
@@ -32,6 +36,48 @@ protected:
 	}
 
 	const L_Terrain& Terrain() { return *Document().GetWorld().GetTerrain(); }
+};
+
+// A straight flight between its first and last node, looking along +y pitched 60 degrees down.
+class StraightFlight final : public CameraPathFlight
+{
+public:
+	uint32_t GetNodeCount() const override { return nodes; }
+	uint32_t GetDuration() const override { return duration; }
+	bool InterpolatesRotation() const override { return turns; }
+	void Evaluate(float t, L_Vector& position, L_Quaternion& orientation) const override
+	{
+		EXPECT_GE(nodes, 2u);
+		position = from + (to - from) * t;
+		orientation = Look();
+	}
+	void GetLastNode(L_Vector& position, L_Quaternion& orientation) const override
+	{
+		position = to;
+		orientation = Look();
+	}
+	static L_Quaternion Look()
+	{
+		L_Quaternion look;
+		L_Quaternion::FromAxisAngleDegrees(L_Vector(1.0f, 0.0f, 0.0f), look, -60.0f);
+		return look;
+	}
+
+	uint32_t nodes = 3, duration = 1000;
+	bool turns = true;
+	L_Vector from, to;
+};
+
+// The tick count the view reads, moved by the test.
+class TestClock
+{
+public:
+	TestClock() { InstallTickCountSource(&TestClock::Read, this); }
+	~TestClock() { RemoveTickCountSource(this); }
+	uint32_t now = 0;
+
+private:
+	static uint32_t Read(void* context) { return static_cast<TestClock*>(context)->now; }
 };
 }
 
@@ -168,4 +214,117 @@ TEST_F(ViewCameraTest, LetterboxAndForce43GiveAFourByThreeProjection)
 		EXPECT_NEAR(Camera().projection.aspect, c.aspect, 1e-5f) << int(c.letterbox) << int(c.force);
 		EXPECT_NEAR(L_Rasterizer::GetProjection().aspect, c.aspect, 1e-5f);
 	}
+}
+
+TEST_F(ViewCameraTest, APathPreviewFliesTheCameraAlongThePathAndEndsOnItsLastNode)
+{
+	TestClock clock;
+	clock.now = 0xFFFFFF00u; // the flight runs across the tick count's wrap
+	StraightFlight path;
+	const float w = Terrain().GetWorldWidth(), h = Terrain().GetWorldHeight();
+	path.from = L_Vector(w * 0.25f, h * 0.25f, 30.0f);
+	path.to = L_Vector(w * 0.75f, h * 0.25f, 30.0f);
+
+	Document().GetSettings().animateWorld = 0;
+	EXPECT_FALSE(View().StartCameraPathPreview(path));
+	EXPECT_FALSE(View().IsPreviewRunning());
+	Document().GetSettings().animateWorld = 1;
+	ASSERT_TRUE(View().StartCameraPathPreview(path));
+
+	// Half the flight: on the path's middle, looking down onto the ground ahead.
+	clock.now += 500;
+	m_panel.hints.clear();
+	View().StepCameraPathPreview();
+	const L_Vector middle = (path.from + path.to) * 0.5f;
+	EXPECT_NEAR(Camera().position.x, middle.x, Near);
+	EXPECT_NEAR(Camera().position.y, middle.y, Near);
+	EXPECT_NEAR(Camera().position.z, 30.0f, Near);
+	EXPECT_NEAR(Camera().target.x, middle.x, 0.01f);
+	EXPECT_GT(Camera().target.y, middle.y);
+	EXPECT_NEAR(Camera().target.z, Terrain().GetHeightAt(Camera().target.x, Camera().target.y), 0.05f);
+	EXPECT_NEAR(Pitch(Camera()), -60.0f, 0.1f);
+	EXPECT_EQ(Camera().up, L_Vector(0.0f, 0.0f, 1.0f));
+	EXPECT_TRUE(m_panel.Got(ViewCamera::HintCameraMoved));
+	EXPECT_GE(m_viewWindow.erasingRepaints, 1);
+	EXPECT_TRUE(View().IsPreviewRunning());
+
+	// The view's input waits while it flies; past the flight's time the last node ends it.
+	clock.now += 600;
+	View().StepCameraPathPreview();
+	EXPECT_NEAR(Camera().position.x, path.to.x, Near);
+	EXPECT_NEAR(Camera().position.y, path.to.y, Near);
+	EXPECT_FALSE(View().IsPreviewRunning());
+	const L_Vector eye = Camera().position;
+	clock.now += 100;
+	View().StepCameraPathPreview();
+	EXPECT_EQ(Camera().position, eye);
+}
+
+TEST_F(ViewCameraTest, APathPreviewEndsAtOnceOnOneNodeAndKeepsTheTargetWithoutRotation)
+{
+	TestClock clock;
+	Document().GetSettings().animateWorld = 1;
+	StraightFlight path;
+	const float w = Terrain().GetWorldWidth(), h = Terrain().GetWorldHeight();
+	path.from = L_Vector(w * 0.25f, h * 0.25f, 30.0f);
+	path.to = L_Vector(w * 0.5f, h * 0.25f, 30.0f);
+
+	const L_Vector eye = Camera().position, target = Camera().target;
+	path.nodes = 1;
+	ASSERT_TRUE(View().StartCameraPathPreview(path));
+	clock.now += 10;
+	View().StepCameraPathPreview();
+	EXPECT_FALSE(View().IsPreviewRunning());
+	EXPECT_EQ(Camera().position, eye);
+
+	path.nodes = 2;
+	path.turns = false;
+	ASSERT_TRUE(View().StartCameraPathPreview(path));
+	clock.now += 500;
+	View().StepCameraPathPreview();
+	EXPECT_NEAR(Camera().position.x, w * 0.375f, Near);
+	EXPECT_EQ(Camera().target, target);
+
+	// Escape ends it; the next step lets the path go without moving the camera.
+	Input().SetKey(ViewKey::Escape, true);
+	View().ProcessInput();
+	Input().SetKey(ViewKey::Escape, false);
+	EXPECT_FALSE(View().IsPreviewRunning());
+	const L_Vector stopped = Camera().position;
+	clock.now += 100;
+	View().StepCameraPathPreview();
+	EXPECT_EQ(Camera().position, stopped);
+}
+
+TEST_F(ViewCameraTest, ADraggedCameraPlaneStandsOnTheGroundUnderTheFirstFreeName)
+{
+	L_ValueList<CCameraPlane>& planes = Document().GetCameraPlanes();
+	planes.Clear();
+	for (const char* name : {"Camera Plane 0", "camera plane 1", "Camera Plane 2"})
+	{
+		CCameraPlane plane;
+		plane.name.SetNarrow(name);
+		planes.PushBack(plane);
+	}
+	CWedDoc::CameraPlaneDrag& drag = Document().GetCameraPlaneDrag();
+	drag.x0 = 10.3f;
+	drag.y0 = 20.6f;
+	drag.x1 = 30.8f;
+	drag.y1 = 5.2f;
+	m_panel.hints.clear();
+	View().AddCameraPlaneFromDrag();
+
+	ASSERT_EQ(planes.GetCount(), 4u);
+	const CCameraPlane& added = planes.GetTail()->element;
+	EXPECT_EQ(added.name, L_String(u"Camera Plane 1")); // names differ by case
+	const float first = Terrain().GetNearestVertexHeight(10.3f, 20.6f) + 0.1f;
+	const float second = Terrain().GetNearestVertexHeight(30.8f, 5.2f) + 0.1f;
+	const L_Vector corners[4] = {{10.3f, 20.6f, first}, {30.8f, 20.6f, second}, {30.8f, 5.2f, second}, {10.3f, 5.2f, first}};
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(added.corners[i], corners[i]) << i;
+	EXPECT_EQ(added.selected, 0);
+	EXPECT_EQ(m_panel.hints, (std::vector<RecordedHint>{{RasterViewCore::HintFamilyCameraPlanes, 0}}));
+
+	View().AddCameraPlaneFromDrag();
+	EXPECT_EQ(planes.GetTail()->element.name, L_String(u"Camera Plane 3"));
 }

@@ -2,10 +2,15 @@
 // release and move in that order and never press with release; a drag released outside the
 // view still releases; leaving the view without a drag swallows the next click; a cursor over
 // the sky moves the camera but runs no step; the panel keys switch the mode; Ctrl with plus
-// scales the selection only while selecting.
+// scales the selection only while selecting; the lake tools that work the water's surface pick it
+// before the ground.
 #include "CMapObject.h"
 #include "CPlaceableCatalog.h"
 #include "ItemListById.h"
+#include "L_LakeDesc.h"
+#include "L_LakeManager.h"
+#include "L_Terrain.h"
+#include "LakeDescriptions.h"
 #include "ShellCommandIds.h"
 #include "ViewTestSupport.h"
 
@@ -152,6 +157,51 @@ TEST_F(ViewInputTest, NoHitRunsNoStepButTheCameraStillMoves)
 	EXPECT_NE(Camera().position, eye);
 	EXPECT_TRUE(m_panel.Got(ViewCamera::HintCameraMoved));
 	EXPECT_EQ(m_viewWindow.status[1], "Depth: 0");
+}
+
+TEST_F(ViewInputTest, TheSurfaceLakeToolsPickTheWaterBeforeTheGround)
+{
+	// Water 2 units above the ground under the view's centre, over the whole map.
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	const float water = terrain.GetHeightAt(Camera().target.x, Camera().target.y) + 2.0f;
+	L_LakeDesc desc;
+	LakeRectangle rectangle;
+	rectangle.cellsX = uint32_t(terrain.GetWorldWidth());
+	rectangle.cellsY = uint32_t(terrain.GetWorldHeight());
+	rectangle.waterHeight = water;
+	DescribeLakeRectangle(desc, rectangle);
+	const HLLAKE lake = L_LakeManager::CreateLake(desc);
+	ASSERT_NE(lake, nullptr);
+
+	struct PickCase
+	{
+		uint32_t mode;
+		int32_t lakeTool;
+		bool onWater;
+	};
+	const PickCase cases[] = {
+		{ModeLakes, 1, true}, // paint surface alpha
+		{ModeLakes, 3, true}, // roughen surface alpha
+		{ModeLakes, 0, false}, // paint water works the ground under it
+		{ModeObjects, 1, false},
+	};
+	for (const PickCase& pick : cases)
+	{
+		Document().SetToolMode(int32_t(pick.mode));
+		Document().SetLakeTool(pick.lakeTool);
+		Tick(400, 300, false);
+		Tick(401, 300, false);
+		const ToolInput& record = View().GetInput().GetRecord();
+		ASSERT_TRUE(record.hit) << pick.lakeTool;
+		if (pick.onWater)
+			EXPECT_NEAR(record.hitPoint.z, water, 0.01f) << pick.lakeTool;
+		else
+		{
+			EXPECT_NEAR(record.hitPoint.z, terrain.GetHeightAt(record.hitPoint.x, record.hitPoint.y), 0.05f) << pick.lakeTool;
+			EXPECT_LT(record.hitPoint.z, water - 1.0f) << pick.lakeTool;
+		}
+	}
+	L_LakeManager::DeleteLake(lake);
 }
 
 TEST_F(ViewInputTest, APanelKeySwitchesTheToolMode)

@@ -1,0 +1,338 @@
+// The 3D view's frame of the world-file benchmark's full 512 x 512 world (hills, two lakes,
+// 1,800 placed objects, 250 effects, 250 decals) opened in the document over the sample
+// content, drawn by the view on Mesa's llvmpipe through the OpenGL backend into a 1024 x 768
+// surfaceless frame, finished every frame:
+//   Frame: the whole frame with every Show switch at its default, timed by the wall clock
+//   (llvmpipe rasterises on threads of its own), vs_tick against the 10 ms period of the
+//   frame's timers; and the same frame with models and effects hidden (vs_bare: the full
+//   frame's time over the bare one's).
+//   Overlay: the frame with the passability overlays of layer 0 and the roadblocks shown, the
+//   overlay's buffers kept against rebuilt every frame (as after each passability edit).
+//   IdleTick: one tick of each timer with no key or button held and nothing to animate
+//   (sounds, cloth, the preview step, the input tick), the repaint it asks for left out,
+//   against the 10 ms period.
+// The fixture's items take the sample content's types (the document leaves out what has none).
+// The camera is the game's, over the point where the effects' and the decals' lines cross.
+#include "CWedDoc.h"
+#include "EditorTick.h"
+#include "EglSurfacelessContext.h"
+#include "FullWorldBench.h"
+#include "GlRenderSystem.h"
+#include "L_ArchiveRegistry.h"
+#include "L_ClothSystem.h"
+#include "L_Rasterizer.h"
+#include "L_ResourceDatabase.h"
+#include "L_SortedStringTable.h"
+#include "L_Startup.h"
+#include "MessagePresenter.h"
+#include "PlatformTime.h"
+#include "RasterViewCore.h"
+#include "UpdateHints.h"
+#include "ViewWindow.h"
+#include "WindowSystem.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace FullWorldBench;
+
+constexpr uint32_t Width = 1024, Height = 768;
+constexpr double TickMs = 10.0;
+
+void Quiet(const char16_t*, const char16_t*, uint32_t) {}
+
+class BenchWindow final : public ViewWindow
+{
+public:
+	void GetClientSize(uint32_t& width, uint32_t& height) const override
+	{
+		width = Width;
+		height = Height;
+	}
+	bool HasKeyboardFocus() const override { return true; }
+	bool IsInputHeldElsewhere() const override { return false; }
+	void Invalidate(bool) override {}
+	void SetStatusText(int, const char*) override {}
+	void RunFrameCommand(int32_t) override {}
+};
+
+EglSurfacelessContext& GlContext()
+{
+	static EglSurfacelessContext context;
+	return context;
+}
+
+// The fixture's placed items given the sample content's types, so that the document keeps
+// them: objects named "Object 0000" on, units, buildings and objects in turn with their
+// models; effects of the seven sample effects; decals of the two placeable decal types.
+void GiveSampleTypes(World& world)
+{
+	static constexpr uint32_t UnitTypes[] = {0, 1}, BuildingTypes[] = {40}, ObjectTypes[] = {544, 545, 546, 547, 548};
+	std::vector<L_String> names(world.PlacedObjects.GetCount());
+	for (uint32_t i = 0; i < world.PlacedObjects.GetCount(); ++i)
+	{
+		names[i].Format("Object %04u", i);
+		PlacedObjectRecord& object = world.PlacedObjects[i];
+		object.NameIndex = int32_t(i); // the zero-padded names sort in this order
+		switch (object.Kind)
+		{
+		case 0:
+			object.TypeIndex = UnitTypes[i % std::size(UnitTypes)];
+			break;
+		case 1:
+			object.TypeIndex = BuildingTypes[i % std::size(BuildingTypes)];
+			break;
+		default:
+			object.TypeIndex = ObjectTypes[i % std::size(ObjectTypes)];
+			break;
+		}
+	}
+	L_SortedStringTable table;
+	table.Build(names.data(), uint32_t(names.size()));
+	world.SetStringTable(table);
+	for (uint32_t i = 0; i < world.PlacedEffects.GetCount(); ++i)
+	{
+		world.PlacedEffects[i].EffectId0 = int32_t(1 + i % 7);
+		world.PlacedEffects[i].NameIndex = -1;
+	}
+	for (uint32_t i = 0; i < world.PlacedDecals.GetCount(); ++i)
+		world.PlacedDecals[i].TypeIndex = 1 + i % 2;
+}
+
+// The full world written to its file, the document over the sample content and the view
+// started on llvmpipe with the world open.
+class ViewBench
+{
+public:
+	ViewBench() : m_file("TovaraEditorViewBench.wor")
+	{
+		{
+			FullWorld full;
+			GiveSampleTypes(full.world);
+			const std::vector<uint8_t> bytes = full.SaveBytes();
+			std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+		}
+		EngineStartup();
+		SetMessagePresenter(Quiet);
+		if (!GlContext().Create())
+			return;
+		InstallGlRenderSystem(&GlContext());
+		SetHeadlessDisplaySize(Width, Height);
+		CWedDocSetup setup;
+		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
+		m_document = std::make_unique<CWedDoc>(setup);
+		m_document->OnNewDocument();
+		m_view = std::make_unique<RasterViewCore>(m_window, m_hints);
+		m_hints.SetView(m_view.get());
+		ViewLifeSetup life;
+		life.window = &m_windowHandle;
+		m_view->InitialUpdate(*m_document, life);
+		m_open = m_document->OnOpenDocument(m_file.program);
+		m_view->InitialUpdate(*m_document, life);
+		m_view->OnActivateView(true);
+		// Where the effects' and the decals' lines cross, with a line of objects ahead and the
+		// first lake behind: the game's camera offset kept.
+		ViewCamera& camera = m_view->GetCamera();
+		const L_Vector target(125.0f, 135.0f, m_document->GetWorld().GetTerrain()->GetHeightAt(125.0f, 135.0f));
+		camera.Place(target + (camera.Get().position - camera.Get().target), target);
+	}
+	~ViewBench()
+	{
+		m_view.reset();
+		m_document.reset();
+		GetResourceDatabase().Clear();
+		L_ArchiveRegistry::Instance().Clear();
+		InstallGlRenderSystem(nullptr);
+		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
+	}
+
+	// Why the bench cannot run, or null.
+	const char* Failure() const
+	{
+		if (m_document == nullptr)
+			return "no EGL context on this machine";
+		if (!m_open)
+			return "the benchmark's world did not open";
+		if (!L_Rasterizer::IsReady() || m_view->GetLife().GetSwapChain() == nullptr)
+			return "the view's renderer did not start";
+		return nullptr;
+	}
+
+	// One frame drawn and finished; its wall-clock seconds.
+	double Frame()
+	{
+		const auto start = std::chrono::steady_clock::now();
+		m_view->MarkDirty();
+		m_view->Paint();
+		glFinish();
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	}
+
+	// Frames until the seconds given have passed; the mean frame in milliseconds.
+	double MeanFrameMs(uint32_t frames, const std::function<void()>& before = {})
+	{
+		double total = 0.0;
+		for (uint32_t i = 0; i < frames; ++i)
+		{
+			if (before)
+				before();
+			total += Frame();
+		}
+		return total / double(frames) * 1e3;
+	}
+
+	CWedDoc& Document() { return *m_document; }
+	RasterViewCore& View() { return *m_view; }
+	UpdateHints& Hints() { return m_hints; }
+
+	// Items of a kind the document built.
+	uint32_t Count(int32_t kind)
+	{
+		const L_PointerList* list = m_document->GetCatalog().GetItemList(kind);
+		return list != nullptr ? list->GetCount() : 0;
+	}
+
+private:
+	BenchFile m_file;
+	int m_windowHandle = 0;
+	BenchWindow m_window;
+	UpdateHints m_hints;
+	std::unique_ptr<CWedDoc> m_document;
+	std::unique_ptr<RasterViewCore> m_view;
+	bool m_open = false;
+};
+
+ViewBench& Bench()
+{
+	static ViewBench bench;
+	return bench;
+}
+
+constexpr uint32_t WarmFrames = 5;
+constexpr uint32_t SideFrames = 10; // the peer's frames, drawn after each run
+
+void Frame(benchmark::State& state)
+{
+	ViewBench& bench = Bench();
+	if (const char* failure = bench.Failure())
+	{
+		state.SkipWithError(failure);
+		return;
+	}
+	CEditorSettings& settings = bench.Document().GetSettings();
+	settings.showObjectModels = settings.showEffects = 1;
+	bench.MeanFrameMs(WarmFrames);
+	double total = 0.0;
+	for (auto _ : state)
+	{
+		const double seconds = bench.Frame();
+		state.SetIterationTime(seconds);
+		total += seconds;
+	}
+	const double full = total / double(state.iterations()) * 1e3;
+	settings.showObjectModels = settings.showEffects = 0;
+	bench.MeanFrameMs(WarmFrames);
+	const double bare = bench.MeanFrameMs(SideFrames * 3);
+	settings.showObjectModels = settings.showEffects = 1;
+	state.counters["frame_ms"] = full;
+	state.counters["vs_tick"] = full / TickMs;
+	state.counters["bare_frame_ms"] = bare;
+	state.counters["vs_bare"] = bare > 0.0 ? full / bare : 0.0;
+	state.counters["objects"] = bench.Count(PlaceableObject) + bench.Count(PlaceableUnit) + bench.Count(PlaceableBuilding);
+	state.counters["effects"] = bench.Count(PlaceableEffect);
+	state.counters["decals"] = bench.Count(PlaceableDecal);
+}
+
+void Overlay(benchmark::State& state)
+{
+	ViewBench& bench = Bench();
+	if (const char* failure = bench.Failure())
+	{
+		state.SkipWithError(failure);
+		return;
+	}
+	CWedDoc& document = bench.Document();
+	CWedDoc::PassabilityShown& shown = document.GetPassabilityShown();
+	shown.userPassability = shown.roadblocks = 1;
+	document.SetDisplayCopiesDirty(true);
+	bench.MeanFrameMs(WarmFrames);
+	double total = 0.0;
+	for (auto _ : state)
+	{
+		const double seconds = bench.Frame();
+		state.SetIterationTime(seconds);
+		total += seconds;
+	}
+	const double kept = total / double(state.iterations()) * 1e3;
+	const double rebuilt = bench.MeanFrameMs(SideFrames * 3, [&]
+		{ document.SetDisplayCopiesDirty(true); });
+	shown.userPassability = shown.roadblocks = 0;
+	state.counters["kept_frame_ms"] = kept;
+	state.counters["rebuilt_frame_ms"] = rebuilt;
+	state.counters["kept_vs_rebuilt"] = rebuilt > 0.0 ? kept / rebuilt : 0.0;
+	state.counters["vs_tick"] = kept / TickMs;
+}
+
+// The frame's tick over the view, as the main frame answers it, without the repaint.
+class BenchTickHost final : public TickHost
+{
+public:
+	explicit BenchTickHost(RasterViewCore& view) : m_view(view) {}
+	bool HasView() const override { return true; }
+	void UpdateSounds() override {}
+	void RefreshToolBar() override {}
+	void StepCloth(uint32_t milliseconds) override
+	{
+		if (L_ClothSystem::IsReady())
+			L_ClothSystem::StepAll(milliseconds, true);
+	}
+	void StepCameraPathPreview() override { m_view.StepCameraPathPreview(); }
+	void AnimateWater(uint32_t) override {}
+	void InvalidateView() override { m_view.MarkDirty(); }
+	void ProcessViewInput() override { m_view.ProcessInput(); }
+	bool IsViewActive() const override { return true; }
+	bool IsCursorOverView() const override { return true; }
+	void ActivateView() override {}
+	void SuspendViewInput() override {}
+	uint32_t GetTickCount() const override { return uint32_t(MonotonicMilliseconds()); }
+
+private:
+	RasterViewCore& m_view;
+};
+
+void IdleTick(benchmark::State& state)
+{
+	ViewBench& bench = Bench();
+	if (const char* failure = bench.Failure())
+	{
+		state.SkipWithError(failure);
+		return;
+	}
+	BenchTickHost host(bench.View());
+	EditorTick tick(host, bench.Hints());
+	tick.SetDocument(&bench.Document());
+	const auto start = std::chrono::steady_clock::now();
+	for (auto _ : state)
+	{
+		tick.OnTimer(TimerPicture);
+		tick.OnTimer(TimerInput);
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	const double tickMs = seconds / double(state.iterations()) * 1e3;
+	state.counters["tick_us"] = tickMs * 1e3;
+	state.counters["vs_period"] = tickMs / TickMs;
+}
+}
+
+BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(Overlay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(IdleTick)->Unit(benchmark::kMicrosecond);

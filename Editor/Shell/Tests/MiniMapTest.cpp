@@ -1,0 +1,281 @@
+// The minimap: where points of its picture land in the world for wide, tall, square and
+// margined areas; the picture of a terrain twice as wide as high on the OpenGL backend
+// (Mesa's llvmpipe); the renderer's state and the document's clouds as they were after a
+// picture; and the window's logic over the sample level: a click moves the 3D view's camera,
+// a new world is pictured afresh and the same world only while the window is shown.
+#include "CMiniMapRenderer.h"
+#include "HeadlessGlRasterizer.h"
+#include "L_Material.h"
+#include "L_Terrain.h"
+#include "L_Texture.h"
+#include "L_TextureManager.h"
+#include "MiniMapWindowCore.h"
+#include "OffscreenTarget.h"
+#include "TerrainTestSupport.h"
+#include "ViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t Red = 0xFFFF0000u;
+constexpr uint32_t Black = 0xFF000000u;
+
+// A texture of one colour in every level.
+HLTEXTURE SolidTexture(uint32_t color)
+{
+	HLTEXTURE handle = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
+	L_Texture* texture = L_TextureManager::GetObject(handle);
+	D3DLOCKED_RECT locked;
+	for (uint32_t level = 0, side = 4; texture != nullptr && side > 0 && texture->Lock(locked, false, level); ++level, side /= 2)
+	{
+		for (uint32_t row = 0; row < side; ++row)
+			for (uint32_t column = 0; column < side; ++column)
+				std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * uint32_t(locked.Pitch) + column * 4, &color, 4);
+		texture->Unlock();
+	}
+	return handle;
+}
+
+// A flat red terrain of width x height cells of one unit, drawn by the OpenGL backend on a
+// frame as large as the picture's full size.
+class MiniMapGlTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_NO_FATAL_FAILURE(m_gl.Start(CMiniMapRenderer::FullSize));
+		ASSERT_TRUE(L_Rasterizer::InitPredefinedBuffers());
+		m_red = SolidTexture(Red);
+	}
+
+	void TearDown() override
+	{
+		m_renderer.Release();
+		m_terrain.reset();
+		L_TextureManager::ReleaseTexture(m_red);
+		m_gl.Stop();
+	}
+
+	L_Terrain& MakeTerrain(float width, float height)
+	{
+		m_renderer.Release();
+		m_terrain = std::make_unique<L_Terrain>();
+		EXPECT_TRUE(m_terrain->Create(FlatDesc(width, height, 1.0f, 4, 8)));
+		m_terrain->SetMaterialStageLayer(0, 0, 0);
+		m_terrain->SetMaterialStageCoordinateSet(0, 0, 0);
+		for (uint32_t y = 0; y < uint32_t(height); y += 4)
+			for (uint32_t x = 0; x < uint32_t(width); x += 4)
+				m_terrain->SetLayerTextureObject(0, x, y, m_red);
+		EXPECT_TRUE(m_terrain->ReleaseRenderData());
+		return *m_terrain;
+	}
+
+	std::vector<uint32_t> Picture() const
+	{
+		std::vector<uint32_t> pixels;
+		L_Texture* image = L_TextureManager::GetObject(m_renderer.GetPicture());
+		D3DLOCKED_RECT locked{};
+		if (image != nullptr && image->Lock(locked, true))
+		{
+			CopyOpaquePixels(locked.pBits, locked.Pitch, image->width, image->height, pixels);
+			image->Unlock();
+		}
+		return pixels;
+	}
+
+	HeadlessGlRasterizer m_gl;
+	HLTEXTURE m_red = nullptr;
+	std::unique_ptr<L_Terrain> m_terrain;
+	CMiniMapRenderer m_renderer;
+};
+
+struct PointCase
+{
+	const char* name;
+	float width, height; // the terrain's cells
+	CMiniMapRenderer::Margins margins;
+	float u, v;
+	float x, y;
+	bool onArea;
+};
+
+const PointCase PointCases[] = {
+	{"wide, middle", 16, 8, {}, 0.5f, 0.5f, 8, 4, true},
+	{"wide, the area's top edge", 16, 8, {}, 0.25f, 0.25f, 4, 8, true},
+	{"wide, the top bar lands on the top edge", 16, 8, {}, 0.5f, 0.1f, 8, 8, false},
+	{"wide, the bottom bar lands on the bottom edge", 16, 8, {}, 0.75f, 0.95f, 12, 0, false},
+	{"tall, inside", 8, 16, {}, 0.5f, 0.25f, 4, 12, true},
+	{"tall, the left bar lands on the left edge", 8, 16, {}, 0.1f, 0.5f, 0, 8, false},
+	{"tall, the right bar lands on the right edge", 8, 16, {}, 0.9f, 0.5f, 8, 8, false},
+	{"square", 8, 8, {}, 0.25f, 0.75f, 2, 2, true},
+	{"square, left of the picture", 8, 8, {}, -0.5f, 0.5f, 0, 4, false},
+	{"square, below the picture", 8, 8, {}, 0.5f, 1.5f, 4, 0, false},
+	{"margined, middle", 16, 16, {2, 4, 6, 0}, 0.5f, 0.5f, 6, 6, true},
+	{"margined, the left bar lands on the left margin", 16, 16, {2, 4, 6, 0}, 0.0f, 0.0f, 2, 12, false},
+	{"margined, the right bar lands on the right margin", 16, 16, {2, 4, 6, 0}, 1.0f, 1.0f, 10, 0, false},
+};
+}
+
+TEST_F(MiniMapGlTest, PicturePointsLandOnTheAreaOrItsNearestEdge)
+{
+	for (const PointCase& c : PointCases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(m_renderer.CreateForArea(&MakeTerrain(c.width, c.height), c.margins, nullptr));
+		float x = -1.0f, y = -1.0f;
+		EXPECT_EQ(m_renderer.PointToWorld(c.u, c.v, x, y), c.onArea);
+		EXPECT_NEAR(x, c.x, 1e-4f);
+		EXPECT_NEAR(y, c.y, 1e-4f);
+	}
+}
+
+TEST_F(MiniMapGlTest, MarginsThatLeaveNoAreaAreRefused)
+{
+	CMiniMapRenderer::Margins margins;
+	margins.left = margins.right = 4.0f;
+	EXPECT_FALSE(m_renderer.CreateForArea(&MakeTerrain(8, 8), margins, nullptr));
+	EXPECT_FALSE(m_renderer.Create(nullptr, nullptr));
+	EXPECT_EQ(m_renderer.GetPicture(), nullptr);
+}
+
+TEST_F(MiniMapGlTest, ATerrainTwiceAsWideAsHighHasBlackBarsAQuarterHighAtTopAndBottom)
+{
+	ASSERT_TRUE(m_renderer.Create(&MakeTerrain(16, 8), nullptr));
+	std::vector<uint32_t> pixels = Picture();
+	constexpr uint32_t Side = CMiniMapRenderer::PictureSize;
+	ASSERT_EQ(pixels.size(), size_t(Side) * Side);
+	// The filter blends one row either side of the bars' edges (rows 32 and 96). Drawn again
+	// in place at the small size, the picture keeps its bars.
+	for (bool again : {false, true})
+	{
+		SCOPED_TRACE(again ? "at 128" : "at 512 filtered");
+		if (again)
+		{
+			ASSERT_TRUE(m_renderer.Render(false));
+			pixels = Picture();
+		}
+		for (uint32_t column : {2u, 64u, 125u})
+		{
+			for (uint32_t row : {0u, 16u, 30u, 97u, 112u, 127u})
+				EXPECT_EQ(pixels[size_t(row) * Side + column], Black) << column << "," << row;
+			for (uint32_t row : {33u, 64u, 94u})
+				EXPECT_EQ(pixels[size_t(row) * Side + column], Red) << column << "," << row;
+		}
+	}
+}
+
+// Over the sample level on the recording device.
+class MiniMapViewTest : public ViewTest
+{
+protected:
+	void SetUp() override
+	{
+		ViewTest::SetUp();
+		OpenSampleLevel();
+	}
+};
+
+TEST_F(MiniMapViewTest, APictureLeavesTheRenderersStateAndTheCloudsAsTheyWere)
+{
+	Document().GetSettings().showClouds = 1;
+	Document().GetEditContext().GetCloudLayer().SetVisible(true);
+	L_Terrain* terrain = Document().GetEditContext().GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	L_Vector eye, target, up;
+	L_Rasterizer::GetViewMatrixParameters(eye, target, up);
+	const L_Projection projection = L_Rasterizer::GetProjection();
+	const L_Matrix projectionMatrix = L_Rasterizer::GetProjectionMatrix();
+	const L_Viewport viewport = L_Rasterizer::GetViewport();
+	RenderSurface* targetBefore = nullptr;
+	ASSERT_EQ(L_Rasterizer::GetDevice()->GetRenderTarget(0, &targetBefore), D3D_OK);
+	const bool blending = L_Rasterizer::EnableAlphaBlend(false);
+	const bool lighting = L_Rasterizer::EnableLighting(true);
+
+	CMiniMapRenderer renderer;
+	ASSERT_TRUE(renderer.Create(terrain, &Document()));
+	ASSERT_TRUE(renderer.Render(true));
+
+	EXPECT_EQ(Document().GetSettings().showClouds, 1);
+	EXPECT_TRUE(Document().GetEditContext().GetCloudLayer().IsVisible());
+	L_Vector eyeAfter, targetAfter, upAfter;
+	L_Rasterizer::GetViewMatrixParameters(eyeAfter, targetAfter, upAfter);
+	for (int i = 0; i < 3; ++i)
+	{
+		EXPECT_FLOAT_EQ((&eyeAfter.x)[i], (&eye.x)[i]);
+		EXPECT_FLOAT_EQ((&targetAfter.x)[i], (&target.x)[i]);
+		EXPECT_FLOAT_EQ((&upAfter.x)[i], (&up.x)[i]);
+	}
+	EXPECT_EQ(std::memcmp(&L_Rasterizer::GetProjection(), &projection, sizeof projection), 0);
+	EXPECT_EQ(std::memcmp(&L_Rasterizer::GetProjectionMatrix(), &projectionMatrix, sizeof projectionMatrix), 0);
+	EXPECT_EQ(std::memcmp(&L_Rasterizer::GetViewport(), &viewport, sizeof viewport), 0);
+	RenderSurface* targetAfterRender = nullptr;
+	ASSERT_EQ(L_Rasterizer::GetDevice()->GetRenderTarget(0, &targetAfterRender), D3D_OK);
+	EXPECT_EQ(targetAfterRender, targetBefore);
+	targetAfterRender->Release();
+	targetBefore->Release();
+	EXPECT_FALSE(L_Rasterizer::EnableAlphaBlend(blending));
+	EXPECT_TRUE(L_Rasterizer::EnableLighting(lighting));
+}
+
+TEST_F(MiniMapViewTest, AClickMovesTheTargetToTheGroundThereAndTheEyeKeepsItsOffset)
+{
+	MiniMapWindowCore window;
+	ASSERT_TRUE(window.AttachDocument(Document()));
+	const L_Terrain& terrain = *window.GetRenderer().GetTerrain();
+	const L_Camera before = Camera();
+	m_panel.hints.clear();
+
+	// A quarter across and a quarter down the window: a quarter of the map's width from its
+	// left, three quarters of its height from its bottom (the sample level is square).
+	ASSERT_EQ(terrain.GetWorldWidth(), terrain.GetWorldHeight());
+	ASSERT_TRUE(window.MoveView(View(), 50, 50, 200, 200));
+	const float x = terrain.GetWorldWidth() * 0.25f, y = terrain.GetWorldHeight() * 0.75f;
+	EXPECT_FLOAT_EQ(Camera().target.x, x);
+	EXPECT_FLOAT_EQ(Camera().target.y, y);
+	EXPECT_FLOAT_EQ(Camera().target.z, terrain.GetNearestVertexHeight(x, y));
+	EXPECT_NEAR(Camera().position.x - Camera().target.x, before.position.x - before.target.x, 1e-3f);
+	EXPECT_NEAR(Camera().position.y - Camera().target.y, before.position.y - before.target.y, 1e-3f);
+	EXPECT_NEAR(Camera().position.z - Camera().target.z, before.position.z - before.target.z, 1e-3f);
+	L_Vector eye, target, up;
+	L_Rasterizer::GetViewMatrixParameters(eye, target, up);
+	EXPECT_FLOAT_EQ(target.x, x);
+	EXPECT_TRUE(View().IsInputSuspended());
+	EXPECT_TRUE(View().IsDirty());
+	EXPECT_TRUE(m_panel.Got(ViewCamera::HintCameraMoved));
+
+	// A drag past the window's right edge stops at the map's edge.
+	ASSERT_TRUE(window.MoveView(View(), 300, 100, 200, 200));
+	EXPECT_FLOAT_EQ(Camera().target.x, terrain.GetWorldWidth());
+}
+
+TEST_F(MiniMapViewTest, ANewWorldIsPicturedAfreshTheSameWorldOnlyWhileShown)
+{
+	MiniMapWindowCore window;
+	EXPECT_FALSE(window.MoveView(View(), 10, 10, 100, 100)); // nothing attached: nothing moves
+	window.Refresh(Document(), false);
+	EXPECT_TRUE(window.IsAttached());
+	EXPECT_EQ(window.GetRenderCount(), 1u);
+	std::vector<uint32_t> picture;
+	EXPECT_TRUE(window.ReadPicture(picture));
+	EXPECT_EQ(picture.size(), size_t(CMiniMapRenderer::PictureSize) * CMiniMapRenderer::PictureSize);
+
+	window.Refresh(Document(), false); // hidden: no picture
+	EXPECT_EQ(window.GetRenderCount(), 1u);
+	window.Refresh(Document(), true);
+	EXPECT_EQ(window.GetRenderCount(), 2u);
+
+	// Once the world is let go the renderer's terrain is stale: nothing is drawn from it until
+	// the document's notice attaches the world that replaced it.
+	ASSERT_TRUE(Document().OnOpenDocument(L_String(u"Sample.wor")));
+	EXPECT_FALSE(window.IsAttached());
+	EXPECT_FALSE(window.UpdateImage());
+	EXPECT_FALSE(window.ReadPicture(picture));
+	window.Refresh(Document(), false);
+	EXPECT_TRUE(window.IsAttached());
+	EXPECT_EQ(window.GetRenderer().GetTerrain(), Document().GetEditContext().GetTerrain());
+}

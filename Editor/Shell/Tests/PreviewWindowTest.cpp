@@ -1,0 +1,114 @@
+// The object and effect preview's rules: the trackbars' ranges and positions for the object
+// panel's zoom and tilt, the model's turn on the preview's clock, and where a chosen
+// background colour is kept.
+#include "CWedDoc.h"
+#include "PreviewWindowCore.h"
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+bool SameMatrix(const L_Matrix& a, const L_Matrix& b)
+{
+	for (int i = 0; i < 16; ++i)
+		if (std::fabs(a.m[i] - b.m[i]) > 1e-3f)
+			return false;
+	return true;
+}
+}
+
+TEST(PreviewWindowTest, ZoomTrackbarShowsWholeUnitsTimesTen)
+{
+	PreviewWindowCore preview;
+	preview.SetZoomRange(0.0f, 25.0f);
+	EXPECT_EQ(preview.GetZoomMinimum(), 0);
+	EXPECT_EQ(preview.GetZoomMaximum(), 250);
+	preview.SetZoom(12.7f);
+	EXPECT_FLOAT_EQ(preview.GetZoom(), 12.7f);
+	EXPECT_EQ(preview.GetZoomPosition(), 120);
+	preview.OnZoomTrackbar(137);
+	EXPECT_FLOAT_EQ(preview.GetZoom(), 13.7f);
+}
+
+TEST(PreviewWindowTest, TiltTrackbarIsZeroInItsMiddle)
+{
+	PreviewWindowCore preview;
+	preview.SetTiltRange(85);
+	EXPECT_EQ(preview.GetTiltMaximum(), 85);
+	preview.SetTilt(0.0f);
+	EXPECT_EQ(preview.GetTiltPosition(), 420); // 85 / 2 in whole units
+	struct
+	{
+		int32_t position;
+		float tilt;
+	} const cases[] = {{425, 0.0f}, {0, 42.5f}, {850, -42.5f}, {420, 0.5f}};
+	for (const auto& c : cases)
+	{
+		preview.OnTiltTrackbar(c.position);
+		EXPECT_NEAR(preview.GetTilt(), c.tilt, 1e-4f) << c.position;
+		EXPECT_EQ(preview.GetTiltPosition(), c.position);
+	}
+	// A tilt set from outside moves the trackbar with it, within its range.
+	preview.SetTilt(20.0f);
+	EXPECT_EQ(preview.GetTiltPosition(), 220);
+	preview.SetTilt(-90.0f);
+	EXPECT_EQ(preview.GetTiltPosition(), 850);
+}
+
+TEST(PreviewWindowTest, TheModelTurnsOnceEveryFourSecondsOfItsClock)
+{
+	EngineStartup(); // the engine's sine table
+	uint32_t now = 123456;
+	PreviewWindowCore preview([&now]
+		{ return now; });
+	const L_Matrix start = PreviewWindowCore::ModelMatrixAt(now);
+	EXPECT_TRUE(SameMatrix(PreviewWindowCore::ModelMatrixAt(now + 4000), start));
+	L_Matrix quarter;
+	quarter.SetRotationZDegrees(90.0f);
+	L_Matrix expected;
+	L_Matrix::Multiply(expected, start, quarter);
+	EXPECT_TRUE(SameMatrix(PreviewWindowCore::ModelMatrixAt(now + 1000), expected));
+	EXPECT_FALSE(SameMatrix(PreviewWindowCore::ModelMatrixAt(now + 1000), start));
+	// A tick count that wraps keeps the turn whole.
+	EXPECT_TRUE(SameMatrix(PreviewWindowCore::ModelMatrixAt(0), L_Matrix()));
+}
+
+class PreviewWindowDocumentTest : public ShellDocumentTest
+{
+};
+
+TEST_F(PreviewWindowDocumentTest, AChosenBackgroundIsKeptForItsKindOnlyInObjectsMode)
+{
+	PreviewWindowCore preview;
+	preview.Attach(Document());
+	CEditorSettings& settings = Document().GetSettings();
+	const L_Color objects = settings.previewObjectBackground, effects = settings.previewEffectBackground;
+	const L_Color chosen(0x00123456u);
+
+	Document().SetToolMode(0x1); // terrain
+	preview.SetItem(PreviewWindowCore::KindObjects, 0, nullptr);
+	preview.ChooseBackgroundColor(chosen);
+	EXPECT_EQ(preview.GetBackgroundColor().value, 0xFF123456u); // cleared with, opaque
+	EXPECT_EQ(settings.previewObjectBackground.value, objects.value);
+	EXPECT_EQ(settings.previewEffectBackground.value, effects.value);
+
+	struct
+	{
+		int32_t kind;
+		bool objectKept, effectKept;
+	} const cases[] = {{PreviewWindowCore::KindUnits, true, false}, {PreviewWindowCore::KindEffects, false, true},
+		{PreviewWindowCore::KindDecals, false, false}};
+	Document().SetToolMode(CWedDoc::ToolModeObjects);
+	for (const auto& c : cases)
+	{
+		settings.previewObjectBackground = objects;
+		settings.previewEffectBackground = effects;
+		preview.SetItem(c.kind, 0, nullptr);
+		preview.ChooseBackgroundColor(chosen);
+		EXPECT_EQ(settings.previewObjectBackground.value, c.objectKept ? 0xFF123456u : objects.value) << c.kind;
+		EXPECT_EQ(settings.previewEffectBackground.value, c.effectKept ? 0xFF123456u : effects.value) << c.kind;
+	}
+}
