@@ -1,6 +1,8 @@
 // The map dialogs tried as a new user would, through the rig on a copy of the sample level:
 // a name given in Level Settings is saved and comes back when the map is opened again, and
-// Player Settings opens from the Map menu and writes the players on OK.
+// Player Settings opens from the Map menu and writes the players on OK; the text prompt keeps
+// its text when Escape or the close box ends it.
+#include "CEditTextDialog.h"
 #include "CLevelSettingsDialog.h"
 #include "CMainFrame.h"
 #include "CPlayerPropertiesDialog.h"
@@ -13,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -97,5 +100,51 @@ TEST_F(MapDialogsGuiTest, PlayerSettingsIsReachableFromTheMenu)
 	EXPECT_EQ(title, "Player Properties");
 	EXPECT_EQ(m_rig.Document().GetPlayer(3).inUse, wasInUse == 0 ? 1 : 0);
 	EXPECT_TRUE(m_rig.Document().IsModified());
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(MapDialogsGuiTest, TheTextPromptKeepsItsTextOnEscapeAndTheCloseBox)
+{
+	ASSERT_TRUE(m_rig.Start());
+	struct Case
+	{
+		const char* how;
+		std::function<void(wxDialog&)> end;
+	};
+	const Case cases[] = {
+		{"Escape",
+			[](wxDialog& dialog)
+			{
+				wxKeyEvent escape(wxEVT_CHAR_HOOK);
+				escape.m_keyCode = WXK_ESCAPE;
+				escape.SetEventObject(&dialog);
+				dialog.GetEventHandler()->ProcessEvent(escape);
+			}},
+		{"close box", [](wxDialog& dialog)
+			{ dialog.Close(); }},
+	};
+	for (const Case& c : cases)
+	{
+		m_rig.DriveNextDialog(
+			[&](wxDialog& dialog)
+			{
+				static_cast<wxTextCtrl*>(dialog.FindWindow(CEditTextDialog::IdText))->SetValue("  Typed");
+				c.end(dialog);
+			});
+		CEditTextDialog prompt(&m_rig.Frame());
+		L_String text("Gate");
+		EXPECT_FALSE(prompt.Run(L_String("Name:"), text)) << c.how;
+		EXPECT_STREQ(text.GetNarrow(), "Gate") << c.how;
+	}
+	m_rig.DriveNextDialog(
+		[&](wxDialog& dialog)
+		{
+			static_cast<wxTextCtrl*>(dialog.FindWindow(CEditTextDialog::IdText))->SetValue("  Typed\t");
+			Press(dialog, wxID_OK);
+		});
+	CEditTextDialog prompt(&m_rig.Frame());
+	L_String text("Gate");
+	EXPECT_TRUE(prompt.Run(L_String("Name:"), text));
+	EXPECT_STREQ(text.GetNarrow(), "Typed");
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
