@@ -116,7 +116,7 @@ void OpenResourceDialog::SelectFolder(int32_t folder)
 	m_chosenRow = NoRow;
 	m_files.clear();
 	m_selectedFile = -1;
-	if (folder < 0 || folder >= int32_t(m_folders.size()))
+	if (m_database == nullptr || folder < 0 || folder >= int32_t(m_folders.size()))
 	{
 		m_selectedFolder = -1;
 		return;
