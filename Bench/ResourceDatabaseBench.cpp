@@ -6,6 +6,7 @@
 // Load against a flat parser that does the same structural work on the files read whole (pool
 // strings found and made distinct, rows and their names recorded, values passed over), and
 // reading every row with all columns bound against a flat formatter giving the same texts.
+#include "BenchFolder.h"
 #include "Interleaved.h"
 #include "L_ResourceDatabase.h"
 #include "RdbWriter.h"
@@ -23,8 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
 constexpr int TABLES = 40;
@@ -32,21 +31,9 @@ constexpr int ROWS = 5000;
 constexpr int COLUMNS = 20;
 constexpr int ROW_NAMES = 500 - 1 - COLUMNS;
 
-// The database's folder, removed again when the program ends.
-struct BenchFolder
-{
-	std::filesystem::path path = std::filesystem::temp_directory_path() /
-		("TovaraResourceDatabaseBench." + std::to_string(getpid()));
-	~BenchFolder()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(path, ignored);
-	}
-};
-
 const std::string& DatabasePath()
 {
-	static const BenchFolder holder;
+	static const BenchFolder holder("TovaraResourceDatabaseBench");
 	static const std::string path = []
 	{
 		const std::filesystem::path& folder = holder.path;

@@ -12,6 +12,7 @@
 #include "L_ClothSystem.h"
 #include "L_SoundEmitterManager.h"
 #include "L_SoundInstanceManager.h"
+#include "MapDialogs.h"
 #include "PlatformTime.h"
 #include "RecentFileList.h"
 #include "SettingsStore.h"
@@ -454,6 +455,16 @@ void CMainFrame::ViewSwitchChanged(int32_t command, bool)
 void CMainFrame::RunViewCommand(int32_t command)
 {
 	m_view->RunViewCommand(command);
+}
+
+bool CMainFrame::HasDialog(int32_t command) const
+{
+	return HasMapDialog(command);
+}
+
+void CMainFrame::RunDialog(int32_t command)
+{
+	RunMapDialog(*this, m_document, command);
 }
 
 void CMainFrame::ShowAbout()

@@ -88,8 +88,8 @@ public:
 	void ShowHistoryWindow(bool) override {}
 	void RebuildMinimap() override {}
 	void RunViewCommand(int32_t command) override;
-	bool HasDialog(int32_t) const override { return false; }
-	void RunDialog(int32_t) override {}
+	bool HasDialog(int32_t command) const override;
+	void RunDialog(int32_t command) override;
 	void ShowAbout() override;
 	bool AskOpenPath(L_String& path) override;
 	bool OpenWithDefaultApplication(const L_String& path) override;
