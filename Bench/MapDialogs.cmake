@@ -1,0 +1,3 @@
+# The Environment Settings dialog's grass: one ApplyGrassSettings over the 512 m map (what a
+# dragged grass trackbar costs per tick) as a share of the editor's 10 ms tick.
+tovara_benchmark(MapDialogsGrassBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/MapDialogsGrassBench.cpp DEPS Terrain TerrainWriters)
