@@ -70,6 +70,15 @@ int32_t DirectionDegrees(const L_Vector& direction)
 	return degrees % 360;
 }
 
+// The rows whose present flag is set, each with its name and its row id as the item's data.
+template <typename Record>
+void ListPresentRows(const CIdIndexedTable<Record>& table, EnvironmentSettingsDialog::List& list)
+{
+	for (uint32_t row = 0; row < table.GetRowCount(); ++row)
+		if (table.GetRow(row).present != 0)
+			list.items.push_back({table.GetRow(row).name, int32_t(table.GetRowId(row))});
+}
+
 L_String Decimals5(float value)
 {
 	L_String text;
@@ -196,9 +205,7 @@ bool EnvironmentSettingsDialog::Open()
 	m_grassAnimations.items.clear();
 	m_grassAnimations.selection = -1;
 	const CIdIndexedTable<GrassUVARecord>& animations = m_document->GetTables().GetGrassUVAs();
-	for (uint32_t row = 0; row < animations.GetRowCount(); ++row)
-		if (animations.GetRow(row).present != 0)
-			m_grassAnimations.items.push_back({animations.GetRow(row).name, int32_t(animations.GetRowId(row))});
+	ListPresentRows(animations, m_grassAnimations);
 	SortByName(m_grassAnimations);
 	for (size_t item = 0; item < m_grassAnimations.items.size() && m_grassAnimations.selection < 0; ++item)
 		if (animations[uint32_t(m_grassAnimations.items[item].data)].uva == world.GrassUvAnimation)
@@ -356,24 +363,24 @@ void EnvironmentSettingsDialog::SelectTableItem(const List& list, bool precipita
 		world.SetWindType(uint32_t(item->data));
 }
 
-void EnvironmentSettingsDialog::SelectPrecipitation(int32_t item)
+void EnvironmentSettingsDialog::ChooseTableItem(List& list, int32_t item, bool precipitation)
 {
-	if (item < 0 || size_t(item) >= m_precipitation.items.size())
+	if (item < 0 || size_t(item) >= list.items.size())
 		return;
-	m_precipitation.selection = item;
-	SelectTableItem(m_precipitation, true);
+	list.selection = item;
+	SelectTableItem(list, precipitation);
 	if (HasWorld())
 		Changed();
 }
 
+void EnvironmentSettingsDialog::SelectPrecipitation(int32_t item)
+{
+	ChooseTableItem(m_precipitation, item, true);
+}
+
 void EnvironmentSettingsDialog::SelectWindType(int32_t item)
 {
-	if (item < 0 || size_t(item) >= m_windTypes.items.size())
-		return;
-	m_windTypes.selection = item;
-	SelectTableItem(m_windTypes, false);
-	if (HasWorld())
-		Changed();
+	ChooseTableItem(m_windTypes, item, false);
 }
 
 void EnvironmentSettingsDialog::DisableClouds(bool disable)
@@ -397,17 +404,9 @@ void EnvironmentSettingsDialog::FillSkyList()
 		return;
 	const CDocumentTables& tables = m_document->GetTables();
 	if (m_useSkyBox)
-	{
-		for (uint32_t row = 0; row < tables.GetSkyBoxes().GetRowCount(); ++row)
-			if (tables.GetSkyBoxes().GetRow(row).present != 0)
-				m_sky.items.push_back({tables.GetSkyBoxes().GetRow(row).name, int32_t(tables.GetSkyBoxes().GetRowId(row))});
-	}
+		ListPresentRows(tables.GetSkyBoxes(), m_sky);
 	else
-	{
-		for (uint32_t row = 0; row < tables.GetSkyDomes().GetRowCount(); ++row)
-			if (tables.GetSkyDomes().GetRow(row).present != 0)
-				m_sky.items.push_back({tables.GetSkyDomes().GetRow(row).name, int32_t(tables.GetSkyDomes().GetRowId(row))});
-	}
+		ListPresentRows(tables.GetSkyDomes(), m_sky);
 	SortByName(m_sky);
 }
 

@@ -152,6 +152,7 @@ private:
 	void FillSkyList();
 	void ShowSkyEntry();
 	void SelectTableItem(const List& list, bool precipitation);
+	void ChooseTableItem(List& list, int32_t item, bool precipitation);
 
 	CWedDoc* m_document;
 	UpdateHints& m_hints;
