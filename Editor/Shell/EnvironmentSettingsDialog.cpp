@@ -259,13 +259,9 @@ void EnvironmentSettingsDialog::StoreTrackbars()
 	SkyDome& dome = m_document->GetSkyDome();
 	dome.cloudCoverage = float(m_positions[InitialHumidity]);
 	dome.windStrength = float(m_positions[InitialWindSpeed]);
-	// The density bytes are shown as they are; written back only when moved, since a byte
-	// divided by 255 and multiplied again can come back one lower.
 	CloudLayer& clouds = m_document->GetEditContext().GetCloudLayer();
-	if (m_positions[LowLightLevel] != clouds.GetMinDensity())
-		clouds.SetMinDensity(float(m_positions[LowLightLevel]) / 255.0f);
-	if (m_positions[HighLightLevel] != clouds.GetMaxDensity())
-		clouds.SetMaxDensity(float(m_positions[HighLightLevel]) / 255.0f);
+	clouds.SetMinDensity(float(m_positions[LowLightLevel]) / 255.0f);
+	clouds.SetMaxDensity(float(m_positions[HighLightLevel]) / 255.0f);
 }
 
 void EnvironmentSettingsDialog::MoveTrackbar(Trackbar trackbar, int32_t position, bool dragging)
