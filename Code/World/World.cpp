@@ -260,6 +260,11 @@ void World::SetWindVariance(float value)
 	WindVariance = value;
 }
 
+void World::SetFogOfWarAlpha(float value)
+{
+	FogOfWarAlpha = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 // Each side is held within half the extent along its own axis, so that the two margins of an
 // axis never cross on a map that is not square.
 float World::ClampMargin(float value, bool alongX) const

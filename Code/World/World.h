@@ -94,6 +94,7 @@ public:
 	void SetWindDirection(const L_Vector& value);
 	void SetWindVariance(float value);
 	void SetWindType(uint32_t value) { WindType = value; }
+	void SetFogOfWarAlpha(float value); // held to 0..1, a value that is no number to 0
 
 	// Boundary margins: with a terrain, Left and Right are kept within 0 and half the X
 	// extent, Top and Bottom within 0 and half the Y extent; without one they are stored as

@@ -24,6 +24,7 @@
 #include "CScriptNameRegistry.h"
 #include "CTerrainEditContext.h"
 #include "CUndoHistory.h"
+#include "GrassSettings.h"
 #include "HistoryHost.h"
 #include "L_BitArray.h"
 #include "L_Color.h"
@@ -235,7 +236,16 @@ public:
 	SkyBox& GetSkyBox() { return m_skyBox; }
 	SkyDome& GetSkyDome() { return m_skyDome; }
 	bool IsSkyDomeInUse() const { return m_skyDomeInUse != 0; }
+	void SetSkyDomeInUse(bool inUse) { m_skyDomeInUse = inUse ? 1 : 0; }
 	L_Color GetFogOfWarColor() const { return m_fogOfWarColor; }
+	// The save writes the document's copy back into the world, so both change together.
+	void SetFogOfWarColor(L_Color color)
+	{
+		m_fogOfWarColor = color;
+		m_world.FogOfWarColor = color;
+	}
+	// The world's grass block as the grass field takes it.
+	GrassSettings GetWorldGrassSettings() const;
 	int32_t GetShownPassabilityLayer() const { return m_shownLayer; }
 	const L_String& GetWorkPath() const { return m_workPath; }
 	CNewLevelAnswers& GetNewLevelAnswers() { return m_newLevel; }

@@ -171,7 +171,7 @@ void CWedDoc::SizeWorkArrays()
 	}
 }
 
-void CWedDoc::ApplyWorldGrass(L_Terrain& terrain)
+GrassSettings CWedDoc::GetWorldGrassSettings() const
 {
 	GrassSettings grass;
 	grass.uvAnimation = int32_t(m_world.GrassUvAnimation);
@@ -183,7 +183,12 @@ void CWedDoc::ApplyWorldGrass(L_Terrain& terrain)
 	grass.height = m_world.GrassHeight;
 	grass.tint = m_world.GrassTint;
 	grass.useGrass = m_world.UseGrass;
-	Environment::ApplyGrassSettings(&terrain, grass, 0);
+	return grass;
+}
+
+void CWedDoc::ApplyWorldGrass(L_Terrain& terrain)
+{
+	Environment::ApplyGrassSettings(&terrain, GetWorldGrassSettings(), 0);
 	Environment::Update();
 }
 

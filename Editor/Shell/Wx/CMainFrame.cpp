@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CAboutDialog.h"
+#include "CEnvironmentSettingsDialog.h"
 #include "CFixedSplitterWnd.h"
 #include "CMainToolBar.h"
 #include "CNewLevelDialog.h"
@@ -457,16 +458,6 @@ void CMainFrame::RunViewCommand(int32_t command)
 	m_view->RunViewCommand(command);
 }
 
-bool CMainFrame::HasDialog(int32_t command) const
-{
-	return HasMapDialog(command);
-}
-
-void CMainFrame::RunDialog(int32_t command)
-{
-	RunMapDialog(*this, m_document, command);
-}
-
 void CMainFrame::ShowAbout()
 {
 	CAboutDialog about(this);
@@ -517,6 +508,33 @@ DocumentPrompts::Answer CMainFrame::AskYesNoCancel(const L_String& question)
 		return AnswerNo;
 	default:
 		return AnswerCancel;
+	}
+}
+
+// The frame's modal dialogs, by their menu commands.
+bool CMainFrame::HasDialog(int32_t command) const
+{
+	switch (command)
+	{
+	case CommandEnvironmentSettings:
+		return true;
+	default:
+		return HasMapDialog(command);
+	}
+}
+
+void CMainFrame::RunDialog(int32_t command)
+{
+	switch (command)
+	{
+	case CommandEnvironmentSettings:
+		if (m_environmentDialog == nullptr)
+			m_environmentDialog = std::make_unique<CEnvironmentSettingsDialog>(this);
+		m_environmentDialog->Run(m_document, m_hints);
+		break;
+	default:
+		RunMapDialog(*this, m_document, command);
+		break;
 	}
 }
 

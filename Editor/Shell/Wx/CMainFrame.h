@@ -19,6 +19,7 @@
 #include <memory>
 
 class CMainToolBar;
+class CEnvironmentSettingsDialog;
 class CNewLevelDialog;
 class CPropertiesBar;
 class CRasterView;
@@ -71,6 +72,7 @@ public:
 	CFixedSplitterWnd* GetSplitter() const { return m_splitter; }
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
+	CEnvironmentSettingsDialog* GetEnvironmentDialog() const { return m_environmentDialog.get(); }
 	bool IsInMenu() const { return m_inMenu; }
 	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
@@ -160,6 +162,7 @@ private:
 	CPropertiesBar* m_propertiesBar = nullptr;
 	wxMenu* m_recentMenu = nullptr;
 	std::unique_ptr<CNewLevelDialog> m_newLevelDialog;
+	std::unique_ptr<CEnvironmentSettingsDialog> m_environmentDialog; // made at its first run
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
 	L_String m_title;
 	bool m_inMenu = false;

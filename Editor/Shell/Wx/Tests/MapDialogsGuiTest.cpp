@@ -1,8 +1,10 @@
 // The map dialogs tried as a new user would, through the rig on a copy of the sample level:
-// a name given in Level Settings is saved and comes back when the map is opened again, and
-// Player Settings opens from the Map menu and writes the players on OK; the text prompt keeps
-// its text when Escape or the close box ends it.
+// a wind speed moved in Environment Settings reaches the world at once and closing afterwards
+// asks to save; a name given in Level Settings is saved and comes back when the map is opened
+// again; Player Settings opens from the Map menu and writes the players on OK; the text prompt
+// keeps its text when Escape or the close box ends it.
 #include "CEditTextDialog.h"
+#include "CEnvironmentSettingsDialog.h"
 #include "CLevelSettingsDialog.h"
 #include "CMainFrame.h"
 #include "CPlayerPropertiesDialog.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -41,6 +44,53 @@ protected:
 
 	EditorGuiRig m_rig;
 };
+}
+
+TEST_F(MapDialogsGuiTest, AWindSpeedMovedInEnvironmentSettingsReachesTheWorldAndClosingAsksToSave)
+{
+	const std::string world = m_rig.CopyLevel("Sample.wor", "Windy.wor");
+	ASSERT_TRUE(m_rig.Start(world));
+	ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
+	// Saved first, so that only the dialog's change can make the editor ask.
+	m_rig.RunCommand(CommandFileSave);
+	ASSERT_FALSE(m_rig.Document().IsModified());
+	EXPECT_TRUE(m_rig.State(CommandEnvironmentSettings).enabled);
+
+	std::string title;
+	float speedWhileShown = -1.0f;
+	m_rig.DriveNextDialog(
+		[&](wxDialog& dialog)
+		{
+			title = dialog.GetTitle().ToStdString();
+			wxSlider* speed = static_cast<wxSlider*>(dialog.FindWindow(CEnvironmentSettingsDialog::IdInitialWindSpeed));
+			ASSERT_NE(speed, nullptr);
+			// The thumb dragged to 80 and let go there.
+			speed->SetValue(80);
+			for (const wxEventType type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
+			{
+				wxScrollEvent moved(type, speed->GetId(), 80, wxHORIZONTAL);
+				moved.SetEventObject(speed);
+				speed->GetEventHandler()->ProcessEvent(moved);
+			}
+			speedWhileShown = m_rig.Document().GetWorld().InitialWindSpeed;
+			Press(dialog, wxID_OK);
+		});
+	m_rig.RunCommand(CommandEnvironmentSettings);
+	EXPECT_EQ(title, "Environment Settings");
+	EXPECT_EQ(speedWhileShown, 80.0f); // live, before OK
+	const World& settings = m_rig.Document().GetWorld();
+	EXPECT_EQ(settings.InitialWindSpeed, 80.0f);
+	EXPECT_GE(settings.MaxWindSpeed, 80.0f);
+	EXPECT_TRUE(m_rig.Document().IsModified());
+
+	m_rig.AnswerNextDialog(wxID_CANCEL);
+	EXPECT_FALSE(m_rig.Close());
+	ASSERT_FALSE(m_rig.DialogsSeen().empty());
+	EXPECT_NE(m_rig.DialogsSeen().back().find("Save changes to Windy.wor?"), std::string::npos);
+	EXPECT_EQ(settings.InitialWindSpeed, 80.0f);
+	m_rig.AnswerNextDialog(wxID_NO);
+	EXPECT_TRUE(m_rig.Close());
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
 TEST_F(MapDialogsGuiTest, ALevelSettingsNameSurvivesSaveAndReopen)
