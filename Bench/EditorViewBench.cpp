@@ -177,7 +177,7 @@ public:
 		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
 
-	// Frames until the seconds given have passed; the mean frame in milliseconds.
+	// The mean of so many frames in milliseconds; before runs ahead of each.
 	double MeanFrameMs(uint32_t frames, const std::function<void()>& before = {})
 	{
 		double total = 0.0;
@@ -218,18 +218,23 @@ ViewBench& Bench()
 }
 
 constexpr uint32_t WarmFrames = 5;
-constexpr uint32_t SideFrames = 10; // the peer's frames, drawn after each run
+constexpr uint32_t PeerFrames = 30; // the peer's frames, drawn after each run
 
-void Frame(benchmark::State& state)
+// The bench, or null with the state skipped when it cannot run here.
+ViewBench* Ready(benchmark::State& state)
 {
 	ViewBench& bench = Bench();
 	if (const char* failure = bench.Failure())
 	{
 		state.SkipWithError(failure);
-		return;
+		return nullptr;
 	}
-	CEditorSettings& settings = bench.Document().GetSettings();
-	settings.showObjectModels = settings.showEffects = 1;
+	return &bench;
+}
+
+// The state's frames after a few to warm up; their mean in milliseconds.
+double TimedFrames(benchmark::State& state, ViewBench& bench)
+{
 	bench.MeanFrameMs(WarmFrames);
 	double total = 0.0;
 	for (auto _ : state)
@@ -238,42 +243,41 @@ void Frame(benchmark::State& state)
 		state.SetIterationTime(seconds);
 		total += seconds;
 	}
-	const double full = total / double(state.iterations()) * 1e3;
+	return total / double(state.iterations() > 0 ? state.iterations() : 1) * 1e3;
+}
+
+void Frame(benchmark::State& state)
+{
+	ViewBench* bench = Ready(state);
+	if (bench == nullptr)
+		return;
+	CEditorSettings& settings = bench->Document().GetSettings();
+	settings.showObjectModels = settings.showEffects = 1;
+	const double full = TimedFrames(state, *bench);
 	settings.showObjectModels = settings.showEffects = 0;
-	bench.MeanFrameMs(WarmFrames);
-	const double bare = bench.MeanFrameMs(SideFrames * 3);
+	bench->MeanFrameMs(WarmFrames);
+	const double bare = bench->MeanFrameMs(PeerFrames);
 	settings.showObjectModels = settings.showEffects = 1;
 	state.counters["frame_ms"] = full;
 	state.counters["vs_tick"] = full / TickMs;
 	state.counters["bare_frame_ms"] = bare;
 	state.counters["vs_bare"] = bare > 0.0 ? full / bare : 0.0;
-	state.counters["objects"] = bench.Count(PlaceableObject) + bench.Count(PlaceableUnit) + bench.Count(PlaceableBuilding);
-	state.counters["effects"] = bench.Count(PlaceableEffect);
-	state.counters["decals"] = bench.Count(PlaceableDecal);
+	state.counters["objects"] = bench->Count(PlaceableObject) + bench->Count(PlaceableUnit) + bench->Count(PlaceableBuilding);
+	state.counters["effects"] = bench->Count(PlaceableEffect);
+	state.counters["decals"] = bench->Count(PlaceableDecal);
 }
 
 void Overlay(benchmark::State& state)
 {
-	ViewBench& bench = Bench();
-	if (const char* failure = bench.Failure())
-	{
-		state.SkipWithError(failure);
+	ViewBench* bench = Ready(state);
+	if (bench == nullptr)
 		return;
-	}
-	CWedDoc& document = bench.Document();
+	CWedDoc& document = bench->Document();
 	CWedDoc::PassabilityShown& shown = document.GetPassabilityShown();
 	shown.userPassability = shown.roadblocks = 1;
 	document.SetDisplayCopiesDirty(true);
-	bench.MeanFrameMs(WarmFrames);
-	double total = 0.0;
-	for (auto _ : state)
-	{
-		const double seconds = bench.Frame();
-		state.SetIterationTime(seconds);
-		total += seconds;
-	}
-	const double kept = total / double(state.iterations()) * 1e3;
-	const double rebuilt = bench.MeanFrameMs(SideFrames * 3, [&]
+	const double kept = TimedFrames(state, *bench);
+	const double rebuilt = bench->MeanFrameMs(PeerFrames, [&]
 		{ document.SetDisplayCopiesDirty(true); });
 	shown.userPassability = shown.roadblocks = 0;
 	state.counters["kept_frame_ms"] = kept;
@@ -311,15 +315,12 @@ private:
 
 void IdleTick(benchmark::State& state)
 {
-	ViewBench& bench = Bench();
-	if (const char* failure = bench.Failure())
-	{
-		state.SkipWithError(failure);
+	ViewBench* bench = Ready(state);
+	if (bench == nullptr)
 		return;
-	}
-	BenchTickHost host(bench.View());
-	EditorTick tick(host, bench.Hints());
-	tick.SetDocument(&bench.Document());
+	BenchTickHost host(bench->View());
+	EditorTick tick(host, bench->Hints());
+	tick.SetDocument(&bench->Document());
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state)
 	{
