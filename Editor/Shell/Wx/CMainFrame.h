@@ -19,6 +19,8 @@
 #include <memory>
 
 class CMainToolBar;
+class CMiniMapWindow;
+class CPreviewWindow;
 class CNewLevelDialog;
 class CPropertiesBar;
 class CRasterView;
@@ -71,6 +73,8 @@ public:
 	CFixedSplitterWnd* GetSplitter() const { return m_splitter; }
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
+	CMiniMapWindow* GetMiniMapWindow() const { return m_miniMap; }
+	CPreviewWindow* GetPreviewWindow() const { return m_preview; }
 	bool IsInMenu() const { return m_inMenu; }
 	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
@@ -86,7 +90,7 @@ public:
 	void ViewSwitchChanged(int32_t command, bool on) override;
 	bool IsHistoryWindowShown() const override { return false; }
 	void ShowHistoryWindow(bool) override {}
-	void RebuildMinimap() override {}
+	void RebuildMinimap() override;
 	void RunViewCommand(int32_t command) override;
 	bool HasDialog(int32_t) const override { return false; }
 	void RunDialog(int32_t) override {}
@@ -123,7 +127,7 @@ public:
 	void RefillHistory() override {}
 	void RepaintHistory() override {}
 	void CentreViewOnMap() override;
-	void RefreshMinimap() override {}
+	void RefreshMinimap() override;
 
 private:
 	void BuildMenuBar();
@@ -132,6 +136,8 @@ private:
 	void PlaceFromSettings();
 	FramePlacement ReadPlacement() const;
 	void RebuildRecentFilesMenu();
+	// The minimap and preview windows, made once the engine runs.
+	void CreateToolWindows();
 
 	void OnMenuCommand(wxCommandEvent& event);
 	void OnUpdateCommand(wxUpdateUIEvent& event);
@@ -160,6 +166,8 @@ private:
 	CPropertiesBar* m_propertiesBar = nullptr;
 	wxMenu* m_recentMenu = nullptr;
 	std::unique_ptr<CNewLevelDialog> m_newLevelDialog;
+	CMiniMapWindow* m_miniMap = nullptr;
+	CPreviewWindow* m_preview = nullptr;
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
 	L_String m_title;
 	bool m_inMenu = false;
