@@ -1,6 +1,7 @@
 #include "CMiniMapWindow.h"
 
 #include "CWedDoc.h"
+#include "PictureBitmap.h"
 #include "RasterViewCore.h"
 
 #include <wx/dcbuffer.h>
@@ -52,21 +53,8 @@ void CMiniMapWindow::ShowPicture()
 {
 	// The window keeps the picture as a bitmap: it repaints from it without the device.
 	std::vector<uint32_t> pixels;
-	if (!m_core.ReadPicture(pixels))
-		m_picture = wxBitmap();
-	else
-	{
-		const int side = int(CMiniMapRenderer::PictureSize);
-		wxImage image(side, side, false);
-		unsigned char* rgb = image.GetData();
-		for (size_t i = 0; i < pixels.size(); ++i)
-		{
-			rgb[i * 3] = uint8_t(pixels[i] >> 16);
-			rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
-			rgb[i * 3 + 2] = uint8_t(pixels[i]);
-		}
-		m_picture = wxBitmap(image);
-	}
+	const int side = int(CMiniMapRenderer::PictureSize);
+	m_picture = m_core.ReadPicture(pixels) ? BitmapOfPixels(pixels, side, side) : wxBitmap();
 	wxDialog::Refresh(false);
 }
 

@@ -2,12 +2,12 @@
 
 #include "CWedDoc.h"
 #include "ColourSwatches.h"
+#include "PictureBitmap.h"
 #include "RasterViewCore.h"
 #include "TickSource.h"
 #include "WxText.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -132,15 +132,7 @@ void CPreviewWindow::OnTimer(wxTimerEvent&)
 	std::vector<uint32_t> pixels;
 	if (size.x <= 0 || size.y <= 0 || !m_core.Render(uint32_t(size.x), uint32_t(size.y), pixels))
 		return;
-	wxImage image(size.x, size.y, false);
-	unsigned char* rgb = image.GetData();
-	for (size_t i = 0; i < pixels.size(); ++i)
-	{
-		rgb[i * 3] = uint8_t(pixels[i] >> 16);
-		rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
-		rgb[i * 3 + 2] = uint8_t(pixels[i]);
-	}
-	m_picture = wxBitmap(image);
+	m_picture = BitmapOfPixels(pixels, size.x, size.y);
 	m_area->Refresh(false);
 }
 
