@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <vector>
+
 namespace
 {
 // A history line that changes nothing, so that Undo has something to undo.
@@ -83,6 +85,11 @@ TEST_F(MiniMapGuiTest, CtrlMShowsTheMinimapAndADragMovesTheViewsTargetThereAtGro
 	ASSERT_TRUE(MiniMap()->IsShown());
 	EXPECT_TRUE(m_rig.State(CommandShowMiniMap).checked);
 	ASSERT_TRUE(MiniMap()->GetCore().IsAttached());
+	// The picture shows the ground, drawn by the editor's own device.
+	std::vector<uint32_t> picture;
+	ASSERT_TRUE(MiniMap()->GetCore().ReadPicture(picture));
+	const uint32_t side = CMiniMapRenderer::PictureSize;
+	EXPECT_NE(picture[size_t(side / 2) * side + side / 2], 0xFF000000u);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return MiniMap()->IsShownOnScreen(); },
 		std::chrono::seconds(20)));
