@@ -4,7 +4,9 @@
 #include "CEnvironmentSettingsDialog.h"
 #include "CFixedSplitterWnd.h"
 #include "CMainToolBar.h"
+#include "CMiniMapWindow.h"
 #include "CNewLevelDialog.h"
+#include "CPreviewWindow.h"
 #include "CPropertiesBar.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
@@ -283,7 +285,43 @@ bool CMainFrame::StartView(PcmMixer* mixer)
 		return false;
 	m_view->InitialUpdate(m_document, mixer);
 	m_document.SetApplicationActive(true);
+	CreateToolWindows();
 	return true;
+}
+
+// The minimap and preview windows.
+
+void CMainFrame::CreateToolWindows()
+{
+	if (m_miniMap != nullptr || !m_view->IsStarted())
+		return;
+	const CEditorSettings& settings = m_document.GetSettings();
+	m_preview = new CPreviewWindow(this, m_view->GetCore());
+	m_preview->Attach(m_document);
+	m_miniMap = new CMiniMapWindow(this, m_document, m_view->GetCore());
+	m_miniMap->Show(settings.showMiniMapWindow != 0);
+	// The preview keeps its last place; the first time it stands in the frame's bottom-right corner.
+	if (settings.previewWindowX != 0 || settings.previewWindowY != 0)
+		m_preview->MoveTo(settings.previewWindowX, settings.previewWindowY);
+	else
+	{
+		const wxRect frame = GetScreenRect();
+		const wxSize size = m_preview->GetSize();
+		m_preview->MoveTo(frame.GetRight() + 1 - size.x, frame.GetBottom() + 1 - size.y);
+	}
+	m_preview->Show(settings.showObjectEffectWindow != 0);
+}
+
+void CMainFrame::RebuildMinimap()
+{
+	if (m_miniMap != nullptr && m_miniMap->IsShown())
+		m_miniMap->UpdateImage();
+}
+
+void CMainFrame::RefreshMinimap()
+{
+	if (m_miniMap != nullptr)
+		m_miniMap->Refresh();
 }
 
 void CMainFrame::BlockAcceleratorsForThisKey()
@@ -370,8 +408,8 @@ bool CMainFrame::CloseEditor(bool askToSave)
 	CSettingsSaveState shell;
 	shell.soundsMuted = m_document.GetSettings().soundsMuted != 0 && L_SoundInstanceManager::IsRunning();
 	shell.mainFrameWindowVisible = IsShown();
-	shell.previewWindowX = m_document.GetSettings().previewWindowX;
-	shell.previewWindowY = m_document.GetSettings().previewWindowY;
+	shell.previewWindowX = m_preview != nullptr ? m_preview->GetLeft() : m_document.GetSettings().previewWindowX;
+	shell.previewWindowY = m_preview != nullptr ? m_preview->GetTop() : m_document.GetSettings().previewWindowY;
 	m_commands.OnFrameClosing(m_settings, ReadPlacement(), shell);
 
 	if (askToSave)
@@ -386,6 +424,11 @@ bool CMainFrame::CloseEditor(bool askToSave)
 	if (m_tickSource != nullptr)
 		m_tickSource->Stop();
 	m_hints.SetPanel(nullptr);
+	// The windows' pictures go before the engine they were drawn with.
+	if (m_miniMap != nullptr)
+		m_miniMap->ReleasePicture();
+	if (m_preview != nullptr)
+		m_preview->ReleasePicture();
 	m_view->Teardown();
 	m_hints.SetView(nullptr);
 	return true;
@@ -445,11 +488,20 @@ void CMainFrame::SuspendViewInput()
 	m_view->GetCore().SuspendInput();
 }
 
-void CMainFrame::ViewSwitchChanged(int32_t command, bool)
+void CMainFrame::ViewSwitchChanged(int32_t command, bool on)
 {
 	// Force 4:3 changes the projection's aspect; the camera stays where it is.
 	if (command == CommandForce4To3)
 		m_view->GetCore().ResetCamera(true);
+	// The minimap is drawn again when it is shown; the preview is shown or hidden.
+	if (command == CommandShowMiniMap && m_miniMap != nullptr)
+	{
+		if (on)
+			m_miniMap->UpdateImage();
+		m_miniMap->Show(on);
+	}
+	if (command == CommandShowObjectEffectView && m_preview != nullptr)
+		m_preview->Show(on);
 	m_view->InvalidateView();
 }
 

@@ -20,6 +20,8 @@
 
 class CMainToolBar;
 class CEnvironmentSettingsDialog;
+class CMiniMapWindow;
+class CPreviewWindow;
 class CNewLevelDialog;
 class CPropertiesBar;
 class CRasterView;
@@ -73,6 +75,8 @@ public:
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
 	CEnvironmentSettingsDialog* GetEnvironmentDialog() const { return m_environmentDialog.get(); }
+	CMiniMapWindow* GetMiniMapWindow() const { return m_miniMap; }
+	CPreviewWindow* GetPreviewWindow() const { return m_preview; }
 	bool IsInMenu() const { return m_inMenu; }
 	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
@@ -88,7 +92,7 @@ public:
 	void ViewSwitchChanged(int32_t command, bool on) override;
 	bool IsHistoryWindowShown() const override { return false; }
 	void ShowHistoryWindow(bool) override {}
-	void RebuildMinimap() override {}
+	void RebuildMinimap() override;
 	void RunViewCommand(int32_t command) override;
 	bool HasDialog(int32_t command) const override;
 	void RunDialog(int32_t command) override;
@@ -125,7 +129,7 @@ public:
 	void RefillHistory() override {}
 	void RepaintHistory() override {}
 	void CentreViewOnMap() override;
-	void RefreshMinimap() override {}
+	void RefreshMinimap() override;
 
 private:
 	void BuildMenuBar();
@@ -134,6 +138,8 @@ private:
 	void PlaceFromSettings();
 	FramePlacement ReadPlacement() const;
 	void RebuildRecentFilesMenu();
+	// The minimap and preview windows, made once the engine runs.
+	void CreateToolWindows();
 
 	void OnMenuCommand(wxCommandEvent& event);
 	void OnUpdateCommand(wxUpdateUIEvent& event);
@@ -163,6 +169,8 @@ private:
 	wxMenu* m_recentMenu = nullptr;
 	std::unique_ptr<CNewLevelDialog> m_newLevelDialog;
 	std::unique_ptr<CEnvironmentSettingsDialog> m_environmentDialog; // made at its first run
+	CMiniMapWindow* m_miniMap = nullptr;
+	CPreviewWindow* m_preview = nullptr;
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
 	L_String m_title;
 	bool m_inMenu = false;

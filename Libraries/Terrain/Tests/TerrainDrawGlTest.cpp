@@ -19,22 +19,6 @@ namespace
 {
 constexpr uint32_t Frame = 64;
 constexpr uint32_t Clear = 0xFF000000;
-
-// A texture of one colour in every level.
-HLTEXTURE SolidTexture(uint32_t color)
-{
-	HLTEXTURE handle = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
-	L_Texture* texture = L_TextureManager::GetObject(handle);
-	D3DLOCKED_RECT locked;
-	for (uint32_t level = 0, side = 4; texture != nullptr && side > 0 && texture->Lock(locked, false, level); ++level, side /= 2)
-	{
-		for (uint32_t row = 0; row < side; ++row)
-			for (uint32_t column = 0; column < side; ++column)
-				std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * uint32_t(locked.Pitch) + column * 4, &color, 4);
-		texture->Unlock();
-	}
-	return handle;
-}
 }
 
 class TerrainDrawGlTest : public testing::TestWithParam<bool>
