@@ -109,6 +109,7 @@ public:
 	// texture it paints: the letter and the tileset's entry that a texture swatch chose.
 	int32_t GetTerrainSubTool() const { return m_subToolBits; }
 	void SetTerrainSubTool(int32_t bits) { m_subToolBits = bits; }
+	int32_t GetLakeTool() const { return m_lakeToolValue; } // 2 smooths the surface's alpha
 	uint8_t GetPaintTexture() const { return m_paintTexture; }
 	const CTileSetTexture* GetPaintTextureEntry() const { return m_paintTextureEntry; }
 	void SetPaintTexture(uint8_t letter, const CTileSetTexture* entry)

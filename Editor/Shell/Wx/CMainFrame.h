@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class CBrushDialog;
+class CHistoryDialog;
 class CMainToolBar;
 class CNewLevelDialog;
 class CPropertiesBar;
@@ -28,6 +30,7 @@ class PcmMixer;
 class RecentFileList;
 class SettingsStore;
 class TickSource;
+class wxImageList;
 class wxMenu;
 class CFixedSplitterWnd;
 class wxTimer;
@@ -71,6 +74,8 @@ public:
 	CFixedSplitterWnd* GetSplitter() const { return m_splitter; }
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
+	CHistoryDialog* GetHistoryDialog() const { return m_historyDialog; }
+	CBrushDialog* GetBrushDialog() const { return m_brushDialog; }
 	bool IsInMenu() const { return m_inMenu; }
 	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
@@ -84,8 +89,8 @@ public:
 	void ShowToolBar(bool show) override;
 	void ShowPropertiesBar(bool show) override;
 	void ViewSwitchChanged(int32_t command, bool on) override;
-	bool IsHistoryWindowShown() const override { return false; }
-	void ShowHistoryWindow(bool) override {}
+	bool IsHistoryWindowShown() const override;
+	void ShowHistoryWindow(bool show) override;
 	void RebuildMinimap() override {}
 	void RunViewCommand(int32_t command) override;
 	bool HasDialog(int32_t) const override { return false; }
@@ -120,10 +125,11 @@ public:
 	// DocumentObserver.
 	void TitleChanged(const L_String& title) override;
 	void UpdateViews(ViewHint hint) override;
-	void RefillHistory() override {}
-	void RepaintHistory() override {}
+	void RefillHistory() override;
+	void RepaintHistory() override;
 	void CentreViewOnMap() override;
 	void RefreshMinimap() override {}
+	void RefreshBrushWindow() override;
 
 private:
 	void BuildMenuBar();
@@ -132,6 +138,7 @@ private:
 	void PlaceFromSettings();
 	FramePlacement ReadPlacement() const;
 	void RebuildRecentFilesMenu();
+	void CreateHistoryAndBrushWindows();
 
 	void OnMenuCommand(wxCommandEvent& event);
 	void OnUpdateCommand(wxUpdateUIEvent& event);
@@ -160,6 +167,10 @@ private:
 	CPropertiesBar* m_propertiesBar = nullptr;
 	wxMenu* m_recentMenu = nullptr;
 	std::unique_ptr<CNewLevelDialog> m_newLevelDialog;
+	// The History and Brushes windows float over the view; made at its first start.
+	std::unique_ptr<wxImageList> m_historyImages;
+	CHistoryDialog* m_historyDialog = nullptr;
+	CBrushDialog* m_brushDialog = nullptr;
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
 	L_String m_title;
 	bool m_inMenu = false;
