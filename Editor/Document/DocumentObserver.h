@@ -29,4 +29,6 @@ public:
 	virtual void InvalidateView() = 0;
 	virtual void CentreViewOnMap() = 0;
 	virtual void RefreshMinimap() = 0;
+	// The Brushes window shows the document's brush again (its size changed from the keys).
+	virtual void RefreshBrushWindow() = 0;
 };

@@ -139,6 +139,13 @@ TEST(BrushWindows, TheSlidersWriteTheDocumentAndEveryStockBrushAndLineStepsApply
 	EXPECT_FALSE(started.window.OnSlider(Slider::Softness, SliderStep::EndScroll, 0, &started.document));
 	EXPECT_NE(started.document.GetWeight(2, 4), before);
 
+	// The document's brush changed from elsewhere: the sliders and the cell follow it.
+	started.document.rate = 0.25f;
+	started.document.firstSetting = 7;
+	started.window.Refresh(&started.document);
+	EXPECT_EQ(started.window.GetSliderPosition(Slider::Rate), 25);
+	EXPECT_EQ(started.Picker().GetSelectedId(), 7u);
+
 	// The close box turns the window's switch off.
 	CEditorSettings settings(L_Color(192, 192, 192));
 	settings.showBrushesWindow = 1;

@@ -1,8 +1,10 @@
 #include "CMainFrame.h"
 
 #include "CAboutDialog.h"
+#include "CBrushDialog.h"
 #include "CEnvironmentSettingsDialog.h"
 #include "CFixedSplitterWnd.h"
+#include "CHistoryDialog.h"
 #include "CMainToolBar.h"
 #include "CMiniMapWindow.h"
 #include "CNewLevelDialog.h"
@@ -12,6 +14,7 @@
 #include "CWedDoc.h"
 #include "DocumentController.h"
 #include "DocumentStrings.h"
+#include "HistoryImages.h"
 #include "L_ClothSystem.h"
 #include "L_SoundEmitterManager.h"
 #include "L_SoundInstanceManager.h"
@@ -29,6 +32,7 @@
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -286,7 +290,60 @@ bool CMainFrame::StartView(PcmMixer* mixer)
 	m_view->InitialUpdate(m_document, mixer);
 	m_document.SetApplicationActive(true);
 	CreateToolWindows();
+	CreateHistoryAndBrushWindows();
 	return true;
+}
+
+// The History and Brushes windows.
+
+void CMainFrame::CreateHistoryAndBrushWindows()
+{
+	if (m_historyDialog != nullptr)
+		return;
+	auto activeDocument = [this]() -> CWedDoc*
+	{ return m_closing ? nullptr : &m_document; };
+	m_historyImages = MakeHistoryImages();
+	m_historyDialog = new CHistoryDialog(this, m_historyImages.get(), activeDocument, [this]
+		{ InvalidateView(); });
+	m_brushDialog = new CBrushDialog(this, activeDocument);
+	// Over the view's top corners, clear of the middle where the designer works.
+	const wxRect view = m_view->GetScreenRect();
+	m_historyDialog->Move(view.x, view.y);
+	m_brushDialog->Move(view.GetRight() - m_brushDialog->GetSize().x, view.y);
+	if (m_document.GetSettings().showBrushesWindow != 0)
+		m_brushDialog->Show();
+}
+
+bool CMainFrame::IsHistoryWindowShown() const
+{
+	return m_historyDialog != nullptr && m_historyDialog->IsShown();
+}
+
+void CMainFrame::ShowHistoryWindow(bool show)
+{
+	if (m_historyDialog == nullptr)
+		return;
+	if (show)
+		m_historyDialog->RefillLines(&m_document);
+	m_historyDialog->Show(show);
+}
+
+void CMainFrame::RefillHistory()
+{
+	if (m_historyDialog != nullptr)
+		m_historyDialog->RefillLines(&m_document);
+}
+
+void CMainFrame::RepaintHistory()
+{
+	if (m_historyDialog != nullptr)
+		m_historyDialog->RepaintLines();
+}
+
+void CMainFrame::RefreshBrushWindow()
+{
+	if (m_brushDialog != nullptr)
+		m_brushDialog->ShowDocumentBrush();
 }
 
 // The minimap and preview windows.
@@ -430,6 +487,9 @@ bool CMainFrame::CloseEditor(bool askToSave)
 	if (m_preview != nullptr)
 		m_preview->ReleasePicture();
 	m_view->Teardown();
+	// The teardown emptied the history without a start entry: no line may keep its node.
+	if (m_historyDialog != nullptr)
+		m_historyDialog->RefillLines(nullptr);
 	m_hints.SetView(nullptr);
 	return true;
 }
@@ -502,6 +562,8 @@ void CMainFrame::ViewSwitchChanged(int32_t command, bool on)
 	}
 	if (command == CommandShowObjectEffectView && m_preview != nullptr)
 		m_preview->Show(on);
+	if (command == CommandShowBrushes && m_brushDialog != nullptr)
+		m_brushDialog->Show(on);
 	m_view->InvalidateView();
 }
 

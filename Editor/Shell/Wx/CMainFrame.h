@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class CBrushDialog;
+class CHistoryDialog;
 class CMainToolBar;
 class CEnvironmentSettingsDialog;
 class CMiniMapWindow;
@@ -31,6 +33,7 @@ class PcmMixer;
 class RecentFileList;
 class SettingsStore;
 class TickSource;
+class wxImageList;
 class wxMenu;
 class CFixedSplitterWnd;
 class wxTimer;
@@ -77,6 +80,8 @@ public:
 	CEnvironmentSettingsDialog* GetEnvironmentDialog() const { return m_environmentDialog.get(); }
 	CMiniMapWindow* GetMiniMapWindow() const { return m_miniMap; }
 	CPreviewWindow* GetPreviewWindow() const { return m_preview; }
+	CHistoryDialog* GetHistoryDialog() const { return m_historyDialog; }
+	CBrushDialog* GetBrushDialog() const { return m_brushDialog; }
 	bool IsInMenu() const { return m_inMenu; }
 	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
@@ -90,8 +95,8 @@ public:
 	void ShowToolBar(bool show) override;
 	void ShowPropertiesBar(bool show) override;
 	void ViewSwitchChanged(int32_t command, bool on) override;
-	bool IsHistoryWindowShown() const override { return false; }
-	void ShowHistoryWindow(bool) override {}
+	bool IsHistoryWindowShown() const override;
+	void ShowHistoryWindow(bool show) override;
 	void RebuildMinimap() override;
 	void RunViewCommand(int32_t command) override;
 	bool HasDialog(int32_t command) const override;
@@ -126,10 +131,11 @@ public:
 	// DocumentObserver.
 	void TitleChanged(const L_String& title) override;
 	void UpdateViews(ViewHint hint) override;
-	void RefillHistory() override {}
-	void RepaintHistory() override {}
+	void RefillHistory() override;
+	void RepaintHistory() override;
 	void CentreViewOnMap() override;
 	void RefreshMinimap() override;
+	void RefreshBrushWindow() override;
 
 private:
 	void BuildMenuBar();
@@ -140,6 +146,7 @@ private:
 	void RebuildRecentFilesMenu();
 	// The minimap and preview windows, made once the engine runs.
 	void CreateToolWindows();
+	void CreateHistoryAndBrushWindows();
 
 	void OnMenuCommand(wxCommandEvent& event);
 	void OnUpdateCommand(wxUpdateUIEvent& event);
@@ -171,6 +178,10 @@ private:
 	std::unique_ptr<CEnvironmentSettingsDialog> m_environmentDialog; // made at its first run
 	CMiniMapWindow* m_miniMap = nullptr;
 	CPreviewWindow* m_preview = nullptr;
+	// The History and Brushes windows float over the view; made at its first start.
+	std::unique_ptr<wxImageList> m_historyImages;
+	CHistoryDialog* m_historyDialog = nullptr;
+	CBrushDialog* m_brushDialog = nullptr;
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
 	L_String m_title;
 	bool m_inMenu = false;
