@@ -29,4 +29,6 @@ public:
 	virtual void InvalidateView() = 0;
 	virtual void CentreViewOnMap() = 0;
 	virtual void RefreshMinimap() = 0;
+	// The document's brush changed under the Brushes window.
+	virtual void RefreshBrushWindow() = 0;
 };

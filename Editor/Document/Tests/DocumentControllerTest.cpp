@@ -91,6 +91,7 @@ public:
 	void InvalidateView() override {}
 	void CentreViewOnMap() override {}
 	void RefreshMinimap() override {}
+	void RefreshBrushWindow() override {}
 
 	std::vector<std::string> titles;
 };

@@ -72,6 +72,7 @@ public:
 	void InvalidateView() override {}
 	void CentreViewOnMap() override {}
 	void RefreshMinimap() override {}
+	void RefreshBrushWindow() override {}
 
 	std::vector<int32_t> hints;
 };

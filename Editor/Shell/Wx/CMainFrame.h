@@ -124,6 +124,7 @@ public:
 	void RepaintHistory() override {}
 	void CentreViewOnMap() override;
 	void RefreshMinimap() override {}
+	void RefreshBrushWindow() override {}
 
 private:
 	void BuildMenuBar();
