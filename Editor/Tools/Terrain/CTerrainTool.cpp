@@ -86,7 +86,10 @@ void CTerrainTool::Step(const ToolInput& input)
 		return;
 	}
 	if (released)
+	{
 		RefreshAfterHeightStroke(document);
+		++m_strokeEnds;
+	}
 }
 
 void CTerrainTool::PushPull(const ToolInput& input)

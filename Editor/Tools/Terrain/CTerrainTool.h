@@ -7,6 +7,8 @@
 
 #include "ViewTool.h"
 
+#include <cstdint>
+
 class CTerrainTool final : public ViewTool
 {
 public:
@@ -16,6 +18,8 @@ public:
 	void Step(const ToolInput& input) override;
 
 	float GetFlattenTarget() const { return m_flattenTarget; }
+	// How many height strokes ended here, each refreshing what follows the terrain's shape.
+	uint32_t GetStrokeEndCount() const { return m_strokeEnds; }
 
 private:
 	void PushPull(const ToolInput& input);
@@ -23,6 +27,7 @@ private:
 
 	ViewToolContext& m_context;
 	float m_flattenTarget = 0.0f; // the stroke's, chosen on its first tick
+	uint32_t m_strokeEnds = 0;
 };
 
 // Registers the terrain tool with the view: its steps for the terrain mode, the brush
