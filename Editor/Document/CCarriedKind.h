@@ -11,6 +11,7 @@
 
 class CNameList;
 class L_SortedStringTable;
+class L_Terrain;
 class World;
 
 // What a kind's build takes from the document: ids from its one item counter and its registry
@@ -49,4 +50,7 @@ public:
 	// Hands the items back to the world as records, names as indices of the save's table.
 	virtual void Gather(World& world, const L_SortedStringTable& table) const = 0;
 	virtual void DeleteAll() = 0;
+	// After the terrain's heights changed: things that stand on the ground follow it. Kinds
+	// placed at a height of their own keep it.
+	virtual void DropToTerrain(const L_Terrain&) {}
 };

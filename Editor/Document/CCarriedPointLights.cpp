@@ -1,6 +1,7 @@
 #include "CCarriedPointLights.h"
 
 #include "CNameList.h"
+#include "L_Terrain.h"
 #include "World.h"
 
 #include <algorithm>
@@ -56,5 +57,14 @@ void CCarriedPointLights::Gather(World& world, const L_SortedStringTable& table)
 		const L_ValueList<LightKeyframeRecord>& keyframes = m_items[i].record.Keyframes;
 		for (auto* node = keyframes.GetHead(); node != nullptr; node = node->next)
 			record.Keyframes.PushFront(node->element);
+	}
+}
+
+void CCarriedPointLights::DropToTerrain(const L_Terrain& terrain)
+{
+	for (CCarriedPointLight& light : m_items)
+	{
+		L_Vector& position = light.record.Position;
+		position.z = terrain.GetHeightAt(position.x, position.y) + light.record.HeightOffset;
 	}
 }

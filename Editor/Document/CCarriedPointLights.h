@@ -23,6 +23,8 @@ public:
 	// The keyframes go back in reverse order, as the world file has always stored them.
 	void Gather(World& world, const L_SortedStringTable& table) const override;
 	void DeleteAll() override { m_items.clear(); }
+	// Every light stands its height offset above the ground under it.
+	void DropToTerrain(const L_Terrain& terrain) override;
 
 	const std::vector<CCarriedPointLight>& GetItems() const { return m_items; }
 

@@ -1,6 +1,7 @@
 #include "CCarriedSounds.h"
 
 #include "CNameList.h"
+#include "L_Terrain.h"
 #include "World.h"
 
 void CCarriedSounds::BuildFromWorld(World& world, CItemBuildContext& context)
@@ -47,4 +48,11 @@ void CCarriedSounds::Gather(World& world, const L_SortedStringTable& table) cons
 		for (const CCarriedSoundNode& node : m_items[i].nodes)
 			world.SoundNodes[nextNode++].Position = node.position;
 	}
+}
+
+void CCarriedSounds::DropToTerrain(const L_Terrain& terrain)
+{
+	for (CCarriedSound& sound : m_items)
+		for (CCarriedSoundNode& node : sound.nodes)
+			node.position.z = terrain.GetHeightAt(node.position.x, node.position.y);
 }

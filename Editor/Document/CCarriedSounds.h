@@ -28,6 +28,8 @@ public:
 	void AddNames(CNameList& names) const override;
 	void Gather(World& world, const L_SortedStringTable& table) const override;
 	void DeleteAll() override { m_items.clear(); }
+	// Every node of every sound stands on the ground under it.
+	void DropToTerrain(const L_Terrain& terrain) override;
 
 	const std::vector<CCarriedSound>& GetItems() const { return m_items; }
 

@@ -64,6 +64,18 @@ void CEditBrush::ComputeWeights()
 	}
 }
 
+bool CEditBrush::StepSize(bool grow)
+{
+	if (grow ? width >= MaxSide && height >= MaxSide : width <= 1 && height <= 1)
+		return false;
+	const auto step = [grow](uint32_t side)
+	{ return grow ? std::min(side + 1, MaxSide) : std::max(side, 2u) - 1; };
+	width = step(width);
+	height = step(height);
+	ComputeWeights();
+	return true;
+}
+
 float CEditBrush::ComputeWeight(float dx, float dy, float a, float b) const
 {
 	if (dx == 0.0f && dy == 0.0f)

@@ -42,8 +42,17 @@ public:
 	// The weight at the distance (dx, dy) from the centre of a brush with half-axes a, b.
 	float ComputeWeight(float dx, float dy, float a, float b) const;
 	bool HasWeights() const { return !m_weights.empty(); }
+	// The weights as last computed, row-major, and the size they were computed for.
+	const float* GetWeightData() const { return m_weights.data(); }
+	uint32_t GetWeightWidth() const { return m_weightWidth; }
+	uint32_t GetWeightHeight() const { return m_weightHeight; }
 	// The weight of cell (x, y) as last computed; 0 outside the weights or without them.
 	float GetWeight(uint32_t x, uint32_t y) const;
+
+	// The brush one cell larger (up to MaxSide) or smaller (down to 1) each way, its weights
+	// computed for the new size; false when it was at the limit already.
+	static constexpr uint32_t MaxSide = 30; // the brush dialogs' largest brush
+	bool StepSize(bool grow);
 
 	// Previews. The colour of a pixel is the button face blended towards colour by its
 	// cell's weight.

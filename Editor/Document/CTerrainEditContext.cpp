@@ -4,6 +4,7 @@
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_Terrain.h"
+#include "L_TerrainQuadtree.h"
 #include "World.h"
 
 namespace
@@ -28,6 +29,7 @@ void CTerrainEditContext::Attach(L_Terrain* terrain)
 	m_terrain = terrain;
 	if (m_terrain == nullptr || !m_terrain->IsCreated())
 		return;
+	SizeDirtySets();
 	if (m_clouds.Create(CloudFalloff))
 		m_cloudTexture = m_clouds.GetTexture();
 	m_cloudTimer.Start();
@@ -77,6 +79,13 @@ void CTerrainEditContext::ConfigureTerrainMaterial()
 void CTerrainEditContext::Detach()
 {
 	m_terrain = nullptr;
+	m_dirtyPatches.Clear();
+	m_dirtyPatchBits.Free();
+	m_paintedMarks.Free();
+	m_dirtyCellBits.Free();
+	m_dirtyCells.Clear();
+	m_dirtyVertexBits.Free();
+	m_dirtyVertices.Clear();
 	m_clouds.Kill();
 	m_cloudTexture = nullptr;
 	m_overlay.Release();
@@ -101,4 +110,175 @@ void CTerrainEditContext::UpdateClouds(World& world, bool showClouds, uint32_t t
 bool CTerrainEditContext::HideClouds()
 {
 	return m_clouds.SetVisible(false);
+}
+
+// What an edit touched.
+
+void CTerrainEditContext::SizeDirtySets()
+{
+	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
+	m_dirtyPatchBits.Resize(tree.GetPatchColumns() * tree.GetPatchRows());
+	const uint32_t vertices = m_terrain->GetVertexCount();
+	m_paintedMarks.Resize(vertices);
+	m_dirtyCellBits.Resize(vertices);
+	m_dirtyVertexBits.Resize(vertices);
+}
+
+void CTerrainEditContext::MarkIndex(uint32_t index, L_BitArray& bits, L_ValueList<uint32_t>& list)
+{
+	if (bits.Test(index))
+		return;
+	bits.Set(index);
+	list.PushBack(index);
+}
+
+void CTerrainEditContext::MarkVertexDirty(uint32_t column, uint32_t row)
+{
+	if (m_terrain == nullptr || column >= m_terrain->GetWidth() || row >= m_terrain->GetHeightInVertices())
+		return;
+	const uint32_t perRow = m_terrain->GetWidth();
+	const bool left = column > 0, below = row > 0;
+	const bool right = column + 1 < perRow, above = row + 1 < m_terrain->GetHeightInVertices();
+	const uint32_t i = column + row * perRow;
+
+	// The cells whose lower-left corner is the vertex or one of its neighbours below and left.
+	MarkIndex(i, m_dirtyCellBits, m_dirtyCells);
+	if (left)
+		MarkIndex(i - 1, m_dirtyCellBits, m_dirtyCells);
+	if (below)
+		MarkIndex(i - perRow, m_dirtyCellBits, m_dirtyCells);
+	if (left && below)
+		MarkIndex(i - perRow - 1, m_dirtyCellBits, m_dirtyCells);
+
+	// The vertices that share a triangle with it. The cells' diagonals run from lower right to
+	// upper left, so the neighbours on the other diagonal share none.
+	MarkIndex(i, m_dirtyVertexBits, m_dirtyVertices);
+	if (left)
+	{
+		MarkIndex(i - 1, m_dirtyVertexBits, m_dirtyVertices);
+		if (above)
+			MarkIndex(i + perRow - 1, m_dirtyVertexBits, m_dirtyVertices);
+	}
+	if (right)
+	{
+		MarkIndex(i + 1, m_dirtyVertexBits, m_dirtyVertices);
+		if (below)
+			MarkIndex(i - perRow + 1, m_dirtyVertexBits, m_dirtyVertices);
+	}
+	if (above)
+		MarkIndex(i + perRow, m_dirtyVertexBits, m_dirtyVertices);
+	if (below)
+		MarkIndex(i - perRow, m_dirtyVertexBits, m_dirtyVertices);
+}
+
+void CTerrainEditContext::MarkPatch(uint32_t patchColumn, uint32_t patchRow)
+{
+	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
+	const uint32_t columns = tree.GetPatchColumns(), rows = tree.GetPatchRows();
+	if (columns == 0 || rows == 0)
+		return;
+	// The last vertex column and row lie on the far edge of the last patch.
+	patchColumn = patchColumn < columns ? patchColumn : columns - 1;
+	patchRow = patchRow < rows ? patchRow : rows - 1;
+	const uint32_t index = patchColumn + patchRow * columns;
+	if (m_dirtyPatchBits.Test(index))
+		return;
+	m_dirtyPatchBits.Set(index);
+	m_dirtyPatches.PushBack(tree.GetPatch(patchColumn, patchRow));
+}
+
+void CTerrainEditContext::MarkPatchesDirty(uint32_t column, uint32_t row)
+{
+	if (m_terrain == nullptr || column >= m_terrain->GetWidth() || row >= m_terrain->GetHeightInVertices())
+		return;
+	const uint32_t pw = m_terrain->GetPatchWidth(), ph = m_terrain->GetPatchHeight();
+	if (pw == 0 || ph == 0)
+		return;
+	const uint32_t lastColumn = m_terrain->GetCellColumns(), lastRow = m_terrain->GetCellRows();
+	const uint32_t px = column / pw, py = row / ph;
+	const bool columnBorder = column % pw == 0, rowBorder = row % ph == 0;
+	// A vertex on a border belongs to the patches on both sides of it, except on the grid's
+	// outer edges, which have no patch beyond them.
+	const bool before = columnBorder && column > 0, after = !columnBorder || column < lastColumn;
+	const bool beneath = rowBorder && row > 0, over = !rowBorder || row < lastRow;
+	if (after && over)
+		MarkPatch(px, py);
+	if (before && over)
+		MarkPatch(px - 1, py);
+	if (after && beneath)
+		MarkPatch(px, py - 1);
+	if (before && beneath)
+		MarkPatch(px - 1, py - 1);
+}
+
+void CTerrainEditContext::ClearDirtyVertices()
+{
+	m_dirtyCells.Clear();
+	m_dirtyCellBits.ClearAll();
+	m_dirtyVertices.Clear();
+	m_dirtyVertexBits.ClearAll();
+}
+
+void CTerrainEditContext::ClearDirtyPatches()
+{
+	m_dirtyPatches.ReleaseAll();
+	m_dirtyPatchBits.ClearAll();
+}
+
+void CTerrainEditContext::RebuildDirtyPatches()
+{
+	if (m_terrain != nullptr)
+		m_terrain->RebuildPatchBounds(m_dirtyPatches);
+}
+
+void CTerrainEditContext::RecomputeNormals()
+{
+	if (m_terrain != nullptr)
+		m_terrain->RebuildCellGeometry(m_dirtyCells, m_dirtyVertices);
+}
+
+void CTerrainEditContext::RefillDirtyPatchBuffers()
+{
+	if (m_terrain != nullptr && m_terrain->GetQuadtree().GetPatchCount() != 0)
+		m_terrain->RefillPatches(m_dirtyPatches);
+}
+
+void CTerrainEditContext::SaveDirtySets(CTerrainDirtySnapshot& snapshot) const
+{
+	snapshot.patches.clear();
+	if (m_terrain != nullptr && m_terrain->GetQuadtree().GetPatchCount() != 0)
+	{
+		const L_TerrainPatch* first = m_terrain->GetQuadtree().GetPatchByIndex(0);
+		for (const L_PointerListNode* node = m_dirtyPatches.GetHead(); node != nullptr; node = node->next)
+			snapshot.patches.push_back(uint32_t(static_cast<const L_TerrainPatch*>(node->value) - first));
+	}
+	snapshot.cells.clear();
+	for (const L_ValueList<uint32_t>::Node* node = m_dirtyCells.GetHead(); node != nullptr; node = node->next)
+		snapshot.cells.push_back(node->element);
+	snapshot.vertices.clear();
+	for (const L_ValueList<uint32_t>::Node* node = m_dirtyVertices.GetHead(); node != nullptr; node = node->next)
+		snapshot.vertices.push_back(node->element);
+	snapshot.patchWords = m_dirtyPatchBits.GetWordCount();
+	snapshot.vertexWords = m_dirtyVertexBits.GetWordCount();
+}
+
+void CTerrainEditContext::RestoreDirtySets(const CTerrainDirtySnapshot& snapshot)
+{
+	ClearDirtyPatches();
+	ClearDirtyVertices();
+	if (m_terrain == nullptr)
+		return;
+	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
+	for (uint32_t index : snapshot.patches)
+		if (index < tree.GetPatchCount() && !m_dirtyPatchBits.Test(index))
+		{
+			m_dirtyPatchBits.Set(index);
+			m_dirtyPatches.PushBack(tree.GetPatchByIndex(index));
+		}
+	for (uint32_t cell : snapshot.cells)
+		if (cell < m_dirtyCellBits.GetBitCount())
+			MarkIndex(cell, m_dirtyCellBits, m_dirtyCells);
+	for (uint32_t vertex : snapshot.vertices)
+		if (vertex < m_dirtyVertexBits.GetBitCount())
+			MarkIndex(vertex, m_dirtyVertexBits, m_dirtyVertices);
 }

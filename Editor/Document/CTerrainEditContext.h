@@ -7,14 +7,29 @@
 
 #include "CPassabilityOverlay.h"
 #include "CloudLayer.h"
+#include "L_BitArray.h"
+#include "L_PointerList.h"
 #include "L_ResourcePool.h"
 #include "L_Timer.h"
+#include "L_ValueList.h"
 
 #include <cstdint>
+#include <vector>
 
 class CWedDoc;
 class L_Terrain;
+class L_TerrainPatch;
 class World;
+
+// What an edit left dirty, kept by an undo action so that its Undo rebuilds exactly what its
+// Do touched. Only the lists are kept: the bits follow from them when they are put back.
+struct CTerrainDirtySnapshot
+{
+	std::vector<uint32_t> patches; // indices in the terrain's quadtree
+	std::vector<uint32_t> cells;
+	std::vector<uint32_t> vertices;
+	uint32_t patchWords = 0, vertexWords = 0; // the words of the bit arrays they came from
+};
 
 class CTerrainEditContext
 {
@@ -53,10 +68,41 @@ public:
 
 	CPassabilityOverlay& GetOverlay() { return m_overlay; }
 
+	// What an edit touched. Marking a vertex dirties the cells whose planes it shapes and the
+	// vertices whose normals it bends; marking patches dirties every patch that holds the
+	// vertex, border vertices belonging to all their patches. Each entry is listed once, in
+	// the order it was first marked; a mark outside the grid does nothing.
+	void MarkVertexDirty(uint32_t column, uint32_t row);
+	void MarkPatchesDirty(uint32_t column, uint32_t row);
+	void ClearDirtyVertices();
+	void ClearDirtyPatches();
+	// The rebuild after an edit: the listed patches' bounds and the draw lists, the listed
+	// cells' planes and vertices' normals, and the listed patches' vertex buffers.
+	void RebuildDirtyPatches();
+	void RecomputeNormals();
+	void RefillDirtyPatchBuffers();
+	void SaveDirtySets(CTerrainDirtySnapshot& snapshot) const;
+	void RestoreDirtySets(const CTerrainDirtySnapshot& snapshot);
+	const L_PointerList& GetDirtyPatches() const { return m_dirtyPatches; }
+	const L_ValueList<uint32_t>& GetDirtyCells() const { return m_dirtyCells; }
+	const L_ValueList<uint32_t>& GetDirtyVertices() const { return m_dirtyVertices; }
+	// The tile corners texture painting has written during its stroke.
+	L_BitArray& GetPaintedMarks() { return m_paintedMarks; }
+
 private:
 	void SpreadCloudTexture();
 	void ConfigureTerrainMaterial();
+	void SizeDirtySets();
+	void MarkPatch(uint32_t patchColumn, uint32_t patchRow);
+	static void MarkIndex(uint32_t index, L_BitArray& bits, L_ValueList<uint32_t>& list);
 
+	L_PointerList m_dirtyPatches;
+	L_BitArray m_dirtyPatchBits; // patch columns x patch rows
+	L_BitArray m_paintedMarks; // one bit per vertex
+	L_BitArray m_dirtyCellBits;
+	L_ValueList<uint32_t> m_dirtyCells;
+	L_BitArray m_dirtyVertexBits;
+	L_ValueList<uint32_t> m_dirtyVertices;
 	L_Terrain* m_terrain = nullptr;
 	CloudLayer m_clouds;
 	HLTEXTURE m_cloudTexture = nullptr;

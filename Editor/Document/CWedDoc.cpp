@@ -238,7 +238,6 @@ void CWedDoc::ClearWorkBuffers()
 void CWedDoc::OnCloseDocument()
 {
 	m_vertexSelection.Free();
-	// The view's brush footprint is emptied here once the view exists.
 	DiscardWorld();
 	ResetPlayerSettings();
 	for (L_BitArray& copy : m_displayCopies)

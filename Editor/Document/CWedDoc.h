@@ -13,6 +13,7 @@
 #include "CCarriedMarkers.h"
 #include "CCarriedPointLights.h"
 #include "CCarriedSounds.h"
+#include "CBrushFootprint.h"
 #include "CDocumentTables.h"
 #include "CCameraPlane.h"
 #include "CEditBrush.h"
@@ -24,6 +25,7 @@
 #include "CScriptNameRegistry.h"
 #include "CTerrainEditContext.h"
 #include "CUndoHistory.h"
+#include "CVertexSelection.h"
 #include "GrassSettings.h"
 #include "HistoryHost.h"
 #include "L_BitArray.h"
@@ -252,7 +254,22 @@ public:
 	int32_t GetLevelSizeChoice() const { return m_levelSizeChoice; }
 	int32_t GetLevelWidth() const { return m_levelWidth; }
 	int32_t GetLevelHeight() const { return m_levelHeight; }
-	const L_BitArray& GetVertexSelection() const { return m_vertexSelection; }
+	CVertexSelection& GetVertexSelection() { return m_vertexSelection; }
+	const CVertexSelection& GetVertexSelection() const { return m_vertexSelection; }
+
+	// The terrain tools' state: the brush footprint under the cursor, the lakes that own one of
+	// its vertices (each id once), the flatten tool's "Constrain to height" and its height, the
+	// vertex paint colour (red-low order, 0xAABBGGRR) and the roughen amount.
+	CBrushFootprint& GetFootprint() { return m_footprint; }
+	std::vector<uint32_t>& GetTouchedLakes() { return m_touchedLakes; }
+	bool IsConstrainedToHeight() const { return m_constrainToHeight; }
+	void SetConstrainedToHeight(bool constrained) { m_constrainToHeight = constrained; }
+	float GetConstrainHeight() const { return m_constrainHeight; }
+	void SetConstrainHeight(float height) { m_constrainHeight = height; }
+	uint32_t GetPaintColor() const { return m_paintColor; }
+	void SetPaintColor(uint32_t color) { m_paintColor = color; }
+	float GetRoughenAmount() const { return m_roughenAmount; }
+	int32_t GetLakeSubTool() const { return m_lakeToolValue; } // the lake panel's tool, 0 to 3
 
 	// What the document draws into the 3D view's frame (CWedDocDraw.cpp), unlit, under the
 	// identity world matrix. The camera planes: the one being dragged, then every plane, red
@@ -306,20 +323,24 @@ private:
 	// The 3D view attaches itself here once the shell exists.
 	L_Random m_random;
 	L_String m_pendingPath;
-	L_BitArray m_vertexSelection; // one bit per terrain vertex
+	CVertexSelection m_vertexSelection; // a list and one bit per terrain vertex
+	CBrushFootprint m_footprint;
+	std::vector<uint32_t> m_touchedLakes;
+	bool m_constrainToHeight = false;
+	float m_constrainHeight = 0.0f;
+	uint32_t m_paintColor = 0xFFFFFFFFu;
 	bool m_worldLoaded = false;
 	bool m_firstNew = true;
 	bool m_viewReady = false;
 	bool m_viewSecondState = false;
 	bool m_modified = false;
-	// The brush footprint under the cursor joins here with the view.
 	uint32_t m_toolColors[3] = {0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu};
 	int32_t m_terrainPanelValue = -1;
 	L_String m_programFolder;
 	CEditorSettings m_settings; // paths, clip plane, scroll speed, windows, display switches
 	CEditBrush m_brush;
 	int32_t m_toolMode = ToolModeObjects;
-	int32_t m_subToolBits = 128;
+	int32_t m_subToolBits = 1; // SelectVertices
 	uint8_t m_paintTexture = 0;
 	const CTileSetTexture* m_paintTextureEntry = nullptr; // the current tileset's
 	int32_t m_passabilityToolValue = 1;

@@ -115,6 +115,9 @@ bool CWedDoc::OnNewDocument()
 void CWedDoc::DiscardWorld()
 {
 	++m_worldSerial;
+	// The footprint's vertices are the old terrain's.
+	m_footprint.Clear();
+	m_touchedLakes.clear();
 	if (m_worldLoaded)
 	{
 		m_world.Reset();

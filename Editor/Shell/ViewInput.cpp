@@ -2,10 +2,12 @@
 
 #include "CCarriedLakes.h"
 #include "CWedDoc.h"
+#include "DocumentObserver.h"
 #include "L_LakeManager.h"
 #include "L_String.h"
 #include "L_Terrain.h"
 #include "ShellCommands.h"
+#include "TerrainSubTools.h"
 #include "UpdateHints.h"
 #include "ViewCamera.h"
 #include "ViewInputState.h"
@@ -203,7 +205,8 @@ void ViewInput::ProcessToolInput()
 		m_cursorWorld = hit;
 		m_record.hitPoint = hit;
 		ShowCursorPlace(CCarriedLakes::GetWaterDepthAt(hit.x, hit.y), hit);
-		// The brush footprint follows the cursor here once the terrain tools exist.
+		if (const ViewFootprintUpdate update = GetFootprintUpdate())
+			update(*m_document, hit);
 		RunToolStep();
 		if (m_document->GetToolMode() == CWedDoc::ToolModeObjects)
 			m_document->GetCatalog().UpdateHighlight(m_camera.Get().position, direction, m_camera.Get().position);
@@ -369,10 +372,45 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 		case '/':
 			mode = CommandModeTerrain;
 			break;
+		case '[':
+		case ']':
+			ResizeBrush(keyCode == ']');
+			return;
 		default:
 			break;
 		}
-	// Each panel works its own control (a brush, a marker type, a lake tool) once it exists.
+	// Each panel works its own control (a marker type, a lake tool) once it exists; the
+	// terrain panel shows the document's sub-tool, which the key chooses.
 	if (mode != 0)
 		m_window.RunFrameCommand(mode);
+	if (mode == CommandModeTerrain)
+		m_document->SetTerrainSubTool(TerrainSubToolOfKey(keyCode));
+}
+
+int32_t ViewInput::TerrainSubToolOfKey(int32_t keyCode)
+{
+	switch (keyCode)
+	{
+	case 'V':
+		return SubToolPaintColor;
+	case ',':
+		return SubToolLowerHeight;
+	case '/':
+		return SubToolSmoothHeight;
+	default:
+		return SubToolRaiseHeight;
+	}
+}
+
+void ViewInput::ResizeBrush(bool grow)
+{
+	const int32_t mode = m_document->GetToolMode();
+	if (mode != int32_t(ModeTerrain) && mode != int32_t(ModeLakes) && mode != int32_t(ModePassability))
+		return;
+	m_document->GetBrush().StepSize(grow);
+	if (DocumentObserver* observer = m_document->GetObserver())
+		observer->RefreshBrushWindow();
+	if (const ViewFootprintUpdate update = GetFootprintUpdate())
+		update(*m_document, m_cursorWorld);
+	MarkDirty();
 }

@@ -71,6 +71,9 @@ public:
 	// A key pressed while the view has the focus: the panel keys switch the tool mode, Space
 	// flips the edit sub-mode. keyCode is the key's character, letters upper case.
 	void OnKeyDown(int32_t keyCode, bool ctrl);
+	// The terrain sub-tool a panel key chooses: V paints colours, "," lowers, "/" smooths, "."
+	// raises.
+	static int32_t TerrainSubToolOfKey(int32_t keyCode);
 
 	// The next tick's buttons are swallowed: a click that activates the view or closes a menu
 	// never starts a stroke.
@@ -91,6 +94,9 @@ private:
 	void MoveCameraWithArrows(bool ctrl, bool shift);
 	void RunToolStep();
 	void EndLeftDrag();
+	// "[" and "]" in the terrain, lake and passability modes: the brush one step smaller or
+	// larger, the Brushes window shown again and the footprint recomputed at the cursor.
+	void ResizeBrush(bool grow);
 	bool Pick(int32_t x, int32_t y, L_Vector& direction, L_Vector& hit) const;
 	// The tool's pick along the direction from the eye: a lake's surface first for the lake
 	// tools that work on it, otherwise the terrain. Needs a terrain.

@@ -10,6 +10,8 @@ std::map<std::pair<uint32_t, int32_t>, ViewToolMaker>& Makers()
 	static std::map<std::pair<uint32_t, int32_t>, ViewToolMaker> makers;
 	return makers;
 }
+
+ViewFootprintUpdate g_footprintUpdate = nullptr;
 }
 
 bool ViewRubberBand::IsShown() const
@@ -42,4 +44,14 @@ ViewToolMaker FindViewToolMaker(uint32_t modeBit, int32_t subMode)
 	if (found == Makers().end())
 		found = Makers().find({modeBit, AnySubMode});
 	return found != Makers().end() ? found->second : nullptr;
+}
+
+void RegisterFootprintUpdate(ViewFootprintUpdate update)
+{
+	g_footprintUpdate = update;
+}
+
+ViewFootprintUpdate GetFootprintUpdate()
+{
+	return g_footprintUpdate;
 }

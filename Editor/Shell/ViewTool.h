@@ -77,3 +77,9 @@ void RegisterViewTool(uint32_t modeBit, int32_t subMode, ViewToolMaker maker);
 // Forgets every registration (tests).
 void ClearViewTools();
 ViewToolMaker FindViewToolMaker(uint32_t modeBit, int32_t subMode);
+
+// The brush footprint follows the cursor in every tool mode and is recomputed when the brush
+// changes size from the keyboard; the terrain tools register how. Null: no footprint.
+using ViewFootprintUpdate = void (*)(CWedDoc& document, const L_Vector& at);
+void RegisterFootprintUpdate(ViewFootprintUpdate update);
+ViewFootprintUpdate GetFootprintUpdate();

@@ -1,5 +1,6 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
+#include "CTerrainPanel.h"
 #include "CWedApp.h"
 #include "CWedDoc.h"
 #include "EditorCommandLine.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
 	options.screenshot = line.screenshot.empty() ? line.screenshot : std::filesystem::absolute(line.screenshot, error).string();
 
 	StartEditorProcess();
+	RegisterTerrainTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{

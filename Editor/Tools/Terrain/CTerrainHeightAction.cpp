@@ -1,0 +1,197 @@
+#include "CTerrainHeightAction.h"
+
+#include "CReseatIndex.h"
+#include "CWedDoc.h"
+#include "L_Terrain.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// The selection the last action captured: the ticks of a stroke share it while the designer's
+// selection stays the same, so a large selection is not copied on every tick.
+std::weak_ptr<const CVertexSelection> g_lastCapturedSelection;
+
+std::shared_ptr<const CVertexSelection> ShareSelection(const CVertexSelection& selection)
+{
+	std::shared_ptr<const CVertexSelection> shared = g_lastCapturedSelection.lock();
+	if (shared == nullptr || shared->GetGeneration() != selection.GetGeneration() ||
+		shared->GetBitCount() != selection.GetBitCount())
+	{
+		shared = std::make_shared<const CVertexSelection>(selection);
+		g_lastCapturedSelection = shared;
+	}
+	return shared;
+}
+
+L_Terrain* EditableTerrain(CWedDoc* document)
+{
+	if (document == nullptr || !document->IsWorldLoaded())
+		return nullptr;
+	L_Terrain* terrain = document->GetWorld().GetTerrain();
+	return terrain != nullptr && terrain->IsCreated() ? terrain : nullptr;
+}
+} // namespace
+
+CTerrainHeightAction::CTerrainHeightAction(const char* name, int32_t category, bool keepsBrush)
+	: m_lakeRepair(MakeTerrainLakeRepair()), m_keepsBrush(keepsBrush)
+{
+	SetName(L_String(name));
+	SetCategory(category);
+}
+
+CTerrainHeightAction::~CTerrainHeightAction() = default;
+
+void CTerrainHeightAction::CaptureCommon(CWedDoc& document)
+{
+	SetDocument(&document);
+	m_footprint = document.GetFootprint();
+	m_touchedLakes = document.GetTouchedLakes();
+	m_selection = ShareSelection(document.GetVertexSelection());
+	if (m_keepsBrush)
+		m_brush = document.GetBrush();
+}
+
+float CTerrainHeightAction::ClampHeight(float height)
+{
+	return std::clamp(height, MinHeight, MaxHeight);
+}
+
+bool CTerrainHeightAction::Enter(CWedDoc& document)
+{
+	if (EditableTerrain(&document) == nullptr)
+		return false;
+	document.GetFootprint() = m_footprint;
+	document.GetTouchedLakes() = m_touchedLakes;
+	// Equal stamps mean equal selections: nothing to put in place.
+	CVertexSelection& designer = document.GetVertexSelection();
+	m_swapped = designer.GetGeneration() != m_selection->GetGeneration();
+	if (m_swapped)
+	{
+		m_designerSelection = *m_selection;
+		std::swap(designer, m_designerSelection);
+	}
+	return true;
+}
+
+void CTerrainHeightAction::Leave(CWedDoc& document)
+{
+	if (m_swapped)
+	{
+		std::swap(document.GetVertexSelection(), m_designerSelection);
+		m_designerSelection.Free();
+		m_swapped = false;
+	}
+}
+
+void CTerrainHeightAction::ChangeVertex(L_Terrain& terrain, int32_t column, int32_t row, float height)
+{
+	const uint32_t index = uint32_t(column) + uint32_t(row) * terrain.GetWidth();
+	m_heights.push_back(terrain.GetVertexHeight(index));
+	m_indices.push_back(index);
+	terrain.SetHeightByIndex(index, ClampHeight(height));
+	CTerrainEditContext& context = GetDocument()->GetEditContext();
+	context.MarkPatchesDirty(uint32_t(column), uint32_t(row));
+	context.MarkVertexDirty(uint32_t(column), uint32_t(row));
+}
+
+void CTerrainHeightAction::Rebuild(CWedDoc& document)
+{
+	CTerrainEditContext& context = document.GetEditContext();
+	context.RebuildDirtyPatches();
+	context.RecomputeNormals();
+	context.RefillDirtyPatchBuffers();
+}
+
+void CTerrainHeightAction::DropPlacedThings(CWedDoc& document)
+{
+	L_Terrain& terrain = *document.GetWorld().GetTerrain();
+	// The catalogue re-seats only what stands on the vertices changed; their rectangle is
+	// widened by one, since the planes of the cells around a vertex changed with it.
+	if (!m_indices.empty())
+	{
+		const uint32_t perRow = terrain.GetWidth();
+		TerrainVertexRect edited{UINT32_MAX, UINT32_MAX, 0, 0};
+		for (uint32_t index : m_indices)
+		{
+			const uint32_t column = index % perRow, row = index / perRow;
+			edited.firstColumn = std::min(edited.firstColumn, column);
+			edited.firstRow = std::min(edited.firstRow, row);
+			edited.lastColumn = std::max(edited.lastColumn, column);
+			edited.lastRow = std::max(edited.lastRow, row);
+		}
+		edited.firstColumn = edited.firstColumn > 0 ? edited.firstColumn - 1 : 0;
+		edited.firstRow = edited.firstRow > 0 ? edited.firstRow - 1 : 0;
+		edited.lastColumn = std::min(edited.lastColumn + 1, terrain.GetCellColumns());
+		edited.lastRow = std::min(edited.lastRow + 1, terrain.GetCellRows());
+		document.GetCatalog().DropItemsToTerrain(terrain, std::span<const TerrainVertexRect>(&edited, 1));
+	}
+	document.GetSounds().DropToTerrain(terrain);
+	document.GetPointLights().DropToTerrain(terrain);
+}
+
+bool CTerrainHeightAction::Do()
+{
+	CWedDoc* document = GetDocument();
+	if (EditableTerrain(document) == nullptr || !Enter(*document))
+		return false;
+	CTerrainEditContext& context = document->GetEditContext();
+	context.ClearDirtyPatches();
+	context.ClearDirtyVertices();
+	m_heights.clear();
+	m_indices.clear();
+	if (!ChangeHeights(*document->GetWorld().GetTerrain()))
+	{
+		Leave(*document);
+		return false;
+	}
+	bool moveSelected = false, selectionUsed = false;
+	LakeRepairFlags(moveSelected, selectionUsed);
+	m_lakeRepair->Capture(*document, moveSelected, selectionUsed);
+	if (!m_lakeRepair->Do())
+	{
+		Leave(*document);
+		return false;
+	}
+	context.SaveDirtySets(m_snapshot);
+	Rebuild(*document);
+	DropPlacedThings(*document);
+	document->SetModifiedFlag(true);
+	Leave(*document);
+	DoChildren();
+	return true;
+}
+
+bool CTerrainHeightAction::Undo()
+{
+	UndoChildren();
+	CWedDoc* document = GetDocument();
+	if (EditableTerrain(document) == nullptr || !Enter(*document))
+		return false;
+	if (!m_lakeRepair->Undo())
+	{
+		Leave(*document);
+		return false;
+	}
+	L_Terrain& terrain = *document->GetWorld().GetTerrain();
+	const uint32_t vertices = terrain.GetVertexCount();
+	for (size_t n = 0; n < m_indices.size(); ++n)
+		if (m_indices[n] < vertices)
+			terrain.SetHeightByIndex(m_indices[n], m_heights[n]);
+	document->GetEditContext().RestoreDirtySets(m_snapshot);
+	Rebuild(*document);
+	if (m_keepsBrush)
+		document->GetBrush() = m_brush;
+	document->SetModifiedFlag(true);
+	Leave(*document);
+	DropPlacedThings(*document);
+	return true;
+}
+
+uint32_t CTerrainHeightAction::CommonListWords() const
+{
+	return uint32_t(m_touchedLakes.size()) + 5 * SelectionEntries() + SelectionWords() + GetSubActionCount() +
+		uint32_t(m_heights.size() + m_indices.size()) + uint32_t(m_snapshot.patches.size()) + m_snapshot.patchWords +
+		uint32_t(m_snapshot.cells.size() + m_snapshot.vertices.size()) + 2 * m_snapshot.vertexWords;
+}

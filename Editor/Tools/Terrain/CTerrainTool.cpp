@@ -1,0 +1,168 @@
+#include "CTerrainTool.h"
+
+#include "CCarriedLakes.h"
+#include "CWedDoc.h"
+#include "L_Matrix.h"
+#include "L_Rasterizer.h"
+#include "L_Terrain.h"
+#include "ShellCommands.h"
+#include "TerrainFootprint.h"
+#include "TerrainStrokes.h"
+#include "TerrainSubTools.h"
+#include "ViewFrame.h"
+
+#include <memory>
+
+namespace
+{
+constexpr L_Color FootprintColor{0xFF00FF00u};
+constexpr L_Color SelectionColor{0xFFFF0000u};
+constexpr float FootprintRadius = 0.75f;
+constexpr float SelectionRadius = 1.0f;
+constexpr float SelectionScale = 0.3f;
+// The sphere's latitude bands and segments around.
+constexpr uint32_t SphereBands = 6;
+constexpr uint32_t SphereSegments = 10;
+
+// Shift on the last tick: the colour sub-tool picks colours with it and shows no footprint.
+bool g_shiftHeld = false;
+
+std::unique_ptr<ViewTool> MakeTerrainTool(ViewToolContext& context)
+{
+	return std::make_unique<CTerrainTool>(context);
+}
+
+void DrawMarker(const L_Vector& at, float scale, float radius, L_Color color)
+{
+	L_Matrix world;
+	world.ScaleBy(scale, scale, scale);
+	world.SetTranslation(at);
+	L_Rasterizer::SetWorldMatrix(world);
+	L_Rasterizer::DrawWireSphere(SphereBands, radius, color, SphereSegments, SphereSegments);
+}
+
+const L_Terrain* TerrainOf(CWedDoc& document)
+{
+	const L_Terrain* terrain = document.GetWorld().GetTerrain();
+	return document.IsWorldLoaded() && terrain != nullptr && terrain->IsCreated() ? terrain : nullptr;
+}
+} // namespace
+
+void CTerrainTool::Step(const ToolInput& input)
+{
+	CWedDoc& document = m_context.document;
+	g_shiftHeld = input.shift;
+	const bool down = input.left, released = !input.left && input.leftBefore;
+	const bool merge = input.left && input.leftBefore;
+	const float strength = document.GetBrush().rate;
+	switch (document.GetTerrainSubTool())
+	{
+	case SubToolSelectVertices:
+		if (down)
+			SelectFootprintVertices(document, input.ctrl);
+		return;
+	case SubToolRaiseHeight:
+	case SubToolLowerHeight:
+		if (down)
+			RecordPaintHeight(document, document.GetTerrainSubTool() == SubToolRaiseHeight, merge);
+		break;
+	case SubToolSmoothHeight:
+		if (down)
+			RecordSmoothTerrain(document, int32_t((1.0f - strength) * 100.0f), merge);
+		break;
+	case SubToolRoughenHeight:
+		if (down)
+			RecordRoughenTerrain(document, document.GetRoughenAmount(), merge);
+		break;
+	case SubToolPushPullHeight:
+		if (down)
+			PushPull(input);
+		break;
+	case SubToolFlattenHeight:
+		if (down)
+			RecordFlattenTerrain(document, FlattenTarget(input, merge), merge);
+		break;
+	default:
+		return;
+	}
+	if (released)
+	{
+		RefreshAfterHeightStroke(document);
+		++m_strokeEnds;
+	}
+}
+
+void CTerrainTool::PushPull(const ToolInput& input)
+{
+	// One entry per press, one move per tick: moving the mouse up raises the selection.
+	CWedDoc& document = m_context.document;
+	const float strength = document.GetBrush().rate;
+	const float delta = input.dy < 0 ? strength : input.dy > 0 ? -strength
+															   : 0.0f;
+	RecordMoveSelectedVerts(document, delta, input.shift, input.left && input.leftBefore);
+}
+
+float CTerrainTool::FlattenTarget(const ToolInput& input, bool merge)
+{
+	CWedDoc& document = m_context.document;
+	if (document.IsConstrainedToHeight())
+		m_flattenTarget = document.GetConstrainHeight();
+	else if (!merge)
+		m_flattenTarget = input.hitPoint.z;
+	return m_flattenTarget;
+}
+
+void RegisterTerrainTool()
+{
+	RegisterViewTool(ModeTerrain, AnySubMode, &MakeTerrainTool);
+	RegisterFootprintUpdate(&UpdateBrushFootprint);
+	RegisterViewFramePart(ViewFrameStep::BrushFootprint, &DrawBrushFootprint);
+	RegisterViewFramePart(ViewFrameStep::SelectedVertices, &DrawSelectedVertices);
+}
+
+void DrawBrushFootprint(CWedDoc& document)
+{
+	const L_Terrain* terrain = TerrainOf(document);
+	const CBrushFootprint& footprint = document.GetFootprint();
+	if (terrain == nullptr || footprint.IsEmpty())
+		return;
+	const int32_t mode = document.GetToolMode();
+	if (mode != int32_t(ModeTerrain) && mode != int32_t(ModeLakes) && mode != int32_t(ModePassability))
+		return;
+	if (mode == int32_t(ModeTerrain))
+	{
+		const int32_t subTool = document.GetTerrainSubTool();
+		if (subTool == SubToolDropper || subTool == SubToolPushPullHeight || (subTool == SubToolPaintColor && g_shiftHeld))
+			return;
+	}
+	// The lake tools that fill and drain show the brush on the water.
+	const bool onWater = mode == int32_t(ModeLakes) && document.GetLakeSubTool() >= 1 && document.GetLakeSubTool() <= 3;
+	const float spacing = terrain->GetSpacing();
+	for (uint32_t index = 0; index < footprint.GetCount(); ++index)
+	{
+		const FootprintVertex& record = footprint[index];
+		if (!(record.weight > 0.0f))
+			continue;
+		L_Vector at(float(record.column) * spacing, float(record.row) * spacing,
+			terrain->GetVertexHeightXY(uint32_t(record.column), uint32_t(record.row)));
+		if (onWater)
+			at.z += CCarriedLakes::GetWaterDepthAt(at.x, at.y);
+		DrawMarker(at, record.weight * spacing * 0.5f, FootprintRadius, FootprintColor);
+	}
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
+}
+
+void DrawSelectedVertices(CWedDoc& document)
+{
+	const L_Terrain* terrain = TerrainOf(document);
+	if (terrain == nullptr || document.GetVertexSelection().IsEmpty())
+		return;
+	const float spacing = terrain->GetSpacing();
+	for (const FootprintVertex& selected : document.GetVertexSelection().GetList())
+	{
+		const L_Vector at(float(selected.column) * spacing, float(selected.row) * spacing,
+			terrain->GetVertexHeightXY(uint32_t(selected.column), uint32_t(selected.row)));
+		DrawMarker(at, SelectionScale, SelectionRadius, SelectionColor);
+	}
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
+}

@@ -1,0 +1,40 @@
+// The terrain tool of the 3D view: on every tick whose cursor hits the ground it runs the step
+// of the document's terrain sub-tool. While the left button is held the height sub-tools
+// record one action a tick, merged into the stroke's history entry; the release refreshes what
+// depends on the terrain's shape. SelectVertices adds the footprint to the vertex selection
+// (Ctrl takes it out). The texture and colour sub-tools join with their own tools.
+#pragma once
+
+#include "ViewTool.h"
+
+#include <cstdint>
+
+class CTerrainTool final : public ViewTool
+{
+public:
+	explicit CTerrainTool(ViewToolContext& context) : m_context(context) {}
+
+	bool DecidesEveryTick() const override { return true; }
+	void Step(const ToolInput& input) override;
+
+	float GetFlattenTarget() const { return m_flattenTarget; }
+	// How many height strokes ended here, each refreshing what follows the terrain's shape.
+	uint32_t GetStrokeEndCount() const { return m_strokeEnds; }
+
+private:
+	void PushPull(const ToolInput& input);
+	float FlattenTarget(const ToolInput& input, bool merge);
+
+	ViewToolContext& m_context;
+	float m_flattenTarget = 0.0f; // the stroke's, chosen on its first tick
+	uint32_t m_strokeEnds = 0;
+};
+
+// Registers the terrain tool with the view: its steps for the terrain mode, the brush
+// footprint that follows the cursor, and the footprint and the selected vertices in the frame.
+void RegisterTerrainTool();
+
+// The frame's parts: the footprint's markers (terrain, lake and passability modes, not while
+// pushing, pulling or picking colours) and the selected vertices' markers.
+void DrawBrushFootprint(CWedDoc& document);
+void DrawSelectedVertices(CWedDoc& document);

@@ -1,0 +1,317 @@
+// The five height actions: what each changes, that Undo and Redo give the vertex records back
+// byte for byte, the height limits, the selection they honour and put back, the brush a stroke
+// leaves, the sizes they report, and the placed things that follow the ground.
+#include "TerrainDocument.h"
+
+#include "TerrainFootprint.h"
+#include "TerrainHeightActions.h"
+#include "TerrainStrokes.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+// Heights that differ from vertex to vertex, with planes and normals to match.
+void Undulate(L_Terrain& terrain)
+{
+	for (uint32_t row = 0; row < terrain.GetHeightInVertices(); ++row)
+		for (uint32_t column = 0; column < terrain.GetWidth(); ++column)
+			terrain.SetHeight(column, row, std::sin(float(column) * 0.3f) * 4.0f + std::cos(float(row) * 0.2f) * 3.0f);
+	terrain.BuildCellPlanes();
+}
+
+uint32_t VertexAt(const L_Terrain& terrain, uint32_t column, uint32_t row)
+{
+	return column + row * terrain.GetWidth();
+}
+} // namespace
+
+class TerrainHeightActionsTest : public TerrainDocumentTest
+{
+protected:
+	// The document's brush at size x size, strength 1, with the footprint at (x, y).
+	void BrushAt(uint32_t size, float x, float y, float strength = 1.0f)
+	{
+		CEditBrush& brush = Document().GetBrush();
+		brush.width = brush.height = size;
+		brush.rate = strength;
+		brush.ComputeWeights();
+		UpdateBrushFootprint(Document(), L_Vector(x, y, 0.0f));
+	}
+
+	// A footprint of the one vertex, weight 1.
+	void FootprintOf(uint32_t column, uint32_t row)
+	{
+		CBrushFootprint& footprint = Document().GetFootprint();
+		footprint.Clear();
+		const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+		footprint.Append({1.0f, int32_t(VertexAt(terrain, column, row)), int32_t(column), int32_t(row), 1});
+	}
+
+	void Select(uint32_t column, uint32_t row)
+	{
+		const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+		Document().GetVertexSelection().Select({0.5f, int32_t(VertexAt(terrain, column, row)), int32_t(column), int32_t(row), 1});
+	}
+};
+
+TEST_F(TerrainHeightActionsTest, UndoAndRedoGiveTheVertexRecordsBackByteForByte)
+{
+	const struct
+	{
+		const char* name;
+		bool selectFirst;
+		std::function<void(CWedDoc&)> record;
+	} kinds[] = {
+		{"Paint Height", false, [](CWedDoc& d)
+			{ RecordPaintHeight(d, true, false); }},
+		{"Paint Height lowering a selection", true, [](CWedDoc& d)
+			{ RecordPaintHeight(d, false, false); }},
+		{"Smooth Terrain", false, [](CWedDoc& d)
+			{ RecordSmoothTerrain(d, 20, false); }},
+		{"Roughen Terrain", false, [](CWedDoc& d)
+			{ RecordRoughenTerrain(d, 0.5f, false); }},
+		{"Flatten Terrain", false, [](CWedDoc& d)
+			{ RecordFlattenTerrain(d, 2.5f, false); }},
+		{"Move Selected Verts", true, [](CWedDoc& d)
+			{ RecordMoveSelectedVerts(d, 1.5f, false, false); }},
+	};
+	for (const auto& kind : kinds)
+	{
+		SCOPED_TRACE(kind.name);
+		L_Terrain& terrain = NewWorld(64);
+		Undulate(terrain);
+		// Across the corner of four patches.
+		BrushAt(8, 32.0f, 32.0f, 0.7f);
+		if (kind.selectFirst)
+			SelectFootprintVertices(Document(), false);
+		const std::vector<uint8_t> before = VertexBytes(terrain);
+		kind.record(Document());
+		const std::vector<uint8_t> after = VertexBytes(terrain);
+		ASSERT_NE(after, before);
+		EXPECT_TRUE(Document().IsModified());
+		CUndoHistory& history = Document().GetHistory();
+		ASSERT_EQ(history.GetEntries().GetCount(), 2u);
+		history.OnEditUndo();
+		EXPECT_EQ(VertexBytes(terrain), before);
+		history.OnEditRedo();
+		EXPECT_EQ(VertexBytes(terrain), after);
+		history.OnEditUndo();
+		EXPECT_EQ(VertexBytes(terrain), before);
+	}
+}
+
+TEST_F(TerrainHeightActionsTest, HeightsStayWithinSixtyEitherWay)
+{
+	L_Terrain& terrain = NewWorld(64);
+	const struct
+	{
+		float start;
+		bool raise;
+		float expected;
+	} cases[] = {{59.9f, true, 60.0f}, {-59.5f, false, -60.0f}, {10.0f, true, 11.0f}, {60.0f, false, 59.0f}};
+	for (const auto& test : cases)
+	{
+		SCOPED_TRACE(test.start);
+		terrain.SetHeight(20, 20, test.start);
+		BrushAt(3, 20.0f, 20.0f, 1.0f);
+		Document().GetVertexSelection().Resize(terrain.GetVertexCount());
+		Select(20, 20); // a selected vertex moves by the full strength
+		RecordPaintHeight(Document(), test.raise, false);
+		EXPECT_EQ(terrain.GetVertexHeightXY(20, 20), test.expected);
+	}
+	// Flatten's target is held within the limits once.
+	FootprintOf(5, 5);
+	Document().GetVertexSelection().Resize(terrain.GetVertexCount());
+	RecordFlattenTerrain(Document(), 75.0f, false);
+	EXPECT_EQ(terrain.GetVertexHeightXY(5, 5), 60.0f);
+}
+
+TEST_F(TerrainHeightActionsTest, ASelectionOutsideTheFootprintChangesNothingYetSucceeds)
+{
+	L_Terrain& terrain = NewWorld(64);
+	Undulate(terrain);
+	Select(50, 50);
+	BrushAt(5, 10.0f, 10.0f);
+	const std::vector<uint8_t> before = VertexBytes(terrain);
+	CPaintHeightAction action;
+	action.Capture(Document(), true);
+	EXPECT_TRUE(action.Do());
+	EXPECT_EQ(VertexBytes(terrain), before);
+	EXPECT_TRUE(action.GetStoredHeights().empty());
+	EXPECT_TRUE(Document().IsModified());
+}
+
+TEST_F(TerrainHeightActionsTest, SmoothingIsTheWeightedMeanWithTheOwnHeightOffTheGrid)
+{
+	L_Terrain& terrain = NewWorld(64);
+	Undulate(terrain);
+	const auto h = [&](uint32_t c, uint32_t r)
+	{ return terrain.GetVertexHeightXY(c, r); };
+	const struct
+	{
+		uint32_t column, row;
+		int32_t centre;
+	} cases[] = {{10, 10, 0}, {10, 10, 100}, {0, 0, 0}, {64, 30, 50}};
+	for (const auto& test : cases)
+	{
+		SCOPED_TRACE(test.column);
+		SCOPED_TRACE(test.centre);
+		const float own = h(test.column, test.row);
+		float sum = float(test.centre) * own;
+		for (int32_t j = -1; j <= 1; ++j)
+			for (int32_t i = -1; i <= 1; ++i)
+			{
+				if (i == 0 && j == 0)
+					continue;
+				const int32_t c = int32_t(test.column) + i, r = int32_t(test.row) + j;
+				sum += c < 0 || r < 0 || c > 64 || r > 64 ? own : h(uint32_t(c), uint32_t(r));
+			}
+		FootprintOf(test.column, test.row);
+		RecordSmoothTerrain(Document(), test.centre, false);
+		EXPECT_FLOAT_EQ(h(test.column, test.row), sum / float(test.centre + 8));
+	}
+}
+
+TEST_F(TerrainHeightActionsTest, UndoOfAStrokeLeavesTheBrushOfItsFirstTick)
+{
+	L_Terrain& terrain = NewWorld(64);
+	const std::vector<uint8_t> before = VertexBytes(terrain);
+	BrushAt(4, 20.0f, 20.0f);
+	RecordPaintHeight(Document(), true, false);
+	for (uint32_t size : {6u, 9u})
+	{
+		BrushAt(size, 20.0f + float(size), 20.0f);
+		RecordPaintHeight(Document(), true, true);
+	}
+	Document().GetBrush().width = 12;
+	ASSERT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u);
+	Document().GetHistory().OnEditUndo();
+	EXPECT_EQ(VertexBytes(terrain), before);
+	EXPECT_EQ(Document().GetBrush().width, 4u);
+}
+
+TEST_F(TerrainHeightActionsTest, AFailingDoKeepsTheDesignersSelection)
+{
+	L_Terrain& terrain = NewWorld(64);
+	Select(3, 3);
+	Document().GetFootprint().Clear();
+	CPaintHeightAction action;
+	action.Capture(Document(), true);
+	// The designer chooses another vertex before the action runs.
+	Document().GetVertexSelection().Resize(terrain.GetVertexCount());
+	Select(7, 7);
+	EXPECT_FALSE(action.Do());
+	const CVertexSelection& selection = Document().GetVertexSelection();
+	ASSERT_EQ(selection.GetCount(), 1u);
+	EXPECT_TRUE(selection.IsSelected(int32_t(VertexAt(terrain, 7, 7))));
+	EXPECT_FALSE(selection.IsSelected(int32_t(VertexAt(terrain, 3, 3))));
+}
+
+TEST_F(TerrainHeightActionsTest, TheSizeCountsTheFixedPartTheListsAndTheBitArrays)
+{
+	// One vertex inside a patch of a 65 x 65 grid: 133 words a vertex bit array, one word for
+	// the 2 x 2 patches; 1 height, 1 index, 1 patch, 4 cells and 7 vertices stored.
+	NewWorld(64);
+	const struct
+	{
+		const char* name;
+		std::function<std::unique_ptr<CHistoryEntry>(CWedDoc&)> make;
+		uint32_t size;
+	} cases[] = {
+		{"Flatten Terrain", [](CWedDoc& d)
+			{ auto a = std::make_unique<CFlattenTerrainAction>(); a->Capture(d, 1.0f); return a; },
+			18016 + 4 * (133 + 1 + 1 + 1 + 1 + 4 + 7 + 266)},
+		{"Roughen Terrain", [](CWedDoc& d)
+			{ auto a = std::make_unique<CRoughenTerrainAction>(); a->Capture(d, 0.5f, 7); return a; },
+			18020 + 4 * (133 + 1 + 1 + 1 + 1 + 4 + 7 + 266)},
+		// Plus the brush copy, 1 x 1.
+		{"Smooth Terrain", [](CWedDoc& d)
+			{ auto a = std::make_unique<CSmoothTerrainAction>(); a->Capture(d, 0); return a; },
+			18072 + 4 * (133 + 1 + 1 + 1 + 1 + 4 + 7 + 266) + 4},
+		// Without a selection nothing moves: only the bit arrays' words.
+		{"Move Selected Verts", [](CWedDoc& d)
+			{ auto a = std::make_unique<CMoveSelectedVertsAction>(); a->Capture(d, 1.0f, false); return a; },
+			18017 + 4 * (133 + 1 + 266)},
+		// Lists at 40 + 12 a block + 12 an entry: selection 40, lakes 40, heights 64, indices
+		// 64, cells 100, vertices 136; words: the selection's 133, the saved 1 + 266, 1 patch.
+		{"Paint Height", [](CWedDoc& d)
+			{ auto a = std::make_unique<CPaintHeightAction>(); a->Capture(d, true); return a; },
+			444 + 4 * (133 + 267 + 1) + 18069 + 4},
+	};
+	for (const auto& test : cases)
+	{
+		SCOPED_TRACE(test.name);
+		Document().GetBrush() = CEditBrush();
+		FootprintOf(10, 10);
+		std::unique_ptr<CHistoryEntry> action = test.make(Document());
+		EXPECT_TRUE(action->Do());
+		EXPECT_EQ(action->GetSize(), test.size);
+	}
+}
+
+TEST_F(TerrainHeightActionsTest, PushPullWithoutASelectionAddsEntriesButNoHeight)
+{
+	L_Terrain& terrain = NewWorld(64);
+	Undulate(terrain);
+	BrushAt(5, 10.0f, 10.0f);
+	const std::vector<uint8_t> before = VertexBytes(terrain);
+	RecordMoveSelectedVerts(Document(), 0.0f, false, false);
+	RecordMoveSelectedVerts(Document(), 1.0f, false, true);
+	RecordMoveSelectedVerts(Document(), -1.0f, true, true);
+	EXPECT_EQ(VertexBytes(terrain), before);
+	const CUndoHistory& history = Document().GetHistory();
+	ASSERT_EQ(history.GetEntries().GetCount(), 2u);
+	const CHistoryEntry* entry = CUndoHistory::EntryOf(history.GetCurrentNode());
+	EXPECT_EQ(std::string(entry->GetName().GetNarrow()), "Move Selected Verts");
+	EXPECT_EQ(entry->GetSubActionCount(), 2u);
+
+	// With a selection the moves add up, a fine move a fifth.
+	Select(40, 40);
+	RecordMoveSelectedVerts(Document(), 1.0f, false, false);
+	RecordMoveSelectedVerts(Document(), 1.0f, true, true);
+	EXPECT_NEAR(terrain.GetVertexHeightXY(40, 40) - (std::sin(40 * 0.3f) * 4.0f + std::cos(40 * 0.2f) * 3.0f), 1.2f, 1e-4f);
+}
+
+TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
+{
+	L_Terrain& terrain = NewWorld(64);
+	World& world = Document().GetWorld();
+	L_String names[] = {L_String("Lamp"), L_String("Wind")};
+	world.StringTable.Build(names, 2);
+	world.Sounds.Allocate(1);
+	world.Sounds[0].NameIndex = 1;
+	world.Sounds[0].NodeCount = 2;
+	world.SoundNodes.Allocate(2);
+	world.SoundNodes[0].Position = L_Vector(20.0f, 20.0f, 0.0f);
+	world.SoundNodes[1].Position = L_Vector(30.0f, 22.0f, 0.0f);
+	world.PointLights.Allocate(1);
+	world.PointLights[0].NameIndex = 0;
+	world.PointLights[0].Position = L_Vector(21.0f, 20.0f, 3.0f);
+	world.PointLights[0].HeightOffset = 3.0f;
+	uint32_t counter = 100;
+	CItemBuildContext context(Document().GetScriptNames(), counter);
+	Document().GetSounds().BuildFromWorld(world, context);
+	Document().GetPointLights().BuildFromWorld(world, context);
+	ASSERT_EQ(Document().GetSounds().GetItems().size(), 1u);
+	ASSERT_EQ(Document().GetPointLights().GetItems().size(), 1u);
+
+	BrushAt(20, 24.0f, 20.0f);
+	for (int tick = 0; tick < 3; ++tick)
+		RecordPaintHeight(Document(), true, tick > 0);
+	const auto check = [&]
+	{
+		for (const CCarriedSoundNode& node : Document().GetSounds().GetItems()[0].nodes)
+			EXPECT_EQ(node.position.z, terrain.GetHeightAt(node.position.x, node.position.y));
+		const PointLightRecord& light = Document().GetPointLights().GetItems()[0].record;
+		EXPECT_EQ(light.Position.z, terrain.GetHeightAt(light.Position.x, light.Position.y) + 3.0f);
+	};
+	EXPECT_GT(terrain.GetHeightAt(20.0f, 20.0f), 0.5f);
+	check();
+	Document().GetHistory().OnEditUndo();
+	EXPECT_EQ(terrain.GetHeightAt(20.0f, 20.0f), 0.0f);
+	check();
+}

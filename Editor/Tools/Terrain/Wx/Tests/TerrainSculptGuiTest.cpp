@@ -1,0 +1,166 @@
+// Sculpting tried as a new user would, through the window system on the sample level: F1 shows
+// the terrain panel, "." chooses Raise Height and checks its button, "]" grows the footprint
+// drawn in the view, a left-drag raises the ground along its path as one "Paint Height" entry,
+// Ctrl+Z and Ctrl+Y take it back and bring it again vertex for vertex, and the release
+// refreshes what follows the terrain's shape once.
+#include "CMainFrame.h"
+#include "CRasterView.h"
+#include "CTerrainPanel.h"
+#include "CTerrainTool.h"
+#include "CWedDoc.h"
+#include "EditorGuiRig.h"
+#include "L_Terrain.h"
+#include "ShellCommands.h"
+#include "TerrainSubTools.h"
+
+#include <gtest/gtest.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> VertexBytes(const L_Terrain& terrain)
+{
+	std::vector<uint8_t> bytes(size_t(terrain.GetVertexCount()) * sizeof(L_TerrainVertex));
+	std::memcpy(bytes.data(), terrain.GetVertex(0), bytes.size());
+	return bytes;
+}
+
+class TerrainSculptGuiTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!m_rig.HasDisplay())
+			GTEST_SKIP() << "no X server";
+		RegisterTerrainTools();
+		ASSERT_TRUE(m_rig.Start("Sample.wor"));
+		FocusView();
+	}
+
+	CRasterView* View() { return m_rig.Frame().GetView(); }
+	CWedDoc& Document() { return m_rig.Document(); }
+	const L_Terrain& Terrain() { return *Document().GetWorld().GetTerrain(); }
+
+	void FocusView()
+	{
+		m_rig.Focus(View());
+		ASSERT_TRUE(View()->HasKeyboardFocus());
+		Settle(); // the click that gave the focus is swallowed by the next input tick
+	}
+	void Settle()
+	{
+		m_rig.Tick(TimerInput, 2);
+		m_rig.Tick(TimerPicture);
+	}
+	void MoveTo(int x, int y)
+	{
+		const wxPoint at = View()->ClientToScreen(wxPoint(x, y));
+		m_simulator.MouseMove(at.x, at.y);
+		m_rig.WaitUntil(
+			[&]
+			{
+				ViewInputState& state = View()->GetCore().GetInputState();
+				return state.GetCursorX() == x && state.GetCursorY() == y;
+			},
+			std::chrono::seconds(20));
+	}
+	void LeftButton(bool down)
+	{
+		if (down)
+			m_simulator.MouseDown(wxMOUSE_BTN_LEFT);
+		else
+			m_simulator.MouseUp(wxMOUSE_BTN_LEFT);
+		m_rig.WaitUntil([&]
+			{ return View()->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
+			std::chrono::seconds(20));
+	}
+	wxToggleButton* ToolButton(const char* name)
+	{
+		return dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, m_rig.Frame().GetPanel()));
+	}
+	CTerrainTool* Tool()
+	{
+		return dynamic_cast<CTerrainTool*>(View()->GetCore().GetInput().ToolFor(ModeTerrain, Document().GetEditSubMode()));
+	}
+
+	EditorGuiRig m_rig;
+	wxUIActionSimulator m_simulator;
+};
+} // namespace
+
+TEST_F(TerrainSculptGuiTest, ARaiseStrokeIsOneEntryThatUndoAndRedoReplay)
+{
+	m_rig.Type(WXK_F1);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return dynamic_cast<CTerrainPanel*>(m_rig.Frame().GetPanel()) != nullptr; }));
+	EXPECT_EQ(Document().GetToolMode(), int32_t(ModeTerrain));
+	FocusView();
+	m_rig.Type('.');
+	EXPECT_EQ(Document().GetTerrainSubTool(), SubToolRaiseHeight);
+	ASSERT_NE(ToolButton("RAISEHEIGHT"), nullptr);
+	EXPECT_TRUE(m_rig.WaitUntil([&]
+		{ return ToolButton("RAISEHEIGHT")->GetValue(); },
+		std::chrono::seconds(20)));
+	EXPECT_FALSE(ToolButton("SelectVertices")->GetValue());
+
+	// The pointer over the ground in the middle of the view; "]" grows the brush there.
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const int cx = size.x / 2, cy = size.y / 2;
+	MoveTo(cx, cy);
+	Settle();
+	const uint32_t footprintBefore = Document().GetFootprint().GetCount();
+	const wxImage viewBefore = m_rig.CaptureView();
+	for (int press = 0; press < 6; ++press)
+		m_rig.Type(']');
+	Settle();
+	const uint32_t footprintAfter = Document().GetFootprint().GetCount();
+	EXPECT_GT(footprintAfter, footprintBefore);
+	EXPECT_EQ(Document().GetBrush().width, 7u);
+	const wxImage viewAfter = m_rig.CaptureView();
+	ASSERT_TRUE(viewBefore.IsOk() && viewAfter.IsOk());
+	EXPECT_NE(std::memcmp(viewBefore.GetData(), viewAfter.GetData(), size_t(viewAfter.GetWidth()) * viewAfter.GetHeight() * 3), 0)
+		<< "the larger footprint is drawn";
+
+	// A drag across the middle.
+	const std::vector<uint8_t> before = VertexBytes(Terrain());
+	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
+	const uint32_t strokeEnds = Tool()->GetStrokeEndCount();
+	const L_Vector start = View()->GetCore().GetInput().GetCursorWorldPosition();
+	const float startHeight = Terrain().GetHeightAt(start.x, start.y);
+	LeftButton(true);
+	Settle();
+	for (int step = 1; step <= 4; ++step)
+	{
+		MoveTo(cx + step * 25, cy);
+		Settle();
+	}
+	const L_Vector end = View()->GetCore().GetInput().GetCursorWorldPosition();
+	EXPECT_EQ(Tool()->GetStrokeEndCount(), strokeEnds) << "nothing refreshed while the button is held";
+	LeftButton(false);
+	Settle();
+	EXPECT_EQ(Tool()->GetStrokeEndCount(), strokeEnds + 1);
+
+	const std::vector<uint8_t> after = VertexBytes(Terrain());
+	ASSERT_NE(after, before);
+	EXPECT_GT(Terrain().GetHeightAt(start.x, start.y), startHeight);
+	const float endHeight = Terrain().GetHeightAt(end.x, end.y);
+	const CUndoHistory& history = Document().GetHistory();
+	ASSERT_EQ(history.GetEntries().GetCount(), entries + 1);
+	const CHistoryEntry* stroke = CUndoHistory::EntryOf(history.GetCurrentNode());
+	EXPECT_EQ(std::string(stroke->GetName().GetNarrow()), "Paint Height");
+	EXPECT_GT(stroke->GetSubActionCount(), 2u);
+
+	m_rig.Type('Z', wxMOD_CONTROL);
+	Settle();
+	EXPECT_TRUE(VertexBytes(Terrain()) == before) << "Ctrl+Z restores every vertex record";
+	EXPECT_GT(endHeight, Terrain().GetHeightAt(end.x, end.y)) << "the ground rose along the path";
+	m_rig.Type('Y', wxMOD_CONTROL);
+	Settle();
+	EXPECT_TRUE(VertexBytes(Terrain()) == after) << "Ctrl+Y repeats them";
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
