@@ -32,6 +32,7 @@ public:
 	void InvalidateView() override { ++invalidations; }
 	void CentreViewOnMap() override {}
 	void RefreshMinimap() override { ++minimaps; }
+	void RefreshBrushWindow() override {}
 
 	int invalidations = 0;
 	int minimaps = 0;
