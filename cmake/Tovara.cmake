@@ -89,8 +89,14 @@ function(tovara_tests prefix)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
     target_compile_definitions(${target} PRIVATE TOVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TOVARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
     tovara_warnings(${target})
+    # GUI tests move the one pointer and keyboard focus of the display they share, so they take
+    # turns while everything else runs beside them.
+    set(lock)
+    if(label STREQUAL "gui")
+      set(lock RESOURCE_LOCK gui-display)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label}
+      PROPERTIES LABELS ${label} ${lock}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endforeach()
 endfunction()

@@ -131,6 +131,22 @@ int ColourDistance(const wxImage& image, int x, int y, const wxColour& colour)
 	return std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) + std::abs(image.GetBlue(x, y) - colour.Blue());
 }
 
+// Counts the pointer's button releases the program has handled, so that a test waits for a
+// click to arrive rather than for a time.
+class ReleasesSeen final : public wxEventFilter
+{
+public:
+	int FilterEvent(wxEvent& event) override
+	{
+		const wxEventType type = event.GetEventType();
+		if (type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP)
+			++count;
+		return Event_Skip;
+	}
+
+	int count = 0;
+};
+
 class ControlsGuiTest : public testing::Test
 {
 protected:
@@ -139,6 +155,8 @@ protected:
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
 		ASSERT_TRUE(m_rig.Start());
+		wxEvtHandler::AddFilter(&m_releases);
+		m_filtering = true;
 	}
 
 	void TearDown() override
@@ -152,6 +170,8 @@ protected:
 				{ return !wxTheApp->IsScheduledForDestruction(m_dialog); });
 		}
 		m_rig.Pump();
+		if (m_filtering)
+			wxEvtHandler::RemoveFilter(&m_releases);
 	}
 
 	ControlsDialog& Dialog()
@@ -173,6 +193,9 @@ protected:
 		wxUIActionSimulator simulator;
 		const wxPoint screen = window->ClientToScreen(point);
 		simulator.MouseMove(screen.x, screen.y);
+		m_rig.WaitUntil([&]
+			{ return wxGetMousePosition() == screen; },
+			std::chrono::seconds(20));
 		Settle();
 	}
 	void Click(wxWindow* window, const wxPoint& point, int modifiers = 0, int button = wxMOUSE_BTN_LEFT)
@@ -183,7 +206,13 @@ protected:
 			simulator.KeyDown(WXK_CONTROL);
 		if ((modifiers & wxMOD_SHIFT) != 0)
 			simulator.KeyDown(WXK_SHIFT);
+		const int released = m_releases.count;
 		simulator.MouseClick(button);
+		// A right click opens a menu that takes the release itself.
+		if (button != wxMOUSE_BTN_RIGHT)
+			m_rig.WaitUntil([&]
+				{ return m_releases.count != released; },
+				std::chrono::seconds(20));
 		Settle();
 		if ((modifiers & wxMOD_SHIFT) != 0)
 			simulator.KeyUp(WXK_SHIFT);
@@ -277,6 +306,8 @@ protected:
 
 	EditorGuiRig m_rig;
 	ControlsDialog* m_dialog = nullptr;
+	ReleasesSeen m_releases;
+	bool m_filtering = false;
 };
 
 }
