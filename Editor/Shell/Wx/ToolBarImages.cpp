@@ -29,29 +29,34 @@ constexpr ImageStyle Styles[ToolBarImageCount] = {
 };
 }
 
-wxBitmap MakeToolBarImage(ToolBarImage image)
+wxBitmap DrawOnTransparentSquare(int size, const std::function<void(wxGraphicsContext&)>& draw)
 {
-	const ImageStyle& style = Styles[image < ToolBarImageCount ? uint32_t(image) : 0u];
-	wxImage canvas(Size, Size);
+	wxImage canvas(size, size);
 	canvas.InitAlpha();
-	for (int y = 0; y < Size; ++y)
-		for (int x = 0; x < Size; ++x)
+	for (int y = 0; y < size; ++y)
+		for (int x = 0; x < size; ++x)
 			canvas.SetAlpha(x, y, 0);
 	wxBitmap bitmap(canvas, 32);
 	{
 		wxMemoryDC dc(bitmap);
 		std::unique_ptr<wxGraphicsContext> graphics(wxGraphicsContext::Create(dc));
 		if (graphics != nullptr)
-		{
-			const wxColour colour(style.red, style.green, style.blue);
-			graphics->SetBrush(wxBrush(colour));
-			graphics->SetPen(wxPen(colour.ChangeLightness(70), 2));
-			graphics->DrawRoundedRectangle(3, 3, Size - 6, Size - 6, 6);
-			graphics->SetFont(wxFont(wxFontInfo(11).Bold()), *wxWHITE);
-			double width = 0, height = 0;
-			graphics->GetTextExtent(style.letters, &width, &height);
-			graphics->DrawText(style.letters, (Size - width) / 2, (Size - height) / 2);
-		}
+			draw(*graphics);
 	}
 	return bitmap;
+}
+
+wxBitmap MakeToolBarImage(ToolBarImage image)
+{
+	const ImageStyle& style = Styles[image < ToolBarImageCount ? uint32_t(image) : 0u];
+	return DrawOnTransparentSquare(Size, [&](wxGraphicsContext& graphics)
+		{
+		const wxColour colour(style.red, style.green, style.blue);
+		graphics.SetBrush(wxBrush(colour));
+		graphics.SetPen(wxPen(colour.ChangeLightness(70), 2));
+		graphics.DrawRoundedRectangle(3, 3, Size - 6, Size - 6, 6);
+		graphics.SetFont(wxFont(wxFontInfo(11).Bold()), *wxWHITE);
+		double width = 0, height = 0;
+		graphics.GetTextExtent(style.letters, &width, &height);
+		graphics.DrawText(style.letters, (Size - width) / 2, (Size - height) / 2); });
 }

@@ -5,6 +5,9 @@
 #include <wx/bitmap.h>
 
 #include <cstdint>
+#include <functional>
+
+class wxGraphicsContext;
 
 enum ToolBarImage : uint32_t
 {
@@ -22,3 +25,7 @@ enum ToolBarImage : uint32_t
 };
 
 wxBitmap MakeToolBarImage(ToolBarImage image);
+
+// A transparent square of size pixels that draw paints through a graphics context; where the
+// toolkit gives no context the square stays empty.
+wxBitmap DrawOnTransparentSquare(int size, const std::function<void(wxGraphicsContext&)>& draw);

@@ -1,11 +1,10 @@
 #include "TerrainToolImages.h"
 
 #include "TerrainPanelModel.h"
+#include "ToolBarImages.h"
 
-#include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
-#include <memory>
 
 namespace
 {
@@ -88,22 +87,10 @@ void DrawSymbol(wxGraphicsContext& g, uint32_t button)
 
 wxBitmap MakeTerrainToolImage(uint32_t button)
 {
-	wxImage canvas(Size, Size);
-	canvas.InitAlpha();
-	for (int y = 0; y < Size; ++y)
-		for (int x = 0; x < Size; ++x)
-			canvas.SetAlpha(x, y, 0);
-	wxBitmap bitmap(canvas, 32);
-	{
-		wxMemoryDC dc(bitmap);
-		std::unique_ptr<wxGraphicsContext> graphics(wxGraphicsContext::Create(dc));
-		if (graphics != nullptr)
+	return DrawOnTransparentSquare(Size, [&](wxGraphicsContext& graphics)
 		{
-			const wxColour colour(button < 7 ? wxColour(70, 110, 50) : wxColour(60, 80, 160));
-			graphics->SetPen(wxPen(colour, 2));
-			graphics->SetBrush(wxBrush(colour.ChangeLightness(150)));
-			DrawSymbol(*graphics, button < TerrainToolButtonCount ? button : TerrainToolButtonCount - 1);
-		}
-	}
-	return bitmap;
+		const wxColour colour(button < 7 ? wxColour(70, 110, 50) : wxColour(60, 80, 160));
+		graphics.SetPen(wxPen(colour, 2));
+		graphics.SetBrush(wxBrush(colour.ChangeLightness(150)));
+		DrawSymbol(graphics, button < TerrainToolButtonCount ? button : TerrainToolButtonCount - 1); });
 }
