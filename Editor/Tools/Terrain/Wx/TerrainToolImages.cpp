@@ -3,8 +3,9 @@
 #include "TerrainPanelModel.h"
 #include "ToolBarImages.h"
 
+#include <wx/brush.h>
 #include <wx/graphics.h>
-
+#include <wx/pen.h>
 
 namespace
 {
