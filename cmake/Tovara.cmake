@@ -89,8 +89,9 @@ function(tovara_tests prefix)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
     target_compile_definitions(${target} PRIVATE TOVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TOVARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
     tovara_warnings(${target})
-    # GUI tests move the one pointer and keyboard focus of the display they share, so they take
-    # turns while everything else runs beside them.
+    # Each GUI test brings up an X server and a software renderer of its own; several at once
+    # starved one another's input and drawing on a loaded machine, so they take turns while
+    # everything else runs beside them.
     set(lock)
     if(label STREQUAL "gui")
       set(lock RESOURCE_LOCK gui-display)
