@@ -122,6 +122,13 @@ stage_counts() {
 	echo "${passed:-0} ${failed:-0}"
 }
 
+# A finished stage's build tree is removed so that the stages never need the disk for all of
+# them at once; TOVARA_KEEP_BUILDS=1 keeps them (a rerun then builds only what changed).
+discard_build() {
+	[ "${TOVARA_KEEP_BUILDS:-0}" = 1 ] && return 0
+	rm -rf "$1"
+}
+
 print_summary() {
 	local i passed=0 failed=0 stages_failed=0 counts
 	echo
@@ -143,8 +150,11 @@ print_summary() {
 	[ "$stages_failed" -eq 0 ]
 }
 
+# Line tables are all a sanitizer report needs; full debug information made this tree three
+# times larger (16 GB) and its links slower.
 asan_stage() {
-	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF
+	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cd "$build-asan"
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L 'unit|plugin'
 }
@@ -185,8 +195,11 @@ run_tests() {
 	run_stage "Format of the C++ sources" bash "$root/Tools/check-format.sh"
 	# The plug-in tests run here too: they drive plug-ins with hostile event numbers.
 	run_stage "Unit and plug-in tests under AddressSanitizer and UndefinedBehaviorSanitizer" asan_stage
+	discard_build "$build-asan"
 	run_stage "Fuzz targets, bounded, under AddressSanitizer" fuzz_stage
+	discard_build "$build-fuzz"
 	run_stage "Streaming thread under ThreadSanitizer" tsan_stage
+	discard_build "$build-tsan"
 	run_stage "Build and run every test" main_stage
 	print_summary
 }
