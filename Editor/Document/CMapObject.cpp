@@ -346,6 +346,7 @@ void CMapObject::CopyFrom(const CMapObject& other, CModelList* models)
 	m_isMaster = other.m_isMaster;
 	m_joinable = other.m_joinable;
 	m_groupId = other.m_groupId;
+	m_committedPosition = other.m_committedPosition;
 	m_members = other.m_members;
 	m_variantCount = other.m_variantCount;
 	m_color = other.m_color;

@@ -140,6 +140,10 @@ public:
 	std::vector<CGroupMember>& GetGroupMembers() { return m_members; }
 
 	bool IsPlaceOfPower() const;
+	// The position the last placement or transform set, kept apart from the live position,
+	// which a master's move passes on to its members.
+	void SetCommittedPosition(const L_Vector& position) { m_committedPosition = position; }
+	const L_Vector& GetCommittedPosition() const { return m_committedPosition; }
 
 	// The height a flagged joint is moved by so that it rests on the terrain: the terrain's
 	// nearest vertex height at the joint's world point, less that point's height.
@@ -215,6 +219,7 @@ private:
 	uint8_t m_guard = 0; // set while a call passes itself on to the members
 	uint8_t m_joinable = 1;
 	int32_t m_groupId = -1;
+	L_Vector m_committedPosition{0.0f, 0.0f, 0.0f, 1.0f};
 	std::vector<CGroupMember> m_members;
 	uint32_t m_variantCount = 0;
 	int32_t m_modelId = -1;

@@ -55,9 +55,7 @@ bool CPlaceableCatalog::Load(CWedDoc* document)
 	if (m_loaded != 0)
 		return true;
 	m_currentItem = m_highlightedItem = m_lastCreatedItem = nullptr;
-	placementKind = placementTypeIndex = -1;
-	objectToolValues[0] = -1;
-	objectToolValues[1] = 0;
+	ResetToolSettings();
 	m_loaded = 1;
 	// A list that read nothing leaves the catalogue loaded: its kind simply offers no types.
 	m_units.Load(document);
@@ -90,9 +88,7 @@ void CPlaceableCatalog::DeleteAllItems()
 	// The items go: nothing may keep pointing at one.
 	m_highlightedItem = nullptr;
 	m_selection.ReleaseAll();
-	placementKind = placementTypeIndex = -1;
-	objectToolValues[0] = -1;
-	objectToolValues[1] = 0;
+	ResetToolSettings();
 	m_units.DeleteAllItems();
 	m_buildings.DeleteAllItems();
 	m_objects.DeleteAllItems();
@@ -650,4 +646,45 @@ float CPlaceableCatalog::GetModelOpacity(const L_ModelInstance& instance)
 {
 	L_PartColours* colours = const_cast<L_ModelInstance&>(instance).GetPartColours(0);
 	return instance.GetPartCount() > 0 && colours != nullptr ? colours->diffuse.a : 1.0f;
+}
+
+void CPlaceableCatalog::ResetToolSettings()
+{
+	placementKind = placementTypeIndex = -1;
+	translationMode = 0;
+	rotationAxis = 2;
+	modelVariant = 1;
+	lastDeletedKind = -1;
+	dragInProgress = false;
+	dragTransform = 0;
+	m_startTransforms.clear();
+}
+
+void CPlaceableCatalog::SetStartAnglesAndScale(const CWorldItem& item)
+{
+	StartAnglesAndScale& start = m_startTransforms[item.GetId()];
+	item.GetAngles(start.angles[0], start.angles[1], start.angles[2]);
+	item.GetScale(start.scale);
+}
+
+void CPlaceableCatalog::GetStartAnglesAndScale(const CWorldItem& item, float angles[3], L_Vector& scale) const
+{
+	const auto found = m_startTransforms.find(item.GetId());
+	if (found == m_startTransforms.end())
+	{
+		item.GetAngles(angles[0], angles[1], angles[2]);
+		item.GetScale(scale);
+		return;
+	}
+	for (int32_t axis = 0; axis < 3; ++axis)
+		angles[axis] = found->second.angles[axis];
+	scale = found->second.scale;
+}
+
+void CPlaceableCatalog::RefreshPropertiesBar()
+{
+	if (m_propertiesBar == nullptr)
+		return;
+	m_propertiesBar->EndInPlaceEdit();
+	m_propertiesBar->ShowSelection(m_selection);
 }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 
 class L_ModelInstance;
 class L_ShadowLight;
@@ -67,6 +68,8 @@ public:
 	void DeselectItem(CWorldItem* item) override;
 	const L_PointerList& GetSelection() const { return m_selection; }
 	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
+	// Ends a pending row edit and shows the selection again; nothing without a bar.
+	void RefreshPropertiesBar();
 
 	// Items by id and kind.
 	CWorldItem* FindItem(uint32_t id) const; // objects, units, buildings, effects, decals
@@ -105,7 +108,20 @@ public:
 	CMapObject* FindObjectAt(const CMapObject* except) const;
 	int32_t placementKind = -1; // the object panel's choice, -1 for none
 	int32_t placementTypeIndex = -1;
-	int32_t objectToolValues[2] = {-1, 0}; // kept for the object tool
+	// The object tool's settings: the translation mode (0 follow terrain, 1 x and y, 2 z), the
+	// rotation axis (0 x, 1 y, 2 z), the model variant the panel chose (1 to 10), the kind of the
+	// last deleted item (-1 none), whether a drag is going on and what it does (0 move, 1 rotate).
+	int32_t translationMode = 0;
+	int32_t rotationAxis = 2;
+	int32_t modelVariant = 1;
+	int32_t lastDeletedKind = -1;
+	bool dragInProgress = false;
+	int32_t dragTransform = 0;
+	// The angles (degrees) and scale an item had when a drag or a property edit began; its start
+	// position is kept in the item. An item without a record answers its current values.
+	void SetStartAnglesAndScale(const CWorldItem& item);
+	void GetStartAnglesAndScale(const CWorldItem& item, float angles[3], L_Vector& scale) const;
+	void ResetToolSettings();
 	// The object panel's scaling choice: 0 x, 1 y, 2 z, 3 x and y, 4 x and z, 5 y and z, 6 all.
 	int32_t scalingAxes = AllScalingAxes;
 	static constexpr int32_t AllScalingAxes = 6;
@@ -166,4 +182,10 @@ private:
 	L_ShadowLight* m_shadowLight = nullptr; // the light list's
 	CReseatIndex m_reseatIndex;
 	ReseatChanges m_reseatChanges; // kept for its storage
+	struct StartAnglesAndScale
+	{
+		float angles[3];
+		L_Vector scale;
+	};
+	std::unordered_map<uint32_t, StartAnglesAndScale> m_startTransforms; // by item id
 };

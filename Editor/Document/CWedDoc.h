@@ -269,6 +269,10 @@ public:
 	uint32_t GetPaintColor() const { return m_paintColor; }
 	void SetPaintColor(uint32_t color) { m_paintColor = color; }
 	float GetRoughenAmount() const { return m_roughenAmount; }
+	// The object panel's "Ignore bounding boxes": items are placed and dropped where the
+	// placement check fails.
+	bool IsIgnoringBoundingBoxes() const { return m_ignoreBoundingBoxes; }
+	void SetIgnoringBoundingBoxes(bool ignore) { m_ignoreBoundingBoxes = ignore; }
 	int32_t GetLakeSubTool() const { return m_lakeToolValue; } // the lake panel's tool, 0 to 3
 
 	// What the document draws into the 3D view's frame (CWedDocDraw.cpp), unlit, under the
@@ -382,6 +386,7 @@ private:
 	int32_t m_shownLayer = 0;
 	CModelList m_modelList;
 	CScriptNameRegistry m_scriptNames;
+	bool m_ignoreBoundingBoxes = false;
 	CPlaceableCatalog m_catalog; // every placed unit, building, object, effect and decal
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;

@@ -70,6 +70,10 @@ public:
 	virtual void GetAngles(float& x, float& y, float& z) const;
 	// Rz Ry Rx: a vector turns about x first, then y, then z.
 	virtual void GetOrientationFromAngles(L_Quaternion& orientation) const;
+	// Where the item stood when a drag or a property edit began: the state a transform's undo
+	// goes back to.
+	void SetStartPosition(const L_Vector& position) { m_startPosition = position; }
+	void GetStartPosition(L_Vector& position) const { position = m_startPosition; }
 	// Where handles are drawn: turned by the angles, x first, and moved to the position.
 	void GetHandleMatrix(L_Matrix& matrix) const;
 	// The wire sphere of a handle, radius HitRadius, under the current world matrix.
@@ -138,6 +142,7 @@ private:
 	L_Quaternion m_orientation{0.0f, 0.0f, 0.0f, 1.0f};
 	float m_angles[3] = {0.0f, 0.0f, 0.0f};
 	L_Vector m_scale{1.0f, 1.0f, 1.0f, 1.0f};
+	L_Vector m_startPosition{0.0f, 0.0f, 0.0f, 1.0f};
 	uint8_t m_visible = 0;
 	uint8_t m_selected = 0;
 	uint8_t m_highlighted = 0;

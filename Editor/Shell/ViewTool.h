@@ -28,6 +28,8 @@ struct ToolInput
 	bool leftBefore = false; // the left button at the previous tick
 	int32_t dx = 0, dy = 0; // cursor movement in client pixels since the previous tick
 	bool ctrl = false, shift = false, alt = false;
+	int32_t cursorX = 0, cursorY = 0; // client pixels
+	uint32_t clientWidth = 0, clientHeight = 0;
 };
 
 // The rubber band a tool draws while it drags a selection rectangle: the view draws it while

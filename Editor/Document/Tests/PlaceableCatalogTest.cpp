@@ -401,8 +401,9 @@ TEST_F(PlaceableCatalogTest, DeleteAllItemsAndUnloadLeaveNothing)
 	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableObject, Deck, -1));
 	Catalog().placementKind = PlaceableObject;
 	Catalog().placementTypeIndex = Deck;
-	Catalog().objectToolValues[0] = 4;
-	Catalog().objectToolValues[1] = 5;
+	Catalog().translationMode = 2;
+	Catalog().lastDeletedKind = PlaceableUnit;
+	Catalog().dragInProgress = true;
 
 	Catalog().DeleteAllItems();
 	EXPECT_EQ(Catalog().GetCurrentItem(), nullptr);
@@ -410,8 +411,9 @@ TEST_F(PlaceableCatalogTest, DeleteAllItemsAndUnloadLeaveNothing)
 	EXPECT_TRUE(Catalog().GetSelection().IsEmpty());
 	EXPECT_EQ(Catalog().placementKind, -1);
 	EXPECT_EQ(Catalog().placementTypeIndex, -1);
-	EXPECT_EQ(Catalog().objectToolValues[0], -1);
-	EXPECT_EQ(Catalog().objectToolValues[1], 0);
+	EXPECT_EQ(Catalog().translationMode, 0);
+	EXPECT_EQ(Catalog().lastDeletedKind, -1);
+	EXPECT_FALSE(Catalog().dragInProgress);
 	for (int32_t kind = 0; kind < 3; ++kind)
 		EXPECT_TRUE(Catalog().GetItemList(kind)->IsEmpty()) << kind;
 	EXPECT_NE(Catalog().GetTypeRecord(PlaceableUnit, Soldier), nullptr) << "the types stay";
