@@ -1,0 +1,68 @@
+// What the object panel decides, without a window: choosing the type to place (with a new map
+// first when none is open), the placement item's random rotation, scale and variant, the
+// translation, rotation and scaling choices, the three-state lock box over the selection, the
+// "Identify locked items" box and when "Join Object" is enabled. The panel's widgets read and
+// call it.
+#pragma once
+
+#include <cstdint>
+
+class CWedDoc;
+class CWorldItem;
+class UpdateHints;
+struct CPlaceableType;
+
+class ObjectPanelModel
+{
+public:
+	enum LockState : int32_t
+	{
+		Unlocked = 0,
+		Locked = 1,
+		Mixed = 2 // the box's third state
+	};
+
+	ObjectPanelModel(CWedDoc& document, UpdateHints* hints) : m_document(document), m_hints(hints) {}
+
+	// The "Available objects" choice. Without a map the designer is told so and New runs; false
+	// when it made none. Then the placement item is built with a random variant and rolled.
+	bool ChooseType(int32_t kind, int32_t typeIndex);
+	// Whether the variant and random controls apply: the placement item is an object.
+	bool VariantControlsEnabled() const;
+
+	// Placement options.
+	bool randomRotation = false;
+	bool randomScale = false;
+	bool randomVariant = true;
+	void RollRotation(); // when randomRotation is on
+	void RollScale(); // when randomScale is on
+	// Re-rolls after a placement, as the panel does when an item was placed.
+	void AfterPlacement();
+	// The up-down: the next variant number, held to 1 and the count (at most 10); false when
+	// refused (no change).
+	bool StepVariant(int32_t step);
+	void SetTranslationMode(int32_t mode); // "Follow terrain" puts the first selected item on the ground
+	void SetRotationAxis(int32_t axis);
+	void SetScalingAxes(int32_t axes);
+	void SetIgnoreBoundingBoxes(bool ignore);
+
+	// The selection's lock box and its click (Mixed unlocks, as unchecked).
+	LockState GetLockState() const;
+	void ClickLock(LockState shown);
+	// "Identify locked items": flips the document's Show Locked Items and answers its state.
+	bool ToggleIdentifyLocked();
+	bool IsIdentifyingLocked() const;
+	// "Join Object": exactly one selected object whose type is joinable.
+	bool IsJoinEnabled() const;
+
+	// The random angles and scale for a type, from the document's generator.
+	static void RandomAngles(CWedDoc& document, const CPlaceableType& type, float angles[3]);
+	static void RandomScale(CWedDoc& document, const CPlaceableType& type, float scale[3]);
+
+private:
+	const CPlaceableType* ChosenType() const;
+	void Hint(uint32_t family, int32_t code);
+
+	CWedDoc& m_document;
+	UpdateHints* m_hints;
+};

@@ -1,0 +1,137 @@
+#include "ObjectDocument.h"
+#include "ObjectPanelModel.h"
+
+#include <set>
+
+class ObjectPanelTest : public ObjectDocumentTest
+{
+protected:
+	CPlaceableType& MutableType(int32_t kind, int32_t type) { return const_cast<CPlaceableType&>(*Catalog().GetTypeRecord(kind, type)); }
+
+	ObjectPanelModel m_panel{*m_document, &m_hints};
+};
+
+TEST_F(ObjectPanelTest, ChoosingATypeWithoutAMapAsksForOneAndMakesIt)
+{
+	ASSERT_FALSE(Document().IsWorldLoaded());
+	m_prompts.answers.sizeChoice = CNewLevelAnswers::SizeCustom;
+	m_prompts.answers.customWidth = m_prompts.answers.customHeight = 32;
+	m_prompts.answers.textureSetName = "Grassland";
+	EXPECT_TRUE(m_panel.ChooseType(PlaceableBuilding, Barracks));
+	EXPECT_EQ(ShownMessages(), std::vector<std::u16string>{u"Please create a new map first."});
+	EXPECT_TRUE(Document().IsWorldLoaded());
+	EXPECT_EQ(Catalog().placementKind, int32_t(PlaceableBuilding));
+	EXPECT_EQ(Catalog().placementTypeIndex, Barracks);
+	ASSERT_NE(Catalog().GetCurrentItem(), nullptr);
+	EXPECT_GE(Catalog().modelVariant, 1);
+}
+
+TEST_F(ObjectPanelTest, RandomRotationOfASnappingTypeGivesOnlyQuarterTurns)
+{
+	CPlaceableType& type = MutableType(PlaceableObject, Wall);
+	type.snapToGrid = 1;
+	type.randomRotation[0] = type.randomRotation[1] = 0.0f;
+	type.randomRotation[2] = 270.0f;
+	std::set<float> seen;
+	for (int i = 0; i < 400; ++i)
+	{
+		float angles[3];
+		ObjectPanelModel::RandomAngles(Document(), type, angles);
+		EXPECT_EQ(angles[0], 0.0f);
+		seen.insert(angles[2]);
+	}
+	EXPECT_TRUE(std::includes(std::set<float>{-180.0f, -90.0f, 0.0f, 90.0f, 180.0f}.begin(), std::set<float>{-180.0f, -90.0f, 0.0f, 90.0f, 180.0f}.end(),
+		seen.begin(), seen.end()));
+	EXPECT_GE(seen.size(), 4u); // the whole half-turn each way is reached
+}
+
+TEST_F(ObjectPanelTest, RandomScaleKeepsTheRatioWithinTheNarrowestBounds)
+{
+	CPlaceableType& type = MutableType(PlaceableObject, Wall);
+	const float down[3] = {0.8f, 0.9f, 0.7f}, up[3] = {1.2f, 1.1f, 1.3f};
+	std::copy(down, down + 3, type.randomScaleDown);
+	std::copy(up, up + 3, type.randomScaleUp);
+	for (const uint8_t keep : {uint8_t(1), uint8_t(0)})
+	{
+		type.keepRatio = keep;
+		bool differed = false;
+		for (int i = 0; i < 200; ++i)
+		{
+			float scale[3];
+			ObjectPanelModel::RandomScale(Document(), type, scale);
+			if (keep != 0)
+			{
+				EXPECT_EQ(scale[0], scale[1]);
+				EXPECT_EQ(scale[1], scale[2]);
+				EXPECT_GE(scale[0], 0.9f);
+				EXPECT_LE(scale[0], 1.1f);
+			}
+			else
+				for (int axis = 0; axis < 3; ++axis)
+				{
+					EXPECT_GE(scale[axis], down[axis]);
+					EXPECT_LE(scale[axis], up[axis]);
+				}
+			differed = differed || scale[0] != scale[2];
+		}
+		EXPECT_EQ(differed, keep == 0);
+	}
+}
+
+TEST_F(ObjectPanelTest, MixedLocksShowTheThirdStateAndAClickUnlocksBoth)
+{
+	NewWorld(32);
+	Choose(PlaceableObject, Wall);
+	CMapObject* first = PlaceAt(5.0f, 5.0f);
+	CMapObject* second = PlaceAt(20.0f, 5.0f);
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Unlocked);
+	first->SetLocked(1);
+	Catalog().SelectItem(first);
+	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Locked);
+	Catalog().SelectItem(second);
+	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Mixed);
+	m_panel.ClickLock(ObjectPanelModel::Mixed);
+	EXPECT_FALSE(first->IsLocked());
+	EXPECT_FALSE(second->IsLocked());
+	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Unlocked);
+	m_panel.ClickLock(ObjectPanelModel::Unlocked);
+	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Locked);
+	// Identify locked items flips the document's switch.
+	const bool shown = m_panel.IsIdentifyingLocked();
+	EXPECT_EQ(m_panel.ToggleIdentifyLocked(), !shown);
+	EXPECT_EQ(m_panel.IsIdentifyingLocked(), !shown);
+}
+
+TEST_F(ObjectPanelTest, JoinObjectNeedsOneSelectedJoinableObject)
+{
+	NewWorld(32);
+	Choose(PlaceableObject, Wall);
+	CMapObject* wall = PlaceAt(5.0f, 5.0f);
+	CMapObject* other = PlaceAt(20.0f, 5.0f);
+	ASSERT_NE(wall, nullptr);
+	CPlaceableType& type = MutableType(PlaceableObject, Wall);
+	type.joinable = 0;
+	Catalog().SelectItem(wall);
+	EXPECT_FALSE(m_panel.IsJoinEnabled());
+	type.joinable = 1;
+	EXPECT_TRUE(m_panel.IsJoinEnabled());
+	Catalog().SelectItem(other);
+	EXPECT_FALSE(m_panel.IsJoinEnabled());
+}
+
+TEST_F(ObjectPanelTest, VariantStepsStopAtOneAndTheCount)
+{
+	NewWorld(32);
+	ASSERT_TRUE(m_panel.ChooseType(PlaceableUnit, Soldier));
+	const int32_t count = std::min(Catalog().GetCurrentItem()->GetVariantCount(), 10);
+	Catalog().modelVariant = 1;
+	EXPECT_FALSE(m_panel.StepVariant(-1));
+	EXPECT_FALSE(m_panel.StepVariant(0));
+	for (int32_t i = 1; i < count; ++i)
+		EXPECT_TRUE(m_panel.StepVariant(1));
+	EXPECT_FALSE(m_panel.StepVariant(1));
+	EXPECT_EQ(Catalog().modelVariant, count);
+	EXPECT_GE(Catalog().GetCurrentItem()->GetModelId(), 0);
+}
