@@ -5,6 +5,7 @@
 #include "CWedDoc.h"
 #include "EditorCommandLine.h"
 #include "EditorProcess.h"
+#include "ObjectTool.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
 
 	StartEditorProcess();
 	RegisterTerrainTools();
+	RegisterObjectTool();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{
