@@ -21,7 +21,7 @@ CMapObject* SelectedObject(CWedDoc& document)
 	if (selection.GetCount() != 1)
 		return nullptr;
 	auto* item = static_cast<CWorldItem*>(selection.GetHead()->value);
-	return item->GetKind() == PlaceableObject ? static_cast<CMapObject*>(item) : nullptr;
+	return item->GetKind() == int32_t(PlaceableObject) ? static_cast<CMapObject*>(item) : nullptr;
 }
 } // namespace
 

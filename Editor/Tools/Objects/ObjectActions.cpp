@@ -48,7 +48,7 @@ void SendHint(uint32_t family, int32_t code)
 
 CMapObject* AsMapObject(CWorldItem* item)
 {
-	return item != nullptr && item->GetKind() >= PlaceableUnit && item->GetKind() <= int32_t(PlaceableObject) ? static_cast<CMapObject*>(item)
+	return item != nullptr && item->GetKind() >= int32_t(PlaceableUnit) && item->GetKind() <= int32_t(PlaceableObject) ? static_cast<CMapObject*>(item)
 																											  : nullptr;
 }
 
@@ -63,7 +63,7 @@ void GetTransform(const CWorldItem& item, CItemTransform& state)
 {
 	item.GetPosition(state.position);
 	item.GetAngles(state.angles[0], state.angles[1], state.angles[2]);
-	if (item.GetKind() == PlaceableEffect)
+	if (item.GetKind() == int32_t(PlaceableEffect))
 	{
 		const float scale = static_cast<const CEffectItem&>(item).GetEffectScale();
 		state.scale = L_Vector(scale, scale, scale, 1.0f);
@@ -211,7 +211,7 @@ bool CPlaceDecalAction::Do()
 	if (item == nullptr)
 		return false;
 	item->SetPosition(m_position);
-	if (m_kind == PlaceableEffect)
+	if (m_kind == int32_t(PlaceableEffect))
 		if (L_EffectInstance* instance = static_cast<CEffectItem*>(item)->GetInstance())
 			instance->Start(GetTickCount());
 	document->SetModifiedFlag(true);
@@ -453,7 +453,7 @@ bool CDeleteItemAction::Do()
 	catalog.DeleteItem(item);
 	document->SetModifiedFlag(true);
 	ShowSelection(*document);
-	SendHint(DeleteFamily, kind == PlaceableEffect ? HintItemRemoved : HintObjectRemoved);
+	SendHint(DeleteFamily, kind == int32_t(PlaceableEffect) ? HintItemRemoved : HintObjectRemoved);
 	DoChildren();
 	return true;
 }
@@ -524,7 +524,7 @@ CWorldItem* CDeleteItemAction::Restore()
 		object->SetShadowDecal(nullptr);
 		object->UpdateFootprint(document.GetWorld(), true, 0);
 		catalog.GetMapObjectList(saved.GetKind())->AttachShadowDecal(*object);
-		if (saved.GetKind() != PlaceableObject)
+		if (saved.GetKind() != int32_t(PlaceableObject))
 			object->ApplyTeamColor(&document.GetPlayer(0), CPlayerSettings::PlayerSlotCount, document.GetTables().GetTeamColors());
 		RefreshMapObject(document, *object);
 		catalog.AddItem(object);
@@ -551,7 +551,7 @@ bool CDeleteItemAction::Undo()
 	document->SetModifiedFlag(true);
 	ShowSelection(*document);
 	const int32_t kind = item->GetKind();
-	SendHint(DeleteFamily, kind == PlaceableEffect || kind == PlaceableDecal ? HintItemRemoved : HintObjectRemoved);
+	SendHint(DeleteFamily, kind == int32_t(PlaceableEffect) || kind == int32_t(PlaceableDecal) ? HintItemRemoved : HintObjectRemoved);
 	return true;
 }
 
@@ -588,7 +588,7 @@ void CTransformItemAction::Capture(CWedDoc* document, const CWorldItem& item)
 	GetTransform(item, m_after);
 	item.GetStartPosition(m_before.position);
 	document->GetCatalog().GetStartAnglesAndScale(item, m_before.angles, m_before.scale);
-	if (m_kind == PlaceableEffect)
+	if (m_kind == int32_t(PlaceableEffect))
 	{
 		// An effect's state before keeps its one scale value.
 		m_before.scale = L_Vector(m_before.scale.x, m_before.scale.x, m_before.scale.x, 1.0f);
@@ -604,13 +604,13 @@ bool CTransformItemAction::Apply(CItemTransform& state, bool snap)
 	CWorldItem* item = m_kind == -1 ? AsMapObject(catalog.FindItem(m_id)) : catalog.FindItemOfKind(m_id, m_kind);
 	if (item == nullptr)
 		return false;
-	if (m_kind == PlaceableDecal)
+	if (m_kind == int32_t(PlaceableDecal))
 	{
 		item->SetPosition(state.position);
 		item->SetAngles(state.angles[0], state.angles[1], state.angles[2]);
 		item->SetScale(state.scale);
 	}
-	else if (m_kind == PlaceableEffect)
+	else if (m_kind == int32_t(PlaceableEffect))
 	{
 		auto* effect = static_cast<CEffectItem*>(item);
 		L_Vector position = state.position;
@@ -744,7 +744,7 @@ bool CChangeItemAction::Apply(const CWorldItem& applied, const CWorldItem& repla
 		object->GetGroupMembers() = members;
 		object->SetLookup(&catalog);
 		object->SetLocked(copy.IsLocked() ? 1 : 0);
-		if (object->GetKind() != PlaceableObject)
+		if (object->GetKind() != int32_t(PlaceableObject))
 			object->ApplyTeamColor(&document->GetPlayer(0), CPlayerSettings::PlayerSlotCount, document->GetTables().GetTeamColors());
 		L_Vector scale;
 		object->GetScale(scale);

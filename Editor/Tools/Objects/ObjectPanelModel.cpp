@@ -20,7 +20,7 @@ constexpr int32_t HintOptionsChanged = 11;
 
 bool IsMapObjectKind(int32_t kind)
 {
-	return kind >= PlaceableUnit && kind <= int32_t(PlaceableObject);
+	return kind >= int32_t(PlaceableUnit) && kind <= int32_t(PlaceableObject);
 }
 
 CWorldItem* ItemOf(const L_PointerList::Node* node)
@@ -74,7 +74,7 @@ bool ObjectPanelModel::ChooseType(int32_t kind, int32_t typeIndex)
 bool ObjectPanelModel::VariantControlsEnabled() const
 {
 	const CWorldItem* current = m_document.GetCatalog().GetCurrentItem();
-	return current != nullptr && current->GetKind() == PlaceableObject;
+	return current != nullptr && current->GetKind() == int32_t(PlaceableObject);
 }
 
 void ObjectPanelModel::RandomAngles(CWedDoc& document, const CPlaceableType& type, float angles[3])
@@ -225,7 +225,7 @@ bool ObjectPanelModel::IsJoinEnabled() const
 	if (selection.GetCount() != 1)
 		return false;
 	const CWorldItem* item = ItemOf(selection.GetHead());
-	if (item->GetKind() != PlaceableObject)
+	if (item->GetKind() != int32_t(PlaceableObject))
 		return false;
 	const CPlaceableType* type = static_cast<const CMapObject*>(item)->GetType();
 	return type != nullptr && type->joinable != 0;

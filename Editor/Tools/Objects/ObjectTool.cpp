@@ -30,7 +30,7 @@ constexpr int32_t MaxVariants = 10;
 
 bool IsMapObjectKind(int32_t kind)
 {
-	return kind >= PlaceableUnit && kind <= int32_t(PlaceableObject);
+	return kind >= int32_t(PlaceableUnit) && kind <= int32_t(PlaceableObject);
 }
 
 const L_Terrain* TerrainOf(CWedDoc& document)
@@ -96,7 +96,7 @@ void PlaceChosenObject(CWedDoc& document, const L_Vector& at)
 
 void PlaceChosenItem(CWedDoc& document, const L_Vector& at)
 {
-	if (document.GetCatalog().placementKind == PlaceableEffect)
+	if (document.GetCatalog().placementKind == int32_t(PlaceableEffect))
 		PlaceEffectWithLimit(document, at);
 	else
 		PlaceDecalWithLimit(document, at);
@@ -134,7 +134,7 @@ bool WithinLimit(CWedDoc& document, int32_t kind)
 	const L_PointerList* list = catalog.GetItemList(kind);
 	if (list == nullptr)
 		return false;
-	const uint32_t ofPlayerZero = kind == PlaceableUnit || kind == PlaceableBuilding ? catalog.CountPlayerItems(kind, 0) : 0;
+	const uint32_t ofPlayerZero = kind == int32_t(PlaceableUnit) || kind == int32_t(PlaceableBuilding) ? catalog.CountPlayerItems(kind, 0) : 0;
 	if (const char16_t* refusal = PlacementRefusal(kind, list->GetCount(), ofPlayerZero))
 	{
 		Refuse(refusal);
@@ -177,9 +177,9 @@ bool RecordTransform(CWedDoc& document, CWorldItem& item, bool merge)
 	if (!document.IsWorldLoaded())
 		return false;
 	std::unique_ptr<CTransformItemAction> action;
-	if (item.GetKind() == PlaceableEffect)
+	if (item.GetKind() == int32_t(PlaceableEffect))
 		action = std::make_unique<CTransformEffectAction>();
-	else if (item.GetKind() == PlaceableDecal)
+	else if (item.GetKind() == int32_t(PlaceableDecal))
 		action = std::make_unique<CTransformDecalAction>();
 	else
 		action = std::make_unique<CTransformObjectAction>();
@@ -217,9 +217,9 @@ void MovePlacementPreview(CWedDoc& document, ObjectToolState& state, ToolInput& 
 	state.walkableHit = false;
 	if (type == nullptr || type->walkable == 0)
 		state.walkableHit = FindWalkableHit(document, nullptr, camera, input.pickDirection, state.walkablePoint);
-	if (kind == PlaceableObject && type != nullptr && type->snapToGrid != 0)
+	if (kind == int32_t(PlaceableObject) && type != nullptr && type->snapToGrid != 0)
 		SnapToGrid(*terrain, type->terrainLinked != 0, input.hitPoint.x, input.hitPoint.y);
-	if (kind != PlaceableEffect)
+	if (kind != int32_t(PlaceableEffect))
 		current->SetPosition(state.walkableHit ? state.walkablePoint : input.hitPoint);
 	const bool valid = catalog.CheckPlacement(current);
 	current->SetPlacementValid(valid ? 1 : 0);
@@ -369,7 +369,7 @@ void MoveItem(CWedDoc& document, ObjectToolState& state, CWorldItem& item, const
 		target.x += input.hitChange.x;
 		target.y += input.hitChange.y;
 		target.z += input.hitChange.z;
-		if (kind == PlaceableObject)
+		if (kind == int32_t(PlaceableObject))
 		{
 			const auto& object = static_cast<const CMapObject&>(item);
 			if (object.HasMembers() && object.GetGroupId() != int32_t(object.GetId()))
@@ -491,9 +491,9 @@ void DeleteSelectedObjects(CWedDoc& document)
 		std::unique_ptr<CDeleteItemAction> action;
 		if (IsMapObjectKind(item->GetKind()))
 			action = std::make_unique<CDeleteObjectsAction>();
-		else if (item->GetKind() == PlaceableEffect)
+		else if (item->GetKind() == int32_t(PlaceableEffect))
 			action = std::make_unique<CDeleteEffectAction>();
-		else if (item->GetKind() == PlaceableDecal)
+		else if (item->GetKind() == int32_t(PlaceableDecal))
 			action = std::make_unique<CDeleteDecalAction>();
 		if (action == nullptr)
 		{
