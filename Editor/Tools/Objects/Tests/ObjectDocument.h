@@ -13,6 +13,7 @@
 #include "EffectPools.h"
 #include "L_ClothSystem.h"
 #include "L_MaterialManager.h"
+#include "L_Path.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
 #include "ObjectActions.h"

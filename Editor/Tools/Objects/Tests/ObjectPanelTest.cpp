@@ -8,7 +8,13 @@ class ObjectPanelTest : public ObjectDocumentTest
 protected:
 	CPlaceableType& MutableType(int32_t kind, int32_t type) { return const_cast<CPlaceableType&>(*Catalog().GetTypeRecord(kind, type)); }
 
-	ObjectPanelModel m_panel{*m_document, &m_hints};
+	void SetUp() override
+	{
+		ObjectDocumentTest::SetUp();
+		m_model = std::make_unique<ObjectPanelModel>(Document(), &m_hints);
+	}
+
+	std::unique_ptr<ObjectPanelModel> m_model;
 };
 
 TEST_F(ObjectPanelTest, ChoosingATypeWithoutAMapAsksForOneAndMakesIt)
@@ -17,7 +23,7 @@ TEST_F(ObjectPanelTest, ChoosingATypeWithoutAMapAsksForOneAndMakesIt)
 	m_prompts.answers.sizeChoice = CNewLevelAnswers::SizeCustom;
 	m_prompts.answers.customWidth = m_prompts.answers.customHeight = 32;
 	m_prompts.answers.textureSetName = "Grassland";
-	EXPECT_TRUE(m_panel.ChooseType(PlaceableBuilding, Barracks));
+	EXPECT_TRUE(m_model->ChooseType(PlaceableBuilding, Barracks));
 	EXPECT_EQ(ShownMessages(), std::vector<std::u16string>{u"Please create a new map first."});
 	EXPECT_TRUE(Document().IsWorldLoaded());
 	EXPECT_EQ(Catalog().placementKind, int32_t(PlaceableBuilding));
@@ -86,22 +92,22 @@ TEST_F(ObjectPanelTest, MixedLocksShowTheThirdStateAndAClickUnlocksBoth)
 	CMapObject* second = PlaceAt(20.0f, 5.0f);
 	ASSERT_NE(first, nullptr);
 	ASSERT_NE(second, nullptr);
-	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Unlocked);
+	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Unlocked);
 	first->SetLocked(1);
 	Catalog().SelectItem(first);
-	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Locked);
+	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Locked);
 	Catalog().SelectItem(second);
-	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Mixed);
-	m_panel.ClickLock(ObjectPanelModel::Mixed);
+	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Mixed);
+	m_model->ClickLock(ObjectPanelModel::Mixed);
 	EXPECT_FALSE(first->IsLocked());
 	EXPECT_FALSE(second->IsLocked());
-	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Unlocked);
-	m_panel.ClickLock(ObjectPanelModel::Unlocked);
-	EXPECT_EQ(m_panel.GetLockState(), ObjectPanelModel::Locked);
+	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Unlocked);
+	m_model->ClickLock(ObjectPanelModel::Unlocked);
+	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Locked);
 	// Identify locked items flips the document's switch.
-	const bool shown = m_panel.IsIdentifyingLocked();
-	EXPECT_EQ(m_panel.ToggleIdentifyLocked(), !shown);
-	EXPECT_EQ(m_panel.IsIdentifyingLocked(), !shown);
+	const bool shown = m_model->IsIdentifyingLocked();
+	EXPECT_EQ(m_model->ToggleIdentifyLocked(), !shown);
+	EXPECT_EQ(m_model->IsIdentifyingLocked(), !shown);
 }
 
 TEST_F(ObjectPanelTest, JoinObjectNeedsOneSelectedJoinableObject)
@@ -114,24 +120,24 @@ TEST_F(ObjectPanelTest, JoinObjectNeedsOneSelectedJoinableObject)
 	CPlaceableType& type = MutableType(PlaceableObject, Wall);
 	type.joinable = 0;
 	Catalog().SelectItem(wall);
-	EXPECT_FALSE(m_panel.IsJoinEnabled());
+	EXPECT_FALSE(m_model->IsJoinEnabled());
 	type.joinable = 1;
-	EXPECT_TRUE(m_panel.IsJoinEnabled());
+	EXPECT_TRUE(m_model->IsJoinEnabled());
 	Catalog().SelectItem(other);
-	EXPECT_FALSE(m_panel.IsJoinEnabled());
+	EXPECT_FALSE(m_model->IsJoinEnabled());
 }
 
 TEST_F(ObjectPanelTest, VariantStepsStopAtOneAndTheCount)
 {
 	NewWorld(32);
-	ASSERT_TRUE(m_panel.ChooseType(PlaceableUnit, Soldier));
+	ASSERT_TRUE(m_model->ChooseType(PlaceableUnit, Soldier));
 	const int32_t count = std::min(Catalog().GetCurrentItem()->GetVariantCount(), 10);
 	Catalog().modelVariant = 1;
-	EXPECT_FALSE(m_panel.StepVariant(-1));
-	EXPECT_FALSE(m_panel.StepVariant(0));
+	EXPECT_FALSE(m_model->StepVariant(-1));
+	EXPECT_FALSE(m_model->StepVariant(0));
 	for (int32_t i = 1; i < count; ++i)
-		EXPECT_TRUE(m_panel.StepVariant(1));
-	EXPECT_FALSE(m_panel.StepVariant(1));
+		EXPECT_TRUE(m_model->StepVariant(1));
+	EXPECT_FALSE(m_model->StepVariant(1));
 	EXPECT_EQ(Catalog().modelVariant, count);
 	EXPECT_GE(Catalog().GetCurrentItem()->GetModelId(), 0);
 }

@@ -58,7 +58,7 @@ TEST(ObjectToolRotation, TheLargerMovementTurnsTheItem)
 	for (const auto& row : rows)
 		EXPECT_FLOAT_EQ(DragRotation(row.dx, row.dy, 200, 150), row.degrees) << row.dx << ", " << row.dy;
 	// Equal magnitudes: the horizontal one.
-	EXPECT_FLOAT_EQ(DragRotation(3, -4, 200, 150 * 4 / 3), 3.0f);
+	EXPECT_FLOAT_EQ(DragRotation(4, -3, 200, 150), 4.0f);
 }
 
 class ObjectToolTest : public ObjectDocumentTest
@@ -85,9 +85,11 @@ protected:
 		return input;
 	}
 
-	// Highlights the item under (x, y) as the view does, looking straight down.
+	// Highlights the item under (x, y) as the view does, looking straight down. The items in
+	// front of the recording device's camera (near x 0, y 20) are the visible ones.
 	void HighlightAt(float x, float y)
 	{
+		Catalog().UpdateVisibleItems();
 		const L_Vector camera(x, y, 50.0f);
 		Catalog().UpdateHighlight(camera, L_Vector(0.0f, 0.0f, -1.0f, 0.0f), camera);
 	}
@@ -118,7 +120,7 @@ TEST_F(ObjectToolTest, TwentyFiveBuildingsOfPlayerZeroRefuseAnyBuilding)
 TEST_F(ObjectToolTest, ShiftWithCtrlPicksNothingAndStartsABand)
 {
 	Choose(PlaceableBuilding, Barracks);
-	CMapObject* barracks = PlaceAt(20.0f, 20.0f);
+	CMapObject* barracks = PlaceAt(2.0f, 20.0f);
 	ASSERT_NE(barracks, nullptr);
 	ObjectToolState state;
 	const struct
@@ -129,8 +131,8 @@ TEST_F(ObjectToolTest, ShiftWithCtrlPicksNothingAndStartsABand)
 	{
 		Catalog().ClearSelection();
 		state = ObjectToolState();
-		HighlightAt(20.0f, 20.0f);
-		ToolInput input = Tick(20.0f, 20.0f, true);
+		HighlightAt(2.0f, 20.0f);
+		ToolInput input = Tick(2.0f, 20.0f, true);
 		input.shift = row.shift;
 		input.ctrl = row.ctrl;
 		input.cursorX = 40;
@@ -147,15 +149,15 @@ TEST_F(ObjectToolTest, RotatingADragStopsAtTheTypesLimit)
 {
 	Choose(PlaceableBuilding, Barracks);
 	const_cast<CPlaceableType*>(Catalog().GetTypeRecord(PlaceableBuilding, Barracks))->rotationMaximum[2] = 25.0f;
-	CMapObject* barracks = PlaceAt(20.0f, 20.0f);
+	CMapObject* barracks = PlaceAt(2.0f, 20.0f);
 	ASSERT_NE(barracks, nullptr);
 	ObjectToolState state;
-	HighlightAt(20.0f, 20.0f);
-	ToolInput press = Tick(20.0f, 20.0f, true);
+	HighlightAt(2.0f, 20.0f);
+	ToolInput press = Tick(2.0f, 20.0f, true);
 	press.ctrl = true; // rotate
 	ASSERT_TRUE(PickObject(Document(), state, press, m_camera));
 	ASSERT_EQ(Catalog().dragTransform, 1);
-	ToolInput drag = Tick(20.0f, 20.0f, true);
+	ToolInput drag = Tick(2.0f, 20.0f, true);
 	drag.dx = 10;
 	drag.dy = 3;
 	DragObjects(Document(), state, drag, m_camera);
@@ -174,42 +176,42 @@ TEST_F(ObjectToolTest, RotatingADragStopsAtTheTypesLimit)
 TEST_F(ObjectToolTest, ADropOntoABuildingGoesBackAndIsStillOneEntry)
 {
 	Choose(PlaceableBuilding, Barracks);
-	CMapObject* still = PlaceAt(40.0f, 20.0f);
-	CMapObject* moved = PlaceAt(20.0f, 20.0f);
+	CMapObject* still = PlaceAt(4.0f, 20.0f);
+	CMapObject* moved = PlaceAt(2.0f, 20.0f);
 	ASSERT_NE(still, nullptr);
 	ASSERT_NE(moved, nullptr);
 	ObjectToolState state;
-	HighlightAt(20.0f, 20.0f);
-	ASSERT_TRUE(PickObject(Document(), state, Tick(20.0f, 20.0f, true), m_camera));
+	HighlightAt(2.0f, 20.0f);
+	ASSERT_TRUE(PickObject(Document(), state, Tick(2.0f, 20.0f, true), m_camera));
 	ASSERT_TRUE(moved->IsSelected());
 	ASSERT_FALSE(still->IsSelected());
-	ToolInput drag = Tick(40.0f, 20.0f, true);
-	drag.hitChange = L_Vector(20.0f, 0.0f, 0.0f, 0.0f);
+	ToolInput drag = Tick(4.0f, 20.0f, true);
+	drag.hitChange = L_Vector(2.0f, 0.0f, 0.0f, 0.0f);
 	DragObjects(Document(), state, drag, m_camera);
-	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 40.0f);
+	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 4.0f);
 	EXPECT_FALSE(moved->IsPlacementValid() && Catalog().CheckPlacement(moved));
 	const size_t entries = HistoryLength();
 	EndObjectDrag(Document(), state);
-	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 20.0f);
+	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 2.0f);
 	EXPECT_TRUE(moved->IsPlacementValid());
 	EXPECT_EQ(HistoryLength(), entries + 1);
 	Document().GetHistory().OnEditUndo();
-	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 20.0f);
+	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 2.0f);
 
 	// With bounding boxes ignored the drop stays.
 	Document().SetIgnoringBoundingBoxes(true);
-	HighlightAt(20.0f, 20.0f);
-	ASSERT_TRUE(PickObject(Document(), state, Tick(20.0f, 20.0f, true), m_camera));
+	HighlightAt(2.0f, 20.0f);
+	ASSERT_TRUE(PickObject(Document(), state, Tick(2.0f, 20.0f, true), m_camera));
 	DragObjects(Document(), state, drag, m_camera);
 	EndObjectDrag(Document(), state);
-	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 40.0f);
+	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 4.0f);
 }
 
 TEST_F(ObjectToolTest, IgnoringBoundingBoxesPaintsOnlyPastTheLastItemsHalfExtent)
 {
 	Choose(PlaceableBuilding, Barracks);
 	ObjectToolState state;
-	ToolInput first = Tick(20.0f, 20.0f, true);
+	ToolInput first = Tick(2.0f, 20.0f, true);
 	MovePlacementPreview(Document(), state, first, m_camera);
 	ASSERT_EQ(Count(PlaceableBuilding), 1u);
 	const CMapObject* last = static_cast<const CMapObject*>(Catalog().GetLastCreatedItem());
@@ -218,14 +220,16 @@ TEST_F(ObjectToolTest, IgnoringBoundingBoxesPaintsOnlyPastTheLastItemsHalfExtent
 	const float half = std::hypot(box.extent.x, box.extent.y);
 	ASSERT_GT(half, 0.2f);
 
-	// Over the first one: without ignoring nothing, ignoring only past the half-extent.
-	ToolInput near = Tick(20.1f, 20.0f, true);
+	// Over the first one: without ignoring nothing, ignoring only past the half-extent. The
+	// placement check sees the items in view.
+	Catalog().UpdateVisibleItems();
+	ToolInput near = Tick(2.1f, 20.0f, true);
 	MovePlacementPreview(Document(), state, near, m_camera);
 	EXPECT_EQ(Count(PlaceableBuilding), 1u);
 	Document().SetIgnoringBoundingBoxes(true);
 	MovePlacementPreview(Document(), state, near, m_camera);
 	EXPECT_EQ(Count(PlaceableBuilding), 1u);
-	ToolInput past = Tick(20.0f + half + 0.1f, 20.0f, true);
+	ToolInput past = Tick(2.0f + half + 0.1f, 20.0f, true);
 	MovePlacementPreview(Document(), state, past, m_camera);
 	EXPECT_EQ(Count(PlaceableBuilding), 2u);
 	// Without the button the preview only moves.
