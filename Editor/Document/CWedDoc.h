@@ -9,7 +9,7 @@
 #include "CCarriedBoundarySets.h"
 #include "CCarriedCameraPaths.h"
 #include "CCarriedCameraPoints.h"
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CCarriedMarkers.h"
 #include "CCarriedPointLights.h"
 #include "CCarriedSounds.h"
@@ -194,7 +194,7 @@ public:
 	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
 	CCarriedSounds& GetSounds() { return m_sounds; }
 	CCarriedPointLights& GetPointLights() { return m_pointLights; }
-	CCarriedLakes& GetLakes() { return m_lakes; }
+	CLakeManager& GetLakes() { return m_lakes; }
 
 	// HistoryHost: nothing for the view's part while no view exists.
 	void AfterHistoryWalk() override;
@@ -393,7 +393,7 @@ private:
 	CCarriedSounds m_sounds;
 	CDocumentTables m_tables;
 	L_EffectSystem m_effectSystem;
-	CCarriedLakes m_lakes;
+	CLakeManager m_lakes;
 	int32_t m_lakeToolDetail = 80;
 	int32_t m_passabilityToolPair[2] = {-1, -1};
 	L_DecalPool m_objectDecals; // spot shadows and bibs of placed objects

@@ -1,6 +1,6 @@
 #include "ViewInput.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "DocumentObserver.h"
 #include "L_LakeManager.h"
@@ -204,7 +204,7 @@ void ViewInput::ProcessToolInput()
 		m_record.hitChange = hit - m_cursorWorld;
 		m_cursorWorld = hit;
 		m_record.hitPoint = hit;
-		ShowCursorPlace(CCarriedLakes::GetWaterDepthAt(hit.x, hit.y), hit);
+		ShowCursorPlace(CLakeManager::GetWaterDepthAt(hit.x, hit.y), hit);
 		if (const ViewFootprintUpdate update = GetFootprintUpdate())
 			update(*m_document, hit);
 		RunToolStep();
