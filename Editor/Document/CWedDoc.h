@@ -269,6 +269,8 @@ public:
 	uint32_t GetPaintColor() const { return m_paintColor; }
 	void SetPaintColor(uint32_t color) { m_paintColor = color; }
 	float GetRoughenAmount() const { return m_roughenAmount; }
+	float GetMaximumDepth() const { return m_maximumDepth; } // how deep the lake tool carves
+	float GetFixedTranslucency() const { return m_fixedTranslucency; }
 	int32_t GetLakeSubTool() const { return m_lakeToolValue; } // the lake panel's tool, 0 to 3
 
 	// What the document draws into the 3D view's frame (CWedDocDraw.cpp), unlit, under the
