@@ -385,6 +385,9 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 		m_window.RunFrameCommand(mode);
 	if (mode == CommandModeTerrain)
 		m_document->SetTerrainSubTool(TerrainSubToolOfKey(keyCode));
+	// Until the lake panel comes, the keys set the lake tool themselves: water or surface alpha.
+	if (mode == CommandModeLakes)
+		m_document->SetLakeTool(keyCode == 'W' ? 0 : 1);
 }
 
 int32_t ViewInput::TerrainSubToolOfKey(int32_t keyCode)
