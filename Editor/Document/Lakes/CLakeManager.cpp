@@ -67,7 +67,8 @@ CLake* CLakeManager::NewLake()
 
 CLake* CLakeManager::AllocateLake(uint32_t id)
 {
-	auto at = std::find_if(m_free.begin(), m_free.end(), [id](const CLake* lake) { return lake->GetId() == id; });
+	auto at = std::find_if(m_free.begin(), m_free.end(), [id](const CLake* lake)
+		{ return lake->GetId() == id; });
 	if (at == m_free.end())
 		return nullptr;
 	CLake* lake = *at;
@@ -119,7 +120,8 @@ bool CLakeManager::RestoreLakeSet(const std::vector<CLake>& saved)
 	for (size_t n = m_inUse.size(); n-- > 0;)
 	{
 		CLake* lake = m_inUse[n];
-		const bool kept = std::any_of(saved.begin(), saved.end(), [lake](const CLake& s) { return s.GetId() == lake->GetId(); });
+		const bool kept = std::any_of(saved.begin(), saved.end(), [lake](const CLake& s)
+			{ return s.GetId() == lake->GetId(); });
 		if (!kept)
 		{
 			ReleaseLake(lake);
@@ -398,7 +400,8 @@ bool CLakeManager::ReevaluateMembership(L_Terrain* terrain, std::vector<uint32_t
 				if ((grid.Word(index) & LakeWord::Shore) == 0 || LakeWord::Id(grid.Word(index)) != id)
 					continue;
 				grid.Neighbours(index, neighbours);
-				const bool wet = std::any_of(neighbours.begin(), neighbours.end(), [&](uint32_t o) { return (grid.Word(o) & LakeWord::Member) != 0; });
+				const bool wet = std::any_of(neighbours.begin(), neighbours.end(), [&](uint32_t o)
+					{ return (grid.Word(o) & LakeWord::Member) != 0; });
 				if (!wet)
 				{
 					undo.Record(*terrain, index);
@@ -431,7 +434,8 @@ bool CLakeManager::ReevaluateMembership(L_Terrain* terrain, std::vector<uint32_t
 			for (uint32_t index : members)
 			{
 				grid.Neighbours(index, neighbours);
-				const bool open = std::any_of(neighbours.begin(), neighbours.end(), [&](uint32_t o) { return LakeWord::Id(grid.Word(o)) == 0; });
+				const bool open = std::any_of(neighbours.begin(), neighbours.end(), [&](uint32_t o)
+					{ return LakeWord::Id(grid.Word(o)) == 0; });
 				if (open)
 				{
 					undo.Record(*terrain, index);

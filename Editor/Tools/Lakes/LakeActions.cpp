@@ -106,7 +106,9 @@ bool CPaintLakesAction::Do()
 	const LakeGrid grid(*terrain);
 	CLake* lake = nullptr;
 	std::vector<uint32_t>& under = document->GetTouchedLakes();
-	under.erase(std::remove_if(under.begin(), under.end(), [&](uint32_t id) { return lakes.GetLake(id) == nullptr; }), under.end());
+	under.erase(std::remove_if(under.begin(), under.end(), [&](uint32_t id)
+					{ return lakes.GetLake(id) == nullptr; }),
+		under.end());
 	if (!under.empty())
 	{
 		lake = lakes.GetLake(under.front());
@@ -387,7 +389,8 @@ bool CWaterTranslucencyAction::Do()
 				for (int32_t dc = -2; dc <= 2; ++dc)
 				{
 					const int32_t ring = std::max(std::abs(dr), std::abs(dc));
-					const float weight = ring == 2 ? 1.0f : ring == 1 ? 2.0f : float(m_centreWeight);
+					const float weight = ring == 2 ? 1.0f : ring == 1 ? 2.0f
+																	  : float(m_centreWeight);
 					const int32_t c = record.column + dc, r = record.row + dr;
 					const bool inside = c >= 0 && r >= 0 && c < int32_t(grid.columns) && r < int32_t(grid.rows);
 					const uint32_t other = inside ? uint32_t(r) * grid.columns + uint32_t(c) : index;
@@ -503,5 +506,6 @@ uint32_t CSmoothLakeAction::GetSize() const
 
 void InstallLakeRepair()
 {
-	SetTerrainLakeRepairMaker([]() -> std::unique_ptr<CTerrainLakeRepair> { return std::make_unique<CSmoothLakeAction>(); });
+	SetTerrainLakeRepairMaker([]() -> std::unique_ptr<CTerrainLakeRepair>
+		{ return std::make_unique<CSmoothLakeAction>(); });
 }

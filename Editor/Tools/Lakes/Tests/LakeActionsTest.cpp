@@ -111,6 +111,7 @@ TEST_F(LakeActionsTest, RoughenRedoRepeatsAndColourRedoKeepsItsSize)
 	}
 	EXPECT_TRUE(changed);
 
+	terrain.SetHeight(7, 7, 0.5f); // a metre under the water
 	CColorLakeBottomAction colour;
 	colour.Init(Document(), 1);
 	ASSERT_TRUE(colour.Do());

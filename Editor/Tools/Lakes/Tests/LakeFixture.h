@@ -17,6 +17,7 @@ protected:
 		for (uint32_t r = 0; r <= terrain.GetCellRows(); ++r)
 			for (uint32_t c = 0; c < terrain.GetWidth(); ++c)
 				terrain.SetHeight(c, r, c >= c0 && c <= c1 && r >= r0 && r <= r1 ? depth : 5.0f);
+		terrain.BuildCellPlanes();
 		return terrain;
 	}
 

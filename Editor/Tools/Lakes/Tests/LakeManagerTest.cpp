@@ -50,6 +50,7 @@ TEST_F(LakeDepthTest, OneDepthRuleWithTheOriginAndTheTerrainEdge)
 	const LakeGrid grid(terrain);
 	lake->CreateFromFootprint(grid, Document().GetFootprint().GetRecords(), Document().GetFootprint().GetCount(), undo);
 	EXPECT_EQ(undo.indices.size(), 36u);
+	terrain.BuildCellPlanes();
 	EXPECT_NEAR(CLakeManager::GetWaterDepthAt(7.0f, 7.0f), 0.0f, 1e-6f); // members lowered to the level
 	terrain.SetHeight(7, 7, 0.5f);
 	terrain.BuildCellPlanes();
@@ -60,7 +61,7 @@ TEST_F(LakeDepthTest, OneDepthRuleWithTheOriginAndTheTerrainEdge)
 	EXPECT_FALSE(CLakeManager::IsOverLake(1.0f, 1.0f));
 	EXPECT_FLOAT_EQ(lake->GetMaxDepth(grid), 1.0f);
 	lake->RefreshSurface(terrain);
-	const uint32_t expected[4] = {5, 11, 5, 11};
+	const uint32_t expected[4] = {5, 10, 5, 10}; // the members 6..9, widened by one
 	EXPECT_TRUE(std::equal(expected, expected + 4, lake->GetSurfaceRect()));
 }
 } // namespace

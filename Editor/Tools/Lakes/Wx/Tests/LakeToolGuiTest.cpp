@@ -75,7 +75,8 @@ protected:
 	{
 		const auto& seen = m_rig.DialogsSeen();
 		return size_t(std::count_if(seen.begin(), seen.end(),
-			[](const std::string& text) { return text.find("at least 4x4 to make a lake") != std::string::npos; }));
+			[](const std::string& text)
+			{ return text.find("at least 4x4 to make a lake") != std::string::npos; }));
 	}
 
 	EditorGuiRig m_rig;
@@ -86,11 +87,13 @@ protected:
 TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 {
 	m_rig.Type(WXK_F2);
-	ASSERT_TRUE(m_rig.WaitUntil([&] { return Document().GetToolMode() == int32_t(ModeLakes); }));
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Document().GetToolMode() == int32_t(ModeLakes); }));
 	FocusView();
 	Document().SetLakeTool(1);
 	m_rig.Type('W', wxMOD_CONTROL);
-	ASSERT_TRUE(m_rig.WaitUntil([&] { return Document().GetLakeSubTool() == 0; }));
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Document().GetLakeSubTool() == 0; }));
 	EXPECT_EQ(Document().GetToolMode(), int32_t(ModeLakes));
 
 	const wxSize size = View()->wxGLCanvas::GetClientSize();
