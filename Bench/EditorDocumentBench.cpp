@@ -158,7 +158,7 @@ void OpenFullWorld(benchmark::State& state)
 		document.BuildCameraPlanes();
 		buildTotal += ThreadSeconds() - start;
 		start = ThreadSeconds();
-		world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
+		world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
 		document.RefreshPassabilityLayers();
 		passabilityTotal += ThreadSeconds() - start;
 		document.OnCloseDocument();

@@ -9,7 +9,7 @@
 #include "CCarriedBoundarySets.h"
 #include "CCarriedCameraPaths.h"
 #include "CCarriedCameraPoints.h"
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CCarriedMarkers.h"
 #include "CCarriedPointLights.h"
 #include "CCarriedSounds.h"
@@ -194,7 +194,7 @@ public:
 	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
 	CCarriedSounds& GetSounds() { return m_sounds; }
 	CCarriedPointLights& GetPointLights() { return m_pointLights; }
-	CCarriedLakes& GetLakes() { return m_lakes; }
+	CLakeManager& GetLakes() { return m_lakes; }
 
 	// HistoryHost: nothing for the view's part while no view exists.
 	void AfterHistoryWalk() override;
@@ -273,6 +273,8 @@ public:
 	// placement check fails.
 	bool IsIgnoringBoundingBoxes() const { return m_ignoreBoundingBoxes; }
 	void SetIgnoringBoundingBoxes(bool ignore) { m_ignoreBoundingBoxes = ignore; }
+	float GetMaximumDepth() const { return m_maximumDepth; } // how deep the lake tool carves
+	float GetFixedTranslucency() const { return m_fixedTranslucency; }
 	int32_t GetLakeSubTool() const { return m_lakeToolValue; } // the lake panel's tool, 0 to 3
 
 	// What the document draws into the 3D view's frame (CWedDocDraw.cpp), unlit, under the
@@ -398,7 +400,7 @@ private:
 	CCarriedSounds m_sounds;
 	CDocumentTables m_tables;
 	L_EffectSystem m_effectSystem;
-	CCarriedLakes m_lakes;
+	CLakeManager m_lakes;
 	int32_t m_lakeToolDetail = 80;
 	int32_t m_passabilityToolPair[2] = {-1, -1};
 	L_DecalPool m_objectDecals; // spot shadows and bibs of placed objects

@@ -90,7 +90,7 @@ bool CWedDoc::OnNewDocument()
 	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
 	m_world.CreatePassabilityLayers(
 		categories.data(), categories.size() < NewWorldLayerCount ? uint32_t(categories.size()) : NewWorldLayerCount);
-	m_world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
+	m_world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
 	m_displayCopiesDirty = true;
 
 	// The tile set loads and the tiles take the default tile here once the terrain tools
@@ -199,8 +199,8 @@ void CWedDoc::CreateDecalPools()
 {
 	for (L_DecalPool* pool : {&m_objectDecals, &m_decals})
 	{
-		pool->Create(DecalPoolSize, DecalVertexFormat, DecalVertexCapacity, &CCarriedLakes::IsOverLake,
-			&CCarriedLakes::GetWaterDepthAt, false, true);
+		pool->Create(DecalPoolSize, DecalVertexFormat, DecalVertexCapacity, &CLakeManager::IsOverLake,
+			&CLakeManager::GetWaterDepthAt, false, true);
 		// Owners mark the decals they want drawn every frame.
 		pool->clearMarks = 1;
 	}

@@ -102,7 +102,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		m_worldLoaded = true;
 		SizeWorkArrays();
 		progress.Stage(u"Computing passability");
-		m_world.ComputePassability(&CCarriedLakes::GetWaterDepthAt, 1);
+		m_world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
 		RefreshPassabilityLayers();
 		RefreshPassabilityLayer(m_shownLayer);
 		m_displayCopiesDirty = false;

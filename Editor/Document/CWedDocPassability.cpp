@@ -17,7 +17,7 @@ void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 		m_displayCopies[copy].SetAll();
 
 	// The raw copy shows what slope and water alone allow, before the painted masks.
-	m_world.ComputePassabilityLayer(index, &CCarriedLakes::GetWaterDepthAt, 1);
+	m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 1);
 	const L_BitArray* sources[DisplayCopyCount] = {&grid->GetBits(), m_world.GetLayerAllowMask(index),
 		m_world.GetLayerForceOpenMask(index), m_world.GetRoadblockMask()};
 	for (uint32_t copy = 0; copy < DisplayCopyCount && sources[copy] != nullptr; ++copy)
@@ -26,7 +26,7 @@ void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 	// The overlay then shows the painted masks alone: a cell is open where the allow or the
 	// force-open mask is set, whatever the slope. This grid lasts until the next compute; the
 	// region build and the save compute with the masks before they read it.
-	m_world.ComputePassabilityLayer(index, &CCarriedLakes::GetWaterDepthAt, 0);
+	m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 0);
 	const L_BitArray* allow = m_world.GetLayerAllowMask(index);
 	const L_BitArray* forceOpen = m_world.GetLayerForceOpenMask(index);
 	const uint32_t width = terrain->GetCellColumns();

@@ -2,7 +2,7 @@
 // records, which the world writer then stores.
 #include "CWedDoc.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CDecalItem.h"
 #include "CEffectItem.h"
 #include "CMapObject.h"
@@ -107,7 +107,7 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	progress.Stage(u"Building the passability layers and regions");
 	RefreshPassabilityLayers();
 	RefreshPassabilityLayer(m_shownLayer);
-	m_world.BuildRegions(&CCarriedLakes::GetWaterDepthAt);
+	m_world.BuildRegions(&CLakeManager::GetWaterDepthAt);
 
 	// The lake bodies are written at full detail.
 	const int32_t detailLevel = m_lakes.GetDetailLevel();

@@ -1,6 +1,6 @@
 #include "ViewCamera.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "L_LakeManager.h"
 #include "L_Matrix.h"
@@ -26,7 +26,7 @@ const L_Terrain* TerrainOf(CWedDoc& document)
 // What the target rests on: the ground, or the water's surface over it.
 float GroundAt(const L_Terrain& terrain, float x, float y)
 {
-	return terrain.GetHeightAt(x, y) + CCarriedLakes::GetWaterDepthAt(x, y);
+	return terrain.GetHeightAt(x, y) + CLakeManager::GetWaterDepthAt(x, y);
 }
 
 // The ground under the centre of the terrain.

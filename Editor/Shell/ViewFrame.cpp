@@ -1,6 +1,6 @@
 #include "ViewFrame.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "CameraItemDrawing.h"
 #include "Environment.h"
@@ -113,7 +113,7 @@ void ViewFrame::Refresh(CWedDoc& document, const ViewFrameInput& input, ViewFlag
 	if (input.status != nullptr)
 	{
 		L_String text;
-		text.Format("Depth: %.2f", double(CCarriedLakes::GetWaterDepthAt(input.cursorWorld.x, input.cursorWorld.y)));
+		text.Format("Depth: %.2f", double(CLakeManager::GetWaterDepthAt(input.cursorWorld.x, input.cursorWorld.y)));
 		input.status->SetStatusText(DepthPane, text.GetNarrow());
 		text.Format("(%.2f, %.2f, %.2f)", double(input.cursorWorld.x), double(input.cursorWorld.y), double(input.cursorWorld.z));
 		input.status->SetStatusText(PositionPane, text.GetNarrow());

@@ -1,6 +1,6 @@
 #include "ViewInput.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "DocumentObserver.h"
 #include "L_LakeManager.h"
@@ -208,7 +208,7 @@ void ViewInput::ProcessToolInput()
 		m_record.hitChange = hit - m_cursorWorld;
 		m_cursorWorld = hit;
 		m_record.hitPoint = hit;
-		ShowCursorPlace(CCarriedLakes::GetWaterDepthAt(hit.x, hit.y), hit);
+		ShowCursorPlace(CLakeManager::GetWaterDepthAt(hit.x, hit.y), hit);
 		if (const ViewFootprintUpdate update = GetFootprintUpdate())
 			update(*m_document, hit);
 		RunToolStep();
@@ -389,6 +389,9 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 		m_window.RunFrameCommand(mode);
 	if (mode == CommandModeTerrain)
 		m_document->SetTerrainSubTool(TerrainSubToolOfKey(keyCode));
+	// Until the lake panel comes, the keys set the lake tool themselves: water or surface alpha.
+	if (mode == CommandModeLakes)
+		m_document->SetLakeTool(keyCode == 'W' ? 0 : 1);
 }
 
 int32_t ViewInput::TerrainSubToolOfKey(int32_t keyCode)

@@ -1,6 +1,6 @@
 #include "ViewLife.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "EffectCaches.h"
 #include "EffectPools.h"
@@ -79,7 +79,7 @@ void ViewLife::Start(CWedDoc& document, const ViewLifeSetup& setup)
 	lakeArchives.textures = ArchiveOf(document, ContentTextures);
 	lakeArchives.textureAnimations = ArchiveOf(document, ContentTextureAnimations);
 	// The water's wind joins with the lakes' own tools; until then the manager's default blows.
-	L_LakeManager::Init(lakeArchives, &CCarriedLakes::GetWaterDepthAt, nullptr);
+	L_LakeManager::Init(lakeArchives, &CLakeManager::GetWaterDepthAt, &CLakeManager::GetLakeWindStrength);
 
 	m_swapChain = L_SwapChainManager::CreateSwapChain(setup.window);
 

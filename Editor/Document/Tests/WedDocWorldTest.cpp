@@ -509,19 +509,19 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(document.GetPlayer(1).stances[0], 1);
 	EXPECT_EQ(document.GetPlayer(1).startPosition.x, 8.0f);
 
-	// The water queries answer from the carried lakes: lake 3 fills the bowl's middle.
-	const auto& lakes = document.GetLakes().GetLakes();
+	// The water queries answer from the lakes: lake 3 fills the bowl's middle.
+	const auto& lakes = document.GetLakes().GetLakesInUse();
 	ASSERT_EQ(lakes.size(), 2u);
-	EXPECT_NE(lakes[0].Body, nullptr);
+	EXPECT_NE(lakes[0]->GetSurface(), nullptr);
 	EXPECT_EQ(document.GetLakes().GetDetailLevel(), 2);
 	const L_Terrain* terrain = world.GetTerrain();
 	ASSERT_NE(terrain, nullptr);
-	EXPECT_NEAR(CCarriedLakes::GetWaterDepthAt(8.0f, 8.0f), 1.0f - terrain->GetHeightAt(8.0f, 8.0f), 1e-6f);
-	EXPECT_GT(CCarriedLakes::GetWaterDepthAt(8.0f, 8.0f), 0.0f);
-	EXPECT_TRUE(CCarriedLakes::IsOverLake(8.0f, 8.0f));
-	EXPECT_EQ(CCarriedLakes::GetWaterDepthAt(0.5f, 0.5f), 0.0f);
-	EXPECT_EQ(CCarriedLakes::GetWaterDepthAt(-1.0f, 8.0f), 0.0f);
-	EXPECT_EQ(CCarriedLakes::GetWaterDepthAt(8.0f, 15.995f), 0.0f);
+	EXPECT_NEAR(CLakeManager::GetWaterDepthAt(8.0f, 8.0f), 1.0f - terrain->GetHeightAt(8.0f, 8.0f), 1e-6f);
+	EXPECT_GT(CLakeManager::GetWaterDepthAt(8.0f, 8.0f), 0.0f);
+	EXPECT_TRUE(CLakeManager::IsOverLake(8.0f, 8.0f));
+	EXPECT_EQ(CLakeManager::GetWaterDepthAt(0.5f, 0.5f), 0.0f);
+	EXPECT_EQ(CLakeManager::GetWaterDepthAt(-1.0f, 8.0f), 0.0f);
+	EXPECT_EQ(CLakeManager::GetWaterDepthAt(8.0f, 15.995f), 0.0f);
 
 	// Plane (7, 10, 2, 3, 8): number, row end, row start, column start, column end.
 	L_ValueList<CCameraPlane>& planes = document.GetCameraPlanes();
@@ -720,7 +720,7 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		EXPECT_EQ(document.GetBoundarySets().GetSets().size(), sets);
 		EXPECT_EQ(document.GetSounds().GetItems().size(), sounds);
 		EXPECT_EQ(document.GetPointLights().GetItems().size(), lights);
-		EXPECT_EQ(document.GetLakes().GetLakes().size(), lakes);
+		EXPECT_EQ(document.GetLakes().GetLakesInUse().size(), lakes);
 		EXPECT_EQ(document.GetCameraPlanes().GetCount(), planes);
 
 		// Ids rise in build order from where the counter stood (the placed objects first); a
@@ -925,7 +925,7 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 
 	// The lakes lend their bodies to the records for the writer, which must not free them.
 	ASSERT_EQ(world.Lakes.GetCount(), 2u);
-	EXPECT_EQ(world.Lakes[0].Body, document.GetLakes().GetLakes()[0].Body);
+	EXPECT_EQ(world.Lakes[0].Body, document.GetLakes().GetLakesInUse()[0]->GetSurface());
 	EXPECT_EQ(world.Lakes[0].LakeValue120, 9u);
 	world.ClearLakeBodyHandles();
 	world.FreeSectionArrays();

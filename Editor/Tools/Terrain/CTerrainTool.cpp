@@ -1,6 +1,6 @@
 #include "CTerrainTool.h"
 
-#include "CCarriedLakes.h"
+#include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "L_Matrix.h"
 #include "L_Rasterizer.h"
@@ -146,7 +146,7 @@ void DrawBrushFootprint(CWedDoc& document)
 		L_Vector at(float(record.column) * spacing, float(record.row) * spacing,
 			terrain->GetVertexHeightXY(uint32_t(record.column), uint32_t(record.row)));
 		if (onWater)
-			at.z += CCarriedLakes::GetWaterDepthAt(at.x, at.y);
+			at.z += CLakeManager::GetWaterDepthAt(at.x, at.y);
 		DrawMarker(at, record.weight * spacing * 0.5f, FootprintRadius, FootprintColor);
 	}
 	L_Rasterizer::SetWorldMatrix(L_Matrix());

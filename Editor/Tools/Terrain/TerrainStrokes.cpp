@@ -2,6 +2,7 @@
 
 #include "CWedDoc.h"
 #include "DocumentObserver.h"
+#include "L_Terrain.h"
 #include "TerrainHeightActions.h"
 
 #include <memory>
@@ -45,7 +46,8 @@ void RecordMoveSelectedVerts(CWedDoc& document, float delta, bool fine, bool mer
 
 void RefreshAfterHeightStroke(CWedDoc& document)
 {
-	// The lakes refresh their water here once the lake tool brings them.
+	if (L_Terrain* terrain = document.IsWorldLoaded() ? document.GetWorld().GetTerrain() : nullptr; terrain != nullptr && terrain->IsCreated())
+		document.GetLakes().RefreshAllLakes(*terrain);
 	document.RefreshPassabilityLayers();
 	document.RefreshPassabilityLayer(document.GetShownPassabilityLayer());
 	if (DocumentObserver* observer = document.GetObserver())

@@ -1,0 +1,153 @@
+// One lake of the document: which terrain vertices lie under its water and which form its
+// shore (kept as vertex indices, mirroring the vertices' water words exactly), its level, its
+// name and the look values that the world file carries. The membership steps that the water
+// fill is built from record every vertex they change, before changing it, in the undo record.
+#pragma once
+
+#include "L_String.h"
+#include "L_TerrainVertex.h"
+#include "L_Vector.h"
+#include "WorldRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+class L_Terrain;
+struct FootprintVertex;
+struct L_LakeHandleNode;
+
+// The water word: bit 0 shore, bit 1 member, bits 8-15 translucency, bits 16-31 the lake id.
+namespace LakeWord
+{
+constexpr uint32_t Shore = TerrainWaterShore;
+constexpr uint32_t Member = TerrainWaterUnder;
+constexpr uint32_t TranslucencyMask = 0xFF00u;
+constexpr uint32_t DefaultTranslucency = 127;
+inline uint32_t Id(uint32_t word) { return word >> TerrainWaterLakeShift; }
+// Flags and id cleared, translucency kept.
+inline uint32_t Cleared(uint32_t word) { return word & TranslucencyMask; }
+inline uint32_t With(uint32_t word, uint32_t id, uint32_t flag) { return Cleared(word) | (id << TerrainWaterLakeShift) | flag; }
+} // namespace LakeWord
+
+// Vertex records as they were before a change, with their indices, in the order recorded.
+struct LakeVertexRecord
+{
+	std::vector<L_TerrainVertex> copies;
+	std::vector<uint32_t> indices;
+
+	void Clear()
+	{
+		copies.clear();
+		indices.clear();
+	}
+	void Record(const L_Terrain& terrain, uint32_t index);
+	// Puts the records back newest first, so that a vertex recorded twice ends as it was
+	// before the first change. False, with nothing written, when the lists differ in length.
+	bool WriteBack(L_Terrain& terrain) const;
+};
+
+// The terrain as the water fill sees it: heights in world units (origin included), the grid
+// size for neighbours.
+class LakeGrid
+{
+public:
+	explicit LakeGrid(L_Terrain& terrain);
+	L_Terrain& terrain;
+	uint32_t columns, rows; // vertices
+	float originZ;
+
+	L_TerrainVertex& Vertex(uint32_t index) const;
+	float Height(uint32_t index) const;
+	void SetHeight(uint32_t index, float height) const;
+	uint32_t& Word(uint32_t index) const { return Vertex(index).water; }
+	// The eight neighbours in the order up-left, up, up-right, left, right, down-left, down,
+	// down-right ("up" the previous row), those outside the grid left out.
+	void Neighbours(uint32_t index, std::vector<uint32_t>& out) const;
+};
+
+class CLake
+{
+public:
+	static constexpr float DrainDepth = 0.5f; // the water stands this far below its lowest shore
+
+	CLake();
+	~CLake();
+	// Copies carry everything but the surface: they are the saved lake lists of the undo.
+	CLake(const CLake& other);
+	CLake& operator=(const CLake& other);
+
+	// Deletes the surface and restores every default, the id kept.
+	void Reset();
+	// Reset and named "Lake %u" after the id: a lake taken into use.
+	void Activate();
+	// Everything but the surface and its rectangle.
+	void CopyProperties(const CLake& source);
+
+	uint32_t GetId() const { return m_id; }
+	void SetId(uint32_t id) { m_id = id; }
+	float GetWaterLevel() const { return m_level; }
+	// The next refresh rebuilds the surface.
+	void SetWaterLevel(float level);
+	const L_String& GetName() const { return m_name; }
+	void SetName(const L_String& name) { m_name = name; }
+
+	std::vector<uint32_t>& Shore() { return m_shore; }
+	const std::vector<uint32_t>& Shore() const { return m_shore; }
+	std::vector<uint32_t>& Members() { return m_members; }
+	const std::vector<uint32_t>& Members() const { return m_members; }
+	std::vector<uint32_t>& Candidates() { return m_candidates; }
+	std::vector<uint32_t>& Recheck() { return m_recheck; }
+
+	// The values the world file carries for the lake besides id, name and level (its body
+	// handle and animation pointers are never kept here).
+	LakeRecord& Look() { return m_look; }
+	const LakeRecord& Look() const { return m_look; }
+
+	// The engine body; the lake owns it.
+	L_LakeHandleNode* GetSurface() const { return m_surface; }
+	void SetSurface(L_LakeHandleNode* surface);
+	void DeleteSurface();
+	const uint32_t* GetSurfaceRect() const { return m_rect; }
+
+	// Level less the lowest member height; 0 without shore.
+	float GetMaxDepth(const LakeGrid& grid) const;
+	// The middle of the surface rectangle at the water level.
+	L_Vector GetCentre(const L_Terrain& terrain) const;
+	// The rectangle of the members, widened by one within the grid; without shore or members
+	// the surface goes. A body that was built for other vertices is not rebuilt here.
+	void RefreshSurface(const L_Terrain& terrain);
+	// Tints the members' diffuse colours from the bottom start to end colour by depth.
+	void ColorBottom(const LakeGrid& grid) const;
+	L_Color GetBottomStartColor() const { return m_bottomStart; }
+	L_Color GetBottomEndColor() const { return m_bottomEnd; }
+	void SetBottomColors(L_Color start, L_Color end, float startDepth, float endDepth);
+
+	// Membership steps of the water fill.
+	void CreateFromFootprint(const LakeGrid& grid, const FootprintVertex* records, uint32_t count, LakeVertexRecord& undo);
+	void ExtendByFootprint(const LakeGrid& grid, const FootprintVertex* records, uint32_t count, LakeVertexRecord& undo);
+	// Turns dry corners diagonal to members, between two shore corners, into shore; returns
+	// the lowest shore height met, at most lowest.
+	float CloseShoreDiagonals(const LakeGrid& grid, float lowest, LakeVertexRecord& undo);
+	float CloseShoreCell(const LakeGrid& grid, uint32_t member, int32_t dc, int32_t dr, float lowest, LakeVertexRecord& undo);
+	// Deepens members under the brush by weight x rate, no deeper than the level + 0.5 less
+	// maxDepth.
+	void CarveBed(const LakeGrid& grid, const FootprintVertex* records, uint32_t count, float rate, float maxDepth, LakeVertexRecord& undo);
+	// Takes the other lake's vertices; the level becomes the lower one. The caller releases
+	// the other lake.
+	void Absorb(const LakeGrid& grid, CLake& other, LakeVertexRecord& undo);
+	// Every member above the level is lowered to it.
+	void LowerMembers(const LakeGrid& grid, LakeVertexRecord* undo);
+
+private:
+	std::vector<uint32_t> m_shore, m_members, m_candidates, m_recheck;
+	uint32_t m_id = 0;
+	float m_level = 0.0f;
+	L_String m_name;
+	LakeRecord m_look;
+	L_Color m_bottomStart{0xFFFFFFFFu};
+	L_Color m_bottomEnd{0xFF26805Fu};
+	float m_bottomStartDepth = 0.0f;
+	float m_bottomEndDepth = 4.0f;
+	L_LakeHandleNode* m_surface = nullptr;
+	uint32_t m_rect[4] = {};
+};

@@ -1,0 +1,91 @@
+// The document's lakes: a fixed pool of 256 (slot i has id i + 1), the lakes in use in the
+// order they were taken, the water fill that keeps membership right after the terrain or the
+// water changed, and the one water depth rule that passability, regions, decals, particles
+// and the engine share. It turns the world's lake records into lakes after a load and back
+// before a save.
+#pragma once
+
+#include "CCarriedKind.h"
+#include "CLake.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class World;
+
+class CLakeManager : public CCarriedKind
+{
+public:
+	static constexpr uint32_t PoolSize = 256;
+
+	CLakeManager();
+	~CLakeManager() override;
+	CLakeManager(const CLakeManager&) = delete;
+	CLakeManager& operator=(const CLakeManager&) = delete;
+
+	// CCarriedKind: lakes by id from the world's records (their bodies move to the lakes),
+	// then the vertex lists are rebuilt from the terrain's water words; a record whose id is
+	// not free is dropped. Gather lends the bodies to the records.
+	void BuildFromWorld(World& world, CItemBuildContext& context) override;
+	void AddNames(CNameList&) const override {}
+	void Gather(World& world, const L_SortedStringTable& table) const override;
+	void DeleteAll() override { RemoveAllLakes(); }
+
+	// The first free lake (a released id comes first), activated; null when none is free.
+	CLake* NewLake();
+	// The free lake of that id, activated; null when the id is not free.
+	CLake* AllocateLake(uint32_t id);
+	CLake* GetLake(uint32_t id) const;
+	void ReleaseLake(CLake* lake);
+	void RemoveAllLakes();
+	const std::vector<CLake*>& GetLakesInUse() const { return m_inUse; }
+	uint32_t GetFreeCount() const { return uint32_t(m_free.size()); }
+
+	// Copies of the lakes in use, in order.
+	void CopyLakeList(std::vector<CLake>& saved) const;
+	// Lakes not in the saved list go; missing ones come back as saved; existing ones take only
+	// the saved level. True when a lake came or went.
+	bool RestoreLakeSet(const std::vector<CLake>& saved);
+	// The lists from the terrain's water words, in vertex order.
+	void RebuildLakeVertexLists(L_Terrain& terrain);
+	void RefreshAllLakes(const L_Terrain& terrain);
+
+	void SetDetailLevel(int32_t level) { m_detailLevel = level == -1 ? 2 : level; }
+	int32_t GetDetailLevel() const { return m_detailLevel; }
+
+	// The water queries answer from the lakes of one world at a time: the document's.
+	void SetActive(const World* world);
+	// 0 off the terrain (below 0 or past the extent less 0.01) or where the nearest vertex
+	// names no lake in use; else the level less the ground's world height there, when above.
+	static float GetWaterDepthAt(float x, float y);
+	static bool IsOverLake(float x, float y);
+	// The world's wind speed x 0.01, 0 without an active world.
+	static float GetLakeWindStrength();
+
+	// The water fill over the examined records. touched: the ids of the lakes under the brush,
+	// edited as lakes merge or go; fromExamined takes the touched lakes from the examined
+	// vertices instead. footprintCount bounds how far a lake may flood (twice it) before it
+	// drains. Every vertex changed is recorded in undo. False without a terrain.
+	bool ReevaluateMembership(L_Terrain* terrain, std::vector<uint32_t>& touched, bool fromExamined, const FootprintVertex* examined,
+		uint32_t examinedCount, uint32_t footprintCount, LakeVertexRecord& undo);
+	void MergeTouchingLakes(const LakeGrid& grid, CLake& lake, std::vector<uint32_t>& touched, LakeVertexRecord& undo);
+	void SplitLake(const LakeGrid& grid, CLake& lake, LakeVertexRecord& undo);
+	// Four-connected flood over member vertices from index, marking m_visited; returns how
+	// many it marked.
+	uint32_t FloodFillLakeMembers(const LakeGrid& grid, uint32_t index);
+	// Set when a split found no free lake for the part it cut off (the part stays); cleared by
+	// the caller once it told the designer.
+	bool TakeSplitFailure();
+
+private:
+	std::array<std::unique_ptr<CLake>, PoolSize> m_pool;
+	std::vector<CLake*> m_inUse;
+	std::vector<CLake*> m_free;
+	int32_t m_detailLevel = 2;
+	const World* m_world = nullptr;
+	std::vector<uint8_t> m_visited;
+	std::vector<uint32_t> m_lost;
+	bool m_splitFailed = false;
+};

@@ -1,0 +1,95 @@
+#include "CLakeTool.h"
+
+#include "CLakeManager.h"
+#include "CWedDoc.h"
+#include "DocumentStrings.h"
+#include "L_Terrain.h"
+#include "LakeActions.h"
+#include "MessagePresenter.h"
+#include "ShellCommands.h"
+#include "TerrainStrokes.h"
+
+#include <ctime>
+#include <memory>
+
+namespace
+{
+constexpr uint32_t MinimumLakeBrush = 4;
+
+template <typename Action, typename... Parameters>
+void Record(CWedDoc& document, bool merge, Parameters... parameters)
+{
+	auto action = std::make_unique<Action>();
+	action->Capture(document, parameters...);
+	action->Do();
+	document.GetHistory().AddHistoryEntry(action.release(), merge);
+}
+
+std::unique_ptr<ViewTool> MakeLakeTool(ViewToolContext& context)
+{
+	return std::make_unique<CLakeTool>(context);
+}
+
+uint32_t TimeSeed()
+{
+	timespec now{};
+	clock_gettime(CLOCK_REALTIME, &now);
+	return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}
+} // namespace
+
+void MakeLakeFromBrush(CWedDoc& document, bool merge)
+{
+	const L_Terrain* terrain = document.IsWorldLoaded() ? document.GetWorld().GetTerrain() : nullptr;
+	const bool hasTerrain = terrain != nullptr && terrain->IsCreated() && !document.GetFootprint().IsEmpty();
+	const CEditBrush& brush = document.GetBrush();
+	const bool small = brush.width < MinimumLakeBrush || brush.height < MinimumLakeBrush;
+	if (!hasTerrain || small)
+	{
+		// Held on, the press would tell it on every tick: only its first tick does.
+		if (!merge)
+			PresentMessage(small ? LakeBrushTooSmallMessage : LakeNeedsTerrainMessage, EditorMessageCaption, MB_OK);
+		return;
+	}
+	Record<CPaintLakesAction>(document, merge);
+}
+
+void LakeToolStep(CWedDoc& document, const ToolInput& input)
+{
+	const bool merge = input.left && input.leftBefore;
+	if (input.left)
+	{
+		switch (document.GetLakeSubTool())
+		{
+		case 0:
+			MakeLakeFromBrush(document, merge);
+			break;
+		case 1:
+			Record<CPaintWaterTranslucencyAction>(document, merge, input.ctrl, false, document.GetFixedTranslucency());
+			break;
+		case 2:
+			Record<CSmoothWaterTranslucencyAction>(document, merge, int32_t(float(document.GetBrush().smoothingRate)));
+			break;
+		case 3:
+			Record<CRoughenWaterTranslucencyAction>(document, merge, document.GetRoughenAmount(), TimeSeed());
+			break;
+		default:
+			break;
+		}
+		return;
+	}
+	// The stroke ended: the lakes' surfaces, passability and the minimap follow the water.
+	if (input.leftBefore)
+		RefreshAfterHeightStroke(document);
+}
+
+void CLakeTool::Step(const ToolInput& input)
+{
+	LakeToolStep(m_context.document, input);
+}
+
+void RegisterLakeTool()
+{
+	RegisterViewTool(ModeLakes, AnySubMode, &MakeLakeTool);
+	InstallLakeRepair();
+}

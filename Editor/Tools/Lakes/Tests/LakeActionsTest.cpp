@@ -1,0 +1,146 @@
+#include "CLakeTool.h"
+#include "LakeActions.h"
+#include "LakeFixture.h"
+#include "TerrainHeightActions.h"
+
+namespace
+{
+// Heights and water words of every vertex.
+std::vector<std::pair<float, uint32_t>> Water(const L_Terrain& terrain)
+{
+	std::vector<std::pair<float, uint32_t>> out;
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		out.emplace_back(terrain.GetVertex(n)->height, terrain.GetVertex(n)->water);
+	return out;
+}
+
+class LakeActionsTest : public LakeDocumentTest
+{
+protected:
+	void SetUp() override
+	{
+		LakeDocumentTest::SetUp();
+		InstallLakeRepair();
+	}
+	void TearDown() override
+	{
+		SetTerrainLakeRepairMaker(nullptr);
+		LakeDocumentTest::TearDown();
+	}
+	CUndoHistory& History() { return Document().GetHistory(); }
+};
+
+TEST_F(LakeActionsTest, UndoingPaintLakesReleasesTheLakeItMadeAndRestoresEveryVertex)
+{
+	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
+	const std::vector<uint8_t> before = VertexBytes(terrain);
+	Footprint(5, 10, 5, 10);
+	Document().GetBrush().rate = 0.5f; // the bed is carved too
+	MakeLakeFromBrush(Document(), false);
+	MakeLakeFromBrush(Document(), true); // the stroke's second tick grows the same lake
+	ASSERT_EQ(Lakes().GetLakesInUse().size(), 1u);
+	EXPECT_FLOAT_EQ(terrain.GetVertexHeightXY(7, 7), 0.5f);
+	History().OnEditUndo();
+	EXPECT_TRUE(Lakes().GetLakesInUse().empty());
+	EXPECT_EQ(VertexBytes(terrain), before);
+	History().OnEditRedo();
+	ASSERT_NE(Lakes().GetLake(1), nullptr);
+	EXPECT_EQ(Lakes().GetLake(1)->Members().size(), 16u);
+}
+
+TEST_F(LakeActionsTest, UndoingAMergeBringsTheAbsorbedLakeBack)
+{
+	L_Terrain& terrain = Ground(1, 15, 1, 15, 2.0f);
+	Footprint(1, 6, 1, 6);
+	MakeLakeFromBrush(Document(), false);
+	Footprint(9, 14, 9, 14);
+	Document().GetTouchedLakes().clear();
+	MakeLakeFromBrush(Document(), false);
+	Lakes().GetLake(2)->SetName(L_String("East"));
+	Lakes().GetLake(2)->SetWaterLevel(1.25f);
+	const auto water = Water(terrain);
+	Footprint(4, 11, 4, 11);
+	Document().GetTouchedLakes() = {1, 2};
+	MakeLakeFromBrush(Document(), false);
+	ASSERT_EQ(Lakes().GetLake(2), nullptr);
+	History().OnEditUndo();
+	ASSERT_NE(Lakes().GetLake(2), nullptr);
+	EXPECT_EQ(Lakes().GetLake(2)->GetName(), L_String("East"));
+	EXPECT_FLOAT_EQ(Lakes().GetLake(2)->GetWaterLevel(), 1.25f);
+	EXPECT_EQ(Lakes().GetLake(2)->Members().size(), 16u);
+	EXPECT_EQ(Water(terrain), water);
+}
+
+TEST_F(LakeActionsTest, SetWaterLevelRaisesTheShoreAndUndoPutsItBack)
+{
+	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
+	Footprint(5, 10, 5, 10);
+	MakeLakeFromBrush(Document(), false);
+	const auto water = Water(terrain);
+	CSetWaterLevelAction action;
+	action.Init(Document(), 1, 4.0f);
+	ASSERT_TRUE(action.Do());
+	EXPECT_FLOAT_EQ(terrain.GetVertexHeightXY(5, 7), 4.5f);
+	EXPECT_FLOAT_EQ(Lakes().GetLake(1)->GetWaterLevel(), 4.0f);
+	ASSERT_TRUE(action.Undo());
+	EXPECT_EQ(Water(terrain), water);
+	EXPECT_FLOAT_EQ(Lakes().GetLake(1)->GetWaterLevel(), 1.5f);
+	CSetWaterLevelAction gone;
+	gone.Init(Document(), 9, 1.0f);
+	EXPECT_FALSE(gone.Do());
+}
+
+TEST_F(LakeActionsTest, RoughenRedoRepeatsAndColourRedoKeepsItsSize)
+{
+	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
+	Footprint(5, 10, 5, 10);
+	MakeLakeFromBrush(Document(), false);
+	CRoughenWaterTranslucencyAction roughen;
+	roughen.Capture(Document(), 1.0f, 4242);
+	ASSERT_TRUE(roughen.Do());
+	const auto first = Water(terrain);
+	ASSERT_TRUE(roughen.Undo());
+	ASSERT_TRUE(roughen.Do());
+	EXPECT_EQ(Water(terrain), first);
+	bool changed = false;
+	for (uint32_t n = 0; n < Document().GetFootprint().GetCount(); ++n)
+	{
+		const uint32_t byte = (terrain.GetVertex(uint32_t(Document().GetFootprint()[n].vertex))->water >> 8) & 0xFF;
+		EXPECT_GE(byte, 2u); // never below 0.01
+		changed = changed || byte != 127u;
+	}
+	EXPECT_TRUE(changed);
+
+	terrain.SetHeight(7, 7, 0.5f); // a metre under the water
+	CColorLakeBottomAction colour;
+	colour.Init(Document(), 1);
+	ASSERT_TRUE(colour.Do());
+	const uint32_t size = colour.GetSize();
+	EXPECT_NE(terrain.GetVertex(7 * 17 + 7)->diffuse.value, 0xFFFFFFFFu);
+	ASSERT_TRUE(colour.Undo());
+	EXPECT_EQ(terrain.GetVertex(7 * 17 + 7)->diffuse.value, 0xFFFFFFFFu);
+	ASSERT_TRUE(colour.Do());
+	EXPECT_EQ(colour.GetSize(), size);
+}
+
+TEST_F(LakeActionsTest, AHeightStrokeAcrossAShoreAndItsUndoRestoreEveryRecord)
+{
+	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
+	Footprint(5, 10, 5, 10);
+	MakeLakeFromBrush(Document(), false);
+	const auto water = Water(terrain);
+	// Lowering the east shore lets the water out over the low ground beyond it.
+	Footprint(10, 12, 6, 9);
+	Document().GetBrush().rate = 3.0f;
+	Document().GetTouchedLakes() = {1};
+	CPaintHeightAction lower;
+	lower.Capture(Document(), false);
+	ASSERT_TRUE(lower.Do());
+	EXPECT_EQ(Word(10, 7) & 3u, LakeWord::Member);
+	EXPECT_EQ(LakeWord::Id(Word(11, 7)), 1u);
+	ASSERT_TRUE(lower.Undo());
+	EXPECT_EQ(Water(terrain), water);
+	EXPECT_EQ(Lakes().GetLake(1)->Members().size(), 16u);
+	EXPECT_EQ(Lakes().GetLake(1)->Shore().size(), 20u);
+}
+} // namespace

@@ -1,0 +1,147 @@
+// The lake tool tried as a new user would, through the window system on the sample level: F2
+// and Ctrl+W choose the water tool, a press with a brush below 4 x 4 tells once that the brush
+// is too small, a drag with a larger brush makes a lake whose vertices carry it, and Ctrl+Z
+// takes the lake back.
+#include "CLakeManager.h"
+#include "CLakeTool.h"
+#include "CMainFrame.h"
+#include "CRasterView.h"
+#include "CTerrainPanel.h"
+#include "CWedDoc.h"
+#include "EditorGuiRig.h"
+#include "L_Terrain.h"
+#include "ShellCommands.h"
+#include "TerrainLakeRepair.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+class LakeToolGuiTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!m_rig.HasDisplay())
+			GTEST_SKIP() << "no X server";
+		RegisterTerrainTools();
+		RegisterLakeTool();
+		ASSERT_TRUE(m_rig.Start("Sample.wor"));
+		FocusView();
+	}
+	void TearDown() override { SetTerrainLakeRepairMaker(nullptr); }
+
+	CRasterView* View() { return m_rig.Frame().GetView(); }
+	CWedDoc& Document() { return m_rig.Document(); }
+
+	void FocusView()
+	{
+		m_rig.Focus(View());
+		ASSERT_TRUE(View()->HasKeyboardFocus());
+		Settle();
+	}
+	void Settle()
+	{
+		m_rig.Tick(TimerInput, 2);
+		m_rig.Tick(TimerPicture);
+	}
+	void MoveTo(int x, int y)
+	{
+		const wxPoint at = View()->ClientToScreen(wxPoint(x, y));
+		m_simulator.MouseMove(at.x, at.y);
+		m_rig.WaitUntil(
+			[&]
+			{
+				ViewInputState& state = View()->GetCore().GetInputState();
+				return state.GetCursorX() == x && state.GetCursorY() == y;
+			},
+			std::chrono::seconds(20));
+	}
+	void LeftButton(bool down)
+	{
+		if (down)
+			m_simulator.MouseDown(wxMOUSE_BTN_LEFT);
+		else
+			m_simulator.MouseUp(wxMOUSE_BTN_LEFT);
+		m_rig.WaitUntil([&]
+			{ return View()->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
+			std::chrono::seconds(20));
+	}
+	size_t SmallBrushMessages()
+	{
+		const auto& seen = m_rig.DialogsSeen();
+		return size_t(std::count_if(seen.begin(), seen.end(),
+			[](const std::string& text)
+			{ return text.find("at least 4x4 to make a lake") != std::string::npos; }));
+	}
+
+	EditorGuiRig m_rig;
+	wxUIActionSimulator m_simulator;
+};
+} // namespace
+
+TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
+{
+	m_rig.Type(WXK_F2);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Document().GetToolMode() == int32_t(ModeLakes); }));
+	FocusView();
+	Document().SetLakeTool(1);
+	m_rig.Type('W', wxMOD_CONTROL);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Document().GetLakeSubTool() == 0; }));
+	EXPECT_EQ(Document().GetToolMode(), int32_t(ModeLakes));
+
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const int cx = size.x / 2, cy = size.y / 2;
+	MoveTo(cx, cy);
+	Settle();
+	// A 2 x 2 brush: one message for the whole press, however long it is held.
+	while (Document().GetBrush().width > 2)
+		m_rig.Type('[');
+	while (Document().GetBrush().width < 2)
+		m_rig.Type(']');
+	Settle();
+	ASSERT_EQ(Document().GetBrush().width, 2u);
+	const size_t lakesBefore = Document().GetLakes().GetLakesInUse().size();
+	m_rig.AnswerNextDialog(wxID_OK);
+	LeftButton(true);
+	Settle();
+	Settle();
+	LeftButton(false);
+	Settle();
+	EXPECT_EQ(SmallBrushMessages(), 1u);
+	EXPECT_EQ(Document().GetLakes().GetLakesInUse().size(), lakesBefore);
+
+	for (int press = 0; press < 4; ++press)
+		m_rig.Type(']');
+	Settle();
+	ASSERT_GE(Document().GetBrush().width, 4u);
+	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
+	LeftButton(true);
+	Settle();
+	MoveTo(cx + 10, cy);
+	Settle();
+	LeftButton(false);
+	Settle();
+	ASSERT_EQ(Document().GetLakes().GetLakesInUse().size(), lakesBefore + 1);
+	const CLake& lake = *Document().GetLakes().GetLakesInUse().back();
+	ASSERT_FALSE(lake.Members().empty());
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	for (uint32_t member : lake.Members())
+		EXPECT_EQ(terrain.GetVertex(member)->water & 0xFFFF00FFu, (lake.GetId() << 16) | LakeWord::Member);
+	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
+	const uint32_t id = lake.GetId();
+
+	m_rig.Type('Z', wxMOD_CONTROL);
+	Settle();
+	EXPECT_EQ(Document().GetLakes().GetLake(id), nullptr);
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		ASSERT_NE(LakeWord::Id(terrain.GetVertex(n)->water), id);
+	EXPECT_EQ(SmallBrushMessages(), 1u);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
