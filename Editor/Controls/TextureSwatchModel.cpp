@@ -1,6 +1,6 @@
 #include "TextureSwatchModel.h"
 
-#include "CTileSetTexture.h"
+#include "CTileType.h"
 #include "CWedDoc.h"
 #include "L_TextureManager.h"
 #include "TextureImage.h"
@@ -18,7 +18,7 @@ void TextureSwatchModel::ReleaseTexture()
 	m_texture = nullptr;
 }
 
-void TextureSwatchModel::SetTexture(const CTileSetTexture* entry)
+void TextureSwatchModel::SetTexture(const CTileType* entry)
 {
 	m_entry = entry;
 	ReleaseTexture();
@@ -48,5 +48,5 @@ void TextureSwatchModel::FocusGained()
 {
 	m_hasFocus = true;
 	if (m_entry != nullptr && m_document != nullptr)
-		m_document->SetPaintTexture(m_entry->id, m_entry);
+		m_document->SetPaintTexture(m_entry->GetLetter(), m_entry);
 }

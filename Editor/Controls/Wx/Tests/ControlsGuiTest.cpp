@@ -12,7 +12,7 @@
 #include "CMainFrame.h"
 #include "CNumberEdit.h"
 #include "CTextureSwatch.h"
-#include "CTileSetTexture.h"
+#include "CTileType.h"
 #include "CWedDoc.h"
 #include "ColourSwatches.h"
 #include "EditorGuiRig.h"
@@ -474,8 +474,8 @@ TEST_F(ControlsGuiTest, ASwatchShowsItsTexturesColourAndPicksItForPainting)
 	ASSERT_NE(textures, nullptr);
 	int32_t number = -1;
 	ASSERT_TRUE(textures->FindEntryFlat(L_String("Grassland_AAAA_00.dds"), number));
-	CTileSetTexture entry;
-	entry.id = 'A';
+	CTileType entry;
+	entry.key = CTileType::PrimaryKey('A');
 	entry.textureIndex = number;
 	entry.path = L_String("Primary\\Grassland_AAAA_00.dds");
 
