@@ -40,14 +40,15 @@ void SwitchTilesetsModel::SelectTarget(int32_t item)
 	m_targetName = m_targetSelection >= 0 ? m_targetNames[size_t(m_targetSelection)] : L_String();
 }
 
-void SwitchTilesetsModel::ShowPage2()
+bool SwitchTilesetsModel::ShowPage2()
 {
 	if (!m_rebuild)
-		return;
+		return false;
 	m_rebuild = false;
 	CTerrainTileSet::ReadFromFile(m_sourceName, m_sourceTextures, SetArchive(m_document));
 	CTerrainTileSet::ReadFromFile(m_targetName, m_targetTextures, SetArchive(m_document));
 	m_rowChoices.assign(m_sourceTextures.size(), -1);
+	return true;
 }
 
 void SwitchTilesetsModel::ChooseRow(uint32_t row, int32_t targetItem)

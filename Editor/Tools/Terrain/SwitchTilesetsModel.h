@@ -32,8 +32,9 @@ public:
 	bool CanGoNext() const { return m_targetSelection >= 0; }
 
 	// Page 2. Shown reads both sets' textures afresh when the target changed since; going
-	// back and forth without a change keeps the rows' choices.
-	void ShowPage2();
+	// back and forth without a change keeps the rows' choices. True when the rows were made
+	// afresh.
+	bool ShowPage2();
 	const L_String& GetTargetName() const { return m_targetName; }
 	const std::vector<CTileSetTexture>& GetSourceTextures() const { return m_sourceTextures; }
 	const std::vector<CTileSetTexture>& GetTargetTextures() const { return m_targetTextures; }
