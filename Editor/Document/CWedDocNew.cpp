@@ -5,6 +5,7 @@
 #include "DocumentPrompts.h"
 #include "EffectPools.h"
 #include "Environment.h"
+#include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Light.h"
 #include "L_Material.h"

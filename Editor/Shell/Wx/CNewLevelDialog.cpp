@@ -1,6 +1,7 @@
 #include "CNewLevelDialog.h"
 
 #include "CWedDoc.h"
+#include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "DocumentStrings.h"
 #include "MessagePresenter.h"

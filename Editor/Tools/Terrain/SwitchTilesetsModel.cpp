@@ -4,6 +4,7 @@
 #include "CWedDoc.h"
 #include "DocumentObserver.h"
 #include "EditableTerrain.h"
+#include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "UpdateHints.h"
 

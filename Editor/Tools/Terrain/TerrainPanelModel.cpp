@@ -3,6 +3,7 @@
 #include "CTerrainTileSet.h"
 #include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "L_Terrain.h"
 #include "TerrainSubTools.h"
 #include "UpdateHints.h"
 

@@ -69,7 +69,7 @@ protected:
 	int32_t Texture(uint32_t x, uint32_t y) const { return m_terrain->GetLayerTexture(0, x, y); }
 	int32_t TypeTexture(uint32_t key) const
 	{
-		const CTileType* type = Document().GetTileSet()->FindTileType(key);
+		const CTileType* type = m_document->GetTileSet()->FindTileType(key);
 		return type != nullptr ? type->textureIndex : -2;
 	}
 

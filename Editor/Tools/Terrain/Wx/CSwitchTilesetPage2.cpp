@@ -10,7 +10,7 @@
 
 namespace
 {
-wxString Shown(const L_String& text)
+wxString Text(const L_String& text)
 {
 	return wxString::FromUTF8(text.GetNarrow());
 }
@@ -55,18 +55,18 @@ void CSwitchTilesetPage2::RebuildRows()
 {
 	m_rows->Clear(true);
 	m_choices.clear();
-	m_source->ChangeValue(Shown(m_model.GetSourceName()));
-	m_target->ChangeValue(Shown(m_model.GetTargetName()));
+	m_source->ChangeValue(Text(m_model.GetSourceName()));
+	m_target->ChangeValue(Text(m_model.GetTargetName()));
 	wxWindow* box = m_mapping->GetStaticBox();
 	int id = FirstRowId;
 	for (uint32_t row = 0; row < m_model.GetRowCount(); ++row, id += 3)
 	{
-		wxTextCtrl* name = new wxTextCtrl(box, id - 2, Shown(m_model.GetSourceTextures()[row].name), wxDefaultPosition,
+		wxTextCtrl* name = new wxTextCtrl(box, id - 2, Text(m_model.GetSourceTextures()[row].name), wxDefaultPosition,
 			wxDefaultSize, wxTE_READONLY);
 		wxChoice* choice = new wxChoice(box, id);
 		choice->SetName(wxString::Format("MappingRow%u", row + 1));
 		for (const CTileSetTexture& texture : m_model.GetTargetTextures())
-			choice->Append(Shown(texture.name));
+			choice->Append(Text(texture.name));
 		if (m_model.GetRowChoice(row) >= 0)
 			choice->SetSelection(m_model.GetRowChoice(row));
 		choice->Bind(wxEVT_CHOICE, &CSwitchTilesetPage2::OnRowChoice, this);

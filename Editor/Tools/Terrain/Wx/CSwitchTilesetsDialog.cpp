@@ -2,6 +2,7 @@
 
 #include "CTerrainTileSet.h"
 #include "CWedDoc.h"
+#include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 
 #include <wx/button.h>

@@ -8,6 +8,7 @@
 #include "EditableTerrain.h"
 #include "MessagePresenter.h"
 
+#include <wx/sizer.h>
 #include <wx/utils.h>
 
 CSwitchTilesetsPropertySheet::CSwitchTilesetsPropertySheet(wxWindow* parent, CWedDoc& document)
