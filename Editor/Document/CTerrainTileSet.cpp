@@ -230,7 +230,8 @@ bool CTerrainTileSet::LoadTextures(const L_String& name, L_ArchiveStreamSource* 
 	for (const L_TerrainSetTexture& record : set.textures)
 		m_textures.push_back({record.name, record.letter, record.secondName, record.firstValue, record.secondValue});
 	std::stable_sort(m_textures.begin(), m_textures.end(),
-		[](const CTileSetTexture& a, const CTileSetTexture& b) { return a.letter < b.letter; });
+		[](const CTileSetTexture& a, const CTileSetTexture& b)
+		{ return a.letter < b.letter; });
 	m_kinds = set.kinds;
 
 	std::vector<L_String> patterns;
@@ -248,7 +249,8 @@ bool CTerrainTileSet::LoadTextures(const L_String& name, L_ArchiveStreamSource* 
 			m_tileTypes.push_back(std::move(type));
 		}
 	}
-	std::stable_sort(m_tileTypes.begin(), m_tileTypes.end(), [](const CTileType& a, const CTileType& b) { return a.key < b.key; });
+	std::stable_sort(m_tileTypes.begin(), m_tileTypes.end(), [](const CTileType& a, const CTileType& b)
+		{ return a.key < b.key; });
 	return true;
 }
 
@@ -267,7 +269,8 @@ void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileNam
 	pattern.AppendNarrow("_??.dds");
 	std::vector<L_String> names;
 	source.ListFiles(kind, pattern, names);
-	names.erase(std::remove_if(names.begin(), names.end(), [&](const L_String& n) { return n.Compare(fileName, false) == 0; }),
+	names.erase(std::remove_if(names.begin(), names.end(), [&](const L_String& n)
+					{ return n.Compare(fileName, false) == 0; }),
 		names.end());
 	if (names.empty())
 		return;
@@ -289,7 +292,8 @@ void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileNam
 
 const CTileType* CTerrainTileSet::FindTileType(uint32_t key) const
 {
-	auto found = std::lower_bound(m_tileTypes.begin(), m_tileTypes.end(), key, [](const CTileType& t, uint32_t k) { return t.key < k; });
+	auto found = std::lower_bound(m_tileTypes.begin(), m_tileTypes.end(), key, [](const CTileType& t, uint32_t k)
+		{ return t.key < k; });
 	return found != m_tileTypes.end() && found->key == key ? &*found : nullptr;
 }
 

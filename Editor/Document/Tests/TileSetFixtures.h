@@ -92,4 +92,3 @@ public:
 private:
 	std::vector<std::string> m_names;
 };
-

@@ -150,7 +150,8 @@ private:
 						item.candidates.push_back(std::move(candidate));
 					}
 		std::stable_sort(item.candidates.begin(), item.candidates.end(),
-			[](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+			[](const Candidate& a, const Candidate& b)
+			{ return a.cost < b.cost; });
 		for (uint32_t n = 0; n < item.candidates.size(); ++n)
 			item.candidates[n].position = n;
 	}
@@ -189,7 +190,8 @@ private:
 
 	bool Queued(uint32_t x, uint32_t y) const
 	{
-		return std::any_of(m_queue.begin(), m_queue.end(), [&](const WorkItem& item) { return item.x == x && item.y == y; });
+		return std::any_of(m_queue.begin(), m_queue.end(), [&](const WorkItem& item)
+			{ return item.x == x && item.y == y; });
 	}
 
 	// Conflicts with tiles the queue solves anyway do not count.
@@ -199,7 +201,8 @@ private:
 		{
 			for (Candidate& candidate : item.candidates)
 			{
-				std::erase_if(candidate.conflicts, [&](const TileRef& tile) { return Queued(tile.x, tile.y); });
+				std::erase_if(candidate.conflicts, [&](const TileRef& tile)
+					{ return Queued(tile.x, tile.y); });
 				candidate.acceptable = candidate.acceptable || candidate.conflicts.empty();
 				item.solvable = item.solvable || candidate.acceptable;
 			}
@@ -227,7 +230,8 @@ private:
 	bool Search(size_t index, uint32_t depth)
 	{
 		if (index == m_queue.size())
-			return std::any_of(m_chosen.begin(), m_chosen.end(), [&](const ChosenKey& c) { return c.candidate->position == depth; });
+			return std::any_of(m_chosen.begin(), m_chosen.end(), [&](const ChosenKey& c)
+				{ return c.candidate->position == depth; });
 		const WorkItem& item = m_queue[index];
 		for (uint32_t p = 0; p <= depth && p < item.candidates.size(); ++p)
 		{
@@ -236,7 +240,8 @@ private:
 				continue;
 			const ChosenKey chosen{item.x, item.y, &candidate};
 			// A key that disagrees with one already chosen never ends in a solution.
-			if (!std::all_of(m_chosen.begin(), m_chosen.end(), [&](const ChosenKey& c) { return Compatible(c, chosen); }))
+			if (!std::all_of(m_chosen.begin(), m_chosen.end(), [&](const ChosenKey& c)
+					{ return Compatible(c, chosen); }))
 				continue;
 			m_chosen.push_back(chosen);
 			if (Search(index + 1, depth))

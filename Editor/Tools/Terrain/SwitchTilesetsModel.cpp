@@ -30,8 +30,7 @@ SwitchTilesetsModel::SwitchTilesetsModel(CWedDoc& document) : m_document(documen
 		{
 			L_String bare;
 			name.GetFileName(bare, false);
-			m_targetNames.push_back(bare);
-		});
+			m_targetNames.push_back(bare); });
 }
 
 void SwitchTilesetsModel::SelectTarget(int32_t item)

@@ -29,8 +29,7 @@ CSwitchTilesetsDialog::CSwitchTilesetsDialog(wxWindow* parent, CWedDoc& document
 		{
 			L_String bare;
 			name.GetFileName(bare, false);
-			m_tilesets->Append(wxString::FromUTF8(bare.GetNarrow()));
-		});
+			m_tilesets->Append(wxString::FromUTF8(bare.GetNarrow())); });
 	if (m_tilesets->GetCount() > 0)
 	{
 		m_tilesets->SetSelection(0);

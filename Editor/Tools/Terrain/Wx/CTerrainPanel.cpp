@@ -74,7 +74,8 @@ CTerrainPanel::CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& h
 		m_swatches[n] = new CTextureSwatch(texturing->GetStaticBox(), FirstTextureSwatchId + int(n));
 		m_swatches[n]->SetName(wxString::Format("TextureSwatch%u", n + 1));
 		m_swatches[n]->SetDocument(&document);
-		m_swatches[n]->SetClickCallback([this] { ShowDocumentState(false); });
+		m_swatches[n]->SetClickCallback([this]
+			{ ShowDocumentState(false); });
 		m_swatches[n]->Hide();
 		swatches->Add(m_swatches[n]);
 	}

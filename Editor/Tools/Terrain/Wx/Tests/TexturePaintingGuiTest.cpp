@@ -35,7 +35,8 @@ TEST_F(TexturePaintingGuiTest, TheSecondSwatchPaintsGrassAlongADrag)
 	const CTerrainTileSet* set = Document().GetTileSet();
 	ASSERT_NE(set, nullptr);
 	ASSERT_EQ(set->GetTextures().size(), 2u);
-	ASSERT_TRUE(m_rig.WaitUntil([&] { return panel->GetTextureSwatch(1)->IsShown(); }));
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return panel->GetTextureSwatch(1)->IsShown(); }));
 	EXPECT_TRUE(panel->GetTextureSwatch(0)->IsShown());
 	EXPECT_FALSE(panel->GetTextureSwatch(2)->IsShown());
 
