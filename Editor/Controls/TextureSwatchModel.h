@@ -34,7 +34,7 @@ public:
 
 	// The designer's choice.
 	void Clicked(); // the document's terrain sub-tool becomes texture painting
-	void FocusGained(); // the document paints with this texture
+	void FocusGained(); // the document paints with this texture, while it is of its tileset
 	void FocusLost() { m_hasFocus = false; }
 	bool HasFocus() const { return m_hasFocus; }
 
@@ -45,5 +45,6 @@ private:
 	bool m_hasFocus = false;
 	L_String m_fileName{"DUMMY"};
 	const CTileType* m_entry = nullptr;
+	uint32_t m_key = 0; // the entry's, read when it was set
 	HLTEXTURE m_texture = nullptr;
 };

@@ -134,6 +134,9 @@ public:
 	void SetTileSet(std::unique_ptr<CTerrainTileSet> tileSet);
 	// Releases the set's textures and forgets it, with the paint texture that pointed into it.
 	void ReleaseTileSet();
+	// Changes whenever the current set is replaced or released: what holds its tile types
+	// (the swatches) compares it and lets go of the old ones.
+	uint32_t GetTileSetSerial() const { return m_tileSetSerial; }
 	// The view's state: the editor is the active application and its view not minimised; the
 	// view may reset the device; the frame is in a size or move loop.
 	bool IsApplicationActive() const { return m_applicationActive; }
@@ -356,6 +359,7 @@ private:
 	uint8_t m_paintTexture = 0;
 	const CTileType* m_paintTextureEntry = nullptr; // the current tileset's
 	std::unique_ptr<CTerrainTileSet> m_tileSet;
+	uint32_t m_tileSetSerial = 0;
 	int32_t m_passabilityToolValue = 1;
 	int32_t m_selectionToggle = SubModePlace; // the edit sub-mode
 	int32_t m_fillMode = 3; // 3 solid, 2 wire frame

@@ -272,6 +272,7 @@ bool CWedDoc::LoadTileSet(const L_String& name)
 	if (!ReadTileSet(name, *tileSet))
 		return false;
 	m_tileSet = std::move(tileSet);
+	++m_tileSetSerial;
 	return true;
 }
 
@@ -279,6 +280,7 @@ void CWedDoc::SetTileSet(std::unique_ptr<CTerrainTileSet> tileSet)
 {
 	ReleaseTileSet();
 	m_tileSet = std::move(tileSet);
+	++m_tileSetSerial;
 }
 
 void CWedDoc::ReleaseTileSet()
@@ -288,4 +290,5 @@ void CWedDoc::ReleaseTileSet()
 	if (m_tileSet != nullptr)
 		m_tileSet->ReleaseTextures();
 	m_tileSet.reset();
+	++m_tileSetSerial;
 }

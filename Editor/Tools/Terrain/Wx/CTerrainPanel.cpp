@@ -4,6 +4,7 @@
 #include "CSwitchTilesetsDialog.h"
 #include "CSwitchTilesetsPropertySheet.h"
 #include "CTextureSwatch.h"
+#include "CWedDoc.h"
 #include "ColourSwatches.h"
 #include "DocumentStrings.h"
 #include "MessagePresenter.h"
@@ -32,7 +33,7 @@ wxWindow* MakeTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hin
 } // namespace
 
 CTerrainPanel::CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints)
+	: wxPanel(parent, wxID_ANY), m_document(document), m_model(&document, &hints)
 {
 	SetName("TerrainPanel");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -123,6 +124,8 @@ void CTerrainPanel::RefreshTileset()
 		}
 	}
 	Layout();
+	// Read after the load, which changes it: a set that failed is reported once.
+	m_shownTileSet = m_document.GetTileSetSerial();
 	if (!loaded)
 		PresentMessage(failure.GetText(), EditorMessageCaption, MB_OK);
 }
@@ -189,6 +192,9 @@ void CTerrainPanel::OnColourSwatch(wxCommandEvent&)
 void CTerrainPanel::OnIdle(wxIdleEvent& event)
 {
 	ShowDocumentState(false);
+	// A set replaced or let go (Close, a failed Open) takes the swatches' types with it.
+	if (m_document.GetTileSetSerial() != m_shownTileSet && m_document.GetTileSet() == nullptr)
+		RefreshTileset();
 	event.Skip();
 }
 

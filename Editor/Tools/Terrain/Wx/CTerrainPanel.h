@@ -55,7 +55,9 @@ private:
 	void OnColourSwatch(wxCommandEvent& event);
 	void OnIdle(wxIdleEvent& event);
 
+	CWedDoc& m_document;
 	TerrainPanelModel m_model;
+	uint32_t m_shownTileSet = 0; // the document's set serial the swatches show
 	wxToggleButton* m_tools[TerrainToolButtonCount] = {};
 	wxCheckBox* m_constrain = nullptr;
 	wxSlider* m_slider = nullptr;
