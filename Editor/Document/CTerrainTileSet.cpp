@@ -254,7 +254,7 @@ bool CTerrainTileSet::LoadTextures(const L_String& name, L_ArchiveStreamSource* 
 	return true;
 }
 
-void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type) const
+void CTerrainTileSet::LoadTileFile(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type)
 {
 	type.key = KeyOfFileName(fileName);
 	type.path.Copy(kind);
@@ -262,7 +262,11 @@ void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileNam
 	type.path.Append(fileName);
 	type.textureIndex = source.FindTexture(kind, fileName);
 	type.texture = source.LoadTexture(kind, fileName, type.textureIndex);
+}
 
+void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type) const
+{
+	LoadTileFile(kind, fileName, source, type);
 	// The variants: the same set and pattern with any other two-character suffix.
 	L_String pattern(fileName);
 	pattern.Crop(int(fileName.GetLength() - L_String(OwnVariant).GetLength()) - 1, 0);
@@ -279,12 +283,7 @@ void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileNam
 	for (const L_String& name : names)
 	{
 		CTileType variant;
-		variant.key = KeyOfFileName(name);
-		variant.path.Copy(kind);
-		variant.path.AppendChar(u'\\');
-		variant.path.Append(name);
-		variant.textureIndex = source.FindTexture(kind, name);
-		variant.texture = source.LoadTexture(kind, name, variant.textureIndex);
+		LoadTileFile(kind, name, source, variant);
 		variant.weight = share;
 		type.variants.push_back(std::move(variant));
 	}

@@ -2,6 +2,7 @@
 
 #include "CWedDoc.h"
 #include "EditableTerrain.h"
+#include "VertexColorEdit.h"
 #include "L_Color.h"
 
 namespace
@@ -69,8 +70,7 @@ bool CPaintVertexColorAction::Do()
 		for (uint32_t n = 0; n < m_footprint.GetCount(); ++n)
 			paint(m_footprint[n], m_footprint[n].weight);
 	context.SaveDirtySets(m_snapshot);
-	context.RebuildDirtyPatches();
-	context.RefillDirtyPatchBuffers();
+	RebuildColoredPatches(context);
 	document->SetModifiedFlag(true);
 	DoChildren();
 	return true;
@@ -84,15 +84,11 @@ bool CPaintVertexColorAction::Undo()
 	if (terrain == nullptr)
 		return false;
 	document->GetFootprint() = m_footprint;
-	if (m_colors.size() != m_indices.size())
+	if (!RestoreVertexColors(*terrain, m_indices, m_colors))
 		return false;
-	for (size_t n = 0; n < m_indices.size(); ++n)
-		if (m_indices[n] < terrain->GetVertexCount())
-			terrain->SetDiffuseColor(m_indices[n], L_Color(m_colors[n]));
 	CTerrainEditContext& context = document->GetEditContext();
 	context.RestoreDirtySets(m_snapshot);
-	context.RebuildDirtyPatches();
-	context.RefillDirtyPatchBuffers();
+	RebuildColoredPatches(context);
 	document->SetPaintColor(m_paintColor);
 	document->GetBrush() = m_brush;
 	document->SetModifiedFlag(true);

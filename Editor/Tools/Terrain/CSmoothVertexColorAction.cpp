@@ -2,6 +2,7 @@
 
 #include "CWedDoc.h"
 #include "EditableTerrain.h"
+#include "VertexColorEdit.h"
 #include "L_Color.h"
 
 #include <algorithm>
@@ -80,8 +81,7 @@ bool CSmoothVertexColorAction::Do()
 		context.MarkVertexDirty(uint32_t(record.column), uint32_t(record.row));
 	}
 	context.SaveDirtySets(m_snapshot);
-	context.RebuildDirtyPatches();
-	context.RefillDirtyPatchBuffers();
+	RebuildColoredPatches(context);
 	document->SetModifiedFlag(true);
 	DoChildren();
 	return true;
@@ -95,13 +95,11 @@ bool CSmoothVertexColorAction::Undo()
 	if (terrain == nullptr)
 		return false;
 	document->GetFootprint() = m_footprint;
-	for (size_t n = 0; n < m_indices.size() && n < m_colors.size(); ++n)
-		if (m_indices[n] < terrain->GetVertexCount())
-			terrain->SetDiffuseColor(m_indices[n], L_Color(m_colors[n]));
+	if (!RestoreVertexColors(*terrain, m_indices, m_colors))
+		return false;
 	CTerrainEditContext& context = document->GetEditContext();
 	context.RestoreDirtySets(m_snapshot);
-	context.RebuildDirtyPatches();
-	context.RefillDirtyPatchBuffers();
+	RebuildColoredPatches(context);
 	document->GetBrush() = m_brush;
 	document->SetModifiedFlag(true);
 	return true;
