@@ -254,15 +254,19 @@ bool CTerrainTileSet::LoadTextures(const L_String& name, L_ArchiveStreamSource* 
 	return true;
 }
 
-void CTerrainTileSet::LoadTileFile(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type)
+namespace
 {
-	type.key = KeyOfFileName(fileName);
+// One tile file: its key, path, texture number and texture.
+void LoadTileFile(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type)
+{
+	type.key = CTerrainTileSet::KeyOfFileName(fileName);
 	type.path.Copy(kind);
 	type.path.AppendChar(u'\\');
 	type.path.Append(fileName);
 	type.textureIndex = source.FindTexture(kind, fileName);
 	type.texture = source.LoadTexture(kind, fileName, type.textureIndex);
 }
+} // namespace
 
 void CTerrainTileSet::LoadTileType(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type) const
 {

@@ -71,7 +71,6 @@ public:
 private:
 	static bool OpenSetFile(const L_String& name, L_ArchiveStreamSource* setArchive, L_File& file, L_String& setName);
 	void Clear();
-	static void LoadTileFile(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type);
 	void LoadTileType(const L_String& kind, const L_String& fileName, CTileTextureSource& source, CTileType& type) const;
 
 	L_String m_name;
