@@ -1,8 +1,8 @@
 // Texture painting tried as a new user would, through the window system on the sample level
 // (Sand with a band of Grass): F1 shows the panel with one swatch per texture of the set, a
-// click on the second chooses Grass for painting, a drag across the view paints Grass corners
-// as one "Paint Textures" entry whose tiles all show their type's texture or a variant's, and
-// Ctrl+Z takes the letters back.
+// click on the second chooses Grass for painting, a brush grown to five cells dragged across
+// the view paints Grass corners as one "Paint Textures" entry whose tiles all show their
+// type's texture or a variant's, and Ctrl+Z takes the letters back.
 #include "TerrainGuiTest.h"
 
 #include "CTerrainTileSet.h"
@@ -46,6 +46,9 @@ TEST_F(TexturePaintingGuiTest, TheSecondSwatchPaintsGrassAlongADrag)
 		std::chrono::seconds(20)));
 	EXPECT_EQ(Document().GetPaintTextureEntry(), set->FindTileType(CTileType::PrimaryKey('G')));
 	FocusView();
+	// A brush of a few cells covers a tile corner wherever the pointer is.
+	for (int press = 0; press < 4; ++press)
+		m_rig.Type(']');
 
 	const std::vector<uint8_t> before = Letters();
 	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
