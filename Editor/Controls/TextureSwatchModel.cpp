@@ -1,6 +1,7 @@
 #include "TextureSwatchModel.h"
 
-#include "CTileSetTexture.h"
+#include "CTerrainTileSet.h"
+#include "CTileType.h"
 #include "CWedDoc.h"
 #include "L_TextureManager.h"
 #include "TextureImage.h"
@@ -18,7 +19,7 @@ void TextureSwatchModel::ReleaseTexture()
 	m_texture = nullptr;
 }
 
-void TextureSwatchModel::SetTexture(const CTileSetTexture* entry)
+void TextureSwatchModel::SetTexture(const CTileType* entry)
 {
 	m_entry = entry;
 	ReleaseTexture();
@@ -27,6 +28,7 @@ void TextureSwatchModel::SetTexture(const CTileSetTexture* entry)
 		m_fileName.Clear();
 		return;
 	}
+	m_key = entry->key;
 	entry->path.GetFileName(m_fileName, true);
 	m_fileName.ToLower();
 	if (entry->textureIndex >= 0)
@@ -47,6 +49,9 @@ void TextureSwatchModel::Clicked()
 void TextureSwatchModel::FocusGained()
 {
 	m_hasFocus = true;
-	if (m_entry != nullptr && m_document != nullptr)
-		m_document->SetPaintTexture(m_entry->id, m_entry);
+	// Only a type of the document's current set: one the swatch still holds after the set went
+	// is never looked into.
+	const CTerrainTileSet* set = m_document != nullptr ? m_document->GetTileSet() : nullptr;
+	if (m_entry != nullptr && set != nullptr && set->FindTileType(m_key) == m_entry)
+		m_document->SetPaintTexture(uint8_t(m_key & 0xFF), m_entry);
 }

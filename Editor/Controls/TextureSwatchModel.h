@@ -8,7 +8,7 @@
 #include "L_String.h"
 
 class CWedDoc;
-struct CTileSetTexture;
+struct CTileType;
 struct TextureImage;
 
 class TextureSwatchModel
@@ -23,8 +23,8 @@ public:
 
 	void SetDocument(CWedDoc* document) { m_document = document; }
 	// The entry shown, or null: the texture shown until now goes back to the texture table.
-	void SetTexture(const CTileSetTexture* entry);
-	const CTileSetTexture* GetTexture() const { return m_entry; }
+	void SetTexture(const CTileType* entry);
+	const CTileType* GetTexture() const { return m_entry; }
 	// The lower-case file name with its extension; "DUMMY" until a texture was set, empty
 	// after null.
 	const L_String& GetFileName() const { return m_fileName; }
@@ -34,7 +34,7 @@ public:
 
 	// The designer's choice.
 	void Clicked(); // the document's terrain sub-tool becomes texture painting
-	void FocusGained(); // the document paints with this texture
+	void FocusGained(); // the document paints with this texture, while it is of its tileset
 	void FocusLost() { m_hasFocus = false; }
 	bool HasFocus() const { return m_hasFocus; }
 
@@ -44,6 +44,7 @@ private:
 	CWedDoc* m_document = nullptr;
 	bool m_hasFocus = false;
 	L_String m_fileName{"DUMMY"};
-	const CTileSetTexture* m_entry = nullptr;
+	const CTileType* m_entry = nullptr;
+	uint32_t m_key = 0; // the entry's, read when it was set
 	HLTEXTURE m_texture = nullptr;
 };

@@ -1,11 +1,14 @@
 #include "CTerrainEditContext.h"
 
+#include "CTerrainTileSet.h"
 #include "CWedDoc.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_Terrain.h"
 #include "L_TerrainQuadtree.h"
 #include "World.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -281,4 +284,72 @@ void CTerrainEditContext::RestoreDirtySets(const CTerrainDirtySnapshot& snapshot
 	for (uint32_t vertex : snapshot.vertices)
 		if (vertex < m_dirtyVertexBits.GetBitCount())
 			MarkIndex(vertex, m_dirtyVertexBits, m_dirtyVertices);
+}
+
+namespace
+{
+// The tile grid: tiles are the cells of texture layer 0. False while the terrain has none.
+bool TileSteps(const L_Terrain& terrain, uint32_t& tileWidth, uint32_t& tileHeight)
+{
+	if (terrain.GetLayerCount() == 0)
+		return false;
+	tileWidth = terrain.GetTextureLayerWidth(0);
+	tileHeight = terrain.GetTextureLayerHeight(0);
+	return tileWidth != 0 && tileHeight != 0;
+}
+
+// A tile of a type with variants takes the one a draw from the C library's generator picks
+// (and keeps its texture when none is picked); a type without variants its own texture.
+void TextureTileByVariant(L_Terrain& terrain, const CTileType& type, uint32_t x, uint32_t y)
+{
+	if (type.variants.empty())
+	{
+		terrain.SetLayerTexture(0, x, y, type.textureIndex);
+		return;
+	}
+	if (const CTileType* chosen = type.ChooseVariant(std::rand() % 100))
+		terrain.SetLayerTexture(0, x, y, chosen->textureIndex);
+}
+} // namespace
+
+void CTerrainEditContext::RandomizeTileVariants(const CTerrainTileSet& tileSet, uint8_t letter)
+{
+	uint32_t tileWidth = 0, tileHeight = 0;
+	const CTileType* type = tileSet.FindTileType(CTileType::PrimaryKey(letter));
+	if (m_terrain == nullptr || type == nullptr || !TileSteps(*m_terrain, tileWidth, tileHeight))
+		return;
+	const uint32_t columns = m_terrain->GetCellColumns(), rows = m_terrain->GetCellRows();
+	for (uint32_t y = 0; y <= rows; y += tileHeight)
+		for (uint32_t x = 0; x <= columns; x += tileWidth)
+		{
+			m_terrain->SetTileType(x, y, letter);
+			if (y < rows && x < columns)
+				TextureTileByVariant(*m_terrain, *type, x, y);
+		}
+	m_terrain->InvalidateAllPatches();
+}
+
+void CTerrainEditContext::RemapTileset(const CTerrainTileSet& tileSet, const std::vector<std::pair<uint8_t, uint8_t>>& mapping)
+{
+	uint32_t tileWidth = 0, tileHeight = 0;
+	if (m_terrain == nullptr || !TileSteps(*m_terrain, tileWidth, tileHeight))
+		return;
+	uint8_t table[256] = {};
+	for (const auto& [from, to] : mapping)
+		table[from] = to;
+	const uint32_t columns = m_terrain->GetCellColumns(), rows = m_terrain->GetCellRows();
+	L_TerrainTileTable& tiles = m_terrain->GetTileTable();
+	for (uint32_t y = 0; y <= rows; y += tileHeight)
+		for (uint32_t x = 0; x <= columns; x += tileWidth)
+			m_terrain->SetTileType(x, y, table[tiles.GetTileType(x, y)]);
+	for (uint32_t y = 0; y < rows; y += tileHeight)
+		for (uint32_t x = 0; x < columns; x += tileWidth)
+		{
+			if (const CTileType* type = tileSet.FindTileType(tiles.GetCornerKey(x, y)))
+				TextureTileByVariant(*m_terrain, *type, x, y);
+			else
+				m_terrain->SetLayerTexture(0, x, y, -1);
+		}
+	m_terrain->ResetDrawListsAndBounds();
+	m_terrain->SetTextureSetName(tileSet.GetName(), tileSet.GetNumber());
 }

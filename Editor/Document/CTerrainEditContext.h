@@ -14,8 +14,10 @@
 #include "L_ValueList.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+class CTerrainTileSet;
 class CWedDoc;
 class L_Terrain;
 class L_TerrainPatch;
@@ -86,6 +88,15 @@ public:
 	const L_PointerList& GetDirtyPatches() const { return m_dirtyPatches; }
 	const L_ValueList<uint32_t>& GetDirtyCells() const { return m_dirtyCells; }
 	const L_ValueList<uint32_t>& GetDirtyVertices() const { return m_dirtyVertices; }
+	// A new world's tiles: every tile corner takes the letter and every tile the primary type's
+	// texture or one of its variants (drawn from the C library's generator, which nothing
+	// seeds). Nothing happens when the set has no primary type of the letter.
+	void RandomizeTileVariants(const CTerrainTileSet& tileSet, uint8_t letter);
+	// Switched tilesets: every corner letter goes through the mapping (a letter it lacks becomes
+	// 0), every tile takes the new set's texture for its key (-1 without one), and the terrain
+	// takes the set's name and number.
+	void RemapTileset(const CTerrainTileSet& tileSet, const std::vector<std::pair<uint8_t, uint8_t>>& mapping);
+
 	// The tile corners texture painting has written during its stroke.
 	L_BitArray& GetPaintedMarks() { return m_paintedMarks; }
 

@@ -1,7 +1,6 @@
-// One texture of the current tileset as the terrain panel's swatches show it and texture
-// painting uses it: the letter that names it in tile keys, its number in the engine's texture
-// table, and its file's path. The tileset owns its entries; the document and the swatches
-// point at them.
+// One texture record of a terrain tileset, as the set's file lists it: the name the terrain
+// panel's swatches show as their tooltip and the letter that stands for the texture in tile
+// keys. The second name and the two values are kept as read; the editor does not use them.
 #pragma once
 
 #include "L_String.h"
@@ -10,7 +9,9 @@
 
 struct CTileSetTexture
 {
-	uint8_t id = 0; // the texture's letter
-	int32_t textureIndex = -1; // -1 when the file was not found
-	L_String path; // kind folder and file name: "Primary\Grassland_AAAA_00.dds"
+	L_String name;
+	uint8_t letter = 0;
+	L_String secondName;
+	uint32_t firstValue = 0;
+	uint32_t secondValue = 0;
 };

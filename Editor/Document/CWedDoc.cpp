@@ -117,6 +117,7 @@ CWedDoc::~CWedDoc()
 	}
 	m_vertexSelection.Free();
 	m_translucencyWork.Free();
+	ReleaseTileSet();
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
 	m_tables.FreeAll();

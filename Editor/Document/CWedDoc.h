@@ -24,6 +24,7 @@
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
 #include "CTerrainEditContext.h"
+#include "CTerrainTileSet.h"
 #include "CUndoHistory.h"
 #include "CVertexSelection.h"
 #include "GrassSettings.h"
@@ -50,7 +51,7 @@ class DocumentPrompts;
 class L_Material;
 class L_Terrain;
 class SettingsStore;
-struct CTileSetTexture;
+struct CTileType;
 struct L_ArchiveRegistryNode;
 
 // What the program hands the document when it makes it.
@@ -116,12 +117,26 @@ public:
 	int32_t GetLakeTool() const { return m_lakeToolValue; }
 	void SetLakeTool(int32_t tool) { m_lakeToolValue = tool; }
 	uint8_t GetPaintTexture() const { return m_paintTexture; }
-	const CTileSetTexture* GetPaintTextureEntry() const { return m_paintTextureEntry; }
-	void SetPaintTexture(uint8_t letter, const CTileSetTexture* entry)
+	const CTileType* GetPaintTextureEntry() const { return m_paintTextureEntry; }
+	void SetPaintTexture(uint8_t letter, const CTileType* entry)
 	{
 		m_paintTexture = letter;
 		m_paintTextureEntry = entry;
 	}
+	// The current terrain tileset: New loads the dialog's, Open the terrain's, and making or
+	// opening another world releases it. Null without one, or when it could not be loaded.
+	CTerrainTileSet* GetTileSet() const { return m_tileSet.get(); }
+	// Loads the named set from the document's terrain-set and texture archives (or the loose
+	// folders without them) and makes it the current one; false, with none current, when it
+	// cannot be read.
+	bool LoadTileSet(const L_String& name);
+	bool ReadTileSet(const L_String& name, CTerrainTileSet& tileSet) const; // into the caller's
+	void SetTileSet(std::unique_ptr<CTerrainTileSet> tileSet);
+	// Releases the set's textures and forgets it, with the paint texture that pointed into it.
+	void ReleaseTileSet();
+	// Changes whenever the current set is replaced or released: what holds its tile types
+	// (the swatches) compares it and lets go of the old ones.
+	uint32_t GetTileSetSerial() const { return m_tileSetSerial; }
 	// The view's state: the editor is the active application and its view not minimised; the
 	// view may reset the device; the frame is in a size or move loop.
 	bool IsApplicationActive() const { return m_applicationActive; }
@@ -348,7 +363,9 @@ private:
 	int32_t m_toolMode = ToolModeObjects;
 	int32_t m_subToolBits = 1; // SelectVertices
 	uint8_t m_paintTexture = 0;
-	const CTileSetTexture* m_paintTextureEntry = nullptr; // the current tileset's
+	const CTileType* m_paintTextureEntry = nullptr; // the current tileset's
+	std::unique_ptr<CTerrainTileSet> m_tileSet;
+	uint32_t m_tileSetSerial = 0;
 	int32_t m_passabilityToolValue = 1;
 	int32_t m_selectionToggle = SubModePlace; // the edit sub-mode
 	int32_t m_fillMode = 3; // 3 solid, 2 wire frame

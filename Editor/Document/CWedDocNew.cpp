@@ -5,6 +5,8 @@
 #include "DocumentPrompts.h"
 #include "EffectPools.h"
 #include "Environment.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
 #include "L_Light.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
@@ -93,8 +95,9 @@ bool CWedDoc::OnNewDocument()
 	m_world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
 	m_displayCopiesDirty = true;
 
-	// The tile set loads and the tiles take the default tile here once the terrain tools
-	// exist.
+	// A set that cannot be loaded leaves the tiles as made; the terrain panel says so.
+	if (LoadTileSet(m_newLevel.textureSetName))
+		m_editContext.RandomizeTileVariants(*m_tileSet, uint8_t(m_newLevel.defaultTile));
 	if (L_Terrain* terrain = m_world.GetTerrain())
 		ApplyWorldGrass(*terrain);
 	CreateDecalPools();
@@ -125,7 +128,7 @@ void CWedDoc::DiscardWorld()
 	}
 	m_editContext.Detach();
 	m_catalog.GetDecals().SetCloudTexture(nullptr);
-	// The tile set is released and the view's brush footprint is emptied here once they exist.
+	ReleaseTileSet();
 	m_translucencyWork.Free();
 	m_scriptNames.Clear();
 	m_catalog.DeleteAllItems();
@@ -254,4 +257,38 @@ void CWedDoc::SetUpSky(bool fromNew)
 	}
 	m_skyDome.SetColor(m_world.SkyColor);
 	m_skyDome.SetWrap(m_world.SkyWrapU, m_world.SkyWrapV);
+}
+
+bool CWedDoc::ReadTileSet(const L_String& name, CTerrainTileSet& tileSet) const
+{
+	L_ArchiveRegistry& registry = L_ArchiveRegistry::Instance();
+	return tileSet.LoadTextures(name, registry.GetArchive(m_archives[ContentTerrainSets]), registry.GetArchive(m_archives[ContentTextures]));
+}
+
+bool CWedDoc::LoadTileSet(const L_String& name)
+{
+	ReleaseTileSet();
+	auto tileSet = std::make_unique<CTerrainTileSet>();
+	if (!ReadTileSet(name, *tileSet))
+		return false;
+	m_tileSet = std::move(tileSet);
+	++m_tileSetSerial;
+	return true;
+}
+
+void CWedDoc::SetTileSet(std::unique_ptr<CTerrainTileSet> tileSet)
+{
+	ReleaseTileSet();
+	m_tileSet = std::move(tileSet);
+	++m_tileSetSerial;
+}
+
+void CWedDoc::ReleaseTileSet()
+{
+	// The paint texture points into the set's types.
+	m_paintTextureEntry = nullptr;
+	if (m_tileSet != nullptr)
+		m_tileSet->ReleaseTextures();
+	m_tileSet.reset();
+	++m_tileSetSerial;
 }

@@ -98,7 +98,8 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	L_Terrain* terrain = m_world.GetTerrain();
 	if (terrain != nullptr && terrain->IsCreated())
 	{
-		// The terrain's tile set loads here once the terrain tools exist.
+		// A set that cannot be loaded opens the world all the same; the terrain panel says so.
+		LoadTileSet(terrain->GetTextureSetName());
 		m_worldLoaded = true;
 		SizeWorkArrays();
 		progress.Stage(u"Computing passability");

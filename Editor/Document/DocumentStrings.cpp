@@ -14,6 +14,7 @@ constexpr DocumentStringRow DocumentStrings[] = {
 	// The misspelling is the message's own.
 	{StringCustomSizeNotQuartered, u"Custom values must be divisble by 4."},
 	{StringModelDidNotLoad, u"Sorry, the model did not load."},
+	{StringFailedToLoadTileSet, u"Failed to load TileSet "},
 	{StringUntitled, u"Untitled"},
 	{StringSaveChanges, u"Save changes to %1?"},
 	{StringCreateMapFirst, u"Please create a new map first."},

@@ -10,6 +10,7 @@ enum DocumentString : uint32_t
 	StringCustomSizeTooLarge = 61264, // "Custom values must be no more than 512 in each dimension"
 	StringCustomSizeNotQuartered = 61239, // "Custom values must be divisble by 4."
 	StringModelDidNotLoad = 61248, // "Sorry, the model did not load."
+	StringFailedToLoadTileSet = 61249, // "Failed to load TileSet " and the set's name
 	StringUntitled = 61443, // "Untitled"
 	StringSaveChanges = 61699, // "Save changes to %1?"
 	StringCreateMapFirst = 61265, // "Please create a new map first."

@@ -1,6 +1,7 @@
 #include "NewLevelDialog.h"
 
 #include "CDocumentTables.h"
+#include "CTerrainTileSet.h"
 
 // The texts as the dialog has always shown them, blanks included.
 const char* const NewLevelDialog::SizeItems[SizeItemCount] = {
@@ -56,6 +57,17 @@ void NewLevelDialog::SetCustomSize(int32_t width, int32_t height)
 {
 	m_customWidth = width;
 	m_customHeight = height;
+}
+
+bool NewLevelDialog::ReadTiles(L_ArchiveStreamSource* setArchive, const L_String& textureSet, std::vector<TileItem>& tiles)
+{
+	std::vector<CTileSetTexture> textures;
+	if (!CTerrainTileSet::ReadFromFile(textureSet, textures, setArchive))
+		return false;
+	tiles.clear();
+	for (const CTileSetTexture& texture : textures)
+		tiles.push_back({texture.name, texture.letter});
+	return true;
 }
 
 void NewLevelDialog::FillTiles()

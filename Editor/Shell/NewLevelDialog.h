@@ -8,9 +8,11 @@
 #include "L_String.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDocumentTables;
+class L_ArchiveStreamSource;
 
 class NewLevelDialog
 {
@@ -31,9 +33,12 @@ public:
 	};
 	// Reads the tile types of a texture set; false when the set cannot be read (the list then
 	// keeps its items).
-	using TileReader = bool (*)(const L_String& textureSet, std::vector<TileItem>& tiles);
+	using TileReader = std::function<bool(const L_String& textureSet, std::vector<TileItem>& tiles)>;
 
-	void SetTileReader(TileReader reader) { m_tileReader = reader; }
+	void SetTileReader(TileReader reader) { m_tileReader = std::move(reader); }
+	// The reader of the program: the set file's textures in the document's terrain-set
+	// archive, each by its name with its letter.
+	static bool ReadTiles(L_ArchiveStreamSource* setArchive, const L_String& textureSet, std::vector<TileItem>& tiles);
 
 	// Opening: the size list enabled unless the box is ticked, 100 in both edits, the texture
 	// sets from the database with the first selected, and its tiles.

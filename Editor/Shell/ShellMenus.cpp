@@ -72,6 +72,7 @@ const MenuEntry MainMenu[] = {
 	{"&Debug", CommandShowNormals, "Show &Normals"},
 	{"&Debug", CommandShowTerrainQuadTree, "Show Terrain QuadTree"},
 	{"&Debug", CommandShowStats, "Show Stats\tAlt-S"},
+	{"&Debug", CommandSwitchTilesets, "Switch Tilesets..."},
 
 	{"&Help", CommandHelp, "TovaraEditor &Help..."},
 	{"&Help", CommandAppAbout, "&About Vellumark..."},

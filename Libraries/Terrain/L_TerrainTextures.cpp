@@ -7,6 +7,7 @@
 #include "L_Rasterizer.h"
 #include "L_TerrainManager.h"
 #include "L_TerrainReadError.h"
+#include "L_TerrainSetFile.h"
 #include "L_TerrainTile.h"
 
 #include <algorithm>
@@ -82,9 +83,8 @@ void L_Terrain::FreeTileSetEntries()
 		slot = nullptr;
 }
 
-// The set file (versions 1 to 4): version; from version 4 the set's number and title; the
-// entry count; then per entry a name, the tile-type letter, from version 2 a second name and
-// a first value, from version 3 a second value. Values a version lacks are 0.
+// The ground types of the set's letters come from its texture records; the kinds that follow
+// them are the editor's business.
 bool L_Terrain::LoadTextureSet()
 {
 	FreeTileSetEntries();
@@ -93,29 +93,15 @@ bool L_Terrain::LoadTextureSet()
 	L_File file;
 	if (!file.OpenArchiveEntry(L_TerrainManager::GetTerrainSetArchive(), uint32_t(m_tileSetNumber)))
 		return false;
-	uint32_t version = 0, count = 0, ignored = 0;
-	L_String text;
-	if (!file.ReadU32(version) || version < 1 || version > 4)
+	L_TerrainSetFile set;
+	if (!set.ReadTextures(file))
 		return false;
-	if (version == 4 && (!file.ReadU32(ignored) || !text.Read(file)))
-		return false;
-	// The smallest entry is two empty names (5 bytes each) and a letter.
-	constexpr uint64_t SmallestEntry = 6;
-	if (!file.ReadU32(count) || !TerrainFileHolds(file, count, SmallestEntry))
-		return false;
-	m_tileSetEntries.Reset(count != 0 ? count : 1, 16);
-	for (uint32_t i = 0; i < count; ++i)
+	m_tileSetEntries.Reset(set.textures.empty() ? 1 : uint32_t(set.textures.size()), 16);
+	for (const L_TerrainSetTexture& texture : set.textures)
 	{
-		L_TerrainTileSetEntry entry;
-		if (!text.Read(file) || !ReadTerrainByte(file, entry.tileType))
-			return false;
-		if (version >= 2 && (!text.Read(file) || !file.ReadU32(entry.firstValue)))
-			return false;
-		if (version >= 3 && !file.ReadU32(entry.secondValue))
-			return false;
-		L_TerrainTileSetEntry* kept = new L_TerrainTileSetEntry(entry);
+		L_TerrainTileSetEntry* kept = new L_TerrainTileSetEntry{texture.letter, texture.firstValue, texture.secondValue};
 		m_tileSetEntries.PushBack(kept);
-		m_tileSetTable[entry.tileType] = kept;
+		m_tileSetTable[texture.letter] = kept;
 	}
 	return true;
 }

@@ -254,12 +254,23 @@ bool WriteTerrainSection(L_File& file, const TerrainBuild& build)
 		terrain.SetMaterialStageLayer(0, stage, int32_t(stage));
 		terrain.SetMaterialStageCoordinateSet(0, stage, int32_t(stage));
 	}
-	for (uint32_t y = 0; y < build.rows; y += 8)
-		for (uint32_t x = 0; x < build.columns; x += 8)
-		{
-			terrain.SetLayerTexture(0, x, y, int32_t((x + y) / 8 % 3));
-			terrain.SetTileType(x, y, uint8_t('A' + (x / 8) % 3));
-		}
+	if (build.cornerLetter && build.tileTexture && terrain.GetTextureLayerWidth(0) != 0 && terrain.GetTextureLayerHeight(0) != 0)
+	{
+		const uint32_t tileWidth = terrain.GetTextureLayerWidth(0), tileHeight = terrain.GetTextureLayerHeight(0);
+		for (uint32_t y = 0; y <= build.rows; y += tileHeight)
+			for (uint32_t x = 0; x <= build.columns; x += tileWidth)
+				terrain.SetTileType(x, y, build.cornerLetter(x, y));
+		for (uint32_t y = 0; y < build.rows; y += tileHeight)
+			for (uint32_t x = 0; x < build.columns; x += tileWidth)
+				terrain.SetLayerTexture(0, x, y, build.tileTexture(terrain.GetTileTable().GetCornerKey(x, y)));
+	}
+	else
+		for (uint32_t y = 0; y < build.rows; y += 8)
+			for (uint32_t x = 0; x < build.columns; x += 8)
+			{
+				terrain.SetLayerTexture(0, x, y, int32_t((x + y) / 8 % 3));
+				terrain.SetTileType(x, y, uint8_t('A' + (x / 8) % 3));
+			}
 	return terrain.ReleaseRenderData() && terrain.Save(file);
 }
 

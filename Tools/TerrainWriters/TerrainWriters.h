@@ -7,6 +7,7 @@
 #include "L_TerrainDesc.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct TerrainBuild
 	// layers (without a base layer a tile is a whole patch).
 	uint32_t patchWidth = 0, patchHeight = 0;
 	bool baseLayers = true;
+	// The tile corners' letters (by vertex column and row) and each tile's texture (by its key:
+	// UL, UR, LL, LR from the high byte down; -1 for none). Without them the corners are
+	// striped 'A', 'B', 'C' every 8 cells and the tiles take textures 0 to 2.
+	std::function<uint8_t(uint32_t column, uint32_t row)> cornerLetter;
+	std::function<int32_t(uint32_t key)> tileTexture;
 };
 
 // Per vertex, row by row: (W + 1) x (H + 1) entries.

@@ -135,7 +135,8 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		OptionalText(json, "description", level.description) && OptionalNumber(json, "size", level.size) &&
 		OptionalNumber(json, "amplitude", level.amplitude) && OptionalNumber(json, "terrainSet", level.terrainSet) &&
 		OptionalNumber(json, "precipitation", level.precipitation) && OptionalNumber(json, "wind", level.wind) &&
-		OptionalNumber(json, "sky", level.sky) && OptionalNumber(json, "grass", level.grass);
+		OptionalNumber(json, "sky", level.sky) && OptionalNumber(json, "grass", level.grass) &&
+		OptionalNumber(json, "band", level.band);
 	if (!fields || (json.contains("placements") && !json["placements"].is_array()))
 	{
 		error = "a field of the level has the wrong kind";

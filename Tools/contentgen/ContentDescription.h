@@ -72,6 +72,9 @@ struct ContentLevel
 	float amplitude = 4.0f;
 	uint32_t terrainSet = 0, precipitation = 0, wind = 0;
 	int32_t sky = -1, grass = -1; // -1: the level has no sky or grass section to name them in
+	// The corners take the set's first letter; a band of corner rows from this row (in cells)
+	// up to 8 cells above it takes its second letter. -1: no band.
+	int32_t band = -1;
 	std::vector<ContentPlacement> placements;
 };
 

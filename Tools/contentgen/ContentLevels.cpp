@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -224,6 +226,50 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	return true;
 }
 
+bool LevelTiles(const ContentLevel& level, const ContentDescription& description, WorldDescription& world, std::string& error)
+{
+	const ContentArchive* sets = description.FindArchive("TerrainSets");
+	const ContentArchive* textures = description.FindArchive("Textures");
+	const std::string setFile = world.terrain.tileSetName + ".ter";
+	const ContentEntry* set = nullptr;
+	for (const ContentEntry& entry : sets != nullptr ? sets->entries : std::vector<ContentEntry>())
+		if (entry.name == setFile)
+			set = &entry;
+	const std::string letters = set != nullptr ? set->Text("letters", "") : std::string();
+	if (textures == nullptr || letters.empty() || (level.band >= 0 && letters.size() < 2))
+	{
+		error = "the terrain set " + setFile + " is not described with its letters";
+		return false;
+	}
+	const std::string setName = world.terrain.tileSetName;
+	std::map<uint32_t, int32_t> byKey;
+	for (const ContentEntry& entry : textures->entries)
+	{
+		// "<set>_<four letters>_00.dds"
+		const std::string prefix = setName + "_";
+		if (entry.name.size() == prefix.size() + 11 && entry.name.compare(0, prefix.size(), prefix) == 0 &&
+			entry.name.compare(prefix.size() + 4, 7, "_00.dds") == 0)
+		{
+			uint32_t key = 0;
+			for (size_t k = 0; k < 4; ++k)
+				key = key << 8 | uint8_t(entry.name[prefix.size() + k]);
+			byKey[key] = int32_t(entry.number);
+		}
+	}
+	const uint8_t base = uint8_t(letters[0]);
+	const uint8_t banded = letters.size() > 1 ? uint8_t(letters[1]) : base;
+	const int32_t band = level.band;
+	constexpr int32_t BandHeight = 8;
+	world.terrain.cornerLetter = [=](uint32_t, uint32_t row)
+	{ return band >= 0 && int32_t(row) >= band && int32_t(row) <= band + BandHeight ? banded : base; };
+	world.terrain.tileTexture = [byKey](uint32_t key)
+	{
+		auto found = byKey.find(key);
+		return found != byKey.end() ? found->second : -1;
+	};
+	return true;
+}
+
 bool WriteContentLevels(const ContentDescription& description, const std::string& folder, std::string& error)
 {
 	if (description.levels.empty())
@@ -245,7 +291,8 @@ bool WriteContentLevels(const ContentDescription& description, const std::string
 		WorldDescription world;
 		std::vector<uint8_t> bytes;
 		std::string problem;
-		ok = LevelWorldDescription(level, description.database, world, problem);
+		ok = LevelWorldDescription(level, description.database, world, problem) &&
+			LevelTiles(level, description, world, problem);
 		if (ok && !WorldWriters::WriteWorldFile(world, level.version, bytes))
 		{
 			ok = false;

@@ -14,6 +14,12 @@
 bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase& database,
 	WorldWriters::WorldDescription& world, std::string& error);
 
+// The level's tiles from its terrain set: every corner the set's first letter (a band the
+// second), every tile the texture of its key's "_00" file in the Textures archive. False with a
+// message when the set or its letters are not described.
+bool LevelTiles(const ContentLevel& level, const ContentDescription& description, WorldWriters::WorldDescription& world,
+	std::string& error);
+
 // Writes every level of the description under folder. The terrain and lake bodies are written
 // on a headless rasterizer and lake manager of its own, so none may be running.
 bool WriteContentLevels(const ContentDescription& description, const std::string& folder, std::string& error);

@@ -15,7 +15,7 @@ CTextureSwatch::CTextureSwatch(wxWindow* parent, wxWindowID id, const wxPoint& p
 	Bind(wxEVT_KILL_FOCUS, &CTextureSwatch::OnKillFocus, this);
 }
 
-void CTextureSwatch::SetTexture(const CTileSetTexture* entry)
+void CTextureSwatch::SetTexture(const CTileType* entry)
 {
 	m_model.SetTexture(entry);
 	MakePicture();

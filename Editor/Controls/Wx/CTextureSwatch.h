@@ -17,7 +17,7 @@ public:
 
 	TextureSwatchModel& GetModel() { return m_model; }
 	void SetDocument(CWedDoc* document) { m_model.SetDocument(document); }
-	void SetTexture(const CTileSetTexture* entry);
+	void SetTexture(const CTileType* entry);
 	void SetClickCallback(std::function<void()> clicked) { m_clicked = std::move(clicked); }
 	void SetFocusCallback(std::function<void()> focused) { m_focused = std::move(focused); }
 

@@ -1,6 +1,8 @@
 #include "CNewLevelDialog.h"
 
 #include "CWedDoc.h"
+#include "L_Archive.h"
+#include "L_ArchiveRegistry.h"
 #include "DocumentStrings.h"
 #include "MessagePresenter.h"
 #include "WxText.h"
@@ -76,6 +78,9 @@ CNewLevelDialog::CNewLevelDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, 
 bool CNewLevelDialog::Run(CWedDoc& document, CNewLevelAnswers& answers)
 {
 	m_answers = &answers;
+	L_ArchiveStreamSource* setArchive = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(ContentTerrainSets));
+	m_model.SetTileReader([setArchive](const L_String& textureSet, std::vector<NewLevelDialog::TileItem>& tiles)
+		{ return NewLevelDialog::ReadTiles(setArchive, textureSet, tiles); });
 	m_model.Open(document.GetTables());
 	m_width->ChangeValue(wxString::Format("%d", m_model.GetCustomWidth()));
 	m_height->ChangeValue(wxString::Format("%d", m_model.GetCustomHeight()));

@@ -6,10 +6,12 @@
 #include "CProgramOptionSheet.h"
 #include "CWedDoc.h"
 #include "ShellCommandIds.h"
+#include "ToolPanels.h"
 
 bool HasMapDialog(int32_t command)
 {
-	return command == CommandLevelSettings || command == CommandPlayerSettings || command == CommandProgramOptions;
+	return command == CommandLevelSettings || command == CommandPlayerSettings || command == CommandProgramOptions ||
+		HasToolDialog(command);
 }
 
 bool RunMapDialog(CMainFrame& frame, CWedDoc& document, int32_t command)
@@ -35,6 +37,6 @@ bool RunMapDialog(CMainFrame& frame, CWedDoc& document, int32_t command)
 		return true;
 	}
 	default:
-		return false;
+		return RunToolDialog(&frame, command, document, frame.GetHints());
 	}
 }

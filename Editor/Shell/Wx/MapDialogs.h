@@ -1,5 +1,6 @@
 // The frame's modal dialogs of the Map and Window menus that edit the document: Level
-// Settings (32843), Player Settings (32802) and Program Options (391).
+// Settings (32843), Player Settings (32802) and Program Options (391), and those the tools
+// register (ToolPanels.h).
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,12 @@
 
 namespace
 {
+std::map<int32_t, ToolDialogRunner>& DialogRunners()
+{
+	static std::map<int32_t, ToolDialogRunner> runners;
+	return runners;
+}
+
 std::map<int32_t, ToolPanelMaker>& Makers()
 {
 	static std::map<int32_t, ToolPanelMaker> makers;
@@ -43,4 +49,23 @@ wxWindow* MakeToolPanel(wxWindow* parent, int32_t command, CWedDoc& document, Up
 	sizer->Add(new wxStaticText(panel, wxID_ANY, PanelTitle(*mode)), 0, wxALL, 8);
 	panel->SetSizer(sizer);
 	return panel;
+}
+
+void RegisterToolDialog(int32_t command, ToolDialogRunner runner)
+{
+	DialogRunners()[command] = runner;
+}
+
+bool HasToolDialog(int32_t command)
+{
+	return DialogRunners().count(command) != 0;
+}
+
+bool RunToolDialog(wxWindow* parent, int32_t command, CWedDoc& document, UpdateHints& hints)
+{
+	auto found = DialogRunners().find(command);
+	if (found == DialogRunners().end())
+		return false;
+	found->second(parent, document, hints);
+	return true;
 }

@@ -14,3 +14,10 @@ using ToolPanelMaker = wxWindow* (*)(wxWindow* parent, CWedDoc& document, Update
 void RegisterToolPanel(int32_t command, ToolPanelMaker maker);
 // The panel of a tool-mode command; null for another command.
 wxWindow* MakeToolPanel(wxWindow* parent, int32_t command, CWedDoc& document, UpdateHints& hints);
+
+// The modal dialogs a tool brings to the frame's menus (the terrain tool's tileset switching).
+using ToolDialogRunner = void (*)(wxWindow* parent, CWedDoc& document, UpdateHints& hints);
+void RegisterToolDialog(int32_t command, ToolDialogRunner runner);
+// False for a command no tool registered.
+bool HasToolDialog(int32_t command);
+bool RunToolDialog(wxWindow* parent, int32_t command, CWedDoc& document, UpdateHints& hints);

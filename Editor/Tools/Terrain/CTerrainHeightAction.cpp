@@ -2,6 +2,7 @@
 
 #include "CReseatIndex.h"
 #include "CWedDoc.h"
+#include "EditableTerrain.h"
 #include "L_Terrain.h"
 
 #include <algorithm>
@@ -23,14 +24,6 @@ std::shared_ptr<const CVertexSelection> ShareSelection(const CVertexSelection& s
 		g_lastCapturedSelection = shared;
 	}
 	return shared;
-}
-
-L_Terrain* EditableTerrain(CWedDoc* document)
-{
-	if (document == nullptr || !document->IsWorldLoaded())
-		return nullptr;
-	L_Terrain* terrain = document->GetWorld().GetTerrain();
-	return terrain != nullptr && terrain->IsCreated() ? terrain : nullptr;
 }
 } // namespace
 

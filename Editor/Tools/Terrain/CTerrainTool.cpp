@@ -2,6 +2,7 @@
 
 #include "CLakeManager.h"
 #include "CWedDoc.h"
+#include "DocumentObserver.h"
 #include "L_Matrix.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
@@ -9,6 +10,7 @@
 #include "TerrainFootprint.h"
 #include "TerrainStrokes.h"
 #include "TerrainSubTools.h"
+#include "UpdateHints.h"
 #include "ViewFrame.h"
 
 #include <memory>
@@ -82,6 +84,27 @@ void CTerrainTool::Step(const ToolInput& input)
 		if (down)
 			RecordFlattenTerrain(document, FlattenTarget(input, merge), merge);
 		break;
+	case SubToolPaintTextures:
+		if (down)
+			PaintTextures(input);
+		FinishSurfaceStroke(released);
+		return;
+	case SubToolPaintColor:
+		if (down && input.shift)
+			PickColour(input);
+		else if (down)
+			RecordPaintVertexColor(document, input.ctrl, merge);
+		FinishSurfaceStroke(released);
+		return;
+	case SubToolSmoothColor:
+		if (down)
+			RecordSmoothVertexColor(document, int32_t((1.0f - strength) * 100.0f), merge);
+		FinishSurfaceStroke(released);
+		return;
+	case SubToolDropper:
+		if (down)
+			PickColour(input);
+		return;
 	default:
 		return;
 	}
@@ -90,6 +113,36 @@ void CTerrainTool::Step(const ToolInput& input)
 		RefreshAfterHeightStroke(document);
 		++m_strokeEnds;
 	}
+}
+
+void CTerrainTool::PaintTextures(const ToolInput& input)
+{
+	// A held button paints again only once the cursor moved to another corner on both axes,
+	// so that a still brush does not stack entries.
+	const bool pressed = !input.leftBefore;
+	if (pressed || (input.hitPoint.x != m_lastPainted.x && input.hitPoint.y != m_lastPainted.y))
+	{
+		RecordPaintTextures(m_context.document, !pressed);
+		if (DocumentObserver* observer = m_context.document.GetObserver())
+			observer->InvalidateView();
+	}
+	m_lastPainted = input.hitPoint;
+}
+
+void CTerrainTool::PickColour(const ToolInput& input)
+{
+	if (PickPaintColor(m_context.document, input.hitPoint.x, input.hitPoint.y))
+		m_context.hints.UpdateAllViews(nullptr, DropperHintFamily, DropperHintCode);
+}
+
+void CTerrainTool::FinishSurfaceStroke(bool released)
+{
+	// Paint changes no shape: only the minimap follows.
+	if (!released)
+		return;
+	if (DocumentObserver* observer = m_context.document.GetObserver())
+		observer->RefreshMinimap();
+	++m_strokeEnds;
 }
 
 void CTerrainTool::PushPull(const ToolInput& input)

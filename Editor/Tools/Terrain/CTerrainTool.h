@@ -2,9 +2,11 @@
 // of the document's terrain sub-tool. While the left button is held the height sub-tools
 // record one action a tick, merged into the stroke's history entry; the release refreshes what
 // depends on the terrain's shape. SelectVertices adds the footprint to the vertex selection
-// (Ctrl takes it out). The texture and colour sub-tools join with their own tools.
+// (Ctrl takes it out). The texture and colour sub-tools paint; the dropper picks the paint
+// colour from the vertex nearest the cursor.
 #pragma once
 
+#include "L_Vector.h"
 #include "ViewTool.h"
 
 #include <cstdint>
@@ -12,6 +14,10 @@
 class CTerrainTool final : public ViewTool
 {
 public:
+	// The dropper's update: the terrain panel shows the picked colour.
+	static constexpr uint32_t DropperHintFamily = 5;
+	static constexpr int32_t DropperHintCode = 62;
+
 	explicit CTerrainTool(ViewToolContext& context) : m_context(context) {}
 
 	bool DecidesEveryTick() const override { return true; }
@@ -23,11 +29,15 @@ public:
 
 private:
 	void PushPull(const ToolInput& input);
+	void PaintTextures(const ToolInput& input);
+	void PickColour(const ToolInput& input);
+	void FinishSurfaceStroke(bool released);
 	float FlattenTarget(const ToolInput& input, bool merge);
 
 	ViewToolContext& m_context;
 	float m_flattenTarget = 0.0f; // the stroke's, chosen on its first tick
 	uint32_t m_strokeEnds = 0;
+	L_Vector m_lastPainted{-1.0f, -1.0f, -1.0f}; // where the texture brush last painted
 };
 
 // Registers the terrain tool with the view: its steps for the terrain mode, the brush

@@ -1,6 +1,9 @@
 #include "TerrainPanelModel.h"
 
+#include "CTerrainTileSet.h"
 #include "CWedDoc.h"
+#include "DocumentStrings.h"
+#include "L_Terrain.h"
 #include "TerrainSubTools.h"
 #include "UpdateHints.h"
 
@@ -108,4 +111,30 @@ float TerrainPanelModel::ReadNumber(const L_String& text)
 	float value = 0.0f;
 	const std::from_chars_result read = std::from_chars(first, last, value);
 	return read.ec == std::errc() && value == value ? value : 0.0f;
+}
+
+bool TerrainPanelModel::RefreshTileset(std::vector<Swatch>& swatches, L_String& failure) const
+{
+	swatches.clear();
+	failure.Clear();
+	if (m_document == nullptr || !m_document->IsWorldLoaded() || m_document->GetWorld().GetTerrain() == nullptr)
+		return true;
+	if (m_document->GetTileSet() == nullptr)
+	{
+		const L_String name(m_document->GetWorld().GetTerrain()->GetTextureSetName());
+		if (!m_document->LoadTileSet(name))
+		{
+			failure.Copy(L_String(GetDocumentString(StringFailedToLoadTileSet)));
+			failure.Append(name);
+			return false;
+		}
+	}
+	const CTerrainTileSet& set = *m_document->GetTileSet();
+	for (const CTileSetTexture& texture : set.GetTextures())
+	{
+		if (swatches.size() == SwatchCount)
+			break;
+		swatches.push_back({set.FindTileType(CTileType::PrimaryKey(texture.letter)), texture.name});
+	}
+	return true;
 }

@@ -7,8 +7,10 @@
 #include "L_String.h"
 
 #include <cstdint>
+#include <vector>
 
 class CWedDoc;
+struct CTileType;
 class UpdateHints;
 
 struct TerrainToolButton
@@ -57,6 +59,17 @@ public:
 	void EditHeight(const L_String& text);
 	// The colour swatch's colour (red low) becomes the paint colour; the views are told.
 	void ChooseColour(uint32_t colorRef);
+
+	// The texture swatches: the primary tile type of each of the tileset's first six textures,
+	// with the texture's name for the tooltip. Without a current set the document loads the one
+	// the terrain names; when that fails the swatches stay empty and failure holds the message.
+	static constexpr uint32_t SwatchCount = 6;
+	struct Swatch
+	{
+		const CTileType* type;
+		L_String tip;
+	};
+	bool RefreshTileset(std::vector<Swatch>& swatches, L_String& failure) const;
 
 	// The number at the start of text, as the edit box reads it; 0 without one.
 	static float ReadNumber(const L_String& text);

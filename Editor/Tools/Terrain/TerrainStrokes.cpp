@@ -1,6 +1,10 @@
 #include "TerrainStrokes.h"
 
+#include "CPaintTexturesAction.h"
+#include "CPaintVertexColorAction.h"
+#include "CSmoothVertexColorAction.h"
 #include "CWedDoc.h"
+#include "EditableTerrain.h"
 #include "DocumentObserver.h"
 #include "L_Terrain.h"
 #include "TerrainHeightActions.h"
@@ -42,6 +46,36 @@ void RecordFlattenTerrain(CWedDoc& document, float target, bool merge)
 void RecordMoveSelectedVerts(CWedDoc& document, float delta, bool fine, bool merge)
 {
 	Record<CMoveSelectedVertsAction>(document, merge, delta, fine);
+}
+
+void RecordPaintTextures(CWedDoc& document, bool merge)
+{
+	Record<CPaintTexturesAction>(document, merge);
+}
+
+void RecordPaintVertexColor(CWedDoc& document, bool white, bool merge)
+{
+	Record<CPaintVertexColorAction>(document, merge, white);
+}
+
+void RecordSmoothVertexColor(CWedDoc& document, int32_t centreWeight, bool merge)
+{
+	Record<CSmoothVertexColorAction>(document, merge, centreWeight);
+}
+
+bool PickPaintColor(CWedDoc& document, float x, float y)
+{
+	const L_Terrain* terrain = EditableTerrain(&document);
+	if (terrain == nullptr)
+		return false;
+	uint32_t column = 0, row = 0;
+	terrain->WorldToNearestVertex(x, y, column, row);
+	if (column >= terrain->GetWidth() || row >= terrain->GetHeightInVertices())
+		return false;
+	L_Color color;
+	terrain->GetDiffuseColor(column, row, color);
+	document.SetPaintColor(color.SwapRedBlue());
+	return true;
 }
 
 void RefreshAfterHeightStroke(CWedDoc& document)

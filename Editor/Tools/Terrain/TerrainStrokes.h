@@ -13,6 +13,13 @@ void RecordSmoothTerrain(CWedDoc& document, int32_t centreWeight, bool merge);
 void RecordRoughenTerrain(CWedDoc& document, float amount, bool merge);
 void RecordFlattenTerrain(CWedDoc& document, float target, bool merge);
 void RecordMoveSelectedVerts(CWedDoc& document, float delta, bool fine, bool merge);
+void RecordPaintTextures(CWedDoc& document, bool merge);
+void RecordPaintVertexColor(CWedDoc& document, bool white, bool merge);
+void RecordSmoothVertexColor(CWedDoc& document, int32_t centreWeight, bool merge);
+
+// The dropper: the colour of the vertex nearest to (x, y) becomes the paint colour (red low);
+// false off the terrain.
+bool PickPaintColor(CWedDoc& document, float x, float y);
 
 // What depends on the terrain's shape, after a height stroke: the lakes' water, passability
 // layers 0 and 1 and the shown layer, and the minimap when it is shown.

@@ -12,7 +12,7 @@
 #include "CMainFrame.h"
 #include "CNumberEdit.h"
 #include "CTextureSwatch.h"
-#include "CTileSetTexture.h"
+#include "CTerrainTileSet.h"
 #include "CWedDoc.h"
 #include "ColourSwatches.h"
 #include "EditorGuiRig.h"
@@ -470,14 +470,11 @@ TEST_F(ControlsGuiTest, AHistoryListsRedoLinesReadGrey)
 
 TEST_F(ControlsGuiTest, ASwatchShowsItsTexturesColourAndPicksItForPainting)
 {
-	L_Archive* textures = L_ArchiveRegistry::Instance().GetArchive(m_rig.Document().GetArchiveNode(ContentTextures));
-	ASSERT_NE(textures, nullptr);
-	int32_t number = -1;
-	ASSERT_TRUE(textures->FindEntryFlat(L_String("Grassland_AAAA_00.dds"), number));
-	CTileSetTexture entry;
-	entry.id = 'A';
-	entry.textureIndex = number;
-	entry.path = L_String("Primary\\Grassland_AAAA_00.dds");
+	// The sample content's Grassland set as the document's: Sand is A.
+	ASSERT_TRUE(m_rig.Document().LoadTileSet(L_String("Grassland")));
+	const CTileType* found = m_rig.Document().GetTileSet()->FindTileType(CTileType::PrimaryKey('A'));
+	ASSERT_NE(found, nullptr);
+	const CTileType& entry = *found;
 
 	CTextureSwatch* swatch = Dialog().textureSwatch;
 	int clicks = 0;
@@ -506,7 +503,8 @@ TEST_F(ControlsGuiTest, ASwatchShowsItsTexturesColourAndPicksItForPainting)
 	EXPECT_EQ(m_rig.Document().GetPaintTexture(), 'A');
 	EXPECT_EQ(m_rig.Document().GetPaintTextureEntry(), &entry);
 	swatch->SetTexture(nullptr);
-	m_rig.Document().SetPaintTexture(0, nullptr);
+	m_rig.Document().ReleaseTileSet();
+	EXPECT_EQ(m_rig.Document().GetPaintTextureEntry(), nullptr);
 }
 
 TEST_F(ControlsGuiTest, TheDialFollowsTheMouseAndACancelledChooserKeepsTheColour)

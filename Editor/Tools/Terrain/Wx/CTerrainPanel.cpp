@@ -1,7 +1,13 @@
 #include "CTerrainPanel.h"
 
 #include "CTerrainTool.h"
+#include "CSwitchTilesetsDialog.h"
+#include "CSwitchTilesetsPropertySheet.h"
+#include "CTextureSwatch.h"
+#include "CWedDoc.h"
 #include "ColourSwatches.h"
+#include "DocumentStrings.h"
+#include "MessagePresenter.h"
 #include "ShellCommandIds.h"
 #include "TerrainToolImages.h"
 #include "ToolPanels.h"
@@ -27,7 +33,7 @@ wxWindow* MakeTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hin
 } // namespace
 
 CTerrainPanel::CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints)
+	: wxPanel(parent, wxID_ANY), m_document(document), m_model(&document, &hints)
 {
 	SetName("TerrainPanel");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -61,7 +67,20 @@ CTerrainPanel::CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& h
 	heights->Add(m_constrain, 0, wxALL, 4);
 	heights->Add(m_slider, 0, wxEXPAND | wxALL, 4);
 	heights->Add(m_height, 0, wxEXPAND | wxALL, 4);
-	group("Terrain Texturing", TextureButton, 1);
+	wxStaticBoxSizer* texturing = group("Terrain Texturing", TextureButton, 1);
+	// Two rows of three, each 46 pixels square; hidden until a tileset texture fills one.
+	wxGridSizer* swatches = new wxGridSizer(3, 8, 8);
+	for (uint32_t n = 0; n < TerrainPanelModel::SwatchCount; ++n)
+	{
+		m_swatches[n] = new CTextureSwatch(texturing->GetStaticBox(), FirstTextureSwatchId + int(n));
+		m_swatches[n]->SetName(wxString::Format("TextureSwatch%u", n + 1));
+		m_swatches[n]->SetDocument(&document);
+		m_swatches[n]->SetClickCallback([this]
+			{ ShowDocumentState(false); });
+		m_swatches[n]->Hide();
+		swatches->Add(m_swatches[n]);
+	}
+	texturing->Add(swatches, 0, wxALL, 4);
 	wxStaticBoxSizer* colours = group("Vertex Coloring", FirstColourButton, ColourButtons);
 	m_colour = new CColorSwatch(colours->GetStaticBox(), ColourSwatchId);
 	colours->Add(m_colour, 0, wxALL, 4);
@@ -73,6 +92,42 @@ CTerrainPanel::CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& h
 	m_colour->Bind(wxEVT_BUTTON, &CTerrainPanel::OnColourSwatch, this);
 	Bind(wxEVT_IDLE, &CTerrainPanel::OnIdle, this);
 	ShowDocumentState(true);
+	RefreshTileset();
+}
+
+CTerrainPanel::~CTerrainPanel()
+{
+	// The swatches hold textures of the set; they give them back before the set can go.
+	for (CTextureSwatch* swatch : m_swatches)
+		swatch->SetTexture(nullptr);
+}
+
+void CTerrainPanel::RefreshTileset()
+{
+	std::vector<TerrainPanelModel::Swatch> shown;
+	L_String failure;
+	const bool loaded = m_model.RefreshTileset(shown, failure);
+	for (uint32_t n = 0; n < TerrainPanelModel::SwatchCount; ++n)
+	{
+		CTextureSwatch* swatch = m_swatches[n];
+		if (n < shown.size())
+		{
+			swatch->SetTexture(shown[n].type);
+			swatch->SetToolTip(wxString::FromUTF8(shown[n].tip.GetNarrow()));
+			swatch->Show();
+		}
+		else
+		{
+			swatch->SetTexture(nullptr);
+			swatch->UnsetToolTip();
+			swatch->Hide();
+		}
+	}
+	Layout();
+	// Read after the load, which changes it: a set that failed is reported once.
+	m_shownTileSet = m_document.GetTileSetSerial();
+	if (!loaded)
+		PresentMessage(failure.GetText(), EditorMessageCaption, MB_OK);
 }
 
 void CTerrainPanel::UncheckAllTools()
@@ -137,6 +192,9 @@ void CTerrainPanel::OnColourSwatch(wxCommandEvent&)
 void CTerrainPanel::OnIdle(wxIdleEvent& event)
 {
 	ShowDocumentState(false);
+	// A set replaced or let go (Close, a failed Open) takes the swatches' types with it.
+	if (m_document.GetTileSetSerial() != m_shownTileSet && m_document.GetTileSet() == nullptr)
+		RefreshTileset();
 	event.Skip();
 }
 
@@ -146,7 +204,7 @@ void CTerrainPanel::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 	{
 	case TerrainPanelModel::HintWorldBuilt:
 	case TerrainPanelModel::HintTilesetsSwitched:
-		// The texture swatches are laid out again here once the texture painting tool brings them.
+		RefreshTileset();
 		Refresh(false);
 		break;
 	case TerrainPanelModel::HintColourPicked:
@@ -161,4 +219,6 @@ void RegisterTerrainTools()
 {
 	RegisterTerrainTool();
 	RegisterToolPanel(CommandModeTerrain, &MakeTerrainPanel);
+	RegisterToolDialog(CommandSwitchTilesetsWizard, &RunSwitchTilesetsWizard);
+	RegisterToolDialog(CommandSwitchTilesets, &RunSwitchTilesetsDialog);
 }

@@ -2,7 +2,7 @@
 // flatten tool's "Constrain to height" box with its slider and edit box, and the vertex paint
 // colour. It mirrors the document through TerrainPanelModel: the buttons follow the document's
 // sub-tool whoever chose it (a button, a key in the 3D view), so nothing is lost when the
-// panel is switched away. The texture swatches join with the texture painting tool.
+// panel is switched away. Six texture swatches show the tileset's textures for painting.
 #pragma once
 
 #include "TerrainPanelModel.h"
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class CColorSwatch;
+class CTextureSwatch;
 class CWedDoc;
 class wxCheckBox;
 class wxSlider;
@@ -26,8 +27,15 @@ public:
 	static constexpr int HeightSliderId = 1013;
 	static constexpr int HeightEditId = 1694;
 	static constexpr int ColourSwatchId = 1056;
+	static constexpr int FirstTextureSwatchId = 1078; // to 1083
 
 	CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hints);
+	~CTerrainPanel() override;
+
+	// The swatches show the tileset's first six textures; a set that cannot be loaded is
+	// reported and leaves them empty.
+	void RefreshTileset();
+	CTextureSwatch* GetTextureSwatch(uint32_t n) const { return n < TerrainPanelModel::SwatchCount ? m_swatches[n] : nullptr; }
 
 	// Unchecks the eleven buttons; the next look at the document checks its sub-tool's.
 	void UncheckAllTools();
@@ -47,12 +55,15 @@ private:
 	void OnColourSwatch(wxCommandEvent& event);
 	void OnIdle(wxIdleEvent& event);
 
+	CWedDoc& m_document;
 	TerrainPanelModel m_model;
+	uint32_t m_shownTileSet = 0; // the document's set serial the swatches show
 	wxToggleButton* m_tools[TerrainToolButtonCount] = {};
 	wxCheckBox* m_constrain = nullptr;
 	wxSlider* m_slider = nullptr;
 	wxTextCtrl* m_height = nullptr;
 	CColorSwatch* m_colour = nullptr;
+	CTextureSwatch* m_swatches[TerrainPanelModel::SwatchCount] = {};
 };
 
 // Registers the terrain tool with the view and its panel with the frame.

@@ -1,0 +1,209 @@
+// Texture painting on the full 512 x 512 world opened in the document on the recording device,
+// with a 30 x 30 brush and a tileset of eight letters whose two-letter tiles exist only between
+// neighbouring letters (A-B, B-C, ...) and whose three-letter tiles are all missing:
+//   TypicalTick: a tick painting B on A ground: every touched tile has its transition.
+//   WorstTick: a tick painting E on ground striped with A and C: the fix-up searches, grows
+//     its region and gives up, undoing itself.
+//   StrokeUndoRedo: a 300-tick stroke recorded, then undone and redone as one entry.
+#include "CTerrainTileSet.h"
+#include "CWedDoc.h"
+#include "FullWorldBench.h"
+#include "L_ArchiveRegistry.h"
+#include "L_ResourceDatabase.h"
+#include "MemoryArchive.h"
+#include "TerrainFootprint.h"
+#include "TerrainStrokes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace FullWorldBench;
+
+constexpr double TickSeconds = 0.010;
+constexpr uint32_t BrushSide = 30;
+constexpr int StrokeTicks = 300;
+constexpr const char* Letters = "ABCDEFGH";
+
+void PutU32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+	for (int i = 0; i < 4; ++i)
+		bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+void PutText(std::vector<uint8_t>& bytes, const std::string& text)
+{
+	bytes.push_back(1);
+	PutU32(bytes, uint32_t(text.size() + 1));
+	bytes.insert(bytes.end(), text.begin(), text.end());
+	bytes.push_back(0);
+}
+
+// Version 1: the eight textures, the primary tiles and the neighbouring pairs.
+std::vector<uint8_t> EightLetterSet()
+{
+	std::vector<uint8_t> bytes;
+	PutU32(bytes, 1);
+	PutU32(bytes, 8);
+	for (int n = 0; n < 8; ++n)
+	{
+		PutText(bytes, std::string("Ground") + Letters[n]);
+		bytes.push_back(uint8_t(Letters[n]));
+	}
+	PutU32(bytes, 8);
+	PutText(bytes, "Primary");
+	for (int n = 0; n + 1 < 8; ++n)
+		PutText(bytes, std::string("Binary_") + Letters[n] + Letters[n + 1]);
+	return bytes;
+}
+
+// Every tile file exists, numbered by the order it is asked for.
+class CountingTextures final : public CTileTextureSource
+{
+public:
+	int32_t FindTexture(const L_String&, const L_String&) override { return m_next++; }
+	HLTEXTURE LoadTexture(const L_String&, const L_String&, int32_t) override { return nullptr; }
+	void ListFiles(const L_String&, const L_String&, std::vector<L_String>&) override {}
+
+private:
+	int32_t m_next = 0;
+};
+
+class PaintBench
+{
+public:
+	PaintBench() : m_file("TovaraTexturePaintBench.wor")
+	{
+		m_full = std::make_unique<FullWorld>();
+		const std::vector<uint8_t> bytes = m_full->SaveBytes();
+		m_full->world.Reset();
+		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+		CWedDocSetup setup;
+		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
+		m_document = std::make_unique<CWedDoc>(setup);
+		m_document->OnNewDocument();
+		if (!m_document->OnOpenDocument(m_file.program) || m_document->GetWorld().GetTerrain() == nullptr)
+			std::abort();
+		MemoryArchive sets;
+		sets.Add("Eight.ter", EightLetterSet());
+		CountingTextures textures;
+		auto set = std::make_unique<CTerrainTileSet>();
+		if (!set->LoadTextures(L_String("Eight"), &sets, textures))
+			std::abort();
+		m_document->SetTileSet(std::move(set));
+		CEditBrush& brush = m_document->GetBrush();
+		brush.width = brush.height = BrushSide;
+		brush.ComputeWeights();
+		m_document->SetTerrainSubTool(128);
+	}
+	~PaintBench()
+	{
+		m_document.reset();
+		GetResourceDatabase().Clear();
+		L_ArchiveRegistry::Instance().Clear();
+	}
+
+	CWedDoc& Document() { return *m_document; }
+	L_Terrain& Terrain() { return *m_document->GetWorld().GetTerrain(); }
+
+	// Every corner A, or stripes of A and C a tile wide.
+	void Ground(bool striped)
+	{
+		m_document->GetEditContext().RandomizeTileVariants(*m_document->GetTileSet(), 'A');
+		if (!striped)
+			return;
+		const uint32_t tile = Terrain().GetTextureLayerWidth(0);
+		for (uint32_t y = 0; y < Terrain().GetHeightInVertices(); y += tile)
+			for (uint32_t x = 0; x < Terrain().GetWidth(); x += tile)
+				Terrain().SetTileType(x, y, (x / tile) % 2 == 0 ? 'A' : 'C');
+	}
+	void FootprintAt(float x, float y) { UpdateBrushFootprint(*m_document, L_Vector(x, y, 0.0f)); }
+
+private:
+	std::unique_ptr<FullWorld> m_full;
+	BenchFile m_file;
+	std::unique_ptr<CWedDoc> m_document;
+};
+
+PaintBench& Bench()
+{
+	static PaintBench* bench = new PaintBench;
+	return *bench;
+}
+
+void Tick(benchmark::State& state, bool striped, uint8_t letter)
+{
+	PaintBench& bench = Bench();
+	CWedDoc& document = bench.Document();
+	bench.Ground(striped);
+	document.SetPaintTexture(letter, nullptr);
+	float x = 100.0f;
+	double total = 0.0;
+	for (auto _ : state)
+	{
+		bench.FootprintAt(x, 200.0f);
+		const double start = ThreadSeconds();
+		RecordPaintTextures(document, false);
+		total += ThreadSeconds() - start;
+		x = x < 400.0f ? x + 8.0f : 100.0f;
+	}
+	document.GetHistory().ResetHistory(false);
+	const double tick = total / double(state.iterations());
+	state.counters["tick_ms"] = tick * 1e3;
+	state.counters["share_of_10ms"] = tick / TickSeconds;
+}
+
+void TypicalTick(benchmark::State& state)
+{
+	Tick(state, false, 'B');
+}
+
+void WorstTick(benchmark::State& state)
+{
+	Tick(state, true, 'E');
+}
+
+void StrokeUndoRedo(benchmark::State& state)
+{
+	PaintBench& bench = Bench();
+	CWedDoc& document = bench.Document();
+	bench.Ground(false);
+	document.SetPaintTexture('B', nullptr);
+	double record = 0.0, undo = 0.0, redo = 0.0;
+	for (auto _ : state)
+	{
+		document.GetHistory().ResetHistory(false);
+		double start = ThreadSeconds();
+		for (int tick = 0; tick < StrokeTicks; ++tick)
+		{
+			bench.FootprintAt(60.0f + float(tick), 300.0f + float(tick % 7));
+			RecordPaintTextures(document, tick > 0);
+		}
+		record += ThreadSeconds() - start;
+		start = ThreadSeconds();
+		document.GetHistory().OnEditUndo();
+		undo += ThreadSeconds() - start;
+		start = ThreadSeconds();
+		document.GetHistory().OnEditRedo();
+		redo += ThreadSeconds() - start;
+		document.GetHistory().OnEditUndo();
+	}
+	document.GetHistory().ResetHistory(false);
+	const double runs = double(state.iterations());
+	state.counters["record_ms"] = record / runs * 1e3;
+	state.counters["undo_ms"] = undo / runs * 1e3;
+	state.counters["redo_ms"] = redo / runs * 1e3;
+	state.counters["undo_vs_record"] = record > 0.0 ? undo / record : 0.0;
+	state.counters["redo_vs_record"] = record > 0.0 ? redo / record : 0.0;
+}
+} // namespace
+
+BENCHMARK(TypicalTick)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(WorstTick)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StrokeUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(2);
