@@ -1,5 +1,6 @@
 #include "CWedDoc.h"
 
+#include "CSoundDatabase.h"
 #include "DocumentObserver.h"
 #include "DocumentStrings.h"
 #include "EffectCaches.h"
@@ -119,6 +120,7 @@ CWedDoc::~CWedDoc()
 	m_translucencyWork.Free();
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
+	CSoundDatabase::Free(m_sounds);
 	m_tables.FreeAll();
 	ReleaseArchives();
 	GetResourceDatabase().Clear();
@@ -170,7 +172,7 @@ bool CWedDoc::OpenArchivesAndTables()
 	m_walkableSurfaces.Init();
 	// The marker types and the sound database load here, in that order, each ending the sequence
 	// when it fails.
-	return m_tables.ReadTablesAfterCatalogue();
+	return m_tables.ReadTablesAfterCatalogue() && CSoundDatabase::Load(m_sounds, this);
 }
 
 void CWedDoc::HandPathingCategoriesToWorld()

@@ -12,7 +12,6 @@
 #include "CCarriedLakes.h"
 #include "CCarriedMarkers.h"
 #include "CCarriedPointLights.h"
-#include "CCarriedSounds.h"
 #include "CBrushFootprint.h"
 #include "CDocumentTables.h"
 #include "CCameraPlane.h"
@@ -23,6 +22,7 @@
 #include "CPlaceableCatalog.h"
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
+#include "CSoundList.h"
 #include "CTerrainEditContext.h"
 #include "CUndoHistory.h"
 #include "CVertexSelection.h"
@@ -192,7 +192,7 @@ public:
 	CCarriedCameraPaths& GetCameraPaths() { return m_cameraPaths; }
 	CCarriedCameraPoints& GetCameraPoints() { return m_cameraPoints; }
 	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
-	CCarriedSounds& GetSounds() { return m_sounds; }
+	CSoundList& GetSounds() { return m_sounds; }
 	CCarriedPointLights& GetPointLights() { return m_pointLights; }
 	CCarriedLakes& GetLakes() { return m_lakes; }
 
@@ -390,7 +390,7 @@ private:
 	CCarriedBoundarySets m_boundarySets;
 	CCarriedPointLights m_pointLights;
 	CCarriedMarkers m_markers;
-	CCarriedSounds m_sounds;
+	CSoundList m_sounds;
 	CDocumentTables m_tables;
 	L_EffectSystem m_effectSystem;
 	CCarriedLakes m_lakes;
