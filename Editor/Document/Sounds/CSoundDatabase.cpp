@@ -84,7 +84,8 @@ bool CSoundDatabase::ReadSoundEvents(L_ResourceDatabase& database)
 			record.effectCount = 0;
 			for (uint32_t slot = 0; slot < SoundEventRecord::EffectSlots; ++slot)
 			{
-				record.SoundEffects[slot] = row.GetInt(ColumnSoundEffect1 + slot);
+				// A slot the table has no column for names no effect, not effect 0.
+				record.SoundEffects[slot] = row.HasColumn(ColumnSoundEffect1 + slot) ? row.GetInt(ColumnSoundEffect1 + slot) : -1;
 				if (record.SoundEffects[slot] != -1)
 					++record.effectCount;
 			}
