@@ -193,6 +193,8 @@ void ViewInput::ProcessToolInput()
 	m_record.leftBefore = leftBefore;
 	m_record.dx = dx;
 	m_record.dy = dy;
+	m_record.cursorX = m_cursorX;
+	m_record.cursorY = m_cursorY;
 	m_record.pickDirection = direction;
 	if (moved)
 		MoveCameraWithMouse(dx, dy, middle, right, m_record.shift);

@@ -167,6 +167,18 @@ void CSoundItem::MoveNodeBy(SoundNode& node, const L_Vector& offset)
 	node.position.z += offset.z;
 }
 
+void CSoundItem::SetNodeHeight(SoundNode& node, float height)
+{
+	node.position.z += height - node.heightAboveGround;
+	node.heightAboveGround = height;
+	// A one-node sound saves its node's height as its own.
+	if (m_nodes.size() == 1)
+	{
+		CWorldItem::SetHeightOffset(height);
+		StorePosition(node.position);
+	}
+}
+
 SoundNode* CSoundItem::FindNodeById(uint32_t nodeId)
 {
 	for (SoundNode& node : m_nodes)

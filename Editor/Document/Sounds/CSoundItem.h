@@ -56,6 +56,8 @@ public:
 	// place and height into its own and moves its emitter.
 	void SetNodePosition(uint32_t nodeId, const L_Vector& position);
 	void MoveNodeBy(SoundNode& node, const L_Vector& offset); // a drag's step: the stored place only
+	// The node goes up or down by the change of its height above ground; the emitter stays.
+	void SetNodeHeight(SoundNode& node, float height);
 	SoundNode* FindNodeById(uint32_t nodeId);
 	SoundNode* FindNodeAt(const L_Vector& position);
 	SoundNode* GetHoveredNode();

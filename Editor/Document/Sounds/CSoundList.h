@@ -6,6 +6,7 @@
 #include "CCarriedKind.h"
 #include "CPlaceableList.h"
 #include "CSoundItem.h"
+#include "ItemListById.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,8 @@ public:
 	// A new sound of the event with the id, named "<event's Name> n" and filed by id; null,
 	// after the message "Sorry, the model did not load.", when its icon does not load.
 	CSoundItem* CreateSound(int32_t event, uint32_t id);
+	// Files a sound that an undo brings back (its name registered already).
+	void RestoreSound(CSoundItem* sound) { InsertItemById(sound, GetAllItems(), true); }
 	// Gives the name back, takes the sound out of the lists and deletes it.
 	void DeleteSound(CSoundItem* sound);
 	// Stops and deletes every sound; empties the visible and selected lists.
@@ -42,6 +45,10 @@ public:
 	SoundNode* GetHoveredNode() const; // of the highlighted sound
 	CSoundItem* GetHighlightedSound() const { return static_cast<CSoundItem*>(GetHighlightedItem()); }
 	CSoundItem* GetSoundOfNode(const SoundNode* node) const;
+
+	// The event the sound panel chose for placing; -1 none.
+	int32_t GetCurrentEvent() const { return m_currentEvent; }
+	void SetCurrentEvent(int32_t event) { m_currentEvent = event; }
 
 	// Every node stands on the terrain again.
 	void UpdateHeights(const L_Terrain& terrain);
@@ -65,4 +72,5 @@ private:
 	CSoundItem* m_lastCreated = nullptr;
 	CPropertiesBarHook* m_propertiesBar = nullptr;
 	uint32_t m_iconless = 0;
+	int32_t m_currentEvent = -1;
 };
