@@ -44,6 +44,9 @@ public:
 	void AddToSelection(CSoundItem* sound) { SelectItem(sound); }
 	SoundNode* GetHoveredNode() const; // of the highlighted sound
 	CSoundItem* GetHighlightedSound() const { return static_cast<CSoundItem*>(GetHighlightedItem()); }
+	// The sound the cursor is over, as a hit test found it (the panel and tests; the view's
+	// tool asks UpdateHighlight).
+	void HighlightSound(CSoundItem* sound) { SetHighlightedItem(sound); }
 	CSoundItem* GetSoundOfNode(const SoundNode* node) const;
 
 	// The event the sound panel chose for placing; -1 none.
