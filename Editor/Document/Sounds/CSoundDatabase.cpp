@@ -70,7 +70,8 @@ bool CSoundDatabase::ReadSoundEvents(L_ResourceDatabase& database)
 		{"Name", "MinVolume", "MaxVolume", "Looping", "Priority", "Persistent", "MinDelay", "MaxDelay", "MaxSimultaneous",
 			"EditorPlaceable", "SoundEffect1", "SoundEffect2", "SoundEffect3", "SoundEffect4", "SoundEffect5",
 			"SoundEffect6", "SoundEffect7", "SoundEffect8", "SoundEffect9", "SoundEffect10", "ChanceToPlay"},
-		[](SoundEventRecord& record, const CTableReader& row) {
+		[](SoundEventRecord& record, const CTableReader& row)
+		{
 			record.Name = row.GetText(ColumnName);
 			record.MinVolume = row.GetFloat(ColumnMinVolume);
 			record.MaxVolume = row.GetFloat(ColumnMaxVolume);
@@ -96,7 +97,8 @@ bool CSoundDatabase::ReadSoundEvents(L_ResourceDatabase& database)
 bool CSoundDatabase::ReadSoundEffects(L_ResourceDatabase& database)
 {
 	return ReadIdIndexedTable(database, Effects(), "SoundEffects", {"Filename", "Conversion"},
-		[](SoundEffectRecord& record, const CTableReader& row) {
+		[](SoundEffectRecord& record, const CTableReader& row)
+		{
 			record.Filename = row.GetText(ColumnFilename);
 			record.Conversion = row.GetFlag(ColumnConversion);
 		});

@@ -112,7 +112,8 @@ void CSoundItem::AddNode(const L_Vector& position, uint32_t nodeId)
 	node.position = L_Vector(position.x, position.y, position.z, 1.0f);
 	const bool hadNodes = !m_nodes.empty();
 	const auto at = std::lower_bound(m_nodes.begin(), m_nodes.end(), nodeId,
-		[](const SoundNode& existing, uint32_t id) { return existing.id < id; });
+		[](const SoundNode& existing, uint32_t id)
+		{ return existing.id < id; });
 	m_nodes.insert(at, node);
 	if (m_nodes.size() == 1)
 	{

@@ -39,9 +39,8 @@ float CSoundAction::GroundAt(float x, float y, float otherwise) const
 
 // Place Sound.
 
-CPlaceSoundAction::CPlaceSoundAction(CWedDoc* document, UpdateHints* hints, const L_Vector& position) :
-	CSoundAction(document, hints, "Place Sound"), m_position(position), m_event(document->GetSounds().GetCurrentEvent()),
-	m_soundId(document->NewItemId()), m_nodeId(document->NewItemId())
+CPlaceSoundAction::CPlaceSoundAction(CWedDoc* document, UpdateHints* hints, const L_Vector& position) : CSoundAction(document, hints, "Place Sound"), m_position(position), m_event(document->GetSounds().GetCurrentEvent()),
+																										m_soundId(document->NewItemId()), m_nodeId(document->NewItemId())
 {
 }
 
@@ -77,9 +76,8 @@ bool CPlaceSoundAction::Undo()
 // Place Sound node.
 
 CPlaceSoundNodeAction::CPlaceSoundNodeAction(CWedDoc* document, UpdateHints* hints, const CSoundItem& sound,
-	const L_Vector& position) :
-	CSoundAction(document, hints, "Place Sound node"), m_position(position), m_soundId(sound.GetId()),
-	m_nodeId(document->NewItemId())
+	const L_Vector& position) : CSoundAction(document, hints, "Place Sound node"), m_position(position), m_soundId(sound.GetId()),
+								m_nodeId(document->NewItemId())
 {
 }
 
@@ -111,9 +109,8 @@ bool CPlaceSoundNodeAction::Undo()
 // Move Sound node.
 
 CMoveSoundNodeAction::CMoveSoundNodeAction(CWedDoc* document, UpdateHints* hints, const CSoundItem& sound,
-	const SoundNode& node, const L_Vector& before) :
-	CSoundAction(document, hints, "Move Sound node"), m_before(before), m_after(node.position), m_soundId(sound.GetId()),
-	m_nodeId(node.id)
+	const SoundNode& node, const L_Vector& before) : CSoundAction(document, hints, "Move Sound node"), m_before(before), m_after(node.position), m_soundId(sound.GetId()),
+													 m_nodeId(node.id)
 {
 }
 
@@ -147,8 +144,7 @@ bool CMoveSoundNodeAction::Undo()
 
 // Delete Sound.
 
-CDeleteSoundAction::CDeleteSoundAction(CWedDoc* document, UpdateHints* hints, const CSoundItem& sound) :
-	CSoundAction(document, hints, "Delete Sound"), m_copy(std::make_unique<CSoundItem>())
+CDeleteSoundAction::CDeleteSoundAction(CWedDoc* document, UpdateHints* hints, const CSoundItem& sound) : CSoundAction(document, hints, "Delete Sound"), m_copy(std::make_unique<CSoundItem>())
 {
 	m_copy->CopyFrom(sound);
 }
@@ -195,8 +191,7 @@ bool CDeleteSoundAction::Undo()
 // Delete Sound node.
 
 CDeleteSoundNodeAction::CDeleteSoundNodeAction(CWedDoc* document, UpdateHints* hints, const CSoundItem& sound,
-	const L_Vector& position) :
-	CSoundAction(document, hints, "Delete Sound node"), m_position(position), m_soundId(sound.GetId()), m_nodeId(0)
+	const L_Vector& position) : CSoundAction(document, hints, "Delete Sound node"), m_position(position), m_soundId(sound.GetId()), m_nodeId(0)
 {
 	if (const SoundNode* node = const_cast<CSoundItem&>(sound).FindNodeAt(position))
 		m_nodeId = node->id;
@@ -276,9 +271,8 @@ bool CChangeSoundAction::Undo()
 // Change Sound Node Height.
 
 CChangeSoundNodeHeightAction::CChangeSoundNodeHeightAction(CWedDoc* document, UpdateHints* hints,
-	const CSoundItem& sound, const SoundNode& node, float height) :
-	CSoundAction(document, hints, "Change Sound Node Height"), m_soundId(sound.GetId()), m_nodeId(node.id),
-	m_before(node.heightAboveGround), m_after(height)
+	const CSoundItem& sound, const SoundNode& node, float height) : CSoundAction(document, hints, "Change Sound Node Height"), m_soundId(sound.GetId()), m_nodeId(node.id),
+																	m_before(node.heightAboveGround), m_after(height)
 {
 	if (const L_Terrain* terrain = document->GetWorld().GetTerrain())
 		m_after = height - terrain->GetNearestVertexHeight(node.position.x, node.position.y);
