@@ -37,6 +37,30 @@ float CSoundAction::GroundAt(float x, float y, float otherwise) const
 	return terrain != nullptr ? terrain->GetHeightAt(x, y) : otherwise;
 }
 
+bool CSoundAction::AddNodeTo(uint32_t soundId, const L_Vector& position, uint32_t nodeId) const
+{
+	CSoundItem* sound = Sounds().FindSound(soundId);
+	if (sound == nullptr)
+		return false;
+	sound->AddNode(position, nodeId);
+	if (!sound->IsPlaying())
+		sound->RestartSound();
+	Touch();
+	return true;
+}
+
+bool CSoundAction::RemoveNodeFrom(uint32_t soundId, const L_Vector& position) const
+{
+	CSoundItem* sound = Sounds().FindSound(soundId);
+	if (sound == nullptr)
+		return false;
+	sound->RemoveNodeAt(position);
+	if (!sound->IsPlaying())
+		sound->RestartSound();
+	Touch();
+	return true;
+}
+
 // Place Sound.
 
 CPlaceSoundAction::CPlaceSoundAction(CWedDoc* document, UpdateHints* hints, const L_Vector& position) : CSoundAction(document, hints, "Place Sound"), m_position(position), m_event(document->GetSounds().GetCurrentEvent()),
@@ -83,27 +107,15 @@ CPlaceSoundNodeAction::CPlaceSoundNodeAction(CWedDoc* document, UpdateHints* hin
 
 bool CPlaceSoundNodeAction::Do()
 {
-	CSoundItem* sound = Sounds().FindSound(m_soundId);
-	if (sound == nullptr)
+	if (!AddNodeTo(m_soundId, m_position, m_nodeId))
 		return false;
-	sound->AddNode(m_position, m_nodeId);
-	if (!sound->IsPlaying())
-		sound->RestartSound();
-	Touch();
 	return DoChildren();
 }
 
 bool CPlaceSoundNodeAction::Undo()
 {
 	UndoChildren();
-	CSoundItem* sound = Sounds().FindSound(m_soundId);
-	if (sound == nullptr)
-		return false;
-	sound->RemoveNodeAt(m_position);
-	if (!sound->IsPlaying())
-		sound->RestartSound();
-	Touch();
-	return true;
+	return RemoveNodeFrom(m_soundId, m_position);
 }
 
 // Move Sound node.
@@ -199,27 +211,15 @@ CDeleteSoundNodeAction::CDeleteSoundNodeAction(CWedDoc* document, UpdateHints* h
 
 bool CDeleteSoundNodeAction::Do()
 {
-	CSoundItem* sound = Sounds().FindSound(m_soundId);
-	if (sound == nullptr)
+	if (!RemoveNodeFrom(m_soundId, m_position))
 		return false;
-	sound->RemoveNodeAt(m_position);
-	if (!sound->IsPlaying())
-		sound->RestartSound();
-	Touch();
 	return DoChildren();
 }
 
 bool CDeleteSoundNodeAction::Undo()
 {
 	UndoChildren();
-	CSoundItem* sound = Sounds().FindSound(m_soundId);
-	if (sound == nullptr)
-		return false;
-	sound->AddNode(m_position, m_nodeId);
-	if (!sound->IsPlaying())
-		sound->RestartSound();
-	Touch();
-	return true;
+	return AddNodeTo(m_soundId, m_position, m_nodeId);
 }
 
 // Change Sound.

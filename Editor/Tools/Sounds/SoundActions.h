@@ -33,6 +33,9 @@ protected:
 	void Hint(uint32_t family, int32_t code) const;
 	void Touch() const; // the document now differs from its file
 	float GroundAt(float x, float y, float otherwise) const;
+	// A node in or out of a sound found by id, which then plays again; false without the sound.
+	bool AddNodeTo(uint32_t soundId, const L_Vector& position, uint32_t nodeId) const;
+	bool RemoveNodeFrom(uint32_t soundId, const L_Vector& position) const;
 
 private:
 	UpdateHints* m_hints;

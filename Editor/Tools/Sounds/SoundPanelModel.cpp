@@ -202,25 +202,25 @@ void SoundPanelModel::OnUpdate(int32_t code)
 {
 	switch (code)
 	{
-		case HintSoundPlaced:
-			RefillUsed();
-			FollowSelection();
-			break;
-		case HintSoundSelection:
-			FollowSelection();
-			break;
-		case HintSoundDeleted:
-		case HintSoundChanged:
-			RefillUsed();
-			break;
-		case HintPreviewTick:
-			if (m_previewing && !L_SoundEmitterManager::IsEmitterPlaying(m_previewEmitter))
-			{
-				m_previewing = false;
-				m_previewEmitter = 0;
-			}
-			break;
-		default:
-			break;
+	case HintSoundPlaced:
+		RefillUsed();
+		FollowSelection();
+		break;
+	case HintSoundSelection:
+		FollowSelection();
+		break;
+	case HintSoundDeleted:
+	case HintSoundChanged:
+		RefillUsed();
+		break;
+	case HintPreviewTick:
+		if (m_previewing && !L_SoundEmitterManager::IsEmitterPlaying(m_previewEmitter))
+		{
+			m_previewing = false;
+			m_previewEmitter = 0;
+		}
+		break;
+	default:
+		break;
 	}
 }
