@@ -66,6 +66,7 @@ void CSoundItem::CopyFrom(const CSoundItem& source)
 	m_volume = source.m_volume;
 	m_minimumRange = source.m_minimumRange;
 	m_maximumRange = source.m_maximumRange;
+	m_reserved = source.m_reserved;
 	StopEmitterNow();
 	m_playing = source.m_playing;
 	m_points.clear();

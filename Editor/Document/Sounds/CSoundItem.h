@@ -90,6 +90,9 @@ public:
 	float GetMaximumRange() const { return m_maximumRange; }
 	void SetMinimumRange(float range) { m_minimumRange = range; }
 	void SetMaximumRange(float range) { m_maximumRange = range; }
+	// The record's word the editor does not use, carried from Open to Save.
+	uint32_t GetReserved() const { return m_reserved; }
+	void SetReserved(uint32_t reserved) { m_reserved = reserved; }
 
 private:
 	void RebuildPoints();
@@ -107,4 +110,5 @@ private:
 	float m_maximumRange = 0.0f;
 	std::unique_ptr<L_ModelInstance> m_icon;
 	int32_t m_iconModelId = -1;
+	uint32_t m_reserved = 0;
 };

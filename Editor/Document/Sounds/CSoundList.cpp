@@ -204,6 +204,7 @@ void CSoundList::BuildFromWorld(World& world, CItemBuildContext& context)
 	{
 		auto* sound = new CSoundItem();
 		sound->SetEvent(record.SoundIndex);
+		sound->SetReserved(record.Reserved);
 		sound->SetMinimumRange(record.MinRange);
 		sound->SetMaximumRange(record.MaxRange);
 		sound->SetHeightOffset(record.HeightOffset);
@@ -268,6 +269,7 @@ void CSoundList::Gather(World& world, const L_SortedStringTable& table) const
 		record.NameIndex = NameIndexIn(table, name);
 		record.NodeCount = sound.GetNodeCount();
 		record.SoundIndex = sound.GetEvent();
+		record.Reserved = sound.GetReserved();
 		record.Volume = sound.GetVolume();
 		record.MinRange = sound.GetMinimumRange();
 		record.MaxRange = sound.GetMaximumRange();
