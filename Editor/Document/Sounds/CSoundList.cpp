@@ -219,15 +219,15 @@ void CSoundList::BuildFromWorld(World& world, CItemBuildContext& context)
 			sound->GetNodes()[0].heightAboveGround = record.HeightOffset;
 		// A sound without its icon is still a sound of the level: it is kept, so the save
 		// does not lose it or the sounds after it.
-		sound->SetModelId(CSoundItem::IconModelId);
-		if (!sound->CreateModel(CSoundItem::IconModelId, models))
-			++m_iconless;
 		L_String name;
 		if (!CItemBuildContext::ResolveName(world, record.NameIndex, name))
 		{
 			delete sound;
 			continue;
 		}
+		sound->SetModelId(CSoundItem::IconModelId);
+		if (!sound->CreateModel(CSoundItem::IconModelId, models))
+			++m_iconless;
 		context.RegisterLoadedName(name);
 		sound->SetName(name);
 		InsertItemById(sound, GetAllItems(), true);
