@@ -71,6 +71,7 @@ protected:
 	// nothing changed, when the item is not this list's), for the caller to delete.
 	void FileNewItem(CWorldItem* item, const L_String& typeName);
 	CWorldItem* TakeBackItem(CWorldItem* item);
+	void SetHighlightedItem(CWorldItem* item) { m_highlightedItem = item; }
 
 private:
 	uint8_t m_initialised = 0;

@@ -1,5 +1,6 @@
 #include "CWedDoc.h"
 
+#include "CSoundDatabase.h"
 #include "DocumentObserver.h"
 #include "DocumentStrings.h"
 #include "EffectCaches.h"
@@ -120,6 +121,7 @@ CWedDoc::~CWedDoc()
 	ReleaseTileSet();
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
+	CSoundDatabase::Free(m_sounds);
 	m_tables.FreeAll();
 	ReleaseArchives();
 	GetResourceDatabase().Clear();
@@ -171,7 +173,7 @@ bool CWedDoc::OpenArchivesAndTables()
 	m_walkableSurfaces.Init();
 	// The marker types and the sound database load here, in that order, each ending the sequence
 	// when it fails.
-	return m_tables.ReadTablesAfterCatalogue();
+	return m_tables.ReadTablesAfterCatalogue() && CSoundDatabase::Load(m_sounds, this);
 }
 
 void CWedDoc::HandPathingCategoriesToWorld()

@@ -12,7 +12,6 @@
 #include "CLakeManager.h"
 #include "CCarriedMarkers.h"
 #include "CCarriedPointLights.h"
-#include "CCarriedSounds.h"
 #include "CBrushFootprint.h"
 #include "CDocumentTables.h"
 #include "CCameraPlane.h"
@@ -23,6 +22,7 @@
 #include "CPlaceableCatalog.h"
 #include "CPlayerSettings.h"
 #include "CScriptNameRegistry.h"
+#include "CSoundList.h"
 #include "CTerrainEditContext.h"
 #include "CTerrainTileSet.h"
 #include "CUndoHistory.h"
@@ -207,7 +207,7 @@ public:
 	CCarriedCameraPaths& GetCameraPaths() { return m_cameraPaths; }
 	CCarriedCameraPoints& GetCameraPoints() { return m_cameraPoints; }
 	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
-	CCarriedSounds& GetSounds() { return m_sounds; }
+	CSoundList& GetSounds() { return m_sounds; }
 	CCarriedPointLights& GetPointLights() { return m_pointLights; }
 	CLakeManager& GetLakes() { return m_lakes; }
 
@@ -414,7 +414,7 @@ private:
 	CCarriedBoundarySets m_boundarySets;
 	CCarriedPointLights m_pointLights;
 	CCarriedMarkers m_markers;
-	CCarriedSounds m_sounds;
+	CSoundList m_sounds;
 	CDocumentTables m_tables;
 	L_EffectSystem m_effectSystem;
 	CLakeManager m_lakes;

@@ -62,7 +62,7 @@ void CWedDoc::BuildEditorObjects()
 	m_cameraPaths.DeleteAll();
 	m_catalog.DeleteAllItems();
 	m_markers.DeleteAll();
-	m_sounds.DeleteAll();
+	m_sounds.DeleteAllSounds();
 	m_pointLights.DeleteAll();
 
 	BuildPlacedObjects();

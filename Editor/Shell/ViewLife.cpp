@@ -11,13 +11,13 @@
 #include "L_LakeManager.h"
 #include "L_MaterialLibrary.h"
 #include "L_Rasterizer.h"
-#include "L_SoundAttenuation.h"
 #include "L_SoundDevice.h"
 #include "L_SoundEffectArchive.h"
 #include "L_SoundEmitterManager.h"
 #include "L_SoundInstanceManager.h"
 #include "L_SoundVoicePool.h"
 #include "L_SwapChainManager.h"
+#include "SoundEventCallbacks.h"
 #include "L_TerrainManager.h"
 #include "L_TextureManager.h"
 
@@ -25,13 +25,6 @@
 
 namespace
 {
-// Placed sounds resolve their events once the sound tables are read; until then no event is
-// known and no emitter plays.
-bool ResolveSoundEvent(int32_t, L_SoundEventParameters*)
-{
-	return false;
-}
-
 L_ArchiveStreamSource* ArchiveOf(const CWedDoc& document, ContentArchiveSlot slot)
 {
 	return L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(slot));
@@ -110,7 +103,7 @@ void ViewLife::StartSound(const ViewLifeSetup& setup)
 	const uint32_t events = std::min(m_document->GetTables().CountSoundEventRows(), SoundEventLimit);
 	m_soundArchive = std::make_unique<L_SoundEffectArchive>(
 		L_ArchiveRegistry::Instance().GetArchive(m_document->GetArchiveNode(ContentSoundEffects)));
-	L_SoundInstanceManager::Init(SoundInstances, events, SoundCacheBytes, &SoundListenerAttenuation);
+	L_SoundInstanceManager::Init(SoundInstances, events, SoundCacheBytes, &ComputeSoundInstanceParameters);
 	L_SoundEmitterManager::Init(events, m_soundArchive.get(), &ResolveSoundEvent);
 	L_SoundVoicePool::StopAll(m_document->GetSettings().soundsMuted != 0);
 	m_soundStarted = true;

@@ -5,6 +5,7 @@
 #include "L_Vector.h"
 
 #include <cstdint>
+#include <vector>
 
 struct L_Sound3DParams
 {
@@ -26,3 +27,17 @@ struct L_Sound3DParams
 	uint32_t coneOutsideAngle = 0; // degrees
 	float coneOutsideVolume = 0.0f; // linear
 };
+
+// Copies the request's points into storage and points the request at the copy.
+inline void KeepOwnPoints(std::vector<L_Vector>& storage, L_Sound3DParams& request)
+{
+	if (request.points == nullptr || request.pointCount == 0)
+	{
+		storage.clear();
+		request.points = nullptr;
+		request.pointCount = 0;
+		return;
+	}
+	storage.assign(request.points, request.points + request.pointCount);
+	request.points = storage.data();
+}

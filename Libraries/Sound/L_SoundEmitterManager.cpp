@@ -108,6 +108,8 @@ uint32_t Play(int32_t event, float volumeOverride, float fadeInTime, bool attenu
 	emitter.fadeInTime = fadeInTime;
 	emitter.attenuate = attenuate ? 1 : 0;
 	emitter.request = placement;
+	// A repeat restarts the instance long after the caller's array may be gone.
+	KeepOwnPoints(emitter.pathPoints, emitter.request);
 	const uint32_t id = StartEmitter(manager, emitter);
 	if (id == 0)
 	{

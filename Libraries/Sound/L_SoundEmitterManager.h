@@ -8,6 +8,7 @@
 #include "L_SoundArchive.h"
 
 #include <cstdint>
+#include <vector>
 
 // What an event resolver fills in for one sound event.
 struct L_SoundEventParameters
@@ -41,6 +42,7 @@ struct L_SoundEmitter
 	float fadeInTime = 0.0f;
 	L_SoundEventParameters parameters;
 	L_Sound3DParams request;
+	std::vector<L_Vector> pathPoints; // the emitter's own copy of request.points
 };
 
 class L_SoundEmitterManager

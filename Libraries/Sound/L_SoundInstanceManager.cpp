@@ -330,6 +330,7 @@ uint32_t L_SoundInstanceManager::PlayInstance(const L_Sound3DParams& request, ui
 	if (taken)
 		EvictInstance(manager, slot);
 	manager.slots[slot] = instance;
+	KeepOwnPoints(manager.slots[slot].pathPoints, manager.slots[slot].request);
 	manager.free.erase(std::find(manager.free.begin(), manager.free.end(), slot));
 	manager.busy.push_back(slot);
 	return id;

@@ -10,6 +10,7 @@
 #include "L_SoundEffectLibrary.h"
 
 #include <cstdint>
+#include <vector>
 
 struct L_SoundInstance
 {
@@ -39,6 +40,9 @@ struct L_SoundInstance
 	uint32_t earshotDelay = 0; // milliseconds after which a leaving instance's voice stops
 	uint8_t holdsData = 0; // the sound's data is acquired from the cache
 	L_Sound3DParams request; // its volume is base volume x attenuation x global volume
+	// The instance's own copy of request.points: it still reads them while it fades out after a
+	// stop, when whoever started it may have freed or rebuilt theirs.
+	std::vector<L_Vector> pathPoints;
 };
 
 // Shapes an instance's volume and pan against the listener. Volume comes in as the base volume

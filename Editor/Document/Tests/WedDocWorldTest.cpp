@@ -437,7 +437,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
-	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model."}));
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed sounds whose icon did not load were kept without it."}));
 
 	const auto& markers = document.GetMarkers().GetItems();
 	ASSERT_EQ(markers.size(), 2u);
@@ -474,13 +474,15 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(sets[1].rectangle[0], 5.0f);
 
 	// The sound is the second "Gate", after the soldier: it becomes "GateGate".
-	const auto& sounds = document.GetSounds().GetItems();
+	const auto sounds = document.GetSounds().CollectSounds();
 	ASSERT_EQ(sounds.size(), 1u);
-	EXPECT_EQ(Narrow(sounds[0].name), "GateGate");
-	EXPECT_EQ(sounds[0].id, 16u);
-	ASSERT_EQ(sounds[0].nodes.size(), 1u);
-	EXPECT_EQ(sounds[0].nodes[0].id, 17u);
-	EXPECT_EQ(sounds[0].record.Volume, 0.5f);
+	L_String soundName;
+	sounds[0]->GetName(soundName);
+	EXPECT_EQ(Narrow(soundName), "GateGate");
+	EXPECT_EQ(sounds[0]->GetId(), 16u);
+	ASSERT_EQ(sounds[0]->GetNodes().size(), 1u);
+	EXPECT_EQ(sounds[0]->GetNodes()[0].id, 17u);
+	EXPECT_EQ(sounds[0]->GetVolume(), 0.5f);
 
 	const auto& lights = document.GetPointLights().GetItems();
 	ASSERT_EQ(lights.size(), 1u);
@@ -546,7 +548,8 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	ASSERT_TRUE(document.OnOpenDocument(path));
 	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
 	EXPECT_EQ(document.GetCatalog().GetUnits().GetAllItems().GetCount(), 1u);
-	EXPECT_EQ(Narrow(document.GetSounds().GetItems()[0].name), "GateGate");
+	document.GetSounds().CollectSounds()[0]->GetName(soundName);
+	EXPECT_EQ(Narrow(soundName), "GateGate");
 	EXPECT_EQ(document.GetCameraPlanes().GetCount(), 1u);
 	EXPECT_EQ(document.GetBoundarySets().GetSets().size(), 2u);
 }
@@ -718,7 +721,7 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		EXPECT_EQ(document.GetCameraPaths().GetItems().size(), paths);
 		EXPECT_EQ(document.GetCameraPoints().GetItems().size(), points);
 		EXPECT_EQ(document.GetBoundarySets().GetSets().size(), sets);
-		EXPECT_EQ(document.GetSounds().GetItems().size(), sounds);
+		EXPECT_EQ(document.GetSounds().GetSoundCount(), sounds);
 		EXPECT_EQ(document.GetPointLights().GetItems().size(), lights);
 		EXPECT_EQ(document.GetLakes().GetLakesInUse().size(), lakes);
 		EXPECT_EQ(document.GetCameraPlanes().GetCount(), planes);
@@ -737,10 +740,10 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 			ids.push_back(point.id);
 		for (size_t i = 1; i < document.GetBoundarySets().GetSets().size(); ++i)
 			ids.push_back(uint32_t(document.GetBoundarySets().GetSets()[i].id));
-		for (const auto& sound : document.GetSounds().GetItems())
+		for (const CSoundItem* sound : document.GetSounds().CollectSounds())
 		{
-			ids.push_back(sound.id);
-			for (const auto& node : sound.nodes)
+			ids.push_back(sound->GetId());
+			for (const SoundNode& node : sound->GetNodes())
 				ids.push_back(node.id);
 		}
 		for (const auto& light : document.GetPointLights().GetItems())

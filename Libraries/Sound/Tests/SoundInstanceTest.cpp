@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace
@@ -412,4 +413,28 @@ TEST_F(SoundInstances, EmitterVolumeOverrideAndPlacement)
 	Frame();
 	Frame();
 	EXPECT_FALSE(L_SoundEmitterManager::IsEmitterPlaying(id));
+}
+
+TEST_F(SoundInstances, PathEmitterKeepsItsOwnPointsAfterTheCallerFreesThem)
+{
+	L_SoundEventParameters event;
+	event.sounds[0] = LOOP;
+	event.looping = 1;
+	Events()[1] = event;
+	auto points = std::make_unique<L_Vector[]>(3);
+	points[0] = L_Vector(0, 0, 0);
+	points[1] = L_Vector(10, 0, 0);
+	points[2] = L_Vector(10, 10, 0);
+	const uint32_t id = L_SoundEmitterManager::PlayEmitterAtPosition(1, 0.5f, 0.0f, 3, points.get(), 20.0f, 40.0f);
+	ASSERT_NE(id, 0u);
+	const uint32_t instanceId = L_SoundEmitterManager::FindEmitter(id)->instanceId;
+	L_SoundEmitterManager::StopEmitter(id, 1.0f);
+	// The item that started it frees its array while the instance still fades out.
+	points.reset();
+	EXPECT_EQ(L_SoundEmitterManager::FindEmitter(id)->request.points[1], L_Vector(10, 0, 0));
+	Frame();
+	const L_SoundInstance* instance = L_SoundInstanceManager::FindInstance(instanceId);
+	ASSERT_NE(instance, nullptr) << "still fading";
+	ASSERT_EQ(instance->request.pointCount, 3u);
+	EXPECT_EQ(instance->request.points[2], L_Vector(10, 10, 0));
 }

@@ -296,7 +296,7 @@ TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
 	CItemBuildContext context(Document().GetScriptNames(), counter);
 	Document().GetSounds().BuildFromWorld(world, context);
 	Document().GetPointLights().BuildFromWorld(world, context);
-	ASSERT_EQ(Document().GetSounds().GetItems().size(), 1u);
+	ASSERT_EQ(Document().GetSounds().GetSoundCount(), 1u);
 	ASSERT_EQ(Document().GetPointLights().GetItems().size(), 1u);
 
 	BrushAt(20, 24.0f, 20.0f);
@@ -304,7 +304,7 @@ TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
 		RecordPaintHeight(Document(), true, tick > 0);
 	const auto check = [&]
 	{
-		for (const CCarriedSoundNode& node : Document().GetSounds().GetItems()[0].nodes)
+		for (const SoundNode& node : Document().GetSounds().CollectSounds()[0]->GetNodes())
 			EXPECT_EQ(node.position.z, terrain.GetHeightAt(node.position.x, node.position.y));
 		const PointLightRecord& light = Document().GetPointLights().GetItems()[0].record;
 		EXPECT_EQ(light.Position.z, terrain.GetHeightAt(light.Position.x, light.Position.y) + 3.0f);

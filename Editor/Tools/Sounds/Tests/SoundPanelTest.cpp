@@ -1,0 +1,108 @@
+#include "SoundFixture.h"
+#include "SoundPanelModel.h"
+
+class SoundPanelTest : public SoundDocumentTest
+{
+protected:
+	void SetUp() override
+	{
+		SoundDocumentTest::SetUp();
+		LoadIcons();
+	}
+};
+
+TEST_F(SoundPanelTest, ListsThePlaceableEventsAndChoosesTheFirst)
+{
+	SoundPanelModel panel(&Document(), nullptr);
+	panel.InitialUpdate();
+	ASSERT_EQ(panel.GetAvailable().size(), 4u) << "every placeable row of the sample content";
+	EXPECT_EQ(Narrow(panel.GetAvailable()[0].name), "Wind");
+	EXPECT_EQ(Narrow(panel.GetAvailable()[3].name), "Ambience");
+	EXPECT_EQ(panel.GetAvailable()[1].data, 1);
+	EXPECT_EQ(Sounds().GetCurrentEvent(), 0);
+	panel.ChooseEvent(1);
+	EXPECT_EQ(Sounds().GetCurrentEvent(), 1);
+	panel.ChooseEvent(7);
+	EXPECT_EQ(Sounds().GetCurrentEvent(), 1) << "no such entry: the choice stays";
+	EXPECT_FALSE(panel.AreSlidersEnabled());
+
+	// The sound system is not running here: Play starts nothing and the button stays "Play".
+	panel.PlayOrStop();
+	EXPECT_FALSE(panel.IsPreviewing());
+	EXPECT_STREQ(panel.GetPlayCaption(), "Play");
+	Sounds().SetCurrentEvent(-1);
+	panel.PlayOrStop();
+	EXPECT_FALSE(panel.IsPreviewing());
+}
+
+TEST_F(SoundPanelTest, SlidersEditTheOneSelectedSoundAndKeepTheRangesInOrder)
+{
+	SoundPanelModel panel(&Document(), nullptr);
+	panel.InitialUpdate();
+	CSoundItem* first = Place(10, 10);
+	CSoundItem* second = Place(30, 10);
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	panel.OnUpdate(HintSoundPlaced);
+	ASSERT_EQ(panel.GetUsed().size(), 2u);
+	EXPECT_EQ(Narrow(panel.GetUsed()[1].name), "Wind 1");
+
+	panel.SelectUsed({first->GetId()});
+	ASSERT_TRUE(panel.AreSlidersEnabled());
+	EXPECT_EQ(panel.GetMinimumSlider(), 20);
+	EXPECT_EQ(panel.GetMaximumSlider(), 40);
+	EXPECT_EQ(panel.GetVolumeSlider(), 80);
+	Document().SetModifiedFlag(false);
+
+	struct Case
+	{
+		bool minimumSlider;
+		int32_t position, minimum, maximum;
+	};
+	const Case cases[] = {
+		{true, 45, 45, 45}, // the maximum follows a minimum above it
+		{false, 30, 30, 30}, // the minimum follows a maximum below it
+		{false, 60, 30, 60},
+		{true, 5, 10, 60}, // clamped to the slider's range
+	};
+	for (const Case& c : cases)
+	{
+		if (c.minimumSlider)
+			panel.MoveMinimumSlider(c.position);
+		else
+			panel.MoveMaximumSlider(c.position);
+		EXPECT_EQ(first->GetMinimumRange(), float(c.minimum)) << c.position;
+		EXPECT_EQ(first->GetMaximumRange(), float(c.maximum)) << c.position;
+		EXPECT_EQ(panel.GetMinimumSlider(), c.minimum);
+		EXPECT_EQ(panel.GetMaximumSlider(), c.maximum);
+	}
+	panel.MoveVolumeSlider(25);
+	EXPECT_FLOAT_EQ(first->GetVolume(), 0.25f);
+	EXPECT_TRUE(Document().IsModified()) << "outside the history, still a change to save";
+	EXPECT_FLOAT_EQ(second->GetVolume(), 0.8f);
+
+	panel.SelectUsed({first->GetId(), second->GetId()});
+	EXPECT_FALSE(panel.AreSlidersEnabled()) << "two selected sounds";
+	panel.MoveVolumeSlider(90);
+
+	// A selection made in the view reaches the list through its hint.
+	Sounds().DeselectAll();
+	Sounds().SelectSoundById(second->GetId());
+	panel.OnUpdate(HintSoundSelection);
+	EXPECT_EQ(panel.GetUsedSelection(), std::vector<uint32_t>{second->GetId()});
+	EXPECT_TRUE(panel.AreSlidersEnabled());
+	EXPECT_EQ(panel.GetVolumeSlider(), 80);
+}
+
+TEST_F(SoundPanelTest, MutingIsKeptInTheSettingsAndMarksTheDocument)
+{
+	SoundPanelModel panel(&Document(), nullptr);
+	panel.InitialUpdate();
+	Document().SetModifiedFlag(false);
+	panel.SetMuted(true);
+	EXPECT_TRUE(panel.IsMuted());
+	EXPECT_EQ(Document().GetSettings().soundsMuted, 1);
+	EXPECT_TRUE(Document().IsModified());
+	panel.SetMuted(false);
+	EXPECT_FALSE(panel.IsMuted());
+}
