@@ -47,3 +47,21 @@ void CWedDoc::RefreshPassabilityLayers()
 	RefreshPassabilityLayer(0);
 	RefreshPassabilityLayer(1);
 }
+
+void CWedDoc::ChoosePassabilityPaintMode(int32_t mode)
+{
+	m_passabilityToolValue = mode;
+	m_passabilityBytes[0] = mode == PaintImpassability ? 1 : 0;
+	m_passabilityBytes[1] = mode == PaintPassability ? 1 : 0;
+	if (mode == PaintRoadblocks)
+		m_passabilityShown.roadblocks = 1;
+	else if (mode == PaintImpassability || mode == PaintPassability)
+		m_passabilityShown.userPassability = 1;
+}
+
+void CWedDoc::RefreshRoadblockDisplay()
+{
+	if (const L_BitArray* mask = m_world.GetRoadblockMask())
+		m_displayCopies[DisplayRoadblockMask] = *mask;
+	m_displayCopiesDirty = true;
+}
