@@ -199,6 +199,10 @@ public:
 	bool IsPaintingPassability() const { return m_passabilityBytes[1] != 0; }
 	// The copy of the world's roadblock mask that the overlay draws, taken again.
 	void RefreshRoadblockDisplay();
+	// Brings every layer's painted masks to the terrain's cell count, stored bits kept and new
+	// cells at a new world's values (allowed, not forced open). True when one had to change:
+	// painting past a short mask's end would change nothing.
+	bool FitPassabilityMasks();
 
 	// The kinds carried as records until their tools' items exist, in the build order.
 	CCarriedMarkers& GetMarkers() { return m_markers; }

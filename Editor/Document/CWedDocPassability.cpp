@@ -3,6 +3,9 @@
 
 #include "L_Terrain.h"
 
+#include <algorithm>
+#include <memory>
+
 void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 {
 	if (layer != 0 && layer != 1)
@@ -64,4 +67,41 @@ void CWedDoc::RefreshRoadblockDisplay()
 	if (const L_BitArray* mask = m_world.GetRoadblockMask())
 		m_displayCopies[DisplayRoadblockMask] = *mask;
 	m_displayCopiesDirty = true;
+}
+
+namespace
+{
+// The mask at cells bits, its first bits kept and the rest at fill. True when it changed.
+bool FitMask(std::unique_ptr<L_BitArray>& mask, uint32_t cells, bool fill)
+{
+	if (mask != nullptr && mask->GetBitCount() == cells)
+		return false;
+	auto fitted = std::make_unique<L_BitArray>();
+	fitted->Resize(cells);
+	if (fill)
+		fitted->SetAll();
+	const uint32_t kept = mask != nullptr ? std::min(mask->GetBitCount(), cells) : 0;
+	for (uint32_t cell = 0; cell < kept; ++cell)
+		fitted->Set(cell, mask->Test(cell));
+	mask = std::move(fitted);
+	return true;
+}
+} // namespace
+
+bool CWedDoc::FitPassabilityMasks()
+{
+	const L_Terrain* terrain = m_world.GetTerrain();
+	if (terrain == nullptr || !terrain->IsCreated())
+		return false;
+	const uint32_t cells = terrain->GetCellColumns() * terrain->GetCellRows();
+	bool changed = false;
+	for (uint32_t index = 0; index < m_world.GetPassabilityLayerCount(); ++index)
+	{
+		PassabilityLayer* layer = m_world.GetPassabilityLayerAt(index);
+		if (layer == nullptr || layer->Enabled == 0)
+			continue;
+		changed = FitMask(layer->AllowMask, cells, true) || changed;
+		changed = FitMask(layer->ForceOpenMask, cells, false) || changed;
+	}
+	return changed;
 }
