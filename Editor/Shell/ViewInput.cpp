@@ -364,6 +364,7 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 			break;
 		case 'I':
 		case 'P':
+		case 'R':
 			mode = CommandModePassability;
 			break;
 		case 'V':
@@ -385,6 +386,11 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 		m_window.RunFrameCommand(mode);
 	if (mode == CommandModeTerrain)
 		m_document->SetTerrainSubTool(TerrainSubToolOfKey(keyCode));
+	// The passability panel shows the document's paint mode, which the key chooses.
+	if (mode == CommandModePassability)
+		m_document->ChoosePassabilityPaintMode(keyCode == 'I' ? CWedDoc::PaintImpassability
+				: keyCode == 'P'                        ? CWedDoc::PaintPassability
+														: CWedDoc::PaintRoadblocks);
 }
 
 int32_t ViewInput::TerrainSubToolOfKey(int32_t keyCode)
