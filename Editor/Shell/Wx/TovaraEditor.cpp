@@ -1,5 +1,6 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
+#include "CPathDataView.h"
 #include "CTerrainPanel.h"
 #include "CWedApp.h"
 #include "CWedDoc.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
 
 	StartEditorProcess();
 	RegisterTerrainTools();
+	RegisterPassabilityTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{
