@@ -1,0 +1,158 @@
+// Passability painting tried as a new user would, through the window system on the sample
+// level: F3 shows the panel, I checks "PAINTIMPASSABILITY", the footprint follows the pointer
+// onto the view, a drag turns the clear cells on its path orange as one history entry, Ctrl+Z
+// takes them back, P and a drag turn cells blue, and "Generate Regions" refills the tree.
+#include "CMainFrame.h"
+#include "CPathDataView.h"
+#include "CRasterView.h"
+#include "CWedDoc.h"
+#include "EditorGuiRig.h"
+#include "ShellCommands.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/tglbtn.h>
+#include <wx/treectrl.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<bool> Bits(const L_BitArray& mask)
+{
+	std::vector<bool> bits(mask.GetBitCount());
+	for (uint32_t i = 0; i < mask.GetBitCount(); ++i)
+		bits[i] = mask.Test(i);
+	return bits;
+}
+
+// The mean of red less blue over a 7 x 7 box of the view's picture around (x, y).
+double RedOverBlue(const wxImage& image, int x, int y)
+{
+	double sum = 0.0;
+	int count = 0;
+	for (int dy = -3; dy <= 3; ++dy)
+		for (int dx = -3; dx <= 3; ++dx)
+		{
+			const int px = x + dx, py = y + dy;
+			if (px < 0 || py < 0 || px >= image.GetWidth() || py >= image.GetHeight())
+				continue;
+			sum += double(image.GetRed(px, py)) - double(image.GetBlue(px, py));
+			++count;
+		}
+	return count > 0 ? sum / count : 0.0;
+}
+
+class PassabilityGuiTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!m_rig.HasDisplay())
+			GTEST_SKIP() << "no X server";
+		RegisterPassabilityTools();
+		ASSERT_TRUE(m_rig.Start("Sample.wor"));
+		FocusView();
+	}
+
+	CRasterView* View() { return m_rig.Frame().GetView(); }
+	CWedDoc& Document() { return m_rig.Document(); }
+	CPathDataView* Panel() { return dynamic_cast<CPathDataView*>(m_rig.Frame().GetPanel()); }
+
+	void FocusView()
+	{
+		m_rig.Focus(View());
+		ASSERT_TRUE(View()->HasKeyboardFocus());
+		Settle(); // the click that gave the focus is swallowed by the next input tick
+	}
+	void Settle()
+	{
+		m_rig.Tick(TimerInput, 2);
+		m_rig.Tick(TimerPicture);
+	}
+	wxWindow* Control(const char* name) { return wxWindow::FindWindowByName(name, Panel()); }
+	// A drag from (x, y) to the right, one step a tick.
+	void Drag(int x, int y)
+	{
+		ASSERT_TRUE(m_rig.MoveOverView(x, y));
+		Settle();
+		ASSERT_TRUE(m_rig.LeftButtonOverView(true));
+		Settle();
+		for (int step = 1; step <= 4; ++step)
+		{
+			ASSERT_TRUE(m_rig.MoveOverView(x + step * 20, y));
+			Settle();
+		}
+		ASSERT_TRUE(m_rig.LeftButtonOverView(false));
+		Settle();
+	}
+
+	EditorGuiRig m_rig;
+};
+} // namespace
+
+TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
+{
+	Document().SetToolMode(int32_t(ModeObjects));
+	m_rig.Type(WXK_F3);
+	ASSERT_TRUE(m_rig.WaitUntil([&] { return Panel() != nullptr; }));
+	EXPECT_EQ(Document().GetToolMode(), int32_t(ModePassability));
+	FocusView();
+	m_rig.Type('I');
+	EXPECT_EQ(Document().GetPassabilityPaintMode(), CWedDoc::PaintImpassability);
+	ASSERT_NE(Control("PAINTIMPASSABILITY"), nullptr);
+	EXPECT_TRUE(m_rig.WaitUntil([&] { return static_cast<wxToggleButton*>(Control("PAINTIMPASSABILITY"))->GetValue(); },
+		std::chrono::seconds(20)));
+	EXPECT_FALSE(static_cast<wxToggleButton*>(Control("PAINTPASSABILITY"))->GetValue());
+
+	// The footprint follows the pointer onto the view, before any key grows the brush.
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const int cx = size.x / 2 - 40, cy = size.y / 2;
+	ASSERT_TRUE(m_rig.MoveOverView(cx, cy));
+	Settle();
+	EXPECT_FALSE(Document().GetFootprint().IsEmpty());
+
+	const L_BitArray& allow = *Document().GetWorld().GetLayerAllowMask(0);
+	const std::vector<bool> allowBefore = Bits(allow);
+	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
+	const wxImage viewBefore = m_rig.CaptureView();
+	Drag(cx, cy);
+	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
+	EXPECT_LT(allow.GetSetCount(), allow.GetBitCount()) << "cells on the path are painted impassable";
+	// The move away from the path lets the overlay show without the footprint's markers.
+	ASSERT_TRUE(m_rig.MoveOverView(cx, size.y - 10));
+	Settle();
+	const wxImage viewAfter = m_rig.CaptureView();
+	ASSERT_TRUE(viewBefore.IsOk() && viewAfter.IsOk());
+	EXPECT_GT(RedOverBlue(viewAfter, cx + 40, cy), RedOverBlue(viewBefore, cx + 40, cy) + 20.0) << "the path turns orange";
+
+	m_rig.Type('Z', wxMOD_CONTROL);
+	Settle();
+	EXPECT_EQ(Bits(allow), allowBefore);
+
+	m_rig.Type('P');
+	EXPECT_EQ(Document().GetPassabilityPaintMode(), CWedDoc::PaintPassability);
+	const L_BitArray& forceOpen = *Document().GetWorld().GetLayerForceOpenMask(0);
+	const uint32_t forcedBefore = forceOpen.GetSetCount();
+	const wxImage blueBefore = m_rig.CaptureView();
+	Drag(cx, cy);
+	EXPECT_GT(forceOpen.GetSetCount(), forcedBefore);
+	ASSERT_TRUE(m_rig.MoveOverView(cx, size.y - 10));
+	Settle();
+	EXPECT_LT(RedOverBlue(m_rig.CaptureView(), cx + 40, cy), RedOverBlue(blueBefore, cx + 40, cy) - 20.0) << "the path turns blue";
+
+	// "Generate Regions" builds the regions and fills the tree under its root.
+	wxWindow* generate = nullptr;
+	for (wxWindow* child : Panel()->GetChildren())
+		if (wxWindow* found = child->FindWindow(CPathDataView::GenerateRegionsId))
+			generate = found;
+	if (generate == nullptr)
+		generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
+	ASSERT_NE(generate, nullptr);
+	m_rig.Click(generate);
+	const wxTreeCtrl* tree = dynamic_cast<wxTreeCtrl*>(Control("RoadblockTree"));
+	ASSERT_NE(tree, nullptr);
+	EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Roadblock Groups");
+	EXPECT_NE(Document().GetWorld().GetPassabilityLayer(0)->RegionGraph, nullptr);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
