@@ -200,8 +200,9 @@ public:
 	// The copy of the world's roadblock mask that the overlay draws, taken again.
 	void RefreshRoadblockDisplay();
 	// Brings every layer's painted masks to the terrain's cell count, stored bits kept and new
-	// cells at a new world's values (allowed, not forced open). True when one had to change:
-	// painting past a short mask's end would change nothing.
+	// cells at a new world's values (allowed, not forced open); painting past a short mask's end
+	// would change nothing. True when a stored mask had another length; a layer the file did not
+	// store is made whole without a word.
 	bool FitPassabilityMasks();
 
 	// The kinds carried as records until their tools' items exist, in the build order.

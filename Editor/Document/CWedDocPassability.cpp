@@ -71,11 +71,13 @@ void CWedDoc::RefreshRoadblockDisplay()
 
 namespace
 {
-// The mask at cells bits, its first bits kept and the rest at fill. True when it changed.
+// The mask at cells bits, its first bits kept and the rest at fill. True when a stored mask
+// (one with bits) had another length; a layer the file did not store is only made whole.
 bool FitMask(std::unique_ptr<L_BitArray>& mask, uint32_t cells, bool fill)
 {
 	if (mask != nullptr && mask->GetBitCount() == cells)
 		return false;
+	const bool stored = mask != nullptr && mask->GetBitCount() > 0;
 	auto fitted = std::make_unique<L_BitArray>();
 	fitted->Resize(cells);
 	if (fill)
@@ -84,7 +86,7 @@ bool FitMask(std::unique_ptr<L_BitArray>& mask, uint32_t cells, bool fill)
 	for (uint32_t cell = 0; cell < kept; ++cell)
 		fitted->Set(cell, mask->Test(cell));
 	mask = std::move(fitted);
-	return true;
+	return stored;
 }
 } // namespace
 

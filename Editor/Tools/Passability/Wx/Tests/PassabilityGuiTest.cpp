@@ -142,12 +142,7 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 	EXPECT_LT(RedOverBlue(m_rig.CaptureView(), cx + 40, cy), RedOverBlue(blueBefore, cx + 40, cy) - 20.0) << "the path turns blue";
 
 	// "Generate Regions" builds the regions and fills the tree under its root.
-	wxWindow* generate = nullptr;
-	for (wxWindow* child : Panel()->GetChildren())
-		if (wxWindow* found = child->FindWindow(CPathDataView::GenerateRegionsId))
-			generate = found;
-	if (generate == nullptr)
-		generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
+	wxWindow* generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
 	ASSERT_NE(generate, nullptr);
 	m_rig.Click(generate);
 	const wxTreeCtrl* tree = dynamic_cast<wxTreeCtrl*>(Control("RoadblockTree"));
