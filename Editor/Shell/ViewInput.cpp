@@ -389,8 +389,8 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 	// The passability panel shows the document's paint mode, which the key chooses.
 	if (mode == CommandModePassability)
 		m_document->ChoosePassabilityPaintMode(keyCode == 'I' ? CWedDoc::PaintImpassability
-				: keyCode == 'P'                        ? CWedDoc::PaintPassability
-														: CWedDoc::PaintRoadblocks);
+				: keyCode == 'P'                              ? CWedDoc::PaintPassability
+															  : CWedDoc::PaintRoadblocks);
 }
 
 int32_t ViewInput::TerrainSubToolOfKey(int32_t keyCode)

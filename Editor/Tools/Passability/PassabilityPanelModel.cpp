@@ -174,7 +174,8 @@ void PassabilityPanelModel::RebuildRoadblockTree()
 		if (group == -1)
 			continue;
 		auto place = std::lower_bound(m_tree.begin(), m_tree.end(), group,
-			[](const RoadblockGroupNode& node, int32_t number) { return node.group < number; });
+			[](const RoadblockGroupNode& node, int32_t number)
+			{ return node.group < number; });
 		if (place == m_tree.end() || place->group != group)
 			place = m_tree.insert(place, RoadblockGroupNode{group, {}});
 		place->regions.push_back(id);

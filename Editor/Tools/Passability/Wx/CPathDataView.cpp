@@ -119,7 +119,8 @@ CPathDataView::CPathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& h
 	m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CPathDataView::OnTreeActivated, this);
 	m_tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &CPathDataView::OnTreeRightClick, this);
 	DragTreeModel::Callbacks callbacks;
-	callbacks.moved = [this] { OnRegionsMoved(); };
+	callbacks.moved = [this]
+	{ OnRegionsMoved(); };
 	m_tree->SetCallbacks(std::move(callbacks));
 	Bind(wxEVT_IDLE, &CPathDataView::OnIdle, this);
 
@@ -255,7 +256,8 @@ void CPathDataView::OnTreeRightClick(wxTreeEvent& event)
 	const bool changed = data->isRegion ? m_model.SetRegionGroup(uint32_t(data->value), int32_t(chosen))
 										: m_model.RenumberGroup(group, int32_t(chosen));
 	if (changed)
-		CallAfter([this] { FillRoadblockTree(); });
+		CallAfter([this]
+			{ FillRoadblockTree(); });
 }
 
 void CPathDataView::OnRegionsMoved()
@@ -282,7 +284,8 @@ void CPathDataView::OnRegionsMoved()
 		}
 	}
 	// The toolkit is still inside the drag's handler: the tree is filled again after it.
-	CallAfter([this] { FillRoadblockTree(); });
+	CallAfter([this]
+		{ FillRoadblockTree(); });
 }
 
 void CPathDataView::OnIdle(wxIdleEvent& event)

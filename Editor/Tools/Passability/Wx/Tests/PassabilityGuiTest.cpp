@@ -95,13 +95,15 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 {
 	Document().SetToolMode(int32_t(ModeObjects));
 	m_rig.Type(WXK_F3);
-	ASSERT_TRUE(m_rig.WaitUntil([&] { return Panel() != nullptr; }));
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
 	EXPECT_EQ(Document().GetToolMode(), int32_t(ModePassability));
 	FocusView();
 	m_rig.Type('I');
 	EXPECT_EQ(Document().GetPassabilityPaintMode(), CWedDoc::PaintImpassability);
 	ASSERT_NE(Control("PAINTIMPASSABILITY"), nullptr);
-	EXPECT_TRUE(m_rig.WaitUntil([&] { return static_cast<wxToggleButton*>(Control("PAINTIMPASSABILITY"))->GetValue(); },
+	EXPECT_TRUE(m_rig.WaitUntil([&]
+		{ return static_cast<wxToggleButton*>(Control("PAINTIMPASSABILITY"))->GetValue(); },
 		std::chrono::seconds(20)));
 	EXPECT_FALSE(static_cast<wxToggleButton*>(Control("PAINTPASSABILITY"))->GetValue());
 
