@@ -16,11 +16,19 @@ namespace
 {
 constexpr char16_t GenerateCaption[] = u"Generating regions";
 
-// Each layer's build names the layer.
-void ReportLayer(void* user, uint32_t layer, const L_String& name)
+// Each layer's build names the layer as the list shows it (the category's name, not the row's).
+struct LayerReport
 {
-	const std::u16string text = u"Layer " + std::u16string(1, char16_t(u'0' + layer % 10)) + u": " + name.GetText();
-	static_cast<ProgressScope*>(user)->Stage(text.c_str());
+	ProgressScope& progress;
+	const std::vector<L_String>& names;
+};
+
+void ReportLayer(void* user, uint32_t layer, const L_String& rowName)
+{
+	const LayerReport& report = *static_cast<const LayerReport*>(user);
+	const L_String& name = layer < report.names.size() ? report.names[layer] : rowName;
+	const std::u16string text = u"Building the regions of " + std::u16string(name.GetText());
+	report.progress.Stage(text.c_str());
 }
 } // namespace
 
@@ -131,7 +139,9 @@ bool PassabilityPanelModel::GenerateRegions()
 	bool built = false;
 	{
 		ProgressScope progress(GenerateCaption, 2);
-		built = document.GetWorld().BuildRegions(&CCarriedLakes::GetWaterDepthAt, &ReportLayer, &progress);
+		const std::vector<L_String> names = GetLayerNames();
+		LayerReport report{progress, names};
+		built = document.GetWorld().BuildRegions(&CCarriedLakes::GetWaterDepthAt, &ReportLayer, &report);
 	}
 	// The build drops roadblock cells that ended up blocked; the overlay shows what is left.
 	document.RefreshRoadblockDisplay();

@@ -106,6 +106,7 @@ TEST_F(PassabilityActionsTest, EachModeTurnsTheRightBitOfItsMaskAndCtrlTurnsItBa
 		Document().ChoosePassabilityPaintMode(c.mode);
 		Document().SetModifiedFlag(false);
 		FootprintOf({{2, 3}, {4, 5}});
+		Document().GetHistory().ResetHistory(false);
 		const uint32_t entries = EntryCount(Document());
 		PassabilityStrokeStart(Document(), c.ctrl);
 

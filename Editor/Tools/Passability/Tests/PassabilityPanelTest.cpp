@@ -45,6 +45,7 @@ protected:
 		TerrainDocumentTest::SetUp();
 		NewWorld(Cells);
 		m_hints.SetView(&m_view);
+		m_model = PassabilityPanelModel(&Document(), &m_hints);
 		m_previousSink = SetProgressSink(&m_sink);
 	}
 
@@ -92,7 +93,7 @@ protected:
 	CountingReceiver m_view;
 	RecordingSink m_sink;
 	ProgressSink* m_previousSink = nullptr;
-	PassabilityPanelModel m_model{&Document(), &m_hints};
+	PassabilityPanelModel m_model{nullptr, nullptr}; // over the document once it exists
 };
 
 TEST_F(PassabilityPanelTest, WithoutALayerUserPassabilityStaysUnchecked)
