@@ -5,6 +5,7 @@
 #include "CMainFrame.h"
 #include "CPathDataView.h"
 #include "CRasterView.h"
+#include "CTerrainPanel.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "ShellCommands.h"
@@ -50,6 +51,8 @@ protected:
 	{
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
+		// The brush footprint follows the pointer through the terrain tool's registration.
+		RegisterTerrainTools();
 		RegisterPassabilityTools();
 		ASSERT_TRUE(m_rig.Start("Sample.wor"));
 		FocusView();
@@ -107,7 +110,8 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 		std::chrono::seconds(20)));
 	EXPECT_FALSE(static_cast<wxToggleButton*>(Control("PAINTPASSABILITY"))->GetValue());
 
-	// The footprint follows the pointer onto the view, before any key grows the brush.
+	// The footprint follows the pointer onto the view at the starting 1 x 1 brush, before any key
+	// grows it.
 	const wxSize size = View()->wxGLCanvas::GetClientSize();
 	const int cx = size.x / 2 - 40, cy = size.y / 2;
 	ASSERT_TRUE(m_rig.MoveOverView(cx, cy));
