@@ -15,6 +15,7 @@
 #include <wx/tglbtn.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -27,21 +28,16 @@ std::vector<bool> Bits(const L_BitArray& mask)
 	return bits;
 }
 
-// The mean of red less blue over a 7 x 7 box of the view's picture around (x, y).
-double RedOverBlue(const wxImage& image, int x, int y)
+// The most red over blue (or, with sign -1, blue over red) of any pixel of the view's picture
+// in the rectangle, a band along a drag's path: the overlay's cells are a few pixels high.
+int MostRedOverBlue(const wxImage& image, const wxRect& band, int sign)
 {
-	double sum = 0.0;
-	int count = 0;
-	for (int dy = -3; dy <= 3; ++dy)
-		for (int dx = -3; dx <= 3; ++dx)
-		{
-			const int px = x + dx, py = y + dy;
-			if (px < 0 || py < 0 || px >= image.GetWidth() || py >= image.GetHeight())
-				continue;
-			sum += double(image.GetRed(px, py)) - double(image.GetBlue(px, py));
-			++count;
-		}
-	return count > 0 ? sum / count : 0.0;
+	int most = -255;
+	for (int y = band.GetTop(); y <= band.GetBottom(); ++y)
+		for (int x = band.GetLeft(); x <= band.GetRight(); ++x)
+			if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight())
+				most = std::max(most, sign * (int(image.GetRed(x, y)) - int(image.GetBlue(x, y))));
+	return most;
 }
 
 class PassabilityGuiTest : public testing::Test
@@ -130,7 +126,9 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 	Settle();
 	const wxImage viewAfter = m_rig.CaptureView();
 	ASSERT_TRUE(viewBefore.IsOk() && viewAfter.IsOk());
-	EXPECT_GT(RedOverBlue(viewAfter, cx + 40, cy), RedOverBlue(viewBefore, cx + 40, cy) + 20.0) << "the path turns orange";
+	// Right of the placed object in the middle of the view, along the path.
+	const wxRect band(cx + 55, cy - 20, 25, 25);
+	EXPECT_GT(MostRedOverBlue(viewAfter, band, 1), MostRedOverBlue(viewBefore, band, 1) + 40) << "the path turns orange";
 
 	m_rig.Type('Z', wxMOD_CONTROL);
 	Settle();
@@ -145,7 +143,7 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 	EXPECT_GT(forceOpen.GetSetCount(), forcedBefore);
 	ASSERT_TRUE(m_rig.MoveOverView(cx, size.y - 10));
 	Settle();
-	EXPECT_LT(RedOverBlue(m_rig.CaptureView(), cx + 40, cy), RedOverBlue(blueBefore, cx + 40, cy) - 20.0) << "the path turns blue";
+	EXPECT_GT(MostRedOverBlue(m_rig.CaptureView(), band, -1), MostRedOverBlue(blueBefore, band, -1) + 40) << "the path turns blue";
 
 	// "Generate Regions" builds the regions and fills the tree under its root.
 	wxWindow* generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
