@@ -159,6 +159,7 @@ bool PassabilityPanelModel::ClearAllRoadblocks(bool confirmed)
 		{
 			mask->SetAll();
 			m_document->RefreshRoadblockDisplay();
+			m_document->SetModifiedFlag(true); // no undo entry, but the saved groups change
 		}
 	return GenerateRegions();
 }

@@ -191,7 +191,9 @@ TEST_F(PassabilityPanelTest, ClearAllRoadblocksRegeneratesWhateverTheAnswer)
 	EXPECT_EQ(m_sink.stages.size(), 2u);
 	EXPECT_EQ(TreeGroups(), std::vector<int32_t>{0});
 
+	Document().SetModifiedFlag(false);
 	ASSERT_TRUE(m_model.ClearAllRoadblocks(true));
+	EXPECT_TRUE(Document().IsModified());
 	EXPECT_EQ(Document().GetWorld().GetRoadblockMask()->GetSetCount(), uint32_t(Cells * Cells));
 	EXPECT_TRUE(m_model.GetRoadblockTree().empty());
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries);
