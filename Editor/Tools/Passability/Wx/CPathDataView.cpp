@@ -19,11 +19,15 @@
 #include <wx/textdlg.h>
 #include <wx/tglbtn.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 // Tree images: the root and the groups are 1, regions 2 (only regions may be dragged).
 constexpr int GroupImage = 1;
 constexpr int RegionImage = 2;
+constexpr int TextWidth = 150;
 
 struct PaintButton
 {
@@ -90,8 +94,13 @@ CPathDataView::CPathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& h
 	wxButton* clearPassability = new wxButton(this, ClearPassabilityId, "Clear User Passability");
 	column->Add(clearImpassability, 0, wxEXPAND | wxALL, 4);
 	column->Add(clearPassability, 0, wxEXPAND | wxALL, 4);
-	column->Add(new wxStaticText(this, 1410, "Walkable Slope <= 30 degrees"), 0, wxALL, 4);
-	column->Add(new wxStaticText(this, 1411, "Buildable Slope <= 10 degrees"), 0, wxALL, 4);
+	// The column is narrow: the slope texts wrap rather than lose their unit.
+	for (const auto& [id, text] : {std::pair{1410, "Walkable Slope <= 30 degrees"}, std::pair{1411, "Buildable Slope <= 10 degrees"}})
+	{
+		wxStaticText* label = new wxStaticText(this, id, text);
+		label->Wrap(TextWidth);
+		column->Add(label, 0, wxALL, 4);
+	}
 
 	wxStaticBoxSizer* roadblocks = new wxStaticBoxSizer(wxVERTICAL, this, "Roadblocks");
 	wxWindow* box = roadblocks->GetStaticBox();
