@@ -285,6 +285,20 @@ void EditorGuiRig::Click(wxWindow* window)
 	}
 }
 
+bool EditorGuiRig::FocusView()
+{
+	Focus(Frame().GetView());
+	const bool focused = Frame().GetView()->HasKeyboardFocus();
+	SettleView(); // the click that gave the focus is swallowed by the next input tick
+	return focused;
+}
+
+void EditorGuiRig::SettleView()
+{
+	Tick(TimerInput, 2);
+	Tick(TimerPicture);
+}
+
 bool EditorGuiRig::MoveOverView(int x, int y)
 {
 	CRasterView* view = Frame().GetView();

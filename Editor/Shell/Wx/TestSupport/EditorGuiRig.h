@@ -68,6 +68,9 @@ public:
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);
 	bool LeftButtonOverView(bool down);
+	// The 3D view given the focus by a click, and the ticks that swallow that click and draw.
+	bool FocusView();
+	void SettleView();
 
 	// Dialogs. The next modal dialog gets the answer (returned without showing it: message
 	// boxes, file dialogs, whose path is set first) or the actions, run while it is shown; a

@@ -58,17 +58,8 @@ protected:
 	CWedDoc& Document() { return m_rig.Document(); }
 	CPathDataView* Panel() { return dynamic_cast<CPathDataView*>(m_rig.Frame().GetPanel()); }
 
-	void FocusView()
-	{
-		m_rig.Focus(View());
-		ASSERT_TRUE(View()->HasKeyboardFocus());
-		Settle(); // the click that gave the focus is swallowed by the next input tick
-	}
-	void Settle()
-	{
-		m_rig.Tick(TimerInput, 2);
-		m_rig.Tick(TimerPicture);
-	}
+	void FocusView() { ASSERT_TRUE(m_rig.FocusView()); }
+	void Settle() { m_rig.SettleView(); }
 	wxWindow* Control(const char* name) { return wxWindow::FindWindowByName(name, Panel()); }
 	// A drag from (x, y) to the right, one step a tick.
 	void Drag(int x, int y)
