@@ -144,7 +144,9 @@ public:
 	// a layer lacks its regions or grid, or when a layer needs more than 65535 regions (that
 	// layer keeps its previous regions); layers rebuilt before a failure keep their new regions
 	// and still take their groups.
-	bool BuildRegions(WaterDepthFunction depth);
+	// report, when not null, is called with user before each layer's build.
+	using RegionBuildReport = void (*)(void* user, uint32_t layer, const L_String& layerName);
+	bool BuildRegions(WaterDepthFunction depth, RegionBuildReport report = nullptr, void* user = nullptr);
 	// Every cell of the terrain: the group of the roadblock region over it, else -1.
 	void CaptureRoadblockGroups(const Regions& regions, WorldArray<int32_t>& grid) const;
 	// Each roadblock region takes the one group number found under it (0 for none). True when

@@ -24,7 +24,7 @@ void ForEachCell(const Region& region, uint32_t width, uint32_t height, Visit vi
 }
 }
 
-bool World::BuildRegions(WaterDepthFunction depth)
+bool World::BuildRegions(WaterDepthFunction depth, RegionBuildReport report, void* user)
 {
 	const L_Terrain* terrain = GetTerrain();
 	if (terrain == nullptr || !terrain->IsCreated() || m_layers == nullptr)
@@ -49,6 +49,8 @@ bool World::BuildRegions(WaterDepthFunction depth)
 		}
 		if (i == 0)
 			CaptureRoadblockGroups(*layer->RegionGraph, OldGroupGrid);
+		if (report != nullptr)
+			report(user, i, layer->Name);
 		RegionBuilder builder;
 		if (!builder.Build(terrain, *layer->Grid, *m_roadblockMask, layer->MaxRegionSize))
 		{

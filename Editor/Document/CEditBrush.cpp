@@ -62,6 +62,11 @@ void CEditBrush::ComputeWeights()
 			m_weights[size_t(i) * width + j] = ComputeWeight(dx, dy, a, b);
 		}
 	}
+	// A brush one cell wide or high has no cell inside its ellipse; without this its footprint
+	// would be empty and every brush tool would do nothing at the smallest size (the start).
+	if (!m_weights.empty() && std::all_of(m_weights.begin(), m_weights.end(), [](float w)
+								  { return !(w > 0.0f); }))
+		m_weights[size_t(height / 2) * width + width / 2] = 1.0f;
 }
 
 bool CEditBrush::StepSize(bool grow)

@@ -201,6 +201,24 @@ public:
 		int32_t selectedRoadblockGroup = -1; // its regions outlined when no region is selected
 	};
 	PassabilityShown& GetPassabilityShown() { return m_passabilityShown; }
+	// The passability tool's choices: the layer painted and shown (-1 none), the paint mode
+	// (PaintImpassability, PaintPassability or PaintRoadblocks) and which layer mask a stroke
+	// paints. Choosing a mode sets the display switch it needs and the two painting bytes.
+	static constexpr int32_t PaintImpassability = 1;
+	static constexpr int32_t PaintPassability = 2;
+	static constexpr int32_t PaintRoadblocks = 4;
+	void SetShownPassabilityLayer(int32_t layer) { m_shownLayer = layer; }
+	int32_t GetPassabilityPaintMode() const { return m_passabilityToolValue; }
+	void ChoosePassabilityPaintMode(int32_t mode);
+	bool IsPaintingImpassability() const { return m_passabilityBytes[0] != 0; }
+	bool IsPaintingPassability() const { return m_passabilityBytes[1] != 0; }
+	// The copy of the world's roadblock mask that the overlay draws, taken again.
+	void RefreshRoadblockDisplay();
+	// Brings every layer's painted masks to the terrain's cell count, stored bits kept and new
+	// cells at a new world's values (allowed, not forced open); painting past a short mask's end
+	// would change nothing. True when a stored mask had another length; a layer the file did not
+	// store is made whole without a word.
+	bool FitPassabilityMasks();
 
 	// The kinds carried as records until their tools' items exist, in the build order.
 	CCarriedMarkers& GetMarkers() { return m_markers; }

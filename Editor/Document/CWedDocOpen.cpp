@@ -103,6 +103,8 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		m_worldLoaded = true;
 		SizeWorkArrays();
 		progress.Stage(u"Computing passability");
+		if (FitPassabilityMasks())
+			PresentMessage(PassabilityMasksFitted, EditorMessageCaption, MB_OK | MB_ICONWARNING);
 		m_world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
 		RefreshPassabilityLayers();
 		RefreshPassabilityLayer(m_shownLayer);

@@ -24,3 +24,6 @@ const char16_t* GetDocumentString(DocumentString id);
 
 // The caption of the editor's messages.
 inline constexpr char16_t EditorMessageCaption[] = u"TovaraEditor";
+// A world whose painted passability masks did not match its terrain's cell count.
+inline constexpr char16_t PassabilityMasksFitted[] =
+	u"The painted passability of this world did not match its terrain and was fitted to it. Cells past the stored masks follow the slope and water rules.";

@@ -368,6 +368,7 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 			break;
 		case 'I':
 		case 'P':
+		case 'R':
 			mode = CommandModePassability;
 			break;
 		case 'V':
@@ -392,6 +393,11 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
 	// Until the lake panel comes, the keys set the lake tool themselves: water or surface alpha.
 	if (mode == CommandModeLakes)
 		m_document->SetLakeTool(keyCode == 'W' ? 0 : 1);
+	// The passability panel shows the document's paint mode, which the key chooses.
+	if (mode == CommandModePassability)
+		m_document->ChoosePassabilityPaintMode(keyCode == 'I' ? CWedDoc::PaintImpassability
+				: keyCode == 'P'                              ? CWedDoc::PaintPassability
+															  : CWedDoc::PaintRoadblocks);
 }
 
 int32_t ViewInput::TerrainSubToolOfKey(int32_t keyCode)

@@ -40,9 +40,13 @@ TEST(EditBrush, StartsAsTheOneByOneBrushWithoutWeights)
 
 TEST(EditBrush, SmallBrushesWeighFromTheCellCornerAtTheCentre)
 {
-	// The only cell of a 1 x 1 brush lies sqrt(0.5) from the centre, outside the radius 0.5.
-	EXPECT_EQ(Brush(1, 1).GetWeight(0, 0), 0.0f);
+	// The only cell of a 1 x 1 brush lies sqrt(0.5) from the centre, outside the radius 0.5; a
+	// brush with no cell inside weighs its middle cell fully, so the smallest brush still paints.
+	EXPECT_EQ(Brush(1, 1).GetWeight(0, 0), 1.0f);
 	EXPECT_TRUE(Brush(1, 1).HasWeights());
+	const CEditBrush thin = Brush(1, 5);
+	for (uint32_t row = 0; row < 5; ++row)
+		EXPECT_EQ(thin.GetWeight(0, row), row == 2 ? 1.0f : 0.0f) << row;
 
 	const CEditBrush two = Brush(2, 2);
 	EXPECT_EQ(two.GetWeight(1, 1), 1.0f);

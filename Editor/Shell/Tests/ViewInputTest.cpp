@@ -15,6 +15,7 @@
 #include "ViewTestSupport.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -220,12 +221,21 @@ TEST_F(ViewInputTest, APanelKeySwitchesTheToolMode)
 		{'P', false, ModePassability},
 		{'W', true, ModeLakes},
 		{'/', false, ModeTerrain},
+		{'R', false, ModePassability},
 	};
 	for (const KeyCase& key : keys)
 	{
 		Document().SetToolMode(int32_t(ModeObjects));
 		View().GetInput().OnKeyDown(key.key, key.ctrl);
 		EXPECT_EQ(Document().GetToolMode(), int32_t(key.mode)) << char(key.key);
+	}
+	// I, P and R choose the passability paint mode as they switch.
+	for (const auto& [key, paintMode] : {std::pair{'P', CWedDoc::PaintPassability}, std::pair{'R', CWedDoc::PaintRoadblocks},
+			 std::pair{'I', CWedDoc::PaintImpassability}})
+	{
+		Document().SetToolMode(int32_t(ModeTerrain));
+		View().GetInput().OnKeyDown(key, false);
+		EXPECT_EQ(Document().GetPassabilityPaintMode(), paintMode) << key;
 	}
 	// Space flips the sub-mode without a hint.
 	m_panel.hints.clear();

@@ -271,6 +271,62 @@ void EditorGuiRig::Focus(wxWindow* window)
 		std::chrono::seconds(20));
 }
 
+void EditorGuiRig::Click(wxWindow* window)
+{
+	wxUIActionSimulator simulator;
+	const wxRect rect = window->GetScreenRect();
+	simulator.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+	Pump();
+	simulator.MouseClick();
+	for (int i = 0; i < 20; ++i)
+	{
+		Pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+}
+
+bool EditorGuiRig::FocusView()
+{
+	Focus(Frame().GetView());
+	const bool focused = Frame().GetView()->HasKeyboardFocus();
+	SettleView(); // the click that gave the focus is swallowed by the next input tick
+	return focused;
+}
+
+void EditorGuiRig::SettleView()
+{
+	Tick(TimerInput, 2);
+	Tick(TimerPicture);
+}
+
+bool EditorGuiRig::MoveOverView(int x, int y)
+{
+	CRasterView* view = Frame().GetView();
+	const wxPoint at = view->ClientToScreen(wxPoint(x, y));
+	wxUIActionSimulator simulator;
+	simulator.MouseMove(at.x, at.y);
+	return WaitUntil(
+		[&]
+		{
+			ViewInputState& state = view->GetCore().GetInputState();
+			return state.GetCursorX() == x && state.GetCursorY() == y;
+		},
+		std::chrono::seconds(20));
+}
+
+bool EditorGuiRig::LeftButtonOverView(bool down)
+{
+	CRasterView* view = Frame().GetView();
+	wxUIActionSimulator simulator;
+	if (down)
+		simulator.MouseDown(wxMOUSE_BTN_LEFT);
+	else
+		simulator.MouseUp(wxMOUSE_BTN_LEFT);
+	return WaitUntil([&]
+		{ return view->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
+		std::chrono::seconds(20));
+}
+
 void EditorGuiRig::Type(int keyCode, int modifiers)
 {
 	wxUIActionSimulator simulator;

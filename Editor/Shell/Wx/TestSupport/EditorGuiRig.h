@@ -63,6 +63,14 @@ public:
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
+	void Click(wxWindow* window); // the pointer moved to its middle and the left button clicked
+	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released
+	// over it; each waits until the view's input state has it.
+	bool MoveOverView(int x, int y);
+	bool LeftButtonOverView(bool down);
+	// The 3D view given the focus by a click, and the ticks that swallow that click and draw.
+	bool FocusView();
+	void SettleView();
 
 	// Dialogs. The next modal dialog gets the answer (returned without showing it: message
 	// boxes, file dialogs, whose path is set first) or the actions, run while it is shown; a
