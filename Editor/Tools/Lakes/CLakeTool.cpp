@@ -92,4 +92,5 @@ void RegisterLakeTool()
 {
 	RegisterViewTool(ModeLakes, AnySubMode, &MakeLakeTool);
 	InstallLakeRepair();
+	InstallPlacementLakeRepair();
 }

@@ -5,6 +5,7 @@
 #include "L_Random.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
+#include "ObjectActions.h"
 
 #include <algorithm>
 #include <memory>
@@ -508,4 +509,71 @@ void InstallLakeRepair()
 {
 	SetTerrainLakeRepairMaker([]() -> std::unique_ptr<CTerrainLakeRepair>
 		{ return std::make_unique<CSmoothLakeAction>(); });
+}
+
+namespace
+{
+// A terrain-linked placement's lake repair: the water fill over the vertices the placement
+// moved, recorded so that its Undo puts every water word back, not only the placement's own.
+class CPlacementLakeFill final : public CPlacementLakeRepair
+{
+public:
+	explicit CPlacementLakeFill(CWedDoc& document) { document.GetLakes().CopyLakeList(m_saved); }
+
+	void Apply(CWedDoc& document, const std::vector<uint32_t>& indices) override
+	{
+		L_Terrain* terrain = EditableTerrain(&document);
+		m_undo.Clear();
+		if (terrain == nullptr)
+			return;
+		const uint32_t columns = terrain->GetWidth();
+		std::vector<FootprintVertex> examined(indices.size());
+		for (size_t n = 0; n < indices.size(); ++n)
+		{
+			examined[n].weight = 1.0f;
+			examined[n].vertex = int32_t(indices[n]);
+			examined[n].column = int32_t(indices[n] % columns);
+			examined[n].row = int32_t(indices[n] / columns);
+		}
+		std::vector<uint32_t> touched;
+		CLakeManager& lakes = document.GetLakes();
+		lakes.ReevaluateMembership(terrain, touched, true, examined.data(), uint32_t(examined.size()),
+			std::max<uint32_t>(uint32_t(examined.size()), CBrushFootprint::MaxRecords), m_undo);
+		for (uint32_t index : m_undo.indices)
+			MarkDirty(document, *terrain, index);
+		TellSplitFailure(lakes);
+	}
+
+	void Revert(CWedDoc& document) override
+	{
+		if (L_Terrain* terrain = EditableTerrain(&document))
+			m_undo.WriteBack(*terrain);
+		m_undo.Clear();
+	}
+
+	void RestoreLakes(CWedDoc& document) override
+	{
+		L_Terrain* terrain = EditableTerrain(&document);
+		if (terrain == nullptr)
+			return;
+		CLakeManager& lakes = document.GetLakes();
+		lakes.RestoreLakeSet(m_saved);
+		lakes.RebuildLakeVertexLists(*terrain);
+	}
+
+	uint32_t GetSize() const override
+	{
+		return SavedSize(m_saved) + 128 * uint32_t(m_undo.copies.size()) + 4 * uint32_t(m_undo.indices.size());
+	}
+
+private:
+	std::vector<CLake> m_saved;
+	LakeVertexRecord m_undo;
+};
+}
+
+void InstallPlacementLakeRepair()
+{
+	SetPlacementLakeRepairMaker([](CWedDoc& document) -> std::unique_ptr<CPlacementLakeRepair>
+		{ return std::make_unique<CPlacementLakeFill>(document); });
 }

@@ -146,5 +146,8 @@ private:
 
 // Puts the lake repair into every terrain height action made from now on.
 void InstallLakeRepair();
+// Gives every terrain-linked object placement made from now on a water fill over the vertices
+// it moves.
+void InstallPlacementLakeRepair();
 // Once a fill found no free lake for a part it cut off: the designer is told once.
 extern const char16_t* const SplitNoFreeLakeMessage;

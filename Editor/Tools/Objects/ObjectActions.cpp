@@ -24,10 +24,10 @@ UpdateHints*& HintSink()
 	return hints;
 }
 
-CPlacementLakeHook*& LakeHook()
+PlacementLakeRepairMaker& LakeRepairMaker()
 {
-	static CPlacementLakeHook* hook = nullptr;
-	return hook;
+	static PlacementLakeRepairMaker maker = nullptr;
+	return maker;
 }
 
 // The update hint families and codes the actions send.
@@ -100,9 +100,14 @@ UpdateHints* GetObjectHintSink()
 	return HintSink();
 }
 
-void SetPlacementLakeHook(CPlacementLakeHook* hook)
+void SetPlacementLakeRepairMaker(PlacementLakeRepairMaker maker)
 {
-	LakeHook() = hook;
+	LakeRepairMaker() = maker;
+}
+
+std::unique_ptr<CPlacementLakeRepair> MakePlacementLakeRepair(CWedDoc& document)
+{
+	return LakeRepairMaker() != nullptr ? LakeRepairMaker()(document) : nullptr;
 }
 
 int32_t SnapToTileWidth(int32_t value, int32_t width)
@@ -264,9 +269,7 @@ void CPlaceObjectAction::Capture(CWedDoc* document, const L_Vector& position, fl
 	m_variant = variant;
 	m_modelId = modelId;
 	m_touchedLakes = document->GetTouchedLakes();
-	m_savedLakes.clear();
-	if (CPlacementLakeHook* hook = LakeHook())
-		hook->SaveLakes(*document, m_savedLakes);
+	m_lakeRepair = MakePlacementLakeRepair(*document);
 	m_id = document->NewItemId();
 }
 
@@ -316,8 +319,8 @@ void CPlaceObjectAction::PullTerrain(CMapObject& item)
 	}
 	if (m_indices.empty())
 		return;
-	if (CPlacementLakeHook* hook = LakeHook())
-		hook->ReevaluateMembership(document, m_indices);
+	if (m_lakeRepair != nullptr)
+		m_lakeRepair->Apply(document, m_indices);
 	context.RebuildDirtyPatches();
 	context.RecomputeNormals();
 	context.RefillDirtyPatchBuffers();
@@ -332,6 +335,9 @@ void CPlaceObjectAction::RestoreTerrain()
 	CTerrainEditContext& context = document.GetEditContext();
 	context.ClearDirtyPatches();
 	context.ClearDirtyVertices();
+	// The lakes' changes go first: they were made after the placement's own.
+	if (m_lakeRepair != nullptr)
+		m_lakeRepair->Revert(document);
 	const uint32_t perRow = terrain->GetWidth();
 	for (size_t i = 0; i < m_indices.size(); ++i)
 	{
@@ -341,8 +347,8 @@ void CPlaceObjectAction::RestoreTerrain()
 	}
 	m_indices.clear();
 	m_vertices.clear();
-	if (CPlacementLakeHook* hook = LakeHook())
-		hook->RestoreLakes(document, m_savedLakes);
+	if (m_lakeRepair != nullptr)
+		m_lakeRepair->RestoreLakes(document);
 	context.RebuildDirtyPatches();
 	context.RecomputeNormals();
 	context.RefillDirtyPatchBuffers();
@@ -392,7 +398,8 @@ bool CPlaceObjectAction::Undo()
 
 uint32_t CPlaceObjectAction::GetSize() const
 {
-	return 4 * GetSubActionCount() + 92 + 4 * uint32_t(m_touchedLakes.size()) + uint32_t(m_savedLakes.size());
+	return 4 * GetSubActionCount() + 92 + 4 * uint32_t(m_touchedLakes.size()) +
+		(m_lakeRepair != nullptr ? m_lakeRepair->GetSize() : 0);
 }
 
 // ---- Delete Decal, Delete Effect, Delete Objects ----

@@ -22,20 +22,26 @@ class UpdateHints;
 void SetObjectHintSink(UpdateHints* hints);
 UpdateHints* GetObjectHintSink();
 
-// The lakes a terrain-linked placement changes: the lake tool fills this in. The default keeps
-// no lake data, so only the vertex records (their water words included) go back on Undo.
-class CPlacementLakeHook
+// What a terrain-linked placement does to the lakes: the lake tool makes one for each placement
+// when it is captured (it keeps a copy of the lakes in use then). Without a maker only the
+// placement's own vertex records (their water words included) go back on Undo.
+class CPlacementLakeRepair
 {
 public:
-	virtual ~CPlacementLakeHook() = default;
-	// Before the placement: a copy of the lakes in use.
-	virtual void SaveLakes(CWedDoc& document, std::vector<uint8_t>& saved) = 0;
-	// After the vertices moved: the lakes take in or let go of them.
-	virtual void ReevaluateMembership(CWedDoc& document, const std::vector<uint32_t>& indices) = 0;
-	// After the vertex records went back: the saved lakes, with their vertex lists rebuilt.
-	virtual void RestoreLakes(CWedDoc& document, const std::vector<uint8_t>& saved) = 0;
+	virtual ~CPlacementLakeRepair() = default;
+	// After the vertices moved: the lakes take in or let go of them, every vertex changed
+	// recorded.
+	virtual void Apply(CWedDoc& document, const std::vector<uint32_t>& indices) = 0;
+	// Before the placement's own vertex records go back: the water words Apply changed.
+	virtual void Revert(CWedDoc& document) = 0;
+	// After they went back: the saved lakes, their vertex lists rebuilt from the words.
+	virtual void RestoreLakes(CWedDoc& document) = 0;
+	virtual uint32_t GetSize() const = 0;
 };
-void SetPlacementLakeHook(CPlacementLakeHook* hook); // null: none
+using PlacementLakeRepairMaker = std::unique_ptr<CPlacementLakeRepair> (*)(CWedDoc& document);
+void SetPlacementLakeRepairMaker(PlacementLakeRepairMaker maker); // null: none
+// The repair a placement captured now takes; null without a maker.
+std::unique_ptr<CPlacementLakeRepair> MakePlacementLakeRepair(CWedDoc& document);
 
 // The grid snapping the tool and "Transform Object" share: x and y go to the nearest terrain
 // vertex, and for terrain-linked types to the nearest multiple of texture layer 0's tile width.
@@ -102,7 +108,7 @@ private:
 	int32_t m_variant = 0;
 	int32_t m_modelId = -1;
 	std::vector<uint32_t> m_touchedLakes;
-	std::vector<uint8_t> m_savedLakes;
+	std::unique_ptr<CPlacementLakeRepair> m_lakeRepair;
 	std::vector<uint32_t> m_indices; // the vertices Do changed, each once
 	std::vector<L_TerrainVertex> m_vertices; // their whole records before
 };

@@ -1,6 +1,7 @@
 #include "CLakeTool.h"
 #include "LakeActions.h"
 #include "LakeFixture.h"
+#include "ObjectActions.h"
 #include "TerrainHeightActions.h"
 
 namespace
@@ -142,5 +143,41 @@ TEST_F(LakeActionsTest, AHeightStrokeAcrossAShoreAndItsUndoRestoreEveryRecord)
 	EXPECT_EQ(Water(terrain), water);
 	EXPECT_EQ(Lakes().GetLake(1)->Members().size(), 16u);
 	EXPECT_EQ(Lakes().GetLake(1)->Shore().size(), 20u);
+}
+
+// A terrain-linked placement that raises a wall across a lake splits it; undoing it, as the
+// placement does (the fill's records first, then its own, then the lakes), puts back every
+// water word, including those of the part the split moved to a new lake.
+TEST_F(LakeActionsTest, APlacementThatSplitsALakeUndoesTheSplitWhole)
+{
+	InstallPlacementLakeRepair();
+	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
+	Footprint(5, 10, 5, 10);
+	MakeLakeFromBrush(Document(), false);
+	const auto water = Water(terrain);
+	const size_t members = Lakes().GetLake(1)->Members().size();
+
+	std::unique_ptr<CPlacementLakeRepair> repair = MakePlacementLakeRepair(Document());
+	ASSERT_NE(repair, nullptr);
+	std::vector<uint32_t> wall;
+	std::vector<L_TerrainVertex> before;
+	for (uint32_t r = 4; r <= 12; ++r)
+	{
+		wall.push_back(r * terrain.GetWidth() + 7);
+		before.push_back(*terrain.GetVertex(wall.back()));
+		terrain.SetHeightByIndex(wall.back(), 8.0f);
+	}
+	repair->Apply(Document(), wall);
+	ASSERT_EQ(Lakes().GetLakesInUse().size(), 2u);
+	EXPECT_NE(LakeWord::Id(Word(9, 7)), LakeWord::Id(Word(6, 7)));
+
+	repair->Revert(Document());
+	for (size_t n = 0; n < wall.size(); ++n)
+		*terrain.GetVertex(wall[n]) = before[n];
+	repair->RestoreLakes(Document());
+	EXPECT_EQ(Water(terrain), water);
+	ASSERT_EQ(Lakes().GetLakesInUse().size(), 1u);
+	EXPECT_EQ(Lakes().GetLake(1)->Members().size(), members);
+	SetPlacementLakeRepairMaker(nullptr);
 }
 } // namespace
