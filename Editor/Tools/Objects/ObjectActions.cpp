@@ -49,7 +49,7 @@ void SendHint(uint32_t family, int32_t code)
 CMapObject* AsMapObject(CWorldItem* item)
 {
 	return item != nullptr && item->GetKind() >= int32_t(PlaceableUnit) && item->GetKind() <= int32_t(PlaceableObject) ? static_cast<CMapObject*>(item)
-																											  : nullptr;
+																													   : nullptr;
 }
 
 L_String NameOf(const CWorldItem& item)

@@ -36,7 +36,8 @@ protected:
 				const CMapObject* other = Catalog().FindObjectById(link.memberId);
 				ASSERT_NE(other, nullptr) << "a link to a deleted id " << link.memberId;
 				const auto& back = other->GetGroupMembers();
-				EXPECT_TRUE(std::any_of(back.begin(), back.end(), [&](const CGroupMember& m) { return m.memberId == object->GetId(); }));
+				EXPECT_TRUE(std::any_of(back.begin(), back.end(), [&](const CGroupMember& m)
+					{ return m.memberId == object->GetId(); }));
 			}
 		}
 	}

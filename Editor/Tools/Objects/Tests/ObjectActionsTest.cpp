@@ -234,11 +234,16 @@ TEST_F(ObjectActionsTest, ActionsWhoseItemIsGoneReturnFalseAndChangeNothing)
 	const uint32_t names = Document().GetScriptNames().GetNames().GetCount();
 
 	const std::pair<const char*, std::function<bool()>> cases[] = {
-		{"delete", [&] { return remove->Do(); }},
-		{"transform", [&] { return move->Do(); }},
-		{"transform undo", [&] { return move->Undo(); }},
-		{"change", [&] { return change->Do(); }},
-		{"change undo", [&] { return change->Undo(); }},
+		{"delete", [&]
+			{ return remove->Do(); }},
+		{"transform", [&]
+			{ return move->Do(); }},
+		{"transform undo", [&]
+			{ return move->Undo(); }},
+		{"change", [&]
+			{ return change->Do(); }},
+		{"change undo", [&]
+			{ return change->Undo(); }},
 	};
 	for (const auto& [name, run] : cases)
 	{

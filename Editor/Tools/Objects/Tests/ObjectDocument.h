@@ -94,7 +94,8 @@ protected:
 		m_hints.SetView(&m_recorder);
 		SetObjectHintSink(&m_hints);
 		ShownMessages().clear();
-		SetMessagePresenter([](const char16_t* text, const char16_t*, uint32_t) { ShownMessages().emplace_back(text); });
+		SetMessagePresenter([](const char16_t* text, const char16_t*, uint32_t)
+			{ ShownMessages().emplace_back(text); });
 	}
 
 	void TearDown() override
