@@ -613,6 +613,11 @@ bool JoinableFollowsGroup(const Source&, const Difference& d)
 	return d.second == "1";
 }
 
+bool MaskWasEmpty(const Source&, const Difference& d)
+{
+	return d.first.has_value() && d.first->rfind("0 bytes", 0) == 0;
+}
+
 bool OlderThanTheCurrentEnvironment(const Source& source, const Difference&)
 {
 	return source.version < 104;
@@ -650,6 +655,8 @@ const AllowedDifference AllowedDifferences[] = {
 	{"CameraHeightGrid", "the save computes the camera height grid from the terrain, the planes and the objects over them", nullptr},
 	{"Passability.Layers[*].Grid|Passability.Layers[*].RegionGraph|Passability.RegionHeights|Passability.RoadblockMask",
 		"the save computes the passability layers and builds their regions anew", nullptr},
+	{"Passability.Layers[*].AllowMask|Passability.Layers[*].ForceOpenMask",
+		"an opened layer the file did not store gets masks of the terrain's cell count, as a new world has", MaskWasEmpty},
 	{"Environment.LegacyWindDirection|Environment.LegacyCloudValue",
 		"only files before version 104 store the old wind direction and cloud value; the current version has no place for them",
 		OlderThanTheCurrentEnvironment},
