@@ -14,7 +14,6 @@
 #include "TerrainLakeRepair.h"
 
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <string>
@@ -49,28 +48,8 @@ protected:
 		m_rig.Tick(TimerInput, 2);
 		m_rig.Tick(TimerPicture);
 	}
-	void MoveTo(int x, int y)
-	{
-		const wxPoint at = View()->ClientToScreen(wxPoint(x, y));
-		m_simulator.MouseMove(at.x, at.y);
-		m_rig.WaitUntil(
-			[&]
-			{
-				ViewInputState& state = View()->GetCore().GetInputState();
-				return state.GetCursorX() == x && state.GetCursorY() == y;
-			},
-			std::chrono::seconds(20));
-	}
-	void LeftButton(bool down)
-	{
-		if (down)
-			m_simulator.MouseDown(wxMOUSE_BTN_LEFT);
-		else
-			m_simulator.MouseUp(wxMOUSE_BTN_LEFT);
-		m_rig.WaitUntil([&]
-			{ return View()->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
-			std::chrono::seconds(20));
-	}
+	void MoveTo(int x, int y) { m_rig.MoveInView(x, y); }
+	void LeftButton(bool down) { m_rig.LeftButtonInView(down); }
 	size_t SmallBrushMessages()
 	{
 		const auto& seen = m_rig.DialogsSeen();
@@ -80,7 +59,6 @@ protected:
 	}
 
 	EditorGuiRig m_rig;
-	wxUIActionSimulator m_simulator;
 };
 } // namespace
 
