@@ -339,34 +339,6 @@ void EditorGuiRig::Type(int keyCode, int modifiers)
 	}
 }
 
-void EditorGuiRig::MoveInView(int x, int y)
-{
-	CRasterView* view = Frame().GetView();
-	const wxPoint at = view->ClientToScreen(wxPoint(x, y));
-	wxUIActionSimulator simulator;
-	simulator.MouseMove(at.x, at.y);
-	WaitUntil(
-		[&]
-		{
-			ViewInputState& state = view->GetCore().GetInputState();
-			return state.GetCursorX() == x && state.GetCursorY() == y;
-		},
-		std::chrono::seconds(20));
-}
-
-void EditorGuiRig::LeftButtonInView(bool down)
-{
-	CRasterView* view = Frame().GetView();
-	wxUIActionSimulator simulator;
-	if (down)
-		simulator.MouseDown(wxMOUSE_BTN_LEFT);
-	else
-		simulator.MouseUp(wxMOUSE_BTN_LEFT);
-	WaitUntil([&]
-		{ return view->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
-		std::chrono::seconds(20));
-}
-
 void EditorGuiRig::RunCommand(int32_t command)
 {
 	wxCommandEvent event(wxEVT_MENU, WxIdOfCommand(command));

@@ -62,10 +62,6 @@ public:
 	// Input through the window system, as a designer's hands give it.
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
-	// The pointer moved to the 3D view's client point, and the left button pressed or released
-	// over it; each waits until the view's input state has seen it.
-	void MoveInView(int x, int y);
-	void LeftButtonInView(bool down);
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
 	void Click(wxWindow* window); // the pointer moved to its middle and the left button clicked
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released

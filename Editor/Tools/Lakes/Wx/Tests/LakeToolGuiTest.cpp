@@ -48,8 +48,8 @@ protected:
 		m_rig.Tick(TimerInput, 2);
 		m_rig.Tick(TimerPicture);
 	}
-	void MoveTo(int x, int y) { m_rig.MoveInView(x, y); }
-	void LeftButton(bool down) { m_rig.LeftButtonInView(down); }
+	void MoveTo(int x, int y) { ASSERT_TRUE(m_rig.MoveOverView(x, y)); }
+	void LeftButton(bool down) { ASSERT_TRUE(m_rig.LeftButtonOverView(down)); }
 	size_t SmallBrushMessages()
 	{
 		const auto& seen = m_rig.DialogsSeen();
