@@ -29,7 +29,6 @@ struct ToolInput
 	int32_t dx = 0, dy = 0; // cursor movement in client pixels since the previous tick
 	int32_t cursorX = 0, cursorY = 0; // the cursor in client pixels
 	bool ctrl = false, shift = false, alt = false;
-	int32_t cursorX = 0, cursorY = 0; // client pixels
 	uint32_t clientWidth = 0, clientHeight = 0;
 };
 
