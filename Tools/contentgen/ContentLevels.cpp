@@ -232,9 +232,10 @@ bool LevelTiles(const ContentLevel& level, const ContentDescription& description
 	const ContentArchive* textures = description.FindArchive("Textures");
 	const std::string setFile = world.terrain.tileSetName + ".ter";
 	const ContentEntry* set = nullptr;
-	for (const ContentEntry& entry : sets != nullptr ? sets->entries : std::vector<ContentEntry>())
-		if (entry.name == setFile)
-			set = &entry;
+	if (sets != nullptr)
+		for (const ContentEntry& entry : sets->entries)
+			if (entry.name == setFile)
+				set = &entry;
 	const std::string letters = set != nullptr ? set->Text("letters", "") : std::string();
 	if (textures == nullptr || letters.empty() || (level.band >= 0 && letters.size() < 2))
 	{
