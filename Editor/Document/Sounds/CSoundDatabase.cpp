@@ -6,16 +6,18 @@
 
 namespace
 {
+// The tables are never destroyed: a document that outlives main (a test rig's) frees them in
+// its destructor, after the function-local statics made later would be gone.
 CIdIndexedTable<SoundEventRecord>& Events()
 {
-	static CIdIndexedTable<SoundEventRecord> events;
-	return events;
+	static auto* events = new CIdIndexedTable<SoundEventRecord>;
+	return *events;
 }
 
 CIdIndexedTable<SoundEffectRecord>& Effects()
 {
-	static CIdIndexedTable<SoundEffectRecord> effects;
-	return effects;
+	static auto* effects = new CIdIndexedTable<SoundEffectRecord>;
+	return *effects;
 }
 
 // Column numbers, in the order they are asked for.

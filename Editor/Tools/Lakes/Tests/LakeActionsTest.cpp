@@ -26,6 +26,7 @@ protected:
 	void TearDown() override
 	{
 		SetTerrainLakeRepairMaker(nullptr);
+		SetPlacementLakeRepairMaker(nullptr);
 		LakeDocumentTest::TearDown();
 	}
 	CUndoHistory& History() { return Document().GetHistory(); }
@@ -151,8 +152,8 @@ TEST_F(LakeActionsTest, AHeightStrokeAcrossAShoreAndItsUndoRestoreEveryRecord)
 TEST_F(LakeActionsTest, APlacementThatSplitsALakeUndoesTheSplitWhole)
 {
 	InstallPlacementLakeRepair();
-	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
-	Footprint(5, 10, 5, 10);
+	L_Terrain& terrain = Ground(2, 14, 5, 8, 2.0f);
+	Footprint(2, 14, 5, 8);
 	MakeLakeFromBrush(Document(), false);
 	const auto water = Water(terrain);
 	const size_t members = Lakes().GetLake(1)->Members().size();
@@ -161,15 +162,16 @@ TEST_F(LakeActionsTest, APlacementThatSplitsALakeUndoesTheSplitWhole)
 	ASSERT_NE(repair, nullptr);
 	std::vector<uint32_t> wall;
 	std::vector<L_TerrainVertex> before;
-	for (uint32_t r = 4; r <= 12; ++r)
-	{
-		wall.push_back(r * terrain.GetWidth() + 7);
-		before.push_back(*terrain.GetVertex(wall.back()));
-		terrain.SetHeightByIndex(wall.back(), 8.0f);
-	}
+	for (uint32_t c = 7; c <= 8; ++c)
+		for (uint32_t r = 6; r <= 7; ++r)
+		{
+			wall.push_back(r * terrain.GetWidth() + c);
+			before.push_back(*terrain.GetVertex(wall.back()));
+			terrain.SetHeightByIndex(wall.back(), 4.0f);
+		}
 	repair->Apply(Document(), wall);
 	ASSERT_EQ(Lakes().GetLakesInUse().size(), 2u);
-	EXPECT_NE(LakeWord::Id(Word(9, 7)), LakeWord::Id(Word(6, 7)));
+	EXPECT_NE(LakeWord::Id(Word(4, 6)), LakeWord::Id(Word(11, 6)));
 
 	repair->Revert(Document());
 	for (size_t n = 0; n < wall.size(); ++n)
@@ -178,6 +180,5 @@ TEST_F(LakeActionsTest, APlacementThatSplitsALakeUndoesTheSplitWhole)
 	EXPECT_EQ(Water(terrain), water);
 	ASSERT_EQ(Lakes().GetLakesInUse().size(), 1u);
 	EXPECT_EQ(Lakes().GetLake(1)->Members().size(), members);
-	SetPlacementLakeRepairMaker(nullptr);
 }
 } // namespace

@@ -30,14 +30,20 @@ std::vector<bool> Bits(const L_BitArray& mask)
 
 // The most red over blue (or, with sign -1, blue over red) of any pixel of the view's picture
 // in the rectangle, a band along a drag's path: the overlay's cells are a few pixels high.
-int MostRedOverBlue(const wxImage& image, const wxRect& band, int sign)
+// How many pixels of the band show the overlay colour laid at alpha 0.4 over what was there
+// before, whatever the ground's own colour.
+int OverlaidPixels(const wxImage& before, const wxImage& after, const wxRect& band, const wxColour& overlay)
 {
-	int most = -255;
+	const auto near = [](int shown, int under, int over) { return std::abs(shown - (under * 6 + over * 4) / 10) <= 24; };
+	int count = 0;
 	for (int y = band.GetTop(); y <= band.GetBottom(); ++y)
 		for (int x = band.GetLeft(); x <= band.GetRight(); ++x)
-			if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight())
-				most = std::max(most, sign * (int(image.GetRed(x, y)) - int(image.GetBlue(x, y))));
-	return most;
+			if (x >= 0 && y >= 0 && x < after.GetWidth() && y < after.GetHeight() &&
+				near(after.GetRed(x, y), before.GetRed(x, y), overlay.Red()) &&
+				near(after.GetGreen(x, y), before.GetGreen(x, y), overlay.Green()) &&
+				near(after.GetBlue(x, y), before.GetBlue(x, y), overlay.Blue()))
+				++count;
+	return count;
 }
 
 class PassabilityGuiTest : public testing::Test
@@ -119,7 +125,12 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 	ASSERT_TRUE(viewBefore.IsOk() && viewAfter.IsOk());
 	// Right of the placed object in the middle of the view, along the path.
 	const wxRect band(cx + 55, cy - 20, 25, 25);
-	EXPECT_GT(MostRedOverBlue(viewAfter, band, 1), MostRedOverBlue(viewBefore, band, 1) + 40) << "the path turns orange";
+	// A ground already near the overlay's colour would pass unpainted: the count is over that of
+	// the picture against itself.
+	const wxColour orange(255, 128, 0), blue(0, 0, 255);
+	const int enough = band.GetWidth() * band.GetHeight() / 10;
+	EXPECT_GT(OverlaidPixels(viewBefore, viewAfter, band, orange), OverlaidPixels(viewBefore, viewBefore, band, orange) + enough)
+		<< "the path turns orange";
 
 	m_rig.Type('Z', wxMOD_CONTROL);
 	Settle();
@@ -134,7 +145,8 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 	EXPECT_GT(forceOpen.GetSetCount(), forcedBefore);
 	ASSERT_TRUE(m_rig.MoveOverView(cx, size.y - 10));
 	Settle();
-	EXPECT_GT(MostRedOverBlue(m_rig.CaptureView(), band, -1), MostRedOverBlue(blueBefore, band, -1) + 40) << "the path turns blue";
+	EXPECT_GT(OverlaidPixels(blueBefore, m_rig.CaptureView(), band, blue), OverlaidPixels(blueBefore, blueBefore, band, blue) + enough)
+		<< "the path turns blue";
 
 	// "Generate Regions" builds the regions and fills the tree under its root.
 	wxWindow* generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
