@@ -34,7 +34,8 @@ std::vector<bool> Bits(const L_BitArray& mask)
 // before, whatever the ground's own colour.
 int OverlaidPixels(const wxImage& before, const wxImage& after, const wxRect& band, const wxColour& overlay)
 {
-	const auto near = [](int shown, int under, int over) { return std::abs(shown - (under * 6 + over * 4) / 10) <= 24; };
+	const auto near = [](int shown, int under, int over)
+	{ return std::abs(shown - (under * 6 + over * 4) / 10) <= 24; };
 	int count = 0;
 	for (int y = band.GetTop(); y <= band.GetBottom(); ++y)
 		for (int x = band.GetLeft(); x <= band.GetRight(); ++x)
