@@ -80,15 +80,8 @@ bool CPaintVertexColorAction::Undo()
 {
 	UndoChildren();
 	CWedDoc* document = GetDocument();
-	L_Terrain* terrain = EditableTerrain(document);
-	if (terrain == nullptr)
+	if (!UndoVertexColorEdit(*document, m_footprint, m_indices, m_colors, m_snapshot))
 		return false;
-	document->GetFootprint() = m_footprint;
-	if (!RestoreVertexColors(*terrain, m_indices, m_colors))
-		return false;
-	CTerrainEditContext& context = document->GetEditContext();
-	context.RestoreDirtySets(m_snapshot);
-	RebuildColoredPatches(context);
 	document->SetPaintColor(m_paintColor);
 	document->GetBrush() = m_brush;
 	document->SetModifiedFlag(true);

@@ -18,6 +18,7 @@
 #include "MessagePresenter.h"
 #include "ObjectActions.h"
 #include "RasterizerFixture.h"
+#include "TerrainDocument.h"
 #include "UpdateHints.h"
 
 #include <gtest/gtest.h>
@@ -27,33 +28,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class ObjectWorldPrompts : public DocumentPrompts
-{
-public:
-	Answer AskYesNoCancel(const L_String&) override { return AnswerNo; }
-	bool AskSavePath(const L_String&, L_String&) override { return false; }
-	bool AskNewLevel(CNewLevelAnswers& shown) override
-	{
-		shown = answers;
-		return true;
-	}
-
-	CNewLevelAnswers answers;
-};
-
-class QuietObserver : public DocumentObserver
-{
-public:
-	void TitleChanged(const L_String&) override {}
-	void UpdateViews(ViewHint) override {}
-	void RefillHistory() override {}
-	void RepaintHistory() override {}
-	void InvalidateView() override {}
-	void CentreViewOnMap() override {}
-	void RefreshMinimap() override {}
-	void RefreshBrushWindow() override {}
-};
 
 class HintRecorder : public HintReceiver
 {
@@ -168,8 +142,8 @@ protected:
 
 	size_t HistoryLength() { return Document().GetHistory().GetEntries().GetCount(); }
 
-	ObjectWorldPrompts m_prompts;
-	QuietObserver m_observer;
+	NewWorldPrompts m_prompts;
+	CountingObserver m_observer;
 	HintRecorder m_recorder;
 	UpdateHints m_hints;
 	std::unique_ptr<CWedDoc> m_document;
