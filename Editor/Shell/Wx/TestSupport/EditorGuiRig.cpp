@@ -271,18 +271,14 @@ void EditorGuiRig::Focus(wxWindow* window)
 		std::chrono::seconds(20));
 }
 
-void EditorGuiRig::Click(wxWindow* window)
+bool EditorGuiRig::Click(wxWindow* window, const std::function<bool()>& arrived)
 {
 	wxUIActionSimulator simulator;
 	const wxRect rect = window->GetScreenRect();
 	simulator.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
 	Pump();
 	simulator.MouseClick();
-	for (int i = 0; i < 20; ++i)
-	{
-		Pump();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
+	return WaitUntil(arrived, std::chrono::seconds(20));
 }
 
 bool EditorGuiRig::FocusView()

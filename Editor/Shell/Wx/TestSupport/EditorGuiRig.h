@@ -63,7 +63,9 @@ public:
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
-	void Click(wxWindow* window); // the pointer moved to its middle and the left button clicked
+	// The pointer moved to the window's middle and the left button clicked; waits until the
+	// click did what it should (arrived).
+	bool Click(wxWindow* window, const std::function<bool()>& arrived);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);

@@ -152,7 +152,8 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 	// "Generate Regions" builds the regions and fills the tree under its root.
 	wxWindow* generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
 	ASSERT_NE(generate, nullptr);
-	m_rig.Click(generate);
+	ASSERT_TRUE(m_rig.Click(generate, [&]
+		{ return Document().GetWorld().GetPassabilityLayer(0)->RegionGraph != nullptr; }));
 	const wxTreeCtrl* tree = dynamic_cast<wxTreeCtrl*>(Control("RoadblockTree"));
 	ASSERT_NE(tree, nullptr);
 	EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Roadblock Groups");
