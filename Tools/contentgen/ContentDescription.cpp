@@ -123,6 +123,20 @@ bool OptionalText(const Json& json, const char* key, std::string& value)
 	return true;
 }
 
+// [[x, y], ...]: numbers only, two to a point.
+bool ParsePath(const Json& json, std::vector<std::array<float, 2>>& path)
+{
+	if (!json.is_array())
+		return false;
+	for (const Json& point : json)
+	{
+		if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
+			return false;
+		path.push_back({point[0].get<float>(), point[1].get<float>()});
+	}
+	return true;
+}
+
 bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error)
 {
 	const Json json = Json::parse(text, nullptr, false);
@@ -152,6 +166,11 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 			!OptionalNumber(item, "y", placement.y) || !OptionalNumber(item, "player", placement.player))
 		{
 			error = "a placement needs a kind and a type, and numbers for x, y and player";
+			return false;
+		}
+		if (item.contains("path") && !ParsePath(item["path"], placement.path))
+		{
+			error = "a placement's path is a list of [x, y] points";
 			return false;
 		}
 		level.placements.push_back(placement);

@@ -20,12 +20,14 @@
 //     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ] }
 // Every number names a row of its table ("TerrainSets", "Precipitation", "Wind", "SkyBoxes",
 // "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, decal, sound).
+// A sound may name further nodes, which make it a path: "path": [[10, 24], [14, 26]].
 // "sky" and "grass" are left out for a version without those sections. The sections the
 // description does not name come from the world writer's sample.
 #pragma once
 
 #include "RdbDescription.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -61,6 +63,8 @@ struct ContentPlacement
 	uint32_t type = 0;
 	float x = 0.0f, y = 0.0f;
 	int32_t player = 0;
+	// A sound's further nodes, (x, y) each, which make it a path; empty for a one-node sound.
+	std::vector<std::array<float, 2>> path;
 };
 
 struct ContentLevel

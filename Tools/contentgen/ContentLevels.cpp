@@ -45,6 +45,10 @@ constexpr PlacementKind PLACEMENT_KINDS[] = {
 
 // The "WorldEditorMarkerTypes" row of the start points the header counts.
 constexpr uint32_t START_POINT_MARKER = 1;
+// A placed sound's volume and ranges.
+constexpr float SampleSoundVolume = 0.8f;
+constexpr float SampleSoundMinRange = 20.0f;
+constexpr float SampleSoundMaxRange = 40.0f;
 // The terrain writer's extents.
 constexpr uint32_t MAX_LEVEL_SIZE = 1024;
 
@@ -146,11 +150,20 @@ void Place(const ContentPlacement& placement, const PlacementKind& kind, WorldDe
 	{
 		SoundRecord sound;
 		sound.SoundIndex = int32_t(placement.type);
-		sound.NodeCount = 1;
+		sound.NodeCount = 1 + uint32_t(placement.path.size());
+		// What the editor gives a sound it places, so that the sample's sounds are heard.
+		sound.Volume = SampleSoundVolume;
+		sound.MinRange = SampleSoundMinRange;
+		sound.MaxRange = SampleSoundMaxRange;
 		world.sounds.push_back(sound);
 		SoundNodeRecord node;
 		node.Position = ground;
 		world.soundNodes.push_back(node);
+		for (const std::array<float, 2>& point : placement.path)
+		{
+			node.Position = L_Vector(point[0], point[1], 0.0f, 1.0f);
+			world.soundNodes.push_back(node);
+		}
 		break;
 	}
 	}

@@ -550,7 +550,8 @@ TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
 		const char* fault;
 	} levels[] = {{R"({"version": 125})", "needs a \"file\""},
 		{R"({"file": "Levels\\A.wor", "size": "big"})", "wrong kind"},
-		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "unit", "x": 1}]})", "needs a kind and a type"}};
+		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "unit", "x": 1}]})", "needs a kind and a type"},
+		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "sound", "type": 0, "path": [[1]]}]})", "list of [x, y] points"}};
 	for (const auto& c : levels)
 	{
 		std::ofstream(root / "Levels/Bad.json", std::ios::trunc) << c.level;

@@ -23,13 +23,14 @@
 
 namespace
 {
-// What a level places, per kind, as "type/player" texts in file order.
+// What a level places, per kind, as "type/player" texts (a sound's "typexnodes") in file order.
 std::vector<std::string> Described(const ContentLevel& level, const std::string& kind, bool withPlayer)
 {
 	std::vector<std::string> out;
 	for (const ContentPlacement& p : level.placements)
 		if (p.kind == kind)
-			out.push_back(std::to_string(p.type) + (withPlayer ? "/" + std::to_string(p.player) : ""));
+			out.push_back(std::to_string(p.type) + (withPlayer ? "/" + std::to_string(p.player) : "") +
+				(kind == "sound" ? "x" + std::to_string(1 + p.path.size()) : ""));
 	return out;
 }
 
@@ -126,7 +127,7 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 		for (uint32_t i = 0; i < world.PlacedDecals.GetCount(); ++i)
 			decals.push_back(std::to_string(world.PlacedDecals[i].TypeIndex));
 		for (uint32_t i = 0; i < world.Sounds.GetCount(); ++i)
-			sounds.push_back(std::to_string(world.Sounds[i].SoundIndex));
+			sounds.push_back(std::to_string(world.Sounds[i].SoundIndex) + "x" + std::to_string(world.Sounds[i].NodeCount));
 		EXPECT_EQ(markers, Described(level, "marker", false));
 		EXPECT_EQ(units, Described(level, "unit", true));
 		EXPECT_EQ(buildings, Described(level, "building", true));
@@ -154,13 +155,13 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 					 { l.terrainSet = 7; },
 					 "\"TerrainSets\" has no row 7"},
 		{"unit type", [](ContentLevel& l)
-			{ l.placements.push_back({"unit", 99, 1.0f, 1.0f, 0}); },
+			{ l.placements.push_back({"unit", 99, 1.0f, 1.0f, 0, {}}); },
 			"\"Units\" has no row 99"},
 		{"grass", [](ContentLevel& l)
 			{ l.grass = 12; },
 			"\"GrassUVAs\" has no row 12"},
 		{"kind", [](ContentLevel& l)
-			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0}); },
+			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0, {}}); },
 			"no placement kind \"tree\""},
 		{"decal before its section", [](ContentLevel& l)
 			{ l.version = 118; l.sky = -1; },
