@@ -152,6 +152,13 @@ void ViewCamera::Place(const L_Vector& eye, const L_Vector& target)
 	Commit();
 }
 
+void ViewCamera::MoveTargetTo(const L_Vector& target)
+{
+	const L_Vector offset = m_camera.position - m_camera.target;
+	m_camera.Set(target + offset, target, m_camera.up);
+	Commit();
+}
+
 void ViewCamera::Apply(bool withProjection)
 {
 	L_Rasterizer::SetViewMatrix(m_camera.position, m_camera.target, m_camera.up);

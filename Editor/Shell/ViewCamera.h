@@ -47,6 +47,8 @@ public:
 	void GoToMapCenter(CWedDoc& document);
 	// The eye and the target put where given, up along +z.
 	void Place(const L_Vector& eye, const L_Vector& target);
+	// The target put on a point, the eye keeping its direction and distance to it.
+	void MoveTargetTo(const L_Vector& target);
 	// The camera handed to the renderer again (view matrix, and projection when asked).
 	void Apply(bool withProjection);
 	// What every change of the camera is followed by: the terrain's draw lists, the lakes, the

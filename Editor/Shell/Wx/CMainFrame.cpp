@@ -128,6 +128,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_commands.SetRecentFiles(&m_recentFiles);
 	m_tick.SetDocument(&m_document);
 	m_document.GetCatalog().SetPropertiesBarHook(m_propertiesBar);
+	m_document.GetSounds().SetPropertiesBarHook(m_propertiesBar);
 
 	BuildMenuBar();
 	BuildAccelerators();
@@ -478,6 +479,7 @@ bool CMainFrame::CloseEditor(bool askToSave)
 		m_document.OnCloseDocument();
 	m_closing = true;
 	m_document.GetCatalog().SetPropertiesBarHook(nullptr);
+	m_document.GetSounds().SetPropertiesBarHook(nullptr);
 	if (m_tickSource != nullptr)
 		m_tickSource->Stop();
 	m_hints.SetPanel(nullptr);

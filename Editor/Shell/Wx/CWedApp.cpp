@@ -222,7 +222,7 @@ bool CWedApp::StartEditor()
 	SetTopWindow(m_frame);
 	m_frame->Show();
 
-	if (m_options.sound)
+	if (m_options.sound && m_options.mixer == nullptr)
 	{
 		m_mixer = std::make_unique<PcmMixer>();
 		m_sink = std::make_unique<Sdl2PcmSink>(*m_mixer);
@@ -243,7 +243,7 @@ void CWedApp::FinishStart()
 	// own time.
 	if (m_frame == nullptr)
 		return;
-	if (!m_frame->StartView(m_mixer.get()))
+	if (!m_frame->StartView(m_options.mixer != nullptr ? m_options.mixer : m_mixer.get()))
 	{
 		CallAfter([this]
 			{ FinishStart(); });

@@ -32,6 +32,7 @@ struct EditorOptions
 	std::string configPath; // the settings file; empty: the user's
 	TickSource* tickSource = nullptr; // null: the frame's window timers
 	bool sound = true; // false: no sound output is opened
+	PcmMixer* mixer = nullptr; // sound mixed into a mixer the caller drains (the test rig's); null: the app's own output
 };
 
 class CWedApp final : public wxApp

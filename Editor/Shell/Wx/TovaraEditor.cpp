@@ -2,7 +2,7 @@
 // first and stopped last, and the toolkit's application in between.
 #include "CLakeTool.h"
 #include "CPathDataView.h"
-#include "CSoundTool.h"
+#include "CSoundView.h"
 #include "CTerrainPanel.h"
 #include "CWedApp.h"
 #include "CWedDoc.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
 	RegisterTerrainTools();
 	RegisterObjectTool();
 	RegisterLakeTool();
-	RegisterSoundTool();
+	RegisterSoundTools();
 	RegisterPassabilityTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;

@@ -263,14 +263,7 @@ bool PassabilityPanelModel::LookAtRegion(uint32_t region, ViewCamera& camera) co
 	if (regions == nullptr || terrain == nullptr || region >= regions->GetRegionCount())
 		return false;
 	const L_Vector& centre = regions->GetRegion(region).Centre;
-	L_Camera& record = camera.Get();
-	const L_Vector target(centre.x, centre.y, terrain->GetHeightAt(centre.x, centre.y));
-	const L_Vector offset(record.position.x - record.target.x, record.position.y - record.target.y,
-		record.position.z - record.target.z);
-	record.position = L_Vector(target.x + offset.x, target.y + offset.y, target.z + offset.z);
-	record.target = target;
-	camera.Apply(false);
-	camera.NotifyCameraMoved();
+	camera.MoveTargetTo(L_Vector(centre.x, centre.y, terrain->GetHeightAt(centre.x, centre.y)));
 	return true;
 }
 

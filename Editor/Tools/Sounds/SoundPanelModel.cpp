@@ -5,7 +5,9 @@
 #include "CSoundTool.h"
 #include "CWedDoc.h"
 #include "L_SoundEmitterManager.h"
+#include "L_Terrain.h"
 #include "SoundActions.h"
+#include "ViewCamera.h"
 
 #include <algorithm>
 
@@ -135,6 +137,17 @@ void SoundPanelModel::DeleteSelected()
 {
 	if (m_document != nullptr)
 		DeleteSelectedSounds(*m_document, m_hints);
+}
+
+bool SoundPanelModel::LookAtSound(uint32_t id, ViewCamera& camera) const
+{
+	const CSoundItem* sound = m_document != nullptr ? m_document->GetSounds().FindSound(id) : nullptr;
+	const L_Terrain* terrain = m_document != nullptr ? m_document->GetWorld().GetTerrain() : nullptr;
+	if (sound == nullptr || terrain == nullptr || sound->GetNodes().empty())
+		return false;
+	const L_Vector& node = sound->GetNodes().front().position;
+	camera.MoveTargetTo(L_Vector(node.x, node.y, terrain->GetHeightAt(node.x, node.y)));
+	return true;
 }
 
 bool SoundPanelModel::IsMuted() const

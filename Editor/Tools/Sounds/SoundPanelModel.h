@@ -12,6 +12,7 @@
 class CSoundItem;
 class CWedDoc;
 class UpdateHints;
+class ViewCamera;
 
 class SoundPanelModel
 {
@@ -46,6 +47,9 @@ public:
 	const std::vector<uint32_t>& GetUsedSelection() const { return m_usedSelection; }
 	void SelectUsed(const std::vector<uint32_t>& ids); // the list's selection changed
 	void DeleteSelected(); // the Delete key in the list
+	// A double click: the camera's target onto the sound's first node at the ground, the eye
+	// keeping its direction and distance. False for an unknown sound or one without nodes.
+	bool LookAtSound(uint32_t id, ViewCamera& camera) const;
 
 	// Mute all sounds.
 	bool IsMuted() const;

@@ -171,6 +171,7 @@ bool EditorGuiRig::Start(const std::string& world)
 	options.configPath = m_configPath;
 	options.tickSource = &m_ticks;
 	options.sound = false;
+	options.mixer = m_sound ? &m_mixer : nullptr;
 	RigProcess& process = Process();
 	if (!process.toolkitStarted)
 	{
@@ -320,6 +321,19 @@ bool EditorGuiRig::LeftButtonOverView(bool down)
 		simulator.MouseUp(wxMOUSE_BTN_LEFT);
 	return WaitUntil([&]
 		{ return view->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
+		std::chrono::seconds(20));
+}
+
+bool EditorGuiRig::KeyOverView(int keyCode, ViewKey key, bool down)
+{
+	CRasterView* view = Frame().GetView();
+	wxUIActionSimulator simulator;
+	if (down)
+		simulator.KeyDown(keyCode);
+	else
+		simulator.KeyUp(keyCode);
+	return WaitUntil([&]
+		{ return view->GetCore().GetInputState().IsKeyDown(key) == down; },
 		std::chrono::seconds(20));
 }
 

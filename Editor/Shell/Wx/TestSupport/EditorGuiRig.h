@@ -7,8 +7,11 @@
 #pragma once
 
 #include "CWedApp.h"
+#include "ManualPcmSink.h"
+#include "PcmMixer.h"
 #include "ShellCommands.h"
 #include "TickSource.h"
+#include "ViewInputState.h"
 
 #include <wx/image.h>
 
@@ -34,6 +37,10 @@ public:
 
 	// Whether a display could be had; tests skip without one.
 	bool HasDisplay() const { return m_display; }
+	// Sound for the runs started after it: the editor mixes into the rig's mixer, which the test
+	// drains through Sound() as an audio device would, frame by frame.
+	void EnableSound() { m_sound = true; }
+	ManualPcmSink& Sound() { return m_sink; }
 
 	// The editor started as the program starts it, with the world (may be empty) on its command
 	// line: true once its view runs. Start again after Close is a new run of the program over the
@@ -70,6 +77,9 @@ public:
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);
 	bool LeftButtonOverView(bool down);
+	// A key pressed or released and left so, with the view focused (Shift held over a click,
+	// Delete held over an input tick); waits until the view's input state has it.
+	bool KeyOverView(int keyCode, ViewKey key, bool down);
 	// The 3D view given the focus by a click, and the ticks that swallow that click and draw.
 	bool FocusView();
 	void SettleView();
@@ -101,6 +111,11 @@ private:
 	int OnDialog(wxDialog* dialog);
 
 	bool m_display = false;
+	bool m_sound = false;
+	// Declared before the application's run ends (in the destructor's body), so the sound
+	// system has let go of its buffers before the mixer goes.
+	PcmMixer m_mixer;
+	ManualPcmSink m_sink{m_mixer};
 	std::string m_folder;
 	std::string m_configPath;
 	ManualTickSource m_ticks;

@@ -1,5 +1,7 @@
 #include "SoundFixture.h"
 #include "SoundPanelModel.h"
+#include "UpdateHints.h"
+#include "ViewCamera.h"
 
 class SoundPanelTest : public SoundDocumentTest
 {
@@ -105,4 +107,23 @@ TEST_F(SoundPanelTest, MutingIsKeptInTheSettingsAndMarksTheDocument)
 	EXPECT_TRUE(Document().IsModified());
 	panel.SetMuted(false);
 	EXPECT_FALSE(panel.IsMuted());
+}
+
+TEST_F(SoundPanelTest, ADoubleClickPutsTheCameraOnTheFirstNodeKeepingItsOffset)
+{
+	SoundPanelModel panel(&Document(), nullptr);
+	panel.InitialUpdate();
+	CSoundItem* sound = Place(10, 20);
+	ASSERT_NE(sound, nullptr);
+	RecordPlaceSoundNode(Document(), nullptr, *sound, L_Vector(40.0f, 20.0f, 0.0f));
+	UpdateHints hints;
+	ViewCamera camera(hints);
+	camera.Place(L_Vector(0.0f, -30.0f, 25.0f), L_Vector(0.0f, 0.0f, 0.0f));
+
+	ASSERT_TRUE(panel.LookAtSound(sound->GetId(), camera));
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	const float ground = terrain.GetHeightAt(10.0f, 20.0f);
+	EXPECT_EQ(camera.Get().target, L_Vector(10.0f, 20.0f, ground)) << "the first node, on the ground";
+	EXPECT_EQ(camera.Get().position, L_Vector(10.0f, -10.0f, ground + 25.0f)) << "direction and distance kept";
+	EXPECT_FALSE(panel.LookAtSound(sound->GetId() + 100, camera));
 }
