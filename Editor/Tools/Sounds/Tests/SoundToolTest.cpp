@@ -2,6 +2,7 @@
 
 #include "UpdateHints.h"
 #include "ViewCamera.h"
+#include "WindowSystem.h"
 
 #include <memory>
 
@@ -92,4 +93,50 @@ TEST_F(SoundToolTest, DraggingTwoSelectedNodesIsOneEntryOfTwoMoves)
 	Document().GetHistory().OnEditUndo();
 	EXPECT_EQ(sound->GetNodes()[0].position.x, 10.0f);
 	EXPECT_EQ(sound->GetNodes()[1].position.x, 20.0f);
+}
+
+TEST_F(SoundToolTest, ARubberBandSelectsTheNodesInsideItAndTheirSound)
+{
+	// Looking along +y at a three-node sound: two nodes left of the middle, one right of it.
+	m_camera.Place(L_Vector(32.0f, 0.0f, 5.0f), L_Vector(32.0f, 20.0f, 0.0f));
+	m_placeTool->Press(ClickAt(26, 20));
+	CSoundItem* sound = Sounds().CollectSounds()[0];
+	m_placeTool->Press(ClickAt(30, 20, true));
+	m_placeTool->Press(ClickAt(38, 20, true));
+	ASSERT_EQ(sound->GetNodeCount(), 3u);
+	Sounds().UpdateVisibleItems();
+	ASSERT_EQ(Sounds().GetVisibleItems().GetCount(), 1u);
+
+	// A press on no node deselects and starts the band; the band over the left half selects
+	// the two nodes there and with them the sound.
+	ToolInput corner = ClickAt(0, 0);
+	m_selectTool->Press(corner);
+	EXPECT_FALSE(sound->IsSelected());
+	EXPECT_TRUE(m_band.dragging[SoundRubberBandFlag]);
+	ToolInput across = corner;
+	across.cursorX = int32_t(HeadlessDisplayWidth / 2);
+	across.cursorY = int32_t(HeadlessDisplayHeight);
+	m_selectTool->Move(across);
+	EXPECT_TRUE(sound->IsSelected());
+	EXPECT_EQ(sound->GetSelectedNodeCount(), 2u);
+	EXPECT_NE(sound->GetNodes()[0].selected, 0);
+	EXPECT_NE(sound->GetNodes()[1].selected, 0);
+	EXPECT_EQ(sound->GetNodes()[2].selected, 0);
+
+	// The band shrunk to a corner holds no node: the sound is deselected again.
+	ToolInput back = corner;
+	back.cursorX = back.cursorY = 2;
+	m_selectTool->Move(back);
+	EXPECT_FALSE(sound->IsSelected());
+	EXPECT_EQ(sound->GetSelectedNodeCount(), 0u);
+	m_selectTool->Move(across);
+	m_selectTool->Release(across);
+
+	// Delete takes the two banded nodes, one entry each, and keeps the sound on its third node.
+	const uint32_t entries = HistoryEntries();
+	m_selectTool->DeleteSelection();
+	EXPECT_EQ(HistoryEntries(), entries + 2);
+	ASSERT_EQ(Sounds().GetSoundCount(), 1u);
+	ASSERT_EQ(sound->GetNodeCount(), 1u);
+	EXPECT_EQ(sound->GetNodes()[0].position.x, 38.0f);
 }
