@@ -284,11 +284,11 @@ void CMainFrame::SetController(DocumentController* controller)
 	m_commands.SetDocument(&m_document, controller);
 }
 
-bool CMainFrame::StartView(PcmMixer* mixer)
+bool CMainFrame::StartView(PcmMixer* mixer, TimerClock* soundClock)
 {
 	if (!m_view->IsShownOnScreen())
 		return false;
-	m_view->InitialUpdate(m_document, mixer);
+	m_view->InitialUpdate(m_document, mixer, soundClock);
 	m_document.SetApplicationActive(true);
 	CreateToolWindows();
 	CreateHistoryAndBrushWindows();

@@ -30,6 +30,7 @@ class CRasterView;
 class CWedDoc;
 class DocumentController;
 class PcmMixer;
+class TimerClock;
 class RecentFileList;
 class SettingsStore;
 class TickSource;
@@ -58,7 +59,8 @@ public:
 
 	// Start-up after the frame is shown: the view's first initial update, then the document's
 	// first New. False when the view cannot start yet (the canvas is not on the screen).
-	bool StartView(PcmMixer* mixer);
+	// A sound clock is the caller's, who then runs the streaming ticks too (the test rig).
+	bool StartView(PcmMixer* mixer, TimerClock* soundClock = nullptr);
 	void SetController(DocumentController* controller);
 
 	// The close box's path: hint 7, the placement and the settings saved, then the document

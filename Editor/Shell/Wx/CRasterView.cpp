@@ -4,6 +4,7 @@
 #include "CWedDoc.h"
 #include "GlRenderSystem.h"
 #include "ShellCommands.h"
+#include "StreamTimer.h"
 #include "WxGlCanvasContext.h"
 #include "WxProgressSink.h"
 
@@ -45,7 +46,7 @@ CRasterView::~CRasterView()
 	Teardown();
 }
 
-void CRasterView::InitialUpdate(CWedDoc& document, PcmMixer* mixer)
+void CRasterView::InitialUpdate(CWedDoc& document, PcmMixer* mixer, TimerClock* soundClock)
 {
 	if (!m_core.IsStarted())
 	{
@@ -55,6 +56,11 @@ void CRasterView::InitialUpdate(CWedDoc& document, PcmMixer* mixer)
 		ViewLifeSetup setup;
 		setup.window = this;
 		setup.mixer = mixer;
+		if (soundClock != nullptr)
+		{
+			setup.soundClock = soundClock;
+			setup.soundPeriod = StreamTimer::MaximumPeriod;
+		}
 		m_core.InitialUpdate(document, setup);
 		return;
 	}

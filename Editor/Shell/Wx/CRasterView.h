@@ -15,6 +15,7 @@
 class CMainFrame;
 class CWedDoc;
 class PcmMixer;
+class TimerClock;
 class UpdateHints;
 class WxGlCanvasContext;
 
@@ -25,8 +26,9 @@ public:
 	~CRasterView() override;
 
 	// The framework's initial update: the engine starts the first time; every call resets the
-	// camera. Needs the canvas shown.
-	void InitialUpdate(CWedDoc& document, PcmMixer* mixer);
+	// camera. Needs the canvas shown. With a sound clock of its own, the caller runs the
+	// streaming ticks itself.
+	void InitialUpdate(CWedDoc& document, PcmMixer* mixer, TimerClock* soundClock = nullptr);
 	// The engine taken down; the document's history cleared without a new start.
 	void Teardown();
 	bool IsStarted() const { return m_core.IsStarted(); }

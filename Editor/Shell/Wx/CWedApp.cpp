@@ -243,7 +243,8 @@ void CWedApp::FinishStart()
 	// own time.
 	if (m_frame == nullptr)
 		return;
-	if (!m_frame->StartView(m_options.mixer != nullptr ? m_options.mixer : m_mixer.get()))
+	const bool ownMixer = m_options.mixer == nullptr;
+	if (!m_frame->StartView(ownMixer ? m_mixer.get() : m_options.mixer, ownMixer ? nullptr : m_options.soundClock))
 	{
 		CallAfter([this]
 			{ FinishStart(); });

@@ -18,6 +18,7 @@ class DocumentController;
 class PcmMixer;
 class Sdl2PcmSink;
 class TickSource;
+class TimerClock;
 class WxColourChooser;
 class WxProgressSink;
 class WxSettingsStore;
@@ -33,6 +34,7 @@ struct EditorOptions
 	TickSource* tickSource = nullptr; // null: the frame's window timers
 	bool sound = true; // false: no sound output is opened
 	PcmMixer* mixer = nullptr; // sound mixed into a mixer the caller drains (the test rig's); null: the app's own output
+	TimerClock* soundClock = nullptr; // with a mixer: the sound system's clock; its owner runs the streaming ticks
 };
 
 class CWedApp final : public wxApp

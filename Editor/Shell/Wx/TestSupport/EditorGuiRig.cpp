@@ -4,6 +4,7 @@
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "EditorProcess.h"
+#include "L_SoundVoicePool.h"
 #include "RealTimeWait.h"
 #include "WxCommandIds.h"
 #include "WxScreenCapture.h"
@@ -172,6 +173,7 @@ bool EditorGuiRig::Start(const std::string& world)
 	options.tickSource = &m_ticks;
 	options.sound = false;
 	options.mixer = m_sound ? &m_mixer : nullptr;
+	options.soundClock = m_sound ? &m_soundClock : nullptr;
 	RigProcess& process = Process();
 	if (!process.toolkitStarted)
 	{
@@ -335,6 +337,13 @@ bool EditorGuiRig::KeyOverView(int keyCode, ViewKey key, bool down)
 	return WaitUntil([&]
 		{ return view->GetCore().GetInputState().IsKeyDown(key) == down; },
 		std::chrono::seconds(20));
+}
+
+void EditorGuiRig::StreamSound(uint32_t milliseconds)
+{
+	m_sink.Advance(PcmMixer::OutputRate * milliseconds / 1000);
+	m_soundClock.Advance(milliseconds);
+	L_SoundVoicePool::Tick();
 }
 
 void EditorGuiRig::Type(int keyCode, int modifiers)

@@ -11,6 +11,7 @@
 #include "PcmMixer.h"
 #include "ShellCommands.h"
 #include "TickSource.h"
+#include "TimerClock.h"
 #include "ViewInputState.h"
 
 #include <wx/image.h>
@@ -37,10 +38,13 @@ public:
 
 	// Whether a display could be had; tests skip without one.
 	bool HasDisplay() const { return m_display; }
-	// Sound for the runs started after it: the editor mixes into the rig's mixer, which the test
-	// drains through Sound() as an audio device would, frame by frame.
+	// Sound for the runs started after it: the editor mixes into the rig's mixer on the rig's
+	// sound clock. Output moves only when the test streams it.
 	void EnableSound() { m_sound = true; }
-	ManualPcmSink& Sound() { return m_sink; }
+	// Milliseconds of output: the sink pulls them, the sound clock moves on by them and the
+	// streaming tick runs, as the audio device and the streaming thread would.
+	void StreamSound(uint32_t milliseconds);
+	const std::vector<int16_t>& LastSoundOutput() const { return m_sink.LastOutput(); }
 
 	// The editor started as the program starts it, with the world (may be empty) on its command
 	// line: true once its view runs. Start again after Close is a new run of the program over the
@@ -116,6 +120,7 @@ private:
 	// system has let go of its buffers before the mixer goes.
 	PcmMixer m_mixer;
 	ManualPcmSink m_sink{m_mixer};
+	ManualTimerClock m_soundClock{1000};
 	std::string m_folder;
 	std::string m_configPath;
 	ManualTickSource m_ticks;

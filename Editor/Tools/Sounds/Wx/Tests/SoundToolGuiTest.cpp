@@ -1,5 +1,5 @@
 // The sound tool tried as a new user would, through the window system on the sample level, with
-// the editor's sound mixed into the rig's manual sink: F6 shows the sound panel, "Birds" is
+// the editor's sound mixed into the rig's manual sink on the rig's sound clock: F6 shows the sound panel, "Birds" is
 // chosen in "Available sounds", a click on the view places it and its icon shows there, "Play"
 // is heard and reads "Play" again once the preview has ended, a Shift-click adds a node to the
 // placed sound, Delete takes the sound away and Ctrl+Z brings it back.
@@ -34,8 +34,8 @@ int ChangedPixels(const wxImage& before, const wxImage& after, const wxRect& box
 	return count;
 }
 
-// A tenth of a second of output at a time, as an audio device pulls it.
-constexpr uint32_t FramesPerPull = 4410;
+// Output moves on by the streaming thread's period at a time.
+constexpr uint32_t StreamPeriodMs = 40;
 
 class SoundToolGuiTest : public testing::Test
 {
@@ -69,13 +69,14 @@ protected:
 		ASSERT_TRUE(m_rig.LeftButtonOverView(false));
 		Settle();
 	}
-	// The loudest sample of the next pull, after an input tick has updated the sounds.
+	// The loudest sample of the next streaming period, after an input tick has updated the
+	// sounds.
 	int PullPeak()
 	{
 		m_rig.Tick(TimerInput);
-		m_rig.Sound().Advance(FramesPerPull);
+		m_rig.StreamSound(StreamPeriodMs);
 		int peak = 0;
-		for (int16_t sample : m_rig.Sound().LastOutput())
+		for (int16_t sample : m_rig.LastSoundOutput())
 			peak = std::max(peak, std::abs(int(sample)));
 		return peak;
 	}
