@@ -1,7 +1,12 @@
+#include "CSoundDatabase.h"
 #include "SoundFixture.h"
 #include "SoundPanelModel.h"
 #include "UpdateHints.h"
+#include "TableDatabase.h"
 #include "ViewCamera.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 class SoundPanelTest : public SoundDocumentTest
 {
@@ -126,4 +131,39 @@ TEST_F(SoundPanelTest, ADoubleClickPutsTheCameraOnTheFirstNodeKeepingItsOffset)
 	EXPECT_EQ(camera.Get().target, L_Vector(10.0f, 20.0f, ground)) << "the first node, on the ground";
 	EXPECT_EQ(camera.Get().position, L_Vector(10.0f, -10.0f, ground + 25.0f)) << "direction and distance kept";
 	EXPECT_FALSE(panel.LookAtSound(sound->GetId() + 100, camera));
+}
+
+TEST_F(SoundPanelTest, WithoutAPlaceableRowTheListIsEmptyAndPlayDoesNothing)
+{
+	// A "SoundEvents" table whose only row is not placeable, read in place of the sample's.
+	const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("SoundPanelTest." + std::to_string(getpid()));
+	std::filesystem::create_directories(folder);
+	rdbgen::RdbDatabase description;
+	std::string error;
+	ASSERT_TRUE(rdbgen::ParseDatabaseJson("{\"tables\": [" +
+			Table("SoundEvents", {"Name:string", "EditorPlaceable:string"},
+				{R"({"id": 0, "name": "EV_WIND", "values": {"Name": "Wind", "EditorPlaceable": "0"}})"}) +
+			"]}",
+		rdbgen::NewestTableVersion, description, error))
+		<< error;
+	const std::string index = (folder / "Tovara.rdx").string();
+	ASSERT_TRUE(rdbgen::WriteDatabase(description, index, error)) << error;
+	L_ResourceDatabase database;
+	ASSERT_TRUE(database.Load(L_String(index.c_str())));
+	struct SampleEventsAgain
+	{
+		~SampleEventsAgain() { CSoundDatabase::ReadSoundEvents(GetResourceDatabase()); }
+	} restore;
+	ASSERT_TRUE(CSoundDatabase::ReadSoundEvents(database));
+
+	SoundPanelModel panel(&Document(), nullptr);
+	panel.InitialUpdate();
+	EXPECT_TRUE(panel.GetAvailable().empty());
+	EXPECT_EQ(panel.GetChosenPosition(), -1);
+	EXPECT_EQ(Sounds().GetCurrentEvent(), -1);
+	panel.PlayOrStop();
+	EXPECT_FALSE(panel.IsPreviewing());
+	EXPECT_STREQ(panel.GetPlayCaption(), "Play");
+	database.Clear();
+	std::filesystem::remove_all(folder);
 }
