@@ -1,5 +1,16 @@
 #include "SoundFixture.h"
 
+#include "L_ArchiveRegistry.h"
+#include "L_ContentArchives.h"
+#include "L_SoundDevice.h"
+#include "L_SoundEffectArchive.h"
+#include "L_SoundEmitterManager.h"
+#include "L_SoundInstanceManager.h"
+#include "L_SoundVoicePool.h"
+#include "ManualPcmSink.h"
+#include "SoundEventCallbacks.h"
+#include "StreamTimer.h"
+#include "TimerClock.h"
 #include "World.h"
 
 #include <vector>
@@ -207,4 +218,70 @@ TEST_F(SoundActionsTest, BuiltSoundsWithoutTheirIconAreKeptAndSavedAgain)
 		EXPECT_EQ(world.Sounds[i].MaxRange, 30.0f);
 	}
 	EXPECT_EQ(world.SoundNodes[4].Position, L_Vector(16, 8, 0));
+}
+
+TEST_F(SoundActionsTest, APlayingPathSoundKeepsPlayingWhileItsNodesAreMovedAndDeleted)
+{
+	// The editor's sound system on a manual sink and clock, over the sample's sound effects.
+	PcmMixer mixer;
+	ManualPcmSink sink(mixer);
+	ManualTimerClock clock(1000);
+	uint32_t key = 0x241, voices = 30;
+	L_SoundSettings settings;
+	settings.mixer = &mixer;
+	settings.clock = &clock;
+	settings.period = StreamTimer::MaximumPeriod;
+	settings.resolution = 5;
+	settings.groupCount = 1;
+	settings.groupKeys = &key;
+	settings.groupSizes = &voices;
+	ASSERT_TRUE(L_SoundDevice::Init(settings));
+	ASSERT_TRUE(L_SoundVoicePool::Init(settings));
+	L_SoundEffectArchive archive(L_ArchiveRegistry::Instance().GetArchive(Document().GetArchiveNode(ContentSoundEffects)));
+	L_SoundInstanceManager::Init(64, 16, 4194304, &ComputeSoundInstanceParameters);
+	L_SoundEmitterManager::Init(16, &archive, &ResolveSoundEvent);
+	L_SoundInstanceManager::SetListenerPosition(L_Vector(20.0f, 12.0f, 0.0f));
+	const auto periods = [&](int count)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			sink.Advance(1764);
+			clock.Advance(40);
+			L_SoundVoicePool::Tick();
+			L_SoundInstanceManager::Update();
+			L_SoundEmitterManager::Update();
+		}
+	};
+
+	LoadIcons();
+	CSoundItem* sound = Place(10, 10); // "Wind" loops
+	ASSERT_NE(sound, nullptr);
+	RecordPlaceSoundNode(Document(), nullptr, *sound, L_Vector(20.0f, 10.0f, 0.0f));
+	RecordPlaceSoundNode(Document(), nullptr, *sound, L_Vector(30.0f, 10.0f, 0.0f));
+	periods(10);
+	ASSERT_TRUE(L_SoundEmitterManager::IsEmitterPlaying(sound->GetEmitter()));
+
+	// Each change stops the sound, whose instance fades out on the points it had, and starts it
+	// again on the new path; the fading instances outlive the item's arrays.
+	SoundNode& last = sound->GetNodes().back();
+	last.position = L_Vector(30.0f, 40.0f, 0.0f); // where a drag left it
+	CMoveSoundNodeAction move(&Document(), nullptr, *sound, last, L_Vector(30.0f, 10.0f, 0.0f));
+	ASSERT_TRUE(move.Do());
+	periods(3);
+	CDeleteSoundNodeAction erase(&Document(), nullptr, *sound, sound->GetNodes()[1].position);
+	ASSERT_TRUE(erase.Do());
+	periods(40);
+	ASSERT_EQ(sound->GetNodeCount(), 2u);
+	EXPECT_TRUE(sound->IsPlaying());
+	const L_SoundEmitter* emitter = L_SoundEmitterManager::FindEmitter(sound->GetEmitter());
+	ASSERT_NE(emitter, nullptr);
+	EXPECT_EQ(emitter->pathPoints.size(), 2u);
+	EXPECT_EQ(emitter->pathPoints[1].y, 40.0f);
+
+	Sounds().DeleteAllItems();
+	periods(3);
+	L_SoundEmitterManager::Kill();
+	L_SoundInstanceManager::Kill();
+	L_SoundVoicePool::Kill();
+	L_SoundDevice::Kill();
 }
