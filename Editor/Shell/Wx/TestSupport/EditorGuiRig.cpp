@@ -323,6 +323,21 @@ bool EditorGuiRig::LeftButtonOverView(bool down)
 		std::chrono::seconds(20));
 }
 
+bool EditorGuiRig::ModifierOverView(int keyCode, bool down)
+{
+	const ViewKey key = keyCode == WXK_SHIFT ? ViewKey::Shift : keyCode == WXK_CONTROL ? ViewKey::Ctrl
+																					   : ViewKey::Alt;
+	CRasterView* view = Frame().GetView();
+	wxUIActionSimulator simulator;
+	if (down)
+		simulator.KeyDown(keyCode);
+	else
+		simulator.KeyUp(keyCode);
+	return WaitUntil([&]
+		{ return view->GetCore().GetInputState().IsKeyDown(key) == down; },
+		std::chrono::seconds(20));
+}
+
 void EditorGuiRig::Type(int keyCode, int modifiers)
 {
 	wxUIActionSimulator simulator;

@@ -70,6 +70,9 @@ public:
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);
 	bool LeftButtonOverView(bool down);
+	// A modifier key (WXK_SHIFT, WXK_CONTROL or WXK_ALT) pressed or released and held so; waits
+	// until the 3D view's input state has it.
+	bool ModifierOverView(int keyCode, bool down);
 	// The 3D view given the focus by a click, and the ticks that swallow that click and draw.
 	bool FocusView();
 	void SettleView();
