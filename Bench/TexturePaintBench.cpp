@@ -5,11 +5,15 @@
 //   WorstTick: a tick painting E on ground striped with A and C: the fix-up searches, grows
 //     its region and gives up, undoing itself.
 //   StrokeUndoRedo: a 300-tick stroke recorded, then undone and redone as one entry.
+//   LoadTextures: the sample content's "Grassland" set loaded with its tile textures from the
+//     Textures archive and released, against raw reads of the same archive entries.
 #include "CTerrainTileSet.h"
 #include "CWedDoc.h"
 #include "FullWorldBench.h"
+#include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ResourceDatabase.h"
+#include "L_TextureManager.h"
 #include "MemoryArchive.h"
 #include "TerrainFootprint.h"
 #include "TerrainStrokes.h"
@@ -202,8 +206,73 @@ void StrokeUndoRedo(benchmark::State& state)
 	state.counters["undo_vs_record"] = record > 0.0 ? undo / record : 0.0;
 	state.counters["redo_vs_record"] = record > 0.0 ? redo / record : 0.0;
 }
+// The archive entries a set's tile types and variants take their textures from.
+std::vector<uint32_t> TextureEntries(const CTerrainTileSet& set)
+{
+	std::vector<uint32_t> entries;
+	for (const CTileType& type : set.GetTileTypes())
+	{
+		if (type.textureIndex >= 0)
+			entries.push_back(uint32_t(type.textureIndex));
+		for (const CTileType& variant : type.variants)
+			if (variant.textureIndex >= 0)
+				entries.push_back(uint32_t(variant.textureIndex));
+	}
+	return entries;
+}
+
+void LoadTextures(benchmark::State& state)
+{
+	PaintBench& bench = Bench();
+	CWedDoc& document = bench.Document();
+	L_Archive* archive = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(ContentTextures));
+	const L_String name("Grassland");
+	std::vector<uint32_t> entries;
+	double shared = 0.0;
+	{
+		CTerrainTileSet set;
+		if (archive == nullptr || !document.ReadTileSet(name, set))
+		{
+			state.SkipWithError("the sample content's Grassland set does not load");
+			return;
+		}
+		entries = TextureEntries(set);
+		// Textures someone else holds load from the cache: the comparison is fair only without.
+		for (uint32_t entry : entries)
+			shared += L_TextureManager::GetUseCount(entry) > 1 ? 1.0 : 0.0;
+	}
+	std::vector<uint8_t> buffer;
+	double load = 0.0, raw = 0.0, bytes = 0.0;
+	for (auto _ : state)
+	{
+		double start = ThreadSeconds();
+		{
+			CTerrainTileSet set;
+			benchmark::DoNotOptimize(document.ReadTileSet(name, set));
+			set.ReleaseTextures();
+		}
+		load += ThreadSeconds() - start;
+		start = ThreadSeconds();
+		for (uint32_t entry : entries)
+		{
+			const uint32_t size = archive->GetEntry(entry)->unpackedSize;
+			buffer.resize(size);
+			benchmark::DoNotOptimize(archive->ReadEntryData(entry, buffer.data(), size));
+			bytes += double(size);
+		}
+		raw += ThreadSeconds() - start;
+	}
+	const double runs = double(state.iterations());
+	state.counters["textures"] = double(entries.size());
+	state.counters["shared"] = shared;
+	state.counters["entry_bytes"] = bytes / runs;
+	state.counters["load_ms"] = load / runs * 1e3;
+	state.counters["raw_ms"] = raw / runs * 1e3;
+	state.counters["load_vs_raw"] = raw > 0.0 ? load / raw : 0.0;
+}
 } // namespace
 
 BENCHMARK(TypicalTick)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(WorstTick)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(StrokeUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(LoadTextures)->Unit(benchmark::kMillisecond)->Iterations(50);

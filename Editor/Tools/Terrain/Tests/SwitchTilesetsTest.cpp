@@ -6,6 +6,9 @@
 #include "SwitchTilesetsModel.h"
 #include "TerrainStrokes.h"
 
+#include <cstdlib>
+#include <set>
+
 class SwitchTilesetsTest : public TerrainDocumentTest
 {
 protected:
@@ -108,6 +111,42 @@ TEST_F(SwitchTilesetsTest, TheSwitchRemapsLettersAndTexturesAndStartsTheHistoryA
 	EXPECT_EQ(m_terrain->GetLayerTexture(0, 5 * m_tile, 5 * m_tile), rocky->FindTileType(CTileType::PrimaryKey('G'))->textureIndex);
 	EXPECT_TRUE(Document().IsModified());
 	EXPECT_FALSE(Document().GetHistory().CanUndo());
+}
+
+TEST_F(SwitchTilesetsTest, TheRemapDrawsVariantsInTileOrderAndLeavesUnknownKeysWithoutTexture)
+{
+	PaintSand(2 * m_tile, 2 * m_tile);
+	constexpr unsigned Seed = 7;
+	std::srand(Seed);
+	ASSERT_TRUE(SwitchTilesets(Document(), L_String("Rocky"), {{'A', 'B'}, {'G', 'G'}}, nullptr));
+	const CTerrainTileSet* rocky = Document().GetTileSet();
+	ASSERT_NE(rocky, nullptr);
+
+	// The same draws again, one per tile of a type with variants, rows outer.
+	std::srand(Seed);
+	size_t unknown = 0;
+	std::set<int32_t> grassShown;
+	for (uint32_t y = 0; y < m_terrain->GetCellRows(); y += m_tile)
+		for (uint32_t x = 0; x < m_terrain->GetCellColumns(); x += m_tile)
+		{
+			const int32_t texture = m_terrain->GetLayerTexture(0, x, y);
+			const CTileType* type = rocky->FindTileType(m_terrain->GetTileTable().GetCornerKey(x, y));
+			if (type == nullptr)
+			{
+				++unknown;
+				EXPECT_EQ(texture, -1) << x << "," << y;
+				continue;
+			}
+			const CTileType* chosen = type->variants.empty() ? type : type->ChooseVariant(std::rand() % 100);
+			ASSERT_NE(chosen, nullptr);
+			EXPECT_EQ(texture, chosen->textureIndex) << x << "," << y;
+			if (type->key == CTileType::PrimaryKey('G'))
+				grassShown.insert(texture);
+		}
+	// The sand corner's four tiles mix rock and grass, which Rocky has no tiles for.
+	EXPECT_EQ(unknown, 4u);
+	ASSERT_FALSE(rocky->FindTileType(CTileType::PrimaryKey('G'))->variants.empty());
+	EXPECT_EQ(grassShown.size(), 2u) << "both of Grass's textures are drawn";
 }
 
 TEST_F(SwitchTilesetsTest, AnUnreadableTargetChangesNothing)

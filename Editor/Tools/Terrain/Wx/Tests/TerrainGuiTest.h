@@ -1,6 +1,5 @@
 // What the terrain tool's GUI tests share: the editor on the sample level with the terrain
-// tools registered and the view focused, and the pointer and button moves that wait until the
-// view has seen them.
+// tools registered and the view focused, and short names for the rig's moves over the view.
 #pragma once
 
 #include "CMainFrame.h"
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/tglbtn.h>
-#include <wx/uiaction.h>
 
 #include <cstring>
 #include <string>
@@ -44,39 +42,11 @@ protected:
 	CWedDoc& Document() { return m_rig.Document(); }
 	const L_Terrain& Terrain() { return *Document().GetWorld().GetTerrain(); }
 
-	void FocusView()
-	{
-		m_rig.Focus(View());
-		ASSERT_TRUE(View()->HasKeyboardFocus());
-		Settle(); // the click that gave the focus is swallowed by the next input tick
-	}
-	void Settle()
-	{
-		m_rig.Tick(TimerInput, 2);
-		m_rig.Tick(TimerPicture);
-	}
-	void MoveTo(int x, int y)
-	{
-		const wxPoint at = View()->ClientToScreen(wxPoint(x, y));
-		m_simulator.MouseMove(at.x, at.y);
-		m_rig.WaitUntil(
-			[&]
-			{
-				ViewInputState& state = View()->GetCore().GetInputState();
-				return state.GetCursorX() == x && state.GetCursorY() == y;
-			},
-			std::chrono::seconds(20));
-	}
-	void LeftButton(bool down)
-	{
-		if (down)
-			m_simulator.MouseDown(wxMOUSE_BTN_LEFT);
-		else
-			m_simulator.MouseUp(wxMOUSE_BTN_LEFT);
-		m_rig.WaitUntil([&]
-			{ return View()->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
-			std::chrono::seconds(20));
-	}
+	void FocusView() { ASSERT_TRUE(m_rig.FocusView()); }
+	void Settle() { m_rig.SettleView(); }
+	void MoveTo(int x, int y) { m_rig.MoveOverView(x, y); }
+	void LeftButton(bool down) { m_rig.LeftButtonOverView(down); }
+	void Shift(bool down) { m_rig.KeyOverView(WXK_SHIFT, ViewKey::Shift, down); }
 	wxToggleButton* ToolButton(const char* name)
 	{
 		return dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, m_rig.Frame().GetPanel()));
@@ -87,5 +57,4 @@ protected:
 	}
 
 	EditorGuiRig m_rig;
-	wxUIActionSimulator m_simulator;
 };
