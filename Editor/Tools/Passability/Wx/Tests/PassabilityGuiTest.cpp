@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/generic/progdlgg.h>
+#include <wx/progdlg.h>
 #include <wx/tglbtn.h>
 #include <wx/treectrl.h>
 
