@@ -246,9 +246,23 @@ TEST_F(PassabilityGuiTest, PaintingUndoingAndGeneratingRegions)
 
 TEST_F(PassabilityGuiTest, GeneratingRegionsNamesEachLayerAndASelectedGroupIsOutlined)
 {
-	m_rig.Type(WXK_F3);
+	// R in the view while another tool is active: this panel, "PAINTROADBLOCKS", the roadblocks
+	// shown.
+	Document().SetToolMode(int32_t(ModeObjects));
+	FocusView();
+	m_rig.Type('R');
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return Panel() != nullptr; }));
+	EXPECT_EQ(Document().GetToolMode(), int32_t(ModePassability));
+	EXPECT_EQ(Document().GetPassabilityPaintMode(), CWedDoc::PaintRoadblocks);
+	ASSERT_NE(Control("PAINTROADBLOCKS"), nullptr);
+	auto* display = dynamic_cast<wxCheckBox*>(Panel()->FindWindow(CPathDataView::DisplayRoadblocksId));
+	ASSERT_NE(display, nullptr);
+	EXPECT_TRUE(m_rig.WaitUntil([&]
+		{ return static_cast<wxToggleButton*>(Control("PAINTROADBLOCKS"))->GetValue() && display->GetValue(); },
+		std::chrono::seconds(20)));
+	CWedDoc::PassabilityShown& shown = Document().GetPassabilityShown();
+	EXPECT_NE(shown.roadblocks, 0);
 
 	// Each layer's build is a stage of the progress dialog, named as the layer list names it.
 	wxWindow* generate = Panel()->FindWindow(CPathDataView::GenerateRegionsId);
@@ -274,12 +288,6 @@ TEST_F(PassabilityGuiTest, GeneratingRegionsNamesEachLayerAndASelectedGroupIsOut
 	EXPECT_EQ(tree->GetItemText(groups[1]), "Region Group 7");
 	const std::vector<wxTreeItemId> regions = Children(*tree, groups[0]);
 	ASSERT_FALSE(regions.empty());
-
-	CWedDoc::PassabilityShown& shown = Document().GetPassabilityShown();
-	auto* display = dynamic_cast<wxCheckBox*>(Panel()->FindWindow(CPathDataView::DisplayRoadblocksId));
-	ASSERT_NE(display, nullptr);
-	ASSERT_TRUE(m_rig.Click(display, [&]
-		{ return shown.roadblocks != 0; }));
 
 	// A double click on a region of group 3 brings it before the camera.
 	const std::vector<RoadblockGroupNode>& model = Panel()->GetModel().GetRoadblockTree();
