@@ -370,6 +370,19 @@ void WriteSounds(Out& out, const WorldDescription& d, uint32_t version)
 		out.Vec(node.Position);
 }
 
+// A mask's presence byte and, when it has bits, the mask (a value per bit, not 0 for set).
+void WriteGivenMask(Out& out, const std::vector<uint8_t>& bits)
+{
+	out.U8(bits.empty() ? 0 : 1);
+	if (bits.empty() || !out.ok)
+		return;
+	L_BitArray mask;
+	mask.Resize(uint32_t(bits.size()));
+	for (uint32_t i = 0; i < bits.size(); ++i)
+		mask.Set(i, bits[i] != 0);
+	out.ok = mask.WriteToFile(out.file);
+}
+
 void WritePassability(Out& out, const WorldDescription& d, uint32_t version)
 {
 	out.Counted<LayerDescription>(d.layers, [&](const LayerDescription& layer)
@@ -380,18 +393,27 @@ void WritePassability(Out& out, const WorldDescription& d, uint32_t version)
 		out.F32(layer.maxWaterDepth);
 		out.F32(layer.maxSlope);
 		out.U8(0); // no grid
-		L_BitArray mask;
-		mask.Resize(layer.allowBits);
-		out.U8(layer.allowBits > 0 ? 1 : 0);
-		if (layer.allowBits > 0 && out.ok)
-			out.ok = mask.WriteToFile(out.file);
-		if (version >= 116)
+		if (!layer.allowMask.empty())
 		{
-			// A force-open mask of set bits, unlike the clear one a reader gives older files.
-			mask.SetAll();
+			WriteGivenMask(out, layer.allowMask);
+			if (version >= 116)
+				WriteGivenMask(out, layer.forceOpenMask);
+		}
+		else
+		{
+			L_BitArray mask;
+			mask.Resize(layer.allowBits);
 			out.U8(layer.allowBits > 0 ? 1 : 0);
 			if (layer.allowBits > 0 && out.ok)
 				out.ok = mask.WriteToFile(out.file);
+			if (version >= 116)
+			{
+				// A force-open mask of set bits, unlike the clear one a reader gives older files.
+				mask.SetAll();
+				out.U8(layer.allowBits > 0 ? 1 : 0);
+				if (layer.allowBits > 0 && out.ok)
+					out.ok = mask.WriteToFile(out.file);
+			}
 		}
 		const uint8_t noRegions = 0;
 		out.U8(noRegions); });

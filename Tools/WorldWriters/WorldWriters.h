@@ -24,6 +24,8 @@ struct ObjectDescription
 
 // A passability layer without grid or regions; an allow mask of allowBits clear bits when
 // allowBits is above 0, and then a force-open mask of as many set bits in the versions with one.
+// Masks given bit by bit (a value per cell, not 0 for a set bit) are written instead when not
+// empty, the force-open one only by the versions with one.
 struct LayerDescription
 {
 	uint8_t enabled = 1;
@@ -32,6 +34,7 @@ struct LayerDescription
 	float maxWaterDepth = 0.0f;
 	float maxSlope = 0.0f;
 	uint32_t allowBits = 0;
+	std::vector<uint8_t> allowMask, forceOpenMask;
 };
 
 struct LakeDescription

@@ -137,6 +137,53 @@ bool ParsePath(const Json& json, std::vector<std::array<float, 2>>& path)
 	return true;
 }
 
+bool ParseCells(const Json& json, ContentCells& cells)
+{
+	if (!json.contains("cells") || !json["cells"].is_array() || json["cells"].size() != 4)
+		return false;
+	uint32_t* bounds[4] = {&cells.firstColumn, &cells.firstRow, &cells.lastColumn, &cells.lastRow};
+	for (size_t i = 0; i < 4; ++i)
+	{
+		const Json& bound = json["cells"][i];
+		if (!bound.is_number_integer() || bound.get<int64_t>() < 0 || bound.get<int64_t>() > int64_t(std::numeric_limits<uint32_t>::max()))
+			return false;
+		*bounds[i] = bound.get<uint32_t>();
+	}
+	return cells.firstColumn <= cells.lastColumn && cells.firstRow <= cells.lastRow;
+}
+
+bool ParseLevelCells(const Json& json, ContentLevel& level, std::string& error)
+{
+	if ((json.contains("painted") && !json["painted"].is_array()) || (json.contains("roadblocks") && !json["roadblocks"].is_array()))
+	{
+		error = "\"painted\" and \"roadblocks\" are lists";
+		return false;
+	}
+	for (const Json& item : json.value("painted", Json::array()))
+	{
+		ContentPaint paint;
+		if (!item.is_object() || !OptionalNumber(item, "layer", paint.layer) || !OptionalText(item, "paint", paint.paint) ||
+			(paint.paint != "impassability" && paint.paint != "passability") || !ParseCells(item, paint.cells))
+		{
+			error = "a painted rectangle needs \"paint\" (impassability or passability) and \"cells\" (first and last column and row)";
+			return false;
+		}
+		level.painted.push_back(paint);
+	}
+	for (const Json& item : json.value("roadblocks", Json::array()))
+	{
+		ContentRoadblock roadblock;
+		if (!item.is_object() || !item.contains("group") || !OptionalNumber(item, "group", roadblock.group) ||
+			roadblock.group <= 0 || !ParseCells(item, roadblock.cells))
+		{
+			error = "a roadblock needs a \"group\" above 0 and \"cells\" (first and last column and row)";
+			return false;
+		}
+		level.roadblocks.push_back(roadblock);
+	}
+	return true;
+}
+
 bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error)
 {
 	const Json json = Json::parse(text, nullptr, false);
@@ -156,6 +203,8 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		error = "a field of the level has the wrong kind";
 		return false;
 	}
+	if (!ParseLevelCells(json, level, error))
+		return false;
 	if (!json.contains("placements"))
 		return true;
 	for (const Json& item : json["placements"])

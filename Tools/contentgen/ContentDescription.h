@@ -17,12 +17,18 @@
 //   { "file": "Levels\\Sample.wor", "version": 125, "name": "Sample", "description": "...",
 //     "size": 32, "amplitude": 4, "terrainSet": 0, "precipitation": 1, "wind": 0, "sky": 0,
 //     "grass": 889,
-//     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ] }
+//     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ],
+//     "painted": [ { "layer": 0, "paint": "impassability", "cells": [ 2, 20, 5, 22 ] } ],
+//     "roadblocks": [ { "group": 7, "cells": [ 20, 3, 21, 5 ] } ] }
 // Every number names a row of its table ("TerrainSets", "Precipitation", "Wind", "SkyBoxes",
 // "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, decal, sound).
 // A sound may name further nodes, which make it a path: "path": [[10, 24], [14, 26]].
 // "sky" and "grass" are left out for a version without those sections. The sections the
 // description does not name come from the world writer's sample.
+// "painted" lists the cells a designer painted in a layer's masks ("impassability" clears the
+// allow bits, "passability" sets the force-open bits); "roadblocks" the cells of each roadblock
+// group (a number above 0). "cells" is a rectangle of cells, first and last column and row; the
+// masks are otherwise a new world's.
 #pragma once
 
 #include "RdbDescription.h"
@@ -67,6 +73,26 @@ struct ContentPlacement
 	std::vector<std::array<float, 2>> path;
 };
 
+// A rectangle of cells, bounds inclusive.
+struct ContentCells
+{
+	uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+};
+
+// Cells painted into one layer's allow ("impassability") or force-open ("passability") mask.
+struct ContentPaint
+{
+	uint32_t layer = 0;
+	std::string paint;
+	ContentCells cells;
+};
+
+struct ContentRoadblock
+{
+	int32_t group = 0;
+	ContentCells cells;
+};
+
 struct ContentLevel
 {
 	std::string file; // below the tree: "Levels\Sample.wor"
@@ -80,6 +106,8 @@ struct ContentLevel
 	// up to 8 cells above it takes its second letter. -1: no band.
 	int32_t band = -1;
 	std::vector<ContentPlacement> placements;
+	std::vector<ContentPaint> painted;
+	std::vector<ContentRoadblock> roadblocks;
 };
 
 struct ContentDescription

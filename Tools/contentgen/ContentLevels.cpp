@@ -1,15 +1,20 @@
 #include "ContentLevels.h"
 
 #include "ContentBuilder.h"
+#include "L_File.h"
 #include "L_LakeManager.h"
 #include "L_Rasterizer.h"
+#include "L_TerrainManager.h"
 #include "RdbWriter.h"
+#include "World.h"
 #include "WorldSections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -87,6 +92,205 @@ bool TerrainSetName(const rdbgen::RdbDatabase& database, uint32_t id, std::strin
 	for (char16_t c : row->values[0].text)
 		file += char(c);
 	name = file.substr(0, file.rfind('.'));
+	return true;
+}
+
+// The "PathingCategories" rows as the editor reads them, a record per id up to the largest.
+std::vector<PathingCategoryRecord> PathingCategories(const rdbgen::RdbDatabase& database)
+{
+	std::vector<PathingCategoryRecord> records;
+	std::u16string name;
+	rdbgen::Utf8ToUtf16("PathingCategories", name);
+	for (const rdbgen::RdbTable& table : database.tables)
+	{
+		if (table.typeName != name)
+			continue;
+		const auto column = [&](const char* key) -> int32_t
+		{
+			std::u16string wanted;
+			rdbgen::Utf8ToUtf16(key, wanted);
+			for (size_t i = 0; i < table.columns.size(); ++i)
+				if (table.columns[i].name == wanted)
+					return int32_t(i);
+			return -1;
+		};
+		const int32_t nameColumn = column("Name"), depth = column("MaxWaterDepth"), slope = column("MaxSlope"),
+					  regions = column("HasRegions"), regionSize = column("MaxRegionSize");
+		for (const rdbgen::RdbRow& row : table.rows)
+		{
+			if (!row.present)
+				continue;
+			const auto bits = [&](int32_t index) { return index >= 0 && size_t(index) < row.values.size() ? row.values[size_t(index)].bits : 0u; };
+			const auto real = [&](int32_t index)
+			{
+				const uint32_t value = bits(index);
+				float f;
+				std::memcpy(&f, &value, sizeof f);
+				return f;
+			};
+			if (row.id >= records.size())
+				records.resize(row.id + 1);
+			PathingCategoryRecord& record = records[row.id];
+			record.RowName = rdbgen::Utf16ToUtf8(row.name).c_str();
+			if (nameColumn >= 0 && size_t(nameColumn) < row.values.size())
+				record.Name = rdbgen::Utf16ToUtf8(row.values[size_t(nameColumn)].text).c_str();
+			record.RowId = int32_t(row.id);
+			record.MaxWaterDepth = real(depth);
+			record.MaxSlope = real(slope);
+			record.HasRegions = bits(regions) != 0;
+			record.MaxRegionSize = int32_t(bits(regionSize));
+			record.Present = true;
+		}
+	}
+	return records;
+}
+
+bool CellsInside(const ContentCells& cells, uint32_t size)
+{
+	return cells.lastColumn < size && cells.lastRow < size;
+}
+
+template <typename Visit>
+void ForEachCell(const ContentCells& cells, uint32_t size, Visit visit)
+{
+	for (uint32_t row = cells.firstRow; row <= cells.lastRow; ++row)
+		for (uint32_t column = cells.firstColumn; column <= cells.lastColumn; ++column)
+			visit(column + row * size);
+}
+
+// The layers under the names the editor knows them by (the category rows' own names: a stored
+// layer of another name is dropped on open), with a new world's masks at the terrain's cell
+// count and the level's painted cells.
+bool LevelLayers(const ContentLevel& level, const rdbgen::RdbDatabase& database, WorldDescription& world, std::string& error)
+{
+	const std::vector<PathingCategoryRecord> categories = PathingCategories(database);
+	const uint32_t cells = level.size * level.size;
+	for (WorldWriters::LayerDescription& layer : world.layers)
+	{
+		if (layer.categoryIndex >= categories.size() || !categories[layer.categoryIndex].Present)
+		{
+			error = "\"PathingCategories\" has no row " + std::to_string(layer.categoryIndex);
+			return false;
+		}
+		const PathingCategoryRecord& category = categories[layer.categoryIndex];
+		layer.name = category.RowName.GetNarrow();
+		layer.maxSlope = category.MaxSlope;
+		layer.maxWaterDepth = category.MaxWaterDepth;
+		layer.allowBits = 0;
+		layer.allowMask.assign(cells, 1);
+		layer.forceOpenMask.assign(cells, 0);
+	}
+	for (const ContentPaint& paint : level.painted)
+	{
+		if (paint.layer >= world.layers.size() || !CellsInside(paint.cells, level.size))
+		{
+			error = "painted cells lie outside the map or name no layer";
+			return false;
+		}
+		WorldWriters::LayerDescription& layer = world.layers[paint.layer];
+		const bool impassable = paint.paint == "impassability";
+		ForEachCell(paint.cells, level.size, [&](uint32_t cell)
+			{
+			if (impassable)
+				layer.allowMask[cell] = 0;
+			else
+				layer.forceOpenMask[cell] = 1; });
+	}
+	for (const ContentRoadblock& roadblock : level.roadblocks)
+		if (!CellsInside(roadblock.cells, level.size))
+		{
+			error = "roadblock group " + std::to_string(roadblock.group) + " lies outside the map";
+			return false;
+		}
+	return true;
+}
+
+// The stored regions leave the lakes out: the editor's "Generate Regions" builds them again
+// with the water, keeping the groups cell by cell.
+float NoWater(float, float)
+{
+	return 0.0f;
+}
+
+// A roadblock lives in the file only as a region of a group: the written world is opened by the
+// world's own reader, the roadblock cells cleared, the regions built, each roadblock region given
+// the number of its group, and the world saved back into bytes. Needs the terrain manager.
+bool StoreRoadblockGroups(const ContentLevel& level, const rdbgen::RdbDatabase& database, std::vector<uint8_t>& bytes,
+	std::string& error)
+{
+	if (level.version != WorldFileVersion)
+	{
+		error = "roadblocks are stored only in version " + std::to_string(WorldFileVersion);
+		return false;
+	}
+	const std::vector<PathingCategoryRecord> categories = PathingCategories(database);
+	World world;
+	world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
+	L_File in;
+	if (!in.OpenMemory(bytes.data(), bytes.size(), false) || !world.LoadFromFile(in))
+	{
+		error = "the written world does not open: " + world.GetFileError();
+		return false;
+	}
+	in.Close();
+	// The writer stores the layers without regions, which the record's flag then says; the
+	// categories that ask for regions get them.
+	for (uint32_t i = 0; i < 2; ++i)
+	{
+		PassabilityLayer* layer = world.GetPassabilityLayer(i);
+		if (layer != nullptr && layer->RegionGraph != nullptr && layer->CategoryIndex < categories.size())
+		{
+			layer->HasRegions = categories[layer->CategoryIndex].HasRegions ? 1 : 0;
+			layer->MaxRegionSize = categories[layer->CategoryIndex].MaxRegionSize;
+		}
+	}
+	L_BitArray* mask = world.GetRoadblockMask();
+	if (mask == nullptr || mask->GetBitCount() != level.size * level.size)
+	{
+		error = "the world has no roadblock mask of the map's cells";
+		return false;
+	}
+	WorldArray<int32_t> groups;
+	groups.Allocate(mask->GetBitCount());
+	for (int32_t& group : groups)
+		group = -1;
+	for (const ContentRoadblock& roadblock : level.roadblocks)
+		ForEachCell(roadblock.cells, level.size, [&](uint32_t cell)
+			{
+			mask->Reset(cell);
+			groups[cell] = roadblock.group; });
+	if (!world.BuildRegions(&NoWater))
+	{
+		error = "the regions were not built";
+		return false;
+	}
+	for (uint32_t i = 0; i < 2; ++i)
+	{
+		PassabilityLayer* layer = world.GetPassabilityLayer(i);
+		if (layer != nullptr && layer->RegionGraph != nullptr && world.ApplyRoadblockGroups(*layer->RegionGraph, groups))
+		{
+			error = "a roadblock region covers two groups";
+			return false;
+		}
+	}
+	const PassabilityLayer* first = world.GetPassabilityLayer(0);
+	for (const ContentRoadblock& roadblock : level.roadblocks)
+		if (first == nullptr || first->RegionGraph == nullptr ||
+			std::none_of(first->RegionGraph->RegionList.begin(), first->RegionGraph->RegionList.end(), [&](const Region& region)
+				{ return region.Group == roadblock.group; }))
+		{
+			error = "roadblock group " + std::to_string(roadblock.group) + " covers no passable cell";
+			return false;
+		}
+	L_File out;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!out.CreateMemory() || !world.SaveToFile(out) || !out.GetMemoryBlock(data, size) || data == nullptr)
+	{
+		error = "the world with its roadblocks was not written: " + world.GetFileError();
+		return false;
+	}
+	bytes.assign(data, data + size);
 	return true;
 }
 
@@ -233,10 +437,7 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 			++startPoints;
 	}
 	world.startPointCount = startPoints;
-	for (const WorldWriters::LayerDescription& layer : world.layers)
-		if (!RequireRow(database, "PathingCategories", layer.categoryIndex, error))
-			return false;
-	return true;
+	return LevelLayers(level, database, world, error);
 }
 
 bool LevelTiles(const ContentLevel& level, const ContentDescription& description, WorldDescription& world, std::string& error)
@@ -296,7 +497,10 @@ bool WriteContentLevels(const ContentDescription& description, const std::string
 	L_DisplaySettings settings;
 	settings.displayMode = 1;
 	static int window = 0;
-	bool ok = L_Rasterizer::Init(settings, &window) && L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr);
+	// The terrain manager opens a level again to store its roadblocks; its terrain needs no set.
+	L_ArchiveStreamSource* const noArchives[L_TerrainManager::ArchiveCount] = {};
+	bool ok = L_Rasterizer::Init(settings, &window) && L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr) &&
+		L_TerrainManager::Init(noArchives);
 	if (!ok)
 		error = "The headless rasterizer for the levels did not start.";
 	for (size_t i = 0; ok && i < description.levels.size(); ++i)
@@ -312,11 +516,14 @@ bool WriteContentLevels(const ContentDescription& description, const std::string
 			ok = false;
 			problem = "the world writer failed (version " + std::to_string(level.version) + ")";
 		}
+		if (ok && !level.roadblocks.empty())
+			ok = StoreRoadblockGroups(level, description.database, bytes, problem);
 		if (!ok)
 			error = level.file + ": " + problem + ".";
 		else
 			ok = WriteTreeFile(folder, level.file, bytes, error);
 	}
+	L_TerrainManager::Kill();
 	L_LakeManager::Kill();
 	L_Rasterizer::Kill();
 	return ok;

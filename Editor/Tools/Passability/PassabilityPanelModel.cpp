@@ -256,6 +256,27 @@ bool PassabilityPanelModel::SetRegionGroup(uint32_t region, int32_t newGroup)
 	return true;
 }
 
+bool PassabilityPanelModel::TakeGroupsAsListed(const std::vector<RoadblockGroupNode>& listed)
+{
+	Regions* regions = LayerZeroRegions();
+	if (regions == nullptr)
+		return false;
+	bool changed = false;
+	for (const RoadblockGroupNode& node : listed)
+		for (uint32_t id : node.regions)
+			if (id < regions->GetRegionCount() && regions->RegionList[id].Group >= 0 && regions->RegionList[id].Group != node.group)
+			{
+				regions->RegionList[id].Group = node.group;
+				changed = true;
+			}
+	if (changed)
+	{
+		m_document->SetModifiedFlag(true);
+		RebuildRoadblockTree();
+	}
+	return changed;
+}
+
 bool PassabilityPanelModel::LookAtRegion(uint32_t region, ViewCamera& camera) const
 {
 	const Regions* regions = LayerZeroRegions();

@@ -29,6 +29,10 @@ public:
 	static constexpr int32_t HintOverlays = 3;
 	// The view's notice that the camera moved: the panel repaints.
 	static constexpr int32_t HintCameraMoved = 57;
+	// Tree images: the root and the groups carry the image the drag tree refuses to drag (both
+	// images 1), regions another, so only regions are dragged.
+	static constexpr int32_t GroupImage = 1;
+	static constexpr int32_t RegionImage = 2;
 
 	PassabilityPanelModel(CWedDoc* document, UpdateHints* hints) : m_document(document), m_hints(hints) {}
 
@@ -72,6 +76,9 @@ public:
 	bool RenumberGroup(int32_t group, int32_t newGroup);
 	bool SetRegionGroup(uint32_t region, int32_t newGroup);
 	int32_t GetRegionGroup(uint32_t region) const; // -1 for no such region
+	// After a drag: every region takes the number of the group it now lies under (the groups as
+	// the tree holds them) and the tree is rebuilt. False when no region changed.
+	bool TakeGroupsAsListed(const std::vector<RoadblockGroupNode>& listed);
 	// A double click on a region: the camera looks at the region's centre on the ground from the
 	// same offset. False without the region.
 	bool LookAtRegion(uint32_t region, ViewCamera& camera) const;

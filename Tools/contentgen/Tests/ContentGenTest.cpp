@@ -551,7 +551,12 @@ TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
 	} levels[] = {{R"({"version": 125})", "needs a \"file\""},
 		{R"({"file": "Levels\\A.wor", "size": "big"})", "wrong kind"},
 		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "unit", "x": 1}]})", "needs a kind and a type"},
-		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "sound", "type": 0, "path": [[1]]}]})", "list of [x, y] points"}};
+		{R"({"file": "Levels\\A.wor", "placements": [{"kind": "sound", "type": 0, "path": [[1]]}]})", "list of [x, y] points"},
+		{R"({"file": "Levels\\A.wor", "painted": [{"paint": "grass", "cells": [0, 0, 1, 1]}]})", "needs \"paint\""},
+		{R"({"file": "Levels\\A.wor", "painted": [{"paint": "passability", "cells": [4, 0, 1, 1]}]})", "needs \"paint\""},
+		{R"({"file": "Levels\\A.wor", "roadblocks": [{"group": 0, "cells": [0, 0, 1, 1]}]})", "a \"group\" above 0"},
+		{R"({"file": "Levels\\A.wor", "roadblocks": [{"group": 2, "cells": [0, 0, 1]}]})", "a \"group\" above 0"},
+		{R"({"file": "Levels\\A.wor", "roadblocks": {}})", "are lists"}};
 	for (const auto& c : levels)
 	{
 		std::ofstream(root / "Levels/Bad.json", std::ios::trunc) << c.level;

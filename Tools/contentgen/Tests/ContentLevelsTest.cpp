@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -174,7 +175,16 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 			"no world file version 126"},
 		{"size", [](ContentLevel& l)
 			{ l.size = 4000000000u; },
-			"the size must be 1 to 1024"}};
+			"the size must be 1 to 1024"},
+		{"painted off the map", [](ContentLevel& l)
+			{ l.painted.push_back({0, "passability", {30, 30, 32, 31}}); },
+			"painted cells lie outside the map or name no layer"},
+		{"painted layer", [](ContentLevel& l)
+			{ l.painted.push_back({2, "passability", {1, 1, 1, 1}}); },
+			"painted cells lie outside the map or name no layer"},
+		{"roadblock off the map", [](ContentLevel& l)
+			{ l.roadblocks.push_back({5, {0, 31, 0, 32}}); },
+			"roadblock group 5 lies outside the map"}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -188,4 +198,76 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 	WorldWriters::WorldDescription world;
 	std::string error;
 	EXPECT_TRUE(LevelWorldDescription(sample, s_content.description.database, world, error)) << error;
+}
+
+TEST_F(ContentLevelsTest, TheSampleOpensWithItsPaintedCellsAndRoadblockGroups)
+{
+	// The layers an editor makes from the sample's "PathingCategories" before it opens a level:
+	// a stored layer is known by its category row's name.
+	PathingCategoryRecord rows[2];
+	const char* names[2] = {"PATHING_GROUND", "PATHING_AMPHIBIOUS"};
+	for (uint32_t i = 0; i < 2; ++i)
+	{
+		rows[i].RowName = names[i];
+		rows[i].Name = names[i];
+		rows[i].RowId = int32_t(i);
+		rows[i].MaxSlope = 45.0f;
+		rows[i].HasRegions = true;
+		rows[i].Present = true;
+	}
+	World world;
+	world.CreatePassabilityLayers(rows, 2);
+	ASSERT_TRUE(world.Load(L_String("Sample.wor"))) << world.GetFileError();
+
+	const ContentLevel& sample = s_content.description.levels.front();
+	ASSERT_FALSE(sample.painted.empty());
+	const uint32_t size = sample.size, cells = size * size;
+	const auto each = [&](const ContentCells& r, auto visit)
+	{
+		for (uint32_t y = r.firstRow; y <= r.lastRow; ++y)
+			for (uint32_t x = r.firstColumn; x <= r.lastColumn; ++x)
+				visit(x + y * size);
+	};
+	for (uint32_t i = 0; i < 2; ++i)
+	{
+		SCOPED_TRACE(i);
+		// A new world's masks with the painted cells.
+		std::vector<bool> allow(cells, true), forceOpen(cells, false);
+		for (const ContentPaint& paint : sample.painted)
+			if (paint.layer == i)
+				each(paint.cells, [&](uint32_t cell)
+					{ (paint.paint == "impassability" ? allow[cell] : forceOpen[cell]) = paint.paint != "impassability"; });
+		const L_BitArray* allowMask = world.GetLayerAllowMask(i);
+		const L_BitArray* forceOpenMask = world.GetLayerForceOpenMask(i);
+		ASSERT_TRUE(allowMask != nullptr && forceOpenMask != nullptr);
+		ASSERT_EQ(allowMask->GetBitCount(), cells);
+		ASSERT_EQ(forceOpenMask->GetBitCount(), cells);
+		for (uint32_t cell = 0; cell < cells; ++cell)
+		{
+			EXPECT_EQ(allowMask->Test(cell), allow[cell]) << cell;
+			EXPECT_EQ(forceOpenMask->Test(cell), forceOpen[cell]) << cell;
+		}
+	}
+
+	// Every roadblock group of the description is a region group of the first layer, and its
+	// cells are roadblocks again after the open.
+	const PassabilityLayer* first = world.GetPassabilityLayer(0);
+	ASSERT_TRUE(first != nullptr && first->RegionGraph != nullptr);
+	std::set<int32_t> described, stored;
+	for (const ContentRoadblock& roadblock : sample.roadblocks)
+		described.insert(roadblock.group);
+	for (const Region& region : first->RegionGraph->RegionList)
+		if (region.Group != -1)
+			stored.insert(region.Group);
+	EXPECT_EQ(described.size(), 2u);
+	EXPECT_EQ(stored, described);
+	const L_BitArray* roadblocks = world.GetRoadblockMask();
+	ASSERT_NE(roadblocks, nullptr);
+	uint32_t roadblockCells = 0;
+	for (const ContentRoadblock& roadblock : sample.roadblocks)
+		each(roadblock.cells, [&](uint32_t cell)
+			{
+				++roadblockCells;
+				EXPECT_FALSE(roadblocks->Test(cell)) << cell; });
+	EXPECT_EQ(roadblocks->GetBitCount() - roadblocks->GetSetCount(), roadblockCells);
 }

@@ -284,6 +284,26 @@ bool EditorGuiRig::Click(wxWindow* window, const std::function<bool()>& arrived)
 	return WaitUntil(arrived, std::chrono::seconds(20));
 }
 
+bool EditorGuiRig::ClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
+{
+	wxUIActionSimulator simulator;
+	const wxPoint at = window->ClientToScreen(point);
+	simulator.MouseMove(at.x, at.y);
+	Pump();
+	simulator.MouseClick();
+	return WaitUntil(arrived, std::chrono::seconds(20));
+}
+
+bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
+{
+	wxUIActionSimulator simulator;
+	const wxPoint at = window->ClientToScreen(point);
+	simulator.MouseMove(at.x, at.y);
+	Pump();
+	simulator.MouseDblClick();
+	return WaitUntil(arrived, std::chrono::seconds(20));
+}
+
 bool EditorGuiRig::FocusView()
 {
 	Focus(Frame().GetView());

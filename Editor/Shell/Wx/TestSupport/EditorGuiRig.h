@@ -77,6 +77,9 @@ public:
 	// The pointer moved to the window's middle and the left button clicked; waits until the
 	// click did what it should (arrived).
 	bool Click(wxWindow* window, const std::function<bool()>& arrived);
+	// The same at a point of the window's client area (an item of a tree or list), once or twice.
+	bool ClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived);
+	bool DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);

@@ -1,8 +1,11 @@
 // The passability panel's model: the layer and display switches, the paint modes and what they
 // show, the clear buttons, and the roadblock tree over generated regions (order, renumbering,
-// moving a region, "Clear All Roadblocks" with either answer).
+// moving a region, "Clear All Roadblocks" with either answer), and the drag rules over the tree
+// as the panel lays it out.
 #include "TerrainDocument.h"
 
+#include "DragTreeModel.h"
+#include "MemoryTree.h"
 #include "PassabilityPanelModel.h"
 #include "PassabilityStrokes.h"
 #include "ProgressSink.h"
@@ -197,4 +200,56 @@ TEST_F(PassabilityPanelTest, ClearAllRoadblocksRegeneratesWhateverTheAnswer)
 	EXPECT_EQ(Document().GetWorld().GetRoadblockMask()->GetSetCount(), uint32_t(Cells * Cells));
 	EXPECT_TRUE(m_model.GetRoadblockTree().empty());
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries);
+}
+
+TEST_F(PassabilityPanelTest, OnlyRegionsAreDraggedAndADroppedRegionTakesItsNewGroup)
+{
+	PaintRoadblocks(2, 2, 2);
+	PaintRoadblocks(10, 10, 2);
+	ASSERT_TRUE(m_model.GenerateRegions());
+	const uint32_t first = RegionAt(2, 2), second = RegionAt(10, 10);
+	ASSERT_TRUE(m_model.SetRegionGroup(first, 7));
+	ASSERT_TRUE(m_model.SetRegionGroup(second, 3));
+
+	// The tree as the panel lays it out: item data a group's number or a region's id.
+	constexpr int32_t group = PassabilityPanelModel::GroupImage, region = PassabilityPanelModel::RegionImage;
+	MemoryTree tree;
+	const TreeItem root = tree.Add(nullptr, "Roadblock Groups", group, group, -1);
+	std::vector<TreeItem> groups;
+	for (const RoadblockGroupNode& node : m_model.GetRoadblockTree())
+	{
+		groups.push_back(tree.Add(root, "Region Group " + std::to_string(node.group), group, group, node.group));
+		for (uint32_t id : node.regions)
+			tree.Add(groups.back(), "Region " + std::to_string(id), region, region, int32_t(id));
+	}
+	ASSERT_EQ(groups.size(), 2u);
+	// The panel leaves the drag rule to the tree: neither the root nor a group may be dragged.
+	DragTreeModel drag(tree);
+	const auto startDrag = [&](TreeItem item)
+	{
+		drag.AbandonDrag();
+		drag.Pressed(0);
+		return drag.BeginDrag(item, DragTreeModel::ClickMs);
+	};
+	EXPECT_FALSE(startDrag(root));
+	EXPECT_FALSE(startDrag(groups[0]));
+	ASSERT_TRUE(startDrag(tree.Find("Region " + std::to_string(second))));
+	drag.Hover(groups[1]);
+	ASSERT_TRUE(drag.Drop());
+
+	// What the panel reads back after the move.
+	std::vector<RoadblockGroupNode> listed;
+	for (TreeItem item = tree.GetFirstChild(root); item != nullptr; item = tree.GetNextSibling(item))
+	{
+		listed.push_back(RoadblockGroupNode{tree.DataOf(item), {}});
+		for (TreeItem child = tree.GetFirstChild(item); child != nullptr; child = tree.GetNextSibling(child))
+			listed.back().regions.push_back(uint32_t(tree.DataOf(child)));
+	}
+	Document().SetModifiedFlag(false);
+	ASSERT_TRUE(m_model.TakeGroupsAsListed(listed));
+	EXPECT_EQ(m_model.GetRegionGroup(second), 7);
+	EXPECT_EQ(m_model.GetRegionGroup(first), 7);
+	EXPECT_EQ(TreeGroups(), std::vector<int32_t>{7});
+	EXPECT_TRUE(Document().IsModified());
+	EXPECT_FALSE(m_model.TakeGroupsAsListed(listed)) << "nothing left to change";
 }

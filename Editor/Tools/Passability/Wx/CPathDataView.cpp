@@ -24,9 +24,8 @@
 
 namespace
 {
-// Tree images: the root and the groups are 1, regions 2 (only regions may be dragged).
-constexpr int GroupImage = 1;
-constexpr int RegionImage = 2;
+constexpr int GroupImage = PassabilityPanelModel::GroupImage;
+constexpr int RegionImage = PassabilityPanelModel::RegionImage;
 constexpr int TextWidth = 150;
 
 struct PaintButton
@@ -271,12 +270,13 @@ void CPathDataView::OnTreeRightClick(wxTreeEvent& event)
 
 void CPathDataView::OnRegionsMoved()
 {
-	// Every region takes the number of the group it now lies under, however deep.
+	// Every region lies under a group now, however deep (a region dropped on a region).
+	std::vector<RoadblockGroupNode> listed;
 	const wxTreeItemId root = m_tree->GetRootItem();
 	wxTreeItemIdValue groupCookie;
 	for (wxTreeItemId group = m_tree->GetFirstChild(root, groupCookie); group.IsOk(); group = m_tree->GetNextChild(root, groupCookie))
 	{
-		const int32_t number = ItemData(*m_tree, group)->value;
+		listed.push_back(RoadblockGroupNode{ItemData(*m_tree, group)->value, {}});
 		std::vector<wxTreeItemId> pending{group};
 		while (!pending.empty())
 		{
@@ -287,11 +287,12 @@ void CPathDataView::OnRegionsMoved()
 			{
 				pending.push_back(child);
 				const RoadblockItem* data = ItemData(*m_tree, child);
-				if (data != nullptr && data->isRegion && m_model.GetRegionGroup(uint32_t(data->value)) != number)
-					m_model.SetRegionGroup(uint32_t(data->value), number);
+				if (data != nullptr && data->isRegion)
+					listed.back().regions.push_back(uint32_t(data->value));
 			}
 		}
 	}
+	m_model.TakeGroupsAsListed(listed);
 	// The toolkit is still inside the drag's handler: the tree is filled again after it.
 	CallAfter([this]
 		{ FillRoadblockTree(); });
