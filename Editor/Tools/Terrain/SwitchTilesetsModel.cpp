@@ -6,6 +6,7 @@
 #include "EditableTerrain.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
+#include "ProgressSink.h"
 #include "UpdateHints.h"
 
 #include <memory>
@@ -104,9 +105,12 @@ bool SwitchTilesets(CWedDoc& document, const L_String& targetName, const Tileset
 {
 	if (EditableTerrain(&document) == nullptr)
 		return false;
+	ProgressScope progress(u"Switching tilesets", 2);
+	progress.Stage(u"Loading the tileset");
 	auto target = std::make_unique<CTerrainTileSet>();
 	if (!document.ReadTileSet(targetName, *target))
 		return false;
+	progress.Stage(u"Replacing the tiles");
 	document.GetEditContext().RemapTileset(*target, mapping);
 	document.SetTileSet(std::move(target));
 	document.GetHistory().ResetHistory(false);

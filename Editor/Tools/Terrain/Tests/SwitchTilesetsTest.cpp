@@ -3,11 +3,28 @@
 // of letters and textures, a target that cannot be read, and the history after a switch.
 #include "TerrainDocument.h"
 
+#include "ProgressSink.h"
 #include "SwitchTilesetsModel.h"
 #include "TerrainStrokes.h"
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What the progress window would show: each stage's text, and "end".
+class ProgressRecorder : public ProgressSink
+{
+public:
+	void Begin(const char16_t*, uint32_t) override {}
+	void Stage(uint32_t, const char16_t* text) override { shown.emplace_back(text); }
+	void End() override { shown.emplace_back(u"end"); }
+
+	std::vector<std::u16string> shown;
+};
+} // namespace
 
 class SwitchTilesetsTest : public TerrainDocumentTest
 {
@@ -44,6 +61,12 @@ protected:
 		Document().GetFootprint().Clear();
 		Document().GetFootprint().Append({1.0f, int32_t(x + y * m_terrain->GetWidth()), int32_t(x), int32_t(y), 0});
 		RecordPaintTextures(Document(), false);
+	}
+
+	void TearDown() override
+	{
+		SetProgressSink(nullptr);
+		TerrainDocumentTest::TearDown();
 	}
 
 	L_Terrain* m_terrain = nullptr;
@@ -99,7 +122,10 @@ TEST_F(SwitchTilesetsTest, TheSwitchRemapsLettersAndTexturesAndStartsTheHistoryA
 	PaintSand(2 * m_tile, 2 * m_tile);
 	ASSERT_TRUE(Document().GetHistory().CanUndo());
 	Document().SetModifiedFlag(false);
+	ProgressRecorder progress;
+	SetProgressSink(&progress);
 	ASSERT_TRUE(SwitchTilesets(Document(), L_String("Rocky"), {{'A', 'B'}, {'G', 'G'}}, nullptr));
+	EXPECT_EQ(progress.shown, (std::vector<std::u16string>{u"Loading the tileset", u"Replacing the tiles", u"end"}));
 	const CTerrainTileSet* rocky = Document().GetTileSet();
 	ASSERT_NE(rocky, nullptr);
 	EXPECT_EQ(std::string(rocky->GetName().GetNarrow()), "Rocky");
@@ -154,7 +180,10 @@ TEST_F(SwitchTilesetsTest, AnUnreadableTargetChangesNothing)
 	PaintSand(2 * m_tile, 2 * m_tile);
 	const CTerrainTileSet* before = Document().GetTileSet();
 	const int32_t texture = m_terrain->GetLayerTexture(0, 2 * m_tile, 2 * m_tile);
+	ProgressRecorder progress;
+	SetProgressSink(&progress);
 	EXPECT_FALSE(SwitchTilesets(Document(), L_String("NoSuchSet"), {{'A', 'B'}}, nullptr));
+	EXPECT_EQ(progress.shown, (std::vector<std::u16string>{u"Loading the tileset", u"end"}));
 	EXPECT_EQ(Document().GetTileSet(), before);
 	EXPECT_EQ(Letter(2 * m_tile, 2 * m_tile), 'A');
 	EXPECT_EQ(m_terrain->GetLayerTexture(0, 2 * m_tile, 2 * m_tile), texture);

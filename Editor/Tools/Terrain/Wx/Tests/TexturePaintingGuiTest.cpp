@@ -43,6 +43,19 @@ protected:
 			colours.push_back(terrain.GetVertex(n)->diffuse.value);
 		return colours;
 	}
+	// The view focused and the brush five cells wide: it covers a tile corner wherever the
+	// pointer is.
+	void GrowBrush()
+	{
+		FocusView();
+		for (int press = 0; press < 4; ++press)
+			m_rig.Type(']');
+	}
+	wxPoint ViewMiddle()
+	{
+		const wxSize size = View()->wxGLCanvas::GetClientSize();
+		return wxPoint(size.x / 2, size.y / 2);
+	}
 	// A drag of the left button from (x, y) by (dx, dy) a step, six steps.
 	void Drag(int x, int y, int dx, int dy)
 	{
@@ -119,26 +132,12 @@ TEST_F(TexturePaintingGuiTest, TheSecondSwatchPaintsGrassAlongADrag)
 		{ return Document().GetTerrainSubTool() == SubToolPaintTextures && Document().GetPaintTexture() == 'G'; },
 		std::chrono::seconds(20)));
 	EXPECT_EQ(Document().GetPaintTextureEntry(), set->FindTileType(CTileType::PrimaryKey('G')));
-	FocusView();
-	// A brush of a few cells covers a tile corner wherever the pointer is.
-	for (int press = 0; press < 4; ++press)
-		m_rig.Type(']');
+	GrowBrush();
 
 	const std::vector<uint8_t> before = Letters();
 	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
-	const wxSize size = View()->wxGLCanvas::GetClientSize();
-	const int cx = size.x / 2, cy = size.y / 2;
-	MoveTo(cx - 90, cy - 90);
-	Settle();
-	LeftButton(true);
-	Settle();
-	for (int step = 1; step <= 6; ++step)
-	{
-		MoveTo(cx - 90 + step * 30, cy - 90 + step * 30);
-		Settle();
-	}
-	LeftButton(false);
-	Settle();
+	const wxPoint middle = ViewMiddle();
+	Drag(middle.x - 90, middle.y - 90, 30, 30);
 
 	const std::vector<uint8_t> after = Letters();
 	size_t painted = 0;
@@ -181,15 +180,12 @@ TEST_F(TexturePaintingGuiTest, VTintsTheVerticesAlongADragAndShiftPicksTheColour
 		std::chrono::seconds(20)));
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return dynamic_cast<CTerrainPanel*>(m_rig.Frame().GetPanel()) != nullptr; }));
-	FocusView();
-	for (int press = 0; press < 4; ++press)
-		m_rig.Type(']');
+	GrowBrush();
 
 	const std::vector<uint32_t> before = VertexColours();
 	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
-	const wxSize size = View()->wxGLCanvas::GetClientSize();
-	const int cx = size.x / 2, cy = size.y / 2;
-	Drag(cx - 90, cy - 60, 30, 20);
+	const wxPoint middle = ViewMiddle();
+	Drag(middle.x - 90, middle.y - 60, 30, 20);
 
 	const std::vector<uint32_t> after = VertexColours();
 	size_t tinted = 0;
@@ -210,7 +206,7 @@ TEST_F(TexturePaintingGuiTest, VTintsTheVerticesAlongADragAndShiftPicksTheColour
 
 	// Shift and a click off the path: the dropper takes the colour of the vertex nearest the
 	// pointer, paints nothing, and the panel's colour swatch shows it.
-	MoveTo(cx + 100, cy - 100);
+	MoveTo(middle.x + 100, middle.y - 100);
 	Settle();
 	const L_Vector at = View()->GetCore().GetInput().GetCursorWorldPosition();
 	uint32_t column = 0, row = 0;
