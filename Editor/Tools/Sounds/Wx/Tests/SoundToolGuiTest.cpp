@@ -54,7 +54,7 @@ protected:
 	CWedDoc& Document() { return m_rig.Document(); }
 	CSoundList& Sounds() { return Document().GetSounds(); }
 	CSoundView* Panel() { return dynamic_cast<CSoundView*>(m_rig.Frame().GetPanel()); }
-	template<typename T>
+	template <typename T>
 	T* Control(const char* name)
 	{
 		return dynamic_cast<T*>(wxWindow::FindWindowByName(name, Panel()));
@@ -153,8 +153,7 @@ TEST_F(SoundToolGuiTest, PlacingHearingExtendingDeletingAndUndoingASound)
 	EXPECT_TRUE(m_rig.WaitUntil([&]
 		{
 			loudest = std::max(loudest, PullPeak());
-			return play->GetLabel() == "Play";
-		}));
+			return play->GetLabel() == "Play"; }));
 	EXPECT_GT(loudest, 1000) << "the preview is heard";
 	EXPECT_FALSE(play->GetValue());
 	ASSERT_TRUE(m_rig.Click(mute, [&]
