@@ -116,7 +116,8 @@ std::vector<PathingCategoryRecord> PathingCategories(const rdbgen::RdbDatabase& 
 		{
 			if (!row.present)
 				continue;
-			const auto bits = [&](int32_t index) { return index >= 0 && size_t(index) < row.values.size() ? row.values[size_t(index)].bits : 0u; };
+			const auto bits = [&](int32_t index)
+			{ return index >= 0 && size_t(index) < row.values.size() ? row.values[size_t(index)].bits : 0u; };
 			const auto real = [&](int32_t index)
 			{
 				const uint32_t value = bits(index);
