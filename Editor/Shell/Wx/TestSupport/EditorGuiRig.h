@@ -102,6 +102,7 @@ private:
 
 	friend class DialogHook;
 	int OnDialog(wxDialog* dialog);
+	bool ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived);
 
 	bool m_display = false;
 	std::string m_folder;
