@@ -415,8 +415,8 @@ void WritePassability(Out& out, const WorldDescription& d, uint32_t version)
 					out.ok = mask.WriteToFile(out.file);
 			}
 		}
-		const uint8_t noRegions = 0;
-		out.U8(noRegions); });
+		out.U8(layer.regions.empty() ? 0 : 1);
+		out.Bytes(layer.regions.data(), layer.regions.size()); });
 	if (!d.layers.empty())
 		out.U8(0); // no region heights
 }

@@ -25,7 +25,8 @@ struct ObjectDescription
 // A passability layer without grid or regions; an allow mask of allowBits clear bits when
 // allowBits is above 0, and then a force-open mask of as many set bits in the versions with one.
 // Masks given bit by bit (a value per cell, not 0 for a set bit) are written instead when not
-// empty, the force-open one only by the versions with one.
+// empty, the force-open one only by the versions with one. Regions, when given, are the stored
+// bytes after the layer's region flag (the size limit and the graph's own form).
 struct LayerDescription
 {
 	uint8_t enabled = 1;
@@ -35,6 +36,7 @@ struct LayerDescription
 	float maxSlope = 0.0f;
 	uint32_t allowBits = 0;
 	std::vector<uint8_t> allowMask, forceOpenMask;
+	std::vector<uint8_t> regions;
 };
 
 struct LakeDescription

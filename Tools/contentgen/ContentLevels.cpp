@@ -120,7 +120,8 @@ std::vector<PathingCategoryRecord> PathingCategories(const rdbgen::RdbDatabase& 
 		{
 			if (!row.present)
 				continue;
-			const auto bits = [&](int32_t index) { return index >= 0 && size_t(index) < row.values.size() ? row.values[size_t(index)].bits : 0u; };
+			const auto bits = [&](int32_t index)
+			{ return index >= 0 && size_t(index) < row.values.size() ? row.values[size_t(index)].bits : 0u; };
 			const auto real = [&](int32_t index)
 			{
 				const uint32_t value = bits(index);
@@ -212,17 +213,14 @@ float NoWater(float, float)
 	return 0.0f;
 }
 
-// A roadblock lives in the file only as a region of a group: the written world is opened by the
-// world's own reader, the roadblock cells cleared, the regions built, each roadblock region given
-// the number of its group, and the world saved back into bytes. Needs the terrain manager.
-bool StoreRoadblockGroups(const ContentLevel& level, const rdbgen::RdbDatabase& database, std::vector<uint8_t>& bytes,
-	std::string& error)
+// The regions of each layer whose category asks for them, with the level's roadblock groups (a
+// roadblock lives in a file only as a numbered region of layer 0): the written world is opened
+// by the world's own reader, its roadblock cells cleared, the regions built and numbered, and
+// each layer's stored region bytes handed to the description, which is then written again in
+// the level's own version. Needs the terrain manager.
+bool BuildLevelRegions(const ContentLevel& level, const rdbgen::RdbDatabase& database, WorldDescription& description,
+	std::vector<uint8_t>& bytes, std::string& error)
 {
-	if (level.version != WorldFileVersion)
-	{
-		error = "roadblocks are stored only in version " + std::to_string(WorldFileVersion);
-		return false;
-	}
 	const std::vector<PathingCategoryRecord> categories = PathingCategories(database);
 	World world;
 	world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
@@ -233,7 +231,7 @@ bool StoreRoadblockGroups(const ContentLevel& level, const rdbgen::RdbDatabase& 
 		return false;
 	}
 	in.Close();
-	// The writer stores the layers without regions, which the record's flag then says; the
+	// The layers were written without regions, which the record's flag then says; the
 	// categories that ask for regions get them.
 	for (uint32_t i = 0; i < 2; ++i)
 	{
@@ -282,15 +280,28 @@ bool StoreRoadblockGroups(const ContentLevel& level, const rdbgen::RdbDatabase& 
 			error = "roadblock group " + std::to_string(roadblock.group) + " covers no passable cell";
 			return false;
 		}
-	L_File out;
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	if (!out.CreateMemory() || !world.SaveToFile(out) || !out.GetMemoryBlock(data, size) || data == nullptr)
+	for (WorldWriters::LayerDescription& stored : description.layers)
 	{
-		error = "the world with its roadblocks was not written: " + world.GetFileError();
+		const int32_t index = world.FindPassabilityLayer(L_String(stored.name.c_str()));
+		const PassabilityLayer* layer = index >= 0 ? world.GetPassabilityLayer(uint32_t(index)) : nullptr;
+		if (layer == nullptr || layer->HasRegions == 0 || layer->RegionGraph == nullptr)
+			continue;
+		L_File out;
+		const uint8_t* data = nullptr;
+		uint64_t size = 0;
+		if (!out.CreateMemory() || !out.Write(&layer->MaxRegionSize, 4, 1) || !layer->RegionGraph->Save(out) ||
+			!out.GetMemoryBlock(data, size) || data == nullptr)
+		{
+			error = "the regions of " + stored.name + " were not written";
+			return false;
+		}
+		stored.regions.assign(data, data + size);
+	}
+	if (!WorldWriters::WriteWorldFile(description, level.version, bytes))
+	{
+		error = "the world writer failed with the regions (version " + std::to_string(level.version) + ")";
 		return false;
 	}
-	bytes.assign(data, data + size);
 	return true;
 }
 
@@ -497,7 +508,7 @@ bool WriteContentLevels(const ContentDescription& description, const std::string
 	L_DisplaySettings settings;
 	settings.displayMode = 1;
 	static int window = 0;
-	// The terrain manager opens a level again to store its roadblocks; its terrain needs no set.
+	// The terrain manager opens a level again to build its regions; its terrain needs no set.
 	L_ArchiveStreamSource* const noArchives[L_TerrainManager::ArchiveCount] = {};
 	bool ok = L_Rasterizer::Init(settings, &window) && L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr) &&
 		L_TerrainManager::Init(noArchives);
@@ -516,8 +527,8 @@ bool WriteContentLevels(const ContentDescription& description, const std::string
 			ok = false;
 			problem = "the world writer failed (version " + std::to_string(level.version) + ")";
 		}
-		if (ok && !level.roadblocks.empty())
-			ok = StoreRoadblockGroups(level, description.database, bytes, problem);
+		if (ok)
+			ok = BuildLevelRegions(level, description.database, world, bytes, problem);
 		if (!ok)
 			error = level.file + ": " + problem + ".";
 		else

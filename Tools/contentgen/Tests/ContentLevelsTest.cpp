@@ -270,4 +270,24 @@ TEST_F(ContentLevelsTest, TheSampleOpensWithItsPaintedCellsAndRoadblockGroups)
 				++roadblockCells;
 				EXPECT_FALSE(roadblocks->Test(cell)) << cell; });
 	EXPECT_EQ(roadblocks->GetBitCount() - roadblocks->GetSetCount(), roadblockCells);
+
+	// Every level stores the regions its categories ask for, in its own version.
+	for (const ContentLevel& level : s_content.description.levels)
+	{
+		SCOPED_TRACE(level.file);
+		// The program has one terrain: the level loads into the same world.
+		World& opened = world;
+		opened.Reset();
+		opened.CreatePassabilityLayers(rows, 2);
+		const std::string bare = level.file.substr(level.file.rfind('\\') + 1);
+		ASSERT_TRUE(opened.Load(L_String(bare.c_str()))) << opened.GetFileError();
+		for (uint32_t i = 0; i < 2; ++i)
+		{
+			const PassabilityLayer* layer = opened.GetPassabilityLayer(i);
+			ASSERT_NE(layer, nullptr);
+			EXPECT_NE(layer->HasRegions, 0);
+			ASSERT_NE(layer->RegionGraph, nullptr);
+			EXPECT_GT(layer->RegionGraph->GetRegionCount(), 0u);
+		}
+	}
 }

@@ -276,31 +276,29 @@ void EditorGuiRig::Focus(wxWindow* window)
 
 bool EditorGuiRig::Click(wxWindow* window, const std::function<bool()>& arrived)
 {
-	wxUIActionSimulator simulator;
 	const wxRect rect = window->GetScreenRect();
-	simulator.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-	Pump();
-	simulator.MouseClick();
-	return WaitUntil(arrived, std::chrono::seconds(20));
+	return ClickOnScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2), false, arrived);
 }
 
 bool EditorGuiRig::ClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
 {
-	wxUIActionSimulator simulator;
-	const wxPoint at = window->ClientToScreen(point);
-	simulator.MouseMove(at.x, at.y);
-	Pump();
-	simulator.MouseClick();
-	return WaitUntil(arrived, std::chrono::seconds(20));
+	return ClickOnScreen(window->ClientToScreen(point), false, arrived);
 }
 
 bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
 {
+	return ClickOnScreen(window->ClientToScreen(point), true, arrived);
+}
+
+bool EditorGuiRig::ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived)
+{
 	wxUIActionSimulator simulator;
-	const wxPoint at = window->ClientToScreen(point);
 	simulator.MouseMove(at.x, at.y);
 	Pump();
-	simulator.MouseDblClick();
+	if (twice)
+		simulator.MouseDblClick();
+	else
+		simulator.MouseClick();
 	return WaitUntil(arrived, std::chrono::seconds(20));
 }
 

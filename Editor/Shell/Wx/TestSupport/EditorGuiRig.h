@@ -116,6 +116,7 @@ private:
 
 	friend class DialogHook;
 	int OnDialog(wxDialog* dialog);
+	bool ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived);
 
 	bool m_display = false;
 	bool m_sound = false;
