@@ -1,6 +1,8 @@
 #include "CLake.h"
 
 #include "CBrushFootprint.h"
+#include "L_Lake.h"
+#include "L_LakeDesc.h"
 #include "L_LakeManager.h"
 #include "L_Terrain.h"
 
@@ -22,6 +24,25 @@ void Remove(std::vector<uint32_t>& list, uint32_t value)
 	if (at != list.end())
 		list.erase(at);
 }
+
+// The water word of the terrain vertex nearest to a world point.
+uint32_t WordAt(const L_Terrain& terrain, float x, float y)
+{
+	uint32_t column = 0, row = 0;
+	terrain.WorldToNearestVertex(x - terrain.GetOrigin().x, y - terrain.GetOrigin().y, column, row);
+	return terrain.GetVertexWaterWord(column, row);
+}
+
+float TranslucencyAt(const L_Terrain& terrain, float x, float y)
+{
+	return float((WordAt(terrain, x, y) >> 8) & 0xFFu) / 255.0f;
+}
+
+// The body's layers: the surface animation, the environment, the bump map and a spare, each
+// marked in use.
+constexpr uint32_t SurfaceLayerKinds[4] = {2, 3, 2, 2};
+constexpr float SurfaceSpacing = 0.5f;
+constexpr uint32_t SurfacePatchCells = 8, SurfaceBlockCells = 64;
 } // namespace
 
 void LakeVertexRecord::Record(const L_Terrain& terrain, uint32_t index)
@@ -114,6 +135,8 @@ void CLake::Reset()
 	m_bottomEnd = L_Color(0xFF26805Fu);
 	m_bottomStartDepth = 0.0f;
 	m_bottomEndDepth = 4.0f;
+	m_ripples = LakeRippleSettings();
+	m_tableEntries.clear();
 	std::fill(std::begin(m_rect), std::end(m_rect), 0u);
 }
 
@@ -139,6 +162,8 @@ void CLake::CopyProperties(const CLake& source)
 	m_bottomEnd = source.m_bottomEnd;
 	m_bottomStartDepth = source.m_bottomStartDepth;
 	m_bottomEndDepth = source.m_bottomEndDepth;
+	m_ripples = source.m_ripples;
+	m_tableEntries = source.m_tableEntries;
 }
 
 void CLake::SetWaterLevel(float level)
@@ -158,6 +183,132 @@ void CLake::DeleteSurface()
 {
 	L_LakeManager::DeleteLake(m_surface);
 	m_surface = nullptr;
+}
+
+void CLake::SetRipplesEnabled(uint8_t enabled)
+{
+	m_look.RipplesEnabled = enabled;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+		body->GetRipples().SetEnabled(enabled);
+}
+
+void CLake::SetRandomRipples(uint8_t random)
+{
+	m_ripples.randomRipples = random;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+		body->GetRipples().SetRandomRipples(random);
+}
+
+void CLake::SetDampening(float value)
+{
+	m_ripples.dampening = value;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->GetRipples().SetDampening(value);
+		m_ripples.dampening = body->GetRipples().GetDampening();
+	}
+}
+
+void CLake::SetUpdateInterval(uint32_t milliseconds)
+{
+	m_ripples.updateInterval = milliseconds;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->GetRipples().SetUpdateInterval(milliseconds);
+		m_ripples.updateInterval = body->GetRipples().GetUpdateInterval();
+	}
+}
+
+void CLake::SetMinAmplitude(float value)
+{
+	m_ripples.minAmplitude = value;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->GetRipples().SetMinAmplitude(value);
+		m_ripples.minAmplitude = body->GetRipples().GetMinAmplitude();
+	}
+}
+
+void CLake::SetMaxAmplitude(float value)
+{
+	m_ripples.maxAmplitude = value;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->GetRipples().SetMaxAmplitude(value);
+		m_ripples.maxAmplitude = body->GetRipples().GetMaxAmplitude();
+	}
+}
+
+void CLake::SetFrequency(float value)
+{
+	m_ripples.frequency = value;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->GetRipples().SetFrequency(value);
+		m_ripples.frequency = body->GetRipples().GetFrequency();
+	}
+}
+
+void CLake::SetRandomRippleInterval(uint32_t milliseconds)
+{
+	m_ripples.randomInterval = milliseconds;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->GetRipples().SetRandomRippleInterval(milliseconds);
+		m_ripples.randomInterval = body->GetRipples().GetRandomRippleInterval();
+	}
+}
+
+void CLake::SetViscosity(float value)
+{
+	m_ripples.viscosity = value;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->SetViscosity(value);
+		m_ripples.viscosity = body->GetViscosity();
+	}
+}
+
+void CLake::SetSurfaceColor(L_Color colour)
+{
+	m_look.SurfaceColor = colour;
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const uint32_t count = body->GetVertexColumns() * body->GetVertexRows();
+	for (uint32_t n = 0; n < count; ++n)
+	{
+		uint32_t& vertexColour = body->GetVertex(n).color;
+		vertexColour = (vertexColour & 0xFF000000u) | (colour.value & 0x00FFFFFFu);
+	}
+}
+
+void CLake::TakeBodySettings(L_LakeHandleNode* handle)
+{
+	const L_Lake* body = L_LakeManager::GetLake(handle);
+	if (body == nullptr)
+		return;
+	const L_LakeRipples& ripples = body->GetRipples();
+	m_ripples.randomRipples = ripples.GetRandomRipples();
+	m_ripples.dampening = ripples.GetDampening();
+	m_ripples.updateInterval = ripples.GetUpdateInterval();
+	m_ripples.minAmplitude = ripples.GetMinAmplitude();
+	m_ripples.maxAmplitude = ripples.GetMaxAmplitude();
+	m_ripples.frequency = ripples.GetFrequency();
+	m_ripples.randomInterval = ripples.GetRandomRippleInterval();
+	m_ripples.viscosity = body->GetViscosity();
+	m_tableEntries.clear();
+	for (uint32_t n = 0; n < body->GetWaveCount(); ++n)
+	{
+		LakeTableEntry entry;
+		entry.valueA = body->GetWaveAmplitude(n);
+		entry.flagA = body->GetWaveAffectedByWind(n);
+		entry.flagB = body->GetWaveAffectedByDepth(n);
+		entry.valueB = body->GetWavelength(n);
+		entry.valueC = body->GetWaveSpeed(n);
+		entry.direction = body->GetWaveDirection(n);
+		m_tableEntries.push_back(entry);
+	}
 }
 
 void CLake::SetBottomColors(L_Color start, L_Color end, float startDepth, float endDepth)
@@ -187,12 +338,12 @@ L_Vector CLake::GetCentre(const L_Terrain& terrain) const
 	return L_Vector(x, y, m_level, 1.0f);
 }
 
-void CLake::RefreshSurface(const L_Terrain& terrain)
+bool CLake::RefreshSurface(const L_Terrain& terrain)
 {
 	if (m_shore.empty() || m_members.empty())
 	{
 		DeleteSurface();
-		return;
+		return true;
 	}
 	const uint32_t columns = terrain.GetWidth();
 	uint32_t rect[4] = {UINT32_MAX, 0, UINT32_MAX, 0};
@@ -217,10 +368,158 @@ void CLake::RefreshSurface(const L_Terrain& terrain)
 	rect[1] = std::min(rect[1], cellColumns);
 	rect[2] = std::min(rect[2], cellRows);
 	rect[3] = std::min(rect[3], cellRows);
+	if (std::equal(std::begin(rect), std::end(rect), std::begin(m_rect)))
+	{
+		UpdateSurfaceFlags(terrain);
+		return true;
+	}
 	std::copy(std::begin(rect), std::end(rect), std::begin(m_rect));
+	return BuildSurface(terrain);
+}
+
+bool CLake::BuildSurface(const L_Terrain& terrain)
+{
+	DeleteSurface();
 	// A rectangle without width or height has no surface.
-	if (m_rect[1] == m_rect[0] || m_rect[3] == m_rect[2])
-		DeleteSurface();
+	if (m_rect[1] <= m_rect[0] || m_rect[3] <= m_rect[2])
+		return true;
+	const uint32_t dc = m_rect[1] - m_rect[0], dr = m_rect[3] - m_rect[2];
+	const float spacing = terrain.GetSpacing();
+	const L_Vector& origin = terrain.GetOrigin();
+	// The body's sides are whole multiples of 4 cells; one that would pass the terrain's far
+	// edge grows towards the near one instead.
+	const uint32_t px = (4 - dc % 4) % 4, py = (4 - dr % 4) % 4;
+	const float sizeX = float(dc + px) * spacing, sizeY = float(dr + py) * spacing;
+	float x = origin.x + float(m_rect[0]) * spacing, y = origin.y + float(m_rect[2]) * spacing;
+	if (x + sizeX > origin.x + terrain.GetWorldWidth())
+		x -= float(px) * spacing;
+	if (y + sizeY > origin.y + terrain.GetWorldHeight())
+		y -= float(py) * spacing;
+
+	L_LakeDesc desc;
+	desc.SetSpacing(SurfaceSpacing);
+	desc.SetExtents(sizeX, sizeY);
+	desc.SetOrigin(x, y);
+	// The level is a world height already (the terrain's origin is in it).
+	desc.SetWaterHeight(m_level);
+	desc.SetPatchSize(SurfacePatchCells, SurfacePatchCells);
+	desc.SetBlockSize(SurfaceBlockCells, SurfaceBlockCells);
+	desc.SetLayerCount(4);
+	for (uint32_t n = 0; n < 4; ++n)
+	{
+		desc.SetLayerKind(n, SurfaceLayerKinds[n]);
+		const bool factored = n == 0 || n == 2;
+		desc.SetLayerTileSize(n, factored ? 8 * GetTextureGridFactorU() : 8, factored ? 8 * GetTextureGridFactorV() : 8);
+		desc.SetLayerFlag(n, 1);
+	}
+	desc.SetViscosity(m_ripples.viscosity);
+	desc.SetWaveCount(uint32_t(m_tableEntries.size()));
+	for (uint32_t n = 0; n < m_tableEntries.size(); ++n)
+	{
+		const LakeTableEntry& entry = m_tableEntries[n];
+		desc.SetWaveAmplitude(n, entry.valueA);
+		desc.SetWaveAffectedByWind(n, entry.flagA);
+		desc.SetWaveAffectedByDepth(n, entry.flagB);
+		desc.SetWavelength(n, entry.valueB);
+		desc.SetWaveSpeed(n, entry.valueC);
+		desc.SetWaveDirection(n, entry.direction);
+	}
+	m_surface = L_LakeManager::CreateLake(desc);
+	if (m_surface == nullptr)
+		return false;
+
+	const LakeRippleSettings ripples = m_ripples;
+	SetRipplesEnabled(m_look.RipplesEnabled);
+	SetDampening(ripples.dampening);
+	SetUpdateInterval(ripples.updateInterval);
+	SetRandomRipples(ripples.randomRipples);
+	SetMinAmplitude(ripples.minAmplitude);
+	SetMaxAmplitude(ripples.maxAmplitude);
+	SetFrequency(ripples.frequency);
+	SetRandomRippleInterval(ripples.randomInterval);
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+		m_ripples.viscosity = body->GetViscosity();
+
+	UpdateSurfaceFlags(terrain);
+	SetSurfaceColor(m_look.SurfaceColor);
+	UpdateTranslucency(terrain);
+	return true;
+}
+
+void CLake::UpdateSurfaceFlags(const L_Terrain& terrain)
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const float s = terrain.GetSpacing();
+	const uint32_t columns = body->GetVertexColumns(), rows = body->GetVertexRows();
+	const auto member = [this](uint32_t word)
+	{ return LakeWord::Id(word) == m_id && (word & LakeWord::Member) != 0; };
+	for (uint32_t row = 0; row < rows; ++row)
+		for (uint32_t col = 0; col < columns; ++col)
+		{
+			const L_Vector at = body->GetVertexPosition(col, row);
+			const uint32_t word = WordAt(terrain, at.x, at.y);
+			bool wet = false;
+			if (LakeWord::Id(word) == m_id)
+				wet = (word & LakeWord::Member) != 0 ||
+					((word & LakeWord::Shore) != 0 &&
+						(member(WordAt(terrain, at.x + s, at.y)) || member(WordAt(terrain, at.x, at.y + s)) ||
+							member(WordAt(terrain, at.x + s, at.y + s))));
+			uint32_t flags = body->GetVertexFlags(col, row) & ~(LakeVertexDry | LakeVertexEdge);
+			body->SetVertexFlags(col, row, wet ? flags : flags | LakeVertexDry);
+		}
+	const auto dry = [&](uint32_t col, uint32_t row)
+	{ return (body->GetVertexFlags(col, row) & LakeVertexDry) != 0; };
+	for (uint32_t row = 0; row < rows; ++row)
+		for (uint32_t col = 0; col < columns; ++col)
+		{
+			if (dry(col, row))
+				continue;
+			bool edge = (col > 0 && dry(col - 1, row)) || (col + 1 < columns && dry(col + 1, row));
+			for (int32_t dr = -1; dr <= 1 && !edge; dr += 2)
+			{
+				const int32_t r = int32_t(row) + dr;
+				if (r < 0 || r >= int32_t(rows))
+					continue;
+				for (int32_t dc = -1; dc <= 1 && !edge; ++dc)
+				{
+					const int32_t c = int32_t(col) + dc;
+					edge = c >= 0 && c < int32_t(columns) && dry(uint32_t(c), uint32_t(r));
+				}
+			}
+			if (edge)
+				body->SetVertexFlags(col, row, body->GetVertexFlags(col, row) | LakeVertexEdge);
+		}
+	// The culling spheres and dry patches follow the flags; the visible list is made again.
+	body->Refresh();
+}
+
+void CLake::UpdateTranslucency(const L_Terrain& terrain)
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const L_Vector& origin = terrain.GetOrigin();
+	for (uint32_t row = 0; row < body->GetVertexRows(); ++row)
+		for (uint32_t col = 0; col < body->GetVertexColumns(); ++col)
+		{
+			const L_Vector at = body->GetVertexPosition(col, row);
+			// Between two terrain vertices the value is their mean.
+			const float gx = at.x - origin.x, gy = at.y - origin.y;
+			const bool betweenX = gx != std::trunc(gx), betweenY = gy != std::trunc(gy);
+			const float a = TranslucencyAt(terrain, at.x, at.y);
+			float value = a;
+			if (betweenX && !betweenY)
+				value = (a + TranslucencyAt(terrain, at.x + 0.5f, at.y)) * 0.5f;
+			else if (betweenY && !betweenX)
+				value = (a + TranslucencyAt(terrain, at.x, at.y + 0.5f)) * 0.5f;
+			else if (betweenX && betweenY)
+				value = (a + TranslucencyAt(terrain, at.x + 0.5f, at.y) + TranslucencyAt(terrain, at.x, at.y + 0.5f)) * 0.33333334f;
+			const uint32_t alpha = uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+			const uint32_t colour = body->GetVertexColor(col, row);
+			body->SetVertexColor(col, row, (colour & 0x00FFFFFFu) | (alpha << 24));
+		}
 }
 
 void CLake::ColorBottom(const LakeGrid& grid) const
@@ -318,6 +617,7 @@ void CLake::ExtendByFootprint(const LakeGrid& grid, const FootprintVertex* recor
 	const float closed = CloseShoreDiagonals(grid, lowest, undo);
 	SetWaterLevel(std::min(closed, m_level));
 	LowerMembers(grid, nullptr);
+	UpdateSurfaceFlags(grid.terrain);
 }
 
 float CLake::CloseShoreDiagonals(const LakeGrid& grid, float lowest, LakeVertexRecord& undo)

@@ -57,6 +57,13 @@ void TellSplitFailure(CLakeManager& lakes)
 		PresentMessage(SplitNoFreeLakeMessage, u"TovaraEditor", MB_OK | MB_ICONWARNING);
 }
 
+void RefreshTranslucency(CWedDoc& document, const L_Terrain& terrain, const std::vector<uint32_t>& ids)
+{
+	for (uint32_t id : ids)
+		if (CLake* lake = document.GetLakes().GetLake(id))
+			lake->UpdateTranslucency(terrain);
+}
+
 uint32_t LakeStateSize(const CLake& lake)
 {
 	return uint32_t(lake.Shore().size() + lake.Members().size()) * 4 + 272;
@@ -401,6 +408,7 @@ bool CWaterTranslucencyAction::Do()
 		}
 		word = (word & ~LakeWord::TranslucencyMask) | (uint32_t(v * 255.0f) << 8);
 	}
+	RefreshTranslucency(*document, *terrain, m_lakes);
 	document->SetModifiedFlag(true);
 	DoChildren();
 	return true;
@@ -419,6 +427,7 @@ bool CWaterTranslucencyAction::Undo()
 	for (size_t n = m_indices.size(); n-- > 0;)
 		if (m_indices[n] < terrain->GetVertexCount())
 			terrain->GetVertex(m_indices[n])->water = m_words[n];
+	RefreshTranslucency(*document, *terrain, m_lakes);
 	document->SetModifiedFlag(true);
 	return true;
 }
