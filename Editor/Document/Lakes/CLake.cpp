@@ -368,7 +368,8 @@ bool CLake::RefreshSurface(const L_Terrain& terrain)
 	rect[1] = std::min(rect[1], cellColumns);
 	rect[2] = std::min(rect[2], cellRows);
 	rect[3] = std::min(rect[3], cellRows);
-	if (std::equal(std::begin(rect), std::end(rect), std::begin(m_rect)))
+	// A lake the engine had no body for tries again at the next refresh.
+	if (std::equal(std::begin(rect), std::end(rect), std::begin(m_rect)) && m_surface != nullptr)
 	{
 		UpdateSurfaceFlags(terrain);
 		return true;

@@ -167,8 +167,9 @@ public:
 	// The middle of the surface rectangle at the water level.
 	L_Vector GetCentre(const L_Terrain& terrain) const;
 	// The rectangle of the members, widened by one within the grid; without shore or members
-	// the surface goes. A new rectangle builds the body again, the same one only refreshes its
-	// wet flags. False when a body was wanted and the engine could not make it.
+	// the surface goes. A new rectangle, or a lake still without a body, builds the body again;
+	// otherwise only its wet flags are refreshed. False when a body was wanted and the engine
+	// could not make it.
 	bool RefreshSurface(const L_Terrain& terrain);
 	// The body over the stored rectangle: its sides grown to multiples of 4 cells (moved left or
 	// down at the terrain's far edges), a 0.5 grid at the water level, the ripple settings and

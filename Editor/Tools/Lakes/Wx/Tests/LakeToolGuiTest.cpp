@@ -1,7 +1,7 @@
 // The lake tool tried as a new user would, through the window system on the sample level: F2
 // and Ctrl+W choose the water tool, a press with a brush below 4 x 4 tells once that the brush
-// is too small, a drag with a larger brush makes a lake whose vertices carry it, and Ctrl+Z
-// takes the lake back.
+// is too small, a drag with a larger brush in the sample's bowl makes a lake whose vertices
+// carry it and whose water the view draws, and Ctrl+Z takes the lake back.
 #include "CLakeManager.h"
 #include "CLakeTool.h"
 #include "CMainFrame.h"
@@ -9,6 +9,8 @@
 #include "CTerrainPanel.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "L_Lake.h"
+#include "L_LakeManager.h"
 #include "L_Terrain.h"
 #include "ShellCommands.h"
 #include "TerrainLakeRepair.h"
@@ -114,10 +116,17 @@ TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 		EXPECT_EQ(terrain.GetVertex(member)->water & 0xFFFF00FFu, (lake.GetId() << 16) | LakeWord::Member);
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
 	const uint32_t id = lake.GetId();
+	// The release gave the lake its water, which the next picture draws.
+	const L_Lake* body = L_LakeManager::GetLake(lake.GetSurface());
+	ASSERT_NE(body, nullptr);
+	m_rig.Tick(TimerPicture);
+	EXPECT_GT(body->GetBatchesInUse(), 0u);
+	const uint32_t bodies = L_LakeManager::GetUsedCount();
 
 	m_rig.Type('Z', wxMOD_CONTROL);
 	Settle();
 	EXPECT_EQ(Document().GetLakes().GetLake(id), nullptr);
+	EXPECT_EQ(L_LakeManager::GetUsedCount(), bodies - 1);
 	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
 		ASSERT_NE(LakeWord::Id(terrain.GetVertex(n)->water), id);
 	EXPECT_EQ(SmallBrushMessages(), 1u);
