@@ -143,7 +143,7 @@ bool BuildTerrainField(const TerrainBuild& build, TerrainField& field)
 	field.heights.resize(count);
 	field.diffuse.assign(count, 0xFFFFFFFFu);
 	field.shade.assign(count, 0);
-	field.water.assign(count, 0);
+	field.water.assign(count, uint32_t(build.waterTranslucency) << 8);
 	const Noise noise{build.seed};
 	for (uint32_t r = 0; r <= build.rows; ++r)
 		for (uint32_t c = 0; c <= build.columns; ++c)
@@ -180,14 +180,14 @@ bool BuildTerrainField(const TerrainBuild& build, TerrainField& field)
 			for (uint32_t c = 0; c <= build.columns; ++c)
 			{
 				const size_t n = c + size_t(r) * perRow;
-				if (field.water[n] != 0)
+				if ((field.water[n] & TerrainWaterUnder) != 0)
 					continue;
 				const bool wet = (c > 0 && (field.water[n - 1] & TerrainWaterUnder)) ||
 					(c < build.columns && (field.water[n + 1] & TerrainWaterUnder)) ||
 					(r > 0 && (field.water[n - perRow] & TerrainWaterUnder)) ||
 					(r < build.rows && (field.water[n + perRow] & TerrainWaterUnder));
 				if (wet)
-					field.water[n] = uint32_t(build.lakeId) << TerrainWaterLakeShift | TerrainWaterShore;
+					field.water[n] = uint32_t(build.lakeId) << TerrainWaterLakeShift | (field.water[n] & 0xFF00u) | TerrainWaterShore;
 			}
 	}
 	return true;

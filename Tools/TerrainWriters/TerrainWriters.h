@@ -62,6 +62,7 @@ struct TerrainBuild
 	bool shadows = false; // shadow levels from the slope
 	uint16_t lakeId = 0; // vertices under waterLevel join this lake; 0 none
 	float waterLevel = 0.0f;
+	uint8_t waterTranslucency = 0; // bits 8-15 of the water words outside the lake (the editor's New: 127)
 	std::string tileSetName; // the terrain set the section names; empty keeps the default
 	int32_t tileSetNumber = 0;
 	// The section's patches, 0 keeping the layout's, and whether its 4-cell layers are base

@@ -177,6 +177,9 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.terrain.columns = world.terrain.rows = level.size;
 	world.terrain.amplitude = level.amplitude;
 	world.terrain.tileSetNumber = int32_t(level.terrainSet);
+	// The water translucency as the editor's New leaves it, so that water painted on a level
+	// shows.
+	world.terrain.waterTranslucency = 127;
 	if (!TerrainSetName(database, level.terrainSet, world.terrain.tileSetName, error) ||
 		!RequireRow(database, "Precipitation", level.precipitation, error) || !RequireRow(database, "Wind", level.wind, error) ||
 		(level.sky >= 0 && !RequireStoredRow(database, level.version, WorldSection::Sky, "SkyBoxes", uint32_t(level.sky), error)) ||

@@ -4,6 +4,7 @@
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
+#include "L_MaterialManager.h"
 #include "L_Terrain.h"
 
 #include <algorithm>
@@ -43,6 +44,29 @@ float TranslucencyAt(const L_Terrain& terrain, float x, float y)
 constexpr uint32_t SurfaceLayerKinds[4] = {2, 3, 2, 2};
 constexpr float SurfaceSpacing = 0.5f;
 constexpr uint32_t SurfacePatchCells = 8, SurfaceBlockCells = 64;
+
+// The plain look every body starts with: the surface texture tinted by the vertex colour, whose
+// alpha is the water's translucency; no reflections.
+void SetPlainLook(const L_Lake& body)
+{
+	L_Material* look = L_MaterialManager::GetMaterial(body.GetMaterial());
+	if (look == nullptr)
+		return;
+	look->ambient = L_ColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+	look->diffuseSource = D3DMCS_COLOR1;
+	L_MaterialStage& first = look->stages[0];
+	first.colorOp = D3DTOP_MODULATE;
+	first.colorArg1 = D3DTA_TEXTURE;
+	first.colorArg2 = D3DTA_DIFFUSE;
+	first.alphaOp = D3DTOP_SELECTARG1;
+	first.alphaArg1 = D3DTA_DIFFUSE;
+	first.texCoordIndex = 0;
+	look->stages[1].colorOp = look->stages[1].alphaOp = D3DTOP_DISABLE;
+	L_MaterialSampler& sampler = look->samplers[0];
+	sampler.addressU = sampler.addressV = sampler.addressW = D3DTADDRESS_CLAMP;
+	sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+	look->coordinateSets[0].transformFlags = D3DTTFF_COUNT2;
+}
 } // namespace
 
 void LakeVertexRecord::Record(const L_Terrain& terrain, uint32_t index)
@@ -439,7 +463,10 @@ bool CLake::BuildSurface(const L_Terrain& terrain)
 	SetFrequency(ripples.frequency);
 	SetRandomRippleInterval(ripples.randomInterval);
 	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
 		m_ripples.viscosity = body->GetViscosity();
+		SetPlainLook(*body);
+	}
 
 	UpdateSurfaceFlags(terrain);
 	SetSurfaceColor(m_look.SurfaceColor);

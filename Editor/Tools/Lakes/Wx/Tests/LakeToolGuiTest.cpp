@@ -116,11 +116,22 @@ TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 		EXPECT_EQ(terrain.GetVertex(member)->water & 0xFFFF00FFu, (lake.GetId() << 16) | LakeWord::Member);
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
 	const uint32_t id = lake.GetId();
-	// The release gave the lake its water, which the next picture draws.
-	const L_Lake* body = L_LakeManager::GetLake(lake.GetSurface());
-	ASSERT_NE(body, nullptr);
-	m_rig.Tick(TimerPicture);
-	EXPECT_GT(body->GetBatchesInUse(), 0u);
+	// The release gave the lake its water, which the view draws: the picture with the water
+	// shown differs from the one without it around the middle of the view.
+	ASSERT_NE(L_LakeManager::GetLake(lake.GetSurface()), nullptr);
+	MoveTo(cx, size.y - 10);
+	Settle();
+	const wxImage withWater = m_rig.CaptureView();
+	Document().GetSettings().showWater = 0;
+	const wxImage withoutWater = m_rig.CaptureView();
+	Document().GetSettings().showWater = 1;
+	ASSERT_TRUE(withWater.IsOk() && withoutWater.IsOk());
+	int changed = 0;
+	for (int y = cy - 30; y < cy + 30; ++y)
+		for (int x = cx - 30; x < cx + 40; ++x)
+			changed += withWater.GetRed(x, y) != withoutWater.GetRed(x, y) || withWater.GetGreen(x, y) != withoutWater.GetGreen(x, y) ||
+				withWater.GetBlue(x, y) != withoutWater.GetBlue(x, y);
+	EXPECT_GT(changed, 100) << "the water is drawn";
 	const uint32_t bodies = L_LakeManager::GetUsedCount();
 
 	m_rig.Type('Z', wxMOD_CONTROL);
