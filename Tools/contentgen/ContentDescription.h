@@ -17,11 +17,14 @@
 //   { "file": "Levels\\Sample.wor", "version": 125, "name": "Sample", "description": "...",
 //     "size": 32, "amplitude": 4, "terrainSet": 0, "precipitation": 1, "wind": 0, "sky": 0,
 //     "grass": 889,
-//     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ] }
+//     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ],
+//     "ponds": [ { "lake": 3, "x": 28, "y": 4, "radius": 2.5, "depth": 1 } ] }
 // Every number names a row of its table ("TerrainSets", "Precipitation", "Wind", "SkyBoxes",
 // "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, decal, sound).
 // "sky" and "grass" are left out for a version without those sections. The sections the
-// description does not name come from the world writer's sample.
+// description does not name come from the world writer's sample. A pond sinks a hollow at a
+// vertex and fills it with the sample's lake of that id, at its level, as the editor's water
+// fill leaves a lake.
 #pragma once
 
 #include "RdbDescription.h"
@@ -63,6 +66,13 @@ struct ContentPlacement
 	int32_t player = 0;
 };
 
+struct ContentPond
+{
+	uint32_t lake = 0; // the id of one of the sample's lakes
+	uint32_t x = 0, y = 0; // the vertex in the middle
+	float radius = 2.0f, depth = 1.0f;
+};
+
 struct ContentLevel
 {
 	std::string file; // below the tree: "Levels\Sample.wor"
@@ -76,6 +86,7 @@ struct ContentLevel
 	// up to 8 cells above it takes its second letter. -1: no band.
 	int32_t band = -1;
 	std::vector<ContentPlacement> placements;
+	std::vector<ContentPond> ponds;
 };
 
 struct ContentDescription

@@ -66,6 +66,14 @@ protected:
 
 TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 {
+	// The sample's two ponds open as lakes with their water.
+	for (uint32_t pond : {3u, 4u})
+	{
+		const CLake* lake = Document().GetLakes().GetLake(pond);
+		ASSERT_NE(lake, nullptr);
+		EXPECT_FALSE(lake->Members().empty());
+		EXPECT_NE(lake->GetSurface(), nullptr);
+	}
 	m_rig.Type(WXK_F2);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return Document().GetToolMode() == int32_t(ModeLakes); }));
