@@ -114,8 +114,8 @@ public:
 				terrain.SetHeight(c, r, member ? Bed : Ground);
 				uint32_t& word = terrain.GetVertex(r * terrain.GetWidth() + c)->water;
 				word = member ? LakeWord::With(word, lake.GetId(), LakeWord::Member)
-							  : shore ? LakeWord::With(word, lake.GetId(), LakeWord::Shore)
-									  : LakeWord::Cleared(word);
+					: shore   ? LakeWord::With(word, lake.GetId(), LakeWord::Shore)
+							  : LakeWord::Cleared(word);
 			}
 		terrain.BuildCellPlanes();
 		Lakes().RebuildLakeVertexLists(terrain);
