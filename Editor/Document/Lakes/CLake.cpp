@@ -45,6 +45,19 @@ constexpr uint32_t SurfaceLayerKinds[4] = {2, 3, 2, 2};
 constexpr float SurfaceSpacing = 0.5f;
 constexpr uint32_t SurfacePatchCells = 8, SurfaceBlockCells = 64;
 
+// A ripple setting stored and, with a body, handed on; what the body stored after its clamp is
+// kept.
+template <typename T>
+void HandOn(L_LakeHandleNode* surface, T& stored, T value, void (L_LakeRipples::*set)(T), T (L_LakeRipples::*get)() const)
+{
+	stored = value;
+	if (L_Lake* body = L_LakeManager::GetLake(surface))
+	{
+		(body->GetRipples().*set)(value);
+		stored = (body->GetRipples().*get)();
+	}
+}
+
 // The plain look every body starts with: the surface texture tinted by the vertex colour, whose
 // alpha is the water's translucency; no reflections.
 void SetPlainLook(const L_Lake& body)
@@ -225,62 +238,32 @@ void CLake::SetRandomRipples(uint8_t random)
 
 void CLake::SetDampening(float value)
 {
-	m_ripples.dampening = value;
-	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
-	{
-		body->GetRipples().SetDampening(value);
-		m_ripples.dampening = body->GetRipples().GetDampening();
-	}
+	HandOn(m_surface, m_ripples.dampening, value, &L_LakeRipples::SetDampening, &L_LakeRipples::GetDampening);
 }
 
 void CLake::SetUpdateInterval(uint32_t milliseconds)
 {
-	m_ripples.updateInterval = milliseconds;
-	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
-	{
-		body->GetRipples().SetUpdateInterval(milliseconds);
-		m_ripples.updateInterval = body->GetRipples().GetUpdateInterval();
-	}
+	HandOn(m_surface, m_ripples.updateInterval, milliseconds, &L_LakeRipples::SetUpdateInterval, &L_LakeRipples::GetUpdateInterval);
 }
 
 void CLake::SetMinAmplitude(float value)
 {
-	m_ripples.minAmplitude = value;
-	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
-	{
-		body->GetRipples().SetMinAmplitude(value);
-		m_ripples.minAmplitude = body->GetRipples().GetMinAmplitude();
-	}
+	HandOn(m_surface, m_ripples.minAmplitude, value, &L_LakeRipples::SetMinAmplitude, &L_LakeRipples::GetMinAmplitude);
 }
 
 void CLake::SetMaxAmplitude(float value)
 {
-	m_ripples.maxAmplitude = value;
-	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
-	{
-		body->GetRipples().SetMaxAmplitude(value);
-		m_ripples.maxAmplitude = body->GetRipples().GetMaxAmplitude();
-	}
+	HandOn(m_surface, m_ripples.maxAmplitude, value, &L_LakeRipples::SetMaxAmplitude, &L_LakeRipples::GetMaxAmplitude);
 }
 
 void CLake::SetFrequency(float value)
 {
-	m_ripples.frequency = value;
-	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
-	{
-		body->GetRipples().SetFrequency(value);
-		m_ripples.frequency = body->GetRipples().GetFrequency();
-	}
+	HandOn(m_surface, m_ripples.frequency, value, &L_LakeRipples::SetFrequency, &L_LakeRipples::GetFrequency);
 }
 
 void CLake::SetRandomRippleInterval(uint32_t milliseconds)
 {
-	m_ripples.randomInterval = milliseconds;
-	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
-	{
-		body->GetRipples().SetRandomRippleInterval(milliseconds);
-		m_ripples.randomInterval = body->GetRipples().GetRandomRippleInterval();
-	}
+	HandOn(m_surface, m_ripples.randomInterval, milliseconds, &L_LakeRipples::SetRandomRippleInterval, &L_LakeRipples::GetRandomRippleInterval);
 }
 
 void CLake::SetViscosity(float value)
