@@ -66,7 +66,7 @@ void RefreshTranslucency(CWedDoc& document, const L_Terrain& terrain, const std:
 
 uint32_t LakeStateSize(const CLake& lake)
 {
-	return uint32_t(lake.Shore().size() + lake.Members().size()) * 4 + 272;
+	return (uint32_t(lake.Shore().size() + lake.Members().size()) + 8 * lake.GetTableEntryCount()) * 4 + 272;
 }
 
 uint32_t SavedSize(const std::vector<CLake>& saved)
@@ -174,6 +174,54 @@ uint32_t CPaintLakesAction::GetSize() const
 {
 	return 18012 + SavedSize(m_saved) + 128 * uint32_t(m_undo.copies.size()) + 4 * uint32_t(m_undo.indices.size() + m_lakesUnderBrush.size()) +
 		DirtySize(m_dirty) + 4 * m_brush.width * m_brush.height + 60 + 4 * GetSubActionCount();
+}
+
+// --- Change Lake Properties ---
+
+CChangeLakePropertiesAction::CChangeLakePropertiesAction()
+{
+	SetName(L_String("Change Lake Properties"));
+	SetCategory(LakeActionCategory);
+}
+
+void CChangeLakePropertiesAction::Init(CWedDoc& document, uint32_t lakeId, const CLake& state)
+{
+	SetDocument(&document);
+	m_lakeId = lakeId;
+	if (const CLake* lake = document.GetLakes().GetLake(lakeId))
+		m_before.CopyProperties(*lake);
+	m_after.CopyProperties(state);
+	m_after.SetId(lakeId);
+}
+
+bool CChangeLakePropertiesAction::SetLake(const CLake& state)
+{
+	CWedDoc* document = GetDocument();
+	CLake* lake = EditableTerrain(document) != nullptr ? document->GetLakes().GetLake(m_lakeId) : nullptr;
+	if (lake == nullptr)
+		return false;
+	lake->CopyProperties(state);
+	document->SetModifiedFlag(true);
+	return true;
+}
+
+bool CChangeLakePropertiesAction::Do()
+{
+	if (!SetLake(m_after))
+		return false;
+	DoChildren();
+	return true;
+}
+
+bool CChangeLakePropertiesAction::Undo()
+{
+	UndoChildren();
+	return SetLake(m_before);
+}
+
+uint32_t CChangeLakePropertiesAction::GetSize() const
+{
+	return LakeStateSize(m_before) + LakeStateSize(m_after) + 12 + 4 * GetSubActionCount();
 }
 
 // --- Set Water Level ---
