@@ -79,6 +79,17 @@ void CTerrainEditContext::ConfigureTerrainMaterial()
 	material->samplers[1].addressU = material->samplers[1].addressV = D3DTADDRESS_CLAMP;
 }
 
+void CTerrainEditContext::ResetWaterTranslucency()
+{
+	if (m_terrain == nullptr || !m_terrain->IsCreated())
+		return;
+	for (uint32_t n = 0; n < m_terrain->GetVertexCount(); ++n)
+	{
+		uint32_t& word = m_terrain->GetVertex(n)->water;
+		word = (word & ~0xFF00u) | (127u << 8);
+	}
+}
+
 void CTerrainEditContext::Detach()
 {
 	m_terrain = nullptr;

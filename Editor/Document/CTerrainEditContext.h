@@ -55,6 +55,8 @@ public:
 	// Forgets the terrain; the cloud layer and the overlay give back their textures and buffers.
 	void Detach();
 	L_Terrain* GetTerrain() const { return m_terrain; }
+	// Every vertex's water translucency back to 127, its lake and flags kept (a new world).
+	void ResetWaterTranslucency();
 
 	// The clouds once a frame (and by the minimap): with Show Clouds on, the layer is advanced
 	// to the timer's time at the world's humidity and the world's wind moves the clouds; with it

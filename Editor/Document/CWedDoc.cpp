@@ -14,6 +14,7 @@
 #include "L_Path.h"
 #include "L_Rasterizer.h"
 #include "L_ResourceDatabase.h"
+#include "L_Terrain.h"
 #include "L_TextureManager.h"
 #include "MemorySettingsStore.h"
 #include "MessagePresenter.h"
@@ -261,8 +262,10 @@ void CWedDoc::OnDeviceRestored(void* document)
 
 void CWedDoc::AfterHistoryWalk()
 {
-	// Rebuilding the lakes' water and the passability layers joins here with the lakes and
-	// the passability tool.
+	// Rebuilding the passability layers joins here with the passability tool. The lakes that
+	// came back from the history have no body yet.
+	if (L_Terrain* terrain = IsWorldLoaded() ? m_world.GetTerrain() : nullptr; terrain != nullptr && terrain->IsCreated())
+		m_lakes.RefreshAllLakes(*terrain);
 	if (m_observer != nullptr)
 		m_observer->InvalidateView();
 }

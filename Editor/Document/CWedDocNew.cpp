@@ -73,7 +73,7 @@ bool CWedDoc::OnNewDocument()
 	// nothing to work on.
 	m_world.SetTerrainHandle(L_TerrainManager::CreateTerrain(desc));
 	AttachEditContext();
-	// The water translucency is reset here once the lake tools exist.
+	m_editContext.ResetWaterTranslucency();
 	m_worldLoaded = true;
 
 	L_Material colors;

@@ -137,6 +137,8 @@ public:
 	float GetWorldHeight() const { return m_extent.height; }
 	const L_TerrainExtent& GetExtent() const { return m_extent; }
 	const L_Vector& GetOrigin() const { return m_origin; }
+	// Where the drawing puts the grid; the grid's own queries do not move with it.
+	void SetOrigin(const L_Vector& origin) { m_origin = origin; }
 	bool IsPatchedMode() const { return m_patchedMode; } // off also for patches of more than MaxPatchVertices
 
 	// Heights and normals on the surface. GetHeightAt reads the planes of one vertex, the one

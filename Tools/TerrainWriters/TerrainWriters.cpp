@@ -3,8 +3,11 @@
 #include "L_Terrain.h"
 #include "L_TerrainVertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace TerrainWriters
 {
@@ -130,6 +133,60 @@ TerrainSet SampleTerrainSet()
 	return set;
 }
 
+namespace
+{
+// The eight neighbours of a vertex inside the field.
+template <typename Visit>
+void ForNeighbours(const TerrainBuild& build, uint32_t c, uint32_t r, Visit visit)
+{
+	for (int32_t dr = -1; dr <= 1; ++dr)
+		for (int32_t dc = -1; dc <= 1; ++dc)
+		{
+			const int32_t nc = int32_t(c) + dc, nr = int32_t(r) + dr;
+			if ((dc != 0 || dr != 0) && nc >= 0 && nr >= 0 && nc <= int32_t(build.columns) && nr <= int32_t(build.rows))
+				visit(uint32_t(nc), uint32_t(nr));
+		}
+}
+
+void AddPond(const TerrainBuild& build, const TerrainPond& pond, TerrainField& field)
+{
+	const uint32_t perRow = build.columns + 1;
+	if (pond.column > build.columns || pond.row > build.rows || pond.lakeId == 0)
+		return;
+	for (uint32_t r = 0; r <= build.rows; ++r)
+		for (uint32_t c = 0; c <= build.columns; ++c)
+		{
+			const float dx = float(c) - float(pond.column), dy = float(r) - float(pond.row);
+			const float distance = std::sqrt(dx * dx + dy * dy);
+			if (distance < pond.radius)
+			{
+				float& height = field.heights[c + r * perRow];
+				height = std::min(height, pond.waterLevel - pond.depth * (1.0f - distance / pond.radius));
+			}
+		}
+	const uint32_t lake = uint32_t(pond.lakeId) << TerrainWaterLakeShift;
+	const auto unclaimed = [&](uint32_t c, uint32_t r)
+	{ return (field.water[c + r * perRow] & (TerrainWaterUnder | TerrainWaterShore)) == 0; };
+	std::vector<std::pair<uint32_t, uint32_t>> members{{pond.column, pond.row}};
+	if (!unclaimed(pond.column, pond.row) || field.heights[pond.column + pond.row * perRow] > pond.waterLevel)
+		return;
+	field.water[pond.column + pond.row * perRow] |= lake | TerrainWaterUnder;
+	for (size_t m = 0; m < members.size(); ++m)
+		ForNeighbours(build, members[m].first, members[m].second, [&](uint32_t c, uint32_t r)
+			{
+			if (unclaimed(c, r) && field.heights[c + r * perRow] <= pond.waterLevel)
+			{
+				field.water[c + r * perRow] |= lake | TerrainWaterUnder;
+				members.emplace_back(c, r);
+			} });
+	for (const auto& [mc, mr] : members)
+		ForNeighbours(build, mc, mr, [&](uint32_t c, uint32_t r)
+			{
+			if (unclaimed(c, r))
+				field.water[c + r * perRow] |= lake | TerrainWaterShore; });
+}
+} // namespace
+
 bool BuildTerrainField(const TerrainBuild& build, TerrainField& field)
 {
 	if (build.columns < 1 || build.columns > 1024 || build.rows < 1 || build.rows > 1024 || !(build.spacing > 0.0f))
@@ -143,7 +200,7 @@ bool BuildTerrainField(const TerrainBuild& build, TerrainField& field)
 	field.heights.resize(count);
 	field.diffuse.assign(count, 0xFFFFFFFFu);
 	field.shade.assign(count, 0);
-	field.water.assign(count, 0);
+	field.water.assign(count, uint32_t(build.waterTranslucency) << 8);
 	const Noise noise{build.seed};
 	for (uint32_t r = 0; r <= build.rows; ++r)
 		for (uint32_t c = 0; c <= build.columns; ++c)
@@ -180,16 +237,18 @@ bool BuildTerrainField(const TerrainBuild& build, TerrainField& field)
 			for (uint32_t c = 0; c <= build.columns; ++c)
 			{
 				const size_t n = c + size_t(r) * perRow;
-				if (field.water[n] != 0)
+				if ((field.water[n] & TerrainWaterUnder) != 0)
 					continue;
 				const bool wet = (c > 0 && (field.water[n - 1] & TerrainWaterUnder)) ||
 					(c < build.columns && (field.water[n + 1] & TerrainWaterUnder)) ||
 					(r > 0 && (field.water[n - perRow] & TerrainWaterUnder)) ||
 					(r < build.rows && (field.water[n + perRow] & TerrainWaterUnder));
 				if (wet)
-					field.water[n] = uint32_t(build.lakeId) << TerrainWaterLakeShift | TerrainWaterShore;
+					field.water[n] = uint32_t(build.lakeId) << TerrainWaterLakeShift | (field.water[n] & 0xFF00u) | TerrainWaterShore;
 			}
 	}
+	for (const TerrainPond& pond : build.ponds)
+		AddPond(build, pond, field);
 	return true;
 }
 

@@ -49,6 +49,18 @@ enum class TerrainShape
 	Noise, // seeded smooth noise
 };
 
+// A hollow sunk into the shape around a vertex, down to depth below its water level at the
+// middle, and filled as the editor's water fill leaves a lake: the vertices under the level
+// that connect to the middle are members, their dry neighbours shore.
+struct TerrainPond
+{
+	uint32_t column = 0, row = 0;
+	float radius = 2.0f; // in cells
+	float depth = 1.0f;
+	uint16_t lakeId = 0;
+	float waterLevel = 0.0f;
+};
+
 struct TerrainBuild
 {
 	uint32_t columns = 64; // cells across (W), 1 to 1024
@@ -62,6 +74,8 @@ struct TerrainBuild
 	bool shadows = false; // shadow levels from the slope
 	uint16_t lakeId = 0; // vertices under waterLevel join this lake; 0 none
 	float waterLevel = 0.0f;
+	uint8_t waterTranslucency = 0; // bits 8-15 of the water words outside the lake (the editor's New: 127)
+	std::vector<TerrainPond> ponds;
 	std::string tileSetName; // the terrain set the section names; empty keeps the default
 	int32_t tileSetNumber = 0;
 	// The section's patches, 0 keeping the layout's, and whether its 4-cell layers are base

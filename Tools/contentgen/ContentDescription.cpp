@@ -198,13 +198,25 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		OptionalNumber(json, "precipitation", level.precipitation) && OptionalNumber(json, "wind", level.wind) &&
 		OptionalNumber(json, "sky", level.sky) && OptionalNumber(json, "grass", level.grass) &&
 		OptionalNumber(json, "band", level.band);
-	if (!fields || (json.contains("placements") && !json["placements"].is_array()))
+	if (!fields || (json.contains("placements") && !json["placements"].is_array()) || (json.contains("ponds") && !json["ponds"].is_array()))
 	{
 		error = "a field of the level has the wrong kind";
 		return false;
 	}
 	if (!ParseLevelCells(json, level, error))
 		return false;
+	if (json.contains("ponds"))
+		for (const Json& item : json["ponds"])
+		{
+			ContentPond pond;
+			if (!item.is_object() || !item.contains("lake") || !OptionalNumber(item, "lake", pond.lake) || !OptionalNumber(item, "x", pond.x) ||
+				!OptionalNumber(item, "y", pond.y) || !OptionalNumber(item, "radius", pond.radius) || !OptionalNumber(item, "depth", pond.depth))
+			{
+				error = "a pond needs a lake, and numbers for x, y, radius and depth";
+				return false;
+			}
+			level.ponds.push_back(pond);
+		}
 	if (!json.contains("placements"))
 		return true;
 	for (const Json& item : json["placements"])

@@ -19,7 +19,8 @@
 //     "grass": 889,
 //     "placements": [ { "kind": "unit", "type": 0, "x": 8, "y": 12, "player": 1 } ],
 //     "painted": [ { "layer": 0, "paint": "impassability", "cells": [ 2, 20, 5, 22 ] } ],
-//     "roadblocks": [ { "group": 7, "cells": [ 20, 3, 21, 5 ] } ] }
+//     "roadblocks": [ { "group": 7, "cells": [ 20, 3, 21, 5 ] } ],
+//     "ponds": [ { "lake": 3, "x": 28, "y": 4, "radius": 2.5, "depth": 1 } ] }
 // Every number names a row of its table ("TerrainSets", "Precipitation", "Wind", "SkyBoxes",
 // "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, decal, sound).
 // A sound may name further nodes, which make it a path: "path": [[10, 24], [14, 26]].
@@ -28,7 +29,8 @@
 // "painted" lists the cells a designer painted in a layer's masks ("impassability" clears the
 // allow bits, "passability" sets the force-open bits); "roadblocks" the cells of each roadblock
 // group (a number above 0). "cells" is a rectangle of cells, first and last column and row; the
-// masks are otherwise a new world's.
+// masks are otherwise a new world's. A pond sinks a hollow at a vertex and fills it with the
+// sample's lake of that id, at its level, as the editor's water fill leaves a lake.
 #pragma once
 
 #include "RdbDescription.h"
@@ -93,6 +95,13 @@ struct ContentRoadblock
 	ContentCells cells;
 };
 
+struct ContentPond
+{
+	uint32_t lake = 0; // the id of one of the sample's lakes
+	uint32_t x = 0, y = 0; // the vertex in the middle
+	float radius = 2.0f, depth = 1.0f;
+};
+
 struct ContentLevel
 {
 	std::string file; // below the tree: "Levels\Sample.wor"
@@ -108,6 +117,7 @@ struct ContentLevel
 	std::vector<ContentPlacement> placements;
 	std::vector<ContentPaint> painted;
 	std::vector<ContentRoadblock> roadblocks;
+	std::vector<ContentPond> ponds;
 };
 
 struct ContentDescription

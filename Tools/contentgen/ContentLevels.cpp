@@ -405,6 +405,9 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.terrain.columns = world.terrain.rows = level.size;
 	world.terrain.amplitude = level.amplitude;
 	world.terrain.tileSetNumber = int32_t(level.terrainSet);
+	// The water translucency as the editor's New leaves it, so that water painted on a level
+	// shows.
+	world.terrain.waterTranslucency = 127;
 	if (!TerrainSetName(database, level.terrainSet, world.terrain.tileSetName, error) ||
 		!RequireRow(database, "Precipitation", level.precipitation, error) || !RequireRow(database, "Wind", level.wind, error) ||
 		(level.sky >= 0 && !RequireStoredRow(database, level.version, WorldSection::Sky, "SkyBoxes", uint32_t(level.sky), error)) ||
@@ -425,6 +428,24 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	// to place: those stay out.
 	for (WorldWriters::LakeDescription& lake : world.lakes)
 		lake.values.SurfaceTextureAnimation = lake.values.BumpMapAnimation = -1;
+	for (const ContentPond& pond : level.ponds)
+	{
+		const auto lake = std::find_if(world.lakes.begin(), world.lakes.end(), [&](const WorldWriters::LakeDescription& l)
+			{ return l.values.LakeId == pond.lake; });
+		if (lake == world.lakes.end() || pond.x > level.size || pond.y > level.size)
+		{
+			error = "a pond names no lake of the sample (" + std::to_string(pond.lake) + ") or lies off the terrain";
+			return false;
+		}
+		TerrainWriters::TerrainPond hollow;
+		hollow.column = pond.x;
+		hollow.row = pond.y;
+		hollow.radius = pond.radius;
+		hollow.depth = pond.depth;
+		hollow.lakeId = uint16_t(pond.lake);
+		hollow.waterLevel = lake->values.WaterLevel;
+		world.terrain.ponds.push_back(hollow);
+	}
 	world.effects.clear();
 	world.markers.clear();
 	world.objects.clear();

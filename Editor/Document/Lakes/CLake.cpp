@@ -1,7 +1,10 @@
 #include "CLake.h"
 
 #include "CBrushFootprint.h"
+#include "L_Lake.h"
+#include "L_LakeDesc.h"
 #include "L_LakeManager.h"
+#include "L_MaterialManager.h"
 #include "L_Terrain.h"
 
 #include <algorithm>
@@ -21,6 +24,61 @@ void Remove(std::vector<uint32_t>& list, uint32_t value)
 	auto at = std::find(list.begin(), list.end(), value);
 	if (at != list.end())
 		list.erase(at);
+}
+
+// The water word of the terrain vertex nearest to a world point.
+uint32_t WordAt(const L_Terrain& terrain, float x, float y)
+{
+	uint32_t column = 0, row = 0;
+	terrain.WorldToNearestVertex(x - terrain.GetOrigin().x, y - terrain.GetOrigin().y, column, row);
+	return terrain.GetVertexWaterWord(column, row);
+}
+
+float TranslucencyAt(const L_Terrain& terrain, float x, float y)
+{
+	return float((WordAt(terrain, x, y) >> 8) & 0xFFu) / 255.0f;
+}
+
+// The body's layers: the surface animation, the environment, the bump map and a spare, each
+// marked in use.
+constexpr uint32_t SurfaceLayerKinds[4] = {2, 3, 2, 2};
+constexpr float SurfaceSpacing = 0.5f;
+constexpr uint32_t SurfacePatchCells = 8, SurfaceBlockCells = 64;
+
+// A ripple setting stored and, with a body, handed on; what the body stored after its clamp is
+// kept.
+template <typename T>
+void HandOn(L_LakeHandleNode* surface, T& stored, T value, void (L_LakeRipples::*set)(T), T (L_LakeRipples::*get)() const)
+{
+	stored = value;
+	if (L_Lake* body = L_LakeManager::GetLake(surface))
+	{
+		(body->GetRipples().*set)(value);
+		stored = (body->GetRipples().*get)();
+	}
+}
+
+// The plain look every body starts with: the surface texture tinted by the vertex colour, whose
+// alpha is the water's translucency; no reflections.
+void SetPlainLook(const L_Lake& body)
+{
+	L_Material* look = L_MaterialManager::GetMaterial(body.GetMaterial());
+	if (look == nullptr)
+		return;
+	look->ambient = L_ColorFloat(0.0f, 0.0f, 0.0f, 1.0f);
+	look->diffuseSource = D3DMCS_COLOR1;
+	L_MaterialStage& first = look->stages[0];
+	first.colorOp = D3DTOP_MODULATE;
+	first.colorArg1 = D3DTA_TEXTURE;
+	first.colorArg2 = D3DTA_DIFFUSE;
+	first.alphaOp = D3DTOP_SELECTARG1;
+	first.alphaArg1 = D3DTA_DIFFUSE;
+	first.texCoordIndex = 0;
+	look->stages[1].colorOp = look->stages[1].alphaOp = D3DTOP_DISABLE;
+	L_MaterialSampler& sampler = look->samplers[0];
+	sampler.addressU = sampler.addressV = sampler.addressW = D3DTADDRESS_CLAMP;
+	sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+	look->coordinateSets[0].transformFlags = D3DTTFF_COUNT2;
 }
 } // namespace
 
@@ -114,6 +172,8 @@ void CLake::Reset()
 	m_bottomEnd = L_Color(0xFF26805Fu);
 	m_bottomStartDepth = 0.0f;
 	m_bottomEndDepth = 4.0f;
+	m_ripples = LakeRippleSettings();
+	m_tableEntries.clear();
 	std::fill(std::begin(m_rect), std::end(m_rect), 0u);
 }
 
@@ -139,6 +199,8 @@ void CLake::CopyProperties(const CLake& source)
 	m_bottomEnd = source.m_bottomEnd;
 	m_bottomStartDepth = source.m_bottomStartDepth;
 	m_bottomEndDepth = source.m_bottomEndDepth;
+	m_ripples = source.m_ripples;
+	m_tableEntries = source.m_tableEntries;
 }
 
 void CLake::SetWaterLevel(float level)
@@ -158,6 +220,102 @@ void CLake::DeleteSurface()
 {
 	L_LakeManager::DeleteLake(m_surface);
 	m_surface = nullptr;
+}
+
+void CLake::SetRipplesEnabled(uint8_t enabled)
+{
+	m_look.RipplesEnabled = enabled;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+		body->GetRipples().SetEnabled(enabled);
+}
+
+void CLake::SetRandomRipples(uint8_t random)
+{
+	m_ripples.randomRipples = random;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+		body->GetRipples().SetRandomRipples(random);
+}
+
+void CLake::SetDampening(float value)
+{
+	HandOn(m_surface, m_ripples.dampening, value, &L_LakeRipples::SetDampening, &L_LakeRipples::GetDampening);
+}
+
+void CLake::SetUpdateInterval(uint32_t milliseconds)
+{
+	HandOn(m_surface, m_ripples.updateInterval, milliseconds, &L_LakeRipples::SetUpdateInterval, &L_LakeRipples::GetUpdateInterval);
+}
+
+void CLake::SetMinAmplitude(float value)
+{
+	HandOn(m_surface, m_ripples.minAmplitude, value, &L_LakeRipples::SetMinAmplitude, &L_LakeRipples::GetMinAmplitude);
+}
+
+void CLake::SetMaxAmplitude(float value)
+{
+	HandOn(m_surface, m_ripples.maxAmplitude, value, &L_LakeRipples::SetMaxAmplitude, &L_LakeRipples::GetMaxAmplitude);
+}
+
+void CLake::SetFrequency(float value)
+{
+	HandOn(m_surface, m_ripples.frequency, value, &L_LakeRipples::SetFrequency, &L_LakeRipples::GetFrequency);
+}
+
+void CLake::SetRandomRippleInterval(uint32_t milliseconds)
+{
+	HandOn(m_surface, m_ripples.randomInterval, milliseconds, &L_LakeRipples::SetRandomRippleInterval, &L_LakeRipples::GetRandomRippleInterval);
+}
+
+void CLake::SetViscosity(float value)
+{
+	m_ripples.viscosity = value;
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->SetViscosity(value);
+		m_ripples.viscosity = body->GetViscosity();
+	}
+}
+
+void CLake::SetSurfaceColor(L_Color colour)
+{
+	m_look.SurfaceColor = colour;
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const uint32_t count = body->GetVertexColumns() * body->GetVertexRows();
+	for (uint32_t n = 0; n < count; ++n)
+	{
+		uint32_t& vertexColour = body->GetVertex(n).color;
+		vertexColour = (vertexColour & 0xFF000000u) | (colour.value & 0x00FFFFFFu);
+	}
+}
+
+void CLake::TakeBodySettings(L_LakeHandleNode* handle)
+{
+	const L_Lake* body = L_LakeManager::GetLake(handle);
+	if (body == nullptr)
+		return;
+	const L_LakeRipples& ripples = body->GetRipples();
+	m_ripples.randomRipples = ripples.GetRandomRipples();
+	m_ripples.dampening = ripples.GetDampening();
+	m_ripples.updateInterval = ripples.GetUpdateInterval();
+	m_ripples.minAmplitude = ripples.GetMinAmplitude();
+	m_ripples.maxAmplitude = ripples.GetMaxAmplitude();
+	m_ripples.frequency = ripples.GetFrequency();
+	m_ripples.randomInterval = ripples.GetRandomRippleInterval();
+	m_ripples.viscosity = body->GetViscosity();
+	m_tableEntries.clear();
+	for (uint32_t n = 0; n < body->GetWaveCount(); ++n)
+	{
+		LakeTableEntry entry;
+		entry.valueA = body->GetWaveAmplitude(n);
+		entry.flagA = body->GetWaveAffectedByWind(n);
+		entry.flagB = body->GetWaveAffectedByDepth(n);
+		entry.valueB = body->GetWavelength(n);
+		entry.valueC = body->GetWaveSpeed(n);
+		entry.direction = body->GetWaveDirection(n);
+		m_tableEntries.push_back(entry);
+	}
 }
 
 void CLake::SetBottomColors(L_Color start, L_Color end, float startDepth, float endDepth)
@@ -187,12 +345,12 @@ L_Vector CLake::GetCentre(const L_Terrain& terrain) const
 	return L_Vector(x, y, m_level, 1.0f);
 }
 
-void CLake::RefreshSurface(const L_Terrain& terrain)
+bool CLake::RefreshSurface(const L_Terrain& terrain)
 {
 	if (m_shore.empty() || m_members.empty())
 	{
 		DeleteSurface();
-		return;
+		return true;
 	}
 	const uint32_t columns = terrain.GetWidth();
 	uint32_t rect[4] = {UINT32_MAX, 0, UINT32_MAX, 0};
@@ -217,10 +375,162 @@ void CLake::RefreshSurface(const L_Terrain& terrain)
 	rect[1] = std::min(rect[1], cellColumns);
 	rect[2] = std::min(rect[2], cellRows);
 	rect[3] = std::min(rect[3], cellRows);
+	// A lake the engine had no body for tries again at the next refresh.
+	if (std::equal(std::begin(rect), std::end(rect), std::begin(m_rect)) && m_surface != nullptr)
+	{
+		UpdateSurfaceFlags(terrain);
+		return true;
+	}
 	std::copy(std::begin(rect), std::end(rect), std::begin(m_rect));
+	return BuildSurface(terrain);
+}
+
+bool CLake::BuildSurface(const L_Terrain& terrain)
+{
+	DeleteSurface();
 	// A rectangle without width or height has no surface.
-	if (m_rect[1] == m_rect[0] || m_rect[3] == m_rect[2])
-		DeleteSurface();
+	if (m_rect[1] <= m_rect[0] || m_rect[3] <= m_rect[2])
+		return true;
+	const uint32_t dc = m_rect[1] - m_rect[0], dr = m_rect[3] - m_rect[2];
+	const float spacing = terrain.GetSpacing();
+	const L_Vector& origin = terrain.GetOrigin();
+	// The body's sides are whole multiples of 4 cells; one that would pass the terrain's far
+	// edge grows towards the near one instead.
+	const uint32_t px = (4 - dc % 4) % 4, py = (4 - dr % 4) % 4;
+	const float sizeX = float(dc + px) * spacing, sizeY = float(dr + py) * spacing;
+	float x = origin.x + float(m_rect[0]) * spacing, y = origin.y + float(m_rect[2]) * spacing;
+	if (x + sizeX > origin.x + terrain.GetWorldWidth())
+		x -= float(px) * spacing;
+	if (y + sizeY > origin.y + terrain.GetWorldHeight())
+		y -= float(py) * spacing;
+
+	L_LakeDesc desc;
+	desc.SetSpacing(SurfaceSpacing);
+	desc.SetExtents(sizeX, sizeY);
+	desc.SetOrigin(x, y);
+	// The level is a world height already (the terrain's origin is in it).
+	desc.SetWaterHeight(m_level);
+	desc.SetPatchSize(SurfacePatchCells, SurfacePatchCells);
+	desc.SetBlockSize(SurfaceBlockCells, SurfaceBlockCells);
+	desc.SetLayerCount(4);
+	for (uint32_t n = 0; n < 4; ++n)
+	{
+		desc.SetLayerKind(n, SurfaceLayerKinds[n]);
+		const bool factored = n == 0 || n == 2;
+		desc.SetLayerTileSize(n, factored ? 8 * GetTextureGridFactorU() : 8, factored ? 8 * GetTextureGridFactorV() : 8);
+		desc.SetLayerFlag(n, 1);
+	}
+	desc.SetViscosity(m_ripples.viscosity);
+	desc.SetWaveCount(uint32_t(m_tableEntries.size()));
+	for (uint32_t n = 0; n < m_tableEntries.size(); ++n)
+	{
+		const LakeTableEntry& entry = m_tableEntries[n];
+		desc.SetWaveAmplitude(n, entry.valueA);
+		desc.SetWaveAffectedByWind(n, entry.flagA);
+		desc.SetWaveAffectedByDepth(n, entry.flagB);
+		desc.SetWavelength(n, entry.valueB);
+		desc.SetWaveSpeed(n, entry.valueC);
+		desc.SetWaveDirection(n, entry.direction);
+	}
+	m_surface = L_LakeManager::CreateLake(desc);
+	if (m_surface == nullptr)
+		return false;
+
+	const LakeRippleSettings ripples = m_ripples;
+	SetRipplesEnabled(m_look.RipplesEnabled);
+	SetDampening(ripples.dampening);
+	SetUpdateInterval(ripples.updateInterval);
+	SetRandomRipples(ripples.randomRipples);
+	SetMinAmplitude(ripples.minAmplitude);
+	SetMaxAmplitude(ripples.maxAmplitude);
+	SetFrequency(ripples.frequency);
+	SetRandomRippleInterval(ripples.randomInterval);
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		m_ripples.viscosity = body->GetViscosity();
+		SetPlainLook(*body);
+	}
+
+	UpdateSurfaceFlags(terrain);
+	SetSurfaceColor(m_look.SurfaceColor);
+	UpdateTranslucency(terrain);
+	return true;
+}
+
+void CLake::UpdateSurfaceFlags(const L_Terrain& terrain)
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const float s = terrain.GetSpacing();
+	const uint32_t columns = body->GetVertexColumns(), rows = body->GetVertexRows();
+	const auto member = [this](uint32_t word)
+	{ return LakeWord::Id(word) == m_id && (word & LakeWord::Member) != 0; };
+	for (uint32_t row = 0; row < rows; ++row)
+		for (uint32_t col = 0; col < columns; ++col)
+		{
+			const L_Vector at = body->GetVertexPosition(col, row);
+			const uint32_t word = WordAt(terrain, at.x, at.y);
+			bool wet = false;
+			if (LakeWord::Id(word) == m_id)
+				wet = (word & LakeWord::Member) != 0 ||
+					((word & LakeWord::Shore) != 0 &&
+						(member(WordAt(terrain, at.x + s, at.y)) || member(WordAt(terrain, at.x, at.y + s)) ||
+							member(WordAt(terrain, at.x + s, at.y + s))));
+			uint32_t flags = body->GetVertexFlags(col, row) & ~(LakeVertexDry | LakeVertexEdge);
+			body->SetVertexFlags(col, row, wet ? flags : flags | LakeVertexDry);
+		}
+	const auto dry = [&](uint32_t col, uint32_t row)
+	{ return (body->GetVertexFlags(col, row) & LakeVertexDry) != 0; };
+	for (uint32_t row = 0; row < rows; ++row)
+		for (uint32_t col = 0; col < columns; ++col)
+		{
+			if (dry(col, row))
+				continue;
+			bool edge = (col > 0 && dry(col - 1, row)) || (col + 1 < columns && dry(col + 1, row));
+			for (int32_t dr = -1; dr <= 1 && !edge; dr += 2)
+			{
+				const int32_t r = int32_t(row) + dr;
+				if (r < 0 || r >= int32_t(rows))
+					continue;
+				for (int32_t dc = -1; dc <= 1 && !edge; ++dc)
+				{
+					const int32_t c = int32_t(col) + dc;
+					edge = c >= 0 && c < int32_t(columns) && dry(uint32_t(c), uint32_t(r));
+				}
+			}
+			if (edge)
+				body->SetVertexFlags(col, row, body->GetVertexFlags(col, row) | LakeVertexEdge);
+		}
+	// The culling spheres and dry patches follow the flags; the visible list is made again.
+	body->Refresh();
+}
+
+void CLake::UpdateTranslucency(const L_Terrain& terrain)
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const L_Vector& origin = terrain.GetOrigin();
+	for (uint32_t row = 0; row < body->GetVertexRows(); ++row)
+		for (uint32_t col = 0; col < body->GetVertexColumns(); ++col)
+		{
+			const L_Vector at = body->GetVertexPosition(col, row);
+			// Between two terrain vertices the value is their mean.
+			const float gx = at.x - origin.x, gy = at.y - origin.y;
+			const bool betweenX = gx != std::trunc(gx), betweenY = gy != std::trunc(gy);
+			const float a = TranslucencyAt(terrain, at.x, at.y);
+			float value = a;
+			if (betweenX && !betweenY)
+				value = (a + TranslucencyAt(terrain, at.x + 0.5f, at.y)) * 0.5f;
+			else if (betweenY && !betweenX)
+				value = (a + TranslucencyAt(terrain, at.x, at.y + 0.5f)) * 0.5f;
+			else if (betweenX && betweenY)
+				value = (a + TranslucencyAt(terrain, at.x + 0.5f, at.y) + TranslucencyAt(terrain, at.x, at.y + 0.5f)) * 0.33333334f;
+			const uint32_t alpha = uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+			const uint32_t colour = body->GetVertexColor(col, row);
+			body->SetVertexColor(col, row, (colour & 0x00FFFFFFu) | (alpha << 24));
+		}
 }
 
 void CLake::ColorBottom(const LakeGrid& grid) const
@@ -318,6 +628,7 @@ void CLake::ExtendByFootprint(const LakeGrid& grid, const FootprintVertex* recor
 	const float closed = CloseShoreDiagonals(grid, lowest, undo);
 	SetWaterLevel(std::min(closed, m_level));
 	LowerMembers(grid, nullptr);
+	UpdateSurfaceFlags(grid.terrain);
 }
 
 float CLake::CloseShoreDiagonals(const LakeGrid& grid, float lowest, LakeVertexRecord& undo)

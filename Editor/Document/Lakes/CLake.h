@@ -9,9 +9,11 @@
 #include "L_Vector.h"
 #include "WorldRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+class L_Lake;
 class L_Terrain;
 struct FootprintVertex;
 struct L_LakeHandleNode;
@@ -65,6 +67,30 @@ public:
 	void Neighbours(uint32_t index, std::vector<uint32_t>& out) const;
 };
 
+// One wave of the lake body, carried from a loaded body into every rebuilt one.
+struct LakeTableEntry
+{
+	float valueA = 2.0f; // amplitude, 0 to 10 in the body
+	uint8_t flagA = 0; // follows the wind
+	uint8_t flagB = 0; // follows the depth
+	float valueB = 5.0f; // wavelength
+	float valueC = 1.0f; // speed, 0.01 to 10 in the body
+	L_Vector direction{1.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// The ripple settings a lake hands its body; the setters keep what the body stored.
+struct LakeRippleSettings
+{
+	uint8_t randomRipples = 0;
+	float dampening = 0.05f;
+	uint32_t updateInterval = 66;
+	float minAmplitude = 0.006f;
+	float maxAmplitude = 0.05f;
+	float frequency = 0.95f;
+	uint32_t randomInterval = 500;
+	float viscosity = 0.0f;
+};
+
 class CLake
 {
 public:
@@ -103,6 +129,33 @@ public:
 	LakeRecord& Look() { return m_look; }
 	const LakeRecord& Look() const { return m_look; }
 
+	// Ripples, viscosity and the surface colour: each setter hands the value to the body, when
+	// there is one, and keeps what the body stored after its clamps.
+	const LakeRippleSettings& GetRipples() const { return m_ripples; }
+	void SetRipplesEnabled(uint8_t enabled);
+	void SetRandomRipples(uint8_t random);
+	void SetDampening(float value);
+	void SetUpdateInterval(uint32_t milliseconds);
+	void SetMinAmplitude(float value);
+	void SetMaxAmplitude(float value);
+	void SetFrequency(float value);
+	void SetRandomRippleInterval(uint32_t milliseconds);
+	void SetViscosity(float value);
+	void SetDirectionDegrees(float degrees) { m_look.Direction = std::clamp(degrees, 0.0f, 360.0f); }
+	void SetReflectivity(float value) { m_look.Reflectivity = std::clamp(value, 0.0f, 1.0f); }
+	// Every body vertex takes its red, green and blue; its alpha stays.
+	void SetSurfaceColor(L_Color colour);
+	// The surface's texture layers 0 and 2 get 8 x factor cells a side; 1 to 10.
+	uint32_t GetTextureGridFactorU() const { return std::clamp<uint32_t>(m_look.LakeValue116, 1, 10); }
+	uint32_t GetTextureGridFactorV() const { return std::clamp<uint32_t>(m_look.LakeValue120, 1, 10); }
+
+	void AddTableEntry() { m_tableEntries.emplace_back(); }
+	uint32_t GetTableEntryCount() const { return uint32_t(m_tableEntries.size()); }
+	LakeTableEntry& GetTableEntry(uint32_t n) { return m_tableEntries[n]; }
+	const LakeTableEntry& GetTableEntry(uint32_t n) const { return m_tableEntries[n]; }
+	// The settings and waves of a body, as a loaded world stored them.
+	void TakeBodySettings(L_LakeHandleNode* body);
+
 	// The engine body; the lake owns it.
 	L_LakeHandleNode* GetSurface() const { return m_surface; }
 	void SetSurface(L_LakeHandleNode* surface);
@@ -114,8 +167,21 @@ public:
 	// The middle of the surface rectangle at the water level.
 	L_Vector GetCentre(const L_Terrain& terrain) const;
 	// The rectangle of the members, widened by one within the grid; without shore or members
-	// the surface goes. A body that was built for other vertices is not rebuilt here.
-	void RefreshSurface(const L_Terrain& terrain);
+	// the surface goes. A new rectangle, or a lake still without a body, builds the body again;
+	// otherwise only its wet flags are refreshed. False when a body was wanted and the engine
+	// could not make it.
+	bool RefreshSurface(const L_Terrain& terrain);
+	// The body over the stored rectangle: its sides grown to multiples of 4 cells (moved left or
+	// down at the terrain's far edges), a 0.5 grid at the water level, the ripple settings and
+	// waves. False when the engine refused it (its pool of bodies is smaller than ours); the
+	// lake then has no surface.
+	bool BuildSurface(const L_Terrain& terrain);
+	// Each body vertex is wet where the nearest terrain vertex is this lake's member, or its
+	// shore with a member of it one step right, down or diagonally; wet vertices beside a dry
+	// one are its edge.
+	void UpdateSurfaceFlags(const L_Terrain& terrain);
+	// The body's alpha from the terrain's water translucency, averaged between vertices.
+	void UpdateTranslucency(const L_Terrain& terrain);
 	// Tints the members' diffuse colours from the bottom start to end colour by depth.
 	void ColorBottom(const LakeGrid& grid) const;
 	L_Color GetBottomStartColor() const { return m_bottomStart; }
@@ -148,6 +214,8 @@ private:
 	L_Color m_bottomEnd{0xFF26805Fu};
 	float m_bottomStartDepth = 0.0f;
 	float m_bottomEndDepth = 4.0f;
+	LakeRippleSettings m_ripples;
+	std::vector<LakeTableEntry> m_tableEntries;
 	L_LakeHandleNode* m_surface = nullptr;
 	uint32_t m_rect[4] = {};
 };

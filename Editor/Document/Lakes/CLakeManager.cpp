@@ -1,7 +1,9 @@
 #include "CLakeManager.h"
 
 #include "CBrushFootprint.h"
+#include "L_Lake.h"
 #include "L_LakeManager.h"
+#include "L_Rasterizer.h"
 #include "L_Terrain.h"
 #include "World.h"
 
@@ -98,6 +100,7 @@ void CLakeManager::ReleaseLake(CLake* lake)
 
 void CLakeManager::RemoveAllLakes()
 {
+	m_bodyFailed = m_bodyFailureTold = false;
 	for (CLake* lake : m_inUse)
 	{
 		lake->Reset();
@@ -166,12 +169,36 @@ void CLakeManager::RebuildLakeVertexLists(L_Terrain& terrain)
 		else if ((word & LakeWord::Member) != 0)
 			lake->Members().push_back(n);
 	}
+	for (CLake* lake : m_inUse)
+		lake->UpdateSurfaceFlags(terrain);
 }
 
 void CLakeManager::RefreshAllLakes(const L_Terrain& terrain)
 {
 	for (CLake* lake : m_inUse)
-		lake->RefreshSurface(terrain);
+		if (!lake->RefreshSurface(terrain))
+			m_bodyFailed = true;
+}
+
+bool CLakeManager::TakeBodyFailure()
+{
+	const bool tell = m_bodyFailed && !m_bodyFailureTold;
+	m_bodyFailed = false;
+	m_bodyFailureTold = m_bodyFailureTold || tell;
+	return tell;
+}
+
+void CLakeManager::DrawSurfaces() const
+{
+	const uint32_t previous = L_Rasterizer::SetTextureFactor(0);
+	for (const CLake* lake : m_inUse)
+		if (L_Lake* body = L_LakeManager::GetLake(lake->GetSurface()))
+		{
+			const double reflectivity = std::clamp(double(lake->Look().Reflectivity), 0.0, 0.99);
+			L_Rasterizer::SetTextureFactor(uint32_t(reflectivity * 4294967296.0));
+			body->Draw();
+		}
+	L_Rasterizer::SetTextureFactor(previous);
 }
 
 void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
@@ -191,6 +218,9 @@ void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 		look.Body = nullptr;
 		look.SurfaceAnimation = nullptr;
 		look.SurfaceAnimationNode = nullptr;
+		// The stored body gives its ripples, viscosity and waves; the refresh below builds the
+		// body again from the water words.
+		lake->TakeBodySettings(record.Body);
 		lake->SetSurface(record.Body);
 		record.Body = nullptr;
 	}
@@ -198,8 +228,7 @@ void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 	if (L_Terrain* terrain = world.GetTerrain(); terrain != nullptr && terrain->IsCreated())
 	{
 		RebuildLakeVertexLists(*terrain);
-		// A refresh would drop a loaded body whose lake has no vertices; its values and body
-		// are kept as they came.
+		RefreshAllLakes(*terrain);
 	}
 }
 

@@ -15,6 +15,10 @@
 
 class World;
 
+// Told once when a lake's body could not be made.
+inline constexpr char16_t LakeNoSurfaceMessage[] =
+	u"A lake has no water surface: no more than 100 lakes can show their water at once.";
+
 class CLakeManager : public CCarriedKind
 {
 public:
@@ -48,9 +52,15 @@ public:
 	// Lakes not in the saved list go; missing ones come back as saved; existing ones take only
 	// the saved level. True when a lake came or went.
 	bool RestoreLakeSet(const std::vector<CLake>& saved);
-	// The lists from the terrain's water words, in vertex order.
+	// The lists from the terrain's water words, in vertex order; the bodies' wet flags follow.
 	void RebuildLakeVertexLists(L_Terrain& terrain);
 	void RefreshAllLakes(const L_Terrain& terrain);
+	// True once after a refresh found a lake whose body the engine could not make (its pool
+	// holds fewer bodies than we have lakes); then not again until the lakes are emptied.
+	bool TakeBodyFailure();
+	// The bodies at the plain detail level: each drawn with its reflectivity as the texture
+	// factor's alpha.
+	void DrawSurfaces() const;
 
 	void SetDetailLevel(int32_t level) { m_detailLevel = level == -1 ? 2 : level; }
 	int32_t GetDetailLevel() const { return m_detailLevel; }
@@ -88,4 +98,5 @@ private:
 	std::vector<uint8_t> m_visited;
 	std::vector<uint32_t> m_lost;
 	bool m_splitFailed = false;
+	bool m_bodyFailed = false, m_bodyFailureTold = false;
 };

@@ -3,11 +3,14 @@
 #include "CLakeManager.h"
 #include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "L_Lake.h"
+#include "L_LakeManager.h"
 #include "L_Terrain.h"
 #include "LakeActions.h"
 #include "MessagePresenter.h"
 #include "ShellCommands.h"
 #include "TerrainStrokes.h"
+#include "ViewFrame.h"
 
 #include <ctime>
 #include <memory>
@@ -28,6 +31,13 @@ void Record(CWedDoc& document, bool merge, Parameters... parameters)
 std::unique_ptr<ViewTool> MakeLakeTool(ViewToolContext& context)
 {
 	return std::make_unique<CLakeTool>(context);
+}
+
+constexpr float BrushRippleRadius = 2.0f, BrushRippleStrength = 0.5f;
+
+void DrawWater(CWedDoc& document)
+{
+	document.GetLakes().DrawSurfaces();
 }
 
 uint32_t TimeSeed()
@@ -80,7 +90,37 @@ void LakeToolStep(CWedDoc& document, const ToolInput& input)
 	}
 	// The stroke ended: the lakes' surfaces, passability and the minimap follow the water.
 	if (input.leftBefore)
+	{
 		RefreshAfterHeightStroke(document);
+		return;
+	}
+	if (input.dx != 0 || input.dy != 0)
+		RippleUnderBrush(document);
+}
+
+void RippleUnderBrush(CWedDoc& document)
+{
+	const L_Terrain* terrain = document.IsWorldLoaded() ? document.GetWorld().GetTerrain() : nullptr;
+	if (terrain == nullptr || !terrain->IsCreated())
+		return;
+	const CBrushFootprint& footprint = document.GetFootprint();
+	const float spacing = terrain->GetSpacing();
+	const L_Vector& origin = terrain->GetOrigin();
+	for (uint32_t n = 0; n < footprint.GetCount(); ++n)
+	{
+		const FootprintVertex& record = footprint[n];
+		const uint32_t word = terrain->GetVertex(uint32_t(record.vertex))->water;
+		if ((word & LakeWord::Member) == 0)
+			continue;
+		const CLake* lake = document.GetLakes().GetLake(LakeWord::Id(word));
+		L_Lake* body = lake != nullptr ? L_LakeManager::GetLake(lake->GetSurface()) : nullptr;
+		if (body == nullptr)
+			continue;
+		const float x = origin.x + float(record.column) * spacing, y = origin.y + float(record.row) * spacing;
+		// Only water at rest or rising is pushed, so a held brush does not pump the ripple.
+		if (body->GetRippleHeightAt(x, y) >= 0.0f && body->GetRippleVelocityAt(x, y) <= 0.0f)
+			body->DisturbWater(x, y, BrushRippleRadius, BrushRippleStrength);
+	}
 }
 
 void CLakeTool::Step(const ToolInput& input)
@@ -91,6 +131,7 @@ void CLakeTool::Step(const ToolInput& input)
 void RegisterLakeTool()
 {
 	RegisterViewTool(ModeLakes, AnySubMode, &MakeLakeTool);
+	RegisterViewFramePart(ViewFrameStep::Water, &DrawWater);
 	InstallLakeRepair();
 	InstallPlacementLakeRepair();
 }

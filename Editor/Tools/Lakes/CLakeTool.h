@@ -30,5 +30,8 @@ void LakeToolStep(CWedDoc& document, const ToolInput& input);
 // "Paint Lakes" from the brush, or the message when the brush or the terrain does not allow
 // it (once per press: only on the press's first tick).
 void MakeLakeFromBrush(CWedDoc& document, bool merge);
-// Registers the tool for the lakes mode and the lake repair of the height actions.
+// A brush moved without a press over water with a body leaves ripples under its members.
+void RippleUnderBrush(CWedDoc& document);
+// Registers the tool for the lakes mode, the drawing of the water and the lake repair of the
+// height actions.
 void RegisterLakeTool();

@@ -57,9 +57,16 @@ void TellSplitFailure(CLakeManager& lakes)
 		PresentMessage(SplitNoFreeLakeMessage, u"TovaraEditor", MB_OK | MB_ICONWARNING);
 }
 
+void RefreshTranslucency(CWedDoc& document, const L_Terrain& terrain, const std::vector<uint32_t>& ids)
+{
+	for (uint32_t id : ids)
+		if (CLake* lake = document.GetLakes().GetLake(id))
+			lake->UpdateTranslucency(terrain);
+}
+
 uint32_t LakeStateSize(const CLake& lake)
 {
-	return uint32_t(lake.Shore().size() + lake.Members().size()) * 4 + 272;
+	return (uint32_t(lake.Shore().size() + lake.Members().size()) + 8 * lake.GetTableEntryCount()) * 4 + 272;
 }
 
 uint32_t SavedSize(const std::vector<CLake>& saved)
@@ -167,6 +174,54 @@ uint32_t CPaintLakesAction::GetSize() const
 {
 	return 18012 + SavedSize(m_saved) + 128 * uint32_t(m_undo.copies.size()) + 4 * uint32_t(m_undo.indices.size() + m_lakesUnderBrush.size()) +
 		DirtySize(m_dirty) + 4 * m_brush.width * m_brush.height + 60 + 4 * GetSubActionCount();
+}
+
+// --- Change Lake Properties ---
+
+CChangeLakePropertiesAction::CChangeLakePropertiesAction()
+{
+	SetName(L_String("Change Lake Properties"));
+	SetCategory(LakeActionCategory);
+}
+
+void CChangeLakePropertiesAction::Init(CWedDoc& document, uint32_t lakeId, const CLake& state)
+{
+	SetDocument(&document);
+	m_lakeId = lakeId;
+	if (const CLake* lake = document.GetLakes().GetLake(lakeId))
+		m_before.CopyProperties(*lake);
+	m_after.CopyProperties(state);
+	m_after.SetId(lakeId);
+}
+
+bool CChangeLakePropertiesAction::SetLake(const CLake& state)
+{
+	CWedDoc* document = GetDocument();
+	CLake* lake = EditableTerrain(document) != nullptr ? document->GetLakes().GetLake(m_lakeId) : nullptr;
+	if (lake == nullptr)
+		return false;
+	lake->CopyProperties(state);
+	document->SetModifiedFlag(true);
+	return true;
+}
+
+bool CChangeLakePropertiesAction::Do()
+{
+	if (!SetLake(m_after))
+		return false;
+	DoChildren();
+	return true;
+}
+
+bool CChangeLakePropertiesAction::Undo()
+{
+	UndoChildren();
+	return SetLake(m_before);
+}
+
+uint32_t CChangeLakePropertiesAction::GetSize() const
+{
+	return LakeStateSize(m_before) + LakeStateSize(m_after) + 12 + 4 * GetSubActionCount();
 }
 
 // --- Set Water Level ---
@@ -401,6 +456,7 @@ bool CWaterTranslucencyAction::Do()
 		}
 		word = (word & ~LakeWord::TranslucencyMask) | (uint32_t(v * 255.0f) << 8);
 	}
+	RefreshTranslucency(*document, *terrain, m_lakes);
 	document->SetModifiedFlag(true);
 	DoChildren();
 	return true;
@@ -419,6 +475,7 @@ bool CWaterTranslucencyAction::Undo()
 	for (size_t n = m_indices.size(); n-- > 0;)
 		if (m_indices[n] < terrain->GetVertexCount())
 			terrain->GetVertex(m_indices[n])->water = m_words[n];
+	RefreshTranslucency(*document, *terrain, m_lakes);
 	document->SetModifiedFlag(true);
 	return true;
 }

@@ -37,6 +37,24 @@ private:
 	CTerrainDirtySnapshot m_dirty;
 };
 
+// "Change Lake Properties": the lake set to a new state and back. Setting a lake takes its
+// body away; the callers refresh the lakes afterwards (the history walk does).
+class CChangeLakePropertiesAction final : public CHistoryEntry
+{
+public:
+	CChangeLakePropertiesAction();
+	void Init(CWedDoc& document, uint32_t lakeId, const CLake& state);
+	bool Do() override;
+	bool Undo() override;
+	uint32_t GetSize() const override;
+
+private:
+	bool SetLake(const CLake& state);
+
+	uint32_t m_lakeId = 0;
+	CLake m_before, m_after;
+};
+
 // "Set Water Level": the shore below the new level + 0.5 is raised to hold the water.
 class CSetWaterLevelAction final : public CHistoryEntry
 {

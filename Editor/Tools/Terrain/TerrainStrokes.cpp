@@ -1,12 +1,15 @@
 #include "TerrainStrokes.h"
 
+#include "CLakeManager.h"
 #include "CPaintTexturesAction.h"
 #include "CPaintVertexColorAction.h"
 #include "CSmoothVertexColorAction.h"
 #include "CWedDoc.h"
 #include "EditableTerrain.h"
 #include "DocumentObserver.h"
+#include "DocumentStrings.h"
 #include "L_Terrain.h"
+#include "MessagePresenter.h"
 #include "TerrainHeightActions.h"
 
 #include <memory>
@@ -82,6 +85,8 @@ void RefreshAfterHeightStroke(CWedDoc& document)
 {
 	if (L_Terrain* terrain = document.IsWorldLoaded() ? document.GetWorld().GetTerrain() : nullptr; terrain != nullptr && terrain->IsCreated())
 		document.GetLakes().RefreshAllLakes(*terrain);
+	if (document.GetLakes().TakeBodyFailure())
+		PresentMessage(LakeNoSurfaceMessage, EditorMessageCaption, MB_OK | MB_ICONWARNING);
 	document.RefreshPassabilityLayers();
 	document.RefreshPassabilityLayer(document.GetShownPassabilityLayer());
 	if (DocumentObserver* observer = document.GetObserver())

@@ -12,6 +12,7 @@
 #include "L_Path.h"
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
+#include "L_TerrainVertex.h"
 #include "World.h"
 
 #include <algorithm>
@@ -135,6 +136,35 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 		EXPECT_EQ(objects, Described(level, "object", true));
 		EXPECT_EQ(decals, Described(level, "decal", false));
 		EXPECT_EQ(sounds, Described(level, "sound", false));
+		// Each pond holds its lake as the editor's water fill leaves one: members under the
+		// level, connected to the middle, shore above it beside them; translucency as New's.
+		for (const ContentPond& pond : level.ponds)
+		{
+			const LakeRecord* lake = nullptr;
+			for (uint32_t i = 0; i < world.Lakes.GetCount(); ++i)
+				if (world.Lakes[i].LakeId == pond.lake)
+					lake = &world.Lakes[i];
+			ASSERT_NE(lake, nullptr);
+			EXPECT_EQ(terrain->GetVertexWaterWord(pond.x, pond.y), pond.lake << 16 | 127u << 8 | TerrainWaterUnder);
+			uint32_t members = 0;
+			for (uint32_t r = 0; r <= level.size; ++r)
+				for (uint32_t c = 0; c <= level.size; ++c)
+				{
+					const uint32_t word = terrain->GetVertexWaterWord(c, r);
+					EXPECT_EQ(word & 0xFF00u, 127u << 8);
+					if (word >> 16 != pond.lake)
+						continue;
+					const float height = terrain->GetVertexHeight(r * terrain->GetWidth() + c) + terrain->GetOrigin().z;
+					if ((word & TerrainWaterUnder) != 0)
+					{
+						++members;
+						EXPECT_LE(height, lake->WaterLevel) << c << "," << r;
+					}
+					else
+						EXPECT_GT(height, lake->WaterLevel) << c << "," << r;
+				}
+			EXPECT_GT(members, 4u);
+		}
 		// The sections the description leaves to the writer's sample are there too.
 		EXPECT_GT(world.Lakes.GetCount(), 0u);
 		EXPECT_GT(world.CameraWaypoints.GetCount(), 0u);

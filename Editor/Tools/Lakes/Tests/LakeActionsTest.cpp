@@ -92,6 +92,33 @@ TEST_F(LakeActionsTest, SetWaterLevelRaisesTheShoreAndUndoPutsItBack)
 	EXPECT_FALSE(gone.Do());
 }
 
+TEST_F(LakeActionsTest, ChangeLakePropertiesSetsTheStateAndUndoPutsTheOldOneBack)
+{
+	Ground(4, 12, 4, 12, 2.0f);
+	Footprint(5, 10, 5, 10);
+	MakeLakeFromBrush(Document(), false);
+	CLake state(*Lakes().GetLake(1));
+	state.SetName(L_String("Mere"));
+	state.SetReflectivity(0.9f);
+	state.SetDampening(0.3f);
+	CChangeLakePropertiesAction action;
+	action.Init(Document(), 1, state);
+	Document().SetModifiedFlag(false);
+	ASSERT_TRUE(action.Do());
+	EXPECT_TRUE(Document().IsModified());
+	const CLake& lake = *Lakes().GetLake(1);
+	EXPECT_EQ(lake.GetName(), L_String("Mere"));
+	EXPECT_FLOAT_EQ(lake.Look().Reflectivity, 0.9f);
+	EXPECT_FLOAT_EQ(lake.GetRipples().dampening, 0.3f);
+	EXPECT_EQ(lake.Members().size(), 16u);
+	ASSERT_TRUE(action.Undo());
+	EXPECT_EQ(lake.GetName(), L_String("Lake 1"));
+	EXPECT_FLOAT_EQ(lake.Look().Reflectivity, 0.5f);
+	EXPECT_FLOAT_EQ(lake.GetRipples().dampening, 0.05f);
+	Lakes().ReleaseLake(Lakes().GetLake(1));
+	EXPECT_FALSE(action.Do());
+}
+
 TEST_F(LakeActionsTest, RoughenRedoRepeatsAndColourRedoKeepsItsSize)
 {
 	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);

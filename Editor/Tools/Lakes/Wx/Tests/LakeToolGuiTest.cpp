@@ -1,7 +1,7 @@
 // The lake tool tried as a new user would, through the window system on the sample level: F2
 // and Ctrl+W choose the water tool, a press with a brush below 4 x 4 tells once that the brush
-// is too small, a drag with a larger brush makes a lake whose vertices carry it, and Ctrl+Z
-// takes the lake back.
+// is too small, a drag with a larger brush in the sample's bowl makes a lake whose vertices
+// carry it and whose water the view draws, and Ctrl+Z takes the lake back.
 #include "CLakeManager.h"
 #include "CLakeTool.h"
 #include "CMainFrame.h"
@@ -9,6 +9,8 @@
 #include "CTerrainPanel.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "L_Lake.h"
+#include "L_LakeManager.h"
 #include "L_Terrain.h"
 #include "ShellCommands.h"
 #include "TerrainLakeRepair.h"
@@ -64,6 +66,14 @@ protected:
 
 TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 {
+	// The sample's two ponds open as lakes with their water.
+	for (uint32_t pond : {3u, 4u})
+	{
+		const CLake* lake = Document().GetLakes().GetLake(pond);
+		ASSERT_NE(lake, nullptr);
+		EXPECT_FALSE(lake->Members().empty());
+		EXPECT_NE(lake->GetSurface(), nullptr);
+	}
 	m_rig.Type(WXK_F2);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return Document().GetToolMode() == int32_t(ModeLakes); }));
@@ -114,10 +124,28 @@ TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 		EXPECT_EQ(terrain.GetVertex(member)->water & 0xFFFF00FFu, (lake.GetId() << 16) | LakeWord::Member);
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
 	const uint32_t id = lake.GetId();
+	// The release gave the lake its water, which the view draws: the picture with the water
+	// shown differs from the one without it around the middle of the view.
+	ASSERT_NE(L_LakeManager::GetLake(lake.GetSurface()), nullptr);
+	MoveTo(cx, size.y - 10);
+	Settle();
+	const wxImage withWater = m_rig.CaptureView();
+	Document().GetSettings().showWater = 0;
+	const wxImage withoutWater = m_rig.CaptureView();
+	Document().GetSettings().showWater = 1;
+	ASSERT_TRUE(withWater.IsOk() && withoutWater.IsOk());
+	int changed = 0;
+	for (int y = cy - 30; y < cy + 30; ++y)
+		for (int x = cx - 30; x < cx + 40; ++x)
+			changed += withWater.GetRed(x, y) != withoutWater.GetRed(x, y) || withWater.GetGreen(x, y) != withoutWater.GetGreen(x, y) ||
+				withWater.GetBlue(x, y) != withoutWater.GetBlue(x, y);
+	EXPECT_GT(changed, 100) << "the water is drawn";
+	const uint32_t bodies = L_LakeManager::GetUsedCount();
 
 	m_rig.Type('Z', wxMOD_CONTROL);
 	Settle();
 	EXPECT_EQ(Document().GetLakes().GetLake(id), nullptr);
+	EXPECT_EQ(L_LakeManager::GetUsedCount(), bodies - 1);
 	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
 		ASSERT_NE(LakeWord::Id(terrain.GetVertex(n)->water), id);
 	EXPECT_EQ(SmallBrushMessages(), 1u);
