@@ -296,16 +296,29 @@ std::vector<ObjectPanelModel::AvailableNode> ObjectPanelModel::GetAvailableTree(
 				const CPlaceableType& type = records.GetRow(row);
 				if (kind == int32_t(PlaceableObject) && type.editorPlaceableFinal == 0)
 					continue;
+				// The nearest listed record up the type's chain; none under a hidden one.
 				int32_t parent = root;
-				if (const auto found = placed.find(type.hierarchyPosition); found != placed.end())
-					parent = found->second;
-				else if (kind == int32_t(PlaceableObject) && type.hierarchyPosition >= 0)
+				bool hidden = false;
+				int32_t position = type.hierarchyPosition;
+				for (uint32_t depth = 0; position >= 0 && depth <= hierarchy.GetRowCount(); ++depth)
 				{
-					uint32_t rowId = 0;
-					const CTypeHierarchyNode* record = hierarchy.FindFrom(uint32_t(type.hierarchyPosition), rowId);
-					if (record != nullptr && record->present != 0 && IsHiddenHierarchy(record->name))
-						continue;
+					if (const auto found = placed.find(position); found != placed.end())
+					{
+						parent = found->second;
+						break;
+					}
+					const CTypeHierarchyNode* record = hierarchy.Find(uint32_t(position));
+					if (record == nullptr)
+						break;
+					if (kind == int32_t(PlaceableObject) && IsHiddenHierarchy(record->name))
+					{
+						hidden = true;
+						break;
+					}
+					position = record->parent;
 				}
+				if (hidden)
+					continue;
 				nodes.push_back({type.name, parent, kind, int32_t(records.GetRowId(row))});
 			}
 		}

@@ -29,9 +29,9 @@ public:
 	ObjectPanelModel(CWedDoc& document, UpdateHints* hints) : m_document(document), m_hints(hints) {}
 
 	// "Available objects": the five kind roots, the hierarchy records under them and the types
-	// under their hierarchy record, parents before children. A type whose hierarchy record is not
-	// listed sits under its kind's root, except objects filed under the unlisted "Unique ..."
-	// records, which stay out of the tree.
+	// under their hierarchy record, parents before children. Objects list only the top records:
+	// a type filed deeper sits under its nearest listed record (or its kind's root), and one filed
+	// under the unlisted "Unique Objects" or "Unique Static Structures" stays out of the tree.
 	struct AvailableNode
 	{
 		L_String text;
