@@ -273,12 +273,32 @@ void EditorGuiRig::Focus(wxWindow* window)
 
 bool EditorGuiRig::Click(wxWindow* window, const std::function<bool()>& arrived)
 {
+	const wxSize size = window->GetSize();
+	return ClickAt(window, window->ScreenToClient(window->GetScreenRect().GetPosition()) + wxPoint(size.x / 2, size.y / 2), arrived);
+}
+
+bool EditorGuiRig::ClickAt(wxWindow* window, const wxPoint& at, const std::function<bool()>& arrived)
+{
 	wxUIActionSimulator simulator;
-	const wxRect rect = window->GetScreenRect();
-	simulator.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+	const wxPoint screen = window->ClientToScreen(at);
+	simulator.MouseMove(screen.x, screen.y);
 	Pump();
 	simulator.MouseClick();
 	return WaitUntil(arrived, std::chrono::seconds(20));
+}
+
+void EditorGuiRig::HoldKey(int keyCode, bool down)
+{
+	wxUIActionSimulator simulator;
+	if (down)
+		simulator.KeyDown(keyCode);
+	else
+		simulator.KeyUp(keyCode);
+	for (int i = 0; i < 20; ++i)
+	{
+		Pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
 }
 
 bool EditorGuiRig::FocusView()

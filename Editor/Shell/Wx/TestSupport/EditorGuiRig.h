@@ -66,6 +66,10 @@ public:
 	// The pointer moved to the window's middle and the left button clicked; waits until the
 	// click did what it should (arrived).
 	bool Click(wxWindow* window, const std::function<bool()>& arrived);
+	// The same at a point of the window's client area (a tree's row).
+	bool ClickAt(wxWindow* window, const wxPoint& at, const std::function<bool()>& arrived);
+	// A key pressed (down) or released and left so: the view's keys that count while held.
+	void HoldKey(int keyCode, bool down);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);
