@@ -47,8 +47,11 @@ enum PanelHint : int32_t
 	HintEffectPlaced = 26,
 	HintRestored = 28,
 	HintItemRenamed = 29,
+	HintWorldBuilt = 48, // a world made or opened
 	HintSubMode = 64
 };
+
+constexpr int TreeHeight = 150;
 
 const char* const TranslationTexts[] = {"Follow terrain", "X-Y-Axis", "Z-Axis"};
 const char* const RotationTexts[] = {"X-Axis", "Y-Axis", "Z-Axis"};
@@ -80,18 +83,19 @@ wxChoice* MakeChoice(wxWindow* parent, int id, const char* const* texts, size_t 
 } // namespace
 
 CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(document, &hints), m_document(document), m_hints(hints)
+	: wxScrolled<wxPanel>(parent, wxID_ANY), m_model(document, &hints), m_document(document), m_hints(hints)
 {
 	SetName("ObjectViewPlace");
 	SetLabel("Placeable Objects Panel");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, 1481, "Available objects"), 0, wxLEFT | wxTOP, 4);
-	m_available = new wxTreeCtrl(this, AvailableTreeId, wxDefaultPosition, wxSize(-1, 150),
+	m_available = new wxTreeCtrl(this, AvailableTreeId, wxDefaultPosition, wxSize(-1, TreeHeight),
 		wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
 	m_available->SetName("AvailableObjects");
 	column->Add(m_available, 1, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, 1482, "Used objects"), 0, wxLEFT, 4);
-	m_used = new L_MFC_MultiTreeCtrl(this, UsedTreeId, wxDefaultPosition, wxSize(-1, 150), L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
+	m_used = new L_MFC_MultiTreeCtrl(this, UsedTreeId, wxDefaultPosition, wxSize(-1, TreeHeight), L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
+	m_used->SetMinSize(wxSize(-1, TreeHeight));
 	m_used->SetName("UsedObjects");
 	column->Add(m_used, 1, wxEXPAND | wxALL, 4);
 
@@ -104,11 +108,11 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 		options->Add(check, 0, wxALL, 2);
 	wxBoxSizer* variantRow = new wxBoxSizer(wxHORIZONTAL);
 	m_variantLabel = new wxStaticText(box, VariantLabelId, "Model variant :");
+	options->Add(m_variantLabel, 0, wxLEFT | wxTOP, 2);
 	m_variant = new wxTextCtrl(box, VariantEditId, "1", wxDefaultPosition, wxSize(40, -1), wxTE_READONLY);
 	m_variant->SetName("ModelVariant");
 	m_variantSpin = new wxSpinButton(box, VariantSpinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
 	m_variantSpin->SetRange(-1000, 1000);
-	variantRow->Add(m_variantLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
 	variantRow->Add(m_variant, 0, wxALIGN_CENTER_VERTICAL);
 	variantRow->Add(m_variantSpin, 0, wxALIGN_CENTER_VERTICAL);
 	options->Add(variantRow, 0, wxALL, 2);
@@ -130,6 +134,7 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 	options->Add(m_join, 0, wxEXPAND | wxALL, 4);
 	column->Add(options, 0, wxEXPAND | wxALL, 4);
 	SetSizer(column);
+	SetScrollRate(8, 8);
 
 	m_available->Bind(wxEVT_TREE_SEL_CHANGED, &CObjectViewPlace::OnTypeChosen, this);
 	MultiSelectModel::Callbacks callbacks;
@@ -322,6 +327,11 @@ void CObjectViewPlace::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 	case HintRenamed:
 	case HintItemRenamed:
 		RebuildUsedTree();
+		break;
+	case HintWorldBuilt:
+		FillAvailableTree();
+		RebuildUsedTree();
+		EnableOptions();
 		break;
 	case HintSubMode:
 		EnableOptions();

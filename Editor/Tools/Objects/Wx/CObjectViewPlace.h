@@ -10,6 +10,7 @@
 #include "UpdateHints.h"
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/treectrl.h>
 
 #include <cstdint>
@@ -24,7 +25,8 @@ class wxSpinEvent;
 class wxStaticText;
 class wxTextCtrl;
 
-class CObjectViewPlace final : public wxPanel, public HintReceiver
+// The column is narrower than the options' texts: the panel scrolls rather than squeeze them.
+class CObjectViewPlace final : public wxScrolled<wxPanel>, public HintReceiver
 {
 public:
 	static constexpr int AvailableTreeId = 1472;
