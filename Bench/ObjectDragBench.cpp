@@ -1,5 +1,5 @@
-// The object tool on the full 512 x 512 world (1,800 placed units, buildings and objects, 250
-// effects, 250 decals) opened in the document on the recording device, with 1,000 more units,
+// The object tool on the full 512 x 512 world (its terrain, 250 effects and 250 decals) opened
+// in the document on the recording device, with 1,800 objects and 1,000 units placed over it,
 // seen whole from high above so that every item is a visible one:
 //   DragTick: one move tick of a drag with 500 items selected (each item's placement check
 //     against every visible item, the move along the ground and the Properties bar's refresh)
@@ -27,7 +27,8 @@ namespace
 using namespace FullWorldBench;
 
 constexpr double TickSeconds = 0.010;
-constexpr uint32_t AddedUnits = 1000;
+constexpr uint32_t Objects = 1800, Units = 1000;
+constexpr int32_t WallType = 547, SoldierType = 0; // sample content types
 constexpr uint32_t Dragged = 500;
 
 class ObjectBench
@@ -42,19 +43,32 @@ public:
 		CWedDocSetup setup;
 		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
 		m_document = std::make_unique<CWedDoc>(setup);
+		if (!m_document->LoadModelList())
+			std::abort();
 		m_document->OnNewDocument();
 		if (!m_document->OnOpenDocument(m_file.program) || m_document->GetWorld().GetTerrain() == nullptr)
 			std::abort();
 		CPlaceableCatalog& catalog = m_document->GetCatalog();
 		uint32_t id = m_document->GetItemCounter();
 		const L_Terrain& terrain = *m_document->GetWorld().GetTerrain();
-		for (uint32_t i = 0; i < AddedUnits; ++i)
+		// The world file's own map objects name no strings, so the open leaves them out: the
+		// scene's are made here, spread over the map.
+		const int32_t kinds[2] = {PlaceableObject, PlaceableUnit};
+		const int32_t types[2] = {WallType, SoldierType};
+		const uint32_t counts[2] = {Objects, Units};
+		for (int n = 0; n < 2; ++n)
 		{
-			CWorldItem* unit = catalog.CreateItem(PlaceableUnit, 0, ++id, 1, -1);
-			if (unit == nullptr)
+			const CPlaceableType* type = catalog.GetTypeRecord(kinds[n], types[n]);
+			if (type == nullptr)
 				std::abort();
-			const float x = 8.0f + float((i * 37) % 496), y = 8.0f + float((i * 91) % 496);
-			unit->SetPosition(L_Vector(x, y, terrain.GetHeightAt(x, y)));
+			for (uint32_t i = 0; i < counts[n]; ++i)
+			{
+				CWorldItem* item = catalog.CreateItem(kinds[n], types[n], ++id, 1, type->model);
+				if (item == nullptr)
+					std::abort();
+				const float x = 8.0f + float((i * 37 + uint32_t(n) * 11) % 496), y = 8.0f + float((i * 91 + uint32_t(n) * 5) % 496);
+				item->SetPosition(L_Vector(x, y, terrain.GetHeightAt(x, y)));
+			}
 		}
 		m_document->SetItemCounter(id);
 		// The whole map in view from high above its south edge.
