@@ -202,12 +202,15 @@ void ObjectPanelModel::ClickLock(LockState shown)
 {
 	// The box cycles to its next state; from the third state it goes to unchecked.
 	const bool lock = shown == Unlocked;
-	for (const L_PointerList::Node* node = m_document.GetCatalog().GetSelection().GetHead(); node != nullptr; node = node->next)
+	const L_PointerList& selection = m_document.GetCatalog().GetSelection();
+	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
 		if (lock)
 			ItemOf(node)->SetLocked(1);
 		else
 			ItemOf(node)->ClearLocked();
-	m_document.SetModifiedFlag(true);
+	// Alt+X with nothing selected changes nothing a save writes.
+	if (!selection.IsEmpty())
+		m_document.SetModifiedFlag(true);
 }
 
 bool ObjectPanelModel::ToggleIdentifyLocked()

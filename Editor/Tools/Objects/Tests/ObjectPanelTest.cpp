@@ -18,7 +18,19 @@ protected:
 		m_model = std::make_unique<ObjectPanelModel>(Document(), &m_hints);
 	}
 
+	// Two walls on a new 32 x 32 world, 15 apart; false when either was not placed.
+	bool PlaceTwoWalls()
+	{
+		NewWorld(32);
+		Choose(PlaceableObject, Wall);
+		m_first = PlaceAt(5.0f, 5.0f);
+		m_second = PlaceAt(20.0f, 5.0f);
+		return m_first != nullptr && m_second != nullptr;
+	}
+
 	std::unique_ptr<ObjectPanelModel> m_model;
+	CMapObject* m_first = nullptr;
+	CMapObject* m_second = nullptr;
 };
 
 TEST_F(ObjectPanelTest, ChoosingATypeWithoutAMapAsksForOneAndMakesIt)
@@ -90,12 +102,9 @@ TEST_F(ObjectPanelTest, RandomScaleKeepsTheRatioWithinTheNarrowestBounds)
 
 TEST_F(ObjectPanelTest, MixedLocksShowTheThirdStateAndAClickUnlocksBoth)
 {
-	NewWorld(32);
-	Choose(PlaceableObject, Wall);
-	CMapObject* first = PlaceAt(5.0f, 5.0f);
-	CMapObject* second = PlaceAt(20.0f, 5.0f);
-	ASSERT_NE(first, nullptr);
-	ASSERT_NE(second, nullptr);
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* first = m_first;
+	CMapObject* second = m_second;
 	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Unlocked);
 	first->SetLocked(1);
 	Catalog().SelectItem(first);
@@ -116,11 +125,9 @@ TEST_F(ObjectPanelTest, MixedLocksShowTheThirdStateAndAClickUnlocksBoth)
 
 TEST_F(ObjectPanelTest, JoinObjectNeedsOneSelectedJoinableObject)
 {
-	NewWorld(32);
-	Choose(PlaceableObject, Wall);
-	CMapObject* wall = PlaceAt(5.0f, 5.0f);
-	CMapObject* other = PlaceAt(20.0f, 5.0f);
-	ASSERT_NE(wall, nullptr);
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* wall = m_first;
+	CMapObject* other = m_second;
 	CPlaceableType& type = MutableType(PlaceableObject, Wall);
 	type.joinable = 0;
 	Catalog().SelectItem(wall);
@@ -195,12 +202,9 @@ TEST_F(ObjectPanelTest, AvailableObjectsFileEachTypeUnderItsHierarchy)
 
 TEST_F(ObjectPanelTest, UsedObjectsCountEachKindAndFollowTheSelection)
 {
-	NewWorld(32);
-	Choose(PlaceableObject, Wall);
-	CMapObject* first = PlaceAt(5.0f, 5.0f);
-	CMapObject* second = PlaceAt(20.0f, 5.0f);
-	ASSERT_NE(first, nullptr);
-	ASSERT_NE(second, nullptr);
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* first = m_first;
+	CMapObject* second = m_second;
 	Catalog().SelectItem(second);
 	const std::vector<ObjectPanelModel::UsedKind> used = m_model->GetUsedTree();
 	ASSERT_EQ(used.size(), 5u);
@@ -222,11 +226,9 @@ TEST_F(ObjectPanelTest, UsedObjectsCountEachKindAndFollowTheSelection)
 
 TEST_F(ObjectPanelTest, ViewKeysToggleTheLockAndStepTheVariant)
 {
-	NewWorld(32);
-	Choose(PlaceableObject, Wall);
-	CMapObject* first = PlaceAt(5.0f, 5.0f);
-	CMapObject* second = PlaceAt(20.0f, 5.0f);
-	ASSERT_NE(second, nullptr);
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* first = m_first;
+	CMapObject* second = m_second;
 	ViewCamera camera(m_hints);
 	ViewRubberBand band;
 	ViewToolContext context{Document(), m_hints, camera, band};
@@ -243,6 +245,12 @@ TEST_F(ObjectPanelTest, ViewKeysToggleTheLockAndStepTheVariant)
 	EXPECT_TRUE(tool.KeyDown('X', false, true));
 	EXPECT_TRUE(first->IsLocked());
 	EXPECT_TRUE(second->IsLocked());
+	EXPECT_TRUE(Document().IsModified());
+	// With nothing selected the key changes nothing a save would write.
+	Catalog().ClearSelection();
+	Document().SetModifiedFlag(false);
+	EXPECT_TRUE(tool.KeyDown('X', false, true));
+	EXPECT_FALSE(Document().IsModified());
 
 	ASSERT_TRUE(m_model->ChooseType(PlaceableUnit, Soldier));
 	const int32_t count = std::min(Catalog().GetCurrentItem()->GetVariantCount(), 10);
