@@ -360,7 +360,8 @@ std::vector<ObjectPanelModel::UsedKind> ObjectPanelModel::GetUsedTree() const
 				used.items.push_back({name, item->GetId(), item->IsSelected()});
 			}
 		std::sort(used.items.begin(), used.items.end(),
-			[](const UsedItem& a, const UsedItem& b) { return strcasecmp(a.name.GetNarrow(), b.name.GetNarrow()) < 0; });
+			[](const UsedItem& a, const UsedItem& b)
+			{ return strcasecmp(a.name.GetNarrow(), b.name.GetNarrow()) < 0; });
 		used.text = L_String("%s (%u)", KindNames[kind], uint32_t(used.items.size()));
 	}
 	return kinds;

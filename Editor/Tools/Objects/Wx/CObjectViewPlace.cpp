@@ -64,7 +64,8 @@ const ObjectTreeItem* DataOf(const wxTreeCtrl& tree, const wxTreeItemId& item)
 
 wxCheckBoxState CheckStateOf(ObjectPanelModel::LockState state)
 {
-	return state == ObjectPanelModel::Mixed ? wxCHK_UNDETERMINED : state == ObjectPanelModel::Locked ? wxCHK_CHECKED : wxCHK_UNCHECKED;
+	return state == ObjectPanelModel::Mixed ? wxCHK_UNDETERMINED : state == ObjectPanelModel::Locked ? wxCHK_CHECKED
+																									 : wxCHK_UNCHECKED;
 }
 
 wxWindow* MakeObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
@@ -156,8 +157,7 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 			if (data != nullptr && data->id != 0 && frame != nullptr && frame->GetView() != nullptr &&
 				m_model.LookAtItem(data->id, frame->GetView()->GetCore().GetCamera()))
 				RepaintView();
-			event.Skip();
-		});
+			event.Skip(); });
 	m_used->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event)
 		{
 			if (event.GetKeyCode() != WXK_DELETE)
@@ -167,8 +167,7 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 			}
 			DeleteSelectedObjects(m_document);
 			RebuildUsedTree();
-			RepaintView();
-		});
+			RepaintView(); });
 	m_variantSpin->Bind(wxEVT_SPIN_UP, &CObjectViewPlace::OnVariantSpin, this);
 	m_variantSpin->Bind(wxEVT_SPIN_DOWN, &CObjectViewPlace::OnVariantSpin, this);
 	m_randomRotation->Bind(wxEVT_CHECKBOX, &CObjectViewPlace::OnRandomRotation, this);
@@ -259,7 +258,7 @@ void CObjectViewPlace::ShowSelectionState()
 	const CPlaceableCatalog& catalog = m_document.GetCatalog();
 	wxTreeItemIdValue kindCookie;
 	for (wxTreeItemId kind = m_used->GetFirstChild(m_used->GetRootItem(), kindCookie); kind.IsOk();
-		kind = m_used->GetNextChild(m_used->GetRootItem(), kindCookie))
+		 kind = m_used->GetNextChild(m_used->GetRootItem(), kindCookie))
 	{
 		wxTreeItemIdValue cookie;
 		for (wxTreeItemId row = m_used->GetFirstChild(kind, cookie); row.IsOk(); row = m_used->GetNextChild(kind, cookie))
