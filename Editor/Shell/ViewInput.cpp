@@ -350,10 +350,13 @@ void ViewInput::OnDoubleClick(int32_t x, int32_t y)
 	m_window.Invalidate(false);
 }
 
-void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl)
+void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl, bool alt)
 {
 	if (m_document == nullptr)
 		return;
+	if (ViewTool* tool = ToolFor(uint32_t(m_document->GetToolMode()), m_document->GetEditSubMode()))
+		if (tool->KeyDown(keyCode, ctrl, alt))
+			return;
 	int32_t mode = 0;
 	if (ctrl)
 		mode = keyCode == 'A' || keyCode == 'W' ? CommandModeLakes : 0;

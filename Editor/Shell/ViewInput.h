@@ -69,8 +69,9 @@ public:
 	void OnScroll(ViewScroll scroll);
 	void OnDoubleClick(int32_t x, int32_t y);
 	// A key pressed while the view has the focus: the panel keys switch the tool mode, Space
-	// flips the edit sub-mode. keyCode is the key's character, letters upper case.
-	void OnKeyDown(int32_t keyCode, bool ctrl);
+	// flips the edit sub-mode; the current tool sees each key first. keyCode is the key's
+	// character, letters upper case.
+	void OnKeyDown(int32_t keyCode, bool ctrl, bool alt = false);
 	// The terrain sub-tool a panel key chooses: V paints colours, "," lowers, "/" smooths, "."
 	// raises.
 	static int32_t TerrainSubToolOfKey(int32_t keyCode);

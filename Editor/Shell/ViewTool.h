@@ -68,6 +68,9 @@ public:
 	virtual void EndDrag() {}
 	// Delete was down on a keyboard tick in this tool's mode.
 	virtual void DeleteSelection() {}
+	// A key pressed while the view has the focus, before the view's own keys; true when the
+	// tool took it. keyCode is the key's character, letters upper case.
+	virtual bool KeyDown(int32_t /*keyCode*/, bool /*ctrl*/, bool /*alt*/) { return false; }
 };
 
 // Makes a mode's tool for a view; each tool registers its maker once, before views start.

@@ -179,7 +179,7 @@ void CRasterView::OnScroll(wxScrollWinEvent& event)
 
 void CRasterView::OnKeyDown(wxKeyEvent& event)
 {
-	m_core.GetInput().OnKeyDown(event.GetKeyCode(), event.ControlDown());
+	m_core.GetInput().OnKeyDown(event.GetKeyCode(), event.ControlDown(), event.AltDown());
 	event.Skip();
 }
 

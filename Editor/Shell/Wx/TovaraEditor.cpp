@@ -1,6 +1,7 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
 #include "CLakeTool.h"
+#include "CObjectViewPlace.h"
 #include "CPathDataView.h"
 #include "CSoundView.h"
 #include "CTerrainPanel.h"
@@ -8,7 +9,6 @@
 #include "CWedDoc.h"
 #include "EditorCommandLine.h"
 #include "EditorProcess.h"
-#include "ObjectTool.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
 
 	StartEditorProcess();
 	RegisterTerrainTools();
-	RegisterObjectTool();
+	RegisterObjectTools();
 	RegisterLakeTool();
 	RegisterSoundTools();
 	RegisterPassabilityTools();

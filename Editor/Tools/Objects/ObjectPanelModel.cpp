@@ -10,8 +10,11 @@
 #include "ObjectActions.h"
 #include "ObjectTool.h"
 #include "UpdateHints.h"
+#include "ViewCamera.h"
 
 #include <algorithm>
+#include <strings.h>
+#include <unordered_map>
 
 namespace
 {
@@ -199,12 +202,15 @@ void ObjectPanelModel::ClickLock(LockState shown)
 {
 	// The box cycles to its next state; from the third state it goes to unchecked.
 	const bool lock = shown == Unlocked;
-	for (const L_PointerList::Node* node = m_document.GetCatalog().GetSelection().GetHead(); node != nullptr; node = node->next)
+	const L_PointerList& selection = m_document.GetCatalog().GetSelection();
+	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
 		if (lock)
 			ItemOf(node)->SetLocked(1);
 		else
 			ItemOf(node)->ClearLocked();
-	m_document.SetModifiedFlag(true);
+	// Alt+X with nothing selected changes nothing a save writes.
+	if (!selection.IsEmpty())
+		m_document.SetModifiedFlag(true);
 }
 
 bool ObjectPanelModel::ToggleIdentifyLocked()
@@ -229,4 +235,164 @@ bool ObjectPanelModel::IsJoinEnabled() const
 		return false;
 	const CPlaceableType* type = static_cast<const CMapObject*>(item)->GetType();
 	return type != nullptr && type->joinable != 0;
+}
+
+namespace
+{
+const char* const KindNames[CPlaceableCatalog::KindCount] = {"Units", "Buildings", "Objects", "Effects", "Decals"};
+// The order of the roots and kind nodes in both trees.
+constexpr int32_t PanelKindOrder[CPlaceableCatalog::KindCount] = {PlaceableBuilding, PlaceableObject, PlaceableUnit, PlaceableEffect, PlaceableDecal};
+
+bool IsHiddenHierarchy(const L_String& name)
+{
+	return strcasecmp(name.GetNarrow(), "Unique Objects") == 0 || strcasecmp(name.GetNarrow(), "Unique Static Structures") == 0;
+}
+
+// The hierarchy records of a unit or building kind under root: top records first, then the
+// children of each listed record in list order. Answers the node index of each record by row id.
+std::unordered_map<int32_t, int32_t> AddHierarchy(std::vector<ObjectPanelModel::AvailableNode>& nodes, const CPlaceableTypeTable& types,
+	int32_t root, int32_t kind)
+{
+	const CIdIndexedTable<CTypeHierarchyNode>& hierarchy = types.GetHierarchy();
+	std::unordered_map<int32_t, int32_t> placed;
+	std::vector<int32_t> listed;
+	for (uint32_t row = 0; row < hierarchy.GetRowCount(); ++row)
+	{
+		const CTypeHierarchyNode& record = hierarchy.GetRow(row);
+		if (record.parent >= 0 || (kind == int32_t(PlaceableObject) && IsHiddenHierarchy(record.name)))
+			continue;
+		placed[int32_t(hierarchy.GetRowId(row))] = int32_t(nodes.size());
+		listed.push_back(int32_t(hierarchy.GetRowId(row)));
+		nodes.push_back({record.name, root, kind, -1});
+	}
+	// Objects list their top records only.
+	for (size_t next = 0; kind != PlaceableObject && next < listed.size(); ++next)
+		for (uint32_t row = 0; row < hierarchy.GetRowCount(); ++row)
+		{
+			const int32_t id = int32_t(hierarchy.GetRowId(row));
+			if (hierarchy.GetRow(row).parent != listed[next] || placed.count(id) != 0)
+				continue;
+			placed[id] = int32_t(nodes.size());
+			listed.push_back(id);
+			nodes.push_back({hierarchy.GetRow(row).name, placed[listed[next]], kind, -1});
+		}
+	return placed;
+}
+} // namespace
+
+std::vector<ObjectPanelModel::AvailableNode> ObjectPanelModel::GetAvailableTree() const
+{
+	std::vector<AvailableNode> nodes;
+	CPlaceableCatalog& catalog = m_document.GetCatalog();
+	for (const int32_t kind : PanelKindOrder)
+	{
+		const int32_t root = int32_t(nodes.size());
+		nodes.push_back({L_String(KindNames[kind]), -1, kind, -1});
+		if (IsMapObjectKind(kind))
+		{
+			const CPlaceableTypeTable& types = catalog.GetMapObjectList(kind)->GetTypes();
+			const std::unordered_map<int32_t, int32_t> placed = AddHierarchy(nodes, types, root, kind);
+			const CIdIndexedTable<CTypeHierarchyNode>& hierarchy = types.GetHierarchy();
+			const CIdIndexedTable<CPlaceableType>& records = types.GetRecords();
+			for (uint32_t row = 0; row < records.GetRowCount(); ++row)
+			{
+				const CPlaceableType& type = records.GetRow(row);
+				if (kind == int32_t(PlaceableObject) && type.editorPlaceableFinal == 0)
+					continue;
+				// The nearest listed record up the type's chain; none under a hidden one.
+				int32_t parent = root;
+				bool hidden = false;
+				int32_t position = type.hierarchyPosition;
+				for (uint32_t depth = 0; position >= 0 && depth <= hierarchy.GetRowCount(); ++depth)
+				{
+					if (const auto found = placed.find(position); found != placed.end())
+					{
+						parent = found->second;
+						break;
+					}
+					const CTypeHierarchyNode* record = hierarchy.Find(uint32_t(position));
+					if (record == nullptr)
+						break;
+					if (kind == int32_t(PlaceableObject) && IsHiddenHierarchy(record->name))
+					{
+						hidden = true;
+						break;
+					}
+					position = record->parent;
+				}
+				if (hidden)
+					continue;
+				nodes.push_back({type.name, parent, kind, int32_t(records.GetRowId(row))});
+			}
+		}
+		else if (kind == int32_t(PlaceableEffect))
+		{
+			const CEffectTypeList& effects = catalog.GetEffects();
+			for (uint32_t index = 0; index < effects.GetTypeCount(); ++index)
+				if (const CEffectType* type = effects.GetType(index); type != nullptr && type->present != 0 && type->editorPlaceable != 0)
+					nodes.push_back({type->name, root, kind, int32_t(index)});
+		}
+		else
+		{
+			const CDecalTypeList& decals = catalog.GetDecals();
+			for (uint32_t index = 0; index < decals.GetTypeCount(); ++index)
+				if (const CDecalType* type = decals.GetType(index); type != nullptr && type->present != 0 && type->editorPlaceable)
+					nodes.push_back({type->name, root, kind, int32_t(index)});
+		}
+	}
+	return nodes;
+}
+
+std::vector<ObjectPanelModel::UsedKind> ObjectPanelModel::GetUsedTree() const
+{
+	std::vector<UsedKind> kinds;
+	CPlaceableCatalog& catalog = m_document.GetCatalog();
+	for (const int32_t kind : PanelKindOrder)
+	{
+		UsedKind& used = kinds.emplace_back();
+		used.kind = kind;
+		if (const L_PointerList* list = catalog.GetItemList(kind))
+			for (const L_PointerList::Node* node = list->GetHead(); node != nullptr; node = node->next)
+			{
+				const CWorldItem* item = ItemOf(node);
+				L_String name;
+				item->GetName(name);
+				used.items.push_back({name, item->GetId(), item->IsSelected()});
+			}
+		std::sort(used.items.begin(), used.items.end(),
+			[](const UsedItem& a, const UsedItem& b)
+			{ return strcasecmp(a.name.GetNarrow(), b.name.GetNarrow()) < 0; });
+		used.text = L_String("%s (%u)", KindNames[kind], uint32_t(used.items.size()));
+	}
+	return kinds;
+}
+
+void ObjectPanelModel::SelectPlacedItem(uint32_t id, bool selected)
+{
+	CPlaceableCatalog& catalog = m_document.GetCatalog();
+	CWorldItem* item = catalog.FindItem(id);
+	if (item == nullptr || item->IsSelected() == selected)
+		return;
+	if (selected)
+		catalog.SelectItem(item);
+	else
+		catalog.DeselectItem(item);
+}
+
+bool ObjectPanelModel::LookAtItem(uint32_t id, ViewCamera& camera) const
+{
+	const CWorldItem* item = m_document.GetCatalog().FindItem(id);
+	const L_Terrain* terrain = m_document.GetWorld().GetTerrain();
+	if (item == nullptr || terrain == nullptr || !terrain->IsCreated())
+		return false;
+	L_Vector at;
+	item->GetPosition(at);
+	L_Camera& record = camera.Get();
+	const L_Vector target(at.x, at.y, terrain->GetHeightAt(at.x, at.y));
+	const L_Vector offset(record.position.x - record.target.x, record.position.y - record.target.y, record.position.z - record.target.z);
+	record.position = L_Vector(target.x + offset.x, target.y + offset.y, target.z + offset.z);
+	record.target = target;
+	camera.Apply(false);
+	camera.NotifyCameraMoved();
+	return true;
 }

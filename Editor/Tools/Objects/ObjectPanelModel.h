@@ -5,11 +5,15 @@
 // call it.
 #pragma once
 
+#include "L_String.h"
+
 #include <cstdint>
+#include <vector>
 
 class CWedDoc;
 class CWorldItem;
 class UpdateHints;
+class ViewCamera;
 struct CPlaceableType;
 
 class ObjectPanelModel
@@ -23,6 +27,40 @@ public:
 	};
 
 	ObjectPanelModel(CWedDoc& document, UpdateHints* hints) : m_document(document), m_hints(hints) {}
+
+	// "Available objects": the five kind roots, the hierarchy records under them and the types
+	// under their hierarchy record, parents before children. Objects list only the top records:
+	// a type filed deeper sits under its nearest listed record (or its kind's root), and one filed
+	// under the unlisted "Unique Objects" or "Unique Static Structures" stays out of the tree.
+	struct AvailableNode
+	{
+		L_String text;
+		int32_t parent; // index into the list, -1 for a root
+		int32_t kind;
+		int32_t typeIndex; // -1 for a root or a hierarchy record
+	};
+	std::vector<AvailableNode> GetAvailableTree() const;
+
+	// "Used objects": the kind nodes in the panel's order (buildings, objects, units, effects,
+	// decals), each with its placed items sorted by name.
+	struct UsedItem
+	{
+		L_String name;
+		uint32_t id;
+		bool selected;
+	};
+	struct UsedKind
+	{
+		int32_t kind;
+		L_String text; // "Units (3)"
+		std::vector<UsedItem> items;
+	};
+	std::vector<UsedKind> GetUsedTree() const;
+	// The tree's selection of a placed item given to the world.
+	void SelectPlacedItem(uint32_t id, bool selected);
+	// A double click: the camera keeps its direction and distance and looks at the ground under
+	// the item. False for an item that is gone or without a terrain.
+	bool LookAtItem(uint32_t id, ViewCamera& camera) const;
 
 	// The "Available objects" choice. Without a map the designer is told so and New runs; false
 	// when it made none. Then the placement item is built with a random variant and rolled.

@@ -9,6 +9,7 @@
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
 #include "ObjectActions.h"
+#include "ObjectPanelModel.h"
 #include "UpdateHints.h"
 #include "ViewCamera.h"
 #include "WalkableSurface.h"
@@ -23,6 +24,8 @@ constexpr uint32_t ItemFamily = 5;
 constexpr int32_t HintSelectionChanged = 11;
 constexpr uint32_t DeleteFamily = 9;
 constexpr int32_t HintObjectsDeleted = 10;
+constexpr uint32_t ViewFamily = 1;
+constexpr int32_t HintVariantChanged = 15;
 constexpr float WalkableReach = 10000.0f;
 constexpr float RotationSpan = 200.0f; // degrees over the client area
 constexpr float LiftSpan = 60.0f; // world units over the client height
@@ -571,6 +574,24 @@ void CObjectTool::EndDrag()
 void CObjectTool::DeleteSelection()
 {
 	DeleteSelectedObjects(m_context.document);
+}
+
+bool CObjectTool::KeyDown(int32_t keyCode, bool ctrl, bool alt)
+{
+	CWedDoc& document = m_context.document;
+	if (alt && !ctrl && keyCode == 'X')
+	{
+		ObjectPanelModel panel(document, &m_context.hints);
+		panel.ClickLock(panel.GetLockState());
+		return true;
+	}
+	if (alt || ctrl || (keyCode != '[' && keyCode != ']'))
+		return false;
+	const int32_t before = document.GetCatalog().modelVariant;
+	StepModelVariant(document, keyCode == ']' ? 1 : -1);
+	if (document.GetCatalog().modelVariant != before)
+		m_context.hints.UpdateAllViews(nullptr, ViewFamily, HintVariantChanged);
+	return true;
 }
 
 namespace

@@ -67,6 +67,9 @@ public:
 	void Move(const ToolInput& input) override;
 	void EndDrag() override;
 	void DeleteSelection() override;
+	// Alt+X flips the selection's lock as the panel's box does; "]" and "[" step the variant of
+	// the item to place.
+	bool KeyDown(int32_t keyCode, bool ctrl, bool alt) override;
 	const ObjectToolState& GetState() const { return m_state; }
 
 private:

@@ -1,7 +1,11 @@
 #include "ObjectDocument.h"
 #include "ObjectPanelModel.h"
+#include "ObjectTool.h"
+#include "ViewCamera.h"
 
+#include <map>
 #include <set>
+#include <string>
 
 class ObjectPanelTest : public ObjectDocumentTest
 {
@@ -14,7 +18,19 @@ protected:
 		m_model = std::make_unique<ObjectPanelModel>(Document(), &m_hints);
 	}
 
+	// Two walls on a new 32 x 32 world, 15 apart; false when either was not placed.
+	bool PlaceTwoWalls()
+	{
+		NewWorld(32);
+		Choose(PlaceableObject, Wall);
+		m_first = PlaceAt(5.0f, 5.0f);
+		m_second = PlaceAt(20.0f, 5.0f);
+		return m_first != nullptr && m_second != nullptr;
+	}
+
 	std::unique_ptr<ObjectPanelModel> m_model;
+	CMapObject* m_first = nullptr;
+	CMapObject* m_second = nullptr;
 };
 
 TEST_F(ObjectPanelTest, ChoosingATypeWithoutAMapAsksForOneAndMakesIt)
@@ -86,12 +102,9 @@ TEST_F(ObjectPanelTest, RandomScaleKeepsTheRatioWithinTheNarrowestBounds)
 
 TEST_F(ObjectPanelTest, MixedLocksShowTheThirdStateAndAClickUnlocksBoth)
 {
-	NewWorld(32);
-	Choose(PlaceableObject, Wall);
-	CMapObject* first = PlaceAt(5.0f, 5.0f);
-	CMapObject* second = PlaceAt(20.0f, 5.0f);
-	ASSERT_NE(first, nullptr);
-	ASSERT_NE(second, nullptr);
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* first = m_first;
+	CMapObject* second = m_second;
 	EXPECT_EQ(m_model->GetLockState(), ObjectPanelModel::Unlocked);
 	first->SetLocked(1);
 	Catalog().SelectItem(first);
@@ -112,11 +125,9 @@ TEST_F(ObjectPanelTest, MixedLocksShowTheThirdStateAndAClickUnlocksBoth)
 
 TEST_F(ObjectPanelTest, JoinObjectNeedsOneSelectedJoinableObject)
 {
-	NewWorld(32);
-	Choose(PlaceableObject, Wall);
-	CMapObject* wall = PlaceAt(5.0f, 5.0f);
-	CMapObject* other = PlaceAt(20.0f, 5.0f);
-	ASSERT_NE(wall, nullptr);
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* wall = m_first;
+	CMapObject* other = m_second;
 	CPlaceableType& type = MutableType(PlaceableObject, Wall);
 	type.joinable = 0;
 	Catalog().SelectItem(wall);
@@ -140,4 +151,117 @@ TEST_F(ObjectPanelTest, VariantStepsStopAtOneAndTheCount)
 	EXPECT_FALSE(m_model->StepVariant(1));
 	EXPECT_EQ(Catalog().modelVariant, count);
 	EXPECT_GE(Catalog().GetCurrentItem()->GetModelId(), 0);
+}
+
+namespace
+{
+// Each node's text with its parent's, "Buildings/Military/Barracks".
+std::map<std::string, int32_t> PathsOf(const std::vector<ObjectPanelModel::AvailableNode>& nodes)
+{
+	std::map<std::string, int32_t> paths;
+	std::vector<std::string> texts;
+	for (const ObjectPanelModel::AvailableNode& node : nodes)
+	{
+		std::string path = node.parent < 0 ? std::string() : texts[size_t(node.parent)] + "/";
+		path += node.text.GetNarrow();
+		texts.push_back(path);
+		paths[path] = node.typeIndex;
+	}
+	return paths;
+}
+} // namespace
+
+TEST_F(ObjectPanelTest, AvailableObjectsFileEachTypeUnderItsHierarchy)
+{
+	const std::vector<ObjectPanelModel::AvailableNode> nodes = m_model->GetAvailableTree();
+	std::vector<std::string> roots;
+	for (const ObjectPanelModel::AvailableNode& node : nodes)
+		if (node.parent < 0)
+			roots.push_back(node.text.GetNarrow());
+	EXPECT_EQ(roots, (std::vector<std::string>{"Buildings", "Objects", "Units", "Effects", "Decals"}));
+	const std::map<std::string, int32_t> paths = PathsOf(nodes);
+	const std::pair<const char*, int32_t> expected[] = {
+		{"Buildings/Military", -1},
+		{"Buildings/Military/Barracks", Barracks},
+		{"Units/Soldiers/Soldier", Soldier},
+		{"Objects/Scenery/Deck", Deck},
+		// Objects list only the top records: the wall, filed under Scenery's child, sits under Scenery.
+		{"Objects/Scenery/Wall", Wall},
+		{"Effects/Smoke", Smoke},
+		{"Decals/Scorch", Scorch},
+	};
+	for (const auto& [path, type] : expected)
+	{
+		const auto found = paths.find(path);
+		ASSERT_NE(found, paths.end()) << path;
+		EXPECT_EQ(found->second, type) << path;
+	}
+	EXPECT_EQ(paths.count("Objects/Scenery/Structures"), 0u);
+	EXPECT_EQ(paths.count("Decals/Spot Shadow"), 0u) << "not placeable";
+}
+
+TEST_F(ObjectPanelTest, UsedObjectsCountEachKindAndFollowTheSelection)
+{
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* first = m_first;
+	CMapObject* second = m_second;
+	Catalog().SelectItem(second);
+	const std::vector<ObjectPanelModel::UsedKind> used = m_model->GetUsedTree();
+	ASSERT_EQ(used.size(), 5u);
+	EXPECT_EQ(std::string(used[0].text.GetNarrow()), "Buildings (0)");
+	ASSERT_EQ(used[1].kind, int32_t(PlaceableObject));
+	EXPECT_EQ(std::string(used[1].text.GetNarrow()), "Objects (2)");
+	ASSERT_EQ(used[1].items.size(), 2u);
+	EXPECT_EQ(used[1].items[0].id, first->GetId()) << "sorted by name";
+	EXPECT_FALSE(used[1].items[0].selected);
+	EXPECT_TRUE(used[1].items[1].selected);
+	// The tree's selection reaches the world, and a gone id is ignored.
+	m_model->SelectPlacedItem(first->GetId(), true);
+	m_model->SelectPlacedItem(second->GetId(), false);
+	m_model->SelectPlacedItem(9999, true);
+	EXPECT_TRUE(first->IsSelected());
+	EXPECT_FALSE(second->IsSelected());
+	EXPECT_EQ(Catalog().GetSelection().GetCount(), 1u);
+}
+
+TEST_F(ObjectPanelTest, ViewKeysToggleTheLockAndStepTheVariant)
+{
+	ASSERT_TRUE(PlaceTwoWalls());
+	CMapObject* first = m_first;
+	CMapObject* second = m_second;
+	ViewCamera camera(m_hints);
+	ViewRubberBand band;
+	ViewToolContext context{Document(), m_hints, camera, band};
+	CObjectTool tool(context);
+	first->SetLocked(1);
+	Catalog().SelectItem(first);
+	Catalog().SelectItem(second);
+	// Alt+X works the lock box: from the third state it unlocks, then it locks.
+	EXPECT_FALSE(tool.KeyDown('X', false, false)) << "X alone is the frame's";
+	EXPECT_TRUE(first->IsLocked());
+	EXPECT_TRUE(tool.KeyDown('X', false, true));
+	EXPECT_FALSE(first->IsLocked());
+	EXPECT_FALSE(second->IsLocked());
+	EXPECT_TRUE(tool.KeyDown('X', false, true));
+	EXPECT_TRUE(first->IsLocked());
+	EXPECT_TRUE(second->IsLocked());
+	EXPECT_TRUE(Document().IsModified());
+	// With nothing selected the key changes nothing a save would write.
+	Catalog().ClearSelection();
+	Document().SetModifiedFlag(false);
+	EXPECT_TRUE(tool.KeyDown('X', false, true));
+	EXPECT_FALSE(Document().IsModified());
+
+	ASSERT_TRUE(m_model->ChooseType(PlaceableUnit, Soldier));
+	const int32_t count = std::min(Catalog().GetCurrentItem()->GetVariantCount(), 10);
+	ASSERT_GE(count, 2);
+	Catalog().modelVariant = 1;
+	m_recorder.hints.clear();
+	EXPECT_TRUE(tool.KeyDown('[', false, false));
+	EXPECT_EQ(Catalog().modelVariant, 1);
+	EXPECT_TRUE(m_recorder.hints.empty()) << "a refused step sends nothing";
+	EXPECT_TRUE(tool.KeyDown(']', false, false));
+	EXPECT_EQ(Catalog().modelVariant, 2);
+	EXPECT_EQ(Catalog().GetCurrentItem()->GetVariant(), 2);
+	EXPECT_EQ(m_recorder.hints, (std::vector<std::pair<uint32_t, int32_t>>{{1u, 15}}));
 }
