@@ -652,6 +652,8 @@ const AllowedDifference AllowedDifferences[] = {
 	{"Terrain", "the editor's terrain draws the cloud layer: its first material takes a second stage over texture layer 1, which holds the cloud map (the ground has lines of its own)",
 		nullptr},
 	{"Environment.TextureUsage", "the save counts the terrain's texture use anew", nullptr},
+	{"Lakes[*].Body", "an opened lake's body is built anew from the water words of its vertices; a lake without vertices has none",
+		nullptr},
 	{"CameraHeightGrid", "the save computes the camera height grid from the terrain, the planes and the objects over them", nullptr},
 	{"Passability.Layers[*].Grid|Passability.Layers[*].RegionGraph|Passability.RegionHeights|Passability.RoadblockMask",
 		"the save computes the passability layers and builds their regions anew", nullptr},
