@@ -124,6 +124,8 @@ public:
 	// markers do not count.
 	bool CanPlaceAt(const CMarkerItem& marker, const L_Vector& position) const;
 	MarkerSearchGrid GetSearchGrid() const;
+	// The point of a placed object's walkable surface the ray meets within WalkableReach.
+	bool FindWalkablePoint(const L_Vector& origin, const L_Vector& direction, L_Vector& point) const;
 
 	// Each frame.
 	void UpdateVisibleItems();
@@ -147,7 +149,6 @@ private:
 	bool IsOccupied(float x, float y) const;
 	std::vector<const CMarkerItem*> InSavedOrder() const; // kept-aside markers too
 	bool IsPassableSpot(float x, float y) const;
-	bool FindWalkablePoint(const L_Vector& origin, const L_Vector& direction, L_Vector& point) const;
 
 	CWedDoc* m_owner = nullptr;
 	CIdIndexedTable<MarkerType> m_types;
