@@ -1,7 +1,7 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
 #include "CLakeTool.h"
-#include "CMarkerTool.h"
+#include "CMarkerView.h"
 #include "CPathDataView.h"
 #include "CSoundTool.h"
 #include "CTerrainPanel.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 	RegisterLakeTool();
 	RegisterSoundTool();
 	RegisterPassabilityTools();
-	RegisterMarkerTool();
+	RegisterMarkerTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{

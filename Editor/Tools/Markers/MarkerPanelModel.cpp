@@ -3,9 +3,11 @@
 #include "CMarkerTool.h"
 #include "CMarkerTypeList.h"
 #include "CWedDoc.h"
+#include "L_Camera.h"
 #include "L_Terrain.h"
 #include "MarkerActions.h"
 #include "UpdateHints.h"
+#include "ViewCamera.h"
 
 #include <algorithm>
 #include <string>
@@ -154,15 +156,22 @@ void MarkerPanelModel::SelectMarkers(const std::vector<uint32_t>& ids)
 	Hint(HintMarkerSelection);
 }
 
-bool MarkerPanelModel::GetLookAt(uint32_t id, L_Vector& target) const
+bool MarkerPanelModel::LookAtMarker(uint32_t id, ViewCamera& camera) const
 {
 	const CMarkerItem* marker = m_document != nullptr ? m_document->GetMarkers().FindMarker(id) : nullptr;
 	const L_Terrain* terrain = m_document != nullptr ? m_document->GetWorld().GetTerrain() : nullptr;
 	if (marker == nullptr || terrain == nullptr)
 		return false;
-	marker->GetPosition(target);
-	target.z = terrain->GetHeightAt(target.x, target.y);
-	target.w = 1.0f;
+	L_Vector position;
+	marker->GetPosition(position);
+	const L_Vector target(position.x, position.y, terrain->GetHeightAt(position.x, position.y));
+	L_Camera& record = camera.Get();
+	const L_Vector offset(record.position.x - record.target.x, record.position.y - record.target.y,
+		record.position.z - record.target.z);
+	record.position = L_Vector(target.x + offset.x, target.y + offset.y, target.z + offset.z);
+	record.target = target;
+	camera.Apply(false);
+	camera.NotifyCameraMoved();
 	return true;
 }
 

@@ -11,6 +11,7 @@
 
 class CWedDoc;
 class UpdateHints;
+class ViewCamera;
 
 class MarkerPanelModel
 {
@@ -50,8 +51,9 @@ public:
 	const std::vector<TypeNode>& GetTree() const { return m_tree; }
 	// The tree's selection changed to these markers.
 	void SelectMarkers(const std::vector<uint32_t>& ids);
-	// Where the camera looks to show the marker: its x and y on the ground; false when none.
-	bool GetLookAt(uint32_t id, L_Vector& target) const;
+	// The camera looks at the marker's x and y on the ground, its eye keeping its offset;
+	// false when there is no such marker.
+	bool LookAtMarker(uint32_t id, ViewCamera& camera) const;
 	void DeleteSelected(); // the Delete key in the tree
 
 private:
