@@ -327,6 +327,21 @@ void EditorGuiRig::Type(int keyCode, int modifiers)
 {
 	wxUIActionSimulator simulator;
 	simulator.Char(keyCode, modifiers);
+	AwaitKeys();
+}
+
+void EditorGuiRig::HoldKey(int keyCode, bool down)
+{
+	wxUIActionSimulator simulator;
+	if (down)
+		simulator.KeyDown(keyCode);
+	else
+		simulator.KeyUp(keyCode);
+	AwaitKeys();
+}
+
+void EditorGuiRig::AwaitKeys()
+{
 	// The server delivers the key in its own time; a few turns of the loop let it arrive.
 	for (int i = 0; i < 20; ++i)
 	{

@@ -62,6 +62,8 @@ public:
 	// Input through the window system, as a designer's hands give it.
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
+	// A key pressed (or let go) and held so, for what the view reads on its input ticks.
+	void HoldKey(int keyCode, bool down);
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
 	// The pointer moved to the window's middle and the left button clicked; waits until the
 	// click did what it should (arrived).
@@ -89,6 +91,7 @@ public:
 	wxImage CaptureView();
 
 private:
+	void AwaitKeys(); // lets simulated keys arrive
 	class DialogHook;
 	struct DialogAnswer
 	{
