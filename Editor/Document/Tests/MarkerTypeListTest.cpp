@@ -216,8 +216,10 @@ TEST_F(MarkerTypeListTest, TheSearchWidensRoundTheCursorsCellAndTakesTheNearestS
 		Spots spots;
 		MarkerPlacementSearch search;
 		search.cursor = L_Vector(0.5f, 10.5f, 0.0f);
-		EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot({1.0f, 32.0f, 32.0f}, search, [&](float x, float y)
-			{ spots.Add(x, y); return false; }, &passes));
+		EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot(
+			{1.0f, 32.0f, 32.0f}, search, [&](float x, float y)
+			{ spots.Add(x, y); return false; },
+			&passes));
 		EXPECT_EQ(passes, CMarkerTypeList::MaxSearchPasses);
 		EXPECT_EQ(spots.minX, 0.0f);
 		EXPECT_EQ(spots.maxX, 20.0f);
@@ -228,8 +230,10 @@ TEST_F(MarkerTypeListTest, TheSearchWidensRoundTheCursorsCellAndTakesTheNearestS
 	{
 		MarkerPlacementSearch search;
 		search.cursor = L_Vector(4.5f, 4.5f, 0.0f);
-		EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot({1.0f, 8.0f, 8.0f}, search, [](float, float)
-			{ return false; }, &passes));
+		EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot(
+			{1.0f, 8.0f, 8.0f}, search, [](float, float)
+			{ return false; },
+			&passes));
 		EXPECT_EQ(passes, 4u);
 	}
 	// With cells of 2 the samples lie on the square's edges and corners, a cell apart.
@@ -237,16 +241,20 @@ TEST_F(MarkerTypeListTest, TheSearchWidensRoundTheCursorsCellAndTakesTheNearestS
 		Spots spots;
 		MarkerPlacementSearch search;
 		search.cursor = L_Vector(5.0f, 5.0f, 0.0f);
-		EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot({2.0f, 16.0f, 16.0f}, search, [&](float x, float y)
-			{ if (spots.tested.size() < 4) spots.Add(x, y); return false; }, &passes));
+		EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot(
+			{2.0f, 16.0f, 16.0f}, search, [&](float x, float y)
+			{ if (spots.tested.size() < 4) spots.Add(x, y); return false; },
+			&passes));
 		EXPECT_EQ(spots.tested, (std::set<std::pair<float, float>>{{4, 4}, {4, 6}, {6, 4}, {6, 6}}));
 	}
 	// The nearest of the spots that pass, in x and y; a tie keeps the first.
 	{
 		MarkerPlacementSearch search;
 		search.cursor = L_Vector(10.2f, 10.7f, 3.0f);
-		EXPECT_TRUE(CMarkerTypeList::FindPlacementSpot({1.0f, 32.0f, 32.0f}, search, [](float, float)
-			{ return true; }, &passes));
+		EXPECT_TRUE(CMarkerTypeList::FindPlacementSpot(
+			{1.0f, 32.0f, 32.0f}, search, [](float, float)
+			{ return true; },
+			&passes));
 		EXPECT_EQ(passes, 1u);
 		EXPECT_EQ(search.best.x, 10.0f);
 		EXPECT_EQ(search.best.y, 11.0f);
@@ -263,8 +271,10 @@ TEST_F(MarkerTypeListTest, AWaterTypeWithoutLakesFindsNoSpotWithinTwentyPasses)
 	search.minWaterDepth = ripple.minWaterDepth;
 	search.maxWaterDepth = ripple.maxWaterDepth;
 	uint32_t passes = 0;
-	EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot({1.0f, 512.0f, 512.0f}, search, [&](float x, float y)
-		{ return m_markers.SpotPasses(CMarkerTypeList::Rule::Water, search, x, y); }, &passes));
+	EXPECT_FALSE(CMarkerTypeList::FindPlacementSpot(
+		{1.0f, 512.0f, 512.0f}, search, [&](float x, float y)
+		{ return m_markers.SpotPasses(CMarkerTypeList::Rule::Water, search, x, y); },
+		&passes));
 	EXPECT_EQ(passes, CMarkerTypeList::MaxSearchPasses);
 	EXPECT_FALSE(search.Found());
 }

@@ -463,10 +463,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
-	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.",
-		u"1 placed markers whose model did not load were kept without it.",
-		u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.",
-		u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it."}));
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it."}));
 
 	const std::vector<MarkerInfo> markers = MarkersOf(document);
 	ASSERT_EQ(markers.size(), 2u);

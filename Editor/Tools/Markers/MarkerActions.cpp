@@ -228,7 +228,7 @@ bool CDeleteCameraPointsAction::Undo()
 
 CChangeCameraPointScriptNameAction::CChangeCameraPointScriptNameAction(CWedDoc* document, UpdateHints* hints,
 	const CCameraWaypointItem& point, const L_String& oldName, const L_String& newName) : CMarkerAction(document, hints, "Change CameraPoint ScriptName"), m_id(point.GetId()), m_oldName(oldName),
-																						   m_newName(newName)
+																						  m_newName(newName)
 {
 }
 

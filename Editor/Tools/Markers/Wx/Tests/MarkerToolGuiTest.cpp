@@ -111,7 +111,8 @@ TEST_F(MarkerToolGuiTest, PlacingDraggingDeletingAndUndoing)
 	EXPECT_EQ(at.x, previewed.x);
 	EXPECT_EQ(at.y, previewed.y);
 	EXPECT_TRUE(m_rig.WaitUntil([&]
-		{ return HasNode("Creature Spawn Point (2)"); }, std::chrono::seconds(20)));
+		{ return HasNode("Creature Spawn Point (2)"); },
+		std::chrono::seconds(20)));
 	const uint32_t id = placed->GetId();
 
 	// Select mode: a press on the marker picks it, a drag moves it, the release records it.
@@ -145,10 +146,12 @@ TEST_F(MarkerToolGuiTest, PlacingDraggingDeletingAndUndoing)
 	Settle();
 	EXPECT_EQ(Markers().FindMarker(id), nullptr);
 	EXPECT_TRUE(m_rig.WaitUntil([&]
-		{ return HasNode("Creature Spawn Point (1)"); }, std::chrono::seconds(20)));
+		{ return HasNode("Creature Spawn Point (1)"); },
+		std::chrono::seconds(20)));
 	m_rig.Type('Z', wxMOD_CONTROL);
 	Settle();
 	EXPECT_NE(Markers().FindMarker(id), nullptr);
 	EXPECT_TRUE(m_rig.WaitUntil([&]
-		{ return HasNode("Creature Spawn Point (2)"); }, std::chrono::seconds(20)));
+		{ return HasNode("Creature Spawn Point (2)"); },
+		std::chrono::seconds(20)));
 }
