@@ -583,18 +583,9 @@ void CMarkerTypeList::UpdatePlacementPreview(const L_Vector& ground, const L_Vec
 		m_previewPosition = search.best;
 		break;
 	case Rule::Land:
-		if (onSurface)
-			m_previewPosition = surface;
-		else
-		{
-			if (!FindPlacementSpot(GetSearchGrid(), search, test))
-				return;
-			m_previewPosition = search.best;
-			if (const L_Terrain* terrain = TerrainOf(m_owner))
-				m_previewPosition.z = terrain->GetNearestVertexHeight(search.best.x, search.best.y);
-		}
-		break;
 	case Rule::Passable:
+		// A walkable surface under the cursor is the spot; else the search's, which a land
+		// type puts on the ground of the nearest vertex.
 		if (onSurface)
 			m_previewPosition = surface;
 		else
@@ -602,6 +593,9 @@ void CMarkerTypeList::UpdatePlacementPreview(const L_Vector& ground, const L_Vec
 			if (!FindPlacementSpot(GetSearchGrid(), search, test))
 				return;
 			m_previewPosition = search.best;
+			const L_Terrain* terrain = TerrainOf(m_owner);
+			if (rule == Rule::Land && terrain != nullptr)
+				m_previewPosition.z = terrain->GetNearestVertexHeight(search.best.x, search.best.y);
 		}
 		break;
 	case Rule::None:
