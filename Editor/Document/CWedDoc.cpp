@@ -123,6 +123,7 @@ CWedDoc::~CWedDoc()
 	for (L_BitArray& copy : m_displayCopies)
 		copy.Free();
 	CSoundDatabase::Free(m_sounds);
+	m_markers.Unload();
 	m_tables.FreeAll();
 	ReleaseArchives();
 	GetResourceDatabase().Clear();
@@ -174,7 +175,8 @@ bool CWedDoc::OpenArchivesAndTables()
 	m_walkableSurfaces.Init();
 	// The marker types and the sound database load here, in that order, each ending the sequence
 	// when it fails.
-	return m_tables.ReadTablesAfterCatalogue() && CSoundDatabase::Load(m_sounds, this);
+	return m_tables.ReadTablesAfterCatalogue() && m_markers.Load(this, GetResourceDatabase()) &&
+		CSoundDatabase::Load(m_sounds, this);
 }
 
 void CWedDoc::HandPathingCategoriesToWorld()

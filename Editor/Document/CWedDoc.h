@@ -8,9 +8,9 @@
 
 #include "CCarriedBoundarySets.h"
 #include "CCarriedCameraPaths.h"
-#include "CCarriedCameraPoints.h"
+#include "CCameraPointList.h"
 #include "CLakeManager.h"
-#include "CCarriedMarkers.h"
+#include "CMarkerTypeList.h"
 #include "CCarriedPointLights.h"
 #include "CBrushFootprint.h"
 #include "CDocumentTables.h"
@@ -220,10 +220,11 @@ public:
 	// store is made whole without a word.
 	bool FitPassabilityMasks();
 
-	// The kinds carried as records until their tools' items exist, in the build order.
-	CCarriedMarkers& GetMarkers() { return m_markers; }
+	// The placed kinds in the build order; those still carried as records until their tools'
+	// items exist among them.
+	CMarkerTypeList& GetMarkers() { return m_markers; }
 	CCarriedCameraPaths& GetCameraPaths() { return m_cameraPaths; }
-	CCarriedCameraPoints& GetCameraPoints() { return m_cameraPoints; }
+	CCameraPointList& GetCameraPoints() { return m_cameraPoints; }
 	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
 	CSoundList& GetSounds() { return m_sounds; }
 	CCarriedPointLights& GetPointLights() { return m_pointLights; }
@@ -324,7 +325,11 @@ public:
 	// also becomes the world's camera boundary.
 	void GatherWorldRecords();
 	void GatherLakes(); // the lakes lend their water bodies to the records
+	static constexpr int32_t StartPointMarkerType = 1;
 	void StoreStartPointCount(); // the markers of type 1
+	// Warns when a "Start Point" type has fewer than 2 markers, and when one of them stands
+	// under water, which also takes away the world's game types.
+	void CheckStartPoints();
 	// The placed items come from the document's catalogue. Names are stored as indices in the
 	// table BuildStringTable makes and hands to the world.
 	void BuildStringTable(L_SortedStringTable& table);
@@ -411,7 +416,7 @@ private:
 	int32_t m_terrainToolValue = 0;
 	L_String m_waterPatternName;
 	// The camera tool's other lists (points, paths and their nodes) join here with their items.
-	CCarriedCameraPoints m_cameraPoints;
+	CCameraPointList m_cameraPoints;
 	CCarriedCameraPaths m_cameraPaths;
 	L_ValueList<CCameraPlane> m_cameraPlanes;
 	CameraPlaneDrag m_cameraPlaneDrag;
@@ -431,7 +436,7 @@ private:
 	// The light list and its presets, the marker types and the sound list join here.
 	CCarriedBoundarySets m_boundarySets;
 	CCarriedPointLights m_pointLights;
-	CCarriedMarkers m_markers;
+	CMarkerTypeList m_markers;
 	CSoundList m_sounds;
 	CDocumentTables m_tables;
 	L_EffectSystem m_effectSystem;

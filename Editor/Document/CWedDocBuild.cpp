@@ -61,7 +61,7 @@ void CWedDoc::BuildEditorObjects()
 {
 	m_cameraPaths.DeleteAll();
 	m_catalog.DeleteAllItems();
-	m_markers.DeleteAll();
+	m_markers.RemoveAllMarkers();
 	m_sounds.DeleteAllSounds();
 	m_pointLights.DeleteAll();
 

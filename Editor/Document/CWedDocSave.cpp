@@ -7,6 +7,7 @@
 #include "CEffectItem.h"
 #include "CMapObject.h"
 #include "CNameList.h"
+#include "DocumentStrings.h"
 #include "CPlaceableCatalog.h"
 #include "CameraHeightGrid.h"
 #include "ItemListById.h"
@@ -103,6 +104,8 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 		PresentMessage(NoPlaceOfPowerText, EditorMessageCaption, MB_OK);
 	}
 
+	CheckStartPoints();
+
 	// The layers are brought up to date; the one on show stays on show.
 	progress.Stage(u"Building the passability layers and regions");
 	RefreshPassabilityLayers();
@@ -169,7 +172,33 @@ void CWedDoc::GatherLakes()
 
 void CWedDoc::StoreStartPointCount()
 {
-	m_world.StartPointCount = m_markers.GetPlacedCount(1);
+	m_world.StartPointCount = m_markers.GetPlacedCount(StartPointMarkerType);
+}
+
+void CWedDoc::CheckStartPoints()
+{
+	// A map needs two start points; one under water cannot be played, so the map offers no
+	// game types. Neither stops the save.
+	bool underwater = false;
+	for (uint32_t typeIndex = 0; typeIndex < m_markers.GetTypeLimit(); ++typeIndex)
+	{
+		const MarkerType* type = m_markers.GetType(int32_t(typeIndex));
+		if (type == nullptr || !(type->name == L_String(u"Start Point")))
+			continue;
+		if (m_markers.GetPlacedCount(int32_t(typeIndex)) < 2)
+			PresentMessage(GetDocumentString(StringNotEnoughStartPoints), EditorMessageCaption, MB_OK);
+		for (const CMarkerItem* marker : m_markers.CollectMarkers(int32_t(typeIndex)))
+		{
+			L_Vector position;
+			marker->GetPosition(position);
+			underwater = underwater || CLakeManager::GetWaterDepthAt(position.x, position.y) > 0.0f;
+		}
+	}
+	if (underwater)
+	{
+		PresentMessage(GetDocumentString(StringStartPointsUnderwater), EditorMessageCaption, MB_OK);
+		m_world.GameTypes = 0;
+	}
 }
 
 void CWedDoc::BuildStringTable(L_SortedStringTable& table)

@@ -19,6 +19,8 @@ constexpr DocumentStringRow DocumentStrings[] = {
 	{StringSaveChanges, u"Save changes to %1?"},
 	{StringCreateMapFirst, u"Please create a new map first."},
 	{StringHelpFileFailed, u"Error opening the TovaraEditor Help file"},
+	{StringNotEnoughStartPoints, u"Warning! There are not enough start points on the map."},
+	{StringStartPointsUnderwater, u"Warning! There are one or more start points underwater!"},
 	{StringOpenTitle, u"Open"},
 	{StringWindowTitle, u"Tovara World Editor"}};
 }

@@ -15,6 +15,8 @@ enum DocumentString : uint32_t
 	StringSaveChanges = 61699, // "Save changes to %1?"
 	StringCreateMapFirst = 61265, // "Please create a new map first."
 	StringHelpFileFailed = 61270, // "Error opening the TovaraEditor Help file"
+	StringNotEnoughStartPoints = 61262, // "Warning! There are not enough start points on the map."
+	StringStartPointsUnderwater = 61273, // "Warning! There are one or more start points underwater!"
 	StringOpenTitle = 61440, // "Open"
 	StringWindowTitle = 128 // "Tovara World Editor"
 };

@@ -396,6 +396,9 @@ void ViewInput::OnKeyDown(int32_t keyCode, bool ctrl, bool alt)
 	// Until the lake panel comes, the keys set the lake tool themselves: water or surface alpha.
 	if (mode == CommandModeLakes)
 		m_document->SetLakeTool(keyCode == 'W' ? 0 : 1);
+	// The marker panel shows the current marker type; the key chooses the type of row 1.
+	if (mode == CommandModeMarkers && m_document->GetMarkers().GetType(1) != nullptr)
+		m_document->GetMarkers().SetCurrentType(1);
 	// The passability panel shows the document's paint mode, which the key chooses.
 	if (mode == CommandModePassability)
 		m_document->ChoosePassabilityPaintMode(keyCode == 'I' ? CWedDoc::PaintImpassability

@@ -31,6 +31,19 @@ inline std::string Table(const std::string& type, const std::vector<std::string>
 	return text + "]}";
 }
 
+// Writes the tables (the JSON text of the "tables" array's entries) as a database into the
+// folder and loads it into the process-wide database.
+inline void WriteAndLoadTables(const std::filesystem::path& folder, const std::string& tables)
+{
+	rdbgen::RdbDatabase database;
+	std::string error;
+	ASSERT_TRUE(rdbgen::ParseDatabaseJson("{\"tables\": [" + tables + "]}", rdbgen::NewestTableVersion, database, error))
+		<< error;
+	const std::string index = (folder / "Tovara.rdx").string();
+	ASSERT_TRUE(rdbgen::WriteDatabase(database, index, error)) << error;
+	ASSERT_TRUE(GetResourceDatabase().Load(L_String(index.c_str())));
+}
+
 class TableDatabaseTest : public ::testing::Test
 {
 protected:
@@ -53,16 +66,7 @@ protected:
 	}
 
 	// tables: the JSON text of the "tables" array's entries.
-	void LoadTables(const std::string& tables)
-	{
-		rdbgen::RdbDatabase database;
-		std::string error;
-		ASSERT_TRUE(rdbgen::ParseDatabaseJson("{\"tables\": [" + tables + "]}", rdbgen::NewestTableVersion, database, error))
-			<< error;
-		const std::string index = (m_folder / "Tovara.rdx").string();
-		ASSERT_TRUE(rdbgen::WriteDatabase(database, index, error)) << error;
-		ASSERT_TRUE(GetResourceDatabase().Load(L_String(index.c_str())));
-	}
+	void LoadTables(const std::string& tables) { WriteAndLoadTables(m_folder, tables); }
 	void LoadSampleContent()
 	{
 		ASSERT_TRUE(GetResourceDatabase().Load(L_String(TOVARA_SAMPLE_CONTENT "/Database/Tovara.rdx")));

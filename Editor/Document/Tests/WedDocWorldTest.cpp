@@ -82,6 +82,32 @@ std::string Narrow(const L_String& text)
 	return text.GetNarrow();
 }
 
+// Every marker of the document, typed or kept aside for want of its type, by id.
+struct MarkerInfo
+{
+	uint32_t id;
+	std::string name;
+	const CMarkerItem* marker;
+};
+std::vector<MarkerInfo> MarkersOf(CWedDoc& document)
+{
+	std::vector<const CMarkerItem*> all;
+	for (const CMarkerItem* marker : document.GetMarkers().CollectAllMarkers())
+		all.push_back(marker);
+	for (const auto& marker : document.GetMarkers().GetUntyped())
+		all.push_back(marker.get());
+	std::vector<MarkerInfo> markers;
+	for (const CMarkerItem* marker : all)
+	{
+		L_String name;
+		marker->GetName(name);
+		markers.push_back({marker->GetId(), Narrow(name), marker});
+	}
+	std::sort(markers.begin(), markers.end(), [](const MarkerInfo& a, const MarkerInfo& b)
+		{ return a.id < b.id; });
+	return markers;
+}
+
 class WedDocWorldTest : public RasterizerTest
 {
 protected:
@@ -437,15 +463,15 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
-	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed sounds whose icon did not load were kept without it."}));
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it."}));
 
-	const auto& markers = document.GetMarkers().GetItems();
+	const std::vector<MarkerInfo> markers = MarkersOf(document);
 	ASSERT_EQ(markers.size(), 2u);
-	EXPECT_EQ(Narrow(markers[0].name), "Marker");
+	EXPECT_EQ(markers[0].name, "Marker");
 	EXPECT_EQ(markers[0].id, 8u); // after the effects (4, 5) and decals (6, 7)
-	EXPECT_EQ(Narrow(markers[1].name), "Alpha");
+	EXPECT_EQ(markers[1].name, "Alpha");
 	EXPECT_EQ(markers[1].id, 10u);
-	EXPECT_EQ(markers[1].record.Parameters[1].Value0, 7u);
+	EXPECT_EQ(markers[1].marker->GetValues()[1].longValue, 7);
 
 	const auto& paths = document.GetCameraPaths().GetItems();
 	ASSERT_EQ(paths.size(), 1u);
@@ -458,10 +484,12 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(paths[0].record.Nodes.GetTail()->element.Tension, 1.0f); // held to -1..1
 	EXPECT_EQ(paths[0].record.TotalTime, 4000u);
 
-	const auto& points = document.GetCameraPoints().GetItems();
+	const auto& points = document.GetCameraPoints().GetPoints();
 	ASSERT_EQ(points.size(), 1u);
-	EXPECT_EQ(points[0].id, 14u);
-	EXPECT_EQ(Narrow(points[0].name), "");
+	EXPECT_EQ(points[0]->GetId(), 14u);
+	L_String pointName;
+	points[0]->GetName(pointName);
+	EXPECT_EQ(Narrow(pointName), "");
 
 	// The record named as the default set gives the default set its rectangle.
 	const auto& sets = document.GetBoundarySets().GetSets();
@@ -546,7 +574,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 
 	// A second open replaces everything: the registry and the lists start again.
 	ASSERT_TRUE(document.OnOpenDocument(path));
-	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
+	EXPECT_EQ(MarkersOf(document).size(), 2u);
 	EXPECT_EQ(document.GetCatalog().GetUnits().GetAllItems().GetCount(), 1u);
 	document.GetSounds().CollectSounds()[0]->GetName(soundName);
 	EXPECT_EQ(Narrow(soundName), "GateGate");
@@ -645,7 +673,7 @@ TEST_F(WedDocWorldTest, OpenBuildsThePlacedEffectsAndDecals)
 	EXPECT_EQ(Narrow(name), "");
 	EXPECT_EQ(nameless.GetId(), effectsFirstId + 4);
 	EXPECT_NE(nameless.GetDecal(), nullptr);
-	EXPECT_EQ(document.GetMarkers().GetItems()[0].id, effectsFirstId + 6);
+	EXPECT_EQ(MarkersOf(document)[0].id, effectsFirstId + 6);
 
 	CScriptNameRegistry& names = document.GetScriptNames();
 	for (const char* used : {"Torch", "Smoke", "SmokeSmoke"})
@@ -717,9 +745,9 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 			}
 		std::sort(ids.begin(), ids.end());
 		EXPECT_EQ(built, objects);
-		EXPECT_EQ(document.GetMarkers().GetItems().size(), markers);
+		EXPECT_EQ(MarkersOf(document).size(), markers);
 		EXPECT_EQ(document.GetCameraPaths().GetItems().size(), paths);
-		EXPECT_EQ(document.GetCameraPoints().GetItems().size(), points);
+		EXPECT_EQ(document.GetCameraPoints().GetPoints().size(), points);
 		EXPECT_EQ(document.GetBoundarySets().GetSets().size(), sets);
 		EXPECT_EQ(document.GetSounds().GetSoundCount(), sounds);
 		EXPECT_EQ(document.GetPointLights().GetItems().size(), lights);
@@ -728,7 +756,7 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 
 		// Ids rise in build order from where the counter stood (the placed objects first); a
 		// record dropped at the end has used its ids too.
-		for (const auto& marker : document.GetMarkers().GetItems())
+		for (const MarkerInfo& marker : MarkersOf(document))
 			ids.push_back(marker.id);
 		for (const auto& path : document.GetCameraPaths().GetItems())
 		{
@@ -736,8 +764,8 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 			for (const auto& node : path.nodes)
 				ids.push_back(node.id);
 		}
-		for (const auto& point : document.GetCameraPoints().GetItems())
-			ids.push_back(point.id);
+		for (const auto& point : document.GetCameraPoints().GetPoints())
+			ids.push_back(point->GetId());
 		for (size_t i = 1; i < document.GetBoundarySets().GetSets().size(); ++i)
 			ids.push_back(uint32_t(document.GetBoundarySets().GetSets()[i].id));
 		for (const CSoundItem* sound : document.GetSounds().CollectSounds())
@@ -780,7 +808,7 @@ TEST_F(WedDocWorldTest, AFailedOpenLeavesNoWorldAndANewAfterItBuildsOne)
 	EXPECT_TRUE(document.IsWorldLoaded());
 	EXPECT_FALSE(document.IsModified());
 	EXPECT_FALSE(document.IsFirstNew());
-	EXPECT_EQ(document.GetMarkers().GetItems().size(), 2u);
+	EXPECT_EQ(MarkersOf(document).size(), 2u);
 	EXPECT_EQ(m_observer.hints.size(), hints);
 
 	for (const auto& test : cases)
@@ -793,7 +821,7 @@ TEST_F(WedDocWorldTest, AFailedOpenLeavesNoWorldAndANewAfterItBuildsOne)
 		EXPECT_EQ(document.GetWorld().GetTerrainHandle(), nullptr);
 		EXPECT_TRUE(document.IsFirstNew());
 		EXPECT_EQ(m_observer.hints.back(), DocumentObserver::HintWorldReplaced);
-		EXPECT_TRUE(document.GetMarkers().GetItems().empty());
+		EXPECT_TRUE(MarkersOf(document).empty());
 
 		// The framework's recovery New builds nothing; the designer's next New finds the
 		// terrain free.
@@ -956,8 +984,10 @@ TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
 	description.objects[2].block.NameIndex = 4;
 	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Objects.wor")));
 
+	// The description's markers are of no type the database has, or nameless: only they warn.
 	for (const PresentedMessage& message : PresentedMessages())
-		ADD_FAILURE() << std::string(message.text.begin(), message.text.end());
+		if (message.text.find(u"placed markers") == std::u16string::npos)
+			ADD_FAILURE() << std::string(message.text.begin(), message.text.end());
 	CPlaceableCatalog& catalog = document.GetCatalog();
 	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);
 	ASSERT_EQ(catalog.GetObjects().GetAllItems().GetCount(), 2u);
@@ -1008,6 +1038,9 @@ TEST_F(WedDocWorldTest, SaveChecksDropTheGameTypesTheMapCannotHold)
 		document.GetWorld().GameTypes = 0x18;
 		if (c.kind >= 0)
 			Place(c.kind, c.type, 8.0f, 8.0f);
+		// Two start points: the map is playable as far as they go.
+		for (int i = 0; i < 2; ++i)
+			ASSERT_NE(document.GetMarkers().CreateMarker(CWedDoc::StartPointMarkerType, document.NewItemId()), nullptr);
 		PresentedMessages().clear();
 		document.SetModifiedFlag(true);
 		EXPECT_TRUE(document.OnSaveDocument(m_files.Program("Checks.wor"))) << document.GetWorld().GetFileError();
@@ -1054,9 +1087,10 @@ TEST_F(WedDocWorldTest, AFailedWriteKeepsTheDocumentModifiedAndTheOldFile)
 	EXPECT_FALSE(saved);
 	EXPECT_TRUE(document.IsModified());
 	EXPECT_EQ(FileBytes("Isle.wor"), old);
-	ASSERT_EQ(PresentedMessages().size(), 1u);
-	EXPECT_EQ(PresentedMessages()[0].style, MB_OK | MB_ICONERROR);
-	EXPECT_NE(PresentedMessages()[0].text.find(u"could not be saved"), std::u16string::npos);
+	// After the warning that the new map has no start points.
+	ASSERT_EQ(PresentedMessages().size(), 2u);
+	EXPECT_EQ(PresentedMessages()[1].style, MB_OK | MB_ICONERROR);
+	EXPECT_NE(PresentedMessages()[1].text.find(u"could not be saved"), std::u16string::npos);
 
 	EXPECT_TRUE(document.OnSaveDocument(m_files.Program("Isle.wor")));
 	EXPECT_FALSE(document.IsModified());

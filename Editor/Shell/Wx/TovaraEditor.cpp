@@ -1,6 +1,7 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
 #include "CLakeTool.h"
+#include "CMarkerView.h"
 #include "CObjectViewPlace.h"
 #include "CPathDataView.h"
 #include "CSoundView.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 	RegisterLakeTool();
 	RegisterSoundTools();
 	RegisterPassabilityTools();
+	RegisterMarkerTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{

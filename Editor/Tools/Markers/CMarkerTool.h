@@ -1,0 +1,62 @@
+// The marker tool of the 3D view. In place mode the preview follows the cursor to the nearest
+// spot the current type's rule allows, and a click places a marker there. In select mode a
+// press on a marker picks it and starts a drag of the first selected marker, which the type's
+// rule judges only at the release (a refused spot sends it back, with no history entry); a
+// press elsewhere starts a rubber band. Delete takes away the selected markers, then the
+// selected camera points.
+#pragma once
+
+#include "L_Vector.h"
+#include "ViewTool.h"
+
+#include <cstdint>
+
+class CMarkerItem;
+class CWedDoc;
+class UpdateHints;
+
+class CMarkerTool final : public ViewTool
+{
+public:
+	CMarkerTool(ViewToolContext& context, bool placeMode) : m_context(context), m_placeMode(placeMode) {}
+
+	void Press(const ToolInput& input) override;
+	void Release(const ToolInput& input) override;
+	void Move(const ToolInput& input) override;
+	void EndDrag() override;
+	void DeleteSelection() override;
+
+	void PlaceMarkerAtCursor(const ToolInput& input);
+	void MoveMarkerPreview(const ToolInput& input);
+	void PickMarker(const ToolInput& input);
+	void DragMarkers(const ToolInput& input);
+	void EndMarkerDrag();
+	bool IsDragging() const { return m_dragging; }
+
+private:
+	ViewToolContext& m_context;
+	bool m_placeMode;
+	bool m_dragging = false;
+	bool m_banding = false;
+	L_Vector m_dragStart;
+	int32_t m_bandX = 0, m_bandY = 0;
+};
+
+// The rubber-band flag the marker tool raises while it drags a rectangle.
+inline constexpr uint32_t MarkerRubberBandFlag = 1;
+
+// Records "Place Marker" of the current type at the preview position: nothing without a valid
+// preview; refused, with the message, when the type has its most markers. The new marker, or
+// null.
+CMarkerItem* PlaceMarker(CWedDoc& document, UpdateHints* hints);
+// Keeps a dragged marker where it stands, one "Move Marker" entry, when its type's rule allows
+// the spot; else sends it back to where the drag started, with no entry.
+bool RecordMoveMarker(CWedDoc& document, UpdateHints* hints, CMarkerItem& marker, const L_Vector& dragStart);
+// The selected markers, each a "Delete Marker" of one entry; then the selected camera points,
+// each a "Delete Camera Points" of another.
+void DeleteSelectedMarkers(CWedDoc& document, UpdateHints* hints);
+// Clears the selection of the camera points and tells the views.
+void DeselectWaypointLists(CWedDoc& document, UpdateHints* hints);
+
+// Registers the tool for both edit sub-modes of the markers mode and its parts of the frame.
+void RegisterMarkerTool();
