@@ -9,7 +9,7 @@
 #include "CMapObject.h"
 #include "CPlaceableCatalog.h"
 #include "CWedDoc.h"
-#include "FullWorldBench.h"
+#include "FullWorldDocument.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Rasterizer.h"
 #include "L_ResourceDatabase.h"
@@ -31,23 +31,11 @@ constexpr uint32_t Objects = 1800, Units = 1000;
 constexpr int32_t WallType = 547, SoldierType = 0; // sample content types
 constexpr uint32_t Dragged = 500;
 
-class ObjectBench
+class ObjectBench : public FullWorldDocumentBench
 {
 public:
-	ObjectBench() : m_file("TovaraObjectDragBench.wor")
+	ObjectBench() : FullWorldDocumentBench("TovaraObjectDragBench.wor", true)
 	{
-		m_full = std::make_unique<FullWorld>();
-		const std::vector<uint8_t> bytes = m_full->SaveBytes();
-		m_full->world.Reset();
-		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
-		if (!m_document->LoadModelList())
-			std::abort();
-		m_document->OnNewDocument();
-		if (!m_document->OnOpenDocument(m_file.program) || m_document->GetWorld().GetTerrain() == nullptr)
-			std::abort();
 		CPlaceableCatalog& catalog = m_document->GetCatalog();
 		uint32_t id = m_document->GetItemCounter();
 		const L_Terrain& terrain = *m_document->GetWorld().GetTerrain();
@@ -79,14 +67,7 @@ public:
 		L_Rasterizer::SetViewMatrix(m_camera, L_Vector(256.0f, 256.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f, 0.0f));
 		catalog.UpdateVisibleItems();
 	}
-	~ObjectBench()
-	{
-		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-	}
 
-	CWedDoc& Document() { return *m_document; }
 	CPlaceableCatalog& Catalog() { return m_document->GetCatalog(); }
 	const L_Vector& Camera() const { return m_camera; }
 
@@ -100,9 +81,6 @@ public:
 	}
 
 private:
-	std::unique_ptr<FullWorld> m_full;
-	BenchFile m_file;
-	std::unique_ptr<CWedDoc> m_document;
 	L_Vector m_camera;
 };
 

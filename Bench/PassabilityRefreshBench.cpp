@@ -5,7 +5,7 @@
 //   StrokeEndRefresh: what the release of the button runs (layers 0 and 1 and the shown one
 //     computed again, display copies taken), as a share of the tick and of a 60 Hz frame.
 #include "CWedDoc.h"
-#include "FullWorldBench.h"
+#include "FullWorldDocument.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ResourceDatabase.h"
 #include "L_Terrain.h"
@@ -26,31 +26,13 @@ constexpr double TickSeconds = 0.010;
 constexpr double FrameSeconds = 1.0 / 60.0;
 constexpr int32_t BrushSide = 30;
 
-class PassabilityBench
+class PassabilityBench : public FullWorldDocumentBench
 {
 public:
-	PassabilityBench() : m_file("TovaraPassabilityBench.wor")
+	PassabilityBench() : FullWorldDocumentBench("TovaraPassabilityBench.wor")
 	{
-		m_full = std::make_unique<FullWorld>();
-		const std::vector<uint8_t> bytes = m_full->SaveBytes();
-		m_full->world.Reset();
-		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
-		m_document->OnNewDocument();
-		if (!m_document->OnOpenDocument(m_file.program) || m_document->GetWorld().GetTerrain() == nullptr)
-			std::abort();
 		m_document->SetShownPassabilityLayer(0);
 	}
-	~PassabilityBench()
-	{
-		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-	}
-
-	CWedDoc& Document() { return *m_document; }
 
 	// A square footprint from (column, row), every weight 1.
 	void FootprintAt(int32_t column, int32_t row)
@@ -63,11 +45,6 @@ public:
 			for (int32_t c = column; c < column + BrushSide; ++c)
 				footprint.Append({1.0f, c + r * perRow, c, r, 0});
 	}
-
-private:
-	std::unique_ptr<FullWorld> m_full;
-	BenchFile m_file;
-	std::unique_ptr<CWedDoc> m_document;
 };
 
 PassabilityBench& Bench()

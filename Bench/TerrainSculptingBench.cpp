@@ -6,7 +6,7 @@
 //   PushPullWholeTerrain: one push/pull tick with every vertex selected.
 //   StrokeUndoRedo: a 500-tick raise stroke recorded, then undone and redone as one entry.
 #include "CWedDoc.h"
-#include "FullWorldBench.h"
+#include "FullWorldDocument.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ResourceDatabase.h"
 #include "TerrainFootprint.h"
@@ -28,34 +28,17 @@ constexpr double TickSeconds = 0.010;
 constexpr uint32_t BrushSide = 30;
 constexpr int StrokeTicks = 500;
 
-class SculptBench
+class SculptBench : public FullWorldDocumentBench
 {
 public:
-	SculptBench() : m_file("TovaraTerrainSculptingBench.wor")
+	SculptBench() : FullWorldDocumentBench("TovaraTerrainSculptingBench.wor")
 	{
-		m_full = std::make_unique<FullWorld>();
-		const std::vector<uint8_t> bytes = m_full->SaveBytes();
-		m_full->world.Reset();
-		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
-		m_document->OnNewDocument();
-		if (!m_document->OnOpenDocument(m_file.program) || m_document->GetWorld().GetTerrain() == nullptr)
-			std::abort();
 		CEditBrush& brush = m_document->GetBrush();
 		brush.width = brush.height = BrushSide;
 		brush.rate = 0.02f;
 		brush.ComputeWeights();
 	}
-	~SculptBench()
-	{
-		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-	}
 
-	CWedDoc& Document() { return *m_document; }
 	L_Terrain& Terrain() { return *m_document->GetWorld().GetTerrain(); }
 
 	// The ground under a point, picked along a ray from above as the view picks, and the
@@ -67,11 +50,6 @@ public:
 			hit = L_Vector(x, y, 0.0f);
 		UpdateBrushFootprint(*m_document, hit);
 	}
-
-private:
-	std::unique_ptr<FullWorld> m_full;
-	BenchFile m_file;
-	std::unique_ptr<CWedDoc> m_document;
 };
 
 SculptBench& Bench()

@@ -9,7 +9,7 @@
 //     Textures archive and released, against raw reads of the same archive entries.
 #include "CTerrainTileSet.h"
 #include "CWedDoc.h"
-#include "FullWorldBench.h"
+#include "FullWorldDocument.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ResourceDatabase.h"
@@ -79,21 +79,11 @@ private:
 	int32_t m_next = 0;
 };
 
-class PaintBench
+class PaintBench : public FullWorldDocumentBench
 {
 public:
-	PaintBench() : m_file("TovaraTexturePaintBench.wor")
+	PaintBench() : FullWorldDocumentBench("TovaraTexturePaintBench.wor")
 	{
-		m_full = std::make_unique<FullWorld>();
-		const std::vector<uint8_t> bytes = m_full->SaveBytes();
-		m_full->world.Reset();
-		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
-		m_document->OnNewDocument();
-		if (!m_document->OnOpenDocument(m_file.program) || m_document->GetWorld().GetTerrain() == nullptr)
-			std::abort();
 		MemoryArchive sets;
 		sets.Add("Eight.ter", EightLetterSet());
 		CountingTextures textures;
@@ -106,14 +96,7 @@ public:
 		brush.ComputeWeights();
 		m_document->SetTerrainSubTool(128);
 	}
-	~PaintBench()
-	{
-		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-	}
 
-	CWedDoc& Document() { return *m_document; }
 	L_Terrain& Terrain() { return *m_document->GetWorld().GetTerrain(); }
 
 	// Every corner A, or stripes of A and C a tile wide.
@@ -128,11 +111,6 @@ public:
 				Terrain().SetTileType(x, y, (x / tile) % 2 == 0 ? 'A' : 'C');
 	}
 	void FootprintAt(float x, float y) { UpdateBrushFootprint(*m_document, L_Vector(x, y, 0.0f)); }
-
-private:
-	std::unique_ptr<FullWorld> m_full;
-	BenchFile m_file;
-	std::unique_ptr<CWedDoc> m_document;
 };
 
 PaintBench& Bench()
