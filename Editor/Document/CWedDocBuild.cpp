@@ -27,6 +27,7 @@ constexpr float DefaultLightBlue = 0.83529f;
 // The build's own warnings, one of each at most per open, with the number of objects.
 constexpr const char* ObjectsWithoutModel = " placed objects whose model did not load were kept without a model.";
 constexpr const char* ObjectsOfUnknownType = " placed objects of an unknown kind or type were left out.";
+constexpr const char* ObjectsWithoutName = " placed objects without a name were left out.";
 constexpr const char* DecalsOfUnknownType = " placed decals of an unknown type were left out.";
 
 void WarnCount(uint32_t count, const char* text)
@@ -120,7 +121,7 @@ void CWedDoc::BuildPlacedObjects()
 		return;
 	const L_Terrain* terrain = m_world.GetTerrain();
 	const CIdIndexedTable<ModelEventRecord>& events = m_tables.GetModelEvents();
-	uint32_t unknownTypes = 0, withoutModel = 0;
+	uint32_t unknownTypes = 0, withoutModel = 0, withoutName = 0;
 	for (PlacedObjectRecord& record : m_world.PlacedObjects)
 	{
 		const CPlaceableType* type = m_catalog.GetTypeRecord(int32_t(record.Kind), int32_t(record.TypeIndex));
@@ -189,6 +190,7 @@ void CWedDoc::BuildPlacedObjects()
 		L_String name;
 		if (!CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
 		{
+			++withoutName;
 			delete object;
 			continue;
 		}
@@ -209,6 +211,7 @@ void CWedDoc::BuildPlacedObjects()
 	m_world.FreePlacedObjects();
 	WarnCount(unknownTypes, ObjectsOfUnknownType);
 	WarnCount(withoutModel, ObjectsWithoutModel);
+	WarnCount(withoutName, ObjectsWithoutName);
 }
 
 void CWedDoc::BuildPlacedEffects()

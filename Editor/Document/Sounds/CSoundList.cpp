@@ -13,11 +13,14 @@
 #include "MessagePresenter.h"
 #include "World.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace
 {
 constexpr const char* SoundsWithoutIcon = " placed sounds whose icon did not load were kept without it.";
+constexpr const char* SoundsWithoutName = " placed sounds without a name were left out.";
 
 CSoundItem* SoundOf(const L_PointerList::Node* node)
 {
@@ -197,6 +200,7 @@ void CSoundList::BuildFromWorld(World& world, CItemBuildContext& context)
 		return;
 	}
 	CModelList* models = GetOwner() != nullptr ? &GetOwner()->GetModelList() : nullptr;
+	uint32_t nameless = 0;
 	// The nodes of sound i follow those of the sounds before it; the reader checked that the
 	// counts add up, and the walk stays within the node array all the same.
 	uint32_t nextNode = 0;
@@ -222,6 +226,7 @@ void CSoundList::BuildFromWorld(World& world, CItemBuildContext& context)
 		L_String name;
 		if (!CItemBuildContext::ResolveName(world, record.NameIndex, name))
 		{
+			++nameless;
 			delete sound;
 			continue;
 		}
@@ -234,11 +239,12 @@ void CSoundList::BuildFromWorld(World& world, CItemBuildContext& context)
 		sound->RestartSound();
 	}
 	world.FreeSounds();
-	if (m_iconless > 0)
-	{
-		const std::string message = std::to_string(m_iconless) + SoundsWithoutIcon;
-		PresentMessage(L_String(message.c_str()).GetText(), EditorMessageCaption, MB_OK);
-	}
+	for (const auto& [count, text] : {std::pair{m_iconless, SoundsWithoutIcon}, std::pair{nameless, SoundsWithoutName}})
+		if (count > 0)
+		{
+			const std::string message = std::to_string(count) + text;
+			PresentMessage(L_String(message.c_str()).GetText(), EditorMessageCaption, MB_OK);
+		}
 }
 
 void CSoundList::AddNames(CNameList& names) const
