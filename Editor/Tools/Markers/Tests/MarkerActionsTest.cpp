@@ -221,7 +221,7 @@ TEST_F(MarkerActionsTest, CameraPointsAreDeletedAfterTheMarkersAndRenamedWithUnd
 	CCameraWaypointItem* a = AddCameraPoint("Eye A", 1.0f);
 	CCameraWaypointItem* b = AddCameraPoint("Eye B", 2.0f);
 	AddCameraPoint("Eye C", 3.0f);
-	const uint32_t idA = a->GetId(), idB = b->GetId();
+	const uint32_t idA = a->GetId(), idB = b->GetId(), markerId = marker->GetId();
 	Markers().SelectMarker(marker);
 	a->SetSelected(1);
 	b->SetSelected(1);
@@ -236,7 +236,7 @@ TEST_F(MarkerActionsTest, CameraPointsAreDeletedAfterTheMarkersAndRenamedWithUnd
 	EXPECT_EQ(Document().GetCameraPoints().GetPoints()[0]->GetId(), idA) << "back at its place";
 	EXPECT_EQ(Document().GetCameraPoints().FindPoint(idB)->GetTarget().y, 9.0f);
 	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Eye B")));
-	EXPECT_EQ(Markers().FindMarker(marker->GetId()), nullptr) << "the markers' entry is still done";
+	EXPECT_EQ(Markers().FindMarker(markerId), nullptr) << "the markers' entry is still done";
 
 	CCameraWaypointItem& point = *Document().GetCameraPoints().FindPoint(idA);
 	auto rename = std::make_unique<CChangeCameraPointScriptNameAction>(&Document(), nullptr, point, L_String("Eye A"),
