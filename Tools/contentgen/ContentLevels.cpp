@@ -414,7 +414,8 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 		if (!placement.name.empty())
 		{
 			const L_String name(placement.name.c_str());
-			if (std::any_of(all.begin(), all.end(), [&](const L_String& other) { return WideCompareNoCase(other.GetText(), name.GetText()) == 0; }))
+			if (std::any_of(all.begin(), all.end(), [&](const L_String& other)
+					{ return WideCompareNoCase(other.GetText(), name.GetText()) == 0; }))
 			{
 				error = "two names \"" + placement.name + "\"";
 				return false;
