@@ -137,6 +137,24 @@ bool ParsePath(const Json& json, std::vector<std::array<float, 2>>& path)
 	return true;
 }
 
+// "members": [{"name": "...", "joint": 0}, ...], when present.
+bool ParseMembers(const Json& json, std::vector<ContentPlacement::Member>& members)
+{
+	if (!json.contains("members"))
+		return true;
+	if (!json["members"].is_array())
+		return false;
+	for (const Json& item : json["members"])
+	{
+		ContentPlacement::Member member;
+		if (!item.is_object() || !item.contains("name") || !OptionalText(item, "name", member.name) ||
+			member.name.empty() || !OptionalNumber(item, "joint", member.joint))
+			return false;
+		members.push_back(member);
+	}
+	return true;
+}
+
 bool ParseCells(const Json& json, ContentCells& cells)
 {
 	if (!json.contains("cells") || !json["cells"].is_array() || json["cells"].size() != 4)
@@ -232,6 +250,11 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		if (item.contains("path") && !ParsePath(item["path"], placement.path))
 		{
 			error = "a placement's path is a list of [x, y] points";
+			return false;
+		}
+		if (!OptionalText(item, "name", placement.name) || !ParseMembers(item, placement.members))
+		{
+			error = "a placement's name is a text, its members a list of {\"name\", \"joint\"}";
 			return false;
 		}
 		level.placements.push_back(placement);

@@ -22,8 +22,11 @@
 //     "roadblocks": [ { "group": 7, "cells": [ 20, 3, 21, 5 ] } ],
 //     "ponds": [ { "lake": 3, "x": 28, "y": 4, "radius": 2.5, "depth": 1 } ] }
 // Every number names a row of its table ("TerrainSets", "Precipitation", "Wind", "SkyBoxes",
-// "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, decal, sound).
-// A sound may name further nodes, which make it a path: "path": [[10, 24], [14, 26]].
+// "GrassUVAs"; a placement's kind names its own: marker, unit, building, object, effect, decal,
+// sound). A sound may name further nodes, which make it a path: "path": [[10, 24], [14, 26]].
+// A placement may carry a "name" (no two alike in a level); an object, building or unit may
+// lead a joined group of the named objects of its own kind it lists, each at a joint of its
+// model: "members": [{"name": "Ruin tower", "joint": 0}].
 // "sky" and "grass" are left out for a version without those sections. The sections the
 // description does not name come from the world writer's sample.
 // "painted" lists the cells a designer painted in a layer's masks ("impassability" clears the
@@ -73,6 +76,14 @@ struct ContentPlacement
 	int32_t player = 0;
 	// A sound's further nodes, (x, y) each, which make it a path; empty for a one-node sound.
 	std::vector<std::array<float, 2>> path;
+	std::string name; // empty: the level's first string, as before names were given
+	// The group this placement leads: its members' names and the joint each hangs from.
+	struct Member
+	{
+		std::string name;
+		int32_t joint = 0;
+	};
+	std::vector<Member> members;
 };
 
 // A rectangle of cells, bounds inclusive.

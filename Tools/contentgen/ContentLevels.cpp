@@ -4,6 +4,8 @@
 #include "L_File.h"
 #include "L_LakeManager.h"
 #include "L_Rasterizer.h"
+#include "L_SortedStringTable.h"
+#include "L_WideString.h"
 #include "L_TerrainManager.h"
 #include "RdbWriter.h"
 #include "World.h"
@@ -25,6 +27,7 @@ enum class PlacedRecord
 {
 	Marker,
 	Object,
+	Effect,
 	Decal,
 	Sound
 };
@@ -45,6 +48,7 @@ constexpr PlacementKind PLACEMENT_KINDS[] = {
 	{"unit", "Units", WorldSection::PlacedObjects, PlacedRecord::Object, 0},
 	{"building", "Buildings", WorldSection::PlacedObjects, PlacedRecord::Object, 1},
 	{"object", "Objects", WorldSection::PlacedObjects, PlacedRecord::Object, 2},
+	{"effect", "Effects", WorldSection::PlacedEffects, PlacedRecord::Effect, 0},
 	{"decal", "Decals", WorldSection::PlacedDecals, PlacedRecord::Decal, 0},
 	{"sound", "SoundEvents", WorldSection::Sounds, PlacedRecord::Sound, 0}};
 
@@ -54,6 +58,9 @@ constexpr uint32_t START_POINT_MARKER = 1;
 constexpr float SampleSoundVolume = 0.8f;
 constexpr float SampleSoundMinRange = 20.0f;
 constexpr float SampleSoundMaxRange = 40.0f;
+// The group number the level's joined groups take, the first and then on: above the ids a
+// small level's items take when opened, so that no lone object seems to lead a group.
+constexpr int32_t FIRST_JOINED_GROUP = 1000;
 // The terrain writer's extents.
 constexpr uint32_t MAX_LEVEL_SIZE = 1024;
 
@@ -326,7 +333,7 @@ bool RequireStoredRow(const rdbgen::RdbDatabase& database, uint32_t version, Wor
 	return RequireRow(database, table, id, error);
 }
 
-void Place(const ContentPlacement& placement, const PlacementKind& kind, WorldDescription& world)
+void Place(const ContentPlacement& placement, const PlacementKind& kind, int32_t nameIndex, WorldDescription& world)
 {
 	const L_Vector ground(placement.x, placement.y, 0.0f, 1.0f);
 	const L_Vector unitScale(1.0f, 1.0f, 1.0f, 0.0f);
@@ -348,7 +355,19 @@ void Place(const ContentPlacement& placement, const PlacementKind& kind, WorldDe
 		object.block.Position = ground;
 		object.block.Scale = unitScale;
 		object.block.PlayerId = placement.player;
+		object.block.NameIndex = nameIndex;
 		world.objects.push_back(object);
+		break;
+	}
+	case PlacedRecord::Effect:
+	{
+		PlacedEffectRecord effect;
+		effect.NameIndex = nameIndex;
+		effect.EffectId0 = int32_t(placement.type);
+		effect.Position = ground;
+		effect.Scale = L_Vector(1.0f, 1.0f, 1.0f, 1.0f);
+		effect.Opacity = 1.0f;
+		world.effects.push_back(effect);
 		break;
 	}
 	case PlacedRecord::Decal:
@@ -382,6 +401,81 @@ void Place(const ContentPlacement& placement, const PlacementKind& kind, WorldDe
 		break;
 	}
 	}
+}
+
+// The level's names join the sample's strings (no two alike, as the table ignores case); each
+// named placement's index in the sorted table, in placement order (0 for the unnamed).
+bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vector<int32_t>& indices, std::string& error)
+{
+	std::vector<L_String> all;
+	for (const std::string& text : world.strings)
+		all.emplace_back(text.c_str());
+	for (const ContentPlacement& placement : level.placements)
+		if (!placement.name.empty())
+		{
+			const L_String name(placement.name.c_str());
+			if (std::any_of(all.begin(), all.end(), [&](const L_String& other)
+					{ return WideCompareNoCase(other.GetText(), name.GetText()) == 0; }))
+			{
+				error = "two names \"" + placement.name + "\"";
+				return false;
+			}
+			all.push_back(name);
+			world.strings.push_back(placement.name);
+		}
+	L_SortedStringTable table;
+	table.Build(all.data(), uint32_t(all.size()));
+	indices.clear();
+	for (const ContentPlacement& placement : level.placements)
+	{
+		uint32_t index = 0;
+		if (!placement.name.empty())
+			table.Find(L_String(placement.name.c_str()), index);
+		indices.push_back(int32_t(index));
+	}
+	return true;
+}
+
+// Each leading object lists its members at their joints, and each member its leader (at no
+// joint), both in the leader's group, as the editor's Join Object links them. Only objects
+// join: the editor resolves the links among its objects alone.
+bool JoinGroups(const ContentLevel& level, const std::vector<int32_t>& nameIndices,
+	const std::vector<int32_t>& objectIndices, WorldDescription& world, std::string& error)
+{
+	int32_t group = FIRST_JOINED_GROUP;
+	for (size_t i = 0; i < level.placements.size(); ++i)
+	{
+		const ContentPlacement& master = level.placements[i];
+		if (master.members.empty())
+			continue;
+		if (master.kind != "object" || master.name.empty())
+		{
+			error = "only a named object leads a joined group";
+			return false;
+		}
+		WorldWriters::ObjectDescription& leader = world.objects[size_t(objectIndices[i])];
+		leader.block.IsMaster = 1;
+		leader.block.GroupId = group;
+		for (const ContentPlacement::Member& member : master.members)
+		{
+			const auto found = std::find_if(level.placements.begin(), level.placements.end(), [&](const ContentPlacement& p)
+				{ return p.name == member.name; });
+			const size_t at = size_t(found - level.placements.begin());
+			if (found == level.placements.end() || found->kind != "object" || at == i)
+			{
+				error = "the group of \"" + master.name + "\" names no other object \"" + member.name + "\"";
+				return false;
+			}
+			WorldWriters::ObjectDescription& joined = world.objects[size_t(objectIndices[at])];
+			leader.memberValues.push_back(uint32_t(member.joint));
+			leader.memberNameIndices.push_back(nameIndices[at]);
+			joined.block.GroupId = group;
+			joined.memberValues.push_back(uint32_t(-1));
+			joined.memberNameIndices.push_back(nameIndices[i]);
+		}
+		++group;
+	}
+	return true;
 }
 }
 
@@ -424,8 +518,8 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.cameraHeightGrid.assign(grid, 0.0f);
 	for (uint32_t i = 0; i < grid; ++i)
 		world.cameraHeightGrid[i] = float(i % 7) * 0.5f;
-	// The sample's lakes animate through tables the content leaves empty, and no effect exists
-	// to place: those stay out.
+	// The sample's lakes animate through tables the content leaves empty: that stays out, as
+	// do the sample's effects (the level places its own).
 	for (WorldWriters::LakeDescription& lake : world.lakes)
 		lake.values.SurfaceTextureAnimation = lake.values.BumpMapAnimation = -1;
 	for (const ContentPond& pond : level.ponds)
@@ -453,8 +547,12 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.sounds.clear();
 	world.soundNodes.clear();
 	uint32_t startPoints = 0;
-	for (const ContentPlacement& placement : level.placements)
+	std::vector<int32_t> nameIndices, objectIndices;
+	if (!NamePlacements(level, world, nameIndices, error))
+		return false;
+	for (size_t i = 0; i < level.placements.size(); ++i)
 	{
+		const ContentPlacement& placement = level.placements[i];
 		const auto* kind = std::find_if(std::begin(PLACEMENT_KINDS), std::end(PLACEMENT_KINDS), [&](const PlacementKind& k)
 			{ return placement.kind == k.kind; });
 		if (kind == std::end(PLACEMENT_KINDS))
@@ -464,12 +562,13 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		}
 		if (!RequireStoredRow(database, level.version, kind->section, kind->table, placement.type, error))
 			return false;
-		Place(placement, *kind, world);
+		objectIndices.push_back(int32_t(world.objects.size()));
+		Place(placement, *kind, nameIndices[i], world);
 		if (kind->record == PlacedRecord::Marker && placement.type == START_POINT_MARKER)
 			++startPoints;
 	}
 	world.startPointCount = startPoints;
-	return LevelLayers(level, database, world, error);
+	return JoinGroups(level, nameIndices, objectIndices, world, error) && LevelLayers(level, database, world, error);
 }
 
 bool LevelTiles(const ContentLevel& level, const ContentDescription& description, WorldDescription& world, std::string& error)

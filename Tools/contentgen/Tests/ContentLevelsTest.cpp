@@ -4,6 +4,12 @@
 #include "RasterizerFixture.h"
 
 #include "BuiltContent.h"
+#include "CEffectItem.h"
+#include "CMapObject.h"
+#include "CMapObjectTypeList.h"
+#include "CPlaceableCatalog.h"
+#include "CWedDoc.h"
+#include "DocumentEngine.h"
 #include "ContentLevels.h"
 #include "ContentTree.h"
 #include "L_Archive.h"
@@ -18,6 +24,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -186,13 +194,13 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 					 { l.terrainSet = 7; },
 					 "\"TerrainSets\" has no row 7"},
 		{"unit type", [](ContentLevel& l)
-			{ l.placements.push_back({"unit", 99, 1.0f, 1.0f, 0, {}}); },
+			{ l.placements.push_back({"unit", 99, 1.0f, 1.0f, 0, {}, {}, {}}); },
 			"\"Units\" has no row 99"},
 		{"grass", [](ContentLevel& l)
 			{ l.grass = 12; },
 			"\"GrassUVAs\" has no row 12"},
 		{"kind", [](ContentLevel& l)
-			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0, {}}); },
+			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0, {}, {}, {}}); },
 			"no placement kind \"tree\""},
 		{"decal before its section", [](ContentLevel& l)
 			{ l.version = 118; l.sky = -1; },
@@ -214,7 +222,16 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 			"painted cells lie outside the map or name no layer"},
 		{"roadblock off the map", [](ContentLevel& l)
 			{ l.roadblocks.push_back({5, {0, 31, 0, 32}}); },
-			"roadblock group 5 lies outside the map"}};
+			"roadblock group 5 lies outside the map"},
+		{"a name twice, in another case", [](ContentLevel& l)
+			{ l.placements.push_back({"object", 544, 1.0f, 1.0f, 0, {}, "RUIN", {}}); },
+			"two names \"RUIN\""},
+		{"a member no object has", [](ContentLevel& l)
+			{ l.placements.push_back({"object", 544, 1.0f, 1.0f, 0, {}, "Lone", {{"Nowhere", 0}}}); },
+			"the group of \"Lone\" names no other object \"Nowhere\""},
+		{"a building leading a group", [](ContentLevel& l)
+			{ l.placements.push_back({"building", 40, 1.0f, 1.0f, 0, {}, "Keep", {{"Ruin tower", 0}}}); },
+			"only a named object leads a joined group"}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -320,4 +337,117 @@ TEST_F(ContentLevelsTest, TheSampleOpensWithItsPaintedCellsAndRoadblockGroups)
 			EXPECT_GT(layer->RegionGraph->GetRegionCount(), 0u);
 		}
 	}
+}
+
+// The sample level in the editor's document over a built tree: its effect and its joined group
+// come through Open, and through Save and Open again.
+class ContentLevelsDocumentTest : public RasterizerTest
+{
+protected:
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-levels-document")); }
+	static void TearDownTestSuite() { s_content.Remove(); }
+
+	void SetUp() override
+	{
+		RasterizerTest::SetUp();
+		m_previousFolder = std::filesystem::current_path();
+		ASSERT_TRUE(Start());
+		CWedDocSetup setup;
+		setup.programFolder.SetNarrow(s_content.root.c_str());
+		m_document = std::make_unique<CWedDoc>(setup);
+		ASSERT_TRUE(StartTerrainAndLakes(*m_document));
+	}
+
+	void TearDown() override
+	{
+		m_document.reset();
+		StopTerrainAndLakes();
+		std::filesystem::current_path(m_previousFolder);
+		SaveStartDirectory();
+		RasterizerTest::TearDown();
+	}
+
+	// Each object's name with the names its links point to, and each effect's name and type.
+	struct Placed
+	{
+		std::map<std::string, std::vector<std::string>> links;
+		std::map<std::string, int32_t> effects;
+		std::map<std::string, bool> masters;
+	};
+
+	Placed Read()
+	{
+		Placed placed;
+		CPlaceableCatalog& catalog = m_document->GetCatalog();
+		const auto narrow = [](const CWorldItem& item)
+		{
+			L_String name;
+			item.GetName(name);
+			return std::string(name.GetNarrow());
+		};
+		for (const L_PointerList::Node* node = catalog.GetMapObjectList(PlaceableObject)->GetAllItems().GetHead();
+			 node != nullptr; node = node->next)
+		{
+			const CMapObject& object = *MapObjectOfNode(node);
+			std::vector<std::string>& links = placed.links[narrow(object)];
+			for (const CGroupMember& member : object.GetGroupMembers())
+			{
+				const CMapObject* other = catalog.FindObjectById(member.memberId);
+				links.push_back(other != nullptr ? narrow(*other) + "@" + std::to_string(member.joint) : "?");
+			}
+			placed.masters[narrow(object)] = object.IsMaster();
+		}
+		for (const L_PointerList::Node* node = catalog.GetEffects().GetAllItems().GetHead(); node != nullptr; node = node->next)
+		{
+			const auto& effect = *static_cast<const CEffectItem*>(ItemOfNode(node));
+			placed.effects[narrow(effect)] = effect.GetEffectTypeIndex();
+		}
+		return placed;
+	}
+
+	static BuiltContent s_content;
+	std::unique_ptr<CWedDoc> m_document;
+	std::filesystem::path m_previousFolder;
+};
+
+BuiltContent ContentLevelsDocumentTest::s_content;
+
+TEST_F(ContentLevelsDocumentTest, TheSampleOpensWithItsEffectAndJoinedGroupAndSaveKeepsThem)
+{
+	const std::string level = s_content.root + "/Levels/Sample.wor";
+	ASSERT_TRUE(m_document->OnOpenDocument(L_String(level.c_str())));
+	const Placed opened = Read();
+	ASSERT_EQ(opened.links.count("Ruin"), 1u);
+	ASSERT_EQ(opened.links.count("Ruin tower"), 1u);
+	// The leader lists its member at its joint, the member its leader at none.
+	EXPECT_EQ(opened.links.at("Ruin"), std::vector<std::string>{"Ruin tower@0"});
+	EXPECT_EQ(opened.links.at("Ruin tower"), std::vector<std::string>{"Ruin@-1"});
+	EXPECT_TRUE(opened.masters.at("Ruin"));
+	EXPECT_FALSE(opened.masters.at("Ruin tower"));
+	const auto find = [&](const char* wanted) -> const CMapObject*
+	{
+		for (const L_PointerList::Node* node = m_document->GetCatalog().GetMapObjectList(PlaceableObject)->GetAllItems().GetHead();
+			 node != nullptr; node = node->next)
+		{
+			L_String name;
+			MapObjectOfNode(node)->GetName(name);
+			if (std::string(name.GetNarrow()) == wanted)
+				return MapObjectOfNode(node);
+		}
+		return nullptr;
+	};
+	const CMapObject* ruin = find("Ruin");
+	const CMapObject* tower = find("Ruin tower");
+	ASSERT_TRUE(ruin != nullptr && tower != nullptr);
+	EXPECT_EQ(ruin->GetGroupId(), tower->GetGroupId());
+	EXPECT_EQ(opened.effects, (std::map<std::string, int32_t>{{"Chimney smoke", 1}}));
+
+	const std::string saved = s_content.root + "/Levels/Saved.wor";
+	ASSERT_TRUE(m_document->OnSaveDocument(L_String(saved.c_str())));
+	m_document->OnCloseDocument();
+	ASSERT_TRUE(m_document->OnOpenDocument(L_String(saved.c_str())));
+	const Placed again = Read();
+	EXPECT_EQ(again.links, opened.links);
+	EXPECT_EQ(again.masters, opened.masters);
+	EXPECT_EQ(again.effects, opened.effects);
 }
