@@ -456,6 +456,9 @@ bool JoinGroups(const ContentLevel& level, const std::vector<int32_t>& nameIndic
 		WorldWriters::ObjectDescription& leader = world.objects[size_t(objectIndices[i])];
 		leader.block.IsMaster = 1;
 		leader.block.GroupId = group;
+		// The editor counts an object joinable only while it leads a group of its own id, which
+		// a group numbered above the ids never is: write what it would.
+		leader.block.Joinable = 0;
 		for (const ContentPlacement::Member& member : master.members)
 		{
 			const auto found = std::find_if(level.placements.begin(), level.placements.end(), [&](const ContentPlacement& p)
@@ -470,6 +473,7 @@ bool JoinGroups(const ContentLevel& level, const std::vector<int32_t>& nameIndic
 			leader.memberValues.push_back(uint32_t(member.joint));
 			leader.memberNameIndices.push_back(nameIndices[at]);
 			joined.block.GroupId = group;
+			joined.block.Joinable = 0;
 			joined.memberValues.push_back(uint32_t(-1));
 			joined.memberNameIndices.push_back(nameIndices[i]);
 		}
