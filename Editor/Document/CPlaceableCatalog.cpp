@@ -650,7 +650,7 @@ float CPlaceableCatalog::GetModelOpacity(const L_ModelInstance& instance)
 
 void CPlaceableCatalog::ResetToolSettings()
 {
-	placementKind = placementTypeIndex = -1;
+	currentKind = currentTypeIndex = -1;
 	translationMode = 0;
 	rotationAxis = 2;
 	modelVariant = 1;

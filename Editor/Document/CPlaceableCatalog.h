@@ -106,8 +106,8 @@ public:
 	static int32_t ModelVariantForDraw(const ModelEventRecord& event, int32_t draw, int32_t& variant);
 	bool CheckPlacement(CWorldItem* item); // every list in turn, to the first false
 	CMapObject* FindObjectAt(const CMapObject* except) const;
-	int32_t placementKind = -1; // the object panel's choice, -1 for none
-	int32_t placementTypeIndex = -1;
+	int32_t currentKind = -1; // the object panel's choice, -1 for none
+	int32_t currentTypeIndex = -1;
 	// The object tool's settings: the translation mode (0 follow terrain, 1 x and y, 2 z), the
 	// rotation axis (0 x, 1 y, 2 z), the model variant the panel chose (1 to 10), the kind of the
 	// last deleted item (-1 none), whether a drag is going on and what it does (0 move, 1 rotate).

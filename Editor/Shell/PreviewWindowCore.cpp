@@ -89,17 +89,30 @@ void PreviewWindowCore::ChooseBackgroundColor(L_Color color)
 	if (m_document == nullptr || m_document->GetToolMode() != CWedDoc::ToolModeObjects)
 		return;
 	CEditorSettings& settings = m_document->GetSettings();
-	if (m_kind >= KindUnits && m_kind <= KindObjects)
+	const int32_t kind = GetKind();
+	if (kind >= KindUnits && kind <= KindObjects)
 		settings.previewObjectBackground = color;
-	else if (m_kind == KindEffects)
+	else if (kind == KindEffects)
 		settings.previewEffectBackground = color;
 }
 
-void PreviewWindowCore::SetItem(int32_t kind, int32_t index, L_ModelInstance* model)
+int32_t PreviewWindowCore::GetKind() const
 {
-	m_kind = kind;
-	m_index = index;
-	m_model = model;
+	return m_document != nullptr ? m_document->GetCatalog().currentKind : NoItem;
+}
+
+bool PreviewWindowCore::HasItem() const
+{
+	return m_document != nullptr && m_document->GetCatalog().currentTypeIndex != NoItem;
+}
+
+L_ModelInstance* PreviewWindowCore::GetModel() const
+{
+	const int32_t kind = GetKind();
+	if (!HasItem() || kind < KindUnits || kind > KindObjects)
+		return nullptr;
+	const CWorldItem* item = m_document->GetCatalog().GetCurrentItem();
+	return item != nullptr ? item->GetModelInstance() : nullptr;
 }
 
 // Drawing.
@@ -134,9 +147,9 @@ bool PreviewWindowCore::Render(uint32_t width, uint32_t height, std::vector<uint
 		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
 		L_Rasterizer::BeginScene();
 		const uint32_t now = m_clock();
-		if (m_kind >= KindUnits && m_kind <= KindObjects && m_model != nullptr)
-			DrawModel(now);
-		else if (m_kind == KindEffects)
+		if (L_ModelInstance* model = GetModel())
+			DrawModel(*model, now);
+		else if (GetKind() == KindEffects)
 			DrawEffects(now);
 		L_Rasterizer::EndScene();
 		m_target.End();
@@ -146,15 +159,15 @@ bool PreviewWindowCore::Render(uint32_t width, uint32_t height, std::vector<uint
 	return m_target.ReadPixels(pixels);
 }
 
-void PreviewWindowCore::DrawModel(uint32_t now)
+void PreviewWindowCore::DrawModel(L_ModelInstance& model, uint32_t now)
 {
 	L_Rasterizer::EnableZBuffer(true);
 	L_Rasterizer::EnableZWrites(true);
 	L_AttachmentPoint point;
-	const float height = m_model->UpdateAttachmentPoint(HeightAttachmentPoint, 0, point, false, false) ? point.box.centre.z : 0.0f;
+	const float height = model.UpdateAttachmentPoint(HeightAttachmentPoint, 0, point, false, false) ? point.box.centre.z : 0.0f;
 	L_Rasterizer::SetViewMatrix(TiltedEye(height, m_zoom, m_tilt), L_Vector(0.0f, 0.0f, height), L_Vector(0.0f, 0.0f, 1.0f));
-	m_model->SetWorldMatrix(now, ModelMatrixAt(now), false);
-	m_model->Render(nullptr);
+	model.SetWorldMatrix(now, ModelMatrixAt(now), false);
+	model.Render(nullptr);
 	m_document->GetModelList().FlushDrawList();
 }
 

@@ -3,6 +3,8 @@
 // model turning once every four seconds, or an effect in an effect system of its own) and the
 // drawing of one picture of it into a render target. CPreviewWindow is a thin dialog over it
 // that shows the picture as a bitmap.
+// What is shown is read from the document's catalogue at every use, never kept: the placement
+// item's model is made again by every type or variant choice and deleted by New and Close.
 #pragma once
 
 #include "L_Color.h"
@@ -71,11 +73,12 @@ public:
 	void ChooseBackgroundColor(L_Color color);
 	L_Color GetBackgroundColor() const { return m_background; }
 
-	// What is shown: the kind, the item's index in its list (NoItem: nothing) and, for kinds
-	// 0 to 2, its model (not owned). Effects run in GetEffectSystem.
-	void SetItem(int32_t kind, int32_t index, L_ModelInstance* model);
-	int32_t GetKind() const { return m_kind; }
-	bool HasItem() const { return m_index != NoItem; }
+	// What is shown: the catalogue's current kind (-1 without a document or a choice), whether
+	// a type is chosen and, for kinds 0 to 2, the placement item's model (null when it has
+	// none). Effects run in GetEffectSystem.
+	int32_t GetKind() const;
+	bool HasItem() const;
+	L_ModelInstance* GetModel() const;
 	L_EffectSystem& GetEffectSystem() { return *m_effects; }
 
 	// The model's world matrix at a tick: a turn about the vertical, whole every 4000 ms.
@@ -88,7 +91,7 @@ public:
 	void Release(); // the target given back (before the engine goes)
 
 private:
-	void DrawModel(uint32_t now);
+	void DrawModel(L_ModelInstance& model, uint32_t now);
 	void DrawEffects(uint32_t now);
 	static L_Vector TiltedEye(float height, float zoom, float tilt);
 
@@ -100,9 +103,6 @@ private:
 	int32_t m_tiltMaximum = 0;
 	int32_t m_tiltPosition = 0;
 	L_Color m_background{0xFF000000u};
-	int32_t m_kind = KindObjects;
-	int32_t m_index = NoItem;
-	L_ModelInstance* m_model = nullptr;
 	std::unique_ptr<L_EffectSystem> m_effects;
 	OffscreenTarget m_target;
 };

@@ -399,8 +399,8 @@ TEST_F(PlaceableCatalogTest, DeleteAllItemsAndUnloadLeaveNothing)
 	CMapObject* deck = Place(PlaceableObject, Deck, 0.0f, 0.0f);
 	Catalog().SelectItem(deck);
 	ASSERT_TRUE(Catalog().SetCurrentType(PlaceableObject, Deck, -1));
-	Catalog().placementKind = PlaceableObject;
-	Catalog().placementTypeIndex = Deck;
+	Catalog().currentKind = PlaceableObject;
+	Catalog().currentTypeIndex = Deck;
 	Catalog().translationMode = 2;
 	Catalog().lastDeletedKind = PlaceableUnit;
 	Catalog().dragInProgress = true;
@@ -409,8 +409,8 @@ TEST_F(PlaceableCatalogTest, DeleteAllItemsAndUnloadLeaveNothing)
 	EXPECT_EQ(Catalog().GetCurrentItem(), nullptr);
 	EXPECT_EQ(Catalog().GetLastCreatedItem(), nullptr);
 	EXPECT_TRUE(Catalog().GetSelection().IsEmpty());
-	EXPECT_EQ(Catalog().placementKind, -1);
-	EXPECT_EQ(Catalog().placementTypeIndex, -1);
+	EXPECT_EQ(Catalog().currentKind, -1);
+	EXPECT_EQ(Catalog().currentTypeIndex, -1);
 	EXPECT_EQ(Catalog().translationMode, 0);
 	EXPECT_EQ(Catalog().lastDeletedKind, -1);
 	EXPECT_FALSE(Catalog().dragInProgress);

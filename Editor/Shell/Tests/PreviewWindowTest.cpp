@@ -89,7 +89,7 @@ TEST_F(PreviewWindowDocumentTest, AChosenBackgroundIsKeptForItsKindOnlyInObjects
 	const L_Color chosen(0x00123456u);
 
 	Document().SetToolMode(0x1); // terrain
-	preview.SetItem(PreviewWindowCore::KindObjects, 0, nullptr);
+	Document().GetCatalog().currentKind = PreviewWindowCore::KindObjects;
 	preview.ChooseBackgroundColor(chosen);
 	EXPECT_EQ(preview.GetBackgroundColor().value, 0xFF123456u); // cleared with, opaque
 	EXPECT_EQ(settings.previewObjectBackground.value, objects.value);
@@ -106,7 +106,7 @@ TEST_F(PreviewWindowDocumentTest, AChosenBackgroundIsKeptForItsKindOnlyInObjects
 	{
 		settings.previewObjectBackground = objects;
 		settings.previewEffectBackground = effects;
-		preview.SetItem(c.kind, 0, nullptr);
+		Document().GetCatalog().currentKind = c.kind;
 		preview.ChooseBackgroundColor(chosen);
 		EXPECT_EQ(settings.previewObjectBackground.value, c.objectKept ? 0xFF123456u : objects.value) << c.kind;
 		EXPECT_EQ(settings.previewEffectBackground.value, c.effectKept ? 0xFF123456u : effects.value) << c.kind;

@@ -205,8 +205,8 @@ void JoinObjectModel::Apply()
 		const CPlaceableType* type = catalog.GetTypeRecord(PlaceableObject, entry.typeIndex);
 		if (type == nullptr)
 			continue;
-		catalog.placementKind = PlaceableObject;
-		catalog.placementTypeIndex = entry.typeIndex;
+		catalog.currentKind = PlaceableObject;
+		catalog.currentTypeIndex = entry.typeIndex;
 		catalog.ClearSelection();
 		const uint32_t before = m_document.GetItemCounter();
 		if (!PlaceObjectWithLimits(m_document, at, pitch, 0.0f, yaw, L_Vector(1.0f, 1.0f, 1.0f, 1.0f), 1, type->model))

@@ -204,7 +204,7 @@ void CPlaceDecalAction::Capture(CWedDoc* document, const L_Vector& position)
 	SetDocument(document);
 	m_position = position;
 	m_id = document->NewItemId();
-	m_typeIndex = document->GetCatalog().placementTypeIndex;
+	m_typeIndex = document->GetCatalog().currentTypeIndex;
 }
 
 bool CPlaceDecalAction::Do()
@@ -260,8 +260,8 @@ void CPlaceObjectAction::Capture(CWedDoc* document, const L_Vector& position, fl
 	SetDocument(document);
 	const CPlaceableCatalog& catalog = document->GetCatalog();
 	m_position = position;
-	m_kind = catalog.placementKind;
-	m_typeIndex = catalog.placementTypeIndex;
+	m_kind = catalog.currentKind;
+	m_typeIndex = catalog.currentTypeIndex;
 	m_angles[0] = angleX;
 	m_angles[1] = angleY;
 	m_angles[2] = angleZ;

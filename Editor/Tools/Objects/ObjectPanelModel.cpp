@@ -4,6 +4,9 @@
 #include "CPlaceableCatalog.h"
 #include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "L_ModelDefinition.h"
+#include "L_ModelDefinitionRecords.h"
+#include "L_ModelInstance.h"
 #include "L_Random.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
@@ -41,7 +44,7 @@ void ObjectPanelModel::Hint(uint32_t family, int32_t code)
 const CPlaceableType* ObjectPanelModel::ChosenType() const
 {
 	const CPlaceableCatalog& catalog = m_document.GetCatalog();
-	return const_cast<CPlaceableCatalog&>(catalog).GetTypeRecord(catalog.placementKind, catalog.placementTypeIndex);
+	return const_cast<CPlaceableCatalog&>(catalog).GetTypeRecord(catalog.currentKind, catalog.currentTypeIndex);
 }
 
 bool ObjectPanelModel::ChooseType(int32_t kind, int32_t typeIndex)
@@ -55,8 +58,8 @@ bool ObjectPanelModel::ChooseType(int32_t kind, int32_t typeIndex)
 	CPlaceableCatalog& catalog = m_document.GetCatalog();
 	// A type without a model keeps the earlier placement item; the catalogue has said why.
 	catalog.SetCurrentType(kind, typeIndex, -1);
-	catalog.placementKind = kind;
-	catalog.placementTypeIndex = typeIndex;
+	catalog.currentKind = kind;
+	catalog.currentTypeIndex = typeIndex;
 	if (!IsMapObjectKind(kind))
 		return true;
 	if (const CPlaceableType* type = ChosenType())
@@ -78,6 +81,19 @@ bool ObjectPanelModel::VariantControlsEnabled() const
 {
 	const CWorldItem* current = m_document.GetCatalog().GetCurrentItem();
 	return current != nullptr && current->GetKind() == int32_t(PlaceableObject);
+}
+
+float ObjectPanelModel::PreviewZoom() const
+{
+	const CPlaceableCatalog& catalog = m_document.GetCatalog();
+	if (!IsMapObjectKind(catalog.currentKind))
+		return PreviewEffectZoom;
+	const CWorldItem* current = catalog.GetCurrentItem();
+	const L_ModelInstance* model = current != nullptr ? current->GetModelInstance() : nullptr;
+	L_AttachmentPoint point;
+	if (model == nullptr || !model->UpdateAttachmentPoint(L_ModelDefinition::PreviewPoint, 0, point, false, false))
+		return 0.0f;
+	return PreviewModelZoomFactor * point.box.extent.Length();
 }
 
 void ObjectPanelModel::RandomAngles(CWedDoc& document, const CPlaceableType& type, float angles[3])
@@ -130,11 +146,11 @@ void ObjectPanelModel::RollScale()
 void ObjectPanelModel::AfterPlacement()
 {
 	CPlaceableCatalog& catalog = m_document.GetCatalog();
-	if (!IsMapObjectKind(catalog.placementKind))
+	if (!IsMapObjectKind(catalog.currentKind))
 		return;
 	if (randomVariant)
 	{
-		catalog.SetCurrentType(catalog.placementKind, catalog.placementTypeIndex, -1);
+		catalog.SetCurrentType(catalog.currentKind, catalog.currentTypeIndex, -1);
 		if (const CWorldItem* current = catalog.GetCurrentItem())
 			catalog.modelVariant = current->GetVariant() > 0 ? current->GetVariant() : 1;
 	}

@@ -68,6 +68,16 @@ public:
 	// Whether the variant and random controls apply: the placement item is an object.
 	bool VariantControlsEnabled() const;
 
+	// The preview window as the panel sets it up: its caption and ranges.
+	static constexpr const char* PreviewName = "Object preview";
+	static constexpr float PreviewZoomMaximum = 25.0f;
+	static constexpr int32_t PreviewTiltMaximum = 85;
+	static constexpr float PreviewEffectZoom = 5.0f;
+	static constexpr float PreviewModelZoomFactor = 2.5f;
+	// The preview's distance for the chosen type: an effect or decal's fixed one, else 2.5 times
+	// the length of the placement model's preview extent (0 without a model).
+	float PreviewZoom() const;
+
 	// Placement options.
 	bool randomRotation = false;
 	bool randomScale = false;

@@ -70,7 +70,7 @@ const CPlaceableType* TypeOf(const CWorldItem& item)
 // The chosen type exists: a type record for map objects, a preview for effects and decals.
 bool TypeChosen(CPlaceableCatalog& catalog)
 {
-	return catalog.placementTypeIndex != -1 && catalog.GetCurrentItem() != nullptr;
+	return catalog.currentTypeIndex != -1 && catalog.GetCurrentItem() != nullptr;
 }
 
 bool LineMeetsHorizontalPlane(const L_Vector& from, const L_Vector& through, float height, L_Vector& point)
@@ -99,7 +99,7 @@ void PlaceChosenObject(CWedDoc& document, const L_Vector& at)
 
 void PlaceChosenItem(CWedDoc& document, const L_Vector& at)
 {
-	if (document.GetCatalog().placementKind == int32_t(PlaceableEffect))
+	if (document.GetCatalog().currentKind == int32_t(PlaceableEffect))
 		PlaceEffectWithLimit(document, at);
 	else
 		PlaceDecalWithLimit(document, at);
@@ -150,7 +150,7 @@ bool WithinLimit(CWedDoc& document, int32_t kind)
 bool PlaceObjectWithLimits(CWedDoc& document, const L_Vector& position, float angleX, float angleY, float angleZ, const L_Vector& scale, int32_t variant,
 	int32_t modelId)
 {
-	if (!document.IsWorldLoaded() || !WithinLimit(document, document.GetCatalog().placementKind))
+	if (!document.IsWorldLoaded() || !WithinLimit(document, document.GetCatalog().currentKind))
 		return false;
 	auto action = std::make_unique<CPlaceObjectAction>();
 	action->Capture(&document, position, angleX, angleY, angleZ, scale, variant, modelId);
@@ -215,8 +215,8 @@ void MovePlacementPreview(CWedDoc& document, ObjectToolState& state, ToolInput& 
 	if (!TypeChosen(catalog) || terrain == nullptr)
 		return;
 	CWorldItem* current = catalog.GetCurrentItem();
-	const int32_t kind = catalog.placementKind;
-	const CPlaceableType* type = catalog.GetTypeRecord(kind, catalog.placementTypeIndex);
+	const int32_t kind = catalog.currentKind;
+	const CPlaceableType* type = catalog.GetTypeRecord(kind, catalog.currentTypeIndex);
 	state.walkableHit = false;
 	if (type == nullptr || type->walkable == 0)
 		state.walkableHit = FindWalkableHit(document, nullptr, camera, input.pickDirection, state.walkablePoint);
@@ -264,7 +264,7 @@ void PlaceObjectAtCursor(CWedDoc& document, ObjectToolState& state, ToolInput& i
 	const bool valid = catalog.GetCurrentItem()->IsPlacementValid();
 	input.hitPoint.z = terrain->GetHeightAt(input.hitPoint.x, input.hitPoint.y);
 	const bool ignore = document.IsIgnoringBoundingBoxes();
-	if (IsMapObjectKind(catalog.placementKind))
+	if (IsMapObjectKind(catalog.currentKind))
 	{
 		if (state.walkableHit)
 			PlaceChosenObject(document, state.walkablePoint);
@@ -517,7 +517,7 @@ void StepModelVariant(CWedDoc& document, int32_t step)
 {
 	CPlaceableCatalog& catalog = document.GetCatalog();
 	CWorldItem* current = catalog.GetCurrentItem();
-	if (current == nullptr || !IsMapObjectKind(catalog.placementKind))
+	if (current == nullptr || !IsMapObjectKind(catalog.currentKind))
 		return;
 	const int32_t count = std::min(current->GetVariantCount(), MaxVariants);
 	if (count < 1)
@@ -526,7 +526,7 @@ void StepModelVariant(CWedDoc& document, int32_t step)
 	if (variant == catalog.modelVariant)
 		return;
 	catalog.modelVariant = variant;
-	catalog.SetCurrentType(catalog.placementKind, catalog.placementTypeIndex, variant);
+	catalog.SetCurrentType(catalog.currentKind, catalog.currentTypeIndex, variant);
 }
 
 // ---- The view's tool ----

@@ -3,6 +3,9 @@
 #include "ObjectTool.h"
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class ObjectActionsTest : public ObjectDocumentTest
 {
@@ -252,7 +255,7 @@ TEST_F(ObjectActionsTest, ActionsWhoseItemIsGoneReturnFalseAndChangeNothing)
 		EXPECT_EQ(Document().GetScriptNames().GetNames().GetCount(), names) << name;
 	}
 	// A placement with no chosen type makes nothing.
-	Catalog().placementKind = -1;
+	Catalog().currentKind = -1;
 	CPlaceObjectAction place;
 	place.Capture(&Document(), L_Vector(1.0f, 1.0f, 0.0f), 0.0f, 0.0f, 0.0f, L_Vector(1.0f, 1.0f, 1.0f, 1.0f), 1, 0);
 	EXPECT_FALSE(place.Do());
@@ -296,6 +299,82 @@ TEST_F(ObjectActionsTest, NamesCategoriesAndSizes)
 	CPlaceObjectAction place;
 	place.Capture(&Document(), L_Vector(1.0f, 1.0f, 0.0f), 0.0f, 0.0f, 0.0f, L_Vector(1.0f, 1.0f, 1.0f, 1.0f), 1, 0);
 	EXPECT_EQ(place.GetSize(), 92u + 8u);
+}
+
+namespace
+{
+// What a placement asked of the lakes, and the height of the first moved vertex at each step.
+struct LakeRepairLog
+{
+	std::vector<uint32_t> applied;
+	std::vector<std::pair<std::string, float>> steps;
+};
+
+LakeRepairLog& RepairLog()
+{
+	static LakeRepairLog log;
+	return log;
+}
+
+class RecordingLakeRepair : public CPlacementLakeRepair
+{
+public:
+	void Apply(CWedDoc& document, const std::vector<uint32_t>& indices) override
+	{
+		RepairLog().applied = indices;
+		Step(document, "apply");
+	}
+	void Revert(CWedDoc& document) override { Step(document, "revert"); }
+	void RestoreLakes(CWedDoc& document) override { Step(document, "restore"); }
+	uint32_t GetSize() const override { return 0; }
+
+private:
+	static void Step(CWedDoc& document, const char* name)
+	{
+		const L_Terrain& terrain = *document.GetWorld().GetTerrain();
+		const float height = RepairLog().applied.empty() ? 0.0f : terrain.GetVertex(RepairLog().applied[0])->height;
+		RepairLog().steps.emplace_back(name, height);
+	}
+};
+} // namespace
+
+// The banner's skeleton has its root joint flagged to rest on the terrain, at the model's origin:
+// placed terrain-linked on a vertex, it pulls that vertex to its own height.
+TEST_F(ObjectActionsTest, ATerrainLinkedPlacementUndoesItsVertexRecordsAndLakes)
+{
+	constexpr int32_t Banner = 546;
+	RepairLog() = LakeRepairLog();
+	SetPlacementLakeRepairMaker([](CWedDoc&) -> std::unique_ptr<CPlacementLakeRepair>
+		{ return std::make_unique<RecordingLakeRepair>(); });
+	L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	const uint32_t index = 20 + 20 * terrain.GetWidth();
+	constexpr uint32_t lakeWord = (5u << TerrainWaterLakeShift) | TerrainWaterUnder | 0x7F00u;
+	terrain.SetHeightByIndex(index, 3.0f);
+	terrain.GetVertex(index)->water = lakeWord;
+	MutableType(PlaceableObject, Banner).terrainLinked = 1;
+	Choose(PlaceableObject, Banner);
+
+	CMapObject* banner = PlaceAt(20.0f, 20.0f);
+	SetPlacementLakeRepairMaker(nullptr);
+	ASSERT_NE(banner, nullptr);
+	const uint32_t id = banner->GetId();
+	EXPECT_EQ(RepairLog().applied, std::vector<uint32_t>{index});
+	const float pulled = terrain.GetVertex(index)->height;
+	EXPECT_NEAR(pulled, 0.0f, 1e-4f);
+	// A vertex no joint stands on stays.
+	EXPECT_EQ(terrain.GetVertex(index + 1)->height, 0.0f);
+
+	Undo();
+	EXPECT_EQ(Catalog().FindItem(id), nullptr);
+	EXPECT_EQ(terrain.GetVertex(index)->height, 3.0f);
+	EXPECT_EQ(terrain.GetVertex(index)->water, lakeWord);
+	// The lakes let go of their changes before the vertices go back, and are rebuilt after.
+	const std::vector<std::pair<std::string, float>> steps = {{"apply", pulled}, {"revert", pulled}, {"restore", 3.0f}};
+	EXPECT_EQ(RepairLog().steps, steps);
+
+	Redo();
+	ASSERT_NE(Catalog().FindItem(id), nullptr);
+	EXPECT_NEAR(terrain.GetVertex(index)->height, pulled, 1e-4f);
 }
 
 TEST_F(ObjectActionsTest, UndoOfADeletedMemberGivesTheGroupItsLinksBack)

@@ -106,15 +106,15 @@ protected:
 	// Chooses the kind and type the tool places, as the panel does.
 	void Choose(int32_t kind, int32_t type)
 	{
-		Catalog().placementKind = kind;
-		Catalog().placementTypeIndex = type;
+		Catalog().currentKind = kind;
+		Catalog().currentTypeIndex = type;
 		ASSERT_TRUE(Catalog().SetCurrentType(kind, type, kind <= 2 ? 1 : 0));
 	}
 
 	// Places one map object of the chosen type through the tool's placement; its item or null.
 	CMapObject* PlaceAt(float x, float y, float angleZ = 0.0f, L_Vector scale = L_Vector(1.0f, 1.0f, 1.0f, 1.0f))
 	{
-		const CPlaceableType* type = Catalog().GetTypeRecord(Catalog().placementKind, Catalog().placementTypeIndex);
+		const CPlaceableType* type = Catalog().GetTypeRecord(Catalog().currentKind, Catalog().currentTypeIndex);
 		if (type == nullptr)
 			return nullptr;
 		const uint32_t before = Document().GetItemCounter();

@@ -1,6 +1,7 @@
 #include "ObjectDocument.h"
 #include "ObjectPanelModel.h"
 #include "ObjectTool.h"
+#include "PreviewWindowCore.h"
 #include "ViewCamera.h"
 
 #include <map>
@@ -42,8 +43,8 @@ TEST_F(ObjectPanelTest, ChoosingATypeWithoutAMapAsksForOneAndMakesIt)
 	EXPECT_TRUE(m_model->ChooseType(PlaceableBuilding, Barracks));
 	EXPECT_EQ(ShownMessages(), std::vector<std::u16string>{u"Please create a new map first."});
 	EXPECT_TRUE(Document().IsWorldLoaded());
-	EXPECT_EQ(Catalog().placementKind, int32_t(PlaceableBuilding));
-	EXPECT_EQ(Catalog().placementTypeIndex, Barracks);
+	EXPECT_EQ(Catalog().currentKind, int32_t(PlaceableBuilding));
+	EXPECT_EQ(Catalog().currentTypeIndex, Barracks);
 	ASSERT_NE(Catalog().GetCurrentItem(), nullptr);
 	EXPECT_GE(Catalog().modelVariant, 1);
 }
@@ -151,6 +152,54 @@ TEST_F(ObjectPanelTest, VariantStepsStopAtOneAndTheCount)
 	EXPECT_FALSE(m_model->StepVariant(1));
 	EXPECT_EQ(Catalog().modelVariant, count);
 	EXPECT_GE(Catalog().GetCurrentItem()->GetModelId(), 0);
+}
+
+// The preview window draws the placement item's own model, which every choice, every variant
+// re-roll, New and Close replace or delete: it must never be left holding one of them.
+TEST_F(ObjectPanelTest, ThePreviewFollowsThePlacementItemThroughVariantsNewAndClose)
+{
+	NewWorld(32);
+	PreviewWindowCore preview;
+	preview.Attach(Document());
+	std::vector<uint32_t> pixels;
+	const auto shown = [&]() -> L_ModelInstance*
+	{
+		const CWorldItem* current = Catalog().GetCurrentItem();
+		L_ModelInstance* model = preview.GetModel();
+		EXPECT_EQ(model, current != nullptr ? current->GetModelInstance() : nullptr);
+		EXPECT_TRUE(preview.Render(16, 16, pixels));
+		return model;
+	};
+	EXPECT_FALSE(preview.HasItem());
+	EXPECT_EQ(shown(), nullptr);
+
+	ASSERT_TRUE(m_model->ChooseType(PlaceableUnit, Soldier));
+	EXPECT_TRUE(preview.HasItem());
+	EXPECT_NE(shown(), nullptr);
+	EXPECT_GT(m_model->PreviewZoom(), 0.0f);
+	for (int n = 0; n < 3; ++n)
+	{
+		m_model->AfterPlacement(); // a new random variant: a new placement item
+		EXPECT_NE(shown(), nullptr);
+	}
+	if (m_model->StepVariant(Catalog().modelVariant > 1 ? -1 : 1))
+		EXPECT_NE(shown(), nullptr);
+
+	NewWorld(32);
+	EXPECT_FALSE(preview.HasItem());
+	EXPECT_EQ(shown(), nullptr);
+
+	ASSERT_TRUE(m_model->ChooseType(PlaceableObject, Wall));
+	EXPECT_NE(shown(), nullptr);
+	Document().OnCloseDocument();
+	EXPECT_EQ(shown(), nullptr);
+
+	// Effects and decals have no model to show and a fixed distance.
+	NewWorld(32);
+	ASSERT_TRUE(m_model->ChooseType(PlaceableEffect, Smoke));
+	EXPECT_EQ(preview.GetKind(), int32_t(PlaceableEffect));
+	EXPECT_EQ(shown(), nullptr);
+	EXPECT_EQ(m_model->PreviewZoom(), ObjectPanelModel::PreviewEffectZoom);
 }
 
 namespace

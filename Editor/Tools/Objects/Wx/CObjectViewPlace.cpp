@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "CMapObject.h"
 #include "CPlaceableCatalog.h"
+#include "CPreviewWindow.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "L_MFC_MultiTreeCtrl.h"
@@ -195,6 +196,7 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 	EnableOptions();
 	ShowSelectionState();
 	ShowDocumentState();
+	SetUpPreview();
 }
 
 CObjectViewPlace::~CObjectViewPlace()
@@ -364,6 +366,7 @@ void CObjectViewPlace::OnTypeChosen(wxTreeEvent& event)
 	EnableOptions();
 	ShowDocumentState();
 	RepaintView();
+	ZoomPreview();
 }
 
 void CObjectViewPlace::OnVariantSpin(wxSpinEvent& event)
@@ -447,6 +450,9 @@ void CObjectViewPlace::OnMouseMove(wxMouseEvent& event)
 
 void CObjectViewPlace::OnIdle(wxIdleEvent& event)
 {
+	// The frame's first panel comes before the engine and its preview window.
+	if (!m_previewSetUp)
+		SetUpPreview();
 	ShowDocumentState();
 	event.Skip();
 }
@@ -457,6 +463,35 @@ void CObjectViewPlace::RepaintView()
 	{
 		frame->GetView()->InvalidateView();
 		frame->GetView()->Refresh(false);
+	}
+}
+
+CPreviewWindow* CObjectViewPlace::PreviewWindow() const
+{
+	CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CObjectViewPlace*>(this)));
+	return frame != nullptr ? frame->GetPreviewWindow() : nullptr;
+}
+
+void CObjectViewPlace::SetUpPreview()
+{
+	CPreviewWindow* preview = PreviewWindow();
+	if (preview == nullptr)
+		return;
+	m_previewSetUp = true;
+	preview->SetItemName(L_String(ObjectPanelModel::PreviewName));
+	preview->SetZoomRange(0.0f, ObjectPanelModel::PreviewZoomMaximum);
+	preview->SetTiltRange(ObjectPanelModel::PreviewTiltMaximum);
+	preview->SetBackgroundColor(m_document.GetSettings().previewObjectBackground);
+}
+
+void CObjectViewPlace::ZoomPreview()
+{
+	// The preview shows the catalogue's placement item itself; only its distance and the
+	// tilt's middle are set here.
+	if (CPreviewWindow* preview = PreviewWindow())
+	{
+		preview->SetZoom(m_model.PreviewZoom());
+		preview->SetTilt(0.0f);
 	}
 }
 

@@ -26,6 +26,8 @@ class wxStaticText;
 class wxTextCtrl;
 
 // The column is narrower than the options' texts: the panel scrolls rather than squeeze them.
+class CPreviewWindow;
+
 class CObjectViewPlace final : public wxScrolled<wxPanel>, public HintReceiver
 {
 public:
@@ -76,6 +78,10 @@ private:
 	void OnMouseMove(wxMouseEvent& event);
 	void OnIdle(wxIdleEvent& event);
 	void RepaintView();
+	// The frame's preview window: set up for objects, and zoomed to the chosen type.
+	CPreviewWindow* PreviewWindow() const;
+	void SetUpPreview();
+	void ZoomPreview();
 
 	ObjectPanelModel m_model;
 	CWedDoc& m_document;
@@ -97,6 +103,7 @@ private:
 	wxButton* m_join = nullptr;
 	ObjectPanelModel::LockState m_lockShown = ObjectPanelModel::Unlocked;
 	bool m_filling = false; // the trees are being filled: their selection events are ours
+	bool m_previewSetUp = false; // the frame's preview window has the panel's caption and ranges
 };
 
 // Registers the object tool with the view and its panel and the Join Object dialog with the

@@ -121,7 +121,7 @@ TEST_F(ObjectToolGuiTest, PlacingDraggingDeletingAndLocking)
 	wxRect row;
 	ASSERT_TRUE(available->GetBoundingRect(barracks, row, true));
 	ASSERT_TRUE(m_rig.ClickAt(available, wxPoint(row.x + row.width / 2, row.y + row.height / 2), [&]
-		{ return Catalog().placementKind == int32_t(PlaceableBuilding) && Catalog().placementTypeIndex == 40; }));
+		{ return Catalog().currentKind == int32_t(PlaceableBuilding) && Catalog().currentTypeIndex == 40; }));
 	ASSERT_TRUE(m_rig.FocusView());
 
 	// Two barracks placed by clicks, each "Barracks n" under the cursor.
