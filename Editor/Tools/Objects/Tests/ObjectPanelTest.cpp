@@ -183,7 +183,9 @@ TEST_F(ObjectPanelTest, ThePreviewFollowsThePlacementItemThroughVariantsNewAndCl
 		EXPECT_NE(shown(), nullptr);
 	}
 	if (m_model->StepVariant(Catalog().modelVariant > 1 ? -1 : 1))
+	{
 		EXPECT_NE(shown(), nullptr);
+	}
 
 	NewWorld(32);
 	EXPECT_FALSE(preview.HasItem());
