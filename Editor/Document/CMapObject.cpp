@@ -25,6 +25,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -392,6 +393,20 @@ void CMapObject::GetBoundingBox(L_OrientedBox& box) const
 	box.rotation = orientation;
 	box.Scale(scale);
 	box.centre += position;
+}
+
+float CMapObject::GetFootprintReach() const
+{
+	if (GetAngleX() != 0.0f || GetAngleY() != 0.0f)
+		return -1.0f;
+	// A turn about z keeps horizontal lengths; the scale then stretches each by at most its
+	// largest horizontal factor.
+	L_Vector scale;
+	GetScale(scale);
+	const float stretch = std::max(std::fabs(scale.x), std::fabs(scale.y));
+	const L_Vector& centre = m_footprintBox.centre;
+	const L_Vector& extent = m_footprintBox.extent;
+	return stretch * (std::hypot(centre.x, centre.y) + std::hypot(extent.x, extent.y));
 }
 
 void CMapObject::SetColor(L_Color color)

@@ -108,6 +108,10 @@ public:
 	// The footprint box turned by the orientation, scaled and moved to the position: what
 	// placement checks, footprint cells, hit tests and rubber bands use.
 	void GetBoundingBox(L_OrientedBox& box) const;
+	// A horizontal distance from the position that the ground footprint of GetBoundingBox never
+	// passes, whatever the turn about z; -1 for a tilted object (turned about x or y), whose
+	// footprint test takes heights in. Lets a placement check pass over far boxes cheaply.
+	float GetFootprintReach() const;
 
 	void SetColor(L_Color color);
 	// The player's team colour row, clamped to the table's last, as the texture factor of every

@@ -19,6 +19,13 @@
 
 #include <algorithm>
 
+namespace
+{
+// The margin the far test keeps over the two reaches, against rounding in the full test.
+constexpr float ReachRelativeMargin = 1.001f;
+constexpr float ReachAbsoluteMargin = 0.001f;
+} // namespace
+
 CMapObjectTypeList::CMapObjectTypeList(PlaceableKind kind, CPlaceableCatalog& catalog)
 	: m_catalog(catalog), m_types(GetResourceDatabase(), kind)
 {
@@ -178,10 +185,28 @@ bool CMapObjectTypeList::CheckPlacement(CWorldItem* item)
 		return true;
 	L_OrientedBox box;
 	checked->GetBoundingBox(box);
+	L_Vector position;
+	checked->GetPosition(position);
+	const float reach = checked->GetFootprintReach();
 	bool free = true;
 	for (const L_PointerList::Node* node = GetVisibleItems().GetHead(); node != nullptr; node = node->next)
 	{
 		CMapObject* other = MapObjectOfNode(node);
+		// Two untilted footprints farther apart than their reaches cannot meet: the full test
+		// (a box each, turned and scaled) runs only for the near ones.
+		const float otherReach = other->GetFootprintReach();
+		if (reach >= 0.0f && otherReach >= 0.0f)
+		{
+			L_Vector otherPosition;
+			other->GetPosition(otherPosition);
+			const float dx = otherPosition.x - position.x, dy = otherPosition.y - position.y;
+			const float apart = (reach + otherReach) * ReachRelativeMargin + ReachAbsoluteMargin;
+			if (dx * dx + dy * dy > apart * apart)
+			{
+				other->overlap = 0;
+				continue;
+			}
+		}
 		L_OrientedBox otherBox;
 		other->GetBoundingBox(otherBox);
 		if (otherBox.Intersects(box, false))

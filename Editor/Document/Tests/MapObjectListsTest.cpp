@@ -160,6 +160,44 @@ TEST_F(MapObjectListsTest, OverlappingBuildingsMarkEachOtherUntilTheyAreApart)
 	EXPECT_EQ(right->overlap, 1) << "apart, but the buildings were not asked";
 }
 
+// The check passes over boxes that are far apart without building them; wherever the two
+// footprints stand, turned and scaled, it must agree with the boxes' own test, up to the
+// touching distance where a corner meets a corner.
+TEST_F(MapObjectListsTest, PlacementChecksAgreeWithTheBoxesAtEveryTurnScaleAndTilt)
+{
+	CMapObject* checked = Place(PlaceableBuilding, Barracks, 0.0f, 20.0f);
+	CMapObject* other = Place(PlaceableBuilding, Barracks, 3.0f, 20.0f);
+	ASSERT_TRUE(checked != nullptr && other != nullptr);
+	Catalog().UpdateVisibleItems();
+	ASSERT_EQ(Catalog().GetBuildings().GetVisibleItems().GetCount(), 2u);
+	struct Case
+	{
+		float checkedZ, otherZ, otherX; // angles in degrees
+		L_Vector scale; // the other's
+	};
+	const Case cases[] = {{0.0f, 0.0f, 0.0f, L_Vector(1.0f, 1.0f, 1.0f)}, {45.0f, 45.0f, 0.0f, L_Vector(1.0f, 1.0f, 1.0f)},
+		{30.0f, -60.0f, 0.0f, L_Vector(2.0f, 0.5f, 1.0f)}, {0.0f, 90.0f, 0.0f, L_Vector(0.5f, 3.0f, 1.0f)},
+		{45.0f, 10.0f, 60.0f, L_Vector(1.5f, 1.5f, 4.0f)}};
+	for (const Case& c : cases)
+	{
+		checked->SetAngles(0.0f, 0.0f, c.checkedZ);
+		other->SetAngles(c.otherX, 0.0f, c.otherZ);
+		other->SetScale(c.scale);
+		for (int step = 0; step <= 400; ++step)
+		{
+			const float x = float(step) * 0.01f;
+			other->SetPosition(L_Vector(x, 20.0f, 0.0f));
+			L_OrientedBox a, b;
+			checked->GetBoundingBox(a);
+			other->GetBoundingBox(b);
+			const bool meet = b.Intersects(a, false);
+			other->overlap = 2;
+			EXPECT_EQ(Catalog().CheckPlacement(checked), !meet) << c.otherZ << " at " << x;
+			EXPECT_EQ(other->overlap, meet ? 1 : 0) << c.otherZ << " at " << x;
+		}
+	}
+}
+
 TEST_F(MapObjectListsTest, DeletingAnImpassableObjectLeavesCellsOthersCoverBlocked)
 {
 	GiveFlatTerrain(16);
