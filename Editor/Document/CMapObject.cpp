@@ -406,7 +406,7 @@ float CMapObject::GetFootprintReach() const
 	const float stretch = std::max(std::fabs(scale.x), std::fabs(scale.y));
 	const L_Vector& centre = m_footprintBox.centre;
 	const L_Vector& extent = m_footprintBox.extent;
-	return stretch * (std::hypot(centre.x, centre.y) + std::hypot(extent.x, extent.y));
+	return stretch * (std::sqrt(centre.x * centre.x + centre.y * centre.y) + std::sqrt(extent.x * extent.x + extent.y * extent.y));
 }
 
 void CMapObject::SetColor(L_Color color)
