@@ -137,6 +137,25 @@ void DeselectWaypointLists(CWedDoc& document, UpdateHints* hints)
 		hints->UpdateAllViews(nullptr, MarkerHintFamily, HintCameraPointsDeselected);
 }
 
+bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask)
+{
+	if (point.GetKind() != CWaypointItem::CameraPointKind || !ask)
+		return false;
+	L_String oldName;
+	point.GetName(oldName);
+	document.GetScriptNames().Remove(oldName);
+	L_String text;
+	text.Copy(oldName);
+	bool renamed = false;
+	if (ask(L_String("Enter Camerawaypoint scriptname"), text) && text != oldName)
+		renamed = Record(document, new CChangeCameraPointScriptNameAction(&document, hints, point, oldName, text), false);
+	if (!renamed)
+		document.GetScriptNames().Add(oldName);
+	if (hints != nullptr)
+		hints->UpdateAllViews(nullptr, MarkerHintFamily, HintCameraPointDeleted);
+	return renamed;
+}
+
 void CMarkerTool::Press(const ToolInput& input)
 {
 	if (m_placeMode)
