@@ -190,6 +190,18 @@ uint32_t CMarkerTypeList::GetPlacedCount(int32_t typeIndex) const
 	return list != nullptr ? list->GetAllItems().GetCount() : 0;
 }
 
+bool CMarkerTypeList::HasRoomFor(int32_t typeIndex) const
+{
+	const MarkerType* type = GetType(typeIndex);
+	if (type == nullptr)
+		return false;
+	if (int64_t(GetPlacedCount(typeIndex)) < int64_t(type->maxMarkers))
+		return true;
+	const std::string text = "Maximum number of markers (" + std::to_string(type->maxMarkers) + ") for this type reached.";
+	PresentMessage(L_String(text.c_str()).GetText(), EditorMessageCaption, MB_OK);
+	return false;
+}
+
 CMarkerTypeList::Rule CMarkerTypeList::RuleOf(const MarkerType& type)
 {
 	if (type.limitToWater != 0)

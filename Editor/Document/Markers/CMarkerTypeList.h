@@ -62,6 +62,9 @@ public:
 	uint32_t GetTypeLimit() const { return m_types.GetIdLimit(); } // the largest type row id + 1
 	CMarkerList* GetList(int32_t typeIndex) const; // null for an index without a type
 	uint32_t GetPlacedCount(int32_t typeIndex) const; // the markers in the type's list
+	// True while the type has fewer markers than its maximum; else false after "Maximum number
+	// of markers (N) for this type reached.". A maximum of 0 or less never has room.
+	bool HasRoomFor(int32_t typeIndex) const;
 	const CIdIndexedTable<AmbientLifeEntry>& GetAmbientLife() const { return m_ambientLife; }
 	static Rule RuleOf(const MarkerType& type);
 

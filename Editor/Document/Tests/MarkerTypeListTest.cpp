@@ -128,6 +128,32 @@ TEST_F(MarkerTypeListTest, FilingCountsMarkersAndDeletingUnlinksThemEverywhere)
 	EXPECT_EQ(m_markers.GetType(3)->placedCounter, 0);
 }
 
+TEST_F(MarkerTypeListTest, ATypeAtItsMaximumHasNoRoomAndSaysSoAMaximumOfZeroNeverHasRoom)
+{
+	Load();
+	for (uint32_t id = 1; id < 8; ++id)
+		File(1, id, float(id), 1);
+	PresentedMessages().clear();
+	EXPECT_TRUE(m_markers.HasRoomFor(1)) << "7 of 8";
+	EXPECT_TRUE(PresentedMessages().empty());
+	File(1, 8, 8, 1);
+	const struct
+	{
+		int32_t type;
+		const char16_t* message;
+	} full[] = {
+		{1, u"Maximum number of markers (8) for this type reached."},
+		{2, u"Maximum number of markers (0) for this type reached."},
+	};
+	for (const auto& c : full)
+	{
+		PresentedMessages().clear();
+		EXPECT_FALSE(m_markers.HasRoomFor(c.type)) << c.type;
+		ASSERT_EQ(PresentedMessages().size(), 1u);
+		EXPECT_EQ(PresentedMessages()[0].text, c.message);
+	}
+}
+
 TEST_F(MarkerTypeListTest, ClicksFollowShiftAndControl)
 {
 	Load();

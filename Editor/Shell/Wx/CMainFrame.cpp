@@ -129,6 +129,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_tick.SetDocument(&m_document);
 	m_document.GetCatalog().SetPropertiesBarHook(m_propertiesBar);
 	m_document.GetSounds().SetPropertiesBarHook(m_propertiesBar);
+	m_document.GetMarkers().SetPropertiesBarHook(m_propertiesBar);
 
 	BuildMenuBar();
 	BuildAccelerators();
@@ -480,6 +481,7 @@ bool CMainFrame::CloseEditor(bool askToSave)
 	m_closing = true;
 	m_document.GetCatalog().SetPropertiesBarHook(nullptr);
 	m_document.GetSounds().SetPropertiesBarHook(nullptr);
+	m_document.GetMarkers().SetPropertiesBarHook(nullptr);
 	if (m_tickSource != nullptr)
 		m_tickSource->Stop();
 	m_hints.SetPanel(nullptr);

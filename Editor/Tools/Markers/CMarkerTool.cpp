@@ -4,11 +4,9 @@
 #include "CLakeManager.h"
 #include "CMarkerTypeList.h"
 #include "CWedDoc.h"
-#include "DocumentStrings.h"
 #include "L_Camera.h"
 #include "L_Terrain.h"
 #include "MarkerActions.h"
-#include "MessagePresenter.h"
 #include "ShellCommands.h"
 #include "UpdateHints.h"
 #include "ViewCamera.h"
@@ -16,7 +14,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -79,12 +76,8 @@ CMarkerItem* PlaceMarker(CWedDoc& document, UpdateHints* hints)
 	const MarkerType* type = markers.GetType(markers.GetCurrentType());
 	if (!markers.IsPreviewValid() || type == nullptr)
 		return nullptr;
-	if (int64_t(markers.GetPlacedCount(markers.GetCurrentType())) >= int64_t(type->maxMarkers))
-	{
-		const std::string text = "Maximum number of markers (" + std::to_string(type->maxMarkers) + ") for this type reached.";
-		PresentMessage(L_String(text.c_str()).GetText(), EditorMessageCaption, MB_OK);
+	if (!markers.HasRoomFor(markers.GetCurrentType()))
 		return nullptr;
-	}
 	auto action = std::make_unique<CPlaceMarkerAction>(&document, hints, markers.GetPreviewPosition());
 	const uint32_t id = action->GetMarkerId();
 	if (!action->Do())
@@ -135,6 +128,25 @@ void DeselectWaypointLists(CWedDoc& document, UpdateHints* hints)
 	document.GetCameraPoints().DeselectAll();
 	if (hints != nullptr)
 		hints->UpdateAllViews(nullptr, MarkerHintFamily, HintCameraPointsDeselected);
+}
+
+bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask)
+{
+	if (point.GetKind() != CWaypointItem::CameraPointKind || !ask)
+		return false;
+	L_String oldName;
+	point.GetName(oldName);
+	document.GetScriptNames().Remove(oldName);
+	L_String text;
+	text.Copy(oldName);
+	bool renamed = false;
+	if (ask(L_String("Enter Camerawaypoint scriptname"), text) && text != oldName)
+		renamed = Record(document, new CChangeCameraPointScriptNameAction(&document, hints, point, oldName, text), false);
+	if (!renamed)
+		document.GetScriptNames().Add(oldName);
+	if (hints != nullptr)
+		hints->UpdateAllViews(nullptr, MarkerHintFamily, HintCameraPointDeleted);
+	return renamed;
 }
 
 void CMarkerTool::Press(const ToolInput& input)

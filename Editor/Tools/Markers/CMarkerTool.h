@@ -6,11 +6,14 @@
 // selected camera points.
 #pragma once
 
+#include "L_String.h"
 #include "L_Vector.h"
 #include "ViewTool.h"
 
 #include <cstdint>
+#include <functional>
 
+class CCameraWaypointItem;
 class CMarkerItem;
 class CWedDoc;
 class UpdateHints;
@@ -57,6 +60,15 @@ bool RecordMoveMarker(CWedDoc& document, UpdateHints* hints, CMarkerItem& marker
 void DeleteSelectedMarkers(CWedDoc& document, UpdateHints* hints);
 // Clears the selection of the camera points and tells the views.
 void DeselectWaypointLists(CWedDoc& document, UpdateHints* hints);
+
+// Shows the prompt with the text to edit: true on OK, the text then what was typed.
+using ScriptNamePrompt = std::function<bool(const L_String& prompt, L_String& text)>;
+// A camera point's rename (a right click in the camera panel's list): asks for the new name
+// with "Enter Camerawaypoint scriptname", the point's own name taken out of the registry while
+// it is asked. A different name is one "Change CameraPoint ScriptName" entry; the same name or
+// a cancel gives the old name back to the registry. Hint 31 follows either way. True when
+// renamed; nothing at all for an item that is not a camera point.
+bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask);
 
 // Registers the tool for both edit sub-modes of the markers mode and its parts of the frame.
 void RegisterMarkerTool();

@@ -251,6 +251,64 @@ TEST_F(MarkerActionsTest, CameraPointsAreDeletedAfterTheMarkersAndRenamedWithUnd
 	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Eye A")));
 }
 
+TEST_F(MarkerActionsTest, EditingACameraPointsScriptNameRenamesOnlyWhenOkGivesAnotherName)
+{
+	struct Case
+	{
+		const char* what;
+		bool ok;
+		const char* typed;
+		bool renamed;
+	};
+	const Case cases[] = {
+		{"OK with a new name", true, "Gate", true},
+		{"OK with the name unchanged", true, "Eye A", false},
+		{"cancelled", false, "Gate", false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		CCameraWaypointItem* point = AddCameraPoint("Eye A", 1.0f);
+		const uint32_t entries = HistoryEntries();
+		std::string asked;
+		bool ownNameFree = false;
+		const bool renamed = EditScriptName(Document(), nullptr, *point, [&](const L_String& prompt, L_String& text)
+			{
+				asked = prompt.GetNarrow();
+				EXPECT_EQ(std::string(text.GetNarrow()), "Eye A");
+				ownNameFree = !Document().GetScriptNames().IsInUse(L_String("Eye A"));
+				text = L_String(c.typed);
+				return c.ok; });
+		EXPECT_EQ(asked, "Enter Camerawaypoint scriptname");
+		EXPECT_TRUE(ownNameFree) << "the point's own name is free while it is edited";
+		EXPECT_EQ(renamed, c.renamed);
+		EXPECT_EQ(HistoryEntries(), entries + (c.renamed ? 1u : 0u));
+		EXPECT_EQ(NameOf(*point), c.renamed ? "Gate" : "Eye A");
+		EXPECT_EQ(Document().GetScriptNames().IsInUse(L_String("Eye A")), !c.renamed);
+		EXPECT_EQ(Document().GetScriptNames().IsInUse(L_String("Gate")), c.renamed);
+		if (c.renamed)
+		{
+			const CHistoryEntry* last = static_cast<const CHistoryEntry*>(Document().GetHistory().GetEntries().GetTail()->value);
+			EXPECT_STREQ(last->GetName().GetNarrow(), "Change CameraPoint ScriptName");
+			Document().GetHistory().OnEditUndo();
+			EXPECT_EQ(NameOf(*point), "Eye A");
+			EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Eye A")));
+			EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Gate")));
+		}
+		Document().GetScriptNames().Remove(L_String("Eye A"));
+		Document().GetCameraPoints().DeleteCameraPoints();
+	}
+
+	// Only a camera point is renamed so.
+	CCameraWaypointItem* other = AddCameraPoint("Eye B", 2.0f);
+	other->SetKind(-1);
+	bool asked = false;
+	EXPECT_FALSE(EditScriptName(Document(), nullptr, *other, [&](const L_String&, L_String&)
+		{ return asked = true; }));
+	EXPECT_FALSE(asked);
+	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Eye B")));
+}
+
 TEST_F(MarkerActionsTest, OpenThenSaveGivesBackEveryMarkerAndCameraPointRecord)
 {
 	// Without the model list every marker's model fails: each is kept all the same. The engine

@@ -1,8 +1,9 @@
 // The marker tool tried as a new user would, through the window system on the sample level:
 // F7 shows the marker panel, a type is chosen in its list, the preview follows the pointer and
 // a click places a marker at the previewed spot, which the tree counts; Space turns to select
-// mode, a drag moves the marker as one history entry, Delete takes it away and Ctrl+Z brings it
-// back.
+// mode, a drag moves the marker as one history entry, a drag that ends on a pond sends the
+// land marker back without one, Delete takes it away and Ctrl+Z brings it back.
+#include "CLake.h"
 #include "CMainFrame.h"
 #include "CMarkerTypeList.h"
 #include "CMarkerView.h"
@@ -11,12 +12,15 @@
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "L_MFC_MultiTreeCtrl.h"
+#include "L_Terrain.h"
 #include "ShellCommands.h"
 #include "WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,41 @@ protected:
 			if (node == text)
 				return true;
 		return false;
+	}
+
+	// The ground (or water) point under the pointer at a point of the view.
+	L_Vector GroundAt(const wxPoint& at)
+	{
+		EXPECT_TRUE(m_rig.MoveOverView(at.x, at.y));
+		Settle();
+		return View()->GetCore().GetInput().GetCursorWorldPosition();
+	}
+	// The point of the view whose ground point is the target's x and y, by a few Newton steps
+	// on the pointer's ground point from where it starts.
+	wxPoint ViewPointOf(const L_Vector& target, wxPoint at)
+	{
+		const wxSize size = View()->wxGLCanvas::GetClientSize();
+		constexpr int Step = 20;
+		for (int i = 0; i < 5; ++i)
+		{
+			const L_Vector g = GroundAt(at);
+			const L_Vector gx = GroundAt(at + wxPoint(Step, 0));
+			const L_Vector gy = GroundAt(at + wxPoint(0, Step));
+			const float a = (gx.x - g.x) / Step, c = (gx.y - g.y) / Step;
+			const float b = (gy.x - g.x) / Step, d = (gy.y - g.y) / Step;
+			const float det = a * d - b * c;
+			if (std::fabs(det) < 1e-9f)
+				break;
+			const float ex = target.x - g.x, ey = target.y - g.y;
+			at.x = std::clamp(at.x + int(std::lround((d * ex - b * ey) / det)), 2, size.x - Step - 2);
+			at.y = std::clamp(at.y + int(std::lround((a * ey - c * ex) / det)), 2, size.y - Step - 2);
+		}
+		return at;
+	}
+	bool OnWater(const L_Vector& position)
+	{
+		const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+		return LakeWord::Id(terrain.GetWaterFlagsAt(position.x, position.y)) != 0;
 	}
 
 	EditorGuiRig m_rig;
@@ -137,6 +176,35 @@ TEST_F(MarkerToolGuiTest, PlacingDraggingDeletingAndUndoing)
 	placed->GetPosition(moved);
 	EXPECT_GT(moved.x, at.x) << "the marker followed the pointer";
 	EXPECT_EQ(Entries(), entries + 2) << "one entry for the drag";
+
+	// A drag onto the pond of lake 3: a spawn point is limited to land, so the release sends
+	// it back to where the drag started, and the history gains nothing.
+	const wxPoint grip(x + 45, y);
+	const L_Vector gripGround = GroundAt(grip);
+	const L_Vector pond(28.0f, 4.0f, 0.0f);
+	const wxPoint onPond = ViewPointOf(pond + (gripGround - moved), grip);
+	ASSERT_TRUE(m_rig.MoveOverView(grip.x + 2, grip.y));
+	Settle();
+	ASSERT_TRUE(m_rig.MoveOverView(grip.x, grip.y));
+	Settle();
+	ASSERT_EQ(Markers().GetHighlighted(), placed) << "the pointer is over the moved marker";
+	ASSERT_TRUE(m_rig.LeftButtonOverView(true));
+	Settle();
+	for (int step = 1; step <= 4; ++step)
+	{
+		ASSERT_TRUE(m_rig.MoveOverView(grip.x + (onPond.x - grip.x) * step / 4, grip.y + (onPond.y - grip.y) * step / 4));
+		Settle();
+	}
+	L_Vector wet;
+	placed->GetPosition(wet);
+	ASSERT_TRUE(OnWater(wet)) << "the marker was dragged onto the pond: " << wet.x << ", " << wet.y;
+	ASSERT_TRUE(m_rig.LeftButtonOverView(false));
+	Settle();
+	L_Vector back;
+	placed->GetPosition(back);
+	EXPECT_EQ(back.x, moved.x);
+	EXPECT_EQ(back.y, moved.y);
+	EXPECT_EQ(Entries(), entries + 2) << "a refused drag records nothing";
 
 	// Delete takes it away; Ctrl+Z brings it back under its id.
 	// The view reads Delete held on its input tick.
