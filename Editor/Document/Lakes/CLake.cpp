@@ -713,7 +713,13 @@ void CLake::SetDetailLevel(int32_t level)
 	L_Lake* body = L_LakeManager::GetLake(m_surface);
 	if (body == nullptr)
 		return;
-	const int32_t usable = CurrentDeviceFacts().UsableLevel(level, m_bumpTexture != nullptr);
+	// Reflections need the water surface's textures: without its cube map (or its bump target
+	// for level 2) a level would blend in nothing.
+	int32_t usable = CurrentDeviceFacts().UsableLevel(level, m_bumpTexture != nullptr);
+	if (usable == 2 && g_waterTextures.bumpTarget == nullptr)
+		usable = 1;
+	if (usable >= 1 && g_waterTextures.cubeMap == nullptr)
+		usable = 0;
 	if (usable == m_detailLevel)
 		return;
 	// Level 2 draws the bump map from slot 1 and the reflection, two coordinates a vertex, from
