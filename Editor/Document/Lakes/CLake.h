@@ -217,6 +217,8 @@ public:
 	void ColorBottom(const LakeGrid& grid) const;
 	L_Color GetBottomStartColor() const { return m_bottomStart; }
 	L_Color GetBottomEndColor() const { return m_bottomEnd; }
+	float GetBottomStartDepth() const { return m_bottomStartDepth; }
+	float GetBottomEndDepth() const { return m_bottomEndDepth; }
 	void SetBottomColors(L_Color start, L_Color end, float startDepth, float endDepth);
 
 	// The surface animation (a row of "TextureAnimations") and the bump-map animation (a row of
