@@ -116,6 +116,16 @@ public:
 	// The lake tool: 0 paints water, 1 to 3 paint, smooth and roughen the surface's alpha.
 	int32_t GetLakeTool() const { return m_lakeToolValue; }
 	void SetLakeTool(int32_t tool) { m_lakeToolValue = tool; }
+	// The lake panel's other settings: "Use Fixed Value" and its value, the deepest water
+	// painted, the roughen range, and the lake chosen in its list (-1 none), whose shore the
+	// view outlines.
+	bool IsLakeFixedValueUsed() const { return m_lakeUseFixed; }
+	void SetLakeFixedValueUsed(bool used) { m_lakeUseFixed = used; }
+	void SetFixedTranslucency(float value) { m_fixedTranslucency = value; }
+	void SetMaximumDepth(float depth) { m_maximumDepth = depth; }
+	void SetRoughenAmount(float amount) { m_roughenAmount = amount; }
+	int32_t GetSelectedLake() const { return m_selectedLake; }
+	void SetSelectedLake(int32_t id) { m_selectedLake = id; }
 	uint8_t GetPaintTexture() const { return m_paintTexture; }
 	const CTileType* GetPaintTextureEntry() const { return m_paintTextureEntry; }
 	void SetPaintTexture(uint8_t letter, const CTileType* entry)
@@ -399,6 +409,8 @@ private:
 	float m_cameraPlacement = 1.0f;
 	int32_t m_objectToolValue = -1;
 	int32_t m_lakeToolValue = 0;
+	bool m_lakeUseFixed = false;
+	int32_t m_selectedLake = -1;
 	uint8_t m_waterToolFlag = 0;
 	float m_fixedTranslucency = 0.4f;
 	float m_translucencyRange = 0.2f;

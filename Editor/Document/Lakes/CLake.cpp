@@ -1,11 +1,20 @@
 #include "CLake.h"
 
 #include "CBrushFootprint.h"
+#include "EffectCaches.h"
 #include "L_Lake.h"
 #include "L_LakeDesc.h"
 #include "L_LakeManager.h"
 #include "L_MaterialManager.h"
+#include "L_PointerList.h"
+#include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "L_Texture.h"
+#include "L_TextureAnimation.h"
+#include "L_TextureAnimationInstance.h"
+#include "L_TextureManager.h"
+#include "L_UVAnimation.h"
+#include "L_UVAnimationInstance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +89,88 @@ void SetPlainLook(const L_Lake& body)
 	sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
 	look->coordinateSets[0].transformFlags = D3DTTFF_COUNT2;
 }
+
+// A stage that blends its texture over what the stages before made, by the texture factor's
+// alpha (the lake's reflectivity).
+void SetReflectionStage(L_Material& look, uint32_t stage)
+{
+	L_MaterialStage& s = look.stages[stage];
+	s.colorOp = D3DTOP_BLENDFACTORALPHA;
+	s.colorArg1 = D3DTA_TEXTURE;
+	s.colorArg2 = D3DTA_CURRENT;
+	s.alphaOp = D3DTOP_SELECTARG1;
+	s.alphaArg1 = D3DTA_CURRENT;
+	s.texCoordIndex = stage;
+}
+
+void SetWrapLinear(L_Material& look, uint32_t stage)
+{
+	L_MaterialSampler& sampler = look.samplers[stage];
+	sampler.addressU = sampler.addressV = sampler.addressW = D3DTADDRESS_WRAP;
+	sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+}
+
+void Disable(L_Material& look, uint32_t stage)
+{
+	look.stages[stage].colorOp = look.stages[stage].alphaOp = D3DTOP_DISABLE;
+}
+
+const LakeDeviceFacts* g_forcedFacts = nullptr;
+LakeWaterTextures g_waterTextures;
+
+// The UV animation's rectangle as the bump layer spans it: the first corner's (u, v), then the
+// opposite corner's.
+void BumpRectangle(const L_UVAnimationInstance& instance, float r[4])
+{
+	r[0] = instance.corners[0].x;
+	r[1] = instance.corners[0].y;
+	r[2] = instance.corners[3].x;
+	r[3] = instance.corners[3].y;
+}
 } // namespace
+
+LakeDeviceFacts LakeDeviceFacts::FromDevice()
+{
+	const D3DCAPS9& caps = L_Rasterizer::GetCaps();
+	LakeDeviceFacts facts;
+	facts.vertexShader11 = caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
+	facts.fourTextures = caps.MaxSimultaneousTextures >= 4;
+	facts.eightStages = caps.MaxTextureBlendStages >= 8;
+	facts.cubeTextures = (caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) != 0;
+	facts.x8r8g8b8Targets = L_Rasterizer::SupportsRenderTargetFormat(D3DFMT_X8R8G8B8);
+	facts.x8l8v8u8Textures = L_Rasterizer::SupportsTextureFormat(D3DFMT_X8L8V8U8);
+	return facts;
+}
+
+int32_t LakeDeviceFacts::UsableLevel(int32_t requested, bool hasBumpTexture) const
+{
+	const bool reflects = cubeTextures && x8r8g8b8Targets;
+	if (requested >= 2 && reflects && vertexShader11 && fourTextures && eightStages && x8l8v8u8Textures && hasBumpTexture)
+		return 2;
+	if (requested >= 1 && reflects)
+		return 1;
+	return 0;
+}
+
+void CLake::ForceDeviceFacts(const LakeDeviceFacts* facts)
+{
+	g_forcedFacts = facts;
+}
+
+LakeDeviceFacts CLake::CurrentDeviceFacts()
+{
+	return g_forcedFacts != nullptr ? *g_forcedFacts : LakeDeviceFacts::FromDevice();
+}
+
+void CLake::SetWaterTextures(const LakeWaterTextures& textures)
+{
+	g_waterTextures = textures;
+}
+
+const LakeWaterTextures& CLake::GetWaterTextures()
+{
+	return g_waterTextures;
+}
 
 void LakeVertexRecord::Record(const L_Terrain& terrain, uint32_t index)
 {
@@ -138,7 +228,7 @@ CLake::CLake()
 
 CLake::~CLake()
 {
-	DeleteSurface();
+	Reset();
 }
 
 CLake::CLake(const CLake& other)
@@ -156,6 +246,9 @@ CLake& CLake::operator=(const CLake& other)
 void CLake::Reset()
 {
 	DeleteSurface();
+	ReleaseSurfaceAnimation();
+	ReleaseBumpAnimation();
+	m_detailLevel = -1;
 	m_shore.clear();
 	m_members.clear();
 	m_candidates.clear();
@@ -201,6 +294,13 @@ void CLake::CopyProperties(const CLake& source)
 	m_bottomEndDepth = source.m_bottomEndDepth;
 	m_ripples = source.m_ripples;
 	m_tableEntries = source.m_tableEntries;
+	m_detailLevel = source.m_detailLevel;
+	// The copy runs animations of its own.
+	m_look.SurfaceTextureAnimation = m_look.BumpMapAnimation = -1;
+	m_look.SurfaceAnimation = nullptr;
+	m_look.SurfaceAnimationNode = nullptr;
+	SetSurfaceTextureAnimation(source.m_look.SurfaceTextureAnimation);
+	SetBumpMapAnimation(source.m_look.BumpMapAnimation);
 }
 
 void CLake::SetWaterLevel(float level)
@@ -445,16 +545,281 @@ bool CLake::BuildSurface(const L_Terrain& terrain)
 	SetMaxAmplitude(ripples.maxAmplitude);
 	SetFrequency(ripples.frequency);
 	SetRandomRippleInterval(ripples.randomInterval);
+	// A new body has the plain layout whatever the lake showed before.
+	m_detailLevel = 0;
 	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
 	{
 		m_ripples.viscosity = body->GetViscosity();
+		// The surface animation spans layer 0 once; the bump map follows the UV animation.
+		body->SetLayerTextureObject(0, m_textureAnimation != nullptr ? m_textureAnimation->GetTexture() : nullptr);
+		if (m_textureAnimation != nullptr)
+			WriteSurfaceCoordinates(*body);
+		if (m_uvAnimation != nullptr && BuildBumpTexture(m_uvAnimation->GetTexture()))
+		{
+			body->SetLayerTextureObject(2, m_bumpTexture);
+			WriteBumpCoordinates(*body, 2);
+		}
+		else
+			body->SetLayerTextureObject(2, nullptr);
+		for (uint32_t n = 1; n < 4; ++n)
+			body->SetLayerEnabled(n, 0);
 		SetPlainLook(*body);
 	}
 
 	UpdateSurfaceFlags(terrain);
 	SetSurfaceColor(m_look.SurfaceColor);
 	UpdateTranslucency(terrain);
+	SetDetailLevel(2);
 	return true;
+}
+
+void CLake::ReleaseSurfaceAnimation()
+{
+	m_textureAnimation.reset();
+	ReleaseTextureAnimation(m_textureAnimationNode);
+	m_textureAnimationNode = nullptr;
+}
+
+void CLake::ReleaseBumpAnimation()
+{
+	m_uvAnimation.reset();
+	ReleaseUVAnimation(m_uvAnimationNode);
+	m_uvAnimationNode = nullptr;
+	ReleaseBumpTexture();
+}
+
+void CLake::ReleaseBumpTexture()
+{
+	if (m_bumpTexture == nullptr)
+		return;
+	// The body's layer lets go of it first.
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+		body->SetLayerTextureObject(m_detailLevel == 2 ? 1 : 2, nullptr);
+	L_TextureManager::ReleaseTexture(m_bumpTexture);
+	m_bumpTexture = nullptr;
+}
+
+void CLake::SetSurfaceTextureAnimation(int32_t index)
+{
+	ReleaseSurfaceAnimation();
+	m_look.SurfaceTextureAnimation = index;
+	if (index != -1)
+		if (L_PointerListNode* node = AcquireTextureAnimation(uint32_t(index)))
+		{
+			m_textureAnimationNode = node;
+			m_textureAnimation = std::make_unique<L_TextureAnimationInstance>();
+			m_textureAnimation->Bind(node);
+			m_textureAnimation->SetStartTime(0);
+		}
+	if (L_Lake* body = L_LakeManager::GetLake(m_surface))
+	{
+		body->SetLayerTextureObject(0, m_textureAnimation != nullptr ? m_textureAnimation->GetTexture() : nullptr);
+		if (m_textureAnimation != nullptr)
+			WriteSurfaceCoordinates(*body);
+	}
+}
+
+void CLake::SetBumpMapAnimation(int32_t index)
+{
+	ReleaseBumpAnimation();
+	m_look.BumpMapAnimation = index;
+	if (index != -1)
+		if (L_PointerListNode* node = AcquireUVAnimation(uint32_t(index)))
+		{
+			m_uvAnimationNode = node;
+			m_uvAnimation = std::make_unique<L_UVAnimationInstance>();
+			m_uvAnimation->Bind(node);
+			m_uvAnimation->SetStartTime(0);
+		}
+	AttachBumpAnimation();
+}
+
+void CLake::UseBumpAnimation(const L_UVAnimation& definition)
+{
+	ReleaseBumpAnimation();
+	m_uvAnimation = std::make_unique<L_UVAnimationInstance>();
+	m_uvAnimation->BindDefinition(&definition);
+	m_uvAnimation->SetStartTime(0);
+	AttachBumpAnimation();
+}
+
+void CLake::AttachBumpAnimation()
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	const uint32_t layer = m_detailLevel == 2 ? 1 : 2;
+	if (m_uvAnimation != nullptr && BuildBumpTexture(m_uvAnimation->GetTexture()))
+	{
+		body->SetLayerTextureObject(layer, m_bumpTexture);
+		WriteBumpCoordinates(*body, layer);
+		return;
+	}
+	// Without a bump map the level in force may no longer hold.
+	body->SetLayerTextureObject(layer, nullptr);
+	SetDetailLevel(m_detailLevel);
+}
+
+bool CLake::BuildBumpTexture(HLTEXTURE source)
+{
+	ReleaseBumpTexture();
+	if (!CurrentDeviceFacts().x8l8v8u8Textures)
+		return false;
+	L_Texture* from = L_TextureManager::GetObject(source);
+	if (from == nullptr || from->kind != L_Texture::KindTexture || from->width == 0 || from->height == 0 ||
+		(from->format != D3DFMT_A8R8G8B8 && from->format != D3DFMT_X8R8G8B8))
+		return false;
+	const uint32_t width = from->width, height = from->height;
+	HLTEXTURE bump = L_TextureManager::CreateTexture(width, height, D3DFMT_X8L8V8U8, false);
+	L_Texture* to = L_TextureManager::GetObject(bump);
+	D3DLOCKED_RECT in{}, out{};
+	if (to == nullptr || !from->Lock(in, true))
+	{
+		L_TextureManager::ReleaseTexture(bump);
+		return false;
+	}
+	if (!to->Lock(out, false))
+	{
+		from->Unlock();
+		L_TextureManager::ReleaseTexture(bump);
+		return false;
+	}
+	const auto height8 = [&](uint32_t x, uint32_t y)
+	{ return int32_t(static_cast<const uint8_t*>(in.pBits)[size_t(y) * size_t(in.Pitch) + size_t(x) * 4]); };
+	for (uint32_t y = 0; y < height; ++y)
+	{
+		// Beyond the first and last row or column the edge texel stands in for its neighbour.
+		const uint32_t up = y > 0 ? y - 1 : y, down = y + 1 < height ? y + 1 : y;
+		uint8_t* row = static_cast<uint8_t*>(out.pBits) + size_t(y) * size_t(out.Pitch);
+		for (uint32_t x = 0; x < width; ++x)
+		{
+			const int32_t c = height8(x, y), l = height8(x > 0 ? x - 1 : x, y), r = height8(x + 1 < width ? x + 1 : x, y);
+			const int32_t du = c < l && c < r ? l - c : l - r;
+			const int32_t dv = height8(x, up) - height8(x, down);
+			row[x * 4 + 0] = uint8_t(du);
+			row[x * 4 + 1] = uint8_t(dv);
+			row[x * 4 + 2] = c <= 1 ? 127 : 63;
+			row[x * 4 + 3] = 0;
+		}
+	}
+	to->Unlock();
+	from->Unlock();
+	m_bumpTexture = bump;
+	return true;
+}
+
+void CLake::SetDetailLevel(int32_t level)
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	// Reflections need the water surface's textures: without its cube map (or its bump target
+	// for level 2) a level would blend in nothing.
+	int32_t usable = CurrentDeviceFacts().UsableLevel(level, m_bumpTexture != nullptr);
+	if (usable == 2 && g_waterTextures.bumpTarget == nullptr)
+		usable = 1;
+	if (usable >= 1 && g_waterTextures.cubeMap == nullptr)
+		usable = 0;
+	if (usable == m_detailLevel)
+		return;
+	// Level 2 draws the bump map from slot 1 and the reflection, two coordinates a vertex, from
+	// slot 2; the others reflect through slot 1 with three.
+	if (usable == 2)
+	{
+		body->SwapLayers(1, 2);
+		body->SetLayerKind(2, 2);
+		body->RebuildSurfaceMesh();
+	}
+	else if (m_detailLevel == 2)
+	{
+		body->SwapLayers(1, 2);
+		body->SetLayerKind(1, 3);
+		body->RebuildSurfaceMesh();
+	}
+	body->SetLayerEnabled(1, usable >= 1 ? 1 : 0);
+	body->SetLayerEnabled(2, usable == 2 ? 1 : 0);
+	m_detailLevel = usable;
+	SetLook(*body, usable);
+}
+
+void CLake::SetLook(L_Lake& body, int32_t level) const
+{
+	SetPlainLook(body);
+	L_Material* look = L_MaterialManager::GetMaterial(body.GetMaterial());
+	if (look == nullptr)
+		return;
+	Disable(*look, 2);
+	body.SetLayerTextureObject(0, m_textureAnimation != nullptr ? m_textureAnimation->GetTexture() : nullptr);
+	if (level == 1)
+	{
+		SetReflectionStage(*look, 1);
+		SetWrapLinear(*look, 1);
+		look->coordinateSets[1].generation = D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR;
+		body.SetLayerTextureObject(1, g_waterTextures.cubeMap);
+	}
+	else if (level == 2)
+	{
+		L_MaterialStage& bump = look->stages[1];
+		bump.colorOp = D3DTOP_BUMPENVMAP;
+		bump.colorArg1 = D3DTA_TEXTURE;
+		bump.colorArg2 = D3DTA_CURRENT;
+		bump.texCoordIndex = 1;
+		bump.bump00 = bump.bump11 = 1.0f;
+		bump.bump01 = bump.bump10 = 0.0f;
+		bump.bumpScale = 4.0f;
+		bump.bumpOffset = 0.0f;
+		SetWrapLinear(*look, 1);
+		look->coordinateSets[1].generation = D3DTSS_TCI_PASSTHRU;
+		SetReflectionStage(*look, 2);
+		SetWrapLinear(*look, 2);
+		Disable(*look, 3);
+		body.SetLayerTextureObject(1, m_bumpTexture);
+		body.SetLayerTextureObject(2, g_waterTextures.bumpTarget);
+	}
+}
+
+void CLake::Animate(uint32_t time)
+{
+	L_Lake* body = L_LakeManager::GetLake(m_surface);
+	if (body == nullptr)
+		return;
+	body->Animate(time);
+	if (m_textureAnimation != nullptr)
+	{
+		const uint32_t frame = m_textureAnimation->GetFrame();
+		m_textureAnimation->Update(time);
+		if (m_textureAnimation->GetFrame() != frame)
+			body->SetLayerTextureObject(0, m_textureAnimation->GetTexture());
+	}
+	if (m_detailLevel >= 2 && m_uvAnimation != nullptr)
+	{
+		m_uvAnimation->Update(time);
+		WriteBumpCoordinates(*body, 1);
+	}
+}
+
+void CLake::WriteSurfaceCoordinates(L_Lake& body) const
+{
+	const uint32_t columns = body.GetLayer(0).tileColumns, rows = body.GetLayer(0).tileRows;
+	for (uint32_t j = 0; j <= rows; ++j)
+		for (uint32_t i = 0; i <= columns; ++i)
+		{
+			body.SetLayerValue0(i, j, 0, float(i) / float(columns));
+			body.SetLayerValue1(i, j, 0, 1.0f - float(j) / float(rows));
+		}
+}
+
+void CLake::WriteBumpCoordinates(L_Lake& body, uint32_t layer) const
+{
+	float r[4];
+	BumpRectangle(*m_uvAnimation, r);
+	const uint32_t columns = body.GetLayer(layer).tileColumns, rows = body.GetLayer(layer).tileRows;
+	for (uint32_t j = 0; j <= rows; ++j)
+		for (uint32_t i = 0; i <= columns; ++i)
+		{
+			body.SetLayerValue0(i, j, layer, r[2] + (r[0] - r[2]) * float(i) / float(columns));
+			body.SetLayerValue1(i, j, layer, r[3] + (r[1] - r[3]) * (1.0f - float(j) / float(rows)));
+		}
 }
 
 void CLake::UpdateSurfaceFlags(const L_Terrain& terrain)

@@ -4,6 +4,7 @@
 // fill is built from record every vertex they change, before changing it, in the undo record.
 #pragma once
 
+#include "L_ResourcePool.h"
 #include "L_String.h"
 #include "L_TerrainVertex.h"
 #include "L_Vector.h"
@@ -11,10 +12,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class L_Lake;
 class L_Terrain;
+class L_TextureAnimationInstance;
+class L_UVAnimation;
+class L_UVAnimationInstance;
+struct L_PointerListNode;
 struct FootprintVertex;
 struct L_LakeHandleNode;
 
@@ -89,6 +95,31 @@ struct LakeRippleSettings
 	float frequency = 0.95f;
 	uint32_t randomInterval = 500;
 	float viscosity = 0.0f;
+};
+
+// What the device offers the water's looks. Level 1 reflects a cube map; level 2 adds a bump
+// map that ripples the reflection, drawn by a vertex program.
+struct LakeDeviceFacts
+{
+	bool vertexShader11 = false;
+	bool fourTextures = false; // simultaneous
+	bool eightStages = false; // blend stages
+	bool cubeTextures = false;
+	bool x8r8g8b8Targets = false;
+	bool x8l8v8u8Textures = false;
+
+	static LakeDeviceFacts FromDevice();
+	// The highest level not above the request (above 2 counts as 2) that the device, and the
+	// lake's bump texture for level 2, allow.
+	int32_t UsableLevel(int32_t requested, bool hasBumpTexture) const;
+};
+
+// The water surface's textures every lake shares: the environment cube map and the bump
+// render target. Either may be missing.
+struct LakeWaterTextures
+{
+	HLTEXTURE cubeMap = nullptr;
+	HLTEXTURE bumpTarget = nullptr;
 };
 
 class CLake
@@ -186,7 +217,41 @@ public:
 	void ColorBottom(const LakeGrid& grid) const;
 	L_Color GetBottomStartColor() const { return m_bottomStart; }
 	L_Color GetBottomEndColor() const { return m_bottomEnd; }
+	float GetBottomStartDepth() const { return m_bottomStartDepth; }
+	float GetBottomEndDepth() const { return m_bottomEndDepth; }
 	void SetBottomColors(L_Color start, L_Color end, float startDepth, float endDepth);
+
+	// The surface animation (a row of "TextureAnimations") and the bump-map animation (a row of
+	// "UVAs"), -1 for none. Each releases what it held, starts the new one at time 0 and, with a
+	// body, puts its texture into the body's layer. The bump texture is made from the UV
+	// animation's texture when the lake has a body (a body built later makes it then).
+	int32_t GetSurfaceTextureAnimation() const { return m_look.SurfaceTextureAnimation; }
+	int32_t GetBumpMapAnimation() const { return m_look.BumpMapAnimation; }
+	void SetSurfaceTextureAnimation(int32_t index);
+	void SetBumpMapAnimation(int32_t index);
+	// A bump-map animation from a definition outside the cache (its index stays as it is); the
+	// caller keeps the definition alive while the lake uses it.
+	void UseBumpAnimation(const L_UVAnimation& definition);
+	// The source's first byte per 32-bit texel as a height: the slopes to the neighbours and a
+	// luminance (127 on the flat, 63 elsewhere) as X8L8V8U8 texels. False, with no bump texture,
+	// when the device has no such format, the source is not 32-bit or a texture cannot be made
+	// or locked.
+	bool BuildBumpTexture(HLTEXTURE source);
+	HLTEXTURE GetBumpTexture() const { return m_bumpTexture; }
+	// The look in force: 0 plain, 1 reflecting, 2 bumped reflections; -1 before the first. The
+	// request falls back to what the device and the lake allow; nothing happens without a body
+	// or when the level in force stays.
+	void SetDetailLevel(int32_t level);
+	int32_t GetDetailLevel() const { return m_detailLevel; }
+	// One tick: the body's ripples and waves, the surface animation's frame and, at level 2, the
+	// bump layer's coordinates from the UV animation.
+	void Animate(uint32_t time);
+	// Tests pin the device facts; null returns to the device's own.
+	static void ForceDeviceFacts(const LakeDeviceFacts* facts);
+	static LakeDeviceFacts CurrentDeviceFacts();
+	// The manager hands every lake the water surface's textures.
+	static void SetWaterTextures(const LakeWaterTextures& textures);
+	static const LakeWaterTextures& GetWaterTextures();
 
 	// Membership steps of the water fill.
 	void CreateFromFootprint(const LakeGrid& grid, const FootprintVertex* records, uint32_t count, LakeVertexRecord& undo);
@@ -218,4 +283,22 @@ private:
 	std::vector<LakeTableEntry> m_tableEntries;
 	L_LakeHandleNode* m_surface = nullptr;
 	uint32_t m_rect[4] = {};
+	L_PointerListNode* m_textureAnimationNode = nullptr;
+	std::unique_ptr<L_TextureAnimationInstance> m_textureAnimation;
+	L_PointerListNode* m_uvAnimationNode = nullptr;
+	std::unique_ptr<L_UVAnimationInstance> m_uvAnimation;
+	HLTEXTURE m_bumpTexture = nullptr;
+	int32_t m_detailLevel = -1;
+
+	void ReleaseSurfaceAnimation();
+	void ReleaseBumpAnimation();
+	void ReleaseBumpTexture();
+	// With a body: the bump texture from the UV animation into the bump layer, or the level
+	// in force applied again without one.
+	void AttachBumpAnimation();
+	// The body's layer n: texture coordinates from the UV animation's rectangle.
+	void WriteBumpCoordinates(L_Lake& body, uint32_t layer) const;
+	void WriteSurfaceCoordinates(L_Lake& body) const;
+	// The material's stages for the level, the layer textures with them.
+	void SetLook(L_Lake& body, int32_t level) const;
 };

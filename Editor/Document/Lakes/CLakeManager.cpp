@@ -3,6 +3,7 @@
 #include "CBrushFootprint.h"
 #include "L_Lake.h"
 #include "L_LakeManager.h"
+#include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
 #include "World.h"
@@ -188,17 +189,102 @@ bool CLakeManager::TakeBodyFailure()
 	return tell;
 }
 
-void CLakeManager::DrawSurfaces() const
+void CLakeManager::UpdateReflections() const
 {
 	const uint32_t previous = L_Rasterizer::SetTextureFactor(0);
 	for (const CLake* lake : m_inUse)
-		if (L_Lake* body = L_LakeManager::GetLake(lake->GetSurface()))
+	{
+		L_Lake* body = L_LakeManager::GetLake(lake->GetSurface());
+		if (body == nullptr)
+			continue;
+		const bool reflecting = lake->GetDetailLevel() == 1;
+		if (reflecting)
 		{
-			const double reflectivity = std::clamp(double(lake->Look().Reflectivity), 0.0, 0.99);
-			L_Rasterizer::SetTextureFactor(uint32_t(reflectivity * 4294967296.0));
-			body->Draw();
+			// The cube map is looked up by the reflection vector turned back into the world,
+			// whose up is z: the view's rotation inverted, its y and z columns exchanged.
+			if (L_Material* look = L_MaterialManager::GetMaterial(body->GetMaterial()))
+			{
+				L_MaterialSampler& sampler = look->samplers[1];
+				sampler.addressU = sampler.addressV = sampler.addressW = D3DTADDRESS_CLAMP;
+				look->coordinateSets[1].transformFlags = D3DTTFF_COUNT3;
+			}
+			L_Rasterizer::SetTextureTransform(1, ReflectionTransform(L_Rasterizer::GetViewMatrix()));
 		}
+		const double reflectivity = std::clamp(double(lake->Look().Reflectivity), 0.0, 0.99);
+		L_Rasterizer::SetTextureFactor(uint32_t(reflectivity * 4294967296.0));
+		body->Draw();
+		if (reflecting)
+			L_Rasterizer::SetTextureTransform(1, L_Matrix());
+	}
 	L_Rasterizer::SetTextureFactor(previous);
+}
+
+L_Matrix CLakeManager::ReflectionTransform(const L_Matrix& view)
+{
+	L_Matrix inverse = view;
+	inverse.m[12] = inverse.m[13] = inverse.m[14] = 0.0f;
+	inverse.Invert();
+	for (uint32_t row = 0; row < 4; ++row)
+		std::swap(inverse.m[row * 4 + 1], inverse.m[row * 4 + 2]);
+	return inverse;
+}
+
+void CLakeManager::DrawLakeHighlight(const L_Terrain* terrain, uint32_t lakeId, L_Color colour) const
+{
+	const CLake* lake = GetLake(lakeId);
+	if (terrain == nullptr || !terrain->IsCreated() || lake == nullptr)
+		return;
+	const L_Vector& origin = terrain->GetOrigin();
+	const float spacing = terrain->GetSpacing();
+	const uint32_t columns = terrain->GetWidth();
+	for (uint32_t index : lake->Shore())
+	{
+		const float x = origin.x + float(index % columns) * spacing, y = origin.y + float(index / columns) * spacing;
+		const float z = terrain->GetVertexHeight(index) + origin.z + 0.3f;
+		// A circle of four segments, radius 0.2, around the vertex.
+		L_Rasterizer::SetWorldMatrix(L_Matrix::FromTranslation(L_Vector(x, y, z)));
+		const L_Vector corners[4] = {L_Vector(0.2f, 0.0f, 0.0f), L_Vector(0.0f, 0.2f, 0.0f), L_Vector(-0.2f, 0.0f, 0.0f), L_Vector(0.0f, -0.2f, 0.0f)};
+		for (uint32_t n = 0; n < 4; ++n)
+			L_Rasterizer::DrawLine3D(corners[n], corners[(n + 1) % 4], colour);
+	}
+}
+
+void CLakeManager::Animate(uint32_t time, const std::vector<LakeRippleMaker>& makers)
+{
+	for (CLake* lake : m_inUse)
+		lake->Animate(time);
+	const L_Terrain* terrain = ActiveTerrain(m_world);
+	if (terrain == nullptr)
+		return;
+	for (const LakeRippleMaker& maker : makers)
+	{
+		uint32_t column = 0, row = 0;
+		terrain->WorldToNearestVertex(maker.x - terrain->GetOrigin().x, maker.y - terrain->GetOrigin().y, column, row);
+		const uint32_t id = LakeWord::Id(terrain->GetVertexWaterWord(column, row));
+		const CLake* lake = id != 0 ? GetLake(id) : nullptr;
+		L_Lake* body = lake != nullptr ? L_LakeManager::GetLake(lake->GetSurface()) : nullptr;
+		if (body != nullptr && body->GetRippleHeightAt(maker.x, maker.y) >= 0.0f && body->GetRippleVelocityAt(maker.x, maker.y) <= 0.0f)
+			body->DisturbWater(maker.x, maker.y, maker.radius, maker.amplitude);
+	}
+}
+
+void CLakeManager::SetDetailLevel(int32_t level)
+{
+	m_detailLevel = level == -1 ? 2 : level;
+	for (CLake* lake : m_inUse)
+		lake->SetDetailLevel(m_detailLevel);
+}
+
+void CLakeManager::SetWaterTextures(const LakeWaterTextures& textures)
+{
+	CLake::SetWaterTextures(textures);
+	// A lake showing a level whose texture went falls back; the others take the new ones.
+	for (CLake* lake : m_inUse)
+	{
+		const int32_t level = lake->GetDetailLevel();
+		lake->SetDetailLevel(0);
+		lake->SetDetailLevel(std::max(level, m_detailLevel));
+	}
 }
 
 void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
@@ -218,6 +304,10 @@ void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 		look.Body = nullptr;
 		look.SurfaceAnimation = nullptr;
 		look.SurfaceAnimationNode = nullptr;
+		// The lake runs the animations of its own.
+		look.SurfaceTextureAnimation = look.BumpMapAnimation = -1;
+		lake->SetSurfaceTextureAnimation(record.SurfaceTextureAnimation);
+		lake->SetBumpMapAnimation(record.BumpMapAnimation);
 		// The stored body gives its ripples, viscosity and waves; the refresh below builds the
 		// body again from the water words.
 		lake->TakeBodySettings(record.Body);

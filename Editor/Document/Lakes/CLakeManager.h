@@ -7,6 +7,7 @@
 
 #include "CCarriedKind.h"
 #include "CLake.h"
+#include "L_Matrix.h"
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,14 @@
 #include <vector>
 
 class World;
+
+// Something that makes ripples where it stands (a ripple marker): its point, the radius and
+// the amplitude of its disturbance.
+struct LakeRippleMaker
+{
+	float x = 0.0f, y = 0.0f;
+	float radius = 0.0f, amplitude = 0.0f;
+};
 
 // Told once when a lake's body could not be made.
 inline constexpr char16_t LakeNoSurfaceMessage[] =
@@ -58,12 +67,25 @@ public:
 	// True once after a refresh found a lake whose body the engine could not make (its pool
 	// holds fewer bodies than we have lakes); then not again until the lakes are emptied.
 	bool TakeBodyFailure();
-	// The bodies at the plain detail level: each drawn with its reflectivity as the texture
-	// factor's alpha.
-	void DrawSurfaces() const;
+	// One frame's water: each body drawn with its reflectivity as the texture factor's alpha,
+	// its reflections set up for the level it shows first.
+	void UpdateReflections() const;
+	void DrawSurfaces() const { UpdateReflections(); }
+	// The outline of the lake's shore: a small circle over every shore vertex.
+	void DrawLakeHighlight(const L_Terrain* terrain, uint32_t lakeId, L_Color colour) const;
+	// One tick of timer 5: every lake animates, then the ripple makers disturb the water under
+	// them where it is at rest or rising.
+	void Animate(uint32_t time, const std::vector<LakeRippleMaker>& makers);
 
-	void SetDetailLevel(int32_t level) { m_detailLevel = level == -1 ? 2 : level; }
+	// -1 asks for 2; every lake in use takes it (as far as the device and the lake allow).
+	void SetDetailLevel(int32_t level);
 	int32_t GetDetailLevel() const { return m_detailLevel; }
+	// The water surface's textures: the cube map it reflects and the bump target. The lakes
+	// reflect only once they exist. Null for either drops the reflections that need it.
+	void SetWaterTextures(const LakeWaterTextures& textures);
+	// The texture transform that turns the camera-space reflection vector back into the world
+	// for the cube map: the view's rotation inverted, its y and z columns exchanged.
+	static L_Matrix ReflectionTransform(const L_Matrix& view);
 
 	// The water queries answer from the lakes of one world at a time: the document's.
 	void SetActive(const World* world);

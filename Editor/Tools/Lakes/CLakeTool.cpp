@@ -75,7 +75,7 @@ void LakeToolStep(CWedDoc& document, const ToolInput& input)
 			MakeLakeFromBrush(document, merge);
 			break;
 		case 1:
-			Record<CPaintWaterTranslucencyAction>(document, merge, input.ctrl, false, document.GetFixedTranslucency());
+			Record<CPaintWaterTranslucencyAction>(document, merge, input.ctrl, document.IsLakeFixedValueUsed(), document.GetFixedTranslucency());
 			break;
 		case 2:
 			Record<CSmoothWaterTranslucencyAction>(document, merge, int32_t(float(document.GetBrush().smoothingRate)));
