@@ -39,7 +39,7 @@ std::vector<float> Times(const CLightItem& light)
 }
 }
 
-TEST(LightItemTest, ANewLightHasOneDarkWhiteKeyAtMidnight)
+TEST(LightItemTest, ANewLightHasOneWhiteKeyAtMidnightThatIsNotSwitchedOn)
 {
 	CLightItem light;
 	ASSERT_EQ(light.GetKeyframeCount(), 1u);
