@@ -1,7 +1,9 @@
 #include "LightFixture.h"
 
 #include "L_Light.h"
+#include "LightDialogModel.h"
 
+#include <utility>
 #include <vector>
 
 class LightActionsTest : public LightDocumentTest
@@ -171,4 +173,83 @@ TEST_F(LightActionsTest, BuiltLightsWithoutTheirIconAreKeptAndSavedAgain)
 	EXPECT_EQ(PresentedMessages()[1].text, u"1 point lights without a name were left out.");
 	Lights().Gather(world, world.StringTable);
 	EXPECT_EQ(world.PointLights.GetCount(), 2u);
+}
+
+TEST_F(LightActionsTest, TheDialogsOkRecordsOneChangeThatUndoTakesBackWhole)
+{
+	LoadIcons();
+	Place(10, 10);
+	CLightItem* light = Place(20, 30);
+	LightDialogModel dialog(&Document(), nullptr);
+	ASSERT_TRUE(dialog.Open(light));
+	EXPECT_EQ(dialog.name, "Point Light 1");
+	EXPECT_EQ(dialog.height, "2.00");
+	EXPECT_TRUE(dialog.IsHeightEnabled());
+	EXPECT_EQ(dialog.radius, "8.00");
+
+	for (const auto& [typed, shown] : {std::pair{"250", "100.00"}, std::pair{"-3", "0.00"}, std::pair{"4.5", "4.50"}})
+	{
+		dialog.height = typed;
+		dialog.HeightLeft();
+		EXPECT_EQ(dialog.height, shown) << typed;
+	}
+	// Another light's name is refused when the edit is left and again on OK.
+	PresentedMessages().clear();
+	dialog.name = "Point Light 0";
+	EXPECT_FALSE(dialog.NameLeft());
+	EXPECT_FALSE(dialog.Ok());
+	ASSERT_EQ(PresentedMessages().size(), 2u);
+	EXPECT_EQ(PresentedMessages()[0].text, u"The scriptname specified is already used by another light and not allowed.");
+	dialog.name = "Point Light 1";
+	EXPECT_TRUE(dialog.NameLeft()) << "its own name again";
+
+	const uint32_t entries = HistoryEntries();
+	dialog.name = "Beacon";
+	dialog.color = L_Color(10, 20, 30, 255);
+	dialog.intensity = "0.5";
+	dialog.radius = "12";
+	dialog.constant = "1";
+	dialog.linear = "0.25";
+	dialog.quadratic = "0.125";
+	dialog.SetUseHeight(false);
+	ASSERT_TRUE(dialog.Ok());
+	EXPECT_EQ(HistoryEntries(), entries + 1);
+	EXPECT_EQ(CurrentEntry()->GetName(), L_String("Change Light"));
+	const CLightKeyframe& key = *light->GetKeyframes()[0];
+	EXPECT_EQ(NameOf(*light), "Beacon");
+	EXPECT_EQ(key.diffuseColor, L_Color(10, 20, 30, 255));
+	EXPECT_EQ(key.range, 12.0f);
+	EXPECT_EQ(key.quadraticAttenuation, 0.125f);
+	EXPECT_TRUE(light->IsAbsoluteHeight());
+
+	Document().GetHistory().OnEditUndo();
+	EXPECT_EQ(NameOf(*light), "Point Light 1");
+	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Point Light 1")));
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Beacon")));
+	EXPECT_FALSE(light->IsAbsoluteHeight());
+	EXPECT_EQ(light->GetHeightOffset(), 2.0f);
+	EXPECT_EQ(key.diffuseColor, L_Color::White);
+	EXPECT_EQ(key.intensity, 1.0f);
+	EXPECT_EQ(key.range, 8.0f);
+	EXPECT_EQ(key.constantAttenuation, 0.0f);
+	EXPECT_EQ(key.linearAttenuation, 1.0f);
+	EXPECT_EQ(key.quadraticAttenuation, 0.0f);
+}
+
+TEST_F(LightActionsTest, TheDialogOnTheSunEditsItsKeyWithoutAnEntry)
+{
+	LightDialogModel dialog(&Document(), nullptr);
+	CLightItem* sun = Lights().GetGlobalIllumination().GetKeyHolder();
+	ASSERT_TRUE(dialog.Open(sun));
+	EXPECT_TRUE(dialog.IsSun());
+	EXPECT_EQ(dialog.name, "Sun/Moon");
+	Document().SetModifiedFlag(false);
+	const uint32_t entries = HistoryEntries();
+	dialog.intensity = "0.75";
+	dialog.color = L_Color::Yellow;
+	ASSERT_TRUE(dialog.Ok());
+	EXPECT_EQ(HistoryEntries(), entries);
+	EXPECT_EQ(sun->GetKeyframes()[0]->intensity, 0.75f);
+	EXPECT_EQ(sun->GetKeyframes()[0]->diffuseColor, L_Color::Yellow);
+	EXPECT_TRUE(Document().IsModified());
 }

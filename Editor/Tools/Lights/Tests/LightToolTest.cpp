@@ -1,4 +1,5 @@
 #include "LightFixture.h"
+#include "LightPanelModel.h"
 
 #include "UpdateHints.h"
 #include "ViewCamera.h"
@@ -17,8 +18,8 @@ protected:
 		m_context = std::make_unique<ViewToolContext>(ViewToolContext{Document(), m_hints, m_camera, m_band});
 		m_placeTool = std::make_unique<CLightTool>(*m_context, true);
 		m_selectTool = std::make_unique<CLightTool>(*m_context, false);
-		// Looking straight down from above the map's middle.
-		m_camera.Place(L_Vector(32.0f, 31.9f, 60.0f), L_Vector(32.0f, 32.0f, 0.0f));
+		// Looking along +y from the map's south edge, high up.
+		m_camera.Place(L_Vector(32.0f, 0.0f, 40.0f), L_Vector(32.0f, 32.0f, 0.0f));
 	}
 
 	// A press whose ray runs from the eye straight down onto (x, y).
@@ -134,4 +135,99 @@ TEST_F(LightToolTest, DeleteAsksThePanelAndTheSelectedLightsGoInOneEntry)
 	EXPECT_EQ(Lights().GetLightCount(), 1u);
 	Document().GetHistory().OnEditUndo();
 	EXPECT_EQ(Lights().GetLightCount(), 3u);
+}
+
+TEST_F(LightToolTest, ThePanelsTimeAndShadowSlidersSetTheDayAndMarkTheDocument)
+{
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	EXPECT_EQ(panel.GetTimeText(), "12:00");
+	EXPECT_EQ(panel.GetSlider(LightPanelModel::TimeSlider).position, 720);
+	EXPECT_EQ(panel.GetIntensityText(), "0.30000");
+	Document().SetModifiedFlag(false);
+
+	const CGlobalIllumination& global = Lights().GetGlobalIllumination();
+	struct Case
+	{
+		LightPanelModel::SliderId slider;
+		int32_t position;
+		const char* text;
+		float value;
+	};
+	const Case cases[] = {
+		{LightPanelModel::TimeSlider, 1440, "24:00", 1.0f},
+		{LightPanelModel::TimeSlider, 2000, "24:00", 1.0f}, // capped
+		{LightPanelModel::TimeSlider, 61, "1:01", 61.0f / 1440.0f},
+		{LightPanelModel::ShadowSlider, 10, "10", 0.0f},
+		{LightPanelModel::ShadowSlider, 0, "0", 1.0f},
+	};
+	for (const Case& c : cases)
+	{
+		panel.MoveSlider(c.slider, c.position);
+		const bool time = c.slider == LightPanelModel::TimeSlider;
+		EXPECT_EQ(time ? panel.GetTimeText() : panel.GetShadowText(), c.text) << c.position;
+		EXPECT_FLOAT_EQ(time ? global.GetTimeOfDay() : global.GetShadowLength(), c.value) << c.position;
+	}
+	EXPECT_TRUE(Document().IsModified());
+	// A typed shadow length moves only the slider.
+	panel.TypeShadowLength("25");
+	EXPECT_EQ(panel.GetShadowText(), "10");
+	EXPECT_FLOAT_EQ(global.GetShadowLength(), 1.0f);
+	panel.TypeIntensity("0.25");
+	EXPECT_EQ(panel.GetIntensityText(), "0.25000");
+	EXPECT_FLOAT_EQ(global.GetIntensity(), 0.25f);
+
+	panel.ResetSettings();
+	EXPECT_EQ(panel.GetTimeText(), "12:00");
+	EXPECT_EQ(global.GetColor(), L_Color(255, 255, 213, 255));
+	EXPECT_EQ(global.GetKeyHolder()->GetKeyframeCount(), 1u);
+}
+
+TEST_F(LightToolTest, ThePanelsLightSlidersEditTheSelectedKeyAtMidnight)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	CLightItem* light = Lights().CollectLights()[0];
+	light->GetKeyframes()[0]->linearAttenuation = 0.5f;
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	ASSERT_EQ(panel.GetEntries().size(), 2u);
+	EXPECT_TRUE(panel.GetEntries()[0].name == L_String("Sun/Moon"));
+	EXPECT_FALSE(panel.GetSlider(LightPanelModel::LinearSlider).enabled);
+
+	panel.SelectEntries({1});
+	EXPECT_TRUE(light->IsSelected());
+	EXPECT_TRUE(panel.IsDiffuseEnabled());
+	EXPECT_EQ(panel.GetSlider(LightPanelModel::LinearSlider).position, 5);
+	panel.MoveSlider(LightPanelModel::LinearSlider, 3);
+	EXPECT_FLOAT_EQ(light->GetKeyframes()[0]->linearAttenuation, 0.3f);
+	panel.MoveSlider(LightPanelModel::IntensitySlider, -4);
+	EXPECT_EQ(light->GetKeyframes()[0]->intensity, -4.0f);
+	panel.SetDiffuseColor(L_Color::Green);
+	EXPECT_EQ(light->GetKeyframes()[0]->diffuseColor, L_Color::Green);
+
+	// The sun takes tenths and no range.
+	panel.SelectEntries({0});
+	EXPECT_FALSE(light->IsSelected());
+	EXPECT_FALSE(panel.GetSlider(LightPanelModel::RadiusSlider).enabled);
+	CLightKeyframe& sunKey = *Lights().GetGlobalIllumination().GetKeyHolder()->GetKeyframes()[0];
+	panel.MoveSlider(LightPanelModel::IntensitySlider, 7);
+	EXPECT_FLOAT_EQ(sunKey.intensity, 0.7f);
+	panel.MoveSlider(LightPanelModel::RadiusSlider, 30);
+	EXPECT_EQ(sunKey.range, 8.0f);
+}
+
+TEST_F(LightToolTest, DeletingFromThePanelPassesOverTheSunAndIsOneEntry)
+{
+	for (float x : {30.0f, 34.0f, 38.0f})
+		m_placeTool->Press(ClickAt(x, 30));
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	panel.SelectEntries({0, 1, 3});
+	const uint32_t entries = HistoryEntries();
+	panel.OnUpdate(HintLightDeleteSelected);
+	EXPECT_EQ(HistoryEntries(), entries + 1);
+	EXPECT_EQ(CurrentEntry()->GetSubActionCount(), 1u) << "two deletions in one entry";
+	ASSERT_EQ(Lights().GetLightCount(), 1u);
+	EXPECT_EQ(NameOf(*Lights().CollectLights()[0]), "Point Light 1");
+	ASSERT_EQ(panel.GetEntries().size(), 2u);
 }
