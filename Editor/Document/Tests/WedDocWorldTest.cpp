@@ -463,7 +463,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
-	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed objects without a name were left out.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it.", u"1 placed sounds without a name were left out."}));
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed objects without a name were left out.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it.", u"1 placed sounds without a name were left out.", u"1 point lights whose icon did not load were kept without it.", u"1 point lights without a name were left out."}));
 
 	const std::vector<MarkerInfo> markers = MarkersOf(document);
 	ASSERT_EQ(markers.size(), 2u);
@@ -987,9 +987,10 @@ TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
 	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Objects.wor")));
 
 	// The description's markers are of no type the database has, or nameless, and one sound
-	// is nameless: only they warn.
+	// and one point light are nameless: only they warn.
 	for (const PresentedMessage& message : PresentedMessages())
-		if (message.text.find(u"placed markers") == std::u16string::npos && message.text != u"1 placed sounds without a name were left out.")
+		if (message.text.find(u"placed markers") == std::u16string::npos && message.text != u"1 placed sounds without a name were left out." &&
+			message.text != u"1 point lights without a name were left out.")
 			ADD_FAILURE() << std::string(message.text.begin(), message.text.end());
 	CPlaceableCatalog& catalog = document.GetCatalog();
 	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);

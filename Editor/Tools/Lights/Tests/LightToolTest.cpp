@@ -22,14 +22,15 @@ protected:
 		m_camera.Place(L_Vector(32.0f, 0.0f, 40.0f), L_Vector(32.0f, 32.0f, 0.0f));
 	}
 
-	// A press whose ray runs from the eye straight down onto (x, y).
+	// A press on the ground at (x, y) whose ray runs from the eye through a light placed there.
 	ToolInput ClickAt(float x, float y)
 	{
 		ToolInput input;
 		input.hit = true;
 		input.left = true;
 		input.hitPoint = L_Vector(x, y, GroundAt(x, y));
-		L_Vector direction = input.hitPoint - m_camera.Get().position;
+		const L_Vector lightThere(x, y, input.hitPoint.z + CPlaceLightAction::HeightAboveGround);
+		L_Vector direction = lightThere - m_camera.Get().position;
 		direction.Normalize();
 		input.pickDirection = direction;
 		return input;
