@@ -101,6 +101,7 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 	m_history.ResetHistory(false);
 	m_boundarySets.CreateDefaultSet(m_scriptNames);
 	m_lakes.SetActive(&m_world);
+	m_pointLights.Init(this);
 
 	m_skyBox.SetEnabled(false);
 	m_skyDomeInUse = 0;

@@ -10,8 +10,8 @@
 #include "CCarriedCameraPaths.h"
 #include "CCameraPointList.h"
 #include "CLakeManager.h"
+#include "CLightList.h"
 #include "CMarkerTypeList.h"
-#include "CCarriedPointLights.h"
 #include "CBrushFootprint.h"
 #include "CDocumentTables.h"
 #include "CCameraPlane.h"
@@ -43,6 +43,7 @@
 #include "World.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CPlaceableCatalog;
@@ -180,9 +181,9 @@ public:
 	// without its instance; a decal of a type the table lacks is left out, with a warning.
 	void BuildPlacedEffects();
 	void BuildPlacedDecals();
-	// The global light stays in the world until the light list takes it; a world without keys
-	// gets the one key a light without keys has.
-	void BuildGlobalLight();
+	// The sun crosses the terrain's extent and casts the placed objects' stencil shadows; its
+	// time of day is applied again with every light's values.
+	void LinkGlobalLight();
 	void BuildLakes();
 	void BuildCameraPlanes();
 
@@ -237,7 +238,11 @@ public:
 	CCameraPointList& GetCameraPoints() { return m_cameraPoints; }
 	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
 	CSoundList& GetSounds() { return m_sounds; }
-	CCarriedPointLights& GetPointLights() { return m_pointLights; }
+	CLightList& GetPointLights() { return m_pointLights; }
+	// Named copies of the global light, kept while the document lives.
+	void AddLightPreset(const CGlobalIllumination& light);
+	void RemoveLightPreset(const L_String& name); // the first of that name
+	CGlobalIllumination* FindLightPreset(const L_String& name) const; // the first; null: none
 	CLakeManager& GetLakes() { return m_lakes; }
 
 	// HistoryHost: nothing for the view's part while no view exists.
@@ -447,7 +452,8 @@ private:
 	uint32_t m_worldSerial = 0;
 	// The light list and its presets, the marker types and the sound list join here.
 	CCarriedBoundarySets m_boundarySets;
-	CCarriedPointLights m_pointLights;
+	CLightList m_pointLights; // the point lights and the global light
+	std::vector<std::unique_ptr<CGlobalIllumination>> m_lightPresets;
 	CMarkerTypeList m_markers;
 	CSoundList m_sounds;
 	CDocumentTables m_tables;

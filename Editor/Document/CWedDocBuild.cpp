@@ -16,14 +16,12 @@
 #include "MessagePresenter.h"
 #include "PlatformTime.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace
 {
-// The blue of the default global light's colour (red and green 1).
-constexpr float DefaultLightBlue = 0.83529f;
-
 // The build's own warnings, one of each at most per open, with the number of objects.
 constexpr const char* ObjectsWithoutModel = " placed objects whose model did not load were kept without a model.";
 constexpr const char* ObjectsOfUnknownType = " placed objects of an unknown kind or type were left out.";
@@ -73,21 +71,39 @@ void CWedDoc::BuildEditorObjects()
 	CCarriedKind* kinds[] = {&m_markers, &m_cameraPaths, &m_cameraPoints, &m_boundarySets, &m_sounds};
 	for (CCarriedKind* kind : kinds)
 		kind->BuildFromWorld(m_world, context);
-	BuildGlobalLight();
 	m_pointLights.BuildFromWorld(m_world, context);
 }
 
-void CWedDoc::BuildGlobalLight()
+void CWedDoc::LinkGlobalLight()
 {
-	if (m_world.GlobalLightKeyframes.GetCount() != 0)
-		return;
-	// One key at midnight in the default light's colour, made from its floats as the lights
-	// make it; the rest keeps a new keyframe's values (not enabled, unlike a record's default).
-	LightKeyframeRecord key;
-	key.Time = 0.0f;
-	key.DiffuseColor = L_Color(1.0f, 1.0f, DefaultLightBlue, 1.0f);
-	key.Enabled = 0;
-	m_world.GlobalLightKeyframes.PushBack(key);
+	m_pointLights.LinkTerrain(m_world.GetTerrain());
+	m_catalog.SetShadowLight(m_pointLights.GetGlobalIllumination().GetShadowCaster());
+}
+
+void CWedDoc::AddLightPreset(const CGlobalIllumination& light)
+{
+	auto preset = std::make_unique<CGlobalIllumination>();
+	preset->Setup(this, false);
+	light.CopyTo(*preset);
+	m_lightPresets.push_back(std::move(preset));
+}
+
+void CWedDoc::RemoveLightPreset(const L_String& name)
+{
+	for (auto preset = m_lightPresets.begin(); preset != m_lightPresets.end(); ++preset)
+		if ((*preset)->GetName() == name)
+		{
+			m_lightPresets.erase(preset);
+			return;
+		}
+}
+
+CGlobalIllumination* CWedDoc::FindLightPreset(const L_String& name) const
+{
+	for (const auto& preset : m_lightPresets)
+		if (preset->GetName() == name)
+			return preset.get();
+	return nullptr;
 }
 
 void CWedDoc::BuildLakes()

@@ -80,10 +80,11 @@ bool CWedDoc::OnNewDocument()
 	colors.LoadFromFile(L_String(std::to_string(TerrainColorMaterial).c_str()), nullptr);
 	CopyTerrainColors(colors);
 
-	m_world.Intensity = NewGlobalLightIntensity;
-	m_world.AmbientColor = DefaultGlobalLightColor;
-	m_world.InitialTime = NewTimeOfDay;
-	// The light list takes the global light from the world here once it exists.
+	CGlobalIllumination& globalLight = m_pointLights.GetGlobalIllumination();
+	globalLight.SetIntensity(NewGlobalLightIntensity);
+	globalLight.SetColor(DefaultGlobalLightColor);
+	globalLight.SetTimeOfDay(NewTimeOfDay, false);
+	LinkGlobalLight();
 
 	SizeWorkArrays();
 	ResetPlayerSettings();

@@ -89,8 +89,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	BuildEditorObjects();
 	BuildLakes();
 	BuildCameraPlanes();
-	// The light list links the global light to the terrain and applies its time of day here
-	// once it exists; until then the global light stays in the world as loaded.
+	LinkGlobalLight();
 
 	m_fogOfWarColor = m_world.FogOfWarColor;
 	m_maximumDepth = OpenedMaximumDepth;

@@ -162,7 +162,6 @@ void CWedDoc::GatherWorldRecords()
 	BuildCameraHeightGrid();
 	// The minimaps are the camera tool's to render; until it exists they stay blank.
 	m_boundarySets.Gather(m_world, table);
-	// The global light stays in the world as the load or New left it.
 }
 
 void CWedDoc::GatherLakes()

@@ -134,6 +134,26 @@ void AddKey(SnapshotWriter& out, const std::string& path, const LightKeyframeRec
 	out.Add(path + ".KeyFlag", Text(uint32_t(key.KeyFlag)));
 }
 
+// The keys by time (equal times as they come), and apart from them the order the file holds
+// them in.
+void AddKeysByTime(SnapshotWriter& out, const std::string& path, std::vector<LightKeyframeRecord> keys)
+{
+	bool rising = true, falling = true;
+	for (size_t k = 1; k < keys.size(); ++k)
+	{
+		rising = rising && keys[k - 1].Time <= keys[k].Time;
+		falling = falling && keys[k - 1].Time >= keys[k].Time;
+	}
+	out.Add(path + ".KeysInFile", keys.size() < 2 ? "one or none" : falling ? "latest first"
+			: rising                                                        ? "earliest first"
+																			: "unordered");
+	std::stable_sort(keys.begin(), keys.end(), [](const LightKeyframeRecord& a, const LightKeyframeRecord& b)
+		{ return a.Time < b.Time; });
+	out.Add(path + ".KeyCount", Text(uint32_t(keys.size())));
+	for (uint32_t k = 0; k < keys.size(); ++k)
+		AddKey(out, Indexed(path + ".Keys", k), keys[k]);
+}
+
 void AddWorldFields(SnapshotWriter& out, World& w)
 {
 	out.Add("Header.MapName", Text(w.MapName));
@@ -173,10 +193,10 @@ void AddWorldFields(SnapshotWriter& out, World& w)
 	out.Add("GlobalLight.ShadowLength", Text(w.ShadowLength));
 	out.Add("GlobalLight.AmbientColor", Text(w.AmbientColor));
 	out.Add("GlobalLight.Intensity", Text(w.Intensity));
-	out.Add("GlobalLight.KeyCount", Text(w.GlobalLightKeyframes.GetCount()));
-	uint32_t key = 0;
+	std::vector<LightKeyframeRecord> sunKeys; // as the file holds them
 	for (auto* node = w.GlobalLightKeyframes.GetHead(); node != nullptr; node = node->next)
-		AddKey(out, Indexed("GlobalLight.Keys", key++), node->element);
+		sunKeys.push_back(node->element);
+	AddKeysByTime(out, "GlobalLight", sunKeys);
 	out.Add("Grass.UvAnimation", Text(w.GrassUvAnimation));
 	out.Add("Grass.Density", Text(w.GrassDensity));
 	out.Add("Grass.Motion", Text(w.GrassSpringiness) + " " + Text(w.GrassMotionResistance) + " " + Text(w.GrassWindResponse) + " " + Text(w.GrassObjectResponse));
@@ -427,26 +447,11 @@ void AddCarriedRecords(SnapshotWriter& out, World& w)
 		out.Add(path + ".Name", out.Name(r.NameIndex));
 		out.Add(path + ".Position", Text(r.Position));
 		out.Add(path + ".HeightOffset", Text(r.HeightOffset));
-		// The keys by time (equal times as they come), and apart from them the order the file
-		// holds them in: the reader puts each key in front, so the file's order is the list's
-		// reversed.
+		// The reader puts each key in front, so the file's order is the list's reversed.
 		std::vector<LightKeyframeRecord> keys;
 		for (auto* entry = r.Keyframes.GetHead(); entry != nullptr; entry = entry->next)
 			keys.insert(keys.begin(), entry->element);
-		bool rising = true, falling = true;
-		for (size_t k = 1; k < keys.size(); ++k)
-		{
-			rising = rising && keys[k - 1].Time <= keys[k].Time;
-			falling = falling && keys[k - 1].Time >= keys[k].Time;
-		}
-		out.Add(path + ".KeysInFile", keys.size() < 2 ? "one or none" : falling ? "latest first"
-				: rising                                                        ? "earliest first"
-																				: "unordered");
-		std::stable_sort(keys.begin(), keys.end(), [](const LightKeyframeRecord& a, const LightKeyframeRecord& b)
-			{ return a.Time < b.Time; });
-		out.Add(path + ".KeyCount", Text(uint32_t(keys.size())));
-		for (uint32_t k = 0; k < keys.size(); ++k)
-			AddKey(out, Indexed(path + ".Keys", k), keys[k]);
+		AddKeysByTime(out, path, keys);
 	}
 	out.Add("CameraPlanes.Count", Text(w.CameraPlanes.GetCount()));
 	for (uint32_t i = 0; i < w.CameraPlanes.GetCount(); ++i)
@@ -641,6 +646,9 @@ const AllowedDifference AllowedDifferences[] = {
 	{"GlobalLight.KeyCount|GlobalLight.Keys[0].*", "a world without global light keys gets the one key of a light without keys",
 		NoKeysBefore},
 	{"PointLights[*].KeysInFile", "a point light holds its keys by time and the save puts each in front: latest first", LatestFirst},
+	{"GlobalLight.KeysInFile", "the sun holds its keys by time and the save puts each in front: latest first", LatestFirst},
+	{"GlobalLight.Keys[*].Enabled|GlobalLight.Keys[*].Radius|GlobalLight.Keys[*].Attenuation|GlobalLight.Keys[*].KeyFlag",
+		"the sun keeps a key's time, colour and intensity; the rest is a new key's, with the priority 100", nullptr},
 	{"Header.MapWidth|Header.MapDepth", "the save takes the map's size from the terrain (files before version 122 store none)",
 		nullptr},
 	{"Header.StartPointCount", "the save counts the start points, the markers of type 1", nullptr},

@@ -463,7 +463,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
-	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed objects without a name were left out.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it.", u"1 placed sounds without a name were left out."}));
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed objects without a name were left out.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it.", u"1 placed sounds without a name were left out.", u"1 point lights whose icon did not load were kept without it.", u"1 point lights without a name were left out."}));
 
 	const std::vector<MarkerInfo> markers = MarkersOf(document);
 	ASSERT_EQ(markers.size(), 2u);
@@ -512,15 +512,17 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(sounds[0]->GetNodes()[0].id, 17u);
 	EXPECT_EQ(sounds[0]->GetVolume(), 0.5f);
 
-	const auto& lights = document.GetPointLights().GetItems();
+	const auto lights = document.GetPointLights().CollectLights();
 	ASSERT_EQ(lights.size(), 1u);
-	EXPECT_EQ(Narrow(lights[0].name), "Lamp");
-	EXPECT_EQ(lights[0].id, 21u);
+	L_String lightName;
+	lights[0]->GetName(lightName);
+	EXPECT_EQ(Narrow(lightName), "Lamp");
+	EXPECT_EQ(lights[0]->GetId(), 21u);
 	std::vector<float> times, radii;
-	for (auto* node = lights[0].record.Keyframes.GetHead(); node != nullptr; node = node->next)
+	for (const auto& key : lights[0]->GetKeyframes())
 	{
-		times.push_back(node->element.Time);
-		radii.push_back(node->element.Radius);
+		times.push_back(key->time);
+		radii.push_back(key->range);
 	}
 	EXPECT_EQ(times, (std::vector<float>{0.25f, 0.5f, 0.75f}));
 	EXPECT_EQ(radii, (std::vector<float>{1.0f, 2.0f, 0.0f}));
@@ -750,7 +752,7 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		EXPECT_EQ(document.GetCameraPoints().GetPoints().size(), points);
 		EXPECT_EQ(document.GetBoundarySets().GetSets().size(), sets);
 		EXPECT_EQ(document.GetSounds().GetSoundCount(), sounds);
-		EXPECT_EQ(document.GetPointLights().GetItems().size(), lights);
+		EXPECT_EQ(document.GetPointLights().GetLightCount(), lights);
 		EXPECT_EQ(document.GetLakes().GetLakesInUse().size(), lakes);
 		EXPECT_EQ(document.GetCameraPlanes().GetCount(), planes);
 
@@ -774,8 +776,8 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 			for (const SoundNode& node : sound->GetNodes())
 				ids.push_back(node.id);
 		}
-		for (const auto& light : document.GetPointLights().GetItems())
-			ids.push_back(light.id);
+		for (const CLightItem* light : document.GetPointLights().CollectLights())
+			ids.push_back(light->GetId());
 		ASSERT_FALSE(ids.empty());
 		EXPECT_EQ(ids.front(), counterBefore + 1);
 		for (size_t i = 1; i < ids.size(); ++i)
@@ -985,9 +987,10 @@ TEST_F(WedDocWorldTest, PlacedObjectsWithTheirModelsJoinTheCatalogue)
 	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Objects.wor")));
 
 	// The description's markers are of no type the database has, or nameless, and one sound
-	// is nameless: only they warn.
+	// and one point light are nameless: only they warn.
 	for (const PresentedMessage& message : PresentedMessages())
-		if (message.text.find(u"placed markers") == std::u16string::npos && message.text != u"1 placed sounds without a name were left out.")
+		if (message.text.find(u"placed markers") == std::u16string::npos && message.text != u"1 placed sounds without a name were left out." &&
+			message.text != u"1 point lights without a name were left out.")
 			ADD_FAILURE() << std::string(message.text.begin(), message.text.end());
 	CPlaceableCatalog& catalog = document.GetCatalog();
 	ASSERT_EQ(catalog.GetUnits().GetAllItems().GetCount(), 1u);
@@ -1247,4 +1250,97 @@ TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
 				about.push_back(message.text);
 		EXPECT_EQ(about, c.message != nullptr ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
 	}
+}
+
+TEST_F(WedDocWorldTest, LightsAndTheGlobalLightSurviveASaveAndComeBackSorted)
+{
+	CWedDoc& document = MakeDocument();
+	WorldWriters::WorldDescription description = NamedWorld();
+	description.pointLights[0].keyframes.resize(3);
+	const float times[3] = {0.8f, 0.5f, 0.2f}; // stored latest first
+	for (uint32_t i = 0; i < 3; ++i)
+	{
+		description.pointLights[0].keyframes[i] = LightKeyframeRecord();
+		description.pointLights[0].keyframes[i].Time = times[i];
+		description.pointLights[0].keyframes[i].Radius = 10.0f + float(i);
+		description.pointLights[0].keyframes[i].KeyFlag = uint8_t(i);
+	}
+	description.sunriseTime = 0.2f;
+	description.sunsetTime = 0.8f;
+	description.dayLength = 1800.0f;
+	description.initialTime = 0.3f;
+	description.shadowLength = 0.5f;
+	description.ambientColor = 0xFF102030u;
+	description.intensity = 0.7f;
+	description.globalLightFlag = 1;
+	description.globalKeyframes.assign(2, LightKeyframeRecord());
+	description.globalKeyframes[0].Time = 0.6f;
+	description.globalKeyframes[0].DiffuseColor = L_Color::Red;
+	description.globalKeyframes[1].Time = 0.1f;
+	description.globalKeyframes[1].Intensity = 0.5f;
+
+	const auto check = [&](const char* when)
+	{
+		SCOPED_TRACE(when);
+		const auto lights = document.GetPointLights().CollectLights();
+		ASSERT_EQ(lights.size(), 1u);
+		std::vector<float> keyTimes, radii;
+		for (const auto& key : lights[0]->GetKeyframes())
+		{
+			keyTimes.push_back(key->time);
+			radii.push_back(key->range);
+		}
+		EXPECT_EQ(keyTimes, (std::vector<float>{0.2f, 0.5f, 0.8f}));
+		EXPECT_EQ(radii, (std::vector<float>{12.0f, 11.0f, 10.0f}));
+		EXPECT_EQ(lights[0]->GetKeyframes()[0]->priority, 2);
+
+		const CGlobalIllumination& global = document.GetPointLights().GetGlobalIllumination();
+		EXPECT_EQ(global.GetSunrise(), 0.2f);
+		EXPECT_EQ(global.GetSunset(), 0.8f);
+		EXPECT_EQ(global.GetDayLength(), 1800.0f);
+		EXPECT_EQ(global.GetTimeOfDay(), 0.3f);
+		EXPECT_EQ(global.GetShadowLength(), 0.5f);
+		EXPECT_EQ(global.GetColor(), L_Color(0xFF102030u));
+		EXPECT_EQ(global.GetIntensity(), 0.7f);
+		EXPECT_EQ(global.GetFlag(), 1);
+		const auto& sunKeys = global.GetKeyHolder()->GetKeyframes();
+		ASSERT_EQ(sunKeys.size(), 2u);
+		EXPECT_EQ(sunKeys[0]->time, 0.1f);
+		EXPECT_EQ(sunKeys[0]->intensity, 0.5f);
+		EXPECT_EQ(sunKeys[1]->diffuseColor, L_Color::Red);
+		EXPECT_EQ(sunKeys[1]->priority, 100);
+	};
+	ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Lit.wor")));
+	check("opened");
+	ASSERT_TRUE(document.OnSaveDocument(m_files.Program("Lit2.wor"))) << document.GetWorld().GetFileError();
+	document.OnCloseDocument();
+	ASSERT_TRUE(document.OnOpenDocument(m_files.Program("Lit2.wor")));
+	check("saved and opened again");
+}
+
+TEST_F(WedDocWorldTest, LightPresetsAreNamedCopiesOfTheGlobalLight)
+{
+	CWedDoc& document = MakeDocument();
+	CGlobalIllumination& global = document.GetPointLights().GetGlobalIllumination();
+	global.SetName(L_String("Noon"));
+	global.SetSunset(0.9f);
+	document.AddLightPreset(global);
+	global.SetName(L_String("Dusk"));
+	global.SetSunset(0.6f);
+	document.AddLightPreset(global);
+	document.AddLightPreset(global);
+
+	CGlobalIllumination* noon = document.FindLightPreset(L_String("Noon"));
+	ASSERT_NE(noon, nullptr);
+	EXPECT_EQ(noon->GetSunset(), 0.9f);
+	EXPECT_FALSE(noon->OwnsSun());
+	EXPECT_EQ(noon->GetSunLight(), nullptr);
+	EXPECT_EQ(document.FindLightPreset(L_String("noon")), nullptr); // names match case and all
+	// Removing takes the first of the name only.
+	document.RemoveLightPreset(L_String("Dusk"));
+	ASSERT_NE(document.FindLightPreset(L_String("Dusk")), nullptr);
+	document.RemoveLightPreset(L_String("Dusk"));
+	EXPECT_EQ(document.FindLightPreset(L_String("Dusk")), nullptr);
+	document.RemoveLightPreset(L_String("Dawn"));
+	EXPECT_EQ(document.FindLightPreset(L_String("Noon")), noon);
 }

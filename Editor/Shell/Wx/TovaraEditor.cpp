@@ -1,6 +1,7 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
 #include "CLakeTool.h"
+#include "CLightView.h"
 #include "CMarkerView.h"
 #include "CObjectViewPlace.h"
 #include "CPathDataView.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 	RegisterSoundTools();
 	RegisterPassabilityTools();
 	RegisterMarkerTools();
+	RegisterLightTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{

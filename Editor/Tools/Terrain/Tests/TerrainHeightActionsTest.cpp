@@ -297,7 +297,7 @@ TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
 	Document().GetSounds().BuildFromWorld(world, context);
 	Document().GetPointLights().BuildFromWorld(world, context);
 	ASSERT_EQ(Document().GetSounds().GetSoundCount(), 1u);
-	ASSERT_EQ(Document().GetPointLights().GetItems().size(), 1u);
+	ASSERT_EQ(Document().GetPointLights().GetLightCount(), 1u);
 
 	BrushAt(20, 24.0f, 20.0f);
 	for (int tick = 0; tick < 3; ++tick)
@@ -306,8 +306,9 @@ TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
 	{
 		for (const SoundNode& node : Document().GetSounds().CollectSounds()[0]->GetNodes())
 			EXPECT_EQ(node.position.z, terrain.GetHeightAt(node.position.x, node.position.y));
-		const PointLightRecord& light = Document().GetPointLights().GetItems()[0].record;
-		EXPECT_EQ(light.Position.z, terrain.GetHeightAt(light.Position.x, light.Position.y) + 3.0f);
+		L_Vector light;
+		Document().GetPointLights().CollectLights()[0]->GetPosition(light);
+		EXPECT_EQ(light.z, terrain.GetHeightAt(light.x, light.y) + 3.0f);
 	};
 	EXPECT_GT(terrain.GetHeightAt(20.0f, 20.0f), 0.5f);
 	check();

@@ -1,0 +1,234 @@
+#include "LightFixture.h"
+#include "LightPanelModel.h"
+
+#include "UpdateHints.h"
+#include "ViewCamera.h"
+#include "WindowSystem.h"
+
+#include <memory>
+#include <vector>
+
+class LightToolTest : public LightDocumentTest
+{
+protected:
+	void SetUp() override
+	{
+		LightDocumentTest::SetUp();
+		LoadIcons();
+		m_context = std::make_unique<ViewToolContext>(ViewToolContext{Document(), m_hints, m_camera, m_band});
+		m_placeTool = std::make_unique<CLightTool>(*m_context, true);
+		m_selectTool = std::make_unique<CLightTool>(*m_context, false);
+		// Looking along +y from the map's south edge, high up.
+		m_camera.Place(L_Vector(32.0f, 0.0f, 40.0f), L_Vector(32.0f, 32.0f, 0.0f));
+	}
+
+	// A press on the ground at (x, y) whose ray runs from the eye through a light placed there.
+	ToolInput ClickAt(float x, float y)
+	{
+		ToolInput input;
+		input.hit = true;
+		input.left = true;
+		input.hitPoint = L_Vector(x, y, GroundAt(x, y));
+		const L_Vector lightThere(x, y, input.hitPoint.z + CPlaceLightAction::HeightAboveGround);
+		L_Vector direction = lightThere - m_camera.Get().position;
+		direction.Normalize();
+		input.pickDirection = direction;
+		return input;
+	}
+
+	UpdateHints m_hints;
+	ViewCamera m_camera{m_hints};
+	ViewRubberBand m_band;
+	std::unique_ptr<ViewToolContext> m_context; // the document exists from SetUp on
+	std::unique_ptr<CLightTool> m_placeTool, m_selectTool;
+};
+
+TEST_F(LightToolTest, APressInPlaceModePlacesALightTwoAboveTheGround)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	ASSERT_EQ(Lights().GetLightCount(), 1u);
+	CLightItem* light = Lights().CollectLights()[0];
+	EXPECT_EQ(NameOf(*light), "Point Light 0");
+	L_Vector position;
+	light->GetPosition(position);
+	EXPECT_FLOAT_EQ(position.z, GroundAt(30, 30) + 2.0f);
+	// A second placement leaves only the new light selected.
+	m_placeTool->Press(ClickAt(40, 30));
+	EXPECT_FALSE(light->IsSelected());
+	EXPECT_EQ(Lights().GetSelectedItems().GetCount(), 1u);
+}
+
+TEST_F(LightToolTest, DraggingTwoLightsIsOneEntryOfTwoMovesAndABandRecordsNothing)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	m_placeTool->Press(ClickAt(34, 30));
+	CLightItem* first = Lights().CollectLights()[0];
+	CLightItem* second = Lights().CollectLights()[1];
+	Lights().ClearSelection();
+
+	// A band over the whole view selects both and records nothing.
+	const uint32_t entries = HistoryEntries();
+	ToolInput corner = ClickAt(0, 0);
+	L_Vector up(0.0f, 0.0f, 1.0f);
+	corner.pickDirection = up; // a ray that meets no light
+	m_selectTool->Press(corner);
+	EXPECT_TRUE(m_band.dragging[LightRubberBandFlag]);
+	ToolInput across = corner;
+	across.cursorX = int32_t(HeadlessDisplayWidth);
+	across.cursorY = int32_t(HeadlessDisplayHeight);
+	Lights().UpdateVisibleItems();
+	m_selectTool->Move(across);
+	EXPECT_TRUE(first->IsSelected());
+	EXPECT_TRUE(second->IsSelected());
+	m_selectTool->Release(across);
+	EXPECT_EQ(HistoryEntries(), entries);
+
+	// A press on one of them and a drag move both: one entry of two "Move Light".
+	L_Vector start;
+	first->GetPosition(start);
+	ToolInput press = ClickAt(30, 30);
+	Lights().UpdateHighlight(m_camera.Get().position, press.pickDirection, m_camera.Get().position);
+	m_selectTool->Press(press);
+	ASSERT_TRUE(m_selectTool->IsDragging());
+	ToolInput move = ClickAt(32, 33);
+	move.hitChange = L_Vector(2, 3, 0);
+	m_selectTool->Move(move);
+	m_selectTool->Release(move);
+	ASSERT_EQ(HistoryEntries(), entries + 1);
+	EXPECT_EQ(CurrentEntry()->GetName(), L_String("Move Light"));
+	EXPECT_EQ(CurrentEntry()->GetSubActionCount(), 1u);
+	L_Vector moved;
+	first->GetPosition(moved);
+	EXPECT_EQ(moved.x, start.x + 2.0f);
+	EXPECT_EQ(moved.y, start.y + 3.0f);
+
+	// A click on a selected light without moving records moves that change nothing.
+	Lights().UpdateHighlight(m_camera.Get().position, ClickAt(32, 33).pickDirection, m_camera.Get().position);
+	m_selectTool->Press(ClickAt(32, 33));
+	m_selectTool->Release(ClickAt(32, 33));
+	EXPECT_EQ(HistoryEntries(), entries + 2);
+	Document().GetHistory().OnEditUndo();
+	Document().GetHistory().OnEditUndo();
+	first->GetPosition(moved);
+	EXPECT_EQ(moved, start);
+}
+
+TEST_F(LightToolTest, DeleteAsksThePanelAndTheSelectedLightsGoInOneEntry)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	m_placeTool->Press(ClickAt(34, 30));
+	m_placeTool->Press(ClickAt(38, 30));
+	struct Panel : HintReceiver
+	{
+		void OnUpdate(HintReceiver*, uint32_t, int32_t code) override { codes.push_back(code); }
+		std::vector<int32_t> codes;
+	} panel;
+	m_hints.SetPanel(&panel);
+	m_selectTool->DeleteSelection();
+	m_hints.SetPanel(nullptr);
+	EXPECT_EQ(panel.codes, (std::vector<int32_t>{HintLightDeleteSelected}));
+	EXPECT_EQ(Lights().GetLightCount(), 3u) << "the panel deletes what its list selects";
+
+	const auto lights = Lights().CollectLights();
+	const uint32_t entries = HistoryEntries();
+	EXPECT_EQ(DeleteLights(Document(), nullptr, {lights[2]->GetId(), lights[0]->GetId()}), 2u);
+	EXPECT_EQ(HistoryEntries(), entries + 1);
+	EXPECT_EQ(Lights().GetLightCount(), 1u);
+	Document().GetHistory().OnEditUndo();
+	EXPECT_EQ(Lights().GetLightCount(), 3u);
+}
+
+TEST_F(LightToolTest, ThePanelsTimeAndShadowSlidersSetTheDayAndMarkTheDocument)
+{
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	EXPECT_EQ(panel.GetTimeText(), "12:00");
+	EXPECT_EQ(panel.GetSlider(LightPanelModel::TimeSlider).position, 720);
+	EXPECT_EQ(panel.GetIntensityText(), "0.30000");
+	Document().SetModifiedFlag(false);
+
+	const CGlobalIllumination& global = Lights().GetGlobalIllumination();
+	struct Case
+	{
+		LightPanelModel::SliderId slider;
+		int32_t position;
+		const char* text;
+		float value;
+	};
+	const Case cases[] = {
+		{LightPanelModel::TimeSlider, 1440, "24:00", 1.0f},
+		{LightPanelModel::TimeSlider, 2000, "24:00", 1.0f}, // capped
+		{LightPanelModel::TimeSlider, 61, "1:01", 61.0f / 1440.0f},
+		{LightPanelModel::ShadowSlider, 10, "10", 0.0f},
+		{LightPanelModel::ShadowSlider, 0, "0", 1.0f},
+	};
+	for (const Case& c : cases)
+	{
+		panel.MoveSlider(c.slider, c.position);
+		const bool time = c.slider == LightPanelModel::TimeSlider;
+		EXPECT_EQ(time ? panel.GetTimeText() : panel.GetShadowText(), c.text) << c.position;
+		EXPECT_FLOAT_EQ(time ? global.GetTimeOfDay() : global.GetShadowLength(), c.value) << c.position;
+	}
+	EXPECT_TRUE(Document().IsModified());
+	// A typed shadow length moves only the slider.
+	panel.TypeShadowLength("25");
+	EXPECT_EQ(panel.GetShadowText(), "10");
+	EXPECT_FLOAT_EQ(global.GetShadowLength(), 1.0f);
+	panel.TypeIntensity("0.25");
+	EXPECT_EQ(panel.GetIntensityText(), "0.25000");
+	EXPECT_FLOAT_EQ(global.GetIntensity(), 0.25f);
+
+	panel.ResetSettings();
+	EXPECT_EQ(panel.GetTimeText(), "12:00");
+	EXPECT_EQ(global.GetColor(), L_Color(255, 255, 213, 255));
+	EXPECT_EQ(global.GetKeyHolder()->GetKeyframeCount(), 1u);
+}
+
+TEST_F(LightToolTest, ThePanelsLightSlidersEditTheSelectedKeyAtMidnight)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	CLightItem* light = Lights().CollectLights()[0];
+	light->GetKeyframes()[0]->linearAttenuation = 0.5f;
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	ASSERT_EQ(panel.GetEntries().size(), 2u);
+	EXPECT_TRUE(panel.GetEntries()[0].name == L_String("Sun/Moon"));
+	EXPECT_FALSE(panel.GetSlider(LightPanelModel::LinearSlider).enabled);
+
+	panel.SelectEntries({1});
+	EXPECT_TRUE(light->IsSelected());
+	EXPECT_TRUE(panel.IsDiffuseEnabled());
+	EXPECT_EQ(panel.GetSlider(LightPanelModel::LinearSlider).position, 5);
+	panel.MoveSlider(LightPanelModel::LinearSlider, 3);
+	EXPECT_FLOAT_EQ(light->GetKeyframes()[0]->linearAttenuation, 0.3f);
+	panel.MoveSlider(LightPanelModel::IntensitySlider, -4);
+	EXPECT_EQ(light->GetKeyframes()[0]->intensity, -4.0f);
+	panel.SetDiffuseColor(L_Color::Green);
+	EXPECT_EQ(light->GetKeyframes()[0]->diffuseColor, L_Color::Green);
+
+	// The sun takes tenths and no range.
+	panel.SelectEntries({0});
+	EXPECT_FALSE(light->IsSelected());
+	EXPECT_FALSE(panel.GetSlider(LightPanelModel::RadiusSlider).enabled);
+	CLightKeyframe& sunKey = *Lights().GetGlobalIllumination().GetKeyHolder()->GetKeyframes()[0];
+	panel.MoveSlider(LightPanelModel::IntensitySlider, 7);
+	EXPECT_FLOAT_EQ(sunKey.intensity, 0.7f);
+	panel.MoveSlider(LightPanelModel::RadiusSlider, 30);
+	EXPECT_EQ(sunKey.range, 8.0f);
+}
+
+TEST_F(LightToolTest, DeletingFromThePanelPassesOverTheSunAndIsOneEntry)
+{
+	for (float x : {30.0f, 34.0f, 38.0f})
+		m_placeTool->Press(ClickAt(x, 30));
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	panel.SelectEntries({0, 1, 3});
+	const uint32_t entries = HistoryEntries();
+	panel.OnUpdate(HintLightDeleteSelected);
+	EXPECT_EQ(HistoryEntries(), entries + 1);
+	EXPECT_EQ(CurrentEntry()->GetSubActionCount(), 1u) << "two deletions in one entry";
+	ASSERT_EQ(Lights().GetLightCount(), 1u);
+	EXPECT_EQ(NameOf(*Lights().CollectLights()[0]), "Point Light 1");
+	ASSERT_EQ(panel.GetEntries().size(), 2u);
+}
