@@ -4,15 +4,18 @@
 //   bytes; the item build and the passability (the no-mask compute and the overlay refresh of
 //   both layers) are timed apart on the opened world, so the figures say where the rest goes.
 //   Save: CWedDoc::OnSaveDocument of the opened world against World::Save of the same world (the
-//   document's file read back into a world) and a plain write of the same bytes.
+//   document's file read back into a world), a plain write of the same bytes, and the floor the
+//   format sets: a safe save of the same bytes plus the implode of the terrain's vertex block.
 // Each side is timed by the thread's processor time, in turns whose order changes every run;
 // what a turn needs first (an open, a load) is done outside its timing. The engine has one
 // terrain, so each turn gives its world back before the next.
 #include "CWedDoc.h"
 #include "FullWorldBench.h"
 #include "L_ArchiveRegistry.h"
+#include "L_CompressedBlock.h"
 #include "L_Path.h"
 #include "L_ResourceDatabase.h"
+#include "L_SafeSave.h"
 
 #include <benchmark/benchmark.h>
 
@@ -179,7 +182,7 @@ void SaveFullWorld(benchmark::State& state)
 	DocumentBench bench;
 	CWedDoc& document = bench.Document();
 	const BenchFile saved("TovaraEditorDocumentBenchSaved.wor"), again("TovaraEditorDocumentBenchAgain.wor"),
-		written("TovaraEditorDocumentBenchWritten.wor");
+		written("TovaraEditorDocumentBenchWritten.wor"), floor("TovaraEditorDocumentBenchFloor.wor");
 	// The world as the document holds it: what its save writes, which World::Save then writes
 	// from a world read back, and the raw write writes as it is.
 	if (!document.OnOpenDocument(bench.File().program) || !document.OnSaveDocument(saved.program))
@@ -187,6 +190,8 @@ void SaveFullWorld(benchmark::State& state)
 		state.SkipWithError("the benchmark's world did not open or save in the document");
 		return;
 	}
+	const std::vector<uint8_t> vertices = VertexRecords(*document.GetWorld().GetTerrain());
+	std::unique_ptr<uint8_t[]> packed(new uint8_t[vertices.size()]);
 	document.OnCloseDocument();
 	const std::vector<uint8_t> bytes = ReadAll(saved.system);
 
@@ -217,6 +222,15 @@ void SaveFullWorld(benchmark::State& state)
 			if (!RawWrite(written.system, bytes))
 				state.SkipWithError("the benchmark's bytes could not be written");
 			return ThreadSeconds() - start;
+		},
+		[&]
+		{
+			const double start = ThreadSeconds();
+			L_BlockHeader header;
+			benchmark::DoNotOptimize(CompressBlock(uint32_t(vertices.size()), packed.get(), uint32_t(vertices.size()), vertices.data(), &header));
+			if (!SaveBytesSafely(floor.program, bytes.data(), bytes.size()))
+				state.SkipWithError("the floor's safe save failed");
+			return ThreadSeconds() - start;
 		}};
 	std::vector<double> totals;
 	RunTurns(state, turns, totals);
@@ -227,6 +241,9 @@ void SaveFullWorld(benchmark::State& state)
 	state.counters["save_ms"] = totals[0] / runs * 1e3;
 	state.counters["world_save_ms"] = totals[1] / runs * 1e3;
 	state.counters["write_ms"] = totals[2] / runs * 1e3;
+	state.counters["floor_ms"] = totals[3] / runs * 1e3;
+	state.counters["save_vs_floor"] = Ratio(totals[0], totals[3]);
+	state.counters["world_save_vs_floor"] = Ratio(totals[1], totals[3]);
 	state.counters["save_vs_world_save"] = Ratio(totals[0], totals[1]);
 	state.counters["save_vs_write"] = Ratio(totals[0], totals[2]);
 	state.counters["world_save_vs_write"] = Ratio(totals[1], totals[2]);

@@ -12,6 +12,7 @@
 #include "WorldBenchSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -61,6 +62,25 @@ inline bool RawRead(const std::filesystem::path& path, std::vector<uint8_t>& byt
 	}
 	close(descriptor);
 	return done == bytes.size();
+}
+
+// The terrain's vertex block as the section writes it: 20-byte records of height, the two
+// colours, the shade and the water word.
+inline std::vector<uint8_t> VertexRecords(const L_Terrain& terrain)
+{
+	const uint32_t count = terrain.GetVertexCount();
+	std::vector<uint8_t> raw(size_t(count) * 20);
+	for (uint32_t n = 0; n < count; ++n)
+	{
+		const L_TerrainVertex& v = *terrain.GetVertex(n);
+		uint8_t* record = raw.data() + size_t(n) * 20;
+		std::memcpy(record, &v.height, 4);
+		std::memcpy(record + 4, &v.diffuse.value, 4);
+		std::memcpy(record + 8, &v.specular.value, 4);
+		std::memcpy(record + 12, &v.shade, 4);
+		std::memcpy(record + 16, &v.water, 4);
+	}
+	return raw;
 }
 
 inline double ThreadSeconds()

@@ -24,25 +24,6 @@ namespace
 {
 using namespace FullWorldBench;
 
-// The terrain's vertex block as the section writes it: 20-byte records of height, the two
-// colours, the shade and the water word.
-std::vector<uint8_t> VertexRecords(const L_Terrain& terrain)
-{
-	const uint32_t count = terrain.GetVertexCount();
-	std::vector<uint8_t> raw(size_t(count) * 20);
-	for (uint32_t n = 0; n < count; ++n)
-	{
-		const L_TerrainVertex& v = *terrain.GetVertex(n);
-		uint8_t* record = raw.data() + size_t(n) * 20;
-		std::memcpy(record, &v.height, 4);
-		std::memcpy(record + 4, &v.diffuse.value, 4);
-		std::memcpy(record + 8, &v.specular.value, 4);
-		std::memcpy(record + 12, &v.shade, 4);
-		std::memcpy(record + 16, &v.water, 4);
-	}
-	return raw;
-}
-
 void ShareCounters(benchmark::State& state, FullWorld& full, size_t fileBytes, bool saving)
 {
 	double save = 0.0, load = 0.0;

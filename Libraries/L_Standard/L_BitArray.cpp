@@ -105,7 +105,11 @@ bool L_BitArray::ReadFromFile(L_File& file)
 	uint64_t remaining = 0;
 	if (!file.GetRemaining(remaining) || remaining < uint64_t(WordsFor(bitCount)) * sizeof(uint32_t))
 		return false;
-	Resize(bitCount);
+	// The words are read straight into storage left unfilled: clearing it first would pass
+	// over a reachability matrix of many megabytes once more for nothing.
+	m_bitCount = bitCount;
+	m_wordCapacity = WordsFor(bitCount);
+	m_words = new uint32_t[m_wordCapacity];
 	if (!file.Read(m_words, sizeof(uint32_t), GetWordCount()))
 	{
 		Free();

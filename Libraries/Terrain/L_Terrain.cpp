@@ -270,10 +270,22 @@ float L_Terrain::GetHeightAt(float x, float y) const
 
 void L_Terrain::BuildCellPlanes()
 {
-	const uint32_t count = uint32_t(m_vertices.size());
-	for (uint32_t n = 0; n < count; ++n)
+	if (m_vertices.empty())
+		return;
+	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+		BuildRowGeometry(r);
+}
+
+void L_Terrain::BuildRowGeometry(uint32_t r)
+{
+	// A vertex's normal reads the planes of its own row and the row below, and a row's planes
+	// read only heights, so a row is finished while its lines are still in the cache: two
+	// passes over the whole grid would go through memory far larger than the caches twice.
+	const uint32_t perRow = m_extent.columns + 1;
+	const uint32_t first = r * perRow;
+	for (uint32_t n = first; n < first + perRow; ++n)
 		ComputeCellPlanes(n);
-	for (uint32_t n = 0; n < count; ++n)
+	for (uint32_t n = first; n < first + perRow; ++n)
 		ComputeVertexNormal(n);
 }
 

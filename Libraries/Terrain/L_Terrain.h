@@ -289,6 +289,9 @@ private:
 	uint32_t ClampedVertexAt(float x, float y) const;
 	void ComputeCellPlanes(uint32_t n);
 	void ComputeVertexNormal(uint32_t n);
+	// The planes and normals of row r's vertices; the heights of rows r and r + 1 and the
+	// planes of row r - 1 must be in place.
+	void BuildRowGeometry(uint32_t r);
 	void CellCorners(uint32_t c, uint32_t r, L_Vector (&corners)[4]) const;
 	const L_Plane& PlaneAt(float x, float y, uint32_t c, uint32_t r) const;
 	bool TestCell(uint32_t c, uint32_t r, const L_Box& segment, bool byRows, float dx, float dy, L_Vector& hit, L_Vector* normal) const;

@@ -165,7 +165,6 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 	if (!CheckSizes() || !ReadSlots(file, version))
 		return false;
 
-	BuildCellPlanes();
 	BuildPatches();
 	InvalidateAllPatches();
 	return CreateRenderData();
@@ -177,21 +176,29 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	std::unique_ptr<uint8_t[]> raw = ReadSectionBlock(file, count * VertexRecordSize);
 	if (raw == nullptr)
 		return false;
-	// Each vertex is made in place and given its record while its line is in the cache: a
-	// default fill of the whole grid first would pass over memory far larger than the caches
-	// twice.
+	// Each vertex is made in place and given its record while its line is in the cache, and
+	// each row's planes and normals follow as soon as the row above it is in: a default fill
+	// of the whole grid first, or the geometry in passes of its own, would go through memory
+	// far larger than the caches again each time.
 	m_vertices.clear();
 	m_vertices.reserve(size_t(count));
-	for (size_t n = 0; n < count; ++n)
+	const uint32_t perRow = m_extent.columns + 1;
+	const uint8_t* record = raw.get();
+	for (uint32_t r = 0; r <= m_extent.rows; ++r)
 	{
-		L_TerrainVertex& v = m_vertices.emplace_back();
-		const uint8_t* record = raw.get() + n * VertexRecordSize;
-		std::memcpy(&v.height, record, 4);
-		std::memcpy(&v.diffuse.value, record + 4, 4);
-		std::memcpy(&v.specular.value, record + 8, 4);
-		std::memcpy(&v.shade, record + 12, 4);
-		std::memcpy(&v.water, record + 16, 4);
+		for (uint32_t c = 0; c < perRow; ++c, record += VertexRecordSize)
+		{
+			L_TerrainVertex& v = m_vertices.emplace_back();
+			std::memcpy(&v.height, record, 4);
+			std::memcpy(&v.diffuse.value, record + 4, 4);
+			std::memcpy(&v.specular.value, record + 8, 4);
+			std::memcpy(&v.shade, record + 12, 4);
+			std::memcpy(&v.water, record + 16, 4);
+		}
+		if (r > 0)
+			BuildRowGeometry(r - 1);
 	}
+	BuildRowGeometry(m_extent.rows);
 	return true;
 }
 
