@@ -114,6 +114,7 @@ TEST_F(MarkerPanelTest, ThePlacedMarkerIsSelectedInTheTreeAndTheTreesSelectionSe
 	EXPECT_FALSE(node.markers[0].selected);
 	EXPECT_TRUE(node.markers[1].selected) << "the last placed marker's node";
 
+	const uint32_t firstId = first->GetId();
 	// A selection made in the tree selects exactly those markers and tells the views.
 	m_receiver.codes.clear();
 	m_panel->SelectMarkers({first->GetId()});
@@ -131,8 +132,9 @@ TEST_F(MarkerPanelTest, ThePlacedMarkerIsSelectedInTheTreeAndTheTreesSelectionSe
 	Document().GetHistory().OnEditUndo();
 	EXPECT_EQ(std::string(NodeOf(ScriptWaypoint).text.GetNarrow()), "Script Waypoint (2)");
 
-	// The selection goes with the panel.
-	m_panel->SelectMarkers({first->GetId(), second->GetId()});
+	// The selection goes with the panel. (Undo brought the first back as a new marker.)
+	m_panel->SelectMarkers({firstId, second->GetId()});
+	ASSERT_NE(Markers().GetFirstSelected(), nullptr);
 	m_receiver.model = nullptr;
 	m_panel.reset();
 	EXPECT_EQ(Markers().GetFirstSelected(), nullptr);
