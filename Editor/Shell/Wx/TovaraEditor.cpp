@@ -1,6 +1,6 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
-#include "CLakeTool.h"
+#include "CEditLakeView.h"
 #include "CMarkerView.h"
 #include "CObjectViewPlace.h"
 #include "CPathDataView.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
 	StartEditorProcess();
 	RegisterTerrainTools();
 	RegisterObjectTools();
-	RegisterLakeTool();
+	RegisterLakeTools();
 	RegisterSoundTools();
 	RegisterPassabilityTools();
 	RegisterMarkerTools();
