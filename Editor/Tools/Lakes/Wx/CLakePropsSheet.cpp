@@ -79,7 +79,7 @@ CLakePropsGeneral::CLakePropsGeneral(wxWindow* parent, CWedDoc& document, uint32
 	wxBoxSizer* animation = new wxBoxSizer(wxHORIZONTAL);
 	m_animation = new wxTextCtrl(this, TextureAnimationId, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
 	animation->Add(m_animation, 1);
-	wxButton* choose = new wxButton(this, TextureAnimationButtonId, "...", wxDefaultPosition, wxSize(28, -1));
+	wxButton* choose = new wxButton(this, TextureAnimationButtonId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
 	animation->Add(choose);
 	grid->Add(animation, 1, wxEXPAND);
 	for (const SliderInfo& info : VisibleSliders)
