@@ -58,7 +58,8 @@ CLakePropsGeneral::CLakePropsGeneral(wxWindow* parent, CWedDoc& document, uint32
 {
 	SetName("GeneralProperties");
 	wxFlexGridSizer* grid = new wxFlexGridSizer(2, 4, 8);
-	const auto label = [&](const char* text) { grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL); };
+	const auto label = [&](const char* text)
+	{ grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL); };
 	label("Script Name");
 	m_name = new wxTextCtrl(this, NameId);
 	m_name->SetName("ScriptName");

@@ -94,8 +94,7 @@ TEST_F(LakePanelGuiTest, ANewSurfaceColourChangesTheWaterAndCtrlZBringsItBack)
 				clicked.SetEventObject(swatch);
 				swatch->GetEventHandler()->ProcessEvent(clicked);
 			}
-			dialog.EndModal(wxID_OK);
-		});
+			dialog.EndModal(wxID_OK); });
 	panel->RunCommand(CEditLakeView::PropertiesId);
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
 	EXPECT_EQ(Document().GetLakes().GetLake(id)->Look().SurfaceColor.value & 0xFFFFFFu, 0xFF0000u);
