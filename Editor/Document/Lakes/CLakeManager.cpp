@@ -237,13 +237,13 @@ void CLakeManager::DrawLakeHighlight(const L_Terrain* terrain, uint32_t lakeId, 
 	const L_Vector& origin = terrain->GetOrigin();
 	const float spacing = terrain->GetSpacing();
 	const uint32_t columns = terrain->GetWidth();
+	// A circle of four segments, radius 0.2, 0.3 above every shore vertex.
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
 	for (uint32_t index : lake->Shore())
 	{
 		const float x = origin.x + float(index % columns) * spacing, y = origin.y + float(index / columns) * spacing;
 		const float z = terrain->GetVertexHeight(index) + origin.z + 0.3f;
-		// A circle of four segments, radius 0.2, around the vertex.
-		L_Rasterizer::SetWorldMatrix(L_Matrix::FromTranslation(L_Vector(x, y, z)));
-		const L_Vector corners[4] = {L_Vector(0.2f, 0.0f, 0.0f), L_Vector(0.0f, 0.2f, 0.0f), L_Vector(-0.2f, 0.0f, 0.0f), L_Vector(0.0f, -0.2f, 0.0f)};
+		const L_Vector corners[4] = {L_Vector(x + 0.2f, y, z), L_Vector(x, y + 0.2f, z), L_Vector(x - 0.2f, y, z), L_Vector(x, y - 0.2f, z)};
 		for (uint32_t n = 0; n < 4; ++n)
 			L_Rasterizer::DrawLine3D(corners[n], corners[(n + 1) % 4], colour);
 	}

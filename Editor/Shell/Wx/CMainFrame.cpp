@@ -18,6 +18,7 @@
 #include "L_ClothSystem.h"
 #include "L_SoundEmitterManager.h"
 #include "L_SoundInstanceManager.h"
+#include "LakeRippleMarkers.h"
 #include "MapDialogs.h"
 #include "PlatformTime.h"
 #include "RecentFileList.h"
@@ -716,6 +717,14 @@ void CMainFrame::StepCloth(uint32_t milliseconds)
 {
 	if (L_ClothSystem::IsReady())
 		L_ClothSystem::StepAll(milliseconds, true);
+}
+
+void CMainFrame::AnimateWater(uint32_t tick)
+{
+	// The water moves while it is shown and the world is animated; ripple markers stir it.
+	const CEditorSettings& settings = m_document.GetSettings();
+	if (settings.showWater != 0 && settings.animateWorld != 0 && m_document.IsWorldLoaded())
+		m_document.GetLakes().Animate(tick, CollectRippleMarkers(m_document.GetMarkers()));
 }
 
 void CMainFrame::InvalidateView()

@@ -117,7 +117,7 @@ public:
 	void RefreshToolBar() override;
 	void StepCloth(uint32_t milliseconds) override;
 	void StepCameraPathPreview() override;
-	void AnimateWater(uint32_t) override {}
+	void AnimateWater(uint32_t tick) override;
 	void InvalidateView() override;
 	void ProcessViewInput() override;
 	bool IsViewActive() const override;

@@ -1,6 +1,6 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
-#include "CLakeTool.h"
+#include "CEditLakeView.h"
 #include "CLightView.h"
 #include "CMarkerView.h"
 #include "CObjectViewPlace.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
 	StartEditorProcess();
 	RegisterTerrainTools();
 	RegisterObjectTools();
-	RegisterLakeTool();
+	RegisterLakeTools();
 	RegisterSoundTools();
 	RegisterPassabilityTools();
 	RegisterMarkerTools();

@@ -37,7 +37,15 @@ constexpr float BrushRippleRadius = 2.0f, BrushRippleStrength = 0.5f;
 
 void DrawWater(CWedDoc& document)
 {
-	document.GetLakes().DrawSurfaces();
+	document.GetLakes().UpdateReflections();
+}
+
+// The shore of the lake chosen in the panel, in magenta.
+void DrawLakeOutline(CWedDoc& document)
+{
+	if (document.GetSelectedLake() < 0 || !document.IsWorldLoaded())
+		return;
+	document.GetLakes().DrawLakeHighlight(document.GetWorld().GetTerrain(), uint32_t(document.GetSelectedLake()), L_Color(0xFFFF00FFu));
 }
 
 uint32_t TimeSeed()
@@ -132,6 +140,7 @@ void RegisterLakeTool()
 {
 	RegisterViewTool(ModeLakes, AnySubMode, &MakeLakeTool);
 	RegisterViewFramePart(ViewFrameStep::Water, &DrawWater);
+	RegisterViewFramePart(ViewFrameStep::LakeOutline, &DrawLakeOutline);
 	InstallLakeRepair();
 	InstallPlacementLakeRepair();
 }

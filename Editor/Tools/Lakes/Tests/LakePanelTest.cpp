@@ -1,0 +1,223 @@
+#include "CUndoHistory.h"
+#include "LakeFixture.h"
+#include "LakePanelModel.h"
+#include "LakePropertiesModel.h"
+
+#include <optional>
+
+namespace
+{
+class LakePanelTest : public LakeDocumentTest
+{
+protected:
+	// Three ponds in hollows of a 16 x 16 world, listed in the panel.
+	void ThreePonds()
+	{
+		L_Terrain& terrain = NewWorld(16);
+		const uint32_t hollows[3][2] = {{1, 1}, {9, 1}, {1, 9}};
+		for (uint32_t r = 0; r <= terrain.GetCellRows(); ++r)
+			for (uint32_t c = 0; c < terrain.GetWidth(); ++c)
+			{
+				bool low = false;
+				for (const auto& h : hollows)
+					low = low || (c >= h[0] && c <= h[0] + 5 && r >= h[1] && r <= h[1] + 5);
+				terrain.SetHeight(c, r, low ? 2.0f : 5.0f);
+			}
+		terrain.BuildCellPlanes();
+		for (const auto& h : hollows)
+		{
+			Footprint(h[0] + 1, h[0] + 4, h[1] + 1, h[1] + 4);
+			CLake& lake = *Lakes().NewLake();
+			LakeVertexRecord undo;
+			lake.CreateFromFootprint(LakeGrid(terrain), Document().GetFootprint().GetRecords(), Document().GetFootprint().GetCount(), undo);
+		}
+		Lakes().RefreshAllLakes(terrain);
+		Panel().InitialUpdate();
+		ASSERT_EQ(Panel().GetLakes().size(), 3u);
+	}
+
+	CUndoHistory& History() { return Document().GetHistory(); }
+	uint32_t EntryCount() { return History().GetEntries().GetCount(); }
+	const CHistoryEntry& Current() { return *CUndoHistory::EntryOf(History().GetCurrentNode()); }
+	CLake& LakeAt(int32_t position) { return *Lakes().GetLake(Panel().GetLakes()[size_t(position)].id); }
+
+	void SetUp() override
+	{
+		LakeDocumentTest::SetUp();
+		m_panelModel.emplace(&Document());
+	}
+
+	LakePanelModel& Panel() { return *m_panelModel; }
+
+	std::optional<LakePanelModel> m_panelModel;
+};
+
+TEST_F(LakePanelTest, EachToolShowsOnlyItsOwnSettings)
+{
+	struct Case
+	{
+		int32_t tool;
+		bool fixed;
+		LakePanelModel::ToolControls shown;
+	};
+	const Case cases[] = {
+		{0, true, {true, false, false, false, false, false}}, // "Paint Water": the depth alone
+		{1, false, {false, true, true, false, false, true}},
+		{1, true, {false, true, true, true, false, true}}, // the value is edited only when fixed
+		{2, false, {false, false, false, false, false, true}},
+		{3, false, {false, false, false, false, true, true}},
+	};
+	for (const Case& c : cases)
+	{
+		Panel().ChooseTool(c.tool);
+		Panel().SetUsingFixedValue(c.fixed);
+		const LakePanelModel::ToolControls shown = Panel().GetToolControls();
+		EXPECT_EQ(Document().GetLakeTool(), c.tool);
+		EXPECT_EQ(shown.maximumDepth, c.shown.maximumDepth) << c.tool;
+		EXPECT_EQ(shown.useFixedValue, c.shown.useFixedValue) << c.tool;
+		EXPECT_EQ(shown.fixedValue, c.shown.fixedValue) << c.tool;
+		EXPECT_EQ(shown.fixedValueEnabled, c.shown.fixedValueEnabled) << c.tool;
+		EXPECT_EQ(shown.roughenRange, c.shown.roughenRange) << c.tool;
+		EXPECT_EQ(shown.resetTranslucency, c.shown.resetTranslucency) << c.tool;
+	}
+	Panel().MoveFixedValueSlider(73);
+	Panel().MoveRoughenRangeSlider(20);
+	Panel().MoveMaximumDepthSlider(12);
+	EXPECT_FLOAT_EQ(Document().GetFixedTranslucency(), 0.73f);
+	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.2f);
+	EXPECT_FLOAT_EQ(Document().GetMaximumDepth(), 12.0f);
+}
+
+TEST_F(LakePanelTest, ARightClickChoosesAnEntryButBelowTheLastShowsNoMenu)
+{
+	ThreePonds();
+	EXPECT_FALSE(Panel().ContextMenuAt(3));
+	EXPECT_EQ(Panel().GetSelection(), -1);
+	EXPECT_TRUE(Panel().ContextMenuAt(1));
+	EXPECT_EQ(Panel().GetSelection(), 1);
+	EXPECT_EQ(Document().GetSelectedLake(), int32_t(Panel().GetLakes()[1].id));
+	Panel().OnUpdate(LakePanelModel::HintLakesChanged); // a refill forgets the choice
+	EXPECT_EQ(Document().GetSelectedLake(), -1);
+}
+
+TEST_F(LakePanelTest, CancelTakesTheSheetsEditsBackAndOkRecordsThemAsOneEntry)
+{
+	ThreePonds();
+	Panel().Select(0);
+	const L_String oldName = LakeAt(0).GetName();
+	const uint32_t entries = EntryCount();
+
+	ASSERT_TRUE(Panel().BeginProperties());
+	LakePropertiesModel page(Document(), LakeAt(0).GetId(), &Panel());
+	page.Fill();
+	ASSERT_TRUE(page.CommitName(L_String("Mill pond")));
+	EXPECT_EQ(Panel().GetLakes()[0].name, L_String("Mill pond"));
+	page.SetBottomEndColor(L_Color(0xFF0000FFu));
+	Panel().EndProperties(false);
+	EXPECT_EQ(Panel().GetLakes()[0].name, oldName);
+	EXPECT_EQ(LakeAt(0).GetName(), oldName);
+	EXPECT_EQ(LakeAt(0).GetBottomEndColor().value, 0xFF26805Fu);
+	EXPECT_EQ(EntryCount(), entries);
+
+	// OK with the bottom unchanged: one entry and nothing under it.
+	ASSERT_TRUE(Panel().BeginProperties());
+	page.MoveSlider(LakePropertiesModel::Reflectivity, 80);
+	Panel().EndProperties(true);
+	EXPECT_EQ(EntryCount(), entries + 1);
+	EXPECT_EQ(Current().GetName(), L_String("Change Lake Properties"));
+	EXPECT_EQ(Current().GetSubActionCount(), 0u);
+	EXPECT_FLOAT_EQ(LakeAt(0).Look().Reflectivity, 0.8f);
+
+	// OK with a new bottom colour: the colouring rides on the same entry.
+	ASSERT_TRUE(Panel().BeginProperties());
+	page.SetBottomStartColor(L_Color(0xFF00FF00u));
+	Panel().EndProperties(true);
+	EXPECT_EQ(EntryCount(), entries + 2);
+	EXPECT_EQ(Current().GetSubActionCount(), 1u);
+	EXPECT_EQ(LakeAt(0).GetBottomStartColor().value, 0xFF00FF00u);
+	History().OnEditUndo();
+	EXPECT_EQ(LakeAt(0).GetBottomStartColor().value, 0xFFFFFFFFu);
+	EXPECT_FLOAT_EQ(LakeAt(0).Look().Reflectivity, 0.8f);
+}
+
+TEST_F(LakePanelTest, PasteDataToAllIsOneEntryThatOneUndoTakesBack)
+{
+	ThreePonds();
+	const uint32_t entries = EntryCount();
+	Panel().PasteDataToAll(); // nothing copied yet
+	EXPECT_EQ(EntryCount(), entries);
+	LakeAt(1).SetReflectivity(0.25f);
+	LakeAt(1).SetBottomColors(L_Color(0xFF112233u), L_Color(0xFF445566u), 1.0f, 3.0f);
+	Panel().Select(1);
+	Panel().CopyData();
+	Panel().PasteDataToAll();
+	EXPECT_EQ(EntryCount(), entries + 1);
+	for (int32_t n = 0; n < 3; ++n)
+	{
+		EXPECT_FLOAT_EQ(LakeAt(n).Look().Reflectivity, 0.25f) << n;
+		EXPECT_EQ(LakeAt(n).GetBottomEndColor().value, 0xFF445566u) << n;
+	}
+	History().OnEditUndo();
+	EXPECT_FLOAT_EQ(LakeAt(0).Look().Reflectivity, 0.5f);
+	EXPECT_FLOAT_EQ(LakeAt(2).Look().Reflectivity, 0.5f);
+	EXPECT_EQ(LakeAt(2).GetBottomEndColor().value, 0xFF26805Fu);
+}
+
+TEST_F(LakePanelTest, ThePageKeepsNamesUniqueFactorsInRangeAndSlidersApart)
+{
+	ThreePonds();
+	const uint32_t id = LakeAt(0).GetId();
+	// The range sliders reach to the deeper of the lake's depth and their own depth.
+	LakeAt(0).SetBottomColors(LakeAt(0).GetBottomStartColor(), LakeAt(0).GetBottomEndColor(), 3.0f, 4.0f);
+	LakePropertiesModel page(Document(), id, &Panel());
+	page.Fill();
+	PresentedMessages().clear();
+
+	// Names: another lake's is refused, an empty one too, the lake's own is fine.
+	EXPECT_FALSE(page.CommitName(LakeAt(1).GetName()));
+	EXPECT_FALSE(page.CommitName(L_String()));
+	ASSERT_EQ(PresentedMessages().size(), 2u);
+	EXPECT_EQ(PresentedMessages()[0].text, std::u16string(LakeNameTakenMessage));
+	EXPECT_EQ(PresentedMessages()[1].text, std::u16string(LakeNameEmptyMessage));
+	EXPECT_TRUE(page.CommitName(LakeAt(0).GetName()));
+
+	// The scale factor never leaves 1 to 10; both directions take it.
+	page.SpinScaleFactor(-20);
+	EXPECT_EQ(page.GetScaleFactor(), 10u);
+	page.SpinScaleFactor(1);
+	EXPECT_EQ(LakeAt(0).GetTextureGridFactorU(), 9u);
+	EXPECT_EQ(LakeAt(0).GetTextureGridFactorV(), 9u);
+	page.SpinScaleFactor(9);
+	EXPECT_EQ(page.GetScaleFactor(), 1u);
+
+	// Dampening's slider loses precision (0.05 shows as 98); moving another slider keeps it.
+	EXPECT_EQ(page.GetSlider(LakePropertiesModel::Dampening), 98);
+	page.MoveSlider(LakePropertiesModel::Viscosity, 40);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetRipples().dampening, 0.05f);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetRipples().viscosity, 0.4f);
+
+	// An end range pulled below the start takes the start with it.
+	EXPECT_EQ(page.GetRange(LakePropertiesModel::BottomStartRange).high, 3);
+	page.MoveSlider(LakePropertiesModel::BottomStartRange, 2);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetBottomStartDepth(), 2.0f);
+	page.MoveSlider(LakePropertiesModel::BottomEndRange, 1);
+	EXPECT_EQ(page.GetSlider(LakePropertiesModel::BottomStartRange), 1);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetBottomStartDepth(), 1.0f);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetBottomEndDepth(), 1.0f);
+}
+
+TEST_F(LakePanelTest, EachWaterLevelStepIsATenthANegativeOneRaising)
+{
+	WaterLevelModel level(2.5f);
+	EXPECT_EQ(level.GetText(), L_String("2.50000"));
+	level.Spin(-1);
+	EXPECT_EQ(level.GetText(), L_String("2.60000"));
+	level.Spin(1);
+	level.Spin(1);
+	EXPECT_EQ(level.GetText(), L_String("2.40000"));
+	level.SetText(L_String("7.125"));
+	EXPECT_FLOAT_EQ(level.GetLevel(), 7.125f);
+	level.SetText(L_String());
+	EXPECT_FLOAT_EQ(level.GetLevel(), 0.0f);
+}
+} // namespace
