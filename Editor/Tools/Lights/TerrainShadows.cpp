@@ -110,3 +110,25 @@ bool ClearTerrainShadows(CWedDoc& document)
 	document.SetModifiedFlag(true);
 	return true;
 }
+
+ShadowDialogModel::ShadowDialogModel(CWedDoc* document) : m_document(document)
+{
+	const L_Terrain* terrain = document != nullptr ? document->GetWorld().GetTerrain() : nullptr;
+	if (terrain != nullptr)
+		m_color = terrain->GetShadowColor();
+}
+
+bool ShadowDialogModel::StepSmoothing(int32_t delta)
+{
+	const int64_t wanted = int64_t(m_smoothing) - delta;
+	const int64_t level = std::clamp<int64_t>(wanted, 0, MaximumShadowSmoothing);
+	if (level == int64_t(m_smoothing))
+		return false;
+	m_smoothing = uint32_t(level);
+	return true;
+}
+
+bool ShadowDialogModel::Start(bool confirmed, uint32_t threads)
+{
+	return confirmed && m_document != nullptr && BakeTerrainShadows(*m_document, m_smoothing, m_color, threads);
+}

@@ -42,3 +42,27 @@ float ShadowLevelAt(const ShadowMask& mask, uint32_t column, uint32_t row, uint3
 bool BakeTerrainShadows(CWedDoc& document, uint32_t smoothing, L_Color color, uint32_t threads = 0);
 // Every level back to 0; false without a terrain.
 bool ClearTerrainShadows(CWedDoc& document);
+
+// What the "Terrain shadow calculation" dialog shows and does, without a window: the shadow
+// colour and the smoothing level its up-down arrows step (2 at first, 0 to 4).
+class ShadowDialogModel
+{
+public:
+	static constexpr char16_t Warning[] = u"The process can take up to a few minutes. Are you sure to proceed ?";
+
+	explicit ShadowDialogModel(CWedDoc* document);
+
+	uint32_t GetSmoothing() const { return m_smoothing; }
+	// An arrow's delta (the position less it is the new level); false, nothing changed, when it
+	// would leave 0..4 from an end.
+	bool StepSmoothing(int32_t delta);
+	L_Color GetColor() const { return m_color; }
+	void SetColor(L_Color color) { m_color = color; }
+	// "Start calculation" after the warning: only a confirmed start bakes. True when it baked.
+	bool Start(bool confirmed, uint32_t threads = 0);
+
+private:
+	CWedDoc* m_document;
+	uint32_t m_smoothing = 2;
+	L_Color m_color = L_Color::Black;
+};

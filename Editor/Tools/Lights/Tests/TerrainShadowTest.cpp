@@ -93,3 +93,29 @@ TEST_F(TerrainShadowTest, AWallCastsABandAwayFromTheSunAndWorkersAgreeWithOneThr
 	for (uint32_t c : {35u, 39u})
 		EXPECT_EQ(LevelAt(c, row), 0u);
 }
+
+TEST_F(TerrainShadowTest, TheDialogStepsItsLevelWithinItsRangeAndBakesOnlyWhenConfirmed)
+{
+	ShadowDialogModel dialog(&Document());
+	EXPECT_EQ(dialog.GetSmoothing(), 2u);
+	struct Step
+	{
+		int32_t delta;
+		bool moved;
+		uint32_t level;
+	};
+	for (const Step& step : {Step{-1, true, 3}, Step{-5, true, 4}, Step{-1, false, 4}, Step{9, true, 0}, Step{1, false, 0}})
+	{
+		EXPECT_EQ(dialog.StepSmoothing(step.delta), step.moved) << step.delta;
+		EXPECT_EQ(dialog.GetSmoothing(), step.level) << step.delta;
+	}
+
+	RaiseWall(40);
+	Lights().GetGlobalIllumination().SetTimeOfDay(0.25f, true);
+	Document().SetModifiedFlag(false);
+	EXPECT_FALSE(dialog.Start(false));
+	EXPECT_EQ(LevelAt(39, 20), 0u) << "No changes nothing";
+	EXPECT_FALSE(Document().IsModified());
+	EXPECT_TRUE(dialog.Start(true, 2));
+	EXPECT_EQ(LevelAt(39, 20), 63u);
+}

@@ -2,6 +2,7 @@
 
 #include "CLightTool.h"
 #include "CMainFrame.h"
+#include "CShadowPropertyDialog.h"
 #include "CRasterView.h"
 #include "ColourSwatches.h"
 #include "LightActions.h"
@@ -263,4 +264,5 @@ void RegisterLightTools()
 {
 	RegisterLightTool();
 	RegisterToolPanel(CommandModeLighting, &MakeLightView);
+	RegisterShadowCommands();
 }
