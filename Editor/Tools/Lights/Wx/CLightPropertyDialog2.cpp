@@ -106,7 +106,8 @@ void CLightPropertyDialog2::OnNameLeft(wxFocusEvent& event)
 	event.Skip();
 	Read();
 	if (!m_model.NameLeft())
-		CallAfter([this] { m_name->SetFocus(); });
+		CallAfter([this]
+			{ m_name->SetFocus(); });
 }
 
 void CLightPropertyDialog2::OnHeightLeft(wxFocusEvent& event)
