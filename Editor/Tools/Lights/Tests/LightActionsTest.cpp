@@ -216,7 +216,8 @@ TEST_F(LightActionsTest, TheDialogsOkRecordsOneChangeThatUndoTakesBackWhole)
 	EXPECT_EQ(HistoryEntries(), entries + 1);
 	EXPECT_EQ(CurrentEntry()->GetName(), L_String("Change Light"));
 	// The change and its undo give the light new keys: each is looked up afresh.
-	const auto key = [&] { return *light->GetKeyframes()[0]; };
+	const auto key = [&]
+	{ return *light->GetKeyframes()[0]; };
 	EXPECT_EQ(NameOf(*light), "Beacon");
 	EXPECT_EQ(key().diffuseColor, L_Color(10, 20, 30, 255));
 	EXPECT_EQ(key().range, 12.0f);

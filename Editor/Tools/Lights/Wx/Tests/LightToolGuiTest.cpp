@@ -3,19 +3,45 @@
 // lists it under "Sun/Moon", Delete over the view has the panel take it away and Ctrl+Z brings
 // it back.
 #include "CLightView.h"
+#include "CShadowPropertyDialog.h"
 #include "CMainFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "L_Terrain.h"
+#include "L_TerrainVertex.h"
+#include "ShellCommandIds.h"
 #include "ShellCommands.h"
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
+
 namespace
 {
+// Pixels of the view that differ clearly between two pictures of it.
+int ChangedPixels(const wxImage& before, const wxImage& after)
+{
+	int count = 0;
+	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
+		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
+			if (std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
+					std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
+				24)
+				++count;
+	return count;
+}
+
+uint32_t ShadowedVertices(const L_Terrain& terrain)
+{
+	uint32_t count = 0;
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		count += (terrain.GetVertex(n)->shade & TerrainShadowMask) != 0 ? 1 : 0;
+	return count;
+}
+
 class LightToolGuiTest : public testing::Test
 {
 protected:
@@ -94,5 +120,44 @@ TEST_F(LightToolGuiTest, PlacingListingDeletingAndUndoingALight)
 	m_rig.Type('Z', wxMOD_CONTROL);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return Lights().FindLight(id) != nullptr; }));
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(LightToolGuiTest, CalculatedShadowsDarkenTheGroundAndClearingRestoresIt)
+{
+	// A low sun over the east edge: the sample's hills throw long shadows.
+	CGlobalIllumination& global = Lights().GetGlobalIllumination();
+	global.SetShadowLength(0.0f);
+	global.SetTimeOfDay(global.GetSunrise() + 0.01f, true);
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	ASSERT_EQ(ShadowedVertices(terrain), 0u);
+	Settle();
+	const wxImage before = m_rig.CaptureView();
+
+	// "Calculate shadows...", "Start calculation" and Yes to the warning.
+	m_rig.DriveNextDialog(
+		[&](wxDialog& dialog)
+		{
+			wxWindow* start = dialog.FindWindow(CShadowPropertyDialog::StartButtonId);
+			ASSERT_NE(start, nullptr);
+			m_rig.AnswerNextDialog(wxID_YES);
+			wxCommandEvent press(wxEVT_BUTTON, CShadowPropertyDialog::StartButtonId);
+			press.SetEventObject(start);
+			start->GetEventHandler()->ProcessEvent(press);
+		});
+	m_rig.RunCommand(CommandCalculateShadows);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return ShadowedVertices(terrain) > 0; }));
+	EXPECT_TRUE(Document().IsModified());
+	Settle();
+	const wxImage shadowed = m_rig.CaptureView();
+	ASSERT_TRUE(before.IsOk() && shadowed.IsOk());
+	EXPECT_GT(ChangedPixels(before, shadowed), 100) << "the ground behind the hills darkened";
+
+	m_rig.RunCommand(CommandClearShadows);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return ShadowedVertices(terrain) == 0; }));
+	Settle();
+	EXPECT_LT(ChangedPixels(before, m_rig.CaptureView()), 20) << "the ground as it was";
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
