@@ -63,6 +63,8 @@ void CWedDoc::BuildEditorObjects()
 	m_markers.RemoveAllMarkers();
 	m_sounds.DeleteAllSounds();
 	m_pointLights.DeleteAll();
+	// The sun casts the placed objects' stencil shadows: it is there before they are built.
+	LinkGlobalLight();
 
 	BuildPlacedObjects();
 	BuildPlacedEffects();

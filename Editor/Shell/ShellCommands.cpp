@@ -90,6 +90,7 @@ bool IsDialogCommand(int32_t command)
 	case CommandEnvironmentSettings:
 	case CommandCameraBoundaries:
 	case CommandCalculateShadows:
+	case CommandClearShadows:
 	case CommandSwitchTilesetsWizard:
 	case CommandSwitchTilesets:
 		return true;
@@ -430,7 +431,8 @@ CommandState ShellCommands::GetState(int32_t command) const
 	if (IsDialogCommand(command))
 	{
 		state.enabled = m_document != nullptr && m_window.HasDialog(command);
-		if (command == CommandCameraBoundaries || command == CommandSwitchTilesetsWizard || command == CommandSwitchTilesets)
+		if (command == CommandCameraBoundaries || command == CommandSwitchTilesetsWizard || command == CommandSwitchTilesets ||
+			command == CommandCalculateShadows || command == CommandClearShadows)
 			state.enabled = state.enabled && HasWorld();
 		return state;
 	}

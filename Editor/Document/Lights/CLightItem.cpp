@@ -62,7 +62,8 @@ CLightKeyframe* CLightItem::SetKeyframe(L_Color diffuse, L_Color second, float t
 		auto added = std::make_unique<CLightKeyframe>();
 		added->time = time;
 		key = added.get();
-		const auto later = std::find_if(m_keys.begin(), m_keys.end(), [time](const auto& k) { return k->time > time; });
+		const auto later = std::find_if(m_keys.begin(), m_keys.end(), [time](const auto& k)
+			{ return k->time > time; });
 		m_keys.insert(later, std::move(added));
 	}
 	key->diffuseColor = diffuse;
@@ -101,7 +102,8 @@ void CLightItem::AddKeyframeFront(const CLightKeyframe& key)
 
 void CLightItem::SortKeyframes()
 {
-	std::stable_sort(m_keys.begin(), m_keys.end(), [](const auto& a, const auto& b) { return a->time < b->time; });
+	std::stable_sort(m_keys.begin(), m_keys.end(), [](const auto& a, const auto& b)
+		{ return a->time < b->time; });
 }
 
 bool CLightItem::GetBracketingKeyframes(float t, CLightKeyframe& lower, CLightKeyframe& upper, float& fraction) const
@@ -189,11 +191,10 @@ L_Color CLightItem::GetColorAt(float t) const
 		});
 }
 
-#define LIGHT_FLOAT_GETTER(Name, field)                                                                                \
-	float CLightItem::Name(float t) const                                                                              \
-	{                                                                                                                  \
-		return Blend<float>(t, [](const CLightKeyframe& a, const CLightKeyframe& b, float f)                           \
-			{ return Mix(a.field, b.field, f); });                                                                     \
+#define LIGHT_FLOAT_GETTER(Name, field)                                                                                             \
+	float CLightItem::Name(float t) const                                                                                           \
+	{                                                                                                                               \
+		return Blend<float>(t, [](const CLightKeyframe& a, const CLightKeyframe& b, float f) { return Mix(a.field, b.field, f); }); \
 	}
 
 LIGHT_FLOAT_GETTER(GetRangeAt, range)
@@ -205,7 +206,8 @@ LIGHT_FLOAT_GETTER(GetIntensityAt, intensity)
 
 uint8_t CLightItem::GetEnabledAt(float t) const
 {
-	return Blend<uint8_t>(t, [](const CLightKeyframe& a, const CLightKeyframe&, float) { return a.enabled; });
+	return Blend<uint8_t>(t, [](const CLightKeyframe& a, const CLightKeyframe&, float)
+		{ return a.enabled; });
 }
 
 uint8_t CLightItem::GetPriorityAt(float t) const

@@ -147,7 +147,8 @@ void LightPanelModel::UpdateSelectedLightControls()
 			const CLightItem* light = TargetOf(entry);
 			entry.selected = light != nullptr && light->IsSelected();
 		}
-	const auto count = std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.selected; });
+	const auto count = std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e)
+		{ return e.selected; });
 	const CLightItem* target = GetFirstSelectedTarget();
 	if (count != 1 || target == nullptr)
 	{
@@ -196,7 +197,8 @@ void LightPanelModel::SelectEntries(const std::vector<uint32_t>& positions)
 			m_entries[position].selected = true;
 	CLightList& lights = m_document->GetPointLights();
 	lights.ClearSelection();
-	const auto count = std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.selected; });
+	const auto count = std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e)
+		{ return e.selected; });
 	CLightItem* first = GetFirstSelectedTarget();
 	if (count == 1 && first != nullptr)
 	{

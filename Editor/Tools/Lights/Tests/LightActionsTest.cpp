@@ -215,11 +215,13 @@ TEST_F(LightActionsTest, TheDialogsOkRecordsOneChangeThatUndoTakesBackWhole)
 	ASSERT_TRUE(dialog.Ok());
 	EXPECT_EQ(HistoryEntries(), entries + 1);
 	EXPECT_EQ(CurrentEntry()->GetName(), L_String("Change Light"));
-	const CLightKeyframe& key = *light->GetKeyframes()[0];
+	// The change and its undo give the light new keys: each is looked up afresh.
+	const auto key = [&]
+	{ return *light->GetKeyframes()[0]; };
 	EXPECT_EQ(NameOf(*light), "Beacon");
-	EXPECT_EQ(key.diffuseColor, L_Color(10, 20, 30, 255));
-	EXPECT_EQ(key.range, 12.0f);
-	EXPECT_EQ(key.quadraticAttenuation, 0.125f);
+	EXPECT_EQ(key().diffuseColor, L_Color(10, 20, 30, 255));
+	EXPECT_EQ(key().range, 12.0f);
+	EXPECT_EQ(key().quadraticAttenuation, 0.125f);
 	EXPECT_TRUE(light->IsAbsoluteHeight());
 
 	Document().GetHistory().OnEditUndo();
@@ -228,12 +230,12 @@ TEST_F(LightActionsTest, TheDialogsOkRecordsOneChangeThatUndoTakesBackWhole)
 	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Beacon")));
 	EXPECT_FALSE(light->IsAbsoluteHeight());
 	EXPECT_EQ(light->GetHeightOffset(), 2.0f);
-	EXPECT_EQ(key.diffuseColor, L_Color::White);
-	EXPECT_EQ(key.intensity, 1.0f);
-	EXPECT_EQ(key.range, 8.0f);
-	EXPECT_EQ(key.constantAttenuation, 0.0f);
-	EXPECT_EQ(key.linearAttenuation, 1.0f);
-	EXPECT_EQ(key.quadraticAttenuation, 0.0f);
+	EXPECT_EQ(key().diffuseColor, L_Color::White);
+	EXPECT_EQ(key().intensity, 1.0f);
+	EXPECT_EQ(key().range, 8.0f);
+	EXPECT_EQ(key().constantAttenuation, 0.0f);
+	EXPECT_EQ(key().linearAttenuation, 1.0f);
+	EXPECT_EQ(key().quadraticAttenuation, 0.0f);
 }
 
 TEST_F(LightActionsTest, TheDialogOnTheSunEditsItsKeyWithoutAnEntry)

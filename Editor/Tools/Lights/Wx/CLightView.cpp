@@ -1,7 +1,9 @@
 #include "CLightView.h"
 
+#include "CLightPropertyDialog2.h"
 #include "CLightTool.h"
 #include "CMainFrame.h"
+#include "CShadowPropertyDialog.h"
 #include "CRasterView.h"
 #include "ColourSwatches.h"
 #include "LightActions.h"
@@ -10,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -48,7 +51,7 @@ wxString FromLString(const L_String& text)
 }
 
 CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints)
+	: wxPanel(parent, wxID_ANY), m_document(document), m_hints(hints), m_model(&document, &hints)
 {
 	SetName("LightView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -118,6 +121,8 @@ CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 	m_list->Bind(wxEVT_LISTBOX, &CLightView::OnListSelection, this);
 	m_list->Bind(wxEVT_LISTBOX_DCLICK, &CLightView::OnListDoubleClick, this);
 	m_list->Bind(wxEVT_KEY_DOWN, &CLightView::OnListKey, this);
+	m_list->Bind(wxEVT_CONTEXT_MENU, &CLightView::OnListMenu, this);
+	Bind(wxEVT_MENU, &CLightView::OnKeyframeProperties, this, KeyframePropertiesId);
 
 	m_model.InitialUpdate();
 	FillList();
@@ -259,8 +264,31 @@ void CLightView::OnListKey(wxKeyEvent& event)
 	RepaintView();
 }
 
+void CLightView::OnListMenu(wxContextMenuEvent&)
+{
+	// Only the key at midnight is edited; the other items have nothing to do.
+	wxMenu menu;
+	menu.Append(InsertKeyframeId, "Insert keyframe")->Enable(false);
+	menu.Append(RemoveKeyframeId, "Remove keyframe")->Enable(false);
+	menu.Append(KeyframePropertiesId, "Keyframe properties")->Enable(m_model.GetFirstSelectedTarget() != nullptr);
+	menu.Append(ResetKeyframesId, "Reset keyframes")->Enable(false);
+	PopupMenu(&menu);
+}
+
+void CLightView::OnKeyframeProperties(wxCommandEvent&)
+{
+	CLightItem* target = m_model.GetFirstSelectedTarget();
+	if (target == nullptr)
+		return;
+	CLightPropertyDialog2 dialog(this, m_document, m_hints, *target);
+	if (dialog.ShowModal() == wxID_OK)
+		ShowModel();
+	RepaintView();
+}
+
 void RegisterLightTools()
 {
 	RegisterLightTool();
 	RegisterToolPanel(CommandModeLighting, &MakeLightView);
+	RegisterShadowCommands();
 }

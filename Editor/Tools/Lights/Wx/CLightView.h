@@ -14,6 +14,7 @@
 
 class CColorSwatch;
 class CWedDoc;
+class wxContextMenuEvent;
 class wxFocusEvent;
 class wxKeyEvent;
 class wxListBox;
@@ -30,6 +31,11 @@ public:
 	static constexpr int ResetButtonId = 1698;
 	static constexpr int LightListId = 1674;
 	static constexpr int DiffuseSwatchId = 1742;
+	// The used lights' context menu.
+	static constexpr int InsertKeyframeId = 351;
+	static constexpr int RemoveKeyframeId = 352;
+	static constexpr int KeyframePropertiesId = 353;
+	static constexpr int ResetKeyframesId = 358;
 
 	CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints);
 
@@ -48,11 +54,15 @@ private:
 	void OnListSelection(wxCommandEvent& event);
 	void OnListDoubleClick(wxCommandEvent& event);
 	void OnListKey(wxKeyEvent& event);
+	void OnListMenu(wxContextMenuEvent& event);
+	void OnKeyframeProperties(wxCommandEvent& event);
 
 	void ShowModel(); // every control from the model
 	void FillList();
 	void RepaintView();
 
+	CWedDoc& m_document;
+	UpdateHints& m_hints;
 	LightPanelModel m_model;
 	wxSlider* m_sliders[7] = {};
 	wxTextCtrl* m_time = nullptr;

@@ -1,0 +1,163 @@
+// The light tool tried as a new user would, through the window system on the sample level: F5
+// shows the lighting panel, a click on the view places "Point Light 0" 2 above the ground and
+// lists it under "Sun/Moon", Delete over the view has the panel take it away and Ctrl+Z brings
+// it back.
+#include "CLightView.h"
+#include "CShadowPropertyDialog.h"
+#include "CMainFrame.h"
+#include "CRasterView.h"
+#include "CWedDoc.h"
+#include "EditorGuiRig.h"
+#include "L_Terrain.h"
+#include "L_TerrainVertex.h"
+#include "ShellCommandIds.h"
+#include "ShellCommands.h"
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+
+namespace
+{
+// Pixels of the view that differ clearly between two pictures of it.
+int ChangedPixels(const wxImage& before, const wxImage& after)
+{
+	int count = 0;
+	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
+		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
+			if (std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
+					std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
+				24)
+				++count;
+	return count;
+}
+
+uint32_t ShadowedVertices(const L_Terrain& terrain)
+{
+	uint32_t count = 0;
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		count += (terrain.GetVertex(n)->shade & TerrainShadowMask) != 0 ? 1 : 0;
+	return count;
+}
+
+class LightToolGuiTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!m_rig.HasDisplay())
+			GTEST_SKIP() << "no X server";
+		RegisterLightTools();
+		ASSERT_TRUE(m_rig.Start("Sample.wor"));
+		ASSERT_TRUE(m_rig.FocusView());
+	}
+
+	CRasterView* View() { return m_rig.Frame().GetView(); }
+	CWedDoc& Document() { return m_rig.Document(); }
+	CLightList& Lights() { return Document().GetPointLights(); }
+	CLightView* Panel() { return dynamic_cast<CLightView*>(m_rig.Frame().GetPanel()); }
+	template <typename T>
+	T* Control(const char* name)
+	{
+		return dynamic_cast<T*>(wxWindow::FindWindowByName(name, Panel()));
+	}
+	void Settle() { m_rig.SettleView(); }
+
+	EditorGuiRig m_rig;
+};
+} // namespace
+
+TEST_F(LightToolGuiTest, PlacingListingDeletingAndUndoingALight)
+{
+	m_rig.Type(WXK_F5);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
+	EXPECT_EQ(Document().GetToolMode(), int32_t(ModeLighting));
+	wxListBox* used = Control<wxListBox>("UsedLights");
+	ASSERT_NE(used, nullptr);
+	ASSERT_GE(used->GetCount(), 1u);
+	EXPECT_EQ(used->GetString(0), "Sun/Moon");
+	const uint32_t lightsBefore = Lights().GetLightCount();
+
+	// A click on the view places the first free "Point Light" 2 above the ground there.
+	ASSERT_TRUE(m_rig.FocusView());
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const int cx = size.x / 2 - 40, cy = size.y / 2 + 40;
+	ASSERT_TRUE(m_rig.MoveOverView(cx, cy));
+	Settle();
+	ASSERT_TRUE(m_rig.LeftButtonOverView(true));
+	Settle();
+	ASSERT_TRUE(m_rig.LeftButtonOverView(false));
+	Settle();
+	ASSERT_EQ(Lights().GetLightCount(), lightsBefore + 1);
+	CLightItem* placed = Lights().GetLastCreated();
+	ASSERT_NE(placed, nullptr);
+	L_String name;
+	placed->GetName(name);
+	EXPECT_TRUE(name == L_String("Point Light 0"));
+	L_Vector position;
+	placed->GetPosition(position);
+	const L_Terrain* terrain = Document().GetWorld().GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	EXPECT_NEAR(position.z, terrain->GetHeightAt(position.x, position.y) + 2.0f, 1e-3f);
+	EXPECT_EQ(used->GetCount(), Lights().GetLightCount() + 1);
+	EXPECT_EQ(used->GetString(used->GetCount() - 1), "Point Light 0");
+
+	// The new light is selected in the list as in the world; Delete over the view has the
+	// panel take it away, and Ctrl+Z brings it back.
+	const uint32_t id = placed->GetId();
+	EXPECT_TRUE(used->IsSelected(int(used->GetCount() - 1)));
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_DELETE, ViewKey::Delete, true));
+	Settle();
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_DELETE, ViewKey::Delete, false));
+	Settle();
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Lights().FindLight(id) == nullptr; }));
+	EXPECT_EQ(used->GetCount(), Lights().GetLightCount() + 1);
+	ASSERT_TRUE(m_rig.FocusView());
+	m_rig.Type('Z', wxMOD_CONTROL);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Lights().FindLight(id) != nullptr; }));
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(LightToolGuiTest, CalculatedShadowsDarkenTheGroundAndClearingRestoresIt)
+{
+	// A low sun over the east edge: the sample's hills throw long shadows.
+	CGlobalIllumination& global = Lights().GetGlobalIllumination();
+	global.SetShadowLength(0.0f);
+	global.SetTimeOfDay(global.GetSunrise() + 0.01f, true);
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	ASSERT_EQ(ShadowedVertices(terrain), 0u);
+	Settle();
+	const wxImage before = m_rig.CaptureView();
+
+	// "Calculate shadows...", "Start calculation" and Yes to the warning.
+	m_rig.DriveNextDialog(
+		[&](wxDialog& dialog)
+		{
+			wxWindow* start = dialog.FindWindow(CShadowPropertyDialog::StartButtonId);
+			ASSERT_NE(start, nullptr);
+			m_rig.AnswerNextDialog(wxID_YES);
+			wxCommandEvent press(wxEVT_BUTTON, CShadowPropertyDialog::StartButtonId);
+			press.SetEventObject(start);
+			start->GetEventHandler()->ProcessEvent(press);
+		});
+	m_rig.RunCommand(CommandCalculateShadows);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return ShadowedVertices(terrain) > 0; }));
+	EXPECT_TRUE(Document().IsModified());
+	Settle();
+	const wxImage shadowed = m_rig.CaptureView();
+	ASSERT_TRUE(before.IsOk() && shadowed.IsOk());
+	EXPECT_GT(ChangedPixels(before, shadowed), 100) << "the ground behind the hills darkened";
+
+	m_rig.RunCommand(CommandClearShadows);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return ShadowedVertices(terrain) == 0; }));
+	Settle();
+	EXPECT_LT(ChangedPixels(before, m_rig.CaptureView()), 20) << "the ground as it was";
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
