@@ -1,5 +1,6 @@
 #include "RasterViewCore.h"
 
+#include "BoundaryMinimaps.h"
 #include "CWedDoc.h"
 #include "CameraPathFlight.h"
 #include "L_Rasterizer.h"
@@ -42,6 +43,8 @@ void RasterViewCore::InitialUpdate(CWedDoc& document, const ViewLifeSetup& setup
 		m_document = &document;
 		m_input.SetDocument(&document);
 		m_life.Start(document, setup);
+		// From now on a save draws the boundary sets' pictures with this view's renderer.
+		InstallBoundaryMinimaps(document);
 	}
 	ResetCamera(false);
 }
@@ -50,6 +53,8 @@ void RasterViewCore::Teardown()
 {
 	if (!m_life.IsStarted())
 		return;
+	if (m_document != nullptr)
+		m_document->GetBoundarySets().SetMinimapRenderer(nullptr);
 	m_life.Stop();
 	m_input.SetDocument(nullptr);
 	m_document = nullptr;

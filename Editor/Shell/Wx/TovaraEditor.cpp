@@ -1,5 +1,6 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
+#include "CCameraView.h"
 #include "CLakeTool.h"
 #include "CMarkerView.h"
 #include "CObjectViewPlace.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 	RegisterSoundTools();
 	RegisterPassabilityTools();
 	RegisterMarkerTools();
+	RegisterCameraTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{
