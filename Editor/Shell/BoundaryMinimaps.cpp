@@ -10,9 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
-bool RenderBoundaryMinimap(CWedDoc& document, const CCameraBoundarySet& set, uint16_t* pixels)
+bool RenderBoundaryMinimap(L_Terrain* terrain, CWedDoc* document, const CCameraBoundarySet& set, uint16_t* pixels)
 {
-	L_Terrain* terrain = document.GetWorld().GetTerrain();
 	if (terrain == nullptr || !terrain->IsCreated())
 		return false;
 	// The set's margins count cells; the renderer measures in world units.
@@ -23,7 +22,7 @@ bool RenderBoundaryMinimap(CWedDoc& document, const CCameraBoundarySet& set, uin
 	margins.right = set.GetMargin(CCameraBoundarySet::Right) * spacing;
 	margins.bottom = set.GetMargin(CCameraBoundarySet::Bottom) * spacing;
 	CMiniMapRenderer renderer;
-	if (!renderer.CreateForArea(terrain, margins, &document))
+	if (!renderer.CreateForArea(terrain, margins, document))
 		return false;
 	L_Texture* picture = L_TextureManager::GetObject(renderer.GetPicture());
 	constexpr uint32_t Side = CMiniMapRenderer::PictureSize;
@@ -54,5 +53,5 @@ void InstallBoundaryMinimaps(CWedDoc& document)
 {
 	CWedDoc* target = &document;
 	document.GetBoundarySets().SetMinimapRenderer([target](const CCameraBoundarySet& set, uint16_t* pixels)
-		{ return RenderBoundaryMinimap(*target, set, pixels); });
+		{ return RenderBoundaryMinimap(target->GetWorld().GetTerrain(), target, set, pixels); });
 }

@@ -7,8 +7,10 @@
 
 class CCameraBoundarySet;
 class CWedDoc;
+class L_Terrain;
 
-// Draws the set's 128 x 128 picture into pixels; false (pixels untouched) without a terrain, for
-// margins that leave no area, or when the picture cannot be drawn or read.
-bool RenderBoundaryMinimap(CWedDoc& document, const CCameraBoundarySet& set, uint16_t* pixels);
+// Draws the set's 128 x 128 picture of the terrain into pixels, with the document's objects and
+// water when there is one; false (pixels untouched) without a terrain, for margins that leave no
+// area, or when the picture cannot be drawn or read.
+bool RenderBoundaryMinimap(L_Terrain* terrain, CWedDoc* document, const CCameraBoundarySet& set, uint16_t* pixels);
 void InstallBoundaryMinimaps(CWedDoc& document);
