@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 #include "CRasterView.h"
+#include "WxText.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -26,18 +27,6 @@ constexpr int ActiveId = 1727;
 constexpr int FirstEditId = 1610; // 1610 to 1621, the up-downs 1614 to 1625 skip the edits' four
 constexpr int CameraSpinId = 1614;
 constexpr int PassabilitySpinId = 1622;
-
-wxString FromLString(const L_String& text)
-{
-	return wxString::FromUTF8(text.GetNarrow());
-}
-
-L_String ToLString(const wxString& text)
-{
-	L_String converted;
-	converted.SetNarrow(text.utf8_str().data());
-	return converted;
-}
 
 // The list's and the drop-down's entry that carries the id, or wxNOT_FOUND.
 template <typename Items>
@@ -143,8 +132,8 @@ void CCameraBoundaryDialog::FillSets()
 	for (const M::Entry& entry : m_model.GetSets())
 	{
 		void* id = reinterpret_cast<void*>(wxUIntPtr(entry.id));
-		m_sets->Append(FromLString(entry.name), id);
-		m_active->Append(FromLString(entry.name), id);
+		m_sets->Append(ToWx(entry.name), id);
+		m_active->Append(ToWx(entry.name), id);
 	}
 	m_sets->SetSelection(IndexOfId(m_sets, m_model.GetCurrentId()));
 	m_active->SetSelection(IndexOfId(m_active, m_model.GetActiveId()));
@@ -155,7 +144,7 @@ void CCameraBoundaryDialog::ShowMargins()
 	for (uint32_t margin = 0; margin < M::MarginCount; ++margin)
 	{
 		const M::Margin which = M::Margin(margin);
-		m_edits[margin]->ChangeValue(FromLString(m_model.GetMarginText(which)));
+		m_edits[margin]->ChangeValue(ToWx(m_model.GetMarginText(which)));
 		m_spins[margin]->SetRange(0, m_model.GetLimit(which));
 		m_spins[margin]->SetValue(m_model.GetPosition(which));
 	}
@@ -185,7 +174,7 @@ void CCameraBoundaryDialog::RepaintView()
 
 void CCameraBoundaryDialog::OnNameText(wxCommandEvent&)
 {
-	m_model.SetNameText(ToLString(m_name->GetValue()));
+	m_model.SetNameText(FromWx(m_name->GetValue()));
 	ShowButtons();
 }
 
@@ -210,7 +199,7 @@ void CCameraBoundaryDialog::OnRename(wxCommandEvent&)
 		Refuse(refusal);
 		return;
 	}
-	m_name->ChangeValue(FromLString(m_model.GetNameText()));
+	m_name->ChangeValue(ToWx(m_model.GetNameText()));
 	FillSets();
 	ShowButtons();
 }
@@ -248,7 +237,7 @@ void CCameraBoundaryDialog::OnSpin(wxSpinEvent& event)
 		{
 			if (m_model.MoveUpDown(M::Margin(margin), event.GetPosition()))
 			{
-				m_edits[margin]->ChangeValue(FromLString(m_model.GetMarginText(M::Margin(margin))));
+				m_edits[margin]->ChangeValue(ToWx(m_model.GetMarginText(M::Margin(margin))));
 				RepaintView();
 			}
 			else

@@ -6,6 +6,7 @@
 #include "CRasterView.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "WxText.h"
 
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -20,17 +21,6 @@ wxWindow* MakeCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	return new CCameraView(parent, document, hints);
 }
 
-wxString FromLString(const L_String& text)
-{
-	return wxString::FromUTF8(text.GetNarrow());
-}
-
-L_String ToLString(const wxString& text)
-{
-	L_String converted;
-	converted.SetNarrow(text.utf8_str().data());
-	return converted;
-}
 }
 
 CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
@@ -60,7 +50,7 @@ void CCameraView::FillPlanes()
 {
 	m_planes->Clear();
 	for (const L_String& name : m_model.GetPlaneNames())
-		m_planes->Append(FromLString(name));
+		m_planes->Append(ToWx(name));
 }
 
 void CCameraView::RepaintView()
@@ -79,7 +69,7 @@ void CCameraView::OnPlaneSelection(wxCommandEvent& event)
 	const int n = event.GetSelection();
 	if (n == wxNOT_FOUND)
 		return;
-	m_model.SelectPlane(ToLString(m_planes->GetString(unsigned(n))));
+	m_model.SelectPlane(FromWx(m_planes->GetString(unsigned(n))));
 	RepaintView();
 }
 
@@ -94,7 +84,7 @@ void CCameraView::OnPlaneKey(wxKeyEvent& event)
 	m_planes->GetSelections(selections);
 	std::vector<L_String> names;
 	for (int n : selections)
-		names.push_back(ToLString(m_planes->GetString(unsigned(n))));
+		names.push_back(FromWx(m_planes->GetString(unsigned(n))));
 	if (m_model.DeletePlanes(names))
 		FillPlanes();
 	RepaintView();
