@@ -1,5 +1,5 @@
 // The kinds of placed thing whose editor items belong to tools not built yet (markers, camera
-// points, camera paths, camera boundary sets, sounds, point lights, lakes). Until those items
+// points, camera paths, sounds, point lights, lakes). Until those items
 // exist the document carries each kind as its world records with their names resolved, behind
 // this one interface; the items will implement the same four steps.
 #pragma once

@@ -99,7 +99,7 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 	m_history.SetHost(this);
 	m_history.ResetHistory(false);
-	m_boundarySets.CreateDefaultSet(m_scriptNames);
+	m_boundarySets.CreateDefaultSet(m_scriptNames, m_itemCounter);
 	m_lakes.SetActive(&m_world);
 	m_pointLights.Init(this);
 

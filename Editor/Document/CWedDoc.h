@@ -6,7 +6,7 @@
 // the program.
 #pragma once
 
-#include "CCarriedBoundarySets.h"
+#include "CCameraBoundaryManager.h"
 #include "CCarriedCameraPaths.h"
 #include "CCameraPointList.h"
 #include "CLakeManager.h"
@@ -236,7 +236,7 @@ public:
 	CMarkerTypeList& GetMarkers() { return m_markers; }
 	CCarriedCameraPaths& GetCameraPaths() { return m_cameraPaths; }
 	CCameraPointList& GetCameraPoints() { return m_cameraPoints; }
-	CCarriedBoundarySets& GetBoundarySets() { return m_boundarySets; }
+	CCameraBoundaryManager& GetBoundarySets() { return m_boundarySets; }
 	CSoundList& GetSounds() { return m_sounds; }
 	CLightList& GetPointLights() { return m_pointLights; }
 	// Named copies of the global light, kept while the document lives.
@@ -329,7 +329,7 @@ public:
 	// What the document draws into the 3D view's frame (CWedDocDraw.cpp), unlit, under the
 	// identity world matrix. The camera planes: the one being dragged, then every plane, red
 	// when selected; the active camera boundary set's margins as yellow lines along the ground
-	// (the default set until the camera tool chooses another), nothing for a margin of 0.
+	// (the default set until the boundary dialog chooses another), nothing for a margin of 0.
 	void DrawCameraPlanes();
 	void DrawCameraBoundaries();
 
@@ -451,7 +451,7 @@ private:
 	int32_t m_objectToolKind = 1;
 	uint32_t m_worldSerial = 0;
 	// The light list and its presets, the marker types and the sound list join here.
-	CCarriedBoundarySets m_boundarySets;
+	CCameraBoundaryManager m_boundarySets;
 	CLightList m_pointLights; // the point lights and the global light
 	std::vector<std::unique_ptr<CGlobalIllumination>> m_lightPresets;
 	CMarkerTypeList m_markers;

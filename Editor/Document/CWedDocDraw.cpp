@@ -113,5 +113,6 @@ void CWedDoc::DrawCameraBoundaries()
 	if (terrain == nullptr || !terrain->IsCreated())
 		return;
 	UnlitWorldDrawing unlit;
-	DrawBoundaryMargins(*terrain, m_boundarySets.GetDefaultSet().rectangle);
+	if (const CCameraBoundarySet* set = m_boundarySets.GetActiveSet())
+		DrawBoundaryMargins(*terrain, set->GetMargins());
 }

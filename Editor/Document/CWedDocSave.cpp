@@ -160,7 +160,7 @@ void CWedDoc::GatherWorldRecords()
 	m_pointLights.Gather(m_world, table);
 	GatherPlacedEffects(table);
 	BuildCameraHeightGrid();
-	// The minimaps are the camera tool's to render; until it exists they stay blank.
+	// The sets' minimaps are drawn here, by the renderer the shell installed.
 	m_boundarySets.Gather(m_world, table);
 }
 

@@ -1,5 +1,6 @@
 #include "RasterViewCore.h"
 
+#include "BoundaryMinimaps.h"
 #include "CWedDoc.h"
 #include "CameraPathFlight.h"
 #include "L_Rasterizer.h"
@@ -42,6 +43,8 @@ void RasterViewCore::InitialUpdate(CWedDoc& document, const ViewLifeSetup& setup
 		m_document = &document;
 		m_input.SetDocument(&document);
 		m_life.Start(document, setup);
+		// From now on a save draws the boundary sets' pictures with this view's renderer.
+		InstallBoundaryMinimaps(document);
 	}
 	ResetCamera(false);
 }
@@ -50,6 +53,8 @@ void RasterViewCore::Teardown()
 {
 	if (!m_life.IsStarted())
 		return;
+	if (m_document != nullptr)
+		m_document->GetBoundarySets().SetMinimapRenderer(nullptr);
 	m_life.Stop();
 	m_input.SetDocument(nullptr);
 	m_document = nullptr;
@@ -201,36 +206,6 @@ void RasterViewCore::StepCameraPathPreview()
 	m_window.Invalidate(true);
 	if (over)
 		EndCameraPathPreview();
-}
-
-void RasterViewCore::AddCameraPlaneFromDrag()
-{
-	if (m_document == nullptr)
-		return;
-	L_ValueList<CCameraPlane>& planes = m_document->GetCameraPlanes();
-	const CWedDoc::CameraPlaneDrag& drag = m_document->GetCameraPlaneDrag();
-	const L_Terrain* terrain = m_document->GetWorld().GetTerrain();
-	const bool ground = terrain != nullptr && terrain->IsCreated();
-	const float first = (ground ? terrain->GetNearestVertexHeight(drag.x0, drag.y0) : 0.0f) + CCameraPlane::Lift;
-	const float second = (ground ? terrain->GetNearestVertexHeight(drag.x1, drag.y1) : 0.0f) + CCameraPlane::Lift;
-
-	CCameraPlane plane;
-	plane.corners[0] = L_Vector(drag.x0, drag.y0, first);
-	plane.corners[1] = L_Vector(drag.x1, drag.y0, second);
-	plane.corners[2] = L_Vector(drag.x1, drag.y1, second);
-	plane.corners[3] = L_Vector(drag.x0, drag.y1, first);
-	// The first number no plane's name has; the list cannot hold more planes than numbers.
-	for (int32_t number = 0;; ++number)
-	{
-		plane.name.Format("%s %d", CCameraPlane::NamePrefix, number);
-		bool taken = false;
-		for (L_ValueList<CCameraPlane>::Node* node = planes.GetHead(); node != nullptr && !taken; node = node->next)
-			taken = node->element.name.Compare(plane.name, true) == 0;
-		if (!taken)
-			break;
-	}
-	planes.PushBack(plane);
-	m_hints.UpdateAllViews(this, HintFamilyCameraPlanes, 0);
 }
 
 void RasterViewCore::OnUpdate(HintReceiver*, uint32_t family, int32_t code)

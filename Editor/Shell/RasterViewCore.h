@@ -75,11 +75,7 @@ public:
 	void EndCameraPathPreview();
 	bool IsPreviewRunning() const { return m_flags.previewRunning; }
 
-	// A camera plane from the document's drag rectangle, appended to its list as "Camera Plane"
-	// with the first free number; the corners on x0 stand 0.1 above the terrain vertex nearest
-	// (x0, y0), those on x1 0.1 above the one nearest (x1, y1). Hint 0 of family 43 tells the
-	// other views.
-	void AddCameraPlaneFromDrag();
+	// The family of hints that says the camera planes changed (the camera tool adds them).
 	static constexpr uint32_t HintFamilyCameraPlanes = 43;
 	void SuspendInput() { m_input.Suspend(); }
 	bool IsInputSuspended() const { return m_input.IsSuspended(); }

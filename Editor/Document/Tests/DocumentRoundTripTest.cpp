@@ -641,7 +641,7 @@ const AllowedDifference AllowedDifferences[] = {
 	{"Players.Count|Players[slot 0].*|Players[slot 9].*",
 		"players 0 (the designer) and 9 (the computer) are in use in every document, so a world gains their records",
 		PlayerSlotAdded},
-	{"CameraBoundaries[default].*", "the default camera boundary set is written first as a set of its own, with the world's boundary and minimap",
+	{"CameraBoundaries[default].*", "the default camera boundary set is written last, after the sets by id, as a set of its own, with the world's boundary and minimap",
 		Added},
 	{"GlobalLight.KeyCount|GlobalLight.Keys[0].*", "a world without global light keys gets the one key of a light without keys",
 		NoKeysBefore},

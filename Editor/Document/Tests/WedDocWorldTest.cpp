@@ -326,9 +326,9 @@ TEST(NewLevelAnswersTest, CustomSizesAndTheSizeTable)
 TEST_F(WedDocWorldTest, ConstructionHoldsTheDefaultBoundarySet)
 {
 	CWedDoc& document = MakeDocument();
-	ASSERT_EQ(document.GetBoundarySets().GetSets().size(), 1u);
-	EXPECT_EQ(Narrow(document.GetBoundarySets().GetSets()[0].name), "DEFAULT_CAMERA_BOUNDARY");
-	EXPECT_EQ(document.GetBoundarySets().GetSets()[0].id, -1);
+	ASSERT_EQ(document.GetBoundarySets().GetSetCount(), 1u);
+	EXPECT_EQ(Narrow(document.GetBoundarySets().GetSet(0)->GetName()), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_TRUE(document.GetBoundarySets().GetSet(0)->IsDefault());
 	EXPECT_TRUE(document.GetScriptNames().IsInUse(L_String("DEFAULT_CAMERA_BOUNDARY")));
 }
 
@@ -492,14 +492,15 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(Narrow(pointName), "");
 
 	// The record named as the default set gives the default set its rectangle.
-	const auto& sets = document.GetBoundarySets().GetSets();
-	ASSERT_EQ(sets.size(), 2u);
-	EXPECT_EQ(sets[0].id, -1);
-	EXPECT_EQ(sets[0].rectangle[2], 12.0f);
-	EXPECT_EQ(sets[0].rectangle[0], 0.0f);
-	EXPECT_EQ(Narrow(sets[1].name), "AlphaAlpha");
-	EXPECT_EQ(sets[1].id, 15);
-	EXPECT_EQ(sets[1].rectangle[0], 5.0f);
+	// The user sets come first, by id; the default set is last.
+	const CCameraBoundaryManager& sets = document.GetBoundarySets();
+	ASSERT_EQ(sets.GetSetCount(), 2u);
+	EXPECT_TRUE(sets.GetSet(1)->IsDefault());
+	EXPECT_EQ(sets.GetSet(1)->GetMargin(CCameraBoundarySet::Right), 12.0f);
+	EXPECT_EQ(sets.GetSet(1)->GetMargin(CCameraBoundarySet::Left), 0.0f);
+	EXPECT_EQ(Narrow(sets.GetSet(0)->GetName()), "AlphaAlpha");
+	EXPECT_EQ(sets.GetSet(0)->GetId(), 15u);
+	EXPECT_EQ(sets.GetSet(0)->GetMargin(CCameraBoundarySet::Left), 5.0f);
 
 	// The sound is the second "Gate", after the soldier: it becomes "GateGate".
 	const auto sounds = document.GetSounds().CollectSounds();
@@ -581,7 +582,7 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	document.GetSounds().CollectSounds()[0]->GetName(soundName);
 	EXPECT_EQ(Narrow(soundName), "GateGate");
 	EXPECT_EQ(document.GetCameraPlanes().GetCount(), 1u);
-	EXPECT_EQ(document.GetBoundarySets().GetSets().size(), 2u);
+	EXPECT_EQ(document.GetBoundarySets().GetSetCount(), 2u);
 }
 
 TEST_F(WedDocWorldTest, OpenBuildsThePlacedEffectsAndDecals)
@@ -750,7 +751,7 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		EXPECT_EQ(MarkersOf(document).size(), markers);
 		EXPECT_EQ(document.GetCameraPaths().GetItems().size(), paths);
 		EXPECT_EQ(document.GetCameraPoints().GetPoints().size(), points);
-		EXPECT_EQ(document.GetBoundarySets().GetSets().size(), sets);
+		EXPECT_EQ(document.GetBoundarySets().GetSetCount(), sets);
 		EXPECT_EQ(document.GetSounds().GetSoundCount(), sounds);
 		EXPECT_EQ(document.GetPointLights().GetLightCount(), lights);
 		EXPECT_EQ(document.GetLakes().GetLakesInUse().size(), lakes);
@@ -768,8 +769,8 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		}
 		for (const auto& point : document.GetCameraPoints().GetPoints())
 			ids.push_back(point->GetId());
-		for (size_t i = 1; i < document.GetBoundarySets().GetSets().size(); ++i)
-			ids.push_back(uint32_t(document.GetBoundarySets().GetSets()[i].id));
+		for (uint32_t i = 0; i + 1 < document.GetBoundarySets().GetSetCount(); ++i)
+			ids.push_back(document.GetBoundarySets().GetSet(i)->GetId());
 		for (const CSoundItem* sound : document.GetSounds().CollectSounds())
 		{
 			ids.push_back(sound->GetId());
@@ -917,7 +918,7 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 	std::vector<std::string> added;
 	for (uint32_t i = 0; i < names.GetCount(); ++i)
 		added.push_back(Narrow(names[i]));
-	EXPECT_EQ(added, (std::vector<std::string>{"Marker", "Alpha", "Beta", "", "GateGate", "Lamp", "DEFAULT_CAMERA_BOUNDARY", "AlphaAlpha"}));
+	EXPECT_EQ(added, (std::vector<std::string>{"Marker", "Alpha", "Beta", "", "GateGate", "Lamp", "AlphaAlpha", "DEFAULT_CAMERA_BOUNDARY"}));
 
 	L_SortedStringTable table;
 	table.Build(&names[0], names.GetCount());
@@ -950,10 +951,10 @@ TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 	// The default set is the world's own camera boundary too, through the world's setters,
 	// which hold a margin to half the 16-cell terrain.
 	ASSERT_EQ(world.CameraBoundaries.GetCount(), 2u);
-	EXPECT_EQ(nameOf(world.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
-	EXPECT_EQ(nameOf(world.CameraBoundaries[1].NameIndex), "AlphaAlpha");
-	EXPECT_EQ(world.CameraBoundaries[1].Left, 5.0f);
-	EXPECT_EQ(world.CameraBoundaries[0].Right, 12.0f);
+	EXPECT_EQ(nameOf(world.CameraBoundaries[1].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_EQ(nameOf(world.CameraBoundaries[0].NameIndex), "AlphaAlpha");
+	EXPECT_EQ(world.CameraBoundaries[0].Left, 5.0f);
+	EXPECT_EQ(world.CameraBoundaries[1].Right, 12.0f);
 	EXPECT_EQ(world.CameraBoundary[2], 8.0f);
 
 	// The lakes lend their bodies to the records for the writer, which must not free them.
@@ -1198,16 +1199,16 @@ TEST_F(WedDocWorldTest, ASaveWritesTheCarriedKindsBackAsTheyCame)
 	EXPECT_EQ(nameOf(saved.PointLights[0].NameIndex), "Lamp");
 	EXPECT_EQ(saved.PointLights[0].Keyframes.GetCount(), 3u);
 
-	// The default set is the world's boundary. No renderer draws the minimaps yet: each set keeps
+	// The default set is the world's boundary. Headless no renderer draws the minimaps: each set keeps
 	// the one it was loaded with, the default set the map's own, which it also writes as its set's.
 	ASSERT_EQ(saved.CameraBoundaries.GetCount(), 2u);
-	EXPECT_EQ(nameOf(saved.CameraBoundaries[0].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
-	EXPECT_EQ(nameOf(saved.CameraBoundaries[1].NameIndex), "AlphaAlpha");
+	EXPECT_EQ(nameOf(saved.CameraBoundaries[1].NameIndex), "DEFAULT_CAMERA_BOUNDARY");
+	EXPECT_EQ(nameOf(saved.CameraBoundaries[0].NameIndex), "AlphaAlpha");
 	EXPECT_EQ(saved.CameraBoundary[2], 8.0f);
 	const std::vector<uint16_t>& mapMinimap = description.minimap;
 	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.Minimap));
-	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.CameraBoundaries[0].Minimap));
-	const uint16_t* userSet = saved.CameraBoundaries[1].Minimap;
+	EXPECT_TRUE(std::equal(mapMinimap.begin(), mapMinimap.end(), saved.CameraBoundaries[1].Minimap));
+	const uint16_t* userSet = saved.CameraBoundaries[0].Minimap;
 	EXPECT_TRUE(std::equal(userSet, userSet + MinimapPixelCount, description.cameraBoundaries[1].Minimap));
 }
 

@@ -1,8 +1,11 @@
 // The minimap: where points of its picture land in the world for wide, tall, square and
 // margined areas; the picture of a terrain twice as wide as high on the OpenGL backend
-// (Mesa's llvmpipe); the renderer's state and the document's clouds as they were after a
-// picture; and the window's logic over the sample level: a click moves the 3D view's camera,
-// a new world is pictured afresh and the same world only while the window is shown.
+// (Mesa's llvmpipe) and a boundary set's picture in 5-6-5; the renderer's state and the
+// document's clouds as they were after a picture; and the window's logic over the sample level:
+// a click moves the 3D view's camera, a new world is pictured afresh and the same world only
+// while the window is shown.
+#include "BoundaryMinimaps.h"
+#include "CCameraBoundaryManager.h"
 #include "CMiniMapRenderer.h"
 #include "HeadlessGlRasterizer.h"
 #include "L_Material.h"
@@ -151,6 +154,23 @@ TEST_F(MiniMapGlTest, ATerrainTwiceAsWideAsHighHasBlackBarsAQuarterHighAtTopAndB
 				EXPECT_EQ(pixels[size_t(row) * Side + column], Red) << column << "," << row;
 		}
 	}
+}
+
+TEST_F(MiniMapGlTest, ABoundarySetsPictureIsItsAreaIn565)
+{
+	// A set 4 cells in from the left of a 16 x 8 terrain: its area is 12 x 8, so the red fills
+	// the middle rows and black bars lie above and below it.
+	CCameraBoundarySet set(20, L_String("North"));
+	set.SetMargin(CCameraBoundarySet::Left, 4.0f);
+	std::vector<uint16_t> pixels(MinimapPixelCount, uint16_t(0x1234));
+	ASSERT_TRUE(RenderBoundaryMinimap(&MakeTerrain(16, 8), nullptr, set, pixels.data()));
+	constexpr uint32_t Side = CMiniMapRenderer::PictureSize;
+	EXPECT_EQ(pixels[64 * Side + 64], MinimapPixel565(Red));
+	EXPECT_EQ(pixels[2 * Side + 64], MinimapPixel565(Black));
+	// Margins that leave no area draw nothing.
+	set.SetMargin(CCameraBoundarySet::Right, 12.0f);
+	EXPECT_FALSE(RenderBoundaryMinimap(m_terrain.get(), nullptr, set, pixels.data()));
+	EXPECT_FALSE(RenderBoundaryMinimap(nullptr, nullptr, set, pixels.data()));
 }
 
 // Over the sample level on the recording device.

@@ -1,6 +1,6 @@
 // The 3D view's camera over the sample level: the game's placement, the map's centre, zoom and
-// the wheel, the pan's limits and its ground following, the aspect the switches force, a
-// camera-path preview on a clock the test moves, and a camera plane from the planes tool's drag.
+// the wheel, the pan's limits and its ground following, the aspect the switches force, and a
+// camera-path preview on a clock the test moves.
 #include "CameraPathFlight.h"
 #include "L_Quaternion.h"
 #include "L_Terrain.h"
@@ -294,37 +294,4 @@ TEST_F(ViewCameraTest, APathPreviewEndsAtOnceOnOneNodeAndKeepsTheTargetWithoutRo
 	clock.now += 100;
 	View().StepCameraPathPreview();
 	EXPECT_EQ(Camera().position, stopped);
-}
-
-TEST_F(ViewCameraTest, ADraggedCameraPlaneStandsOnTheGroundUnderTheFirstFreeName)
-{
-	L_ValueList<CCameraPlane>& planes = Document().GetCameraPlanes();
-	planes.Clear();
-	for (const char* name : {"Camera Plane 0", "camera plane 1", "Camera Plane 2"})
-	{
-		CCameraPlane plane;
-		plane.name.SetNarrow(name);
-		planes.PushBack(plane);
-	}
-	CWedDoc::CameraPlaneDrag& drag = Document().GetCameraPlaneDrag();
-	drag.x0 = 10.3f;
-	drag.y0 = 20.6f;
-	drag.x1 = 30.8f;
-	drag.y1 = 5.2f;
-	m_panel.hints.clear();
-	View().AddCameraPlaneFromDrag();
-
-	ASSERT_EQ(planes.GetCount(), 4u);
-	const CCameraPlane& added = planes.GetTail()->element;
-	EXPECT_EQ(added.name, L_String(u"Camera Plane 1")); // names differ by case
-	const float first = Terrain().GetNearestVertexHeight(10.3f, 20.6f) + 0.1f;
-	const float second = Terrain().GetNearestVertexHeight(30.8f, 5.2f) + 0.1f;
-	const L_Vector corners[4] = {{10.3f, 20.6f, first}, {30.8f, 20.6f, second}, {30.8f, 5.2f, second}, {10.3f, 5.2f, first}};
-	for (int i = 0; i < 4; ++i)
-		EXPECT_EQ(added.corners[i], corners[i]) << i;
-	EXPECT_EQ(added.selected, 0);
-	EXPECT_EQ(m_panel.hints, (std::vector<RecordedHint>{{RasterViewCore::HintFamilyCameraPlanes, 0}}));
-
-	View().AddCameraPlaneFromDrag();
-	EXPECT_EQ(planes.GetTail()->element.name, L_String(u"Camera Plane 3"));
 }

@@ -1,5 +1,6 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
+#include "CCameraView.h"
 #include "CEditLakeView.h"
 #include "CLightView.h"
 #include "CMarkerView.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 	RegisterPassabilityTools();
 	RegisterMarkerTools();
 	RegisterLightTools();
+	RegisterCameraTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{
