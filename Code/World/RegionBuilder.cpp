@@ -33,6 +33,17 @@ uint32_t RegionBuilder::Score(uint32_t a, uint32_t b)
 	return truncated == 0 ? 1 : truncated;
 }
 
+uint32_t RegionBuilder::ScoreOf(uint32_t a, uint32_t b)
+{
+	const size_t index = size_t(a) * (m_height + 1) + b;
+	if (index >= m_scores.size())
+		return Score(a, b);
+	uint32_t& score = m_scores[index];
+	if (score == 0)
+		score = Score(a, b);
+	return score;
+}
+
 bool RegionBuilder::Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
 {
 	Begin(terrain, grid, roadblocks, sizeLimit);
@@ -61,6 +72,7 @@ void RegionBuilder::Clear()
 	m_ids = {};
 	m_histogram = {};
 	m_stack = {};
+	m_scores = {};
 	m_regions = {};
 	m_metaRegions = {};
 	m_reachability.Free();
@@ -89,6 +101,10 @@ void RegionBuilder::Begin(const L_Terrain* terrain, const PassabilityGrid& grid,
 	m_sizeLimit = sizeLimit;
 	m_ids.assign(size_t(m_width) * m_height, uint16_t(NoRegion));
 	m_histogram.assign(size_t(m_height) + 1, 0);
+	// A rectangle's sides are at most W columns and H rows; up to 16 MB of table.
+	const size_t shapes = size_t(m_width + 1) * (m_height + 1);
+	if (shapes <= (size_t(1) << 22))
+		m_scores.assign(shapes, 0);
 }
 
 bool RegionBuilder::CutRectangles()
@@ -140,7 +156,7 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 			m_stack.pop_back();
 			const uint32_t start = uint32_t(popped.StartRow);
 			const uint32_t a = uint32_t(level), b = c - start;
-			const uint32_t score = Score(a, b);
+			const uint32_t score = ScoreOf(a, b);
 			RegionRectangle candidate{x, x + a - 1, start, c - 1};
 			const bool cutColumns = m_sizeLimit != -1 && a > limit;
 			const bool cutRows = m_sizeLimit != -1 && b > limit;
