@@ -224,15 +224,16 @@ bool RegionBuilder::FindLargestRectangle(RegionRectangle& result, bool roadblock
 // plain search's column order gives the same rectangle.
 void RegionBuilder::StartPass(bool roadblockPass)
 {
-	m_runs.assign(size_t(m_width) * m_height, 0);
-	for (uint32_t y = 0; y < m_height; ++y)
+	// Each column's runs lie together, closed by the 0 its scan ends on, so a scan reads them
+	// in place.
+	const size_t stride = size_t(m_height) + 1;
+	m_runs.assign(size_t(m_width) * stride, 0);
+	for (uint32_t x = m_width; x-- > 0;)
 	{
-		int16_t run = 0;
-		for (uint32_t x = m_width; x-- > 0;)
-		{
-			run = IsFree(x, y, roadblockPass) ? int16_t(run + 1) : int16_t(0);
-			m_runs[x + size_t(y) * m_width] = run;
-		}
+		int16_t* column = m_runs.data() + x * stride;
+		const int16_t* right = x + 1 < m_width ? column + stride : nullptr;
+		for (uint32_t y = 0; y < m_height; ++y)
+			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
 	}
 	m_columns.assign(m_width, ColumnResult());
 	m_dirtyColumns.assign(m_width, 1);
@@ -248,10 +249,7 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	{
 		if (m_dirtyColumns[x] != 0)
 		{
-			for (uint32_t y = 0; y < m_height; ++y)
-				m_histogram[y] = m_runs[x + size_t(y) * m_width];
-			m_histogram[m_height] = 0;
-			ScanColumn(x, m_histogram.data(), m_columns[x]);
+			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), m_columns[x]);
 			m_dirtyColumns[x] = 0;
 		}
 		seen = Pick(m_columns[x], best, bestScore, done) || seen;
@@ -262,20 +260,21 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 
 void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass)
 {
+	const size_t stride = size_t(m_height) + 1;
 	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
 	{
-		int16_t* row = m_runs.data() + size_t(y) * m_width;
+		int16_t* row = m_runs.data() + y; // column x's entry at row[x * stride]
 		for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
 		{
-			const int16_t right = x + 1 < m_width ? row[x + 1] : int16_t(0);
+			const int16_t right = x + 1 < m_width ? row[(x + 1) * stride] : int16_t(0);
 			const int16_t run = IsFree(x, y, roadblockPass) ? int16_t(right + 1) : int16_t(0);
-			if (run == row[x])
+			if (run == row[x * stride])
 			{
 				if (x < rectangle.LowestColumn)
 					break; // every run further left is unchanged too
 				continue;
 			}
-			row[x] = run;
+			row[x * stride] = run;
 			m_dirtyColumns[x] = 1;
 		}
 	}

@@ -157,7 +157,8 @@ private:
 	std::vector<BuilderMetaRegion> m_metaRegions;
 	L_BitArray m_reachability, m_openReachability;
 
-	// The cached search: m_runs[x + y * W] is the histogram entry of row y at column x.
+	// The cached search: m_runs[y + x * (H + 1)] is the histogram entry of row y at column x;
+	// each column ends in a 0.
 	std::vector<int16_t> m_runs;
 	std::vector<ColumnResult> m_columns;
 	std::vector<uint8_t> m_dirtyColumns;
