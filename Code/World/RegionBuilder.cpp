@@ -33,6 +33,17 @@ uint32_t RegionBuilder::Score(uint32_t a, uint32_t b)
 	return truncated == 0 ? 1 : truncated;
 }
 
+uint32_t RegionBuilder::ScoreOf(uint32_t a, uint32_t b)
+{
+	const size_t index = size_t(a) * (m_height + 1) + b;
+	if (index >= m_scores.size())
+		return Score(a, b);
+	uint32_t& score = m_scores[index];
+	if (score == 0)
+		score = Score(a, b);
+	return score;
+}
+
 bool RegionBuilder::Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
 {
 	Begin(terrain, grid, roadblocks, sizeLimit);
@@ -61,6 +72,7 @@ void RegionBuilder::Clear()
 	m_ids = {};
 	m_histogram = {};
 	m_stack = {};
+	m_scores = {};
 	m_regions = {};
 	m_metaRegions = {};
 	m_reachability.Free();
@@ -89,6 +101,10 @@ void RegionBuilder::Begin(const L_Terrain* terrain, const PassabilityGrid& grid,
 	m_sizeLimit = sizeLimit;
 	m_ids.assign(size_t(m_width) * m_height, uint16_t(NoRegion));
 	m_histogram.assign(size_t(m_height) + 1, 0);
+	// A rectangle's sides are at most W columns and H rows; up to 16 MB of table.
+	const size_t shapes = size_t(m_width + 1) * (m_height + 1);
+	if (shapes <= (size_t(1) << 22))
+		m_scores.assign(shapes, 0);
 }
 
 bool RegionBuilder::CutRectangles()
@@ -140,7 +156,7 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 			m_stack.pop_back();
 			const uint32_t start = uint32_t(popped.StartRow);
 			const uint32_t a = uint32_t(level), b = c - start;
-			const uint32_t score = Score(a, b);
+			const uint32_t score = ScoreOf(a, b);
 			RegionRectangle candidate{x, x + a - 1, start, c - 1};
 			const bool cutColumns = m_sizeLimit != -1 && a > limit;
 			const bool cutRows = m_sizeLimit != -1 && b > limit;
@@ -208,15 +224,16 @@ bool RegionBuilder::FindLargestRectangle(RegionRectangle& result, bool roadblock
 // plain search's column order gives the same rectangle.
 void RegionBuilder::StartPass(bool roadblockPass)
 {
-	m_runs.assign(size_t(m_width) * m_height, 0);
-	for (uint32_t y = 0; y < m_height; ++y)
+	// Each column's runs lie together, closed by the 0 its scan ends on, so a scan reads them
+	// in place.
+	const size_t stride = size_t(m_height) + 1;
+	m_runs.assign(size_t(m_width) * stride, 0);
+	for (uint32_t x = m_width; x-- > 0;)
 	{
-		int16_t run = 0;
-		for (uint32_t x = m_width; x-- > 0;)
-		{
-			run = IsFree(x, y, roadblockPass) ? int16_t(run + 1) : int16_t(0);
-			m_runs[x + size_t(y) * m_width] = run;
-		}
+		int16_t* column = m_runs.data() + x * stride;
+		const int16_t* right = x + 1 < m_width ? column + stride : nullptr;
+		for (uint32_t y = 0; y < m_height; ++y)
+			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
 	}
 	m_columns.assign(m_width, ColumnResult());
 	m_dirtyColumns.assign(m_width, 1);
@@ -232,10 +249,7 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	{
 		if (m_dirtyColumns[x] != 0)
 		{
-			for (uint32_t y = 0; y < m_height; ++y)
-				m_histogram[y] = m_runs[x + size_t(y) * m_width];
-			m_histogram[m_height] = 0;
-			ScanColumn(x, m_histogram.data(), m_columns[x]);
+			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), m_columns[x]);
 			m_dirtyColumns[x] = 0;
 		}
 		seen = Pick(m_columns[x], best, bestScore, done) || seen;
@@ -246,20 +260,21 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 
 void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass)
 {
+	const size_t stride = size_t(m_height) + 1;
 	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
 	{
-		int16_t* row = m_runs.data() + size_t(y) * m_width;
+		int16_t* row = m_runs.data() + y; // column x's entry at row[x * stride]
 		for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
 		{
-			const int16_t right = x + 1 < m_width ? row[x + 1] : int16_t(0);
+			const int16_t right = x + 1 < m_width ? row[(x + 1) * stride] : int16_t(0);
 			const int16_t run = IsFree(x, y, roadblockPass) ? int16_t(right + 1) : int16_t(0);
-			if (run == row[x])
+			if (run == row[x * stride])
 			{
 				if (x < rectangle.LowestColumn)
 					break; // every run further left is unchanged too
 				continue;
 			}
-			row[x] = run;
+			row[x * stride] = run;
 			m_dirtyColumns[x] = 1;
 		}
 	}

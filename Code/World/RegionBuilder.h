@@ -149,11 +149,16 @@ private:
 		float Height, StartRow;
 	};
 	std::vector<StackEntry> m_stack;
+	// Score(a, b) at [a * (H + 1) + b] once asked for, 0 before (a score is never 0): the
+	// column scans ask for the same few shapes many times. Empty on grids too large for it.
+	std::vector<uint32_t> m_scores;
+	uint32_t ScoreOf(uint32_t a, uint32_t b);
 	std::vector<BuilderRegion> m_regions;
 	std::vector<BuilderMetaRegion> m_metaRegions;
 	L_BitArray m_reachability, m_openReachability;
 
-	// The cached search: m_runs[x + y * W] is the histogram entry of row y at column x.
+	// The cached search: m_runs[y + x * (H + 1)] is the histogram entry of row y at column x;
+	// each column ends in a 0.
 	std::vector<int16_t> m_runs;
 	std::vector<ColumnResult> m_columns;
 	std::vector<uint8_t> m_dirtyColumns;

@@ -108,21 +108,26 @@ bool L_Terrain::Save(L_File& file)
 
 bool L_Terrain::Load(L_File& file)
 {
+	// The vertices of the terrain being replaced leave their storage to the new ones: a grid
+	// of about the same size then lands in memory that is already mapped, not in fresh pages.
+	std::vector<L_TerrainVertex> storage;
+	storage.swap(m_vertices);
 	Kill();
+	storage.clear();
+	m_vertices.swap(storage);
 	ClearTerrainReadError();
-	if (!file.IsOpen())
-		return false;
-	m_patchedMode = (L_Rasterizer::GetCaps().DevCaps2 & D3DDEVCAPS2_STREAMOFFSET) != 0;
+	bool loaded = false;
 	uint32_t version = 0;
-	if (!Get(file, version))
-		return false;
-	if (version < 100 || version > SectionVersion)
-		return RefuseTerrainRecord(SectionVersionError);
-	if (LoadSection(file, version))
-		return true;
-	// A section that fails leaves no half-built terrain behind.
-	Kill();
-	return false;
+	if (file.IsOpen())
+	{
+		m_patchedMode = (L_Rasterizer::GetCaps().DevCaps2 & D3DDEVCAPS2_STREAMOFFSET) != 0;
+		if (Get(file, version))
+			loaded = version >= 100 && version <= SectionVersion ? LoadSection(file, version) : RefuseTerrainRecord(SectionVersionError);
+	}
+	// A section that fails leaves no half-built terrain, and no storage, behind.
+	if (!loaded)
+		Kill();
+	return loaded;
 }
 
 bool L_Terrain::LoadSection(L_File& file, uint32_t version)
@@ -180,6 +185,8 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	// each row's planes and normals follow as soon as the row above it is in: a default fill
 	// of the whole grid first, or the geometry in passes of its own, would go through memory
 	// far larger than the caches again each time.
+	if (m_vertices.capacity() / 2 > count)
+		std::vector<L_TerrainVertex>().swap(m_vertices); // far more than this grid needs
 	m_vertices.clear();
 	m_vertices.reserve(size_t(count));
 	const uint32_t perRow = m_extent.columns + 1;

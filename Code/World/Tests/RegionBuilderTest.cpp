@@ -391,11 +391,12 @@ struct Components
 TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 {
 	std::mt19937 random(4711);
-	const uint32_t side = 24;
 	for (int trial = 0; trial < 24; ++trial)
 	{
 		SCOPED_TRACE(trial);
-		std::vector<std::string> rows(side, std::string(side, '.'));
+		// Wide and tall maps: the search keeps its runs column by column.
+		const uint32_t width = 19 + 5 * uint32_t(trial % 3), height = 31 - 6 * uint32_t(trial % 3);
+		std::vector<std::string> rows(height, std::string(width, '.'));
 		const uint32_t blockedPercent = 10 + 8 * uint32_t(trial % 5);
 		for (std::string& row : rows)
 			for (char& cell : row)
@@ -426,9 +427,9 @@ TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 		ASSERT_TRUE(builder.Build(nullptr, map.grid, map.roadblocks, limit));
 		const std::vector<BuilderRegion>& regions = builder.GetRegions();
 		const auto idAt = [&](int32_t x, int32_t y) -> uint32_t
-		{ return x < 0 || y < 0 || x >= int32_t(side) || y >= int32_t(side) ? 0xFFFF : builder.GetId(uint32_t(x), uint32_t(y)); };
-		for (uint32_t y = 0; y < side; ++y)
-			for (uint32_t x = 0; x < side; ++x)
+		{ return x < 0 || y < 0 || x >= int32_t(width) || y >= int32_t(height) ? 0xFFFF : builder.GetId(uint32_t(x), uint32_t(y)); };
+		for (uint32_t y = 0; y < height; ++y)
+			for (uint32_t x = 0; x < width; ++x)
 			{
 				const uint32_t id = idAt(int32_t(x), int32_t(y));
 				ASSERT_EQ(id == 0xFFFF, rows[y][x] == '#') << x << "," << y;
