@@ -190,7 +190,9 @@ run_tests() {
 	# gives the same pixels on every machine, with or without a GPU.
 	export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 	xvfb=()
-	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+	# No key repeats on the virtual display: on a loaded machine the time between a simulated
+	# key's press and release can pass the repeat delay, and a toggle key would fire twice.
+	command -v xvfb-run >/dev/null && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -ardelay 60000")
 
 	run_stage "Format of the C++ sources" bash "$root/Tools/check-format.sh"
 	# The plug-in tests run here too: they drive plug-ins with hostile event numbers.
