@@ -65,8 +65,10 @@ void WaterSpotSearch(benchmark::State& state)
 	search.minWaterDepth = markers.GetType(WaterRipple)->minWaterDepth;
 	search.maxWaterDepth = markers.GetType(WaterRipple)->maxWaterDepth;
 	uint32_t passes = 0;
-	CMarkerTypeList::FindPlacementSpot(markers.GetSearchGrid(), search, [&](float sx, float sy)
-		{ return markers.SpotPasses(CMarkerTypeList::Rule::Water, search, sx, sy); }, &passes);
+	CMarkerTypeList::FindPlacementSpot(
+		markers.GetSearchGrid(), search, [&](float sx, float sy)
+		{ return markers.SpotPasses(CMarkerTypeList::Rule::Water, search, sx, sy); },
+		&passes);
 
 	const double move = total / double(state.iterations());
 	state.counters["move_ms"] = move * 1e3;

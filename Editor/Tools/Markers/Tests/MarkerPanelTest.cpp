@@ -85,8 +85,7 @@ TEST_F(MarkerPanelTest, EveryTypeHasANodeCountingItsMarkersAndTheFirstTypeIsChos
 	EXPECT_EQ(m_panel->GetTypes()[0].typeIndex, StartPoint);
 	EXPECT_EQ(Markers().GetCurrentType(), StartPoint) << "a first showing chooses the first type";
 	EXPECT_EQ(m_panel->GetChosenPosition(), 0);
-	EXPECT_EQ(NodeTexts(), (std::vector<std::string>{"Start Point (0)", "Creature Spawn Point (0)", "Script Waypoint (2)",
-							   "Defensive Objective Point (0)", "Water Ripple (0)"}));
+	EXPECT_EQ(NodeTexts(), (std::vector<std::string>{"Start Point (0)", "Creature Spawn Point (0)", "Script Waypoint (2)", "Defensive Objective Point (0)", "Water Ripple (0)"}));
 	const MarkerPanelModel::TypeNode& waypoints = NodeOf(ScriptWaypoint);
 	ASSERT_EQ(waypoints.markers.size(), 2u);
 	EXPECT_EQ(std::string(waypoints.markers[0].text.GetNarrow()), "Script Waypoint 0");
