@@ -3,6 +3,7 @@
 #include "CMapObjectTypeList.h"
 #include "CWedDoc.h"
 #include "L_LakeManager.h"
+#include "L_Light.h"
 #include "L_Matrix.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
@@ -157,8 +158,15 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	kept.Save();
 	// Nothing lights the world until the light list gives it its lights: until then the
 	// picture is drawn unlit, as the 3D view's lit steps are.
-	const bool lit = GetViewFramePart(ViewFrameStep::LightVisibility) != nullptr;
-	L_Rasterizer::EnableLighting(lit);
+	const ViewFramePart lights = GetViewFramePart(ViewFrameStep::LightVisibility);
+	L_Rasterizer::EnableLighting(lights != nullptr);
+	// The picture can be drawn before the view's first frame has switched the sun and the
+	// lights on (Open draws it): switch them on as a frame does, or the lit ground is black.
+	if (lights != nullptr && m_document != nullptr)
+	{
+		lights(*m_document);
+		L_LightManager::ActivateEnabledLights();
+	}
 
 	// No cloud shadow reaches the picture.
 	uint8_t showClouds = 0;
@@ -196,7 +204,7 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	// The real camera's draw lists, lakes and lights again.
 	m_terrain->ResetDrawLists();
 	L_LakeManager::UpdateAll();
-	if (const ViewFramePart lights = GetViewFramePart(ViewFrameStep::LightVisibility); lights != nullptr && m_document != nullptr)
+	if (lights != nullptr && m_document != nullptr)
 		lights(*m_document);
 	return true;
 }
