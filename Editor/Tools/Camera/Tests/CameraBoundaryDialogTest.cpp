@@ -128,7 +128,7 @@ TEST_F(CameraBoundaryDialogTest, AddRenameAndDeleteRefuseNamesInUseAndTheDefault
 	OpenOn(64, 64);
 	// The default set's name is refused even where no item has it registered.
 	Document().GetScriptNames().Remove(L_String("DEFAULT_CAMERA_BOUNDARY"));
-	EXPECT_EQ(AddNamed("DEFAULT_CAMERA_BOUNDARY"), M::ReservedNameMessage);
+	EXPECT_STREQ(AddNamed("DEFAULT_CAMERA_BOUNDARY"), M::ReservedNameMessage);
 	EXPECT_EQ(SetNames(), (std::vector<std::string>{"DEFAULT_CAMERA_BOUNDARY"}));
 	EXPECT_FALSE(Document().IsModified());
 
@@ -141,7 +141,7 @@ TEST_F(CameraBoundaryDialogTest, AddRenameAndDeleteRefuseNamesInUseAndTheDefault
 	// A camera path's name is a script name in use: refused.
 	Document().GetScriptNames().Add(L_String("Flyover"));
 	Dialog().SetNameText(L_String("Flyover"));
-	EXPECT_EQ(Dialog().Rename(), M::NameInUseMessage);
+	EXPECT_STREQ(Dialog().Rename(), M::NameInUseMessage);
 	Dialog().SetNameText(L_String("Northern"));
 	EXPECT_EQ(Dialog().Rename(), nullptr);
 	EXPECT_EQ(SetNames(), (std::vector<std::string>{"Northern", "DEFAULT_CAMERA_BOUNDARY"}));
