@@ -8,6 +8,7 @@
 #include "CCameraBoundaryManager.h"
 #include "CMiniMapRenderer.h"
 #include "HeadlessGlRasterizer.h"
+#include "L_Light.h"
 #include "L_Material.h"
 #include "L_Terrain.h"
 #include "L_Texture.h"
@@ -19,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -282,4 +285,37 @@ TEST_F(MiniMapViewTest, ANewWorldIsPicturedAfreshTheSameWorldOnlyWhileShown)
 	window.Refresh(Document(), false);
 	EXPECT_TRUE(window.IsAttached());
 	EXPECT_EQ(window.GetRenderer().GetTerrain(), Document().GetEditContext().GetTerrain());
+}
+
+// Open draws the picture before the view's first frame has switched any light on: the picture
+// switches the world's lights on itself, or the lit ground comes out black.
+TEST_F(MiniMapViewTest, ThePictureDrawnBeforeAnyFrameHasTheWorldsLightsOn)
+{
+	struct LightsPart
+	{
+		LightsPart()
+		{
+			RegisterViewFramePart(ViewFrameStep::LightVisibility,
+				[](CWedDoc& document)
+				{ document.GetPointLights().UpdateVisibleLights(); });
+		}
+		~LightsPart() { RegisterViewFramePart(ViewFrameStep::LightVisibility, nullptr); }
+	} lightsPart;
+	L_LightManager::DeactivateAllLights();
+	L_Terrain* terrain = Document().GetEditContext().GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	CMiniMapRenderer renderer;
+	ASSERT_TRUE(renderer.Create(terrain, &Document()));
+	Log().Clear();
+	ASSERT_TRUE(renderer.Render(true));
+
+	const std::vector<std::string>& calls = Log().Calls();
+	const auto firstDraw = std::find_if(calls.begin(), calls.end(),
+		[](const std::string& call)
+		{ return call.rfind("DrawIndexedPrimitive(", 0) == 0; });
+	ASSERT_NE(firstDraw, calls.end());
+	const auto lightOn = std::find_if(calls.begin(), firstDraw,
+		[](const std::string& call)
+		{ return call.rfind("LightEnable(", 0) == 0 && call.ends_with(", 1)"); });
+	EXPECT_NE(lightOn, firstDraw);
 }
