@@ -1,0 +1,172 @@
+// What the Properties bar shows, without a window: the rows of the page of the current tool
+// mode for the selection (each row kind at most once, in the order it was inserted, keeping the
+// label, description and category it was inserted with), the normalising of an edited text and
+// the dispatch of an edit to the write-back. The bar applies the rows to its grid as they
+// change; the write-back stores accepted texts here.
+#pragma once
+
+#include "L_String.h"
+#include "L_Vector.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CLightItem;
+class CMarkerItem;
+class CSoundItem;
+class CWedDoc;
+class CWorldItem;
+class L_PointerList;
+
+// One kind of row; the three priorities, the two radii, the fire rows and the opacity rows are
+// one kind each.
+enum class PropertyRow : uint8_t
+{
+	Name,
+	PosX,
+	PosY,
+	PosZ,
+	LockPosition,
+	IsMaster,
+	RotX,
+	RotY,
+	RotZ,
+	ScaleX,
+	ScaleY,
+	ScaleZ,
+	Hitpoints,
+	Fire,
+	PlayerId,
+	FoodQuantity,
+	OreQuantity,
+	Opacity,
+	Priority,
+	Radius,
+	Intensity,
+	ConstantAttenuation,
+	LinearAttenuation,
+	QuadraticAttenuation,
+	Volume,
+	MinimumRange,
+	MaximumRange,
+	CreatureType,
+	MaxCreatures,
+	Amplitude,
+	Count
+};
+
+inline constexpr size_t PropertyRowCount = size_t(PropertyRow::Count);
+
+enum class PropertyEditor : uint8_t
+{
+	Text,
+	Number,
+	Choice
+};
+
+struct PropertyRowState
+{
+	bool present = false;
+	uint32_t insertion = 0; // grows with every insertion, so a re-inserted row reads as new
+	L_String label;
+	L_String text;
+	L_String description;
+	L_String category; // empty: shown without category
+	PropertyEditor editor = PropertyEditor::Text;
+	std::vector<L_String> choices;
+};
+
+// What an accepted edit is applied to the world through; the tools' library fills it.
+class PropertyWriteBackHandler
+{
+public:
+	virtual ~PropertyWriteBackHandler() = default;
+	// The text is normalised already; the handler stores it in the row when it accepts it.
+	virtual void ApplyItemProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyMultipleItemsProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyLightProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyMultipleLightsProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplySoundProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyMultipleSoundsProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyMarkerProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyMultipleMarkersProperty(PropertyRow row, const L_String& text) = 0;
+	virtual void ApplyCameraProperty(PropertyRow row, const L_String& text) = 0;
+};
+
+class PropertyPageModel
+{
+public:
+	static constexpr int32_t NoPage = -1;
+	static constexpr int32_t ItemsMode = 0x100;
+	static constexpr int32_t MarkersMode = 0x800;
+	static constexpr int32_t SoundsMode = 0x10000;
+	static constexpr int32_t LightsMode = 0x20000;
+	static constexpr int32_t CameraMode = 0x40000;
+
+	explicit PropertyPageModel(CWedDoc& document) : m_document(document) {}
+
+	// Pages. ShowSelection picks the page of the document's tool mode for the list (the tool's
+	// own selection list of its item class); an empty list empties the grid.
+	void ShowSelection(const L_PointerList& selection);
+	void AddCommonRows(int32_t mode);
+	void ShowItemProperties(const CWorldItem& item);
+	void ShowMultipleItemProperties(const L_PointerList& selection);
+	void ShowLightProperties(const CLightItem& light);
+	void ShowMultipleLightProperties();
+	void ShowSoundProperties(const CSoundItem& sound);
+	void ShowMultipleSoundProperties();
+	void ShowMarkerProperties(const CMarkerItem& marker);
+	void ShowMultipleMarkerProperties();
+	void ShowCameraProperties(const CWorldItem& point);
+
+	// Rows.
+	void DeleteAllRows();
+	const PropertyRowState& GetRow(PropertyRow row) const { return m_rows[size_t(row)]; }
+	bool HasRow(PropertyRow row) const { return GetRow(row).present; }
+	void SetRowText(PropertyRow row, const L_String& text); // nothing for a missing row
+	const std::vector<PropertyRow>& GetOrder() const { return m_order; } // insertion order
+	int32_t GetPage() const { return m_page; }
+	const L_String& GetTitle() const { return m_title; }
+	// Grows with every change of rows or texts, so a window can skip a sync that has nothing new.
+	uint32_t GetRevision() const { return m_revision; }
+
+	// Edits. OnPropertyChanged is the grid's end of an edit: the same text does nothing, else
+	// the text is normalised and handed to the write-back of the tool mode. The grid stores
+	// nothing itself: what the write-back accepts it stores in the row.
+	void SetWriteBack(PropertyWriteBackHandler* handler) { m_writeBack = handler; }
+	void OnPropertyChanged(PropertyRow row, const L_String& oldText, const L_String& newText);
+	// Normalises the text for the row; false refuses it (a scale of 0 or below, a negative
+	// number in an unsigned row). Rows without a range keep the text as entered.
+	bool ClampValue(L_String& text, PropertyRow row) const;
+
+	static L_String FloatText(float value); // five decimals, fixed
+	static L_String FlagText(bool value) { return L_String(value ? "True" : "False"); }
+
+private:
+	enum class Variant : uint8_t
+	{
+		Plain,
+		Multiple, // "Fire Cover", "Transparency"
+		Decal, // the priorities and radii by page
+		Light,
+		Marker
+	};
+
+	void Insert(PropertyRow row, Variant variant = Variant::Plain);
+	void Remove(PropertyRow row);
+	// Inserts the row when missing and writes the text.
+	void Show(PropertyRow row, const L_String& text, Variant variant = Variant::Plain);
+	void ShowPosition(const L_Vector& position);
+	void BeginPage(int32_t mode, const char* title);
+	void FillItemRows(const CWorldItem& item, bool multiple);
+
+	CWedDoc& m_document;
+	PropertyWriteBackHandler* m_writeBack = nullptr;
+	std::array<PropertyRowState, PropertyRowCount> m_rows;
+	std::vector<PropertyRow> m_order;
+	int32_t m_page = NoPage;
+	L_String m_title;
+	uint32_t m_insertions = 0;
+	uint32_t m_revision = 0;
+};
