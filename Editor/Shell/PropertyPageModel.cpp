@@ -394,6 +394,12 @@ void PropertyPageModel::FillItemRows(const CWorldItem& item, bool multiple)
 	Show(PropertyRow::RotZ, FloatText(item.GetAngleZ()));
 	L_Vector scale;
 	item.GetScale(scale);
+	if (kind == int32_t(PlaceableEffect))
+	{
+		// An effect has one scale, for time and size alike.
+		const float own = static_cast<const CEffectItem&>(item).GetEffectScale();
+		scale = L_Vector(own, own, own, 1.0f);
+	}
 	Show(PropertyRow::ScaleX, FloatText(scale.x));
 	Show(PropertyRow::ScaleY, FloatText(scale.y));
 	Show(PropertyRow::ScaleZ, FloatText(scale.z));

@@ -172,6 +172,14 @@ PropertyWriteBack::Outcome PropertyWriteBack::ApplyToItem(CWorldItem& item, Prop
 	const int32_t kind = item.GetKind();
 	if (IsTransformRow(row))
 	{
+		// An effect has one scale for time and size; its vector follows it, so that the start
+		// transform the undo goes back to holds that scale.
+		auto* effect = kind == int32_t(PlaceableEffect) ? static_cast<CEffectItem*>(&item) : nullptr;
+		if (effect != nullptr)
+		{
+			const float own = effect->GetEffectScale();
+			effect->SetScale(L_Vector(own, own, own, 1.0f));
+		}
 		L_Vector position;
 		item.GetPosition(position);
 		item.SetStartPosition(position);
@@ -203,7 +211,13 @@ PropertyWriteBack::Outcome PropertyWriteBack::ApplyToItem(CWorldItem& item, Prop
 			L_Vector scale;
 			item.GetScale(scale);
 			(row == PropertyRow::ScaleX ? scale.x : row == PropertyRow::ScaleY ? scale.y : scale.z) = value;
-			item.SetScale(scale);
+			if (effect != nullptr)
+			{
+				effect->SetScale(L_Vector(value, value, value, 1.0f));
+				effect->SetScale(value);
+			}
+			else
+				item.SetScale(scale);
 		}
 		return RecordTransform(m_document, item, merge) ? Outcome::Applied : Outcome::Skipped;
 	}
