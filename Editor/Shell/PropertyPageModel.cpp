@@ -176,11 +176,27 @@ constexpr Range Ranges[] = {
 	{PropertyRow::Amplitude, true, 0.0f, 2.5f},
 };
 
+PropertyWriteBackMaker& WriteBackMaker()
+{
+	static PropertyWriteBackMaker maker = nullptr;
+	return maker;
+}
+
 bool IsScaleRow(PropertyRow row)
 {
 	return row == PropertyRow::ScaleX || row == PropertyRow::ScaleY || row == PropertyRow::ScaleZ;
 }
 } // namespace
+
+void SetPropertyWriteBackMaker(PropertyWriteBackMaker maker)
+{
+	WriteBackMaker() = maker;
+}
+
+PropertyWriteBackMaker GetPropertyWriteBackMaker()
+{
+	return WriteBackMaker();
+}
 
 L_String PropertyPageModel::FloatText(float value)
 {

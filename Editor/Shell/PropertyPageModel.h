@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CLightItem;
@@ -18,6 +19,7 @@ class CSoundItem;
 class CWedDoc;
 class CWorldItem;
 class L_PointerList;
+class UpdateHints;
 
 // One kind of row; the three priorities, the two radii, the fire rows and the opacity rows are
 // one kind each.
@@ -93,6 +95,14 @@ public:
 	virtual void ApplyMultipleMarkersProperty(PropertyRow row, const L_String& text) = 0;
 	virtual void ApplyCameraProperty(PropertyRow row, const L_String& text) = 0;
 };
+
+class PropertyPageModel;
+
+// The write-back lives with the tools whose actions it records; it registers its maker as the
+// program starts, and the bar makes one for its document. Null: edits change nothing.
+using PropertyWriteBackMaker = std::unique_ptr<PropertyWriteBackHandler> (*)(CWedDoc& document, PropertyPageModel& page, UpdateHints* hints);
+void SetPropertyWriteBackMaker(PropertyWriteBackMaker maker);
+PropertyWriteBackMaker GetPropertyWriteBackMaker();
 
 class PropertyPageModel
 {

@@ -111,7 +111,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 
 	BuildStatusBar();
 	m_toolBar = new CMainToolBar(this, m_commands);
-	m_propertiesBar = new CPropertiesBar(this);
+	m_propertiesBar = new CPropertiesBar(this, document, &m_hints);
 	m_splitter = new CFixedSplitterWnd(this, wxID_ANY);
 	m_splitter->SetMinimumPaneSize(1);
 	m_view = new CRasterView(m_splitter, *this, m_hints);
@@ -131,6 +131,8 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_document.GetCatalog().SetPropertiesBarHook(m_propertiesBar);
 	m_document.GetSounds().SetPropertiesBarHook(m_propertiesBar);
 	m_document.GetMarkers().SetPropertiesBarHook(m_propertiesBar);
+	m_document.GetPointLights().SetPropertiesBarHook(m_propertiesBar);
+	m_propertiesBar->SetViewRefresh([this] { m_view->Refresh(false); });
 
 	BuildMenuBar();
 	BuildAccelerators();
@@ -483,6 +485,7 @@ bool CMainFrame::CloseEditor(bool askToSave)
 	m_document.GetCatalog().SetPropertiesBarHook(nullptr);
 	m_document.GetSounds().SetPropertiesBarHook(nullptr);
 	m_document.GetMarkers().SetPropertiesBarHook(nullptr);
+	m_document.GetPointLights().SetPropertiesBarHook(nullptr);
 	if (m_tickSource != nullptr)
 		m_tickSource->Stop();
 	m_hints.SetPanel(nullptr);

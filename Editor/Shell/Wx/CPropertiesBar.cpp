@@ -1,6 +1,44 @@
 #include "CPropertiesBar.h"
 
-CPropertiesBar::CPropertiesBar(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(220, 200))
+#include "CPropertyGridFrame.h"
+
+#include <wx/sizer.h>
+
+CPropertiesBar::CPropertiesBar(wxWindow* parent, CWedDoc& document, UpdateHints* hints)
+	: wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(220, 200)), m_model(document)
 {
 	SetName("PropertiesBar");
+	if (PropertyWriteBackMaker maker = GetPropertyWriteBackMaker())
+		m_writeBack = maker(document, m_model, hints);
+	m_model.SetWriteBack(m_writeBack.get());
+	m_grid = new CPropertyGridFrame(*this, this);
+	auto* sizer = new wxBoxSizer(wxVERTICAL);
+	sizer->Add(m_grid, 1, wxEXPAND);
+	SetSizer(sizer);
+}
+
+CPropertiesBar::~CPropertiesBar()
+{
+	m_model.SetWriteBack(nullptr);
+}
+
+void CPropertiesBar::EndInPlaceEdit()
+{
+	m_grid->EndEdit();
+}
+
+void CPropertiesBar::ShowSelection(const L_PointerList& selection)
+{
+	m_model.ShowSelection(selection);
+	m_grid->SyncFrom(m_model);
+}
+
+void CPropertiesBar::OnRowEdited(PropertyRow row, const L_String& newText)
+{
+	// The model keeps the text the grid showed before the edit.
+	const L_String oldText = m_model.GetRow(row).text;
+	m_model.OnPropertyChanged(row, oldText, newText);
+	m_grid->SyncFrom(m_model);
+	if (m_viewRefresh)
+		m_viewRefresh();
 }

@@ -1,16 +1,43 @@
-// The docking "Properties" bar. The catalogue asks it to end an in-place edit and to show the
-// selection when the designer picks; the property grid and its write-back fill it.
+// The docking "Properties" bar: the page model's rows in a property grid with its description
+// area. Picking asks it to end an in-place edit and to show the selection; an edited row goes to
+// the model's write-back, and the grid then shows what the model holds, changed by its
+// difference only.
 #pragma once
 
 #include "CPropertiesBarHook.h"
+#include "PropertyPageModel.h"
 
 #include <wx/panel.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CPropertyGridFrame;
+class CWedDoc;
+class UpdateHints;
 
 class CPropertiesBar final : public wxPanel, public CPropertiesBarHook
 {
 public:
-	explicit CPropertiesBar(wxWindow* parent);
+	CPropertiesBar(wxWindow* parent, CWedDoc& document, UpdateHints* hints);
+	~CPropertiesBar() override;
 
-	void EndInPlaceEdit() override {}
-	void ShowSelection(const L_PointerList&) override {}
+	void EndInPlaceEdit() override;
+	void ShowSelection(const L_PointerList& selection) override;
+
+	// After an edit was written back: the 3D view is drawn again.
+	void SetViewRefresh(std::function<void()> refresh) { m_viewRefresh = std::move(refresh); }
+
+	PropertyPageModel& GetModel() { return m_model; }
+	CPropertyGridFrame* GetGrid() const { return m_grid; }
+
+private:
+	friend class CPropertyGridFrame;
+	void OnRowEdited(PropertyRow row, const L_String& newText);
+
+	PropertyPageModel m_model;
+	std::unique_ptr<PropertyWriteBackHandler> m_writeBack;
+	CPropertyGridFrame* m_grid = nullptr;
+	std::function<void()> m_viewRefresh;
 };

@@ -12,6 +12,7 @@
 #include "CWedDoc.h"
 #include "EditorCommandLine.h"
 #include "EditorProcess.h"
+#include "PropertyWriteBack.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 	StartEditorProcess();
 	RegisterTerrainTools();
 	RegisterObjectTools();
+	RegisterPropertyWriteBack();
 	RegisterLakeTools();
 	RegisterSoundTools();
 	RegisterPassabilityTools();

@@ -656,3 +656,16 @@ void PropertyWriteBack::ApplyCameraProperty(PropertyRow row, const L_String& tex
 	m_page.SetRowText(row, text);
 	Hint(HintCameraPoints);
 }
+
+namespace
+{
+std::unique_ptr<PropertyWriteBackHandler> MakePropertyWriteBack(CWedDoc& document, PropertyPageModel& page, UpdateHints* hints)
+{
+	return std::make_unique<PropertyWriteBack>(document, page, hints);
+}
+} // namespace
+
+void RegisterPropertyWriteBack()
+{
+	SetPropertyWriteBackMaker(&MakePropertyWriteBack);
+}

@@ -69,3 +69,6 @@ private:
 	UpdateHints* m_hints;
 	std::function<void()> m_redraw;
 };
+
+// Makes the Properties bar's write-back this class for every document.
+void RegisterPropertyWriteBack();

@@ -1,0 +1,122 @@
+#include "CPropertyGridFrame.h"
+
+#include "CPropertiesBar.h"
+#include "WxText.h"
+
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
+
+namespace
+{
+constexpr char CategoryPrefix[] = "category:";
+
+wxString RowName(PropertyRow row)
+{
+	return wxString::Format("row%d", int(row));
+}
+} // namespace
+
+CPropertyGridFrame::CPropertyGridFrame(CPropertiesBar& bar, wxWindow* parent)
+	: wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER),
+	  m_bar(bar)
+{
+	SetName("PropertyGrid");
+	AddPage("Properties");
+	Bind(wxEVT_PG_CHANGING, &CPropertyGridFrame::OnChanging, this);
+}
+
+wxPGProperty* CPropertyGridFrame::CategoryFor(const L_String& name)
+{
+	const wxString id = CategoryPrefix + ToWx(name);
+	if (wxPGProperty* found = GetPropertyByName(id))
+		return found;
+	return GetPage(0)->Insert(GetPage(0)->GetRoot(), -1, new wxPropertyCategory(ToWx(name), id));
+}
+
+void CPropertyGridFrame::RemoveEmptyCategories()
+{
+	wxPGProperty* root = GetPage(0)->GetRoot();
+	for (int i = int(root->GetChildCount()) - 1; i >= 0; --i)
+	{
+		wxPGProperty* child = root->Item(unsigned(i));
+		if (child->IsCategory() && child->GetChildCount() == 0)
+			DeleteProperty(child);
+	}
+}
+
+void CPropertyGridFrame::DeleteAllRows()
+{
+	GetPage(0)->Clear();
+	m_properties.fill(nullptr);
+	m_insertions.fill(0);
+}
+
+void CPropertyGridFrame::SyncFrom(const PropertyPageModel& model)
+{
+	if (model.GetRevision() == m_syncedRevision && model.GetRevision() != 0)
+		return;
+	m_syncedRevision = model.GetRevision();
+	Freeze();
+	// Rows that left the page, or came back with other labels, go first.
+	for (size_t i = 0; i < PropertyRowCount; ++i)
+	{
+		const PropertyRowState& state = model.GetRow(PropertyRow(i));
+		if (m_properties[i] != nullptr && (!state.present || state.insertion != m_insertions[i]))
+		{
+			DeleteProperty(m_properties[i]);
+			m_properties[i] = nullptr;
+			m_insertions[i] = 0;
+		}
+	}
+	RemoveEmptyCategories();
+	for (PropertyRow row : model.GetOrder())
+	{
+		const size_t i = size_t(row);
+		const PropertyRowState& state = model.GetRow(row);
+		if (m_properties[i] == nullptr)
+		{
+			wxPGProperty* property = nullptr;
+			if (state.editor == PropertyEditor::Choice)
+			{
+				wxArrayString choices;
+				for (const L_String& choice : state.choices)
+					choices.Add(ToWx(choice));
+				property = new wxEditEnumProperty(ToWx(state.label), RowName(row), choices, wxArrayInt(), ToWx(state.text));
+			}
+			else
+				property = new wxStringProperty(ToWx(state.label), RowName(row), ToWx(state.text));
+			property->SetHelpString(ToWx(state.description));
+			wxPGProperty* parent = state.category.IsEmpty() ? GetPage(0)->GetRoot() : CategoryFor(state.category);
+			m_properties[i] = GetPage(0)->Insert(parent, -1, property);
+			m_insertions[i] = state.insertion;
+		}
+		else if (m_properties[i]->GetValueAsString() != ToWx(state.text))
+			m_properties[i]->SetValueFromString(ToWx(state.text));
+	}
+	Thaw();
+	GetGrid()->Refresh(false);
+}
+
+void CPropertyGridFrame::EndEdit()
+{
+	if (GetGrid()->GetSelectedProperty() != nullptr && GetGrid()->IsEditorFocused())
+		GetGrid()->CommitChangesFromEditor();
+}
+
+void CPropertyGridFrame::OnChanging(wxPropertyGridEvent& event)
+{
+	wxPGProperty* property = event.GetProperty();
+	for (size_t i = 0; i < PropertyRowCount; ++i)
+	{
+		if (m_properties[i] != property || property == nullptr)
+			continue;
+		const L_String text = FromWx(event.GetValue().GetString());
+		// The grid stores nothing itself: the write-back stores what it accepts, and the text
+		// the model then holds is shown once the event is over.
+		event.Veto();
+		event.SetValidationFailureBehavior(0);
+		const PropertyRow row = PropertyRow(i);
+		CallAfter([this, row, text] { m_bar.OnRowEdited(row, text); });
+		return;
+	}
+}
