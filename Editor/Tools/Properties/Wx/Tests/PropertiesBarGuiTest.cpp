@@ -152,6 +152,7 @@ TEST_F(PropertiesBarGuiTest, ClosedPaneStaysClosedAfterARestart)
 	m_rig.Pump();
 	EXPECT_FALSE(m_rig.State(CommandShowProperties).checked);
 
+	m_rig.AnswerNextDialog(wxID_NO); // the sample opens modified: not saved
 	ASSERT_TRUE(m_rig.Close());
 	ASSERT_TRUE(m_rig.Start("Sample.wor"));
 	EXPECT_FALSE(m_rig.Frame().GetDockManager().GetPane("Properties").IsShown());
