@@ -132,7 +132,8 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_document.GetSounds().SetPropertiesBarHook(m_propertiesBar);
 	m_document.GetMarkers().SetPropertiesBarHook(m_propertiesBar);
 	m_document.GetPointLights().SetPropertiesBarHook(m_propertiesBar);
-	m_propertiesBar->SetViewRefresh([this] { m_view->Refresh(false); });
+	m_propertiesBar->SetViewRefresh([this]
+		{ m_view->Refresh(false); });
 
 	BuildMenuBar();
 	BuildAccelerators();

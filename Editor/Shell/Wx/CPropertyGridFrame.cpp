@@ -116,7 +116,8 @@ void CPropertyGridFrame::OnChanging(wxPropertyGridEvent& event)
 		event.Veto();
 		event.SetValidationFailureBehavior(0);
 		const PropertyRow row = PropertyRow(i);
-		CallAfter([this, row, text] { m_bar.OnRowEdited(row, text); });
+		CallAfter([this, row, text]
+			{ m_bar.OnRowEdited(row, text); });
 		return;
 	}
 }

@@ -210,7 +210,8 @@ PropertyWriteBack::Outcome PropertyWriteBack::ApplyToItem(CWorldItem& item, Prop
 		{
 			L_Vector scale;
 			item.GetScale(scale);
-			(row == PropertyRow::ScaleX ? scale.x : row == PropertyRow::ScaleY ? scale.y : scale.z) = value;
+			(row == PropertyRow::ScaleX ? scale.x : row == PropertyRow::ScaleY ? scale.y
+																			   : scale.z) = value;
 			if (effect != nullptr)
 			{
 				effect->SetScale(L_Vector(value, value, value, 1.0f));
@@ -490,11 +491,11 @@ bool PropertyWriteBack::ApplyToLight(CLightItem& light, PropertyRow row, const L
 	case PropertyRow::Intensity:
 		if (key == nullptr)
 			return false;
-		(row == PropertyRow::Radius				  ? key->range
-			: row == PropertyRow::ConstantAttenuation ? key->constantAttenuation
-			: row == PropertyRow::LinearAttenuation	  ? key->linearAttenuation
-			: row == PropertyRow::QuadraticAttenuation ? key->quadraticAttenuation
-													   : key->intensity) = value;
+		(row == PropertyRow::Radius                        ? key->range
+				: row == PropertyRow::ConstantAttenuation  ? key->constantAttenuation
+				: row == PropertyRow::LinearAttenuation    ? key->linearAttenuation
+				: row == PropertyRow::QuadraticAttenuation ? key->quadraticAttenuation
+														   : key->intensity) = value;
 		break;
 	default:
 		return false;

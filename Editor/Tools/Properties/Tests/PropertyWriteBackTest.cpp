@@ -17,7 +17,8 @@ protected:
 	{
 		PropertyDocumentTest::SetUp();
 		m_writeBack = std::make_unique<PropertyWriteBack>(Document(), *m_page, &m_hints);
-		m_writeBack->SetRedraw([this] { ++m_redraws; });
+		m_writeBack->SetRedraw([this]
+			{ ++m_redraws; });
 		m_page->SetWriteBack(m_writeBack.get());
 	}
 
