@@ -38,7 +38,6 @@ void CPropertiesBar::OnRowEdited(PropertyRow row, const L_String& newText)
 	// The model keeps the text the grid showed before the edit.
 	const L_String oldText = m_model.GetRow(row).text;
 	m_model.OnPropertyChanged(row, oldText, newText);
-	m_grid->SyncFrom(m_model);
 	if (m_viewRefresh)
 		m_viewRefresh();
 }

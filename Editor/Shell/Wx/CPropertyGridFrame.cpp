@@ -111,13 +111,14 @@ void CPropertyGridFrame::OnChanging(wxPropertyGridEvent& event)
 		if (m_properties[i] != property || property == nullptr)
 			continue;
 		const L_String text = FromWx(event.GetValue().GetString());
-		// The grid stores nothing itself: the write-back stores what it accepts, and the text
-		// the model then holds is shown once the event is over.
+		// The grid stores nothing itself: the write-back runs now, on the items the edit was
+		// made for (a pick that ends the edit changes the selection right after), and stores
+		// what it accepts in the model; the grid shows that once its event is over.
 		event.Veto();
 		event.SetValidationFailureBehavior(0);
-		const PropertyRow row = PropertyRow(i);
-		CallAfter([this, row, text]
-			{ m_bar.OnRowEdited(row, text); });
+		m_bar.OnRowEdited(PropertyRow(i), text);
+		CallAfter([this]
+			{ SyncFrom(m_bar.GetModel()); });
 		return;
 	}
 }
