@@ -70,40 +70,17 @@ constexpr RowText LightPriority = {"Priority", "0", "How important it is for a l
 constexpr RowText MarkerPriority = {"Priority", "0", "The priority of a defensive waypoint.", "Defensive Waypoint", PropertyEditor::Number};
 constexpr RowText MarkerRadius = {"Radius", "1.0", "The radius of effect of a marker.", "Markers", PropertyEditor::Number};
 
-// The marker records the rows read; names compare case-sensitively.
 constexpr const char* RadiusRecords[] = {
 	"SCRIPTWAYPOINTPROPERTY_RADIUS",
 	"CREATURESPAWNPROPERTY_RADIUS",
 	"DEFENSIVEOBJECTIVEPROPERTY_RADIUS",
 	"WATERRIPPLEPROPERTY_RADIUS",
 };
-constexpr char PriorityRecord[] = "DEFENSIVEOBJECTIVEPROPERTY_PRIORITY";
-constexpr char MaxCreaturesRecord[] = "CREATURESPAWNPROPERTY_MAXCREATURES";
-constexpr char CreatureTypeRecord[] = "CREATURESPAWNPROPERTY_CREATURETYPE";
-constexpr char AmplitudeRecord[] = "WATERRIPPLEPROPERTY_AMPLITUDE";
 
 constexpr int32_t WaypointType = 1;
 constexpr int32_t SpawnType = 2;
 constexpr int32_t DefensiveType = 3;
 constexpr int32_t RippleType = 5;
-
-const MarkerPropertyValue* FindRecord(const CMarkerItem& marker, const char* name)
-{
-	const L_String wanted(name);
-	for (const MarkerPropertyValue& value : marker.GetValues())
-		if (value.label == wanted)
-			return &value;
-	return nullptr;
-}
-
-const MarkerPropertyValue* FindRadiusRecord(const CMarkerItem& marker)
-{
-	for (const MarkerPropertyValue& value : marker.GetValues())
-		for (const char* name : RadiusRecords)
-			if (value.label == L_String(name))
-				return &value;
-	return nullptr;
-}
 
 L_String UnsignedText(uint32_t value)
 {
@@ -187,6 +164,24 @@ bool IsScaleRow(PropertyRow row)
 	return row == PropertyRow::ScaleX || row == PropertyRow::ScaleY || row == PropertyRow::ScaleZ;
 }
 } // namespace
+
+const MarkerPropertyValue* FindMarkerRecord(const CMarkerItem& marker, const char* name)
+{
+	const L_String wanted(name);
+	for (const MarkerPropertyValue& value : marker.GetValues())
+		if (value.label == wanted)
+			return &value;
+	return nullptr;
+}
+
+const MarkerPropertyValue* FindMarkerRadiusRecord(const CMarkerItem& marker)
+{
+	for (const MarkerPropertyValue& value : marker.GetValues())
+		for (const char* name : RadiusRecords)
+			if (value.label == L_String(name))
+				return &value;
+	return nullptr;
+}
 
 void SetPropertyWriteBackMaker(PropertyWriteBackMaker maker)
 {
@@ -547,7 +542,7 @@ void PropertyPageModel::ShowMarkerProperties(const CMarkerItem& marker)
 	const int32_t type = marker.GetMarkerType();
 	if (type != WaypointType)
 	{
-		const MarkerPropertyValue* radius = FindRadiusRecord(marker);
+		const MarkerPropertyValue* radius = FindMarkerRadiusRecord(marker);
 		Show(PropertyRow::Radius, FloatText(radius != nullptr ? radius->floatValue : 1.0f), Variant::Marker);
 	}
 	else
@@ -555,7 +550,7 @@ void PropertyPageModel::ShowMarkerProperties(const CMarkerItem& marker)
 
 	if (type == DefensiveType)
 	{
-		const MarkerPropertyValue* priority = FindRecord(marker, PriorityRecord);
+		const MarkerPropertyValue* priority = FindMarkerRecord(marker, MarkerPriorityRecord);
 		Show(PropertyRow::Priority, IntText(priority != nullptr ? priority->longValue : 0), Variant::Marker);
 	}
 	else
@@ -563,13 +558,13 @@ void PropertyPageModel::ShowMarkerProperties(const CMarkerItem& marker)
 
 	if (type == SpawnType)
 	{
-		const MarkerPropertyValue* most = FindRecord(marker, MaxCreaturesRecord);
+		const MarkerPropertyValue* most = FindMarkerRecord(marker, MarkerMaxCreaturesRecord);
 		Show(PropertyRow::MaxCreatures, IntText(most != nullptr ? most->longValue : 0));
 		// The last record wins; without one, or with an index that names no creature, the
 		// row shows nothing rather than a creature the marker does not have.
 		const MarkerPropertyValue* creature = nullptr;
 		for (const MarkerPropertyValue& value : marker.GetValues())
-			if (value.label == L_String(CreatureTypeRecord))
+			if (value.label == L_String(MarkerCreatureTypeRecord))
 				creature = &value;
 		L_String creatureName;
 		if (creature != nullptr && creature->longValue >= 0)
@@ -585,7 +580,7 @@ void PropertyPageModel::ShowMarkerProperties(const CMarkerItem& marker)
 
 	if (type == RippleType)
 	{
-		const MarkerPropertyValue* amplitude = FindRecord(marker, AmplitudeRecord);
+		const MarkerPropertyValue* amplitude = FindMarkerRecord(marker, MarkerAmplitudeRecord);
 		Show(PropertyRow::Amplitude, FloatText(amplitude != nullptr ? amplitude->floatValue : 0.0f));
 	}
 	else

@@ -97,6 +97,17 @@ public:
 };
 
 class PropertyPageModel;
+struct MarkerPropertyValue;
+
+// The marker records the marker rows read and write; names compare case-sensitively.
+inline constexpr char MarkerPriorityRecord[] = "DEFENSIVEOBJECTIVEPROPERTY_PRIORITY";
+inline constexpr char MarkerMaxCreaturesRecord[] = "CREATURESPAWNPROPERTY_MAXCREATURES";
+inline constexpr char MarkerCreatureTypeRecord[] = "CREATURESPAWNPROPERTY_CREATURETYPE";
+inline constexpr char MarkerAmplitudeRecord[] = "WATERRIPPLEPROPERTY_AMPLITUDE";
+// The first record of that name; null: none.
+const MarkerPropertyValue* FindMarkerRecord(const CMarkerItem& marker, const char* name);
+// The first record named as one of the four radius records, whichever comes first.
+const MarkerPropertyValue* FindMarkerRadiusRecord(const CMarkerItem& marker);
 
 // The write-back lives with the tools whose actions it records; it registers its maker as the
 // program starts, and the bar makes one for its document. Null: edits change nothing.

@@ -38,17 +38,6 @@ constexpr char16_t UnitsOfPlayerText[] = u"You have reached the maximum number o
 constexpr uint32_t BuildingsPerPlayer = 25;
 constexpr uint32_t UnitsPerPlayer = 100;
 
-constexpr const char* RadiusRecords[] = {
-	"SCRIPTWAYPOINTPROPERTY_RADIUS",
-	"CREATURESPAWNPROPERTY_RADIUS",
-	"DEFENSIVEOBJECTIVEPROPERTY_RADIUS",
-	"WATERRIPPLEPROPERTY_RADIUS",
-};
-constexpr char PriorityRecord[] = "DEFENSIVEOBJECTIVEPROPERTY_PRIORITY";
-constexpr char MaxCreaturesRecord[] = "CREATURESPAWNPROPERTY_MAXCREATURES";
-constexpr char CreatureTypeRecord[] = "CREATURESPAWNPROPERTY_CREATURETYPE";
-constexpr char AmplitudeRecord[] = "WATERRIPPLEPROPERTY_AMPLITUDE";
-
 bool IsPositionRow(PropertyRow row)
 {
 	return row == PropertyRow::PosX || row == PropertyRow::PosY || row == PropertyRow::PosZ;
@@ -66,20 +55,7 @@ bool IsMapObjectKind(int32_t kind)
 
 MarkerPropertyValue* FindRecord(CMarkerItem& marker, const char* name)
 {
-	const L_String wanted(name);
-	for (MarkerPropertyValue& value : marker.GetValues())
-		if (value.label == wanted)
-			return &value;
-	return nullptr;
-}
-
-MarkerPropertyValue* FindRadiusRecord(CMarkerItem& marker)
-{
-	for (MarkerPropertyValue& value : marker.GetValues())
-		for (const char* name : RadiusRecords)
-			if (value.label == L_String(name))
-				return &value;
-	return nullptr;
+	return const_cast<MarkerPropertyValue*>(FindMarkerRecord(marker, name));
 }
 
 // Whether the item page shows the row for the item: a multiple edit leaves the others alone.
@@ -381,19 +357,19 @@ bool PropertyWriteBack::ApplyToMarker(CMarkerItem& marker, PropertyRow row, cons
 		marker.SetName(text);
 		break;
 	case PropertyRow::Radius:
-		if ((record = FindRadiusRecord(marker)) != nullptr)
+		if ((record = const_cast<MarkerPropertyValue*>(FindMarkerRadiusRecord(marker))) != nullptr)
 			record->floatValue = value;
 		break;
 	case PropertyRow::Priority:
-		if ((record = FindRecord(marker, PriorityRecord)) != nullptr)
+		if ((record = FindRecord(marker, MarkerPriorityRecord)) != nullptr)
 			record->longValue = int32_t(text.ToUnsigned());
 		break;
 	case PropertyRow::MaxCreatures:
-		if ((record = FindRecord(marker, MaxCreaturesRecord)) != nullptr)
+		if ((record = FindRecord(marker, MarkerMaxCreaturesRecord)) != nullptr)
 			record->longValue = int32_t(text.ToUnsigned());
 		break;
 	case PropertyRow::Amplitude:
-		if ((record = FindRecord(marker, AmplitudeRecord)) != nullptr)
+		if ((record = FindRecord(marker, MarkerAmplitudeRecord)) != nullptr)
 			record->floatValue = value;
 		break;
 	case PropertyRow::CreatureType:
@@ -406,7 +382,7 @@ bool PropertyWriteBack::ApplyToMarker(CMarkerItem& marker, PropertyRow row, cons
 		if (index < 0)
 			return false;
 		for (MarkerPropertyValue& each : marker.GetValues())
-			if (each.label == L_String(CreatureTypeRecord))
+			if (each.label == L_String(MarkerCreatureTypeRecord))
 				each.longValue = index;
 		break;
 	}
