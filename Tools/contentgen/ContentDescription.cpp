@@ -202,6 +202,56 @@ bool ParseLevelCells(const Json& json, ContentLevel& level, std::string& error)
 	return true;
 }
 
+// [n, n, n, n]: four numbers.
+bool ParseFour(const Json& json, std::array<float, 4>& values)
+{
+	if (!json.is_array() || json.size() != 4)
+		return false;
+	for (size_t i = 0; i < 4; ++i)
+	{
+		if (!json[i].is_number())
+			return false;
+		values[i] = json[i].get<float>();
+	}
+	return true;
+}
+
+bool ParseLevelCamera(const Json& json, ContentLevel& level, std::string& error)
+{
+	if (!json.contains("camera"))
+		return true;
+	const Json& camera = json["camera"];
+	if (!camera.is_object() || !camera.value("planes", Json::array()).is_array() ||
+		!camera.value("boundaries", Json::array()).is_array())
+	{
+		error = "\"camera\" holds the lists \"planes\" and \"boundaries\"";
+		return false;
+	}
+	level.hasCamera = true;
+	for (const Json& item : camera.value("planes", Json::array()))
+	{
+		std::array<float, 4> bounds = {};
+		if (!ParseFour(item, bounds) || bounds[0] > bounds[2] || bounds[1] > bounds[3])
+		{
+			error = "a camera plane is [first column, first row, last column, last row]";
+			return false;
+		}
+		level.cameraPlanes.push_back({bounds[0], bounds[1], bounds[2], bounds[3]});
+	}
+	for (const Json& item : camera.value("boundaries", Json::array()))
+	{
+		ContentCameraBoundary boundary;
+		if (!item.is_object() || !OptionalText(item, "name", boundary.name) || boundary.name.empty() ||
+			!item.contains("margins") || !ParseFour(item["margins"], boundary.margins))
+		{
+			error = "a camera boundary set needs a \"name\" and four \"margins\" (left, top, right, bottom)";
+			return false;
+		}
+		level.cameraBoundaries.push_back(boundary);
+	}
+	return true;
+}
+
 bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error)
 {
 	const Json json = Json::parse(text, nullptr, false);
@@ -221,7 +271,7 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		error = "a field of the level has the wrong kind";
 		return false;
 	}
-	if (!ParseLevelCells(json, level, error))
+	if (!ParseLevelCells(json, level, error) || !ParseLevelCamera(json, level, error))
 		return false;
 	if (json.contains("ponds"))
 		for (const Json& item : json["ponds"])

@@ -34,6 +34,12 @@
 // group (a number above 0). "cells" is a rectangle of cells, first and last column and row; the
 // masks are otherwise a new world's. A pond sinks a hollow at a vertex and fills it with the
 // sample's lake of that id, at its level, as the editor's water fill leaves a lake.
+// "camera" replaces the writer's sample camera planes and boundary sets with the level's own:
+//   "camera": { "planes": [ [ 4, 4, 12, 10 ] ],
+//               "boundaries": [ { "name": "Harbour", "margins": [ 2, 3, 4, 5 ] } ] }
+// A plane is a rectangle in the placements' units (first and last column, first and last row),
+// numbered in order from 0 as "Camera Plane N"; a boundary set's margins count cells inward from
+// the map's edges, Left, Top, Right, Bottom. Its name joins the placements' (no two alike).
 #pragma once
 
 #include "RdbDescription.h"
@@ -113,6 +119,17 @@ struct ContentPond
 	float radius = 2.0f, depth = 1.0f;
 };
 
+struct ContentCameraPlane
+{
+	float columnStart = 0.0f, rowStart = 0.0f, columnEnd = 0.0f, rowEnd = 0.0f;
+};
+
+struct ContentCameraBoundary
+{
+	std::string name;
+	std::array<float, 4> margins = {}; // Left, Top, Right, Bottom
+};
+
 struct ContentLevel
 {
 	std::string file; // below the tree: "Levels\Sample.wor"
@@ -129,6 +146,9 @@ struct ContentLevel
 	std::vector<ContentPaint> painted;
 	std::vector<ContentRoadblock> roadblocks;
 	std::vector<ContentPond> ponds;
+	bool hasCamera = false; // false: the writer's sample planes and boundary sets stay
+	std::vector<ContentCameraPlane> cameraPlanes;
+	std::vector<ContentCameraBoundary> cameraBoundaries;
 };
 
 struct ContentDescription

@@ -410,21 +410,34 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 	std::vector<L_String> all;
 	for (const std::string& text : world.strings)
 		all.emplace_back(text.c_str());
-	for (const ContentPlacement& placement : level.placements)
-		if (!placement.name.empty())
+	const auto addName = [&](const std::string& text)
+	{
+		const L_String name(text.c_str());
+		if (std::any_of(all.begin(), all.end(), [&](const L_String& other)
+				{ return WideCompareNoCase(other.GetText(), name.GetText()) == 0; }))
 		{
-			const L_String name(placement.name.c_str());
-			if (std::any_of(all.begin(), all.end(), [&](const L_String& other)
-					{ return WideCompareNoCase(other.GetText(), name.GetText()) == 0; }))
-			{
-				error = "two names \"" + placement.name + "\"";
-				return false;
-			}
-			all.push_back(name);
-			world.strings.push_back(placement.name);
+			error = "two names \"" + text + "\"";
+			return false;
 		}
+		all.push_back(name);
+		world.strings.push_back(text);
+		return true;
+	};
+	for (const ContentPlacement& placement : level.placements)
+		if (!placement.name.empty() && !addName(placement.name))
+			return false;
+	for (const ContentCameraBoundary& boundary : level.cameraBoundaries)
+		if (!addName(boundary.name))
+			return false;
 	L_SortedStringTable table;
 	table.Build(all.data(), uint32_t(all.size()));
+	// The level's boundary sets were made before their names had indices.
+	for (size_t i = 0; i < level.cameraBoundaries.size() && i < world.cameraBoundaries.size(); ++i)
+	{
+		uint32_t index = 0;
+		table.Find(L_String(level.cameraBoundaries[i].name.c_str()), index);
+		world.cameraBoundaries[i].NameIndex = int32_t(index);
+	}
 	indices.clear();
 	for (const ContentPlacement& placement : level.placements)
 	{
@@ -432,6 +445,46 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 		if (!placement.name.empty())
 			table.Find(L_String(placement.name.c_str()), index);
 		indices.push_back(int32_t(index));
+	}
+	return true;
+}
+
+// The level's camera planes, numbered in order, and its boundary sets (named later, with the
+// placements), in place of the writer's sample ones.
+bool LevelCamera(const ContentLevel& level, WorldDescription& world, std::string& error)
+{
+	const float size = float(level.size);
+	world.cameraPlanes.clear();
+	for (const ContentCameraPlane& plane : level.cameraPlanes)
+	{
+		if (plane.columnStart < 0.0f || plane.rowStart < 0.0f || plane.columnEnd > size || plane.rowEnd > size)
+		{
+			error = "a camera plane lies outside the map";
+			return false;
+		}
+		CameraPlaneRecord& record = world.cameraPlanes.emplace_back();
+		record.PlaneNumber = uint32_t(world.cameraPlanes.size() - 1);
+		record.ColumnStart = plane.columnStart;
+		record.RowStart = plane.rowStart;
+		record.ColumnEnd = plane.columnEnd;
+		record.RowEnd = plane.rowEnd;
+	}
+	world.cameraBoundaries.clear();
+	world.cameraBoundaries.resize(level.cameraBoundaries.size());
+	for (size_t i = 0; i < level.cameraBoundaries.size(); ++i)
+	{
+		const std::array<float, 4>& margins = level.cameraBoundaries[i].margins;
+		if (std::any_of(margins.begin(), margins.end(), [&](float margin)
+				{ return margin < 0.0f || margin > size / 2.0f; }))
+		{
+			error = "the margins of camera boundary set \"" + level.cameraBoundaries[i].name + "\" run 0 to half the map";
+			return false;
+		}
+		CameraBoundaryRecord& record = world.cameraBoundaries[i];
+		record.Left = margins[0];
+		record.Top = margins[1];
+		record.Right = margins[2];
+		record.Bottom = margins[3];
 	}
 	return true;
 }
@@ -544,6 +597,8 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		hollow.waterLevel = lake->values.WaterLevel;
 		world.terrain.ponds.push_back(hollow);
 	}
+	if (level.hasCamera && !LevelCamera(level, world, error))
+		return false;
 	world.effects.clear();
 	world.markers.clear();
 	world.objects.clear();

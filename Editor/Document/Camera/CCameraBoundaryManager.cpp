@@ -113,8 +113,14 @@ CCameraBoundarySet* CCameraBoundaryManager::FindSet(uint32_t id) const
 void CCameraBoundaryManager::DeleteAll()
 {
 	RemoveUserSets();
-	if (CCameraBoundarySet* set = GetDefaultSet())
-		set->SetLoadedMinimap({});
+	CCameraBoundarySet* set = GetDefaultSet();
+	if (set == nullptr)
+		return;
+	set->SetLoadedMinimap({});
+	// New and Open empty the registry before the kinds: the default set, which stays, takes its
+	// name back, so no item of the next world can take it.
+	if (m_names != nullptr)
+		m_names->Add(set->GetName());
 }
 
 namespace

@@ -66,7 +66,7 @@ public:
 	void BuildFromWorld(World& world, CItemBuildContext& context) override;
 	void AddNames(CNameList& names) const override;
 	void Gather(World& world, const L_SortedStringTable& table) const override;
-	// The user sets go; the default set stays, without its loaded picture.
+	// The user sets go; the default set stays, without its loaded picture, its name registered.
 	void DeleteAll() override;
 
 private:

@@ -1,19 +1,14 @@
 // The camera boundary sets: the default set a document starts with, the id order the sets keep
 // (the default set last), the look-up by id, deleting the current or active set, the pictures a
 // save writes, and a save and reopen that keep the sets.
-#include "CatalogFixture.h"
 #include "CCameraBoundaryManager.h"
 #include "CScriptNameRegistry.h"
-#include "DocumentController.h"
-#include "DocumentPrompts.h"
-#include "L_LakeManager.h"
 #include "L_SortedStringTable.h"
-#include "TempFolder.h"
+#include "SmallLevelDocument.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,41 +178,7 @@ TEST_F(CameraBoundaryTest, GatherWritesEverySetInOrderWithItsPictureAndTheDefaul
 
 namespace
 {
-class SmallLevelPrompts : public DocumentPrompts
-{
-public:
-	Answer AskYesNoCancel(const L_String&) override { return AnswerNo; }
-	bool AskSavePath(const L_String&, L_String&) override { return false; }
-	bool AskNewLevel(CNewLevelAnswers& answers) override
-	{
-		answers.sizeChoice = CNewLevelAnswers::SizeSmall;
-		answers.textureSetName = "Grassland";
-		answers.textureSetRow = 0;
-		return true;
-	}
-};
-
-class CameraBoundaryDocumentTest : public CatalogTest
-{
-protected:
-	void SetUp() override
-	{
-		CatalogTest::SetUp();
-		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
-		m_controller = std::make_unique<DocumentController>(Document(), m_prompts, nullptr);
-		m_controller->Start();
-	}
-	void TearDown() override
-	{
-		m_controller.reset();
-		L_LakeManager::Kill();
-		CatalogTest::TearDown();
-	}
-
-	SmallLevelPrompts m_prompts;
-	std::unique_ptr<DocumentController> m_controller;
-	TempFolder m_files;
-};
+using CameraBoundaryDocumentTest = SmallLevelDocumentTest;
 }
 
 TEST_F(CameraBoundaryDocumentTest, SaveAndReopenKeepTheSetsTheirMarginsAndNames)
@@ -241,4 +202,14 @@ TEST_F(CameraBoundaryDocumentTest, SaveAndReopenKeepTheSetsTheirMarginsAndNames)
 	EXPECT_EQ(sets.GetDefaultSet()->GetMargin(Side::Right), 4.0f);
 	EXPECT_EQ(Document().GetWorld().CameraBoundary[2], 4.0f);
 	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("South")));
+}
+
+TEST_F(CameraBoundaryDocumentTest, NewAndOpenRegisterTheDefaultSetsName)
+{
+	const L_String defaultName("DEFAULT_CAMERA_BOUNDARY");
+	ASSERT_TRUE(m_controller->NewDocument());
+	EXPECT_TRUE(Document().GetScriptNames().IsInUse(defaultName));
+	ASSERT_TRUE(m_controller->OpenDocument(L_String("Sample.wor")));
+	EXPECT_TRUE(Document().GetScriptNames().IsInUse(defaultName));
+	EXPECT_TRUE(Document().GetBoundarySets().GetDefaultSet()->IsDefault());
 }

@@ -1,12 +1,8 @@
 // New, Open and Save report their stages to the installed progress sink: each begins once,
 // names its stages in order within the count it announced, and ends once, a failed open
 // included; an open refused before it starts reports nothing.
-#include "CatalogFixture.h"
-#include "DocumentController.h"
-#include "DocumentPrompts.h"
-#include "L_LakeManager.h"
 #include "ProgressSink.h"
-#include "TempFolder.h"
+#include "SmallLevelDocument.h"
 
 #include <fstream>
 #include <string>
@@ -28,38 +24,19 @@ public:
 	std::vector<std::string> events;
 };
 
-class VeryLargePrompts : public DocumentPrompts
-{
-public:
-	Answer AskYesNoCancel(const L_String&) override { return AnswerNo; }
-	bool AskSavePath(const L_String&, L_String&) override { return false; }
-	bool AskNewLevel(CNewLevelAnswers& answers) override
-	{
-		answers.sizeChoice = CNewLevelAnswers::SizeSmall;
-		answers.textureSetName = "Grassland";
-		answers.textureSetRow = 0;
-		return true;
-	}
-};
-
-class DocumentProgressTest : public CatalogTest
+class DocumentProgressTest : public SmallLevelDocumentTest
 {
 protected:
 	void SetUp() override
 	{
-		CatalogTest::SetUp();
-		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
-		m_controller = std::make_unique<DocumentController>(Document(), m_prompts, nullptr);
-		m_controller->Start();
+		SmallLevelDocumentTest::SetUp();
 		m_previousSink = SetProgressSink(&m_progress);
 	}
 
 	void TearDown() override
 	{
 		SetProgressSink(m_previousSink);
-		m_controller.reset();
-		L_LakeManager::Kill();
-		CatalogTest::TearDown();
+		SmallLevelDocumentTest::TearDown();
 	}
 
 	// The events of one operation: a begin with n stages, stages 0 to n - 1 in order, an end.
@@ -72,11 +49,8 @@ protected:
 		return events;
 	}
 
-	VeryLargePrompts m_prompts;
 	ProgressRecorder m_progress;
 	ProgressSink* m_previousSink = nullptr;
-	std::unique_ptr<DocumentController> m_controller;
-	TempFolder m_files;
 };
 }
 

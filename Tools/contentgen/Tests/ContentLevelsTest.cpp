@@ -451,3 +451,36 @@ TEST_F(ContentLevelsDocumentTest, TheSampleOpensWithItsEffectAndJoinedGroupAndSa
 	EXPECT_EQ(again.masters, opened.masters);
 	EXPECT_EQ(again.effects, opened.effects);
 }
+
+TEST_F(ContentLevelsDocumentTest, TheSampleOpensWithItsCameraPlanesAndBoundarySet)
+{
+	const ContentLevel& sample = s_content.description.levels.front();
+	ASSERT_EQ(sample.cameraPlanes.size(), 2u);
+	ASSERT_EQ(sample.cameraBoundaries.size(), 1u);
+	const std::string level = s_content.root + "/Levels/Sample.wor";
+	ASSERT_TRUE(m_document->OnOpenDocument(L_String(level.c_str())));
+
+	std::vector<std::string> planeNames;
+	const L_ValueList<CCameraPlane>::Node* node = m_document->GetCameraPlanes().GetHead();
+	for (const ContentCameraPlane& described : sample.cameraPlanes)
+	{
+		ASSERT_NE(node, nullptr);
+		planeNames.push_back(node->element.name.GetNarrow());
+		// The first corner is (first column, last row), the third (last column, first row).
+		EXPECT_EQ(node->element.corners[0].x, described.columnStart);
+		EXPECT_EQ(node->element.corners[0].y, described.rowEnd);
+		EXPECT_EQ(node->element.corners[2].x, described.columnEnd);
+		EXPECT_EQ(node->element.corners[2].y, described.rowStart);
+		node = node->next;
+	}
+	EXPECT_EQ(node, nullptr);
+	EXPECT_EQ(planeNames, (std::vector<std::string>{"Camera Plane 0", "Camera Plane 1"}));
+
+	const CCameraBoundaryManager& sets = m_document->GetBoundarySets();
+	ASSERT_EQ(sets.GetSetCount(), 2u);
+	const CCameraBoundarySet& set = *sets.GetSet(0);
+	EXPECT_EQ(std::string(set.GetName().GetNarrow()), sample.cameraBoundaries[0].name);
+	for (uint32_t side = 0; side < CCameraBoundarySet::SideCount; ++side)
+		EXPECT_EQ(set.GetMargin(CCameraBoundarySet::Side(side)), sample.cameraBoundaries[0].margins[side]) << side;
+	EXPECT_TRUE(sets.GetSet(1)->IsDefault());
+}

@@ -126,7 +126,9 @@ TEST_F(CameraBoundaryDialogTest, CameraUpDownsEditTheCurrentSetAndTellTheView)
 TEST_F(CameraBoundaryDialogTest, AddRenameAndDeleteRefuseNamesInUseAndTheDefaultName)
 {
 	OpenOn(64, 64);
-	// The default set's name is refused even where no item has it registered.
+	// A new world registers the default set's name like any other.
+	EXPECT_STREQ(AddNamed("DEFAULT_CAMERA_BOUNDARY"), M::NameInUseMessage);
+	// It is refused even where no item has it registered.
 	Document().GetScriptNames().Remove(L_String("DEFAULT_CAMERA_BOUNDARY"));
 	EXPECT_STREQ(AddNamed("DEFAULT_CAMERA_BOUNDARY"), M::ReservedNameMessage);
 	EXPECT_EQ(SetNames(), (std::vector<std::string>{"DEFAULT_CAMERA_BOUNDARY"}));
