@@ -4,6 +4,8 @@
 #include "RegionBuilder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -97,27 +99,32 @@ bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uin
 	const char*& error)
 {
 	region = Region();
-	uint32_t head[4];
-	if (!file.Read(head, 4, 1))
+	uint32_t version = 0;
+	if (!file.ReadU32(version))
 		return Fail(error, ShortRead);
-	if (head[0] != Regions::PartVersion)
+	if (version != Regions::PartVersion)
 		return Fail(error, "Invalid version in Region::Load()");
-	uint32_t tail[6];
-	if (!(file.Read(head + 1, 4, 3) && ReadVector(file, region.Centre) && file.Read(tail, 4, 6) &&
-			file.Read(&region.Group, 4, 1)))
+	// The rest of the fixed part in one read: id, meta-region, neighbour count, the centre's
+	// four floats, colour, cell count, the four bounds and the group.
+	uint32_t fixed[14];
+	if (!file.Read(fixed, 4, 14))
 		return Fail(error, ShortRead);
-	region.Id = head[1];
-	region.MetaRegionId = head[2];
-	region.Colour.value = tail[0];
-	region.CellCount = tail[1];
-	region.LowestColumn = tail[2];
-	region.HighestColumn = tail[3];
-	region.LowestRow = tail[4];
-	region.HighestRow = tail[5];
+	region.Id = fixed[0];
+	region.MetaRegionId = fixed[1];
+	const uint32_t count = fixed[2];
+	float centre[4];
+	std::memcpy(centre, fixed + 3, sizeof centre);
+	region.Centre = L_Vector(centre[0], centre[1], centre[2], centre[3]);
+	region.Colour.value = fixed[7];
+	region.CellCount = fixed[8];
+	region.LowestColumn = fixed[9];
+	region.HighestColumn = fixed[10];
+	region.LowestRow = fixed[11];
+	region.HighestRow = fixed[12];
+	region.Group = int32_t(fixed[13]);
 	if (region.Id >= regionCount || region.MetaRegionId >= metaRegionCount)
 		return Fail(error, "Region id out of range in Region::Load()");
 	// Each neighbour takes at least 12 bytes and its portal 20.
-	const uint32_t count = head[3];
 	if (!Fits(file, count, 32))
 		return Fail(error, ShortRead);
 	const size_t first = NeighbourList.size();
@@ -127,8 +134,12 @@ bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uin
 	for (size_t i = first; i < first + count; ++i)
 	{
 		RegionNeighbour& neighbour = NeighbourList[i];
-		if (!(file.ReadU32(neighbour.Id) && file.Read(&neighbour.Distance, 4, 1) && file.ReadU32(neighbour.CellCount)))
+		uint32_t head[3];
+		if (!file.Read(head, 4, 3))
 			return Fail(error, ShortRead);
+		neighbour.Id = head[0];
+		std::memcpy(&neighbour.Distance, head + 1, 4);
+		neighbour.CellCount = head[2];
 		if (neighbour.Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
 		if (!Fits(file, neighbour.CellCount, 2))
@@ -138,20 +149,14 @@ bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uin
 		if (neighbour.CellCount != 0 && !file.Read(NeighbourCells.data() + neighbour.FirstCell, 2, neighbour.CellCount))
 			return Fail(error, ShortRead);
 	}
+	// A portal's stored form is its id and four floats, the struct's own layout.
+	static_assert(sizeof(RegionPortal) == 20 && offsetof(RegionPortal, X0) == 4 && offsetof(RegionPortal, Y1) == 16);
 	PortalList.resize(first + count);
+	if (count != 0 && !file.Read(PortalList.data() + first, sizeof(RegionPortal), count))
+		return Fail(error, ShortRead);
 	for (size_t i = first; i < first + count; ++i)
-	{
-		RegionPortal& portal = PortalList[i];
-		float segment[4];
-		if (!(file.ReadU32(portal.Id) && file.Read(segment, 4, 4)))
-			return Fail(error, ShortRead);
-		if (portal.Id >= regionCount)
+		if (PortalList[i].Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
-		portal.X0 = segment[0];
-		portal.Y0 = segment[1];
-		portal.X1 = segment[2];
-		portal.Y1 = segment[3];
-	}
 	return true;
 }
 
@@ -273,8 +278,10 @@ void Regions::Free()
 	NeighbourCells.clear();
 	MetaNeighbourList.clear();
 	Grid.Free();
-	Reachability.reset();
-	OpenReachability.reset();
+	if (Reachability != nullptr)
+		m_spareReachability = std::move(Reachability);
+	if (OpenReachability != nullptr)
+		m_spareOpenReachability = std::move(OpenReachability);
 }
 
 void Regions::Build(const RegionBuilder& builder)
@@ -309,8 +316,10 @@ void Regions::Build(const RegionBuilder& builder)
 		meta.NeighbourCount = uint32_t(source.Neighbours.size());
 		MetaNeighbourList.insert(MetaNeighbourList.end(), source.Neighbours.begin(), source.Neighbours.end());
 	}
-	Reachability = std::make_unique<L_BitArray>(builder.GetReachability());
-	OpenReachability = std::make_unique<L_BitArray>(builder.GetOpenReachability());
+	Reachability = m_spareReachability != nullptr ? std::move(m_spareReachability) : std::make_unique<L_BitArray>();
+	OpenReachability = m_spareOpenReachability != nullptr ? std::move(m_spareOpenReachability) : std::make_unique<L_BitArray>();
+	*Reachability = builder.GetReachability();
+	*OpenReachability = builder.GetOpenReachability();
 	for (const Region& region : RegionList)
 		for (uint32_t i = region.FirstNeighbour; i < region.FirstNeighbour + region.NeighbourCount; ++i)
 			NeighbourList[i].Distance = region.Centre.Distance(RegionList[NeighbourList[i].Id].Centre);
@@ -388,8 +397,8 @@ bool Regions::LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t r
 		return Fail(error, ShortRead);
 	if (matrices == 1)
 	{
-		OpenReachability = std::make_unique<L_BitArray>();
-		Reachability = std::make_unique<L_BitArray>();
+		OpenReachability = m_spareOpenReachability != nullptr ? std::move(m_spareOpenReachability) : std::make_unique<L_BitArray>();
+		Reachability = m_spareReachability != nullptr ? std::move(m_spareReachability) : std::make_unique<L_BitArray>();
 		if (!(OpenReachability->ReadFromFile(file) && Reachability->ReadFromFile(file)))
 			return Fail(error, ShortRead);
 		const uint64_t bits = uint64_t(metaRegionCount) * metaRegionCount;

@@ -157,4 +157,6 @@ private:
 
 	const L_Terrain* m_terrain = nullptr;
 	const char* m_loadError = "";
+	// The matrices Free let go, kept so that the next load reads into their storage.
+	std::unique_ptr<L_BitArray> m_spareReachability, m_spareOpenReachability;
 };

@@ -28,9 +28,10 @@ public:
 	void SetAll();
 	void ClearAll();
 
-	// Serial form: u32 set count (as kept), u32 bit count, then the words. Reading frees the
-	// array first and refuses counts that the rest of the file cannot hold, or a set count above
-	// the bit count; on false the array is left empty.
+	// Serial form: u32 set count (as kept), u32 bit count, then the words. Reading replaces the
+	// contents (keeping the words' storage when it is about the size read) and refuses counts
+	// that the rest of the file cannot hold, or a set count above the bit count; on false the
+	// array is left empty.
 	bool WriteToFile(L_File& file) const;
 	bool ReadFromFile(L_File& file);
 
