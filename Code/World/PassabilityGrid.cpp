@@ -51,16 +51,35 @@ void PassabilityGrid::Compute(const L_Terrain& terrain, float maxSlope, float ma
 	const L_BitArray* allowMask, const L_BitArray* forceOpenMask)
 {
 	const float spacing = terrain.GetSpacing();
+	// The arc cosine is most of the cost, and it falls as z rises: a normal whose z lies clearly
+	// above the cosine of the largest slope passes without it, one clearly below fails, and only
+	// the z's near that border (and NaNs) take the exact test. The margin is far wider than the
+	// rounding of the test, so every cell comes out as the exact test has it.
+	float passAbove = 2.0f, failBelow = -2.0f;
+	if (maxSlope >= 1.0f && maxSlope <= 179.0f)
+	{
+		const double border = std::cos(double(maxSlope) / double(DegreesPerRadian));
+		passAbove = float(border + 1e-4);
+		failBelow = float(border - 1e-4);
+	}
 	for (uint32_t y = 0; y < m_height; ++y)
+	{
+		const L_TerrainVertex* row = terrain.GetVertex(y * (m_width + 1));
 		for (uint32_t x = 0; x < m_width; ++x)
 		{
 			const uint32_t bit = x + y * m_width;
 			if (allowMask == nullptr || allowMask->Test(bit))
 			{
-				const float slope = CellSlope(terrain, x, y);
-				if (slope <= maxSlope)
+				const L_TerrainVertex& vertex = row[x];
+				// The steeper triangle has the smaller z (as CellSlope takes it).
+				const float upper = vertex.upperPlane.normal.z, lower = vertex.lowerPlane.normal.z;
+				const float z = upper < lower ? upper : lower;
+				const bool gentle = z > passAbove ? true
+					: z < failBelow                ? false
+												   : std::acos(UnitClamp(z)) * DegreesPerRadian <= maxSlope;
+				if (gentle)
 				{
-					if ((terrain.GetVertexWaterWord(x, y) & LakeIdBits) == 0)
+					if ((vertex.water & LakeIdBits) == 0)
 						m_bits.Set(bit);
 					else
 					{
@@ -75,6 +94,7 @@ void PassabilityGrid::Compute(const L_Terrain& terrain, float maxSlope, float ma
 			if (forceOpenMask != nullptr && forceOpenMask->Test(bit))
 				m_bits.Set(bit);
 		}
+	}
 }
 
 bool PassabilityGrid::Save(L_File& file) const
