@@ -236,7 +236,7 @@ void RegionBuilder::StartPass(bool roadblockPass)
 			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
 	}
 	m_columns.assign(m_width, ColumnResult());
-	m_dirtyColumns.assign(m_width, 1);
+	m_dirtyColumns.assign(m_width, UnscannedColumn);
 }
 
 bool RegionBuilder::FindCached(RegionRectangle& result)
@@ -247,12 +247,21 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	// Columns left of the first one cut on both sides play no part: they stay unscanned.
 	for (uint32_t x = m_width; x-- > 0 && !done;)
 	{
-		if (m_dirtyColumns[x] != 0)
+		uint8_t& state = m_dirtyColumns[x];
+		ColumnResult& column = m_columns[x];
+		// Within a pass runs only shrink, and every rectangle a column allows then lies inside
+		// one it allowed before; the score never falls as a side grows. So a stale result's
+		// score bounds the column's next, and a stale result not cut on both sides stays so:
+		// a column that cannot beat the pick so far keeps its stale result until it could.
+		// (A pick above 0 means a free cell was seen already.)
+		if (state == StaleColumn && !column.CutOnBothSides && bestScore != 0 && column.Score <= bestScore)
+			continue;
+		if (state != ScannedColumn)
 		{
-			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), m_columns[x]);
-			m_dirtyColumns[x] = 0;
+			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), column);
+			state = ScannedColumn;
 		}
-		seen = Pick(m_columns[x], best, bestScore, done) || seen;
+		seen = Pick(column, best, bestScore, done) || seen;
 	}
 	result = best;
 	return seen || done;
@@ -275,7 +284,7 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 				continue;
 			}
 			row[x * stride] = run;
-			m_dirtyColumns[x] = 1;
+			m_dirtyColumns[x] |= StaleColumn; // a column never scanned stays so
 		}
 	}
 }

@@ -161,6 +161,8 @@ private:
 	// each column ends in a 0.
 	std::vector<int16_t> m_runs;
 	std::vector<ColumnResult> m_columns;
+	// Per column: its result is up to date, stale (runs changed since its scan) or not there.
+	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1, UnscannedColumn = 3;
 	std::vector<uint8_t> m_dirtyColumns;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it

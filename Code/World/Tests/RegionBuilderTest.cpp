@@ -130,6 +130,24 @@ TEST(RegionBuilderTest, ScoreRoundsEveryStepTowardZero)
 	EXPECT_EQ(upward, 101u);
 }
 
+TEST(RegionBuilderTest, ScoreNeverFallsAsASideGrows)
+{
+	// The search skips a column whose last score cannot beat its pick, which holds only while a
+	// smaller rectangle never outscores one around it: checked over every shape of the largest
+	// maps, up to where the score saturates.
+	for (uint32_t a = 1; a <= 1024; ++a)
+	{
+		uint32_t previous = 0;
+		for (uint32_t b = 1; b <= 1024; ++b)
+		{
+			const uint32_t score = RegionBuilder::Score(a, b);
+			ASSERT_GE(score, previous) << a << " x " << b;
+			ASSERT_EQ(score, RegionBuilder::Score(b, a)) << a << " x " << b;
+			previous = score;
+		}
+	}
+}
+
 TEST(RegionBuilderTest, RectanglesAreCutRoadblocksFirstAndUnderTheSizeLimit)
 {
 	RegionBuilder builder;
