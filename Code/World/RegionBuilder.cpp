@@ -133,7 +133,12 @@ bool RegionBuilder::IsFree(uint32_t x, uint32_t y, bool roadblockPass) const
 void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result)
 {
 	result = ColumnResult();
-	m_stack.clear();
+	// The level only rises by a push, so the stack never holds more than a row each: storage
+	// sized once for that takes the pushes and pops without a check of its room.
+	if (m_stack.size() < size_t(m_height) + 2)
+		m_stack.resize(size_t(m_height) + 2);
+	StackEntry* const stack = m_stack.data();
+	size_t depth = 0;
 	const uint32_t limit = uint32_t(m_sizeLimit);
 	int32_t level = 0;
 	for (uint32_t c = 0; c <= m_height; ++c)
@@ -141,7 +146,7 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 		const int32_t h = histogram[c];
 		if (h > level)
 		{
-			m_stack.push_back({float(level), float(c)});
+			stack[depth++] = {level, c};
 			level = h;
 			result.SawFreeCell = true;
 			continue;
@@ -152,9 +157,8 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 		StackEntry popped{};
 		do
 		{
-			popped = m_stack.back();
-			m_stack.pop_back();
-			const uint32_t start = uint32_t(popped.StartRow);
+			popped = stack[--depth];
+			const uint32_t start = popped.StartRow;
 			const uint32_t a = uint32_t(level), b = c - start;
 			const uint32_t score = ScoreOf(a, b);
 			RegionRectangle candidate{x, x + a - 1, start, c - 1};
@@ -175,11 +179,11 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 				result.Rectangle = candidate;
 				result.Score = score;
 			}
-			level = int32_t(popped.Height);
-		} while (h < level && !m_stack.empty());
+			level = popped.Height;
+		} while (h < level && depth != 0);
 		level = h;
 		if (h != 0)
-			m_stack.push_back(popped);
+			stack[depth++] = popped;
 	}
 }
 

@@ -146,7 +146,8 @@ private:
 	std::vector<int16_t> m_histogram; // free cells from the current column rightwards, per row
 	struct StackEntry
 	{
-		float Height, StartRow;
+		int32_t Height;
+		uint32_t StartRow;
 	};
 	std::vector<StackEntry> m_stack;
 	// Score(a, b) at [a * (H + 1) + b] once asked for, 0 before (a score is never 0): the
