@@ -38,6 +38,10 @@ public:
 			m_bits.Set(x + y * m_width);
 	}
 
+	// The painted masks alone: each cell below the allow mask's count opens where the allow or
+	// the force-open mask (which may be null or shorter) is set and blocks elsewhere.
+	void TakeMasks(const L_BitArray& allow, const L_BitArray* forceOpen);
+
 	uint32_t GetWidth() const { return m_width; }
 	uint32_t GetHeight() const { return m_height; }
 	const L_BitArray& GetBits() const { return m_bits; }

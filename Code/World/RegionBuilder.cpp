@@ -133,7 +133,12 @@ bool RegionBuilder::IsFree(uint32_t x, uint32_t y, bool roadblockPass) const
 void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result)
 {
 	result = ColumnResult();
-	m_stack.clear();
+	// The level only rises by a push, so the stack never holds more than a row each: storage
+	// sized once for that takes the pushes and pops without a check of its room.
+	if (m_stack.size() < size_t(m_height) + 2)
+		m_stack.resize(size_t(m_height) + 2);
+	StackEntry* const stack = m_stack.data();
+	size_t depth = 0;
 	const uint32_t limit = uint32_t(m_sizeLimit);
 	int32_t level = 0;
 	for (uint32_t c = 0; c <= m_height; ++c)
@@ -141,7 +146,7 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 		const int32_t h = histogram[c];
 		if (h > level)
 		{
-			m_stack.push_back({float(level), float(c)});
+			stack[depth++] = {level, c};
 			level = h;
 			result.SawFreeCell = true;
 			continue;
@@ -152,9 +157,8 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 		StackEntry popped{};
 		do
 		{
-			popped = m_stack.back();
-			m_stack.pop_back();
-			const uint32_t start = uint32_t(popped.StartRow);
+			popped = stack[--depth];
+			const uint32_t start = popped.StartRow;
 			const uint32_t a = uint32_t(level), b = c - start;
 			const uint32_t score = ScoreOf(a, b);
 			RegionRectangle candidate{x, x + a - 1, start, c - 1};
@@ -175,11 +179,11 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 				result.Rectangle = candidate;
 				result.Score = score;
 			}
-			level = int32_t(popped.Height);
-		} while (h < level && !m_stack.empty());
+			level = popped.Height;
+		} while (h < level && depth != 0);
 		level = h;
 		if (h != 0)
-			m_stack.push_back(popped);
+			stack[depth++] = popped;
 	}
 }
 
@@ -236,7 +240,7 @@ void RegionBuilder::StartPass(bool roadblockPass)
 			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
 	}
 	m_columns.assign(m_width, ColumnResult());
-	m_dirtyColumns.assign(m_width, 1);
+	m_dirtyColumns.assign(m_width, UnscannedColumn);
 }
 
 bool RegionBuilder::FindCached(RegionRectangle& result)
@@ -247,12 +251,21 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	// Columns left of the first one cut on both sides play no part: they stay unscanned.
 	for (uint32_t x = m_width; x-- > 0 && !done;)
 	{
-		if (m_dirtyColumns[x] != 0)
+		uint8_t& state = m_dirtyColumns[x];
+		ColumnResult& column = m_columns[x];
+		// Within a pass runs only shrink, and every rectangle a column allows then lies inside
+		// one it allowed before; the score never falls as a side grows. So a stale result's
+		// score bounds the column's next, and a stale result not cut on both sides stays so:
+		// a column that cannot beat the pick so far keeps its stale result until it could.
+		// (A pick above 0 means a free cell was seen already.)
+		if (state == StaleColumn && !column.CutOnBothSides && bestScore != 0 && column.Score <= bestScore)
+			continue;
+		if (state != ScannedColumn)
 		{
-			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), m_columns[x]);
-			m_dirtyColumns[x] = 0;
+			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), column);
+			state = ScannedColumn;
 		}
-		seen = Pick(m_columns[x], best, bestScore, done) || seen;
+		seen = Pick(column, best, bestScore, done) || seen;
 	}
 	result = best;
 	return seen || done;
@@ -275,7 +288,7 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 				continue;
 			}
 			row[x * stride] = run;
-			m_dirtyColumns[x] = 1;
+			m_dirtyColumns[x] |= StaleColumn; // a column never scanned stays so
 		}
 	}
 }

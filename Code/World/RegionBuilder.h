@@ -146,7 +146,8 @@ private:
 	std::vector<int16_t> m_histogram; // free cells from the current column rightwards, per row
 	struct StackEntry
 	{
-		float Height, StartRow;
+		int32_t Height;
+		uint32_t StartRow;
 	};
 	std::vector<StackEntry> m_stack;
 	// Score(a, b) at [a * (H + 1) + b] once asked for, 0 before (a score is never 0): the
@@ -161,6 +162,8 @@ private:
 	// each column ends in a 0.
 	std::vector<int16_t> m_runs;
 	std::vector<ColumnResult> m_columns;
+	// Per column: its result is up to date, stale (runs changed since its scan) or not there.
+	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1, UnscannedColumn = 3;
 	std::vector<uint8_t> m_dirtyColumns;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it

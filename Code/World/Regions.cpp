@@ -4,6 +4,8 @@
 #include "RegionBuilder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -23,32 +25,33 @@ bool Fail(const char*& error, const char* message)
 }
 }
 
-void Region::InitFromBuilder(float spacing, const BuilderRegion& source, uint32_t width)
+void Regions::AddFromBuilder(float spacing, const BuilderRegion& source, Region& region)
 {
-	Reset();
-	Id = source.Id;
-	MetaRegionId = source.MetaRegionId;
-	Centre = source.Centre;
-	Colour = source.Colour;
-	CellCount = source.CellCount;
-	LowestColumn = source.Bounds.LowestColumn;
-	HighestColumn = source.Bounds.HighestColumn;
-	LowestRow = source.Bounds.LowestRow;
-	HighestRow = source.Bounds.HighestRow;
-	Group = source.Group;
-	Neighbours.resize(source.Neighbours.size());
-	Portals.resize(source.Neighbours.size());
-	for (size_t i = 0; i < source.Neighbours.size(); ++i)
+	region = Region();
+	region.Id = source.Id;
+	region.MetaRegionId = source.MetaRegionId;
+	region.Centre = source.Centre;
+	region.Colour = source.Colour;
+	region.CellCount = source.CellCount;
+	region.LowestColumn = source.Bounds.LowestColumn;
+	region.HighestColumn = source.Bounds.HighestColumn;
+	region.LowestRow = source.Bounds.LowestRow;
+	region.HighestRow = source.Bounds.HighestRow;
+	region.Group = source.Group;
+	region.FirstNeighbour = uint32_t(NeighbourList.size());
+	region.NeighbourCount = uint32_t(source.Neighbours.size());
+	for (const BuilderNeighbourEntry& entry : source.Neighbours)
 	{
-		const BuilderNeighbourEntry& entry = source.Neighbours[i];
-		RegionNeighbour& neighbour = Neighbours[i];
+		RegionNeighbour neighbour;
 		neighbour.Id = entry.Id;
-		neighbour.Cells.reserve(entry.Cells.size());
+		neighbour.FirstCell = uint32_t(NeighbourCells.size());
+		neighbour.CellCount = uint32_t(entry.Cells.size());
+		NeighbourList.push_back(neighbour);
 		uint32_t nx0 = 0xFFFFFFFFu, nx1 = 0, ny0 = 0xFFFFFFFFu, ny1 = 0;
 		for (const RegionCell& cell : entry.Cells)
 		{
 			// 16 bits, as the game reads them: wraps on maps of more than 65536 cells.
-			neighbour.Cells.push_back(uint16_t(uint32_t(cell.Y) * width + uint32_t(cell.X)));
+			NeighbourCells.push_back(uint16_t(uint32_t(cell.Y) * Width + uint32_t(cell.X)));
 			nx0 = std::min(nx0, uint32_t(cell.X));
 			nx1 = std::max(nx1, uint32_t(cell.X));
 			ny0 = std::min(ny0, uint32_t(cell.Y));
@@ -56,32 +59,34 @@ void Region::InitFromBuilder(float spacing, const BuilderRegion& source, uint32_
 		}
 		// The shared boundary: the side of this rectangle the neighbour's cells lie on, over
 		// the columns or rows both span (a point where they meet at a corner).
-		RegionPortal& portal = Portals[i];
 		const auto at = [spacing](uint32_t cells)
 		{ return spacing * float(cells); };
-		if (ny1 < LowestRow)
-			portal = {entry.Id, at(std::max(LowestColumn, nx0)), at(ny1 + 1), at(std::min(HighestColumn, nx1) + 1), at(ny1 + 1)};
-		else if (ny0 > HighestRow)
-			portal = {entry.Id, at(std::max(LowestColumn, nx0)), at(ny0), at(std::min(HighestColumn, nx1) + 1), at(ny0)};
-		else if (nx1 < LowestColumn)
-			portal = {entry.Id, at(nx1 + 1), at(std::min(HighestRow, ny1) + 1), at(nx1 + 1), at(std::max(LowestRow, ny0))};
+		const uint32_t lowColumn = region.LowestColumn, highColumn = region.HighestColumn;
+		const uint32_t lowRow = region.LowestRow, highRow = region.HighestRow;
+		if (ny1 < lowRow)
+			PortalList.push_back({entry.Id, at(std::max(lowColumn, nx0)), at(ny1 + 1), at(std::min(highColumn, nx1) + 1), at(ny1 + 1)});
+		else if (ny0 > highRow)
+			PortalList.push_back({entry.Id, at(std::max(lowColumn, nx0)), at(ny0), at(std::min(highColumn, nx1) + 1), at(ny0)});
+		else if (nx1 < lowColumn)
+			PortalList.push_back({entry.Id, at(nx1 + 1), at(std::min(highRow, ny1) + 1), at(nx1 + 1), at(std::max(lowRow, ny0))});
 		else
-			portal = {entry.Id, at(nx0), at(std::min(HighestRow, ny1) + 1), at(nx0), at(std::max(LowestRow, ny0))};
+			PortalList.push_back({entry.Id, at(nx0), at(std::min(highRow, ny1) + 1), at(nx0), at(std::max(lowRow, ny0))});
 	}
 }
 
-bool Region::Save(L_File& file) const
+bool Regions::SaveRegion(L_File& file, const Region& region) const
 {
-	const uint32_t head[] = {Regions::PartVersion, Id, MetaRegionId, uint32_t(Neighbours.size())};
-	const uint32_t tail[] = {Colour.value, CellCount, LowestColumn, HighestColumn, LowestRow, HighestRow};
-	if (!(file.Write(head, 4, 4) && WriteVector(file, Centre) && file.Write(tail, 4, 6) && file.Write(&Group, 4, 1)))
+	const uint32_t head[] = {Regions::PartVersion, region.Id, region.MetaRegionId, region.NeighbourCount};
+	const uint32_t tail[] = {region.Colour.value, region.CellCount, region.LowestColumn, region.HighestColumn,
+		region.LowestRow, region.HighestRow};
+	if (!(file.Write(head, 4, 4) && WriteVector(file, region.Centre) && file.Write(tail, 4, 6) &&
+			file.Write(&region.Group, 4, 1)))
 		return false;
-	for (const RegionNeighbour& neighbour : Neighbours)
-		if (!(file.WriteU32(neighbour.Id) && file.Write(&neighbour.Distance, 4, 1) &&
-				file.WriteU32(uint32_t(neighbour.Cells.size())) &&
-				(neighbour.Cells.empty() || file.Write(neighbour.Cells.data(), 2, neighbour.Cells.size()))))
+	for (const RegionNeighbour& neighbour : GetNeighbours(region))
+		if (!(file.WriteU32(neighbour.Id) && file.Write(&neighbour.Distance, 4, 1) && file.WriteU32(neighbour.CellCount) &&
+				(neighbour.CellCount == 0 || file.Write(GetCells(neighbour).data(), 2, neighbour.CellCount))))
 			return false;
-	for (const RegionPortal& portal : Portals)
+	for (const RegionPortal& portal : GetPortals(region))
 	{
 		const float segment[] = {portal.X0, portal.Y0, portal.X1, portal.Y1};
 		if (!(file.WriteU32(portal.Id) && file.Write(segment, 4, 4)))
@@ -90,87 +95,100 @@ bool Region::Save(L_File& file) const
 	return true;
 }
 
-bool Region::Load(L_File& file, uint32_t regionCount, uint32_t metaRegionCount, const char*& error)
+bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uint32_t metaRegionCount,
+	const char*& error)
 {
-	Reset();
-	uint32_t head[4];
-	if (!file.Read(head, 4, 1))
+	region = Region();
+	uint32_t version = 0;
+	if (!file.ReadU32(version))
 		return Fail(error, ShortRead);
-	if (head[0] != Regions::PartVersion)
+	if (version != Regions::PartVersion)
 		return Fail(error, "Invalid version in Region::Load()");
-	uint32_t tail[6];
-	if (!(file.Read(head + 1, 4, 3) && ReadVector(file, Centre) && file.Read(tail, 4, 6) && file.Read(&Group, 4, 1)))
+	// The rest of the fixed part in one read: id, meta-region, neighbour count, the centre's
+	// four floats, colour, cell count, the four bounds and the group.
+	uint32_t fixed[14];
+	if (!file.Read(fixed, 4, 14))
 		return Fail(error, ShortRead);
-	Id = head[1];
-	MetaRegionId = head[2];
-	Colour.value = tail[0];
-	CellCount = tail[1];
-	LowestColumn = tail[2];
-	HighestColumn = tail[3];
-	LowestRow = tail[4];
-	HighestRow = tail[5];
-	if (Id >= regionCount || MetaRegionId >= metaRegionCount)
+	region.Id = fixed[0];
+	region.MetaRegionId = fixed[1];
+	const uint32_t count = fixed[2];
+	float centre[4];
+	std::memcpy(centre, fixed + 3, sizeof centre);
+	region.Centre = L_Vector(centre[0], centre[1], centre[2], centre[3]);
+	region.Colour.value = fixed[7];
+	region.CellCount = fixed[8];
+	region.LowestColumn = fixed[9];
+	region.HighestColumn = fixed[10];
+	region.LowestRow = fixed[11];
+	region.HighestRow = fixed[12];
+	region.Group = int32_t(fixed[13]);
+	if (region.Id >= regionCount || region.MetaRegionId >= metaRegionCount)
 		return Fail(error, "Region id out of range in Region::Load()");
 	// Each neighbour takes at least 12 bytes and its portal 20.
-	const uint32_t count = head[3];
 	if (!Fits(file, count, 32))
 		return Fail(error, ShortRead);
-	Neighbours.resize(count);
-	for (RegionNeighbour& neighbour : Neighbours)
+	const size_t first = NeighbourList.size();
+	region.FirstNeighbour = uint32_t(first);
+	region.NeighbourCount = count;
+	NeighbourList.resize(first + count);
+	for (size_t i = first; i < first + count; ++i)
 	{
-		uint32_t cells = 0;
-		if (!(file.ReadU32(neighbour.Id) && file.Read(&neighbour.Distance, 4, 1) && file.ReadU32(cells)))
+		RegionNeighbour& neighbour = NeighbourList[i];
+		uint32_t head[3];
+		if (!file.Read(head, 4, 3))
 			return Fail(error, ShortRead);
+		neighbour.Id = head[0];
+		std::memcpy(&neighbour.Distance, head + 1, 4);
+		neighbour.CellCount = head[2];
 		if (neighbour.Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
-		if (!Fits(file, cells, 2))
+		if (!Fits(file, neighbour.CellCount, 2))
 			return Fail(error, ShortRead);
-		neighbour.Cells.resize(cells);
-		if (cells != 0 && !file.Read(neighbour.Cells.data(), 2, cells))
+		neighbour.FirstCell = uint32_t(NeighbourCells.size());
+		NeighbourCells.resize(NeighbourCells.size() + neighbour.CellCount);
+		if (neighbour.CellCount != 0 && !file.Read(NeighbourCells.data() + neighbour.FirstCell, 2, neighbour.CellCount))
 			return Fail(error, ShortRead);
 	}
-	Portals.resize(count);
-	for (RegionPortal& portal : Portals)
-	{
-		float segment[4];
-		if (!(file.ReadU32(portal.Id) && file.Read(segment, 4, 4)))
-			return Fail(error, ShortRead);
-		if (portal.Id >= regionCount)
+	// A portal's stored form is its id and four floats, the struct's own layout.
+	static_assert(sizeof(RegionPortal) == 20 && offsetof(RegionPortal, X0) == 4 && offsetof(RegionPortal, Y1) == 16);
+	PortalList.resize(first + count);
+	if (count != 0 && !file.Read(PortalList.data() + first, sizeof(RegionPortal), count))
+		return Fail(error, ShortRead);
+	for (size_t i = first; i < first + count; ++i)
+		if (PortalList[i].Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
-		portal.X0 = segment[0];
-		portal.Y0 = segment[1];
-		portal.X1 = segment[2];
-		portal.Y1 = segment[3];
-	}
 	return true;
 }
 
-bool MetaRegion::Save(L_File& file) const
+bool Regions::SaveMetaRegion(L_File& file, const MetaRegion& metaRegion) const
 {
-	const uint32_t head[] = {Regions::PartVersion, Id, uint32_t(Neighbours.size())};
-	return file.Write(head, 4, 3) && file.Write(&Group, 4, 1) &&
-		(Neighbours.empty() || file.Write(Neighbours.data(), 4, Neighbours.size()));
+	const uint32_t head[] = {Regions::PartVersion, metaRegion.Id, metaRegion.NeighbourCount};
+	return file.Write(head, 4, 3) && file.Write(&metaRegion.Group, 4, 1) &&
+		(metaRegion.NeighbourCount == 0 || file.Write(GetNeighbours(metaRegion).data(), 4, metaRegion.NeighbourCount));
 }
 
-bool MetaRegion::Load(L_File& file, uint32_t metaRegionCount, const char*& error)
+bool Regions::LoadMetaRegion(L_File& file, MetaRegion& metaRegion, uint32_t metaRegionCount, const char*& error)
 {
-	Reset();
+	metaRegion = MetaRegion();
 	uint32_t head[3];
 	if (!file.Read(head, 4, 1))
 		return Fail(error, ShortRead);
 	if (head[0] != Regions::PartVersion)
 		return Fail(error, "Invalid version in MetaRegion::Load()");
-	if (!(file.Read(head + 1, 4, 2) && file.Read(&Group, 4, 1)))
+	if (!(file.Read(head + 1, 4, 2) && file.Read(&metaRegion.Group, 4, 1)))
 		return Fail(error, ShortRead);
-	Id = head[1];
-	if (Id >= metaRegionCount)
+	metaRegion.Id = head[1];
+	if (metaRegion.Id >= metaRegionCount)
 		return Fail(error, "Meta-region id out of range in MetaRegion::Load()");
 	if (!Fits(file, head[2], 4))
 		return Fail(error, ShortRead);
-	Neighbours.resize(head[2]);
-	if (!Neighbours.empty() && !file.Read(Neighbours.data(), 4, Neighbours.size()))
+	const size_t first = MetaNeighbourList.size();
+	metaRegion.FirstNeighbour = uint32_t(first);
+	metaRegion.NeighbourCount = head[2];
+	MetaNeighbourList.resize(first + head[2]);
+	if (head[2] != 0 && !file.Read(MetaNeighbourList.data() + first, 4, head[2]))
 		return Fail(error, ShortRead);
-	for (uint32_t neighbour : Neighbours)
+	for (uint32_t neighbour : GetNeighbours(metaRegion))
 		if (neighbour >= metaRegionCount)
 			return Fail(error, "Meta-region id out of range in MetaRegion::Load()");
 	return true;
@@ -179,41 +197,40 @@ bool MetaRegion::Load(L_File& file, uint32_t metaRegionCount, const char*& error
 void RegionGrid::Free()
 {
 	Width = 0;
-	Rows.clear();
+	Runs.clear();
+	RowEnds.clear();
 }
 
 void RegionGrid::Build(uint32_t width, uint32_t height, const uint16_t* ids)
 {
+	Free();
 	Width = width;
-	Rows.assign(height, {});
+	RowEnds.resize(height);
 	for (uint32_t y = 0; y < height; ++y)
 	{
-		std::vector<uint16_t>& row = Rows[y];
 		const uint16_t* cells = ids + size_t(y) * width;
 		for (uint32_t x = 0; x < width; ++x)
 		{
 			if (x == 0 || cells[x] != cells[x - 1])
 			{
-				row.push_back(cells[x]);
-				row.push_back(0);
+				Runs.push_back(cells[x]);
+				Runs.push_back(0);
 			}
 			else
-				++row.back();
+				++Runs.back();
 		}
+		RowEnds[y] = uint32_t(Runs.size());
 	}
 }
 
 bool RegionGrid::Save(L_File& file) const
 {
-	if (!(file.WriteU32(Width) && file.WriteU32(uint32_t(Rows.size()))))
+	if (!(file.WriteU32(Width) && file.WriteU32(GetRowCount())))
 		return false;
-	for (const std::vector<uint16_t>& row : Rows)
-		if (!file.WriteU32(uint32_t(row.size() * 2)))
+	for (uint32_t y = 0; y < GetRowCount(); ++y)
+		if (!file.WriteU32(uint32_t(GetRow(y).size() * 2)))
 			return false;
-	for (const std::vector<uint16_t>& row : Rows)
-		if (!row.empty() && !file.Write(row.data(), 2, row.size()))
-			return false;
-	return true;
+	return Runs.empty() || file.Write(Runs.data(), 2, Runs.size());
 }
 
 bool RegionGrid::Load(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, const char*& error)
@@ -226,24 +243,26 @@ bool RegionGrid::Load(L_File& file, uint32_t width, uint32_t height, uint32_t re
 		return Fail(error, "Grid size differs from the regions in Regions::Load()");
 	if (!Fits(file, rowCount, 4))
 		return Fail(error, ShortRead);
-	std::vector<uint32_t> lengths(rowCount);
-	if (rowCount != 0 && !file.Read(lengths.data(), 4, rowCount))
+	// The row lengths (in bytes) come first: they give the size of the one array all rows share.
+	RowEnds.resize(rowCount);
+	if (rowCount != 0 && !file.Read(RowEnds.data(), 4, rowCount))
 		return Fail(error, ShortRead);
-	Rows.resize(rowCount);
-	for (uint32_t y = 0; y < rowCount; ++y)
+	uint64_t values = 0;
+	for (uint32_t& end : RowEnds)
 	{
-		if (lengths[y] % 4 != 0)
+		if (end % 4 != 0)
 			return Fail(error, "Grid row of broken pairs in Regions::Load()");
-		if (!Fits(file, lengths[y], 1))
+		values += end / 2;
+		if (!Fits(file, values, 2))
 			return Fail(error, ShortRead);
-		std::vector<uint16_t>& row = Rows[y];
-		row.resize(lengths[y] / 2);
-		if (!row.empty() && !file.Read(row.data(), 2, row.size()))
-			return Fail(error, ShortRead);
-		for (size_t pair = 0; pair < row.size(); pair += 2)
-			if (row[pair] >= regionCount && row[pair] != NoRegionId)
-				return Fail(error, "Region id out of range in Regions::Load()");
+		end = uint32_t(values);
 	}
+	Runs.resize(size_t(values));
+	if (values != 0 && !file.Read(Runs.data(), 2, Runs.size()))
+		return Fail(error, ShortRead);
+	for (size_t pair = 0; pair < Runs.size(); pair += 2)
+		if (Runs[pair] >= regionCount && Runs[pair] != NoRegionId)
+			return Fail(error, "Region id out of range in Regions::Load()");
 	Width = storedWidth;
 	return true;
 }
@@ -254,9 +273,15 @@ void Regions::Free()
 	Height = 0;
 	RegionList.clear();
 	MetaRegions.clear();
+	NeighbourList.clear();
+	PortalList.clear();
+	NeighbourCells.clear();
+	MetaNeighbourList.clear();
 	Grid.Free();
-	Reachability.reset();
-	OpenReachability.reset();
+	if (Reachability != nullptr)
+		m_spareReachability = std::move(Reachability);
+	if (OpenReachability != nullptr)
+		m_spareOpenReachability = std::move(OpenReachability);
 }
 
 void Regions::Build(const RegionBuilder& builder)
@@ -267,9 +292,19 @@ void Regions::Build(const RegionBuilder& builder)
 	Height = builder.GetHeight();
 	const std::vector<BuilderRegion>& regions = builder.GetRegions();
 	const std::vector<BuilderMetaRegion>& metaRegions = builder.GetMetaRegions();
+	size_t neighbourCount = 0, cellCount = 0;
+	for (const BuilderRegion& source : regions)
+	{
+		neighbourCount += source.Neighbours.size();
+		for (const BuilderNeighbourEntry& entry : source.Neighbours)
+			cellCount += entry.Cells.size();
+	}
+	NeighbourList.reserve(neighbourCount);
+	PortalList.reserve(neighbourCount);
+	NeighbourCells.reserve(cellCount);
 	RegionList.resize(regions.size());
 	for (const BuilderRegion& source : regions)
-		RegionList[source.Id].InitFromBuilder(builder.GetSpacing(), source, Width);
+		AddFromBuilder(builder.GetSpacing(), source, RegionList[source.Id]);
 	MetaRegions.resize(metaRegions.size());
 	for (const BuilderMetaRegion& source : metaRegions)
 	{
@@ -277,13 +312,17 @@ void Regions::Build(const RegionBuilder& builder)
 		meta.Id = source.Id;
 		meta.Group = source.Group;
 		meta.Open = 1;
-		meta.Neighbours = source.Neighbours;
+		meta.FirstNeighbour = uint32_t(MetaNeighbourList.size());
+		meta.NeighbourCount = uint32_t(source.Neighbours.size());
+		MetaNeighbourList.insert(MetaNeighbourList.end(), source.Neighbours.begin(), source.Neighbours.end());
 	}
-	Reachability = std::make_unique<L_BitArray>(builder.GetReachability());
-	OpenReachability = std::make_unique<L_BitArray>(builder.GetOpenReachability());
-	for (Region& region : RegionList)
-		for (RegionNeighbour& neighbour : region.Neighbours)
-			neighbour.Distance = region.Centre.Distance(RegionList[neighbour.Id].Centre);
+	Reachability = m_spareReachability != nullptr ? std::move(m_spareReachability) : std::make_unique<L_BitArray>();
+	OpenReachability = m_spareOpenReachability != nullptr ? std::move(m_spareOpenReachability) : std::make_unique<L_BitArray>();
+	*Reachability = builder.GetReachability();
+	*OpenReachability = builder.GetOpenReachability();
+	for (const Region& region : RegionList)
+		for (uint32_t i = region.FirstNeighbour; i < region.FirstNeighbour + region.NeighbourCount; ++i)
+			NeighbourList[i].Distance = region.Centre.Distance(RegionList[NeighbourList[i].Id].Centre);
 	Grid.Build(Width, Height, builder.GetIds());
 }
 
@@ -295,10 +334,10 @@ bool Regions::Save(L_File& file) const
 	if (!file.Write(head, 4, 5))
 		return false;
 	for (const Region& region : RegionList)
-		if (!region.Save(file))
+		if (!SaveRegion(file, region))
 			return false;
 	for (const MetaRegion& metaRegion : MetaRegions)
-		if (!metaRegion.Save(file))
+		if (!SaveMetaRegion(file, metaRegion))
 			return false;
 	const uint8_t matrices = Reachability != nullptr && OpenReachability != nullptr ? 1 : 0;
 	if (!file.Write(&matrices, 1, 1))
@@ -345,21 +384,21 @@ bool Regions::LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t r
 		return Fail(error, ShortRead);
 	RegionList.resize(regionCount);
 	for (Region& region : RegionList)
-		if (!region.Load(file, regionCount, metaRegionCount, error))
+		if (!LoadRegion(file, region, regionCount, metaRegionCount, error))
 			return false;
 	if (!Fits(file, metaRegionCount, 16))
 		return Fail(error, ShortRead);
 	MetaRegions.resize(metaRegionCount);
 	for (MetaRegion& metaRegion : MetaRegions)
-		if (!metaRegion.Load(file, metaRegionCount, error))
+		if (!LoadMetaRegion(file, metaRegion, metaRegionCount, error))
 			return false;
 	uint8_t matrices = 0;
 	if (!file.Read(&matrices, 1, 1))
 		return Fail(error, ShortRead);
 	if (matrices == 1)
 	{
-		OpenReachability = std::make_unique<L_BitArray>();
-		Reachability = std::make_unique<L_BitArray>();
+		OpenReachability = m_spareOpenReachability != nullptr ? std::move(m_spareOpenReachability) : std::make_unique<L_BitArray>();
+		Reachability = m_spareReachability != nullptr ? std::move(m_spareReachability) : std::make_unique<L_BitArray>();
 		if (!(OpenReachability->ReadFromFile(file) && Reachability->ReadFromFile(file)))
 			return Fail(error, ShortRead);
 		const uint64_t bits = uint64_t(metaRegionCount) * metaRegionCount;

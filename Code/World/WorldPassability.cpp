@@ -176,10 +176,14 @@ bool World::DropStrayRoadblocks()
 		return false;
 	const PassabilityGrid* grid = GetPassabilityGrid(0);
 	const L_BitArray* allow = GetLayerAllowMask(0);
-	L_BitArray& roadblocks = *m_roadblockMask;
-	for (uint32_t cell = 0; cell < roadblocks.GetBitCount(); ++cell)
-		if (!roadblocks.Test(cell) && ((grid != nullptr && !grid->IsPassable(cell)) || (allow != nullptr && !allow->Test(cell))))
-			roadblocks.Set(cell);
+	// A word at a time: cells past the grid's or the mask's count read as blocked.
+	m_roadblockMask->UpdateWords([&](uint32_t i, uint32_t word)
+		{
+		if (grid != nullptr)
+			word |= ~grid->GetBits().GetWordOrClear(i);
+		if (allow != nullptr)
+			word |= ~allow->GetWordOrClear(i);
+		return word; });
 	return true;
 }
 

@@ -31,17 +31,8 @@ void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 	// region build and the save compute with the masks before they read it.
 	m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 0);
 	const L_BitArray* allow = m_world.GetLayerAllowMask(index);
-	const L_BitArray* forceOpen = m_world.GetLayerForceOpenMask(index);
-	const uint32_t width = terrain->GetCellColumns();
-	const uint32_t cells = allow != nullptr ? allow->GetBitCount() : 0;
-	for (uint32_t i = 0; i < cells && width > 0; ++i)
-	{
-		const uint32_t x = i % width, y = i / width;
-		grid->Unblock(x, y);
-		const bool forced = forceOpen != nullptr && i < forceOpen->GetBitCount() && forceOpen->Test(i);
-		if (!allow->Test(i) && !forced)
-			grid->Block(x, y);
-	}
+	if (allow != nullptr && terrain->GetCellColumns() > 0)
+		grid->TakeMasks(*allow, m_world.GetLayerForceOpenMask(index));
 	m_displayCopiesDirty = true;
 }
 

@@ -96,21 +96,38 @@ bool L_BitArray::WriteToFile(L_File& file) const
 
 bool L_BitArray::ReadFromFile(L_File& file)
 {
-	Free();
+	// Words of about the size the file asks for are read into again: a world's reload reads its
+	// reachability matrices of many megabytes into pages already mapped instead of fresh ones.
+	m_setCount = 0;
+	m_bitCount = 0;
 	uint32_t setCount = 0, bitCount = 0;
 	if (!file.ReadU32(setCount) || !file.ReadU32(bitCount) || setCount > bitCount)
+	{
+		Free();
 		return false;
+	}
 	if (bitCount == 0)
+	{
+		Free();
 		return true;
+	}
 	uint64_t remaining = 0;
-	if (!file.GetRemaining(remaining) || remaining < uint64_t(WordsFor(bitCount)) * sizeof(uint32_t))
+	const uint32_t words = WordsFor(bitCount);
+	if (!file.GetRemaining(remaining) || remaining < uint64_t(words) * sizeof(uint32_t))
+	{
+		Free();
 		return false;
-	// The words are read straight into storage left unfilled: clearing it first would pass
-	// over a reachability matrix of many megabytes once more for nothing.
+	}
+	// Read straight into storage left unfilled: clearing it first would pass over the words
+	// once more for nothing.
+	if (m_wordCapacity < words || m_wordCapacity / 2 > words)
+	{
+		Free();
+		m_wordCapacity = words;
+		m_words = new uint32_t[m_wordCapacity];
+	}
 	m_bitCount = bitCount;
-	m_wordCapacity = WordsFor(bitCount);
-	m_words = new uint32_t[m_wordCapacity];
-	if (!file.Read(m_words, sizeof(uint32_t), GetWordCount()))
+	if (!file.Read(m_words, sizeof(uint32_t), words))
 	{
 		Free();
 		return false;

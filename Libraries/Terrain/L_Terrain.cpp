@@ -2,6 +2,7 @@
 
 #include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
+#include "L_Simd.h"
 #include "L_TerrainGridIndex.h"
 
 #include <cmath>
@@ -276,6 +277,79 @@ void L_Terrain::BuildCellPlanes()
 		BuildRowGeometry(r);
 }
 
+#if L_HAVE_SSE
+namespace
+{
+// 1/sqrt(s) from the bits of s and two Newton steps, in four lanes (InvSqrtApprox's steps).
+__m128 InvSqrtFour(__m128 s)
+{
+	__m128 y = _mm_castsi128_ps(_mm_sub_epi32(_mm_set1_epi32(0x5F3759DF), _mm_srli_epi32(_mm_castps_si128(s), 1)));
+	for (int i = 0; i < 2; ++i)
+		y = _mm_mul_ps(y, _mm_sub_ps(_mm_set1_ps(1.5f), _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), s), y), y)));
+	return y;
+}
+
+// The plane through a, a + (ax, ay, az) and a + (bx, by, bz) of four cells: the cross product,
+// normalised unless its length is 0, and d through the point p.
+void PlaneOfFour(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz, __m128 px, __m128 py, __m128 pz,
+	__m128 (&out)[4])
+{
+	__m128 x = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+	__m128 y = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+	__m128 z = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+	const __m128 scale = InvSqrtFour(lengthSquared);
+	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
+	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
+	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
+	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+	const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, px), _mm_mul_ps(y, py)), _mm_mul_ps(z, pz));
+	out[0] = x;
+	out[1] = y;
+	out[2] = z;
+	out[3] = _mm_xor_ps(dot, _mm_set1_ps(-0.0f));
+}
+
+void StorePlanes(const __m128 (&plane)[4], L_TerrainVertex* vertices, L_Plane L_TerrainVertex::*member)
+{
+	alignas(16) float values[4][4];
+	for (int k = 0; k < 4; ++k)
+		_mm_store_ps(values[k], plane[k]);
+	for (int lane = 0; lane < 4; ++lane)
+	{
+		L_Plane& out = vertices[lane].*member;
+		out.normal = L_Vector(values[0][lane], values[1][lane], values[2][lane], 1.0f);
+		out.d = values[3][lane];
+	}
+}
+
+// ComputeCellPlanes of the four vertices from v, of columns c to c + 3 (all before the last)
+// of row r (before the last): the same operations in the same order in each lane, so every
+// plane is that function's to the bit.
+void CellPlanesOfFour(L_TerrainVertex* v, uint32_t perRow, uint32_t c, uint32_t r, float s)
+{
+	const __m128 spacing = _mm_set1_ps(s);
+	const __m128 x0 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int(c), int(c + 1), int(c + 2), int(c + 3))), spacing);
+	const __m128 x1 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int(c + 1), int(c + 2), int(c + 3), int(c + 4))), spacing);
+	const __m128 y0 = _mm_set1_ps(float(r) * s), y1 = _mm_set1_ps(float(r + 1) * s);
+	const L_TerrainVertex* above = v + perRow;
+	const __m128 h = _mm_setr_ps(v[0].height, v[1].height, v[2].height, v[3].height);
+	const __m128 h10 = _mm_setr_ps(v[1].height, v[2].height, v[3].height, v[4].height);
+	const __m128 h01 = _mm_setr_ps(above[0].height, above[1].height, above[2].height, above[3].height);
+	const __m128 h11 = _mm_setr_ps(above[1].height, above[2].height, above[3].height, above[4].height);
+	__m128 plane[4];
+	// Lower: (p10 - p00) x (p01 - p00) through p00.
+	PlaneOfFour(_mm_sub_ps(x1, x0), _mm_sub_ps(y0, y0), _mm_sub_ps(h10, h), _mm_sub_ps(x0, x0), _mm_sub_ps(y1, y0),
+		_mm_sub_ps(h01, h), x0, y0, h, plane);
+	StorePlanes(plane, v, &L_TerrainVertex::lowerPlane);
+	// Upper: (p11 - p10) x (p01 - p10) through p11.
+	PlaneOfFour(_mm_sub_ps(x1, x1), _mm_sub_ps(y1, y0), _mm_sub_ps(h11, h10), _mm_sub_ps(x0, x1), _mm_sub_ps(y1, y0),
+		_mm_sub_ps(h01, h10), x1, y1, h11, plane);
+	StorePlanes(plane, v, &L_TerrainVertex::upperPlane);
+}
+}
+#endif
+
 void L_Terrain::BuildRowGeometry(uint32_t r)
 {
 	// A vertex's normal reads the planes of its own row and the row below, and a row's planes
@@ -283,7 +357,14 @@ void L_Terrain::BuildRowGeometry(uint32_t r)
 	// passes over the whole grid would go through memory far larger than the caches twice.
 	const uint32_t perRow = m_extent.columns + 1;
 	const uint32_t first = r * perRow;
-	for (uint32_t n = first; n < first + perRow; ++n)
+	uint32_t n = first;
+#if L_HAVE_SSE
+	// Four cells at a time where all four corners of each are in the grid.
+	if (r < m_extent.rows && m_extent.columns < 0x7FFFFFFFu)
+		for (; n + 4 <= first + m_extent.columns; n += 4)
+			CellPlanesOfFour(&m_vertices[n], perRow, n - first, r, m_extent.spacing);
+#endif
+	for (; n < first + perRow; ++n)
 		ComputeCellPlanes(n);
 	for (uint32_t n = first; n < first + perRow; ++n)
 		ComputeVertexNormal(n);

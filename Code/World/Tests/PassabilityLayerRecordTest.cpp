@@ -177,7 +177,7 @@ TEST_F(PassabilityLayerRecordTest, ALayerWithRegionsCarriesItsGraph)
 	EXPECT_EQ(layer.MaxRegionSize, 16);
 	ASSERT_NE(layer.RegionGraph, nullptr);
 	EXPECT_EQ(layer.RegionGraph->Width, 4u);
-	EXPECT_EQ(layer.RegionGraph->Grid.Rows.size(), 2u);
+	EXPECT_EQ(layer.RegionGraph->Grid.GetRowCount(), 2u);
 	EXPECT_EQ(Write(0, true), bytes);
 	// A bad graph fails the record.
 	for (size_t size = bytes.size() - 60; size < bytes.size(); ++size)

@@ -164,6 +164,38 @@ TEST_F(PassabilityTest, ARampCellPassesAtItsOwnSlopeAndBlocksOneFloatBelow)
 	EXPECT_TRUE(grid.IsPassable(2, 2));
 }
 
+TEST_F(PassabilityTest, EveryCellAgreesWithItsOwnSlopeWhateverTheLimit)
+{
+	// Each column steeper than the last, so the cells' slopes spread across the limits below;
+	// every inner cell must pass exactly when its own slope is at most the limit, also for
+	// limits a float away from a cell's slope and at the ends of the range.
+	const uint32_t columns = 40, rows = 4;
+	TerrainWriters::TerrainField field = FlatField(columns, rows);
+	for (uint32_t r = 0; r <= rows; ++r)
+		for (uint32_t c = 0; c <= columns; ++c)
+			Height(field, c, r) = 0.045f * float(c * c) + 0.01f * float(r);
+	GiveTerrain(field);
+	MakeLayers();
+	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	std::vector<float> limits = {0.0f, 0.5f, 1.0f, 179.0f, 180.0f, 200.0f, -1.0f};
+	for (uint32_t c = 1; c + 1 < columns; c += 3)
+	{
+		const float slope = PassabilityGrid::CellSlope(terrain, c, 1);
+		limits.insert(limits.end(), {slope, std::nextafter(slope, 0.0f), std::nextafter(slope, 90.0f), slope + 0.01f});
+	}
+	PassabilityLayer& layer = *TheWorld().GetPassabilityLayer(0);
+	for (const float limit : limits)
+	{
+		SCOPED_TRACE(limit);
+		layer.MaxSlope = limit;
+		ASSERT_TRUE(TheWorld().ComputePassability(nullptr, 0));
+		const PassabilityGrid& grid = *TheWorld().GetPassabilityGrid(0);
+		for (uint32_t r = 1; r + 1 < rows; ++r)
+			for (uint32_t c = 1; c + 1 < columns; ++c)
+				ASSERT_EQ(grid.IsPassable(c, r), PassabilityGrid::CellSlope(terrain, c, r) <= limit) << c << ", " << r;
+	}
+}
+
 TEST_F(PassabilityTest, LakeCellsAskTheDepthFunctionAtTheirCentres)
 {
 	// A basin: vertices (2..4, 2..3) carry lake 3, so cells (2..4, 2..3) are lake cells by their

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <set>
+#include <span>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -127,6 +128,24 @@ TEST(RegionBuilderTest, ScoreRoundsEveryStepTowardZero)
 	const uint32_t upward = RegionBuilder::Score(2, 6);
 	std::fesetround(FE_TONEAREST);
 	EXPECT_EQ(upward, 101u);
+}
+
+TEST(RegionBuilderTest, ScoreNeverFallsAsASideGrows)
+{
+	// The search skips a column whose last score cannot beat its pick, which holds only while a
+	// smaller rectangle never outscores one around it: checked over every shape of the largest
+	// maps, up to where the score saturates.
+	for (uint32_t a = 1; a <= 1024; ++a)
+	{
+		uint32_t previous = 0;
+		for (uint32_t b = 1; b <= 1024; ++b)
+		{
+			const uint32_t score = RegionBuilder::Score(a, b);
+			ASSERT_GE(score, previous) << a << " x " << b;
+			ASSERT_EQ(score, RegionBuilder::Score(b, a)) << a << " x " << b;
+			previous = score;
+		}
+	}
 }
 
 TEST(RegionBuilderTest, RectanglesAreCutRoadblocksFirstAndUnderTheSizeLimit)
@@ -249,7 +268,7 @@ TEST(RegionBuilderTest, BuildsNumberTheRegionsBySizeAndGroupThemIntoMetaRegions)
 		EXPECT_EQ(regions.OpenReachability->GetBitCount(), test.metaRegions * test.metaRegions);
 		EXPECT_EQ(regions.Reachability->GetSetCount(), test.connectedPairs);
 		EXPECT_EQ(regions.OpenReachability->GetSetCount(), test.connectedPairs);
-		EXPECT_EQ(regions.Grid.Rows.size(), test.rows.size());
+		EXPECT_EQ(regions.Grid.GetRowCount(), test.rows.size());
 	}
 }
 
@@ -267,28 +286,39 @@ TEST(RegionBuilderTest, TheCorridorGraphHasItsNeighboursPortalsCentresAndColours
 	EXPECT_TRUE(east.Centre.IsEqual(L_Vector(7.5f, 2.5f, 0.075f, 1.0f)));
 	EXPECT_TRUE(gate.Centre.IsEqual(L_Vector(5.5f, 2.5f, 0.075f, 1.0f)));
 	// The gate found the west side first, so the east side heads its list. Cells are y * 10 + x.
-	ASSERT_EQ(gate.Neighbours.size(), 2u);
-	EXPECT_EQ(gate.Neighbours[0].Id, 1u);
-	EXPECT_EQ(gate.Neighbours[0].Cells, (std::vector<uint16_t>{16, 26, 36}));
-	EXPECT_FLOAT_EQ(gate.Neighbours[0].Distance, 2.0f);
-	EXPECT_EQ(gate.Neighbours[1].Id, 0u);
-	EXPECT_EQ(gate.Neighbours[1].Cells, (std::vector<uint16_t>{14, 24, 34}));
-	EXPECT_FLOAT_EQ(gate.Neighbours[1].Distance, 2.5f);
-	ASSERT_EQ(west.Neighbours.size(), 1u);
-	EXPECT_EQ(west.Neighbours[0].Id, 2u);
-	EXPECT_EQ(west.Neighbours[0].Cells, (std::vector<uint16_t>{15, 25, 35}));
-	ASSERT_EQ(east.Neighbours.size(), 1u);
+	const auto cells = [&](const RegionNeighbour& n)
+	{
+		const std::span<const uint16_t> values = regions.GetCells(n);
+		return std::vector<uint16_t>(values.begin(), values.end());
+	};
+	const std::span<const RegionNeighbour> gateNeighbours = regions.GetNeighbours(gate);
+	ASSERT_EQ(gateNeighbours.size(), 2u);
+	EXPECT_EQ(gateNeighbours[0].Id, 1u);
+	EXPECT_EQ(cells(gateNeighbours[0]), (std::vector<uint16_t>{16, 26, 36}));
+	EXPECT_FLOAT_EQ(gateNeighbours[0].Distance, 2.0f);
+	EXPECT_EQ(gateNeighbours[1].Id, 0u);
+	EXPECT_EQ(cells(gateNeighbours[1]), (std::vector<uint16_t>{14, 24, 34}));
+	EXPECT_FLOAT_EQ(gateNeighbours[1].Distance, 2.5f);
+	ASSERT_EQ(regions.GetNeighbours(west).size(), 1u);
+	EXPECT_EQ(regions.GetNeighbours(west)[0].Id, 2u);
+	EXPECT_EQ(cells(regions.GetNeighbours(west)[0]), (std::vector<uint16_t>{15, 25, 35}));
+	ASSERT_EQ(regions.GetNeighbours(east).size(), 1u);
 	// Portals: the side the neighbour lies on, from its top end down.
 	const auto segment = [](const RegionPortal& p)
 	{ return std::vector<float>{float(p.Id), p.X0, p.Y0, p.X1, p.Y1}; };
-	EXPECT_EQ(segment(gate.Portals[0]), (std::vector<float>{1, 6, 4, 6, 1})); // right
-	EXPECT_EQ(segment(gate.Portals[1]), (std::vector<float>{0, 5, 4, 5, 1})); // left
-	EXPECT_EQ(segment(west.Portals[0]), (std::vector<float>{2, 5, 4, 5, 1}));
-	EXPECT_EQ(segment(east.Portals[0]), (std::vector<float>{2, 6, 4, 6, 1}));
+	EXPECT_EQ(segment(regions.GetPortals(gate)[0]), (std::vector<float>{1, 6, 4, 6, 1})); // right
+	EXPECT_EQ(segment(regions.GetPortals(gate)[1]), (std::vector<float>{0, 5, 4, 5, 1})); // left
+	EXPECT_EQ(segment(regions.GetPortals(west)[0]), (std::vector<float>{2, 5, 4, 5, 1}));
+	EXPECT_EQ(segment(regions.GetPortals(east)[0]), (std::vector<float>{2, 6, 4, 6, 1}));
 	// Meta-regions: west, east, gate; the gate links the two sides.
-	EXPECT_EQ(regions.MetaRegions[0].Neighbours, (std::vector<uint32_t>{2}));
-	EXPECT_EQ(regions.MetaRegions[1].Neighbours, (std::vector<uint32_t>{2}));
-	EXPECT_EQ(regions.MetaRegions[2].Neighbours, (std::vector<uint32_t>{1, 0}));
+	const auto metaNeighbours = [&](uint32_t id)
+	{
+		const std::span<const uint32_t> ids = regions.GetNeighbours(regions.MetaRegions[id]);
+		return std::vector<uint32_t>(ids.begin(), ids.end());
+	};
+	EXPECT_EQ(metaNeighbours(0), (std::vector<uint32_t>{2}));
+	EXPECT_EQ(metaNeighbours(1), (std::vector<uint32_t>{2}));
+	EXPECT_EQ(metaNeighbours(2), (std::vector<uint32_t>{1, 0}));
 	EXPECT_EQ(regions.MetaRegions[2].Group, 0);
 	EXPECT_EQ(regions.Reachability->GetSetCount(), 9u);
 	EXPECT_EQ(regions.OpenReachability->GetSetCount(), 9u);
@@ -298,7 +328,8 @@ TEST(RegionBuilderTest, TheCorridorGraphHasItsNeighboursPortalsCentresAndColours
 	EXPECT_EQ(west.Colour.value, 0x7F00FF00u); // green
 	EXPECT_EQ(east.Colour.value, 0x7F0000FFu); // blue
 	// The run-length grid of row 1: border, west, gate, east, border.
-	EXPECT_EQ(regions.Grid.Rows[1], (std::vector<uint16_t>{0xFFFF, 0, 0, 3, 2, 0, 1, 2, 0xFFFF, 0}));
+	const std::span<const uint16_t> row = regions.Grid.GetRow(1);
+	EXPECT_EQ(std::vector<uint16_t>(row.begin(), row.end()), (std::vector<uint16_t>{0xFFFF, 0, 0, 3, 2, 0, 1, 2, 0xFFFF, 0}));
 }
 
 TEST(RegionBuilderTest, CornerContactGivesAPortalOfLengthZero)
@@ -306,11 +337,12 @@ TEST(RegionBuilderTest, CornerContactGivesAPortalOfLengthZero)
 	Regions regions;
 	AsciiMap({"######", "#..###", "#..###", "###..#", "###..#", "######"}).Build(regions);
 	const Region& upper = regions.GetRegion(0); // columns 3-4, rows 3-4
-	ASSERT_EQ(upper.Neighbours.size(), 1u);
-	EXPECT_EQ(upper.Neighbours[0].Cells, (std::vector<uint16_t>{2 * 6 + 2}));
-	const RegionPortal& below = upper.Portals[0];
+	ASSERT_EQ(regions.GetNeighbours(upper).size(), 1u);
+	const std::span<const uint16_t> cells = regions.GetCells(regions.GetNeighbours(upper)[0]);
+	EXPECT_EQ(std::vector<uint16_t>(cells.begin(), cells.end()), (std::vector<uint16_t>{2 * 6 + 2}));
+	const RegionPortal& below = regions.GetPortals(upper)[0];
 	EXPECT_EQ(std::vector<float>({below.X0, below.Y0, below.X1, below.Y1}), std::vector<float>({3, 3, 3, 3}));
-	const RegionPortal& above = regions.GetRegion(1).Portals[0];
+	const RegionPortal& above = regions.GetPortals(regions.GetRegion(1))[0];
 	EXPECT_EQ(std::vector<float>({above.X0, above.Y0, above.X1, above.Y1}), std::vector<float>({3, 3, 3, 3}));
 }
 
@@ -324,8 +356,9 @@ TEST(RegionBuilderTest, NeighbourCellsStaySixteenBitAndWrapOnLargeMaps)
 	AsciiMap(rows).Build(regions);
 	ASSERT_EQ(regions.GetRegionCount(), 2u);
 	const Region& ordinary = regions.GetRegion(0).Group == -1 ? regions.GetRegion(0) : regions.GetRegion(1);
-	ASSERT_EQ(ordinary.Neighbours.size(), 1u);
-	EXPECT_EQ(ordinary.Neighbours[0].Cells, (std::vector<uint16_t>{uint16_t(75011 - 65536)}));
+	ASSERT_EQ(regions.GetNeighbours(ordinary).size(), 1u);
+	const std::span<const uint16_t> cells = regions.GetCells(regions.GetNeighbours(ordinary)[0]);
+	EXPECT_EQ(std::vector<uint16_t>(cells.begin(), cells.end()), (std::vector<uint16_t>{uint16_t(75011 - 65536)}));
 }
 
 TEST(RegionBuilderTest, RenumberingSortsWithTheEngineListSort)

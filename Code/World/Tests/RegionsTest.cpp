@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 
 namespace
@@ -74,6 +75,20 @@ bool Load(Regions& regions, const Bytes& bytes, uint64_t* consumed = nullptr)
 	return ok;
 }
 
+template <typename T>
+std::vector<T> ToVector(std::span<const T> values)
+{
+	return std::vector<T>(values.begin(), values.end());
+}
+
+std::vector<std::vector<uint16_t>> GridRows(const RegionGrid& grid)
+{
+	std::vector<std::vector<uint16_t>> rows;
+	for (uint32_t y = 0; y < grid.GetRowCount(); ++y)
+		rows.push_back(ToVector(grid.GetRow(y)));
+	return rows;
+}
+
 Bytes Save(const Regions& regions, bool* ok = nullptr)
 {
 	return WriteToBytes([&](L_File& file)
@@ -106,27 +121,28 @@ TEST(RegionsFileTest, HandWrittenGraphReadsInBothVersionsAndWritesBackAs101)
 		EXPECT_EQ(first.Colour.value, 0x800000FFu);
 		EXPECT_EQ(first.Group, -1);
 		EXPECT_EQ(first.Open, 1);
-		ASSERT_EQ(first.Neighbours.size(), 1u);
-		EXPECT_EQ(first.Neighbours[0].Id, 1u);
-		EXPECT_EQ(first.Neighbours[0].Distance, 1.5f);
-		EXPECT_EQ(first.Neighbours[0].Cells, std::vector<uint16_t>{1});
-		ASSERT_EQ(first.Portals.size(), 1u);
-		EXPECT_EQ(first.Portals[0].Id, 1u);
-		EXPECT_EQ(first.Portals[0].X0, 1.0f);
-		EXPECT_EQ(first.Portals[0].Y1, 0.0f);
+		ASSERT_EQ(regions.GetNeighbours(first).size(), 1u);
+		const RegionNeighbour& neighbour = regions.GetNeighbours(first)[0];
+		EXPECT_EQ(neighbour.Id, 1u);
+		EXPECT_EQ(neighbour.Distance, 1.5f);
+		EXPECT_EQ(ToVector(regions.GetCells(neighbour)), std::vector<uint16_t>{1});
+		ASSERT_EQ(regions.GetPortals(first).size(), 1u);
+		EXPECT_EQ(regions.GetPortals(first)[0].Id, 1u);
+		EXPECT_EQ(regions.GetPortals(first)[0].X0, 1.0f);
+		EXPECT_EQ(regions.GetPortals(first)[0].Y1, 0.0f);
+		EXPECT_EQ(ToVector(regions.GetCells(regions.GetNeighbours(second)[0])), std::vector<uint16_t>{0});
 		EXPECT_EQ(second.CellCount, 2u);
 		EXPECT_EQ(second.LowestColumn, 1u);
 		EXPECT_EQ(second.HighestColumn, 2u);
 		EXPECT_EQ(second.Group, 3);
 		ASSERT_EQ(regions.MetaRegions.size(), 1u);
 		EXPECT_EQ(regions.MetaRegions[0].Group, -1);
-		EXPECT_TRUE(regions.MetaRegions[0].Neighbours.empty());
+		EXPECT_TRUE(regions.GetNeighbours(regions.MetaRegions[0]).empty());
 		ASSERT_NE(regions.Reachability, nullptr);
 		ASSERT_NE(regions.OpenReachability, nullptr);
 		EXPECT_TRUE(regions.Reachability->Test(0));
 		EXPECT_EQ(regions.Grid.Width, 3u);
-		ASSERT_EQ(regions.Grid.Rows.size(), 1u);
-		EXPECT_EQ(regions.Grid.Rows[0], (std::vector<uint16_t>{0, 0, 1, 1}));
+		EXPECT_EQ(GridRows(regions.Grid), (std::vector<std::vector<uint16_t>>{{0, 0, 1, 1}}));
 		EXPECT_EQ(Save(regions), current);
 	}
 }
@@ -137,13 +153,17 @@ TEST(RegionsFileTest, SaveLoadSaveIsByteIdenticalAndOpenFlagsLoadAsOne)
 	ASSERT_TRUE(Load(regions, FromHex(GraphHex().c_str())));
 	regions.RegionList[1].Open = 0;
 	regions.MetaRegions[0].Open = 0;
-	regions.RegionList[0].Neighbours[0].Cells = {1, 0xFFFF, 7}; // any values survive
+	// Any values survive, and a list of three cells lands between the others.
+	regions.NeighbourCells = {1, 0xFFFF, 7, 0};
+	regions.NeighbourList[0].CellCount = 3;
+	regions.NeighbourList[1].FirstCell = 3;
 	const Bytes first = Save(regions);
 	Regions again;
 	ASSERT_TRUE(Load(again, first));
 	EXPECT_EQ(again.RegionList[1].Open, 1);
 	EXPECT_EQ(again.MetaRegions[0].Open, 1);
-	EXPECT_EQ(again.RegionList[0].Neighbours[0].Cells, (std::vector<uint16_t>{1, 0xFFFF, 7}));
+	EXPECT_EQ(ToVector(again.GetCells(again.GetNeighbours(again.GetRegion(0))[0])), (std::vector<uint16_t>{1, 0xFFFF, 7}));
+	EXPECT_EQ(ToVector(again.GetCells(again.GetNeighbours(again.GetRegion(1))[0])), std::vector<uint16_t>{0});
 	EXPECT_EQ(Save(again), first);
 
 	// Without matrices the flag is 0 and nothing follows it but the grid.
@@ -188,7 +208,7 @@ TEST(RegionsFileTest, GridRowsAreRunsOfIdAndLengthLessOne)
 		RegionGrid grid;
 		grid.Build(c.width, c.height, c.ids.data());
 		EXPECT_EQ(grid.Width, c.width);
-		EXPECT_EQ(grid.Rows, c.rows);
+		EXPECT_EQ(GridRows(grid), c.rows);
 	}
 }
 
@@ -235,7 +255,7 @@ TEST(RegionsFileTest, BadGraphsFailWithAMessageAndLeaveItEmpty)
 		EXPECT_EQ(regions.GetRegionCount(), 0u);
 		EXPECT_TRUE(regions.MetaRegions.empty());
 		EXPECT_EQ(regions.Reachability, nullptr);
-		EXPECT_TRUE(regions.Grid.Rows.empty());
+		EXPECT_EQ(regions.Grid.GetRowCount(), 0u);
 	}
 	// The same neighbour count with a neighbour in range loads.
 	Regions regions;
@@ -243,7 +263,7 @@ TEST(RegionsFileTest, BadGraphsFailWithAMessageAndLeaveItEmpty)
 		FromHex(GraphHex({{"meta-region neighbour count", "01000000"}, {"meta-region group", "FFFFFFFF 00000000"}})
 					.c_str())))
 		<< regions.GetLoadError();
-	EXPECT_EQ(regions.MetaRegions[0].Neighbours, std::vector<uint32_t>{0});
+	EXPECT_EQ(ToVector(regions.GetNeighbours(regions.MetaRegions[0])), std::vector<uint32_t>{0});
 }
 
 TEST(RegionsFileTest, EveryTruncationFailsCleanly)

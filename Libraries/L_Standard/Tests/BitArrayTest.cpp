@@ -67,3 +67,27 @@ TEST(BitArrayTest, IndicesOutsideTheArrayAreIgnored)
 	EXPECT_FALSE(bits.Test(8));
 	EXPECT_EQ(bits.GetSetCount(), 0u);
 }
+
+TEST(BitArrayTest, WordPassesKeepTheTailAndCountLikeSetAndReset)
+{
+	L_BitArray bits;
+	bits.Resize(40); // one whole word and 8 bits of the next
+	bits.SetAll(); // the tail of the last word is set too
+	bits.Reset(3);
+	bits.UpdateWords([](uint32_t i, uint32_t word)
+		{ return i == 0 ? (word & 0xFFFF0000u) | 0x8u : 0u; });
+	EXPECT_EQ(bits.GetSetCount(), 17u); // 16 kept, bit 3 turned on, the 8 of word 1 off
+	EXPECT_TRUE(bits.Test(3));
+	EXPECT_FALSE(bits.Test(4));
+	EXPECT_FALSE(bits.Test(39));
+	EXPECT_EQ(bits.GetWords()[1], 0xFFFFFF00u) << "bits past the count keep theirs";
+
+	// Words of a shorter array read clear past its count, as Test reads them.
+	L_BitArray shorter;
+	shorter.Resize(36);
+	shorter.SetAll();
+	EXPECT_EQ(shorter.GetWordOrClear(0), 0xFFFFFFFFu);
+	EXPECT_EQ(shorter.GetWordOrClear(1), 0xFu);
+	EXPECT_EQ(shorter.GetWordOrClear(2), 0u);
+	EXPECT_EQ(L_BitArray().GetWordOrClear(0), 0u);
+}

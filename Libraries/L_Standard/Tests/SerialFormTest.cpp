@@ -160,6 +160,34 @@ TEST_F(SerialFormTest, BitArraysWriteAndReadTheirForm)
 	}
 }
 
+TEST_F(SerialFormTest, ABitArrayReadAgainTakesTheNewContentsInItsOwnStorage)
+{
+	const std::vector<uint8_t> first = Hex("02000000 30000000 05000000 00FF0000");
+	const std::vector<uint8_t> second = Hex("01000000 28000000 00000000 80000000");
+	L_File in;
+	ASSERT_TRUE(in.OpenMemory(first.data(), first.size(), false));
+	L_BitArray bits;
+	ASSERT_TRUE(bits.ReadFromFile(in));
+	const uint32_t* storage = bits.GetWords();
+
+	L_File again;
+	ASSERT_TRUE(again.OpenMemory(second.data(), second.size(), false));
+	ASSERT_TRUE(bits.ReadFromFile(again));
+	EXPECT_EQ(bits.GetWords(), storage);
+	EXPECT_EQ(bits.GetBitCount(), 40u);
+	EXPECT_EQ(bits.GetSetCount(), 1u);
+	EXPECT_FALSE(bits.Test(0));
+	EXPECT_TRUE(bits.Test(32 + 7));
+
+	// A short read after a good one leaves nothing of either.
+	L_File truncated;
+	ASSERT_TRUE(truncated.OpenMemory(first.data(), first.size() - 1, false));
+	EXPECT_FALSE(bits.ReadFromFile(truncated));
+	EXPECT_EQ(bits.GetBitCount(), 0u);
+	EXPECT_EQ(bits.GetSetCount(), 0u);
+	EXPECT_EQ(bits.GetWords(), nullptr);
+}
+
 TEST_F(SerialFormTest, BitArrayCountsThatDoNotFitAreRefused)
 {
 	struct Case

@@ -363,6 +363,45 @@ TEST_F(TerrainTest, RebuildAfterEditsEqualsAFullRebuildExactly)
 	}
 }
 
+TEST_F(TerrainTest, TheWholeGridsPlanesEqualTheOneVertexComputeToTheBit)
+{
+	// The full build takes four cells at a time; one vertex at a time is the reference. Heights
+	// of every size and sign, flat runs, and a NaN and an infinity that spoil their cells alike.
+	Build(Shape(37, 9, TerrainShape::Noise));
+	const uint32_t W = Terrain().GetCellColumns(), H = Terrain().GetCellRows();
+	std::mt19937 random(11);
+	for (uint32_t r = 0; r <= H; ++r)
+		for (uint32_t c = 0; c <= W; ++c)
+		{
+			const float scale = std::ldexp(1.0f, int(random() % 40) - 20);
+			const float height = r == 4 ? 2.0f : float(int32_t(random() % 2001) - 1000) * 0.001f * scale;
+			Terrain().SetHeight(c, r, height);
+		}
+	Terrain().SetHeight(9, 6, NaN);
+	Terrain().SetHeight(20, 2, std::numeric_limits<float>::infinity());
+	Terrain().BuildCellPlanes();
+	const std::vector<L_TerrainVertex> whole(Terrain().GetVertex(0), Terrain().GetVertex(0) + Terrain().GetVertexCount());
+	L_ValueList<uint32_t> planes, normals;
+	for (uint32_t n = 0; n < Terrain().GetVertexCount(); ++n)
+	{
+		planes.PushBack(n);
+		normals.PushBack(n);
+	}
+	Terrain().RebuildCellGeometry(planes, normals);
+	const auto bits = [](const L_Plane& plane)
+	{
+		uint32_t words[5];
+		std::memcpy(words, &plane.normal, 16);
+		std::memcpy(words + 4, &plane.d, 4);
+		return std::vector<uint32_t>(words, words + 5);
+	};
+	for (uint32_t n = 0; n < Terrain().GetVertexCount(); ++n)
+	{
+		ASSERT_EQ(bits(whole[n].lowerPlane), bits(Terrain().GetVertex(n)->lowerPlane)) << "vertex " << n;
+		ASSERT_EQ(bits(whole[n].upperPlane), bits(Terrain().GetVertex(n)->upperPlane)) << "vertex " << n;
+	}
+}
+
 TEST_F(TerrainTest, ManagerHandsOutItsOneTerrain)
 {
 	L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
