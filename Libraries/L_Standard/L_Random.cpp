@@ -65,3 +65,4 @@ int L_Random::RangeInt(int low, int high)
 		return low;
 	return int(uint32_t(low) + NextBelow(uint32_t(high) - uint32_t(low) + 1u));
 }
+
