@@ -7,12 +7,13 @@ constexpr uint32_t TwistMatrix = 0x9908B0DFu;
 constexpr uint32_t UpperBit = 0x80000000u;
 constexpr uint32_t LowerBits = 0x7FFFFFFFu;
 
-// The twist of word i from its successor and the word Offset further on; the odd bit picks the
-// matrix by a mask, since a branch on it mispredicts every other word.
-uint32_t Twisted(uint32_t word, uint32_t successor, uint32_t farWord)
+uint32_t Temper(uint32_t y)
 {
-	const uint32_t y = (word & UpperBit) | (successor & LowerBits);
-	return farWord ^ (y >> 1) ^ (TwistMatrix & (0u - (y & 1u)));
+	y ^= y >> 11;
+	y ^= (y << 7) & 0x9D2C5680u;
+	y ^= (y << 15) & 0xEFC60000u;
+	y ^= y >> 18;
+	return y;
 }
 }
 
@@ -43,15 +44,20 @@ uint32_t L_Random::Reload()
 		Seed(4357);
 	m_left = StateWords - 1;
 	m_next = m_state + 1;
-	// The same words in the same order as one loop with both indices taken modulo the state's
-	// size, split where the word Offset further on and then the successor wrap.
-	int i = 0;
-	for (; i < StateWords - Offset; ++i)
-		m_state[i] = Twisted(m_state[i], m_state[i + 1], m_state[i + Offset]);
-	for (; i < StateWords - 1; ++i)
-		m_state[i] = Twisted(m_state[i], m_state[i + 1], m_state[i + Offset - StateWords]);
-	m_state[i] = Twisted(m_state[i], m_state[0], m_state[i + Offset - StateWords]);
+	for (int i = 0; i < StateWords; ++i)
+	{
+		const uint32_t y = (m_state[i] & UpperBit) | (m_state[(i + 1) % StateWords] & LowerBits);
+		m_state[i] = m_state[(i + Offset) % StateWords] ^ (y >> 1) ^ ((y & 1u) ? TwistMatrix : 0u);
+	}
 	return Temper(m_state[0]);
+}
+
+uint32_t L_Random::Next()
+{
+	++m_draws;
+	if (--m_left < 0)
+		return Reload();
+	return Temper(*m_next++);
 }
 
 uint32_t L_Random::NextBelow(uint32_t n)
@@ -66,3 +72,7 @@ int L_Random::RangeInt(int low, int high)
 	return int(uint32_t(low) + NextBelow(uint32_t(high) - uint32_t(low) + 1u));
 }
 
+float L_Random::RangeFloat(float low, float high)
+{
+	return float(double(low) + double(Next()) * double(high - low) * 2.3283064370807974e-10);
+}
