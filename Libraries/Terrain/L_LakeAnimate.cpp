@@ -166,20 +166,25 @@ void L_Lake::Animate(uint32_t time)
 #if L_HAVE_SSE
 		for (; c + 4 <= end; c += 4)
 		{
+			// Both arrays are written whole from a register: four single stores read back as
+			// one vector cannot be forwarded and stall the load until they reach the cache.
 			alignas(16) float depths[4], offsets[4];
-			for (uint32_t i = 0; i < 4; ++i)
-			{
-				depths[i] = depthOf(c + i);
-				offsets[i] = ripple(c + i);
-			}
+			const float d0 = depthOf(c), d1 = depthOf(c + 1), d2 = depthOf(c + 2), d3 = depthOf(c + 3);
+			_mm_store_ps(depths, _mm_setr_ps(d0, d1, d2, d3));
+			if (rippleGrid != nullptr)
+				_mm_store_ps(offsets, _mm_loadu_ps(rippleGrid + c + size_t(r) * vertexColumns));
+			else
+				_mm_store_ps(offsets, _mm_setr_ps(ripple(c), ripple(c + 1), ripple(c + 2), ripple(c + 3)));
 			if (!HeightsOfFour(c, y, takesWaves, depths, offsets))
 			{
 				for (uint32_t i = 0; i < 4; ++i)
 					one(c + i, depths[i]);
 				continue;
 			}
-			for (uint32_t i = 0; i < 4; ++i)
-				vertexRow[c + i].heightOffset = offsets[i];
+			vertexRow[c].heightOffset = offsets[0];
+			vertexRow[c + 1].heightOffset = offsets[1];
+			vertexRow[c + 2].heightOffset = offsets[2];
+			vertexRow[c + 3].heightOffset = offsets[3];
 		}
 #endif
 		for (; c < end; ++c)
