@@ -6,6 +6,7 @@
 #include "WindowSystem.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class LightToolTest : public LightDocumentTest
@@ -231,4 +232,17 @@ TEST_F(LightToolTest, DeletingFromThePanelPassesOverTheSunAndIsOneEntry)
 	ASSERT_EQ(Lights().GetLightCount(), 1u);
 	EXPECT_EQ(NameOf(*Lights().CollectLights()[0]), "Point Light 1");
 	ASSERT_EQ(panel.GetEntries().size(), 2u);
+}
+
+// The sample's lights once showed another item's name, written twice: the level's records
+// named their strings by an index that the level's own names had moved.
+TEST_F(LightToolTest, UsedLightsListTheSampleLightsUnderTheirOwnNames)
+{
+	ASSERT_TRUE(Document().OnOpenDocument(L_String(TOVARA_SAMPLE_CONTENT "/Levels/Sample.wor")));
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	std::vector<std::string> shown;
+	for (const LightPanelModel::Entry& entry : panel.GetEntries())
+		shown.push_back(entry.name.GetNarrow());
+	EXPECT_EQ(shown, (std::vector<std::string>{"Sun/Moon", "Hearth light", "Ruin lamp"}));
 }
