@@ -461,6 +461,8 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 	};
 	for (auto& waypoint : world.waypoints)
 		renumber(waypoint.NameIndex);
+	for (auto& light : world.pointLights)
+		renumber(light.nameIndex);
 	for (auto& path : world.cameraPaths)
 	{
 		renumber(path.nameIndex);
@@ -592,7 +594,10 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.decals.clear();
 	world.sounds.clear();
 	world.soundNodes.clear();
-	world.pointLights.clear();
+	// A level that places lights has only its own; another keeps the sample's.
+	if (std::any_of(level.placements.begin(), level.placements.end(), [](const ContentPlacement& p)
+			{ return p.kind == "light"; }))
+		world.pointLights.clear();
 	uint32_t startPoints = 0;
 	std::vector<int32_t> nameIndices, objectIndices;
 	if (!NamePlacements(level, world, nameIndices, error))
