@@ -13,29 +13,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace
 {
 constexpr char16_t LightLimitMessage[] = u"You have reached the maximum number of lights allowed on a map.";
-
-bool Record(CWedDoc& document, CHistoryEntry* action, bool merge)
-{
-	std::unique_ptr<CHistoryEntry> owned(action);
-	if (!owned->Do())
-		return false;
-	document.GetHistory().AddHistoryEntry(owned.release(), merge);
-	return true;
-}
-
-std::unique_ptr<ViewTool> MakePlaceTool(ViewToolContext& context)
-{
-	return std::make_unique<CLightTool>(context, true);
-}
-
-std::unique_ptr<ViewTool> MakeSelectTool(ViewToolContext& context)
-{
-	return std::make_unique<CLightTool>(context, false);
-}
 
 void UpdateLightVisibility(CWedDoc& document)
 {
@@ -58,9 +40,8 @@ CLightItem* PlaceLight(CWedDoc& document, UpdateHints* hints, const L_Vector& po
 	}
 	auto action = std::make_unique<CPlaceLightAction>(&document, hints, position);
 	const uint32_t id = action->GetLightId();
-	if (!action->Do())
+	if (!RecordAction(document, std::move(action), false))
 		return nullptr;
-	document.GetHistory().AddHistoryEntry(action.release(), false);
 	return lights.FindLight(id);
 }
 
@@ -70,7 +51,7 @@ uint32_t DeleteLights(CWedDoc& document, UpdateHints* hints, const std::vector<u
 	for (uint32_t id : ids)
 	{
 		CLightItem* light = document.GetPointLights().FindLight(id);
-		if (light != nullptr && Record(document, new CDeleteLightAction(&document, hints, *light), deleted > 0))
+		if (light != nullptr && RecordAction(document, std::make_unique<CDeleteLightAction>(&document, hints, *light), deleted > 0))
 			++deleted;
 	}
 	return deleted;
@@ -197,13 +178,13 @@ void CLightTool::EndLightDrag()
 	CWedDoc& document = m_context.document;
 	bool merge = false;
 	for (CLightItem* light : document.GetPointLights().CollectSelectedLights())
-		merge = Record(document, new CMoveLightAction(&document, &m_context.hints, *light), merge) || merge;
+		merge = RecordAction(document, std::make_unique<CMoveLightAction>(&document, &m_context.hints, *light), merge) || merge;
 }
 
 void RegisterLightTool()
 {
-	RegisterViewTool(ModeLighting, CWedDoc::SubModePlace, &MakePlaceTool);
-	RegisterViewTool(ModeLighting, CWedDoc::SubModeSelect, &MakeSelectTool);
+	RegisterViewTool(ModeLighting, CWedDoc::SubModePlace, &MakeViewTool<CLightTool, true>);
+	RegisterViewTool(ModeLighting, CWedDoc::SubModeSelect, &MakeViewTool<CLightTool, false>);
 	RegisterViewFramePart(ViewFrameStep::LightVisibility, &UpdateLightVisibility);
 	RegisterViewFramePart(ViewFrameStep::LightHandles, &DrawLightHandles);
 }

@@ -9,27 +9,9 @@
 #include "MessagePresenter.h"
 #include "UpdateHints.h"
 
-CLightAction::CLightAction(CWedDoc* document, UpdateHints* hints, const char* name) : m_hints(hints)
-{
-	SetDocument(document);
-	SetName(L_String(name));
-	SetCategory(LightHistoryCategory);
-}
-
 CLightList& CLightAction::Lights() const
 {
 	return GetDocument()->GetPointLights();
-}
-
-void CLightAction::Hint(uint32_t family, int32_t code) const
-{
-	if (m_hints != nullptr)
-		m_hints->UpdateAllViews(nullptr, family, code);
-}
-
-void CLightAction::Touch() const
-{
-	GetDocument()->SetModifiedFlag(true);
 }
 
 void CLightAction::ApplyMidnightKey(const CLightItem& light)
