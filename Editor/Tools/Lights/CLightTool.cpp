@@ -3,6 +3,8 @@
 #include "CLightList.h"
 #include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "L_Rasterizer.h"
+#include "L_ShadowLight.h"
 #include "L_Terrain.h"
 #include "LightActions.h"
 #include "MessagePresenter.h"
@@ -27,6 +29,28 @@ void UpdateLightVisibility(CWedDoc& document)
 void DrawLightHandles(CWedDoc& document)
 {
 	document.GetPointLights().DrawItemHandles();
+}
+
+// The sun's shadow volumes count into the stencil buffer; the overlay then darkens every pixel
+// whose count is not zero, over the whole view at once.
+void DrawSunShadows(CWedDoc& document)
+{
+	CGlobalIllumination& global = document.GetPointLights().GetGlobalIllumination();
+	L_ShadowLight* sun = global.GetShadowCaster();
+	if (sun == nullptr || sun->light == nullptr)
+		return;
+	const bool stencil = L_Rasterizer::EnableStencilBuffer(true);
+	sun->Update();
+	sun->Draw();
+	const uint32_t compare = L_Rasterizer::SetStencilCompare(D3DCMP_NOTEQUAL);
+	const bool blending = L_Rasterizer::EnableAlphaBlend(true);
+	uint32_t source = 0, destination = 0;
+	L_Rasterizer::SetBlendModes(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, source, destination);
+	global.DrawShadowOverlay();
+	L_Rasterizer::SetBlendModes(source, destination);
+	L_Rasterizer::EnableAlphaBlend(blending);
+	L_Rasterizer::EnableStencilBuffer(stencil);
+	L_Rasterizer::SetStencilCompare(compare);
 }
 }
 
@@ -187,4 +211,5 @@ void RegisterLightTool()
 	RegisterViewTool(ModeLighting, CWedDoc::SubModeSelect, &MakeViewTool<CLightTool, false>);
 	RegisterViewFramePart(ViewFrameStep::LightVisibility, &UpdateLightVisibility);
 	RegisterViewFramePart(ViewFrameStep::LightHandles, &DrawLightHandles);
+	RegisterViewFramePart(ViewFrameStep::StencilShadows, &DrawSunShadows);
 }

@@ -3,11 +3,18 @@
 #include "CLightList.h"
 #include "CModelList.h"
 #include "CWedDoc.h"
+#include "DocumentObserver.h"
 #include "DocumentStrings.h"
 #include "L_Light.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
 #include "UpdateHints.h"
+
+void RefreshLitMinimap(CWedDoc& document)
+{
+	if (DocumentObserver* observer = document.GetObserver())
+		observer->RefreshMinimap();
+}
 
 CLightList& CLightAction::Lights() const
 {

@@ -27,6 +27,10 @@ inline constexpr uint32_t LightHintFamily = 5;
 inline constexpr uint32_t LightDeleteHintFamily = 9;
 inline constexpr int32_t LightHistoryCategory = 16;
 
+// The minimap shows the world lit at the time of day: an edit of the lighting or the terrain's
+// shadows draws it again when it is shown.
+void RefreshLitMinimap(CWedDoc& document);
+
 class CLightAction : public CToolAction
 {
 protected:

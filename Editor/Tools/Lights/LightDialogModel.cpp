@@ -140,6 +140,7 @@ bool LightDialogModel::Ok()
 		m_document->SetModifiedFlag(true);
 		if (m_hints != nullptr)
 			m_hints->UpdateAllViews(nullptr, LightHintFamily, HintLightChanged);
+		RefreshLitMinimap(*m_document);
 		return true;
 	}
 	HeightLeft();
@@ -151,5 +152,6 @@ bool LightDialogModel::Ok()
 	global.SetTimeOfDay(global.GetTimeOfDay(), true);
 	if (m_hints != nullptr)
 		m_hints->UpdateAllViews(nullptr, LightHintFamily, HintLightChanged);
+	RefreshLitMinimap(*m_document);
 	return true;
 }

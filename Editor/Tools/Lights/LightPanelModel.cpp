@@ -356,6 +356,7 @@ void LightPanelModel::TypeIntensity(const std::string& text)
 	m_document->GetPointLights().GetGlobalIllumination().SetIntensity(std::strtof(text.c_str(), nullptr));
 	ShowIntensity();
 	m_document->SetModifiedFlag(true);
+	RefreshLitMinimap(*m_document);
 }
 
 void LightPanelModel::SetAmbientColor(L_Color color)
@@ -365,6 +366,7 @@ void LightPanelModel::SetAmbientColor(L_Color color)
 	m_ambient = color;
 	m_document->GetPointLights().GetGlobalIllumination().SetColor(color);
 	m_document->SetModifiedFlag(true);
+	RefreshLitMinimap(*m_document);
 }
 
 void LightPanelModel::SetDiffuseColor(L_Color color)
@@ -378,6 +380,7 @@ void LightPanelModel::SetDiffuseColor(L_Color color)
 				if (CLightKeyframe* key = target->GetKeyframeAt(0.0f))
 					key->diffuseColor = color;
 	Changed();
+	RefreshLitMinimap(*m_document);
 }
 
 void LightPanelModel::ResetSettings()
@@ -401,4 +404,5 @@ void LightPanelModel::ResetSettings()
 	ShowIntensity();
 	global.ClearKeyframes();
 	Changed();
+	RefreshLitMinimap(*m_document);
 }

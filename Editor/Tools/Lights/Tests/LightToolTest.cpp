@@ -1,10 +1,13 @@
 #include "LightFixture.h"
+#include "LightDialogModel.h"
 #include "LightPanelModel.h"
+#include "TerrainShadows.h"
 
 #include "UpdateHints.h"
 #include "ViewCamera.h"
 #include "WindowSystem.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,4 +248,36 @@ TEST_F(LightToolTest, UsedLightsListTheSampleLightsUnderTheirOwnNames)
 	for (const LightPanelModel::Entry& entry : panel.GetEntries())
 		shown.push_back(entry.name.GetNarrow());
 	EXPECT_EQ(shown, (std::vector<std::string>{"Sun/Moon", "Hearth light", "Ruin lamp"}));
+}
+
+// The minimap draws the world lit and shadowed: each edit of the lighting or of the baked
+// shadows asks for its picture again; moving the time of day does not.
+TEST_F(LightToolTest, LightingAndShadowEditsRedrawTheMinimap)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	panel.SelectEntries({1});
+	LightDialogModel dialog(&Document(), &m_hints);
+	const struct
+	{
+		const char* edit;
+		std::function<void()> run;
+		int redraws;
+	} cases[] = {
+		{"time slider", [&] { panel.MoveSlider(LightPanelModel::TimeSlider, 300); }, 0},
+		{"ambient intensity", [&] { panel.TypeIntensity("0.5"); }, 1},
+		{"ambient colour", [&] { panel.SetAmbientColor(L_Color::Red); }, 1},
+		{"diffuse colour", [&] { panel.SetDiffuseColor(L_Color::Blue); }, 1},
+		{"reset settings", [&] { panel.ResetSettings(); }, 1},
+		{"light dialog OK", [&] { ASSERT_TRUE(dialog.Open(Lights().CollectLights()[0])); ASSERT_TRUE(dialog.Ok()); }, 1},
+		{"shadow bake", [&] { ASSERT_TRUE(BakeTerrainShadows(Document(), 0, L_Color::Black, 1)); }, 1},
+		{"shadow clear", [&] { ASSERT_TRUE(ClearTerrainShadows(Document())); }, 1},
+	};
+	for (const auto& c : cases)
+	{
+		const int before = m_observer.minimapRefreshes;
+		c.run();
+		EXPECT_EQ(m_observer.minimapRefreshes - before, c.redraws) << c.edit;
+	}
 }
