@@ -4,9 +4,11 @@
 #include "TerrainShadows.h"
 
 #include "UpdateHints.h"
+#include "ViewFrame.h"
 #include "ViewCamera.h"
 #include "WindowSystem.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -280,4 +282,24 @@ TEST_F(LightToolTest, LightingAndShadowEditsRedrawTheMinimap)
 		c.run();
 		EXPECT_EQ(m_observer.minimapRefreshes - before, c.redraws) << c.edit;
 	}
+}
+
+// The frame's shadow step: the sun's volumes count into the stencil buffer, then the overlay's
+// one strip of 52 triangles is drawn where the count is not zero.
+TEST_F(LightToolTest, TheShadowStepDrawsTheOverlayWhereTheStencilCounted)
+{
+	RegisterLightTool();
+	const ViewFramePart part = GetViewFramePart(ViewFrameStep::StencilShadows);
+	ASSERT_NE(part, nullptr);
+	ASSERT_NE(Lights().GetGlobalIllumination().GetShadowCaster(), nullptr);
+	Log().Clear();
+	part(Document());
+	const std::vector<std::string>& calls = Log().Calls();
+	const std::string notEqual = "SetRenderState(" + std::to_string(D3DRS_STENCILFUNC) + ", " + std::to_string(D3DCMP_NOTEQUAL) + ")";
+	const auto compare = std::find(calls.begin(), calls.end(), notEqual);
+	ASSERT_NE(compare, calls.end());
+	const auto strip = std::find_if(compare, calls.end(), [](const std::string& call)
+		{ return call.rfind("DrawIndexedPrimitive(" + std::to_string(D3DPT_TRIANGLESTRIP) + ",", 0) == 0; });
+	ASSERT_NE(strip, calls.end());
+	EXPECT_NE(strip->find(", 52)"), std::string::npos) << *strip;
 }
