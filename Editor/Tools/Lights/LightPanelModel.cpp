@@ -55,6 +55,9 @@ void LightPanelModel::FillControls()
 	ShowTime();
 	ShowIntensity();
 	m_ambient = global.GetColor();
+	m_presetNames.clear();
+	for (const L_String& name : m_document->GetLightPresetNames())
+		m_presetNames.push_back(name.GetNarrow());
 	m_intensity = {-10, 10, 0, false};
 	m_radius = {0, 64, 0, false};
 	m_constant = {0, 10, 0, false};

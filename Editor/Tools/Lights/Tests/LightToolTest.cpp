@@ -303,3 +303,40 @@ TEST_F(LightToolTest, TheShadowStepDrawsTheOverlayWhereTheStencilCounted)
 	ASSERT_NE(strip, calls.end());
 	EXPECT_NE(strip->find(", 52)"), std::string::npos) << *strip;
 }
+
+TEST_F(LightToolTest, ADoubleClickedLightTakesTheCameraTargetTheEyeKeepingItsOffset)
+{
+	m_placeTool->Press(ClickAt(20, 40));
+	const uint32_t id = Lights().CollectLights()[0]->GetId();
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	const L_Vector offset = m_camera.Get().position - m_camera.Get().target;
+
+	// "Sun/Moon" is nowhere to look at.
+	EXPECT_FALSE(panel.LookAtLight(LightPanelModel::SunEntryData, m_camera));
+	ASSERT_TRUE(panel.LookAtLight(id, m_camera));
+	const L_Camera& camera = m_camera.Get();
+	EXPECT_FLOAT_EQ(camera.target.x, 20.0f);
+	EXPECT_FLOAT_EQ(camera.target.y, 40.0f);
+	EXPECT_FLOAT_EQ(camera.target.z, GroundAt(20, 40)) << "the ground under the light, not the light";
+	const L_Vector kept = camera.position - camera.target;
+	EXPECT_NEAR(kept.x, offset.x, 1e-3f);
+	EXPECT_NEAR(kept.y, offset.y, 1e-3f);
+	EXPECT_NEAR(kept.z, offset.z, 1e-3f);
+}
+
+TEST_F(LightToolTest, TheHiddenPresetListHoldsTheDocumentsPresets)
+{
+	CGlobalIllumination& global = Lights().GetGlobalIllumination();
+	for (const char* name : {"Dawn", "Dusk"})
+	{
+		global.SetName(L_String(name));
+		Document().AddLightPreset(global);
+	}
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	EXPECT_EQ(panel.GetPresetNames(), (std::vector<std::string>{"Dawn", "Dusk"}));
+	Document().RemoveLightPreset(L_String("Dawn"));
+	panel.InitialUpdate();
+	EXPECT_EQ(panel.GetPresetNames(), (std::vector<std::string>{"Dusk"}));
+}
