@@ -267,14 +267,30 @@ TEST_F(LightToolTest, LightingAndShadowEditsRedrawTheMinimap)
 		std::function<void()> run;
 		int redraws;
 	} cases[] = {
-		{"time slider", [&] { panel.MoveSlider(LightPanelModel::TimeSlider, 300); }, 0},
-		{"ambient intensity", [&] { panel.TypeIntensity("0.5"); }, 1},
-		{"ambient colour", [&] { panel.SetAmbientColor(L_Color::Red); }, 1},
-		{"diffuse colour", [&] { panel.SetDiffuseColor(L_Color::Blue); }, 1},
-		{"reset settings", [&] { panel.ResetSettings(); }, 1},
-		{"light dialog OK", [&] { ASSERT_TRUE(dialog.Open(Lights().CollectLights()[0])); ASSERT_TRUE(dialog.Ok()); }, 1},
-		{"shadow bake", [&] { ASSERT_TRUE(BakeTerrainShadows(Document(), 0, L_Color::Black, 1)); }, 1},
-		{"shadow clear", [&] { ASSERT_TRUE(ClearTerrainShadows(Document())); }, 1},
+		{"time slider", [&]
+			{ panel.MoveSlider(LightPanelModel::TimeSlider, 300); },
+			0},
+		{"ambient intensity", [&]
+			{ panel.TypeIntensity("0.5"); },
+			1},
+		{"ambient colour", [&]
+			{ panel.SetAmbientColor(L_Color::Red); },
+			1},
+		{"diffuse colour", [&]
+			{ panel.SetDiffuseColor(L_Color::Blue); },
+			1},
+		{"reset settings", [&]
+			{ panel.ResetSettings(); },
+			1},
+		{"light dialog OK", [&]
+			{ ASSERT_TRUE(dialog.Open(Lights().CollectLights()[0])); ASSERT_TRUE(dialog.Ok()); },
+			1},
+		{"shadow bake", [&]
+			{ ASSERT_TRUE(BakeTerrainShadows(Document(), 0, L_Color::Black, 1)); },
+			1},
+		{"shadow clear", [&]
+			{ ASSERT_TRUE(ClearTerrainShadows(Document())); },
+			1},
 	};
 	for (const auto& c : cases)
 	{
