@@ -4,10 +4,8 @@
 // fit in one 16.7 ms frame (CPU time).
 #include "L_Decal.h"
 #include "L_Random.h"
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
-#include "TerrainWriters.h"
+#include "NoiseTerrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,25 +34,10 @@ L_Terrain& Ground()
 {
 	static L_Terrain* terrain = []
 	{
-		EngineStartup();
-		// A headless rasterizer: the terrain's materials need one.
-		static int window = 0;
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		if (!L_Rasterizer::Init(settings, &window))
-			std::abort();
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Side;
-		build.shape = TerrainWriters::TerrainShape::Noise;
-		build.amplitude = 20.0f;
-		build.seed = 5;
+		TerrainWriters::TerrainBuild build = NoiseTerrainBuild(Side, 20.0f, 5);
 		build.lakeId = 1;
 		build.waterLevel = 4.0f;
-		TerrainWriters::TerrainField field;
-		L_Terrain* made = new L_Terrain;
-		if (!TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *made))
-			std::abort();
+		L_Terrain* made = MakeBenchTerrain(build);
 		g_ground = made;
 		L_Decal::SetWaterCallbacks(LakeTest, Depth);
 		return made;

@@ -1,11 +1,9 @@
 // The terrain shadow bake on a 256 x 256 cell noise terrain (257^2 vertices, one ray each):
 // ComputeShadowMask with the machine's threads against one thread, and the softening of the
 // mask's shadowed vertices at smoothing 0 and 4.
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
+#include "NoiseTerrain.h"
 #include "TerrainShadows.h"
-#include "TerrainWriters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,27 +17,7 @@ constexpr uint32_t Side = 256;
 
 L_Terrain& TheTerrain()
 {
-	static L_Terrain* terrain = []
-	{
-		EngineStartup();
-		// A headless rasterizer: the terrain's materials and draw buffers need one.
-		static int window = 0;
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		if (!L_Rasterizer::Init(settings, &window))
-			std::abort();
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Side;
-		build.shape = TerrainWriters::TerrainShape::Noise;
-		build.amplitude = 40.0f;
-		build.seed = 7;
-		TerrainWriters::TerrainField field;
-		L_Terrain* made = new L_Terrain;
-		if (!TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *made))
-			std::abort();
-		return made;
-	}();
+	static L_Terrain* terrain = MakeBenchTerrain(NoiseTerrainBuild(Side, 40.0f, 7));
 	return *terrain;
 }
 

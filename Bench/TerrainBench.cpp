@@ -8,11 +8,9 @@
 // Rebuild: a 32 x 32 brush's cells and vertices through RebuildCellGeometry, against a plain
 // loop computing the same planes and normals over the same records, and against a full
 // BuildCellPlanes.
-#include "L_Rasterizer.h"
-#include "L_Startup.h"
 #include "L_Terrain.h"
 #include "L_TriangleTests.h"
-#include "TerrainWriters.h"
+#include "NoiseTerrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,27 +29,7 @@ constexpr uint32_t Brush = 32;
 
 L_Terrain& TheTerrain()
 {
-	static L_Terrain* terrain = []
-	{
-		EngineStartup();
-		// A headless rasterizer: the terrain's materials and draw buffers need one.
-		static int window = 0;
-		L_DisplaySettings settings;
-		settings.displayMode = 1;
-		if (!L_Rasterizer::Init(settings, &window))
-			std::abort();
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Side;
-		build.shape = TerrainWriters::TerrainShape::Noise;
-		build.amplitude = 40.0f;
-		build.seed = 11;
-		TerrainWriters::TerrainField field;
-		L_Terrain* made = new L_Terrain;
-		if (!TerrainWriters::BuildTerrainField(build, field) ||
-			!TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *made))
-			std::abort();
-		return made;
-	}();
+	static L_Terrain* terrain = MakeBenchTerrain(NoiseTerrainBuild(Side, 40.0f, 11));
 	return *terrain;
 }
 

@@ -243,6 +243,7 @@ public:
 	void AddLightPreset(const CGlobalIllumination& light);
 	void RemoveLightPreset(const L_String& name); // the first of that name
 	CGlobalIllumination* FindLightPreset(const L_String& name) const; // the first; null: none
+	std::vector<L_String> GetLightPresetNames() const; // in the order added
 	CLakeManager& GetLakes() { return m_lakes; }
 
 	// HistoryHost: nothing for the view's part while no view exists.

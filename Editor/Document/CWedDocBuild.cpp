@@ -100,6 +100,14 @@ void CWedDoc::RemoveLightPreset(const L_String& name)
 		}
 }
 
+std::vector<L_String> CWedDoc::GetLightPresetNames() const
+{
+	std::vector<L_String> names;
+	for (const auto& preset : m_lightPresets)
+		names.push_back(preset->GetName());
+	return names;
+}
+
 CGlobalIllumination* CWedDoc::FindLightPreset(const L_String& name) const
 {
 	for (const auto& preset : m_lightPresets)

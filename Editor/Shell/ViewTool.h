@@ -79,6 +79,13 @@ inline constexpr int32_t AnySubMode = 0;
 // The tool of a mode bit and edit sub-mode (1 place, 2 select, AnySubMode for both); a later
 // registration of the same pair replaces the earlier.
 void RegisterViewTool(uint32_t modeBit, int32_t subMode, ViewToolMaker maker);
+// The maker of a tool whose one class serves both sub-modes, told by its constructor whether
+// it places (sub-mode 1) or selects (sub-mode 2).
+template <typename Tool, bool Places>
+std::unique_ptr<ViewTool> MakeViewTool(ViewToolContext& context)
+{
+	return std::make_unique<Tool>(context, Places);
+}
 // Forgets every registration (tests).
 void ClearViewTools();
 ViewToolMaker FindViewToolMaker(uint32_t modeBit, int32_t subMode);

@@ -29,7 +29,8 @@ enum class PlacedRecord
 	Object,
 	Effect,
 	Decal,
-	Sound
+	Sound,
+	Light
 };
 
 // The table a placement kind's type names a row of, the section that stores it, and its record
@@ -50,10 +51,14 @@ constexpr PlacementKind PLACEMENT_KINDS[] = {
 	{"object", "Objects", WorldSection::PlacedObjects, PlacedRecord::Object, 2},
 	{"effect", "Effects", WorldSection::PlacedEffects, PlacedRecord::Effect, 0},
 	{"decal", "Decals", WorldSection::PlacedDecals, PlacedRecord::Decal, 0},
-	{"sound", "SoundEvents", WorldSection::Sounds, PlacedRecord::Sound, 0}};
+	{"sound", "SoundEvents", WorldSection::Sounds, PlacedRecord::Sound, 0},
+	{"light", nullptr, WorldSection::PointLights, PlacedRecord::Light, 0}}; // no type: every light is a point light
 
 // The "WorldEditorMarkerTypes" row of the start points the header counts.
 constexpr uint32_t START_POINT_MARKER = 1;
+// A placed light's height above the ground, as the editor places one, and its reach.
+constexpr float SampleLightHeight = 2.0f;
+constexpr float SampleLightRange = 12.0f;
 // A placed sound's volume and ranges.
 constexpr float SampleSoundVolume = 0.8f;
 constexpr float SampleSoundMinRange = 20.0f;
@@ -400,6 +405,21 @@ void Place(const ContentPlacement& placement, const PlacementKind& kind, int32_t
 		}
 		break;
 	}
+	case PlacedRecord::Light:
+	{
+		// One key, lit all day: a warm light that shows at any time the panel sets.
+		WorldWriters::PointLightDescription light;
+		light.nameIndex = nameIndex;
+		light.position = L_Vector(placement.x, placement.y, SampleLightHeight, 1.0f);
+		light.heightOffset = SampleLightHeight;
+		LightKeyframeRecord key;
+		key.DiffuseColor = L_Color(255, 200, 140, 255);
+		key.Radius = SampleLightRange;
+		key.LinearAttenuation = 0.2f;
+		light.keyframes.push_back(key);
+		world.pointLights.push_back(light);
+		break;
+	}
 	}
 }
 
@@ -410,6 +430,7 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 	std::vector<L_String> all;
 	for (const std::string& text : world.strings)
 		all.emplace_back(text.c_str());
+	size_t names = 0; // the level's own, after the sample's
 	const auto addName = [&](const std::string& text)
 	{
 		const L_String name(text.c_str());
@@ -421,6 +442,7 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 		}
 		all.push_back(name);
 		world.strings.push_back(text);
+		++names;
 		return true;
 	};
 	for (const ContentPlacement& placement : level.placements)
@@ -431,7 +453,33 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 			return false;
 	L_SortedStringTable table;
 	table.Build(all.data(), uint32_t(all.size()));
-	// The level's boundary sets were made before their names had indices.
+	// The records the level keeps from the sample name their strings by index into the sorted
+	// table: a level name that sorts before one of them would hand it another item's name.
+	std::vector<L_String> inherited(all.begin(), all.begin() + std::ptrdiff_t(world.strings.size() - names));
+	L_SortedStringTable before;
+	before.Build(inherited.data(), uint32_t(inherited.size()));
+	const auto renumber = [&](int32_t& index)
+	{
+		const L_String* text = index >= 0 ? before.GetAt(uint32_t(index)) : nullptr;
+		uint32_t moved = 0;
+		if (text != nullptr && table.Find(*text, moved))
+			index = int32_t(moved);
+	};
+	for (auto& waypoint : world.waypoints)
+		renumber(waypoint.NameIndex);
+	for (auto& light : world.pointLights)
+		renumber(light.nameIndex);
+	for (auto& path : world.cameraPaths)
+	{
+		renumber(path.nameIndex);
+		for (auto& node : path.nodes)
+			renumber(node.NameIndex);
+	}
+	// The level's own boundary sets were made before their names had indices; the sample's
+	// kept ones move as the other kept records do.
+	if (level.cameraBoundaries.empty())
+		for (auto& boundary : world.cameraBoundaries)
+			renumber(boundary.NameIndex);
 	for (size_t i = 0; i < level.cameraBoundaries.size() && i < world.cameraBoundaries.size(); ++i)
 	{
 		uint32_t index = 0;
@@ -605,6 +653,10 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.decals.clear();
 	world.sounds.clear();
 	world.soundNodes.clear();
+	// A level that places lights has only its own; another keeps the sample's.
+	if (std::any_of(level.placements.begin(), level.placements.end(), [](const ContentPlacement& p)
+			{ return p.kind == "light"; }))
+		world.pointLights.clear();
 	uint32_t startPoints = 0;
 	std::vector<int32_t> nameIndices, objectIndices;
 	if (!NamePlacements(level, world, nameIndices, error))
@@ -619,7 +671,8 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 			error = "no placement kind \"" + placement.kind + "\"";
 			return false;
 		}
-		if (!RequireStoredRow(database, level.version, kind->section, kind->table, placement.type, error))
+		if (kind->table != nullptr &&
+			!RequireStoredRow(database, level.version, kind->section, kind->table, placement.type, error))
 			return false;
 		objectIndices.push_back(int32_t(world.objects.size()));
 		Place(placement, *kind, nameIndices[i], world);

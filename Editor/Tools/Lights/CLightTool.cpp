@@ -3,6 +3,8 @@
 #include "CLightList.h"
 #include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "L_Rasterizer.h"
+#include "L_ShadowLight.h"
 #include "L_Terrain.h"
 #include "LightActions.h"
 #include "MessagePresenter.h"
@@ -13,29 +15,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace
 {
 constexpr char16_t LightLimitMessage[] = u"You have reached the maximum number of lights allowed on a map.";
-
-bool Record(CWedDoc& document, CHistoryEntry* action, bool merge)
-{
-	std::unique_ptr<CHistoryEntry> owned(action);
-	if (!owned->Do())
-		return false;
-	document.GetHistory().AddHistoryEntry(owned.release(), merge);
-	return true;
-}
-
-std::unique_ptr<ViewTool> MakePlaceTool(ViewToolContext& context)
-{
-	return std::make_unique<CLightTool>(context, true);
-}
-
-std::unique_ptr<ViewTool> MakeSelectTool(ViewToolContext& context)
-{
-	return std::make_unique<CLightTool>(context, false);
-}
 
 void UpdateLightVisibility(CWedDoc& document)
 {
@@ -45,6 +29,28 @@ void UpdateLightVisibility(CWedDoc& document)
 void DrawLightHandles(CWedDoc& document)
 {
 	document.GetPointLights().DrawItemHandles();
+}
+
+// The sun's shadow volumes count into the stencil buffer; the overlay then darkens every pixel
+// whose count is not zero, over the whole view at once.
+void DrawSunShadows(CWedDoc& document)
+{
+	CGlobalIllumination& global = document.GetPointLights().GetGlobalIllumination();
+	L_ShadowLight* sun = global.GetShadowCaster();
+	if (sun == nullptr || sun->light == nullptr)
+		return;
+	const bool stencil = L_Rasterizer::EnableStencilBuffer(true);
+	sun->Update();
+	sun->Draw();
+	const uint32_t compare = L_Rasterizer::SetStencilCompare(D3DCMP_NOTEQUAL);
+	const bool blending = L_Rasterizer::EnableAlphaBlend(true);
+	uint32_t source = 0, destination = 0;
+	L_Rasterizer::SetBlendModes(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, source, destination);
+	global.DrawShadowOverlay();
+	L_Rasterizer::SetBlendModes(source, destination);
+	L_Rasterizer::EnableAlphaBlend(blending);
+	L_Rasterizer::EnableStencilBuffer(stencil);
+	L_Rasterizer::SetStencilCompare(compare);
 }
 }
 
@@ -58,9 +64,8 @@ CLightItem* PlaceLight(CWedDoc& document, UpdateHints* hints, const L_Vector& po
 	}
 	auto action = std::make_unique<CPlaceLightAction>(&document, hints, position);
 	const uint32_t id = action->GetLightId();
-	if (!action->Do())
+	if (!RecordAction(document, std::move(action), false))
 		return nullptr;
-	document.GetHistory().AddHistoryEntry(action.release(), false);
 	return lights.FindLight(id);
 }
 
@@ -70,7 +75,7 @@ uint32_t DeleteLights(CWedDoc& document, UpdateHints* hints, const std::vector<u
 	for (uint32_t id : ids)
 	{
 		CLightItem* light = document.GetPointLights().FindLight(id);
-		if (light != nullptr && Record(document, new CDeleteLightAction(&document, hints, *light), deleted > 0))
+		if (light != nullptr && RecordAction(document, std::make_unique<CDeleteLightAction>(&document, hints, *light), deleted > 0))
 			++deleted;
 	}
 	return deleted;
@@ -197,13 +202,14 @@ void CLightTool::EndLightDrag()
 	CWedDoc& document = m_context.document;
 	bool merge = false;
 	for (CLightItem* light : document.GetPointLights().CollectSelectedLights())
-		merge = Record(document, new CMoveLightAction(&document, &m_context.hints, *light), merge) || merge;
+		merge = RecordAction(document, std::make_unique<CMoveLightAction>(&document, &m_context.hints, *light), merge) || merge;
 }
 
 void RegisterLightTool()
 {
-	RegisterViewTool(ModeLighting, CWedDoc::SubModePlace, &MakePlaceTool);
-	RegisterViewTool(ModeLighting, CWedDoc::SubModeSelect, &MakeSelectTool);
+	RegisterViewTool(ModeLighting, CWedDoc::SubModePlace, &MakeViewTool<CLightTool, true>);
+	RegisterViewTool(ModeLighting, CWedDoc::SubModeSelect, &MakeViewTool<CLightTool, false>);
 	RegisterViewFramePart(ViewFrameStep::LightVisibility, &UpdateLightVisibility);
 	RegisterViewFramePart(ViewFrameStep::LightHandles, &DrawLightHandles);
+	RegisterViewFramePart(ViewFrameStep::StencilShadows, &DrawSunShadows);
 }

@@ -3,33 +3,22 @@
 #include "CLightList.h"
 #include "CModelList.h"
 #include "CWedDoc.h"
+#include "DocumentObserver.h"
 #include "DocumentStrings.h"
 #include "L_Light.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
 #include "UpdateHints.h"
 
-CLightAction::CLightAction(CWedDoc* document, UpdateHints* hints, const char* name) : m_hints(hints)
+void RefreshLitMinimap(CWedDoc& document)
 {
-	SetDocument(document);
-	SetName(L_String(name));
-	SetCategory(LightHistoryCategory);
+	if (DocumentObserver* observer = document.GetObserver())
+		observer->RefreshMinimap();
 }
 
 CLightList& CLightAction::Lights() const
 {
 	return GetDocument()->GetPointLights();
-}
-
-void CLightAction::Hint(uint32_t family, int32_t code) const
-{
-	if (m_hints != nullptr)
-		m_hints->UpdateAllViews(nullptr, family, code);
-}
-
-void CLightAction::Touch() const
-{
-	GetDocument()->SetModifiedFlag(true);
 }
 
 void CLightAction::ApplyMidnightKey(const CLightItem& light)

@@ -4,8 +4,8 @@
 // the hints it was given (none: no views to tell).
 #pragma once
 
-#include "CHistoryEntry.h"
 #include "CLightItem.h"
+#include "CToolAction.h"
 #include "L_Vector.h"
 
 #include <cstdint>
@@ -27,18 +27,20 @@ inline constexpr uint32_t LightHintFamily = 5;
 inline constexpr uint32_t LightDeleteHintFamily = 9;
 inline constexpr int32_t LightHistoryCategory = 16;
 
-class CLightAction : public CHistoryEntry
+// The minimap shows the world lit at the time of day: an edit of the lighting or the terrain's
+// shadows draws it again when it is shown.
+void RefreshLitMinimap(CWedDoc& document);
+
+class CLightAction : public CToolAction
 {
 protected:
-	CLightAction(CWedDoc* document, UpdateHints* hints, const char* name);
+	CLightAction(CWedDoc* document, UpdateHints* hints, const char* name)
+		: CToolAction(document, hints, name, LightHistoryCategory)
+	{
+	}
 	CLightList& Lights() const;
-	void Hint(uint32_t family, int32_t code) const;
-	void Touch() const; // the document now differs from its file
 	// The engine light takes the values of the light's key at midnight.
 	static void ApplyMidnightKey(const CLightItem& light);
-
-private:
-	UpdateHints* m_hints;
 };
 
 class CPlaceLightAction final : public CLightAction

@@ -140,6 +140,7 @@ bool LightDialogModel::Ok()
 		m_document->SetModifiedFlag(true);
 		if (m_hints != nullptr)
 			m_hints->UpdateAllViews(nullptr, LightHintFamily, HintLightChanged);
+		RefreshLitMinimap(*m_document);
 		return true;
 	}
 	HeightLeft();
@@ -147,11 +148,10 @@ bool LightDialogModel::Ok()
 	target->SetHeightOffset(m_useHeight ? FloatOf(height) : 0.0f);
 	target->SetAbsoluteHeight(m_useHeight ? 0 : 1);
 	// The name as it was stays the "before"'s; the action moves the registry from it.
-	auto action = std::make_unique<CChangeLightAction>(m_document, m_hints, *before, *target);
-	if (action->Do())
-		m_document->GetHistory().AddHistoryEntry(action.release(), false);
+	RecordAction(*m_document, std::make_unique<CChangeLightAction>(m_document, m_hints, *before, *target), false);
 	global.SetTimeOfDay(global.GetTimeOfDay(), true);
 	if (m_hints != nullptr)
 		m_hints->UpdateAllViews(nullptr, LightHintFamily, HintLightChanged);
+	RefreshLitMinimap(*m_document);
 	return true;
 }

@@ -55,6 +55,9 @@ void LightPanelModel::FillControls()
 	ShowTime();
 	ShowIntensity();
 	m_ambient = global.GetColor();
+	m_presetNames.clear();
+	for (const L_String& name : m_document->GetLightPresetNames())
+		m_presetNames.push_back(name.GetNarrow());
 	m_intensity = {-10, 10, 0, false};
 	m_radius = {0, 64, 0, false};
 	m_constant = {0, 10, 0, false};
@@ -356,6 +359,7 @@ void LightPanelModel::TypeIntensity(const std::string& text)
 	m_document->GetPointLights().GetGlobalIllumination().SetIntensity(std::strtof(text.c_str(), nullptr));
 	ShowIntensity();
 	m_document->SetModifiedFlag(true);
+	RefreshLitMinimap(*m_document);
 }
 
 void LightPanelModel::SetAmbientColor(L_Color color)
@@ -365,6 +369,7 @@ void LightPanelModel::SetAmbientColor(L_Color color)
 	m_ambient = color;
 	m_document->GetPointLights().GetGlobalIllumination().SetColor(color);
 	m_document->SetModifiedFlag(true);
+	RefreshLitMinimap(*m_document);
 }
 
 void LightPanelModel::SetDiffuseColor(L_Color color)
@@ -378,6 +383,7 @@ void LightPanelModel::SetDiffuseColor(L_Color color)
 				if (CLightKeyframe* key = target->GetKeyframeAt(0.0f))
 					key->diffuseColor = color;
 	Changed();
+	RefreshLitMinimap(*m_document);
 }
 
 void LightPanelModel::ResetSettings()
@@ -401,4 +407,5 @@ void LightPanelModel::ResetSettings()
 	ShowIntensity();
 	global.ClearKeyframes();
 	Changed();
+	RefreshLitMinimap(*m_document);
 }

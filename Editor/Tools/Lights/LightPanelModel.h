@@ -76,6 +76,10 @@ public:
 	// offset. False for an unknown light.
 	bool LookAtLight(uint32_t id, ViewCamera& camera) const;
 
+	// The preset list, filled with the names of the document's light presets. It and its
+	// buttons stay hidden and disabled: nothing says what a preset would do from here.
+	const std::vector<std::string>& GetPresetNames() const { return m_presetNames; }
+
 	// The selected key's colour.
 	bool IsDiffuseEnabled() const { return m_diffuseEnabled; }
 	L_Color GetDiffuseColor() const { return m_diffuse; }
@@ -113,4 +117,5 @@ private:
 	L_Color m_diffuse = L_Color::White;
 	bool m_diffuseEnabled = false;
 	std::vector<Entry> m_entries;
+	std::vector<std::string> m_presetNames;
 };

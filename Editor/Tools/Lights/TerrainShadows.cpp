@@ -4,6 +4,7 @@
 #include "CLightList.h"
 #include "CWedDoc.h"
 #include "L_Terrain.h"
+#include "LightActions.h"
 #include "ProgressSink.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ bool BakeTerrainShadows(CWedDoc& document, uint32_t smoothing, L_Color color, ui
 				terrain->SetShadowAt(float(c) * spacing, float(r) * spacing, ShadowLevelAt(mask, c, r, smoothing));
 	terrain->RefreshPatchColors();
 	document.SetModifiedFlag(true);
+	RefreshLitMinimap(document);
 	return true;
 }
 
@@ -108,6 +110,7 @@ bool ClearTerrainShadows(CWedDoc& document)
 	terrain->ClearShadows();
 	terrain->RefreshPatchColors();
 	document.SetModifiedFlag(true);
+	RefreshLitMinimap(document);
 	return true;
 }
 

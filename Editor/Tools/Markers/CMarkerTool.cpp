@@ -18,25 +18,6 @@
 
 namespace
 {
-bool Record(CWedDoc& document, CHistoryEntry* action, bool merge)
-{
-	std::unique_ptr<CHistoryEntry> owned(action);
-	if (!owned->Do())
-		return false;
-	document.GetHistory().AddHistoryEntry(owned.release(), merge);
-	return true;
-}
-
-std::unique_ptr<ViewTool> MakePlaceTool(ViewToolContext& context)
-{
-	return std::make_unique<CMarkerTool>(context, true);
-}
-
-std::unique_ptr<ViewTool> MakeSelectTool(ViewToolContext& context)
-{
-	return std::make_unique<CMarkerTool>(context, false);
-}
-
 void UpdateMarkerVisibility(CWedDoc& document)
 {
 	document.GetMarkers().UpdateVisibleItems();
@@ -93,7 +74,7 @@ bool RecordMoveMarker(CWedDoc& document, UpdateHints* hints, CMarkerItem& marker
 	L_Vector position;
 	marker.GetPosition(position);
 	if (document.GetMarkers().CanPlaceAt(marker, position))
-		return Record(document, new CMoveMarkerAction(&document, hints, marker, dragStart), false);
+		return RecordAction(document, std::make_unique<CMoveMarkerAction>(&document, hints, marker, dragStart), false);
 	L_Vector back = dragStart;
 	if (!marker.IsAbsoluteHeight())
 		back.z -= marker.GetHeightOffset();
@@ -109,7 +90,7 @@ void DeleteSelectedMarkers(CWedDoc& document, UpdateHints* hints)
 	while (CMarkerItem* marker = markers.GetFirstSelected())
 	{
 		markers.DeselectMarker(marker);
-		if (Record(document, new CDeleteMarkerAction(&document, hints, *marker), merge))
+		if (RecordAction(document, std::make_unique<CDeleteMarkerAction>(&document, hints, *marker), merge))
 			merge = true;
 	}
 	std::vector<uint32_t> points;
@@ -119,7 +100,7 @@ void DeleteSelectedMarkers(CWedDoc& document, UpdateHints* hints)
 	merge = false;
 	for (uint32_t id : points)
 		if (const CCameraWaypointItem* point = document.GetCameraPoints().FindPoint(id))
-			if (Record(document, new CDeleteCameraPointsAction(&document, hints, *point), merge))
+			if (RecordAction(document, std::make_unique<CDeleteCameraPointsAction>(&document, hints, *point), merge))
 				merge = true;
 }
 
@@ -141,7 +122,7 @@ bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& 
 	text.Copy(oldName);
 	bool renamed = false;
 	if (ask(L_String("Enter Camerawaypoint scriptname"), text) && text != oldName)
-		renamed = Record(document, new CChangeCameraPointScriptNameAction(&document, hints, point, oldName, text), false);
+		renamed = RecordAction(document, std::make_unique<CChangeCameraPointScriptNameAction>(&document, hints, point, oldName, text), false);
 	if (!renamed)
 		document.GetScriptNames().Add(oldName);
 	if (hints != nullptr)
@@ -291,8 +272,8 @@ void CMarkerTool::EndMarkerDrag()
 
 void RegisterMarkerTool()
 {
-	RegisterViewTool(ModeMarkers, CWedDoc::SubModePlace, &MakePlaceTool);
-	RegisterViewTool(ModeMarkers, CWedDoc::SubModeSelect, &MakeSelectTool);
+	RegisterViewTool(ModeMarkers, CWedDoc::SubModePlace, &MakeViewTool<CMarkerTool, true>);
+	RegisterViewTool(ModeMarkers, CWedDoc::SubModeSelect, &MakeViewTool<CMarkerTool, false>);
 	RegisterViewFramePart(ViewFrameStep::MarkerVisibility, &UpdateMarkerVisibility);
 	RegisterViewFramePart(ViewFrameStep::MarkerPreview, &DrawMarkers);
 	RegisterViewFramePart(ViewFrameStep::CameraPointVisibility, &UpdateCameraPointVisibility);

@@ -4,27 +4,9 @@
 #include "CWedDoc.h"
 #include "UpdateHints.h"
 
-CMarkerAction::CMarkerAction(CWedDoc* document, UpdateHints* hints, const char* name, int32_t category) : m_hints(hints)
-{
-	SetDocument(document);
-	SetName(L_String(name));
-	SetCategory(category);
-}
-
 CMarkerTypeList& CMarkerAction::Markers() const
 {
 	return GetDocument()->GetMarkers();
-}
-
-void CMarkerAction::Hint(int32_t code) const
-{
-	if (m_hints != nullptr)
-		m_hints->UpdateAllViews(nullptr, MarkerHintFamily, code);
-}
-
-void CMarkerAction::Touch() const
-{
-	GetDocument()->SetModifiedFlag(true);
 }
 
 // Place Marker.

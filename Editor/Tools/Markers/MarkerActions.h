@@ -5,8 +5,8 @@
 #pragma once
 
 #include "CCameraWaypointItem.h"
-#include "CHistoryEntry.h"
 #include "CMarkerItem.h"
+#include "CToolAction.h"
 #include "L_String.h"
 #include "L_Vector.h"
 
@@ -32,16 +32,15 @@ inline constexpr uint32_t MarkerHintFamily = 5;
 inline constexpr int32_t MarkerHistoryCategory = 12;
 inline constexpr int32_t CameraHistoryCategory = 17;
 
-class CMarkerAction : public CHistoryEntry
+class CMarkerAction : public CToolAction
 {
 protected:
-	CMarkerAction(CWedDoc* document, UpdateHints* hints, const char* name, int32_t category = MarkerHistoryCategory);
+	CMarkerAction(CWedDoc* document, UpdateHints* hints, const char* name, int32_t category = MarkerHistoryCategory)
+		: CToolAction(document, hints, name, category)
+	{
+	}
 	CMarkerTypeList& Markers() const;
-	void Hint(int32_t code) const;
-	void Touch() const; // the document now differs from its file
-
-private:
-	UpdateHints* m_hints;
+	void Hint(int32_t code) const { CToolAction::Hint(MarkerHintFamily, code); }
 };
 
 class CPlaceMarkerAction final : public CMarkerAction

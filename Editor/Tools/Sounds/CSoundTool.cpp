@@ -19,24 +19,6 @@ namespace
 {
 constexpr char16_t SoundLimitMessage[] = u"You have reached the maximum number of sounds allowed on a map.";
 
-void Record(CWedDoc& document, CHistoryEntry* action, bool merge)
-{
-	std::unique_ptr<CHistoryEntry> owned(action);
-	if (!owned->Do())
-		return;
-	document.GetHistory().AddHistoryEntry(owned.release(), merge);
-}
-
-std::unique_ptr<ViewTool> MakePlaceTool(ViewToolContext& context)
-{
-	return std::make_unique<CSoundTool>(context, true);
-}
-
-std::unique_ptr<ViewTool> MakeSelectTool(ViewToolContext& context)
-{
-	return std::make_unique<CSoundTool>(context, false);
-}
-
 void UpdateSoundVisibility(CWedDoc& document)
 {
 	document.GetSounds().UpdateVisibleItems();
@@ -69,7 +51,7 @@ CSoundItem* PlaceSound(CWedDoc& document, UpdateHints* hints, const L_Vector& po
 
 void RecordPlaceSoundNode(CWedDoc& document, UpdateHints* hints, CSoundItem& sound, const L_Vector& position)
 {
-	Record(document, new CPlaceSoundNodeAction(&document, hints, sound, position), false);
+	RecordAction(document, std::make_unique<CPlaceSoundNodeAction>(&document, hints, sound, position), false);
 }
 
 void DeleteSelectedSounds(CWedDoc& document, UpdateHints* hints)
@@ -86,7 +68,7 @@ void DeleteSelectedSounds(CWedDoc& document, UpdateHints* hints)
 			continue;
 		sounds.DeselectItem(sound);
 		if (sound->GetSelectedNodeCount() == sound->GetNodeCount())
-			Record(document, new CDeleteSoundAction(&document, hints, *sound), merge);
+			RecordAction(document, std::make_unique<CDeleteSoundAction>(&document, hints, *sound), merge);
 		else
 		{
 			const uint32_t count = sound->GetSelectedNodeCount();
@@ -96,7 +78,7 @@ void DeleteSelectedSounds(CWedDoc& document, UpdateHints* hints)
 				sound->CollectSelectedNodes(nodes);
 				if (nodes.empty())
 					break;
-				Record(document, new CDeleteSoundNodeAction(&document, hints, *sound, nodes.front()->position), merge);
+				RecordAction(document, std::make_unique<CDeleteSoundNodeAction>(&document, hints, *sound, nodes.front()->position), merge);
 			}
 		}
 		merge = true;
@@ -224,7 +206,7 @@ void CSoundTool::EndSoundDrag()
 				for (SoundNode* node : nodes)
 				{
 					const L_Vector before = node->position - delta;
-					Record(document, new CMoveSoundNodeAction(&document, &m_context.hints, *sound, *node, before), merge);
+					RecordAction(document, std::make_unique<CMoveSoundNodeAction>(&document, &m_context.hints, *sound, *node, before), merge);
 					merge = true;
 				}
 			}
@@ -236,8 +218,8 @@ void CSoundTool::EndSoundDrag()
 
 void RegisterSoundTool()
 {
-	RegisterViewTool(ModeSounds, CWedDoc::SubModePlace, &MakePlaceTool);
-	RegisterViewTool(ModeSounds, CWedDoc::SubModeSelect, &MakeSelectTool);
+	RegisterViewTool(ModeSounds, CWedDoc::SubModePlace, &MakeViewTool<CSoundTool, true>);
+	RegisterViewTool(ModeSounds, CWedDoc::SubModeSelect, &MakeViewTool<CSoundTool, false>);
 	RegisterViewFramePart(ViewFrameStep::SoundVisibility, &UpdateSoundVisibility);
 	RegisterViewFramePart(ViewFrameStep::SoundHandles, &DrawSoundHandles);
 }

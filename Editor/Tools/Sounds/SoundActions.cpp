@@ -8,27 +8,9 @@
 #include "MessagePresenter.h"
 #include "UpdateHints.h"
 
-CSoundAction::CSoundAction(CWedDoc* document, UpdateHints* hints, const char* name) : m_hints(hints)
-{
-	SetDocument(document);
-	SetName(L_String(name));
-	SetCategory(SoundHistoryCategory);
-}
-
 CSoundList& CSoundAction::Sounds() const
 {
 	return GetDocument()->GetSounds();
-}
-
-void CSoundAction::Hint(uint32_t family, int32_t code) const
-{
-	if (m_hints != nullptr)
-		m_hints->UpdateAllViews(nullptr, family, code);
-}
-
-void CSoundAction::Touch() const
-{
-	GetDocument()->SetModifiedFlag(true);
 }
 
 float CSoundAction::GroundAt(float x, float y, float otherwise) const

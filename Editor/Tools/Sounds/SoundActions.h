@@ -4,8 +4,8 @@
 // views to tell).
 #pragma once
 
-#include "CHistoryEntry.h"
 #include "CSoundItem.h"
+#include "CToolAction.h"
 #include "L_Vector.h"
 
 #include <cstdint>
@@ -25,13 +25,14 @@ enum SoundHint : int32_t
 inline constexpr uint32_t SoundHintFamily = 5;
 inline constexpr int32_t SoundHistoryCategory = 15;
 
-class CSoundAction : public CHistoryEntry
+class CSoundAction : public CToolAction
 {
 protected:
-	CSoundAction(CWedDoc* document, UpdateHints* hints, const char* name);
+	CSoundAction(CWedDoc* document, UpdateHints* hints, const char* name)
+		: CToolAction(document, hints, name, SoundHistoryCategory)
+	{
+	}
 	CSoundList& Sounds() const;
-	void Hint(uint32_t family, int32_t code) const;
-	void Touch() const; // the document now differs from its file
 	float GroundAt(float x, float y, float otherwise) const;
 	// A node in or out of a sound found by id, which then plays again; false without the sound.
 	bool AddNodeTo(uint32_t soundId, const L_Vector& position, uint32_t nodeId) const;

@@ -16,6 +16,7 @@
 #include "L_ArchiveRegistry.h"
 #include "L_LakeManager.h"
 #include "L_Path.h"
+#include "L_SortedStringTable.h"
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
 #include "L_TerrainVertex.h"
@@ -245,6 +246,35 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 	WorldWriters::WorldDescription world;
 	std::string error;
 	EXPECT_TRUE(LevelWorldDescription(sample, s_content.description.database, world, error)) << error;
+}
+
+// Records name their strings by index into the sorted table, so a level name that sorts first
+// moves every index: what the level keeps and what it places must still name their own.
+TEST_F(ContentLevelsTest, RecordsKeepTheirNamesWhenTheLevelsNamesSortBeforeThem)
+{
+	ContentLevel level = s_content.description.levels.front();
+	level.placements.push_back({"marker", 1, 2.0f, 2.0f, 0, {}, "Aardvark", {}});
+	WorldWriters::WorldDescription world;
+	std::string error;
+	ASSERT_TRUE(LevelWorldDescription(level, s_content.description.database, world, error)) << error;
+	std::vector<L_String> strings;
+	for (const std::string& text : world.strings)
+		strings.emplace_back(text.c_str());
+	L_SortedStringTable table;
+	table.Build(strings.data(), uint32_t(strings.size()));
+	const auto nameOf = [&](int32_t index)
+	{
+		const L_String* text = table.GetAt(uint32_t(index));
+		return text != nullptr ? std::string(text->GetNarrow()) : std::string();
+	};
+	ASSERT_EQ(world.cameraPaths.size(), 1u);
+	ASSERT_EQ(world.waypoints.size(), 1u);
+	EXPECT_EQ(nameOf(world.cameraPaths[0].nameIndex), "Beta");
+	EXPECT_EQ(nameOf(world.waypoints[0].NameIndex), "Beta");
+	std::vector<std::string> lights;
+	for (const WorldWriters::PointLightDescription& light : world.pointLights)
+		lights.push_back(nameOf(light.nameIndex));
+	EXPECT_EQ(lights, (std::vector<std::string>{"Hearth light", "Ruin lamp"}));
 }
 
 TEST_F(ContentLevelsTest, TheSampleOpensWithItsPaintedCellsAndRoadblockGroups)

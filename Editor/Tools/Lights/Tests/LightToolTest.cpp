@@ -1,11 +1,17 @@
 #include "LightFixture.h"
+#include "LightDialogModel.h"
 #include "LightPanelModel.h"
+#include "TerrainShadows.h"
 
 #include "UpdateHints.h"
+#include "ViewFrame.h"
 #include "ViewCamera.h"
 #include "WindowSystem.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class LightToolTest : public LightDocumentTest
@@ -231,4 +237,122 @@ TEST_F(LightToolTest, DeletingFromThePanelPassesOverTheSunAndIsOneEntry)
 	ASSERT_EQ(Lights().GetLightCount(), 1u);
 	EXPECT_EQ(NameOf(*Lights().CollectLights()[0]), "Point Light 1");
 	ASSERT_EQ(panel.GetEntries().size(), 2u);
+}
+
+// The sample's lights once showed another item's name, written twice: the level's records
+// named their strings by an index that the level's own names had moved.
+TEST_F(LightToolTest, UsedLightsListTheSampleLightsUnderTheirOwnNames)
+{
+	ASSERT_TRUE(Document().OnOpenDocument(L_String(TOVARA_SAMPLE_CONTENT "/Levels/Sample.wor")));
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	std::vector<std::string> shown;
+	for (const LightPanelModel::Entry& entry : panel.GetEntries())
+		shown.push_back(entry.name.GetNarrow());
+	EXPECT_EQ(shown, (std::vector<std::string>{"Sun/Moon", "Hearth light", "Ruin lamp"}));
+}
+
+// The minimap draws the world lit and shadowed: each edit of the lighting or of the baked
+// shadows asks for its picture again; moving the time of day does not.
+TEST_F(LightToolTest, LightingAndShadowEditsRedrawTheMinimap)
+{
+	m_placeTool->Press(ClickAt(30, 30));
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	panel.SelectEntries({1});
+	LightDialogModel dialog(&Document(), &m_hints);
+	const struct
+	{
+		const char* edit;
+		std::function<void()> run;
+		int redraws;
+	} cases[] = {
+		{"time slider", [&]
+			{ panel.MoveSlider(LightPanelModel::TimeSlider, 300); },
+			0},
+		{"ambient intensity", [&]
+			{ panel.TypeIntensity("0.5"); },
+			1},
+		{"ambient colour", [&]
+			{ panel.SetAmbientColor(L_Color::Red); },
+			1},
+		{"diffuse colour", [&]
+			{ panel.SetDiffuseColor(L_Color::Blue); },
+			1},
+		{"reset settings", [&]
+			{ panel.ResetSettings(); },
+			1},
+		{"light dialog OK", [&]
+			{ ASSERT_TRUE(dialog.Open(Lights().CollectLights()[0])); ASSERT_TRUE(dialog.Ok()); },
+			1},
+		{"shadow bake", [&]
+			{ ASSERT_TRUE(BakeTerrainShadows(Document(), 0, L_Color::Black, 1)); },
+			1},
+		{"shadow clear", [&]
+			{ ASSERT_TRUE(ClearTerrainShadows(Document())); },
+			1},
+	};
+	for (const auto& c : cases)
+	{
+		const int before = m_observer.minimapRefreshes;
+		c.run();
+		EXPECT_EQ(m_observer.minimapRefreshes - before, c.redraws) << c.edit;
+	}
+}
+
+// The frame's shadow step: the sun's volumes count into the stencil buffer, then the overlay's
+// one strip of 52 triangles is drawn where the count is not zero.
+TEST_F(LightToolTest, TheShadowStepDrawsTheOverlayWhereTheStencilCounted)
+{
+	RegisterLightTool();
+	const ViewFramePart part = GetViewFramePart(ViewFrameStep::StencilShadows);
+	ASSERT_NE(part, nullptr);
+	ASSERT_NE(Lights().GetGlobalIllumination().GetShadowCaster(), nullptr);
+	Log().Clear();
+	part(Document());
+	const std::vector<std::string>& calls = Log().Calls();
+	const std::string notEqual = "SetRenderState(" + std::to_string(D3DRS_STENCILFUNC) + ", " + std::to_string(D3DCMP_NOTEQUAL) + ")";
+	const auto compare = std::find(calls.begin(), calls.end(), notEqual);
+	ASSERT_NE(compare, calls.end());
+	const auto strip = std::find_if(compare, calls.end(), [](const std::string& call)
+		{ return call.rfind("DrawIndexedPrimitive(" + std::to_string(D3DPT_TRIANGLESTRIP) + ",", 0) == 0; });
+	ASSERT_NE(strip, calls.end());
+	EXPECT_NE(strip->find(", 52)"), std::string::npos) << *strip;
+}
+
+TEST_F(LightToolTest, ADoubleClickedLightTakesTheCameraTargetTheEyeKeepingItsOffset)
+{
+	m_placeTool->Press(ClickAt(20, 40));
+	const uint32_t id = Lights().CollectLights()[0]->GetId();
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	const L_Vector offset = m_camera.Get().position - m_camera.Get().target;
+
+	// "Sun/Moon" is nowhere to look at.
+	EXPECT_FALSE(panel.LookAtLight(LightPanelModel::SunEntryData, m_camera));
+	ASSERT_TRUE(panel.LookAtLight(id, m_camera));
+	const L_Camera& camera = m_camera.Get();
+	EXPECT_FLOAT_EQ(camera.target.x, 20.0f);
+	EXPECT_FLOAT_EQ(camera.target.y, 40.0f);
+	EXPECT_FLOAT_EQ(camera.target.z, GroundAt(20, 40)) << "the ground under the light, not the light";
+	const L_Vector kept = camera.position - camera.target;
+	EXPECT_NEAR(kept.x, offset.x, 1e-3f);
+	EXPECT_NEAR(kept.y, offset.y, 1e-3f);
+	EXPECT_NEAR(kept.z, offset.z, 1e-3f);
+}
+
+TEST_F(LightToolTest, TheHiddenPresetListHoldsTheDocumentsPresets)
+{
+	CGlobalIllumination& global = Lights().GetGlobalIllumination();
+	for (const char* name : {"Dawn", "Dusk"})
+	{
+		global.SetName(L_String(name));
+		Document().AddLightPreset(global);
+	}
+	LightPanelModel panel(&Document(), &m_hints);
+	panel.InitialUpdate();
+	EXPECT_EQ(panel.GetPresetNames(), (std::vector<std::string>{"Dawn", "Dusk"}));
+	Document().RemoveLightPreset(L_String("Dawn"));
+	panel.InitialUpdate();
+	EXPECT_EQ(panel.GetPresetNames(), (std::vector<std::string>{"Dusk"}));
 }

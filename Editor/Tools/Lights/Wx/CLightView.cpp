@@ -10,6 +10,8 @@
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
 
+#include <string>
+
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -112,6 +114,22 @@ CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 	m_list->SetName("UsedLights");
 	column->Add(m_list, 0, wxEXPAND | wxALL, 4);
 	column->Add(selected, 0, wxEXPAND | wxALL, 4);
+	// The presets exist for the document's named copies of the lighting but stay hidden and
+	// disabled: what choosing one would do is not settled.
+	wxStaticText* presetLabel = new wxStaticText(this, wxID_ANY, "Presets");
+	m_presets = new wxListBox(this, PresetListId);
+	m_presets->SetName("Presets");
+	column->Add(presetLabel, 0, wxLEFT | wxTOP, 4);
+	column->Add(m_presets, 0, wxEXPAND | wxALL, 4);
+	wxWindow* presetControls[] = {presetLabel, m_presets, new wxButton(this, PresetAddId, "Add"),
+		new wxButton(this, PresetDeleteId, "Delete"), new wxButton(this, PresetSaveId, "Save")};
+	for (wxWindow* control : presetControls)
+	{
+		if (control != presetLabel && control != m_presets)
+			column->Add(control, 0, wxALL, 2);
+		control->Disable();
+		control->Hide();
+	}
 	SetSizer(column);
 
 	m_shadow->Bind(wxEVT_KILL_FOCUS, &CLightView::OnShadowTyped, this);
@@ -125,6 +143,8 @@ CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 	Bind(wxEVT_MENU, &CLightView::OnKeyframeProperties, this, KeyframePropertiesId);
 
 	m_model.InitialUpdate();
+	for (const std::string& name : m_model.GetPresetNames())
+		m_presets->Append(wxString::FromUTF8(name));
 	FillList();
 	ShowModel();
 	RepaintView();

@@ -31,6 +31,11 @@ public:
 	static constexpr int ResetButtonId = 1698;
 	static constexpr int LightListId = 1674;
 	static constexpr int DiffuseSwatchId = 1742;
+	// The presets' list and buttons, never shown.
+	static constexpr int PresetListId = 1687;
+	static constexpr int PresetAddId = 1012;
+	static constexpr int PresetDeleteId = 1688;
+	static constexpr int PresetSaveId = 1689;
 	// The used lights' context menu.
 	static constexpr int InsertKeyframeId = 351;
 	static constexpr int RemoveKeyframeId = 352;
@@ -71,6 +76,7 @@ private:
 	CColorSwatch* m_ambient = nullptr;
 	CColorSwatch* m_diffuse = nullptr;
 	wxListBox* m_list = nullptr;
+	wxListBox* m_presets = nullptr;
 };
 
 // Registers the light tool with the view and its panel with the frame.

@@ -1,7 +1,8 @@
 // The light tool tried as a new user would, through the window system on the sample level: F5
 // shows the lighting panel, a click on the view places "Point Light 0" 2 above the ground and
 // lists it under "Sun/Moon", Delete over the view has the panel take it away and Ctrl+Z brings
-// it back.
+// it back; "Keyframe properties" on a listed light opens "Light properties", whose OK records
+// one "Change Light".
 #include "CLightView.h"
 #include "CShadowPropertyDialog.h"
 #include "CMainFrame.h"
@@ -159,5 +160,62 @@ TEST_F(LightToolGuiTest, CalculatedShadowsDarkenTheGroundAndClearingRestoresIt)
 		{ return ShadowedVertices(terrain) == 0; }));
 	Settle();
 	EXPECT_LT(ChangedPixels(before, m_rig.CaptureView()), 20) << "the ground as it was";
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(LightToolGuiTest, KeyframePropertiesOfAListedLightRecordsOneChangeThatCtrlZTakesBack)
+{
+	m_rig.Type(WXK_F5);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
+	wxListBox* used = Control<wxListBox>("UsedLights");
+	ASSERT_NE(used, nullptr);
+	ASSERT_GE(used->GetCount(), 2u);
+	ASSERT_EQ(used->GetString(1), "Hearth light");
+	CLightItem* hearth = Lights().CollectLights()[0];
+	const float intensity = hearth->GetKeyframeAt(0.0f)->intensity;
+
+	// A click on the sample's first light in the list selects it in the world.
+	const wxRect area = used->GetClientRect();
+	wxPoint row(area.x + 10, area.y + 2);
+	while (row.y < area.GetBottom() && used->HitTest(row) != 1)
+		++row.y;
+	ASSERT_EQ(used->HitTest(row), 1);
+	ASSERT_TRUE(m_rig.ClickAt(used, wxPoint(row.x, row.y + 3), [&]
+		{ return hearth->IsSelected(); }));
+
+	// "Keyframe properties" from the list's menu opens "Light properties" on it; a new
+	// intensity and OK.
+	std::string title, shownName;
+	m_rig.DriveNextDialog(
+		[&](wxDialog& dialog)
+		{
+			title = dialog.GetTitle().ToStdString();
+			wxTextCtrl* name = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("Scriptname", &dialog));
+			wxTextCtrl* edit = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("Intensity", &dialog));
+			wxWindow* ok = dialog.FindWindow(wxID_OK);
+			if (name == nullptr || edit == nullptr || ok == nullptr)
+				return;
+			shownName = name->GetValue().ToStdString();
+			edit->ChangeValue("0.25");
+			wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+			press.SetEventObject(ok);
+			ok->GetEventHandler()->ProcessEvent(press);
+		});
+	wxCommandEvent choose(wxEVT_MENU, CLightView::KeyframePropertiesId);
+	choose.SetEventObject(Panel());
+	Panel()->GetEventHandler()->ProcessEvent(choose);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return hearth->GetKeyframeAt(0.0f)->intensity == 0.25f; }));
+	EXPECT_EQ(title, "Light properties");
+	EXPECT_EQ(shownName, "Hearth light");
+	const CUndoHistory& history = Document().GetHistory();
+	EXPECT_TRUE(history.EntryOf(history.GetCurrentNode())->GetName() == L_String("Change Light"));
+	EXPECT_TRUE(Document().IsModified());
+
+	ASSERT_TRUE(m_rig.FocusView());
+	m_rig.Type('Z', wxMOD_CONTROL);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return hearth->GetKeyframeAt(0.0f)->intensity == intensity; }));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
