@@ -1,6 +1,6 @@
 // One frame of the lakes' water in the 3D view, drawn by the view on Mesa's llvmpipe through the
-// OpenGL backend into a 1024 x 768 surfaceless frame and finished every frame. The world: 160 x
-// 160 cells over the sample content, a 10 x 10 grid of round ponds each holding its own lake,
+// OpenGL backend into a 1024 x 768 surfaceless frame and finished every frame. The world: 256 x
+// 256 cells over the sample content, a 10 x 10 grid of round ponds each holding its own lake,
 // so that all 100 lakes the engine can show have a surface.
 //   Frame: the water tick (every lake animated) and the frame with Show Water on (the sky drawn
 //   into the reflection cube, every lake drawn with its reflections), timed by the wall clock;
@@ -35,7 +35,7 @@
 namespace
 {
 constexpr uint32_t Width = 1024, Height = 768;
-constexpr uint32_t Cells = 160, Grid = 10, PondStep = Cells / Grid;
+constexpr uint32_t Cells = 256, Grid = 10, PondStep = Cells / Grid;
 constexpr double TickMs = 10.0;
 
 void Quiet(const char16_t*, const char16_t*, uint32_t) {}
@@ -111,10 +111,6 @@ class WaterBench
 public:
 	WaterBench() : m_file("TovaraLakeWaterBench.wor")
 	{
-		const std::vector<uint8_t> bytes = PondWorld();
-		if (bytes.empty())
-			return;
-		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 		EngineStartup();
 		SetMessagePresenter(Quiet);
 		if (!GlContext().Create())
@@ -131,13 +127,19 @@ public:
 		ViewLifeSetup life;
 		life.window = &m_windowHandle;
 		m_view->InitialUpdate(*m_document, life);
+		// The terrain's writer makes materials: the world is written once the renderer runs.
+		const std::vector<uint8_t> bytes = PondWorld();
+		m_written = !bytes.empty();
+		if (!m_written)
+			return;
+		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 		m_open = m_document->OnOpenDocument(m_file.program);
 		m_view->InitialUpdate(*m_document, life);
 		m_view->OnActivateView(true);
 		// High over the middle, every pond in sight.
 		ViewCamera& camera = m_view->GetCamera();
 		const L_Vector middle(float(Cells) * 0.5f, float(Cells) * 0.5f, 0.0f);
-		camera.Place(middle + L_Vector(0.0f, -60.0f, 140.0f), middle);
+		camera.Place(middle + L_Vector(0.0f, -100.0f, 220.0f), middle);
 	}
 	~WaterBench()
 	{
@@ -152,7 +154,9 @@ public:
 	const char* Failure() const
 	{
 		if (m_document == nullptr)
-			return "no EGL context on this machine, or the world was not written";
+			return "no EGL context on this machine";
+		if (!m_written)
+			return "the world of ponds could not be written";
 		if (!m_open)
 			return "the benchmark's world did not open";
 		if (!L_Rasterizer::IsReady() || m_view->GetLife().GetSwapChain() == nullptr)
@@ -200,7 +204,7 @@ private:
 	UpdateHints m_hints;
 	std::unique_ptr<CWedDoc> m_document;
 	std::unique_ptr<RasterViewCore> m_view;
-	bool m_open = false;
+	bool m_written = false, m_open = false;
 	uint32_t m_time = 1000;
 };
 
