@@ -263,7 +263,8 @@ TEST_F(LakeSurfaceTest, TheWaterSurfaceReflectsTheSkyThroughA128CubeWhereTheDevi
 	ASSERT_EQ(lake.GetDetailLevel(), 0);
 	const int32_t tiled = Document().GetTables().FindTexture(L_String("TEXTURE_SKYBOX_TILED02"));
 	ASSERT_NE(tiled, -1);
-	const auto init = [&] { return Lakes().Init(Document().GetTables(), Document().GetSkyBox(), Document().GetSkyDome()); };
+	const auto init = [&]
+	{ return Lakes().Init(Document().GetTables(), Document().GetSkyBox(), Document().GetSkyDome()); };
 
 	// Without render targets of the cube's format there is nothing to reflect.
 	m_facts.x8r8g8b8Targets = false;
