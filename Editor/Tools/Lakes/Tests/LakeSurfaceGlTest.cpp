@@ -8,12 +8,12 @@
 #include "L_Terrain.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
+#include "PixelChannels.h"
 #include "TerrainWriters.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,19 +27,13 @@ constexpr uint32_t LakeId = 1;
 // Channel by channel within a few steps of rounding.
 bool Near(uint32_t actual, uint32_t expected)
 {
-	for (uint32_t shift : {0u, 8u, 16u})
-		if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 3)
-			return false;
-	return true;
+	return NearChannels(actual, expected, 3);
 }
 
 // a x t + b x (1 - t), channel by channel.
 uint32_t Mix(uint32_t a, float t, uint32_t b)
 {
-	uint32_t out = 0xFF000000u;
-	for (uint32_t shift : {0u, 8u, 16u})
-		out |= uint32_t(float(a >> shift & 0xFF) * t + float(b >> shift & 0xFF) * (1.0f - t) + 0.5f) << shift;
-	return out;
+	return BlendChannels(a, t, b);
 }
 
 // a x b per channel, as a texture stage modulates.
