@@ -18,6 +18,7 @@
 #include "EglSurfacelessContext.h"
 #include "FullWorldBench.h"
 #include "GlRenderSystem.h"
+#include "HeadlessViewBench.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ClothSystem.h"
 #include "L_Rasterizer.h"
@@ -50,25 +51,9 @@ constexpr double TickMs = 10.0;
 
 void Quiet(const char16_t*, const char16_t*, uint32_t) {}
 
-class BenchWindow final : public ViewWindow
-{
-public:
-	void GetClientSize(uint32_t& width, uint32_t& height) const override
-	{
-		width = Width;
-		height = Height;
-	}
-	bool HasKeyboardFocus() const override { return true; }
-	bool IsInputHeldElsewhere() const override { return false; }
-	void Invalidate(bool) override {}
-	void SetStatusText(int, const char*) override {}
-	void RunFrameCommand(int32_t) override {}
-};
-
 EglSurfacelessContext& GlContext()
 {
-	static EglSurfacelessContext context;
-	return context;
+	return HeadlessBenchContext();
 }
 
 // The fixture's placed items given the sample content's types, so that the document keeps
@@ -204,7 +189,7 @@ public:
 private:
 	BenchFile m_file;
 	int m_windowHandle = 0;
-	BenchWindow m_window;
+	HeadlessBenchWindow m_window{Width, Height};
 	UpdateHints m_hints;
 	std::unique_ptr<CWedDoc> m_document;
 	std::unique_ptr<RasterViewCore> m_view;

@@ -73,6 +73,7 @@ void ViewLife::Start(CWedDoc& document, const ViewLifeSetup& setup)
 	lakeArchives.textureAnimations = ArchiveOf(document, ContentTextureAnimations);
 	// The water's wind joins with the lakes' own tools; until then the manager's default blows.
 	L_LakeManager::Init(lakeArchives, &CLakeManager::GetWaterDepthAt, &CLakeManager::GetLakeWindStrength);
+	document.GetLakes().Init(document.GetTables(), document.GetSkyBox(), document.GetSkyDome());
 
 	m_swapChain = L_SwapChainManager::CreateSwapChain(setup.window);
 
@@ -148,6 +149,7 @@ void ViewLife::Stop()
 	// freed below; the document's own end would release them into freed pools.
 	Environment::Kill();
 	L_TerrainManager::Kill();
+	document.GetLakes().ReleaseWaterSurface();
 	L_LakeManager::Kill();
 	FreeEffectPools();
 	// Sound started after input, so it stops before it.

@@ -278,9 +278,9 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		{
 			ContentPond pond;
 			if (!item.is_object() || !item.contains("lake") || !OptionalNumber(item, "lake", pond.lake) || !OptionalNumber(item, "x", pond.x) ||
-				!OptionalNumber(item, "y", pond.y) || !OptionalNumber(item, "radius", pond.radius) || !OptionalNumber(item, "depth", pond.depth))
+				!OptionalNumber(item, "y", pond.y) || !OptionalNumber(item, "radius", pond.radius) || !OptionalNumber(item, "depth", pond.depth) || !OptionalNumber(item, "animation", pond.animation))
 			{
-				error = "a pond needs a lake, and numbers for x, y, radius and depth";
+				error = "a pond needs a lake, and numbers for x, y, radius, depth and animation";
 				return false;
 			}
 			level.ponds.push_back(pond);

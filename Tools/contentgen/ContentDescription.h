@@ -33,7 +33,8 @@
 // allow bits, "passability" sets the force-open bits); "roadblocks" the cells of each roadblock
 // group (a number above 0). "cells" is a rectangle of cells, first and last column and row; the
 // masks are otherwise a new world's. A pond sinks a hollow at a vertex and fills it with the
-// sample's lake of that id, at its level, as the editor's water fill leaves a lake.
+// sample's lake of that id, at its level, as the editor's water fill leaves a lake; its
+// "animation" names the lake's surface animation (none when left out).
 // "camera" replaces the writer's sample camera planes and boundary sets with the level's own:
 //   "camera": { "planes": [ [ 4, 4, 12, 10 ] ],
 //               "boundaries": [ { "name": "Harbour", "margins": [ 2, 3, 4, 5 ] } ] }
@@ -117,6 +118,7 @@ struct ContentPond
 	uint32_t lake = 0; // the id of one of the sample's lakes
 	uint32_t x = 0, y = 0; // the vertex in the middle
 	float radius = 2.0f, depth = 1.0f;
+	int32_t animation = -1; // the lake's surface animation, a row of "TextureAnimations"
 };
 
 struct ContentCameraPlane

@@ -623,8 +623,8 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.cameraHeightGrid.assign(grid, 0.0f);
 	for (uint32_t i = 0; i < grid; ++i)
 		world.cameraHeightGrid[i] = float(i % 7) * 0.5f;
-	// The sample's lakes animate through tables the content leaves empty: that stays out, as
-	// do the sample's effects (the level places its own).
+	// A lake's surface animation is the one its pond names; the content has no bump-map
+	// animation for water. The sample's effects stay out too (the level places its own).
 	for (WorldWriters::LakeDescription& lake : world.lakes)
 		lake.values.SurfaceTextureAnimation = lake.values.BumpMapAnimation = -1;
 	for (const ContentPond& pond : level.ponds)
@@ -644,6 +644,9 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		hollow.lakeId = uint16_t(pond.lake);
 		hollow.waterLevel = lake->values.WaterLevel;
 		world.terrain.ponds.push_back(hollow);
+		if (pond.animation != -1 && !RequireRow(database, "TextureAnimations", uint32_t(pond.animation), error))
+			return false;
+		lake->values.SurfaceTextureAnimation = pond.animation;
 	}
 	if (level.hasCamera && !LevelCamera(level, world, error))
 		return false;

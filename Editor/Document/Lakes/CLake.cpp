@@ -265,6 +265,7 @@ void CLake::Reset()
 	m_bottomEnd = L_Color(0xFF26805Fu);
 	m_bottomStartDepth = 0.0f;
 	m_bottomEndDepth = 4.0f;
+	m_fog = DepthFog();
 	m_ripples = LakeRippleSettings();
 	m_tableEntries.clear();
 	std::fill(std::begin(m_rect), std::end(m_rect), 0u);
@@ -292,6 +293,7 @@ void CLake::CopyProperties(const CLake& source)
 	m_bottomEnd = source.m_bottomEnd;
 	m_bottomStartDepth = source.m_bottomStartDepth;
 	m_bottomEndDepth = source.m_bottomEndDepth;
+	m_fog = source.m_fog;
 	m_ripples = source.m_ripples;
 	m_tableEntries = source.m_tableEntries;
 	m_detailLevel = source.m_detailLevel;

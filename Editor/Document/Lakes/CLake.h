@@ -220,6 +220,14 @@ public:
 	float GetBottomStartDepth() const { return m_bottomStartDepth; }
 	float GetBottomEndDepth() const { return m_bottomEndDepth; }
 	void SetBottomColors(L_Color start, L_Color end, float startDepth, float endDepth);
+	// The depth fog's colours and ranges: kept, copied and edited, drawn by nothing yet.
+	struct DepthFog
+	{
+		L_Color start{0xFFFFFFFFu}, end{0xFFFFFFFFu};
+		float startDepth = 0.0f, endDepth = 4.0f;
+	};
+	const DepthFog& GetFog() const { return m_fog; }
+	void SetFog(const DepthFog& fog) { m_fog = fog; }
 
 	// The surface animation (a row of "TextureAnimations") and the bump-map animation (a row of
 	// "UVAs"), -1 for none. Each releases what it held, starts the new one at time 0 and, with a
@@ -228,6 +236,8 @@ public:
 	int32_t GetSurfaceTextureAnimation() const { return m_look.SurfaceTextureAnimation; }
 	int32_t GetBumpMapAnimation() const { return m_look.BumpMapAnimation; }
 	void SetSurfaceTextureAnimation(int32_t index);
+	// The surface animation's index named an animation that loaded and runs.
+	bool HasSurfaceAnimation() const { return m_textureAnimation != nullptr; }
 	void SetBumpMapAnimation(int32_t index);
 	// A bump-map animation from a definition outside the cache (its index stays as it is); the
 	// caller keeps the definition alive while the lake uses it.
@@ -279,6 +289,7 @@ private:
 	L_Color m_bottomEnd{0xFF26805Fu};
 	float m_bottomStartDepth = 0.0f;
 	float m_bottomEndDepth = 4.0f;
+	DepthFog m_fog;
 	LakeRippleSettings m_ripples;
 	std::vector<LakeTableEntry> m_tableEntries;
 	L_LakeHandleNode* m_surface = nullptr;

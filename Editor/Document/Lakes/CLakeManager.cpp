@@ -1,11 +1,14 @@
 #include "CLakeManager.h"
 
 #include "CBrushFootprint.h"
+#include "CDocumentTables.h"
 #include "L_Lake.h"
 #include "L_LakeManager.h"
 #include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "SkyBox.h"
+#include "SkyDome.h"
 #include "World.h"
 
 #include <algorithm>
@@ -53,6 +56,7 @@ CLakeManager::CLakeManager()
 CLakeManager::~CLakeManager()
 {
 	RemoveAllLakes();
+	ReleaseWaterSurface();
 	if (s_active == this)
 		s_active = nullptr;
 }
@@ -287,6 +291,52 @@ void CLakeManager::SetWaterTextures(const LakeWaterTextures& textures)
 	}
 }
 
+bool CLakeManager::Init(const CDocumentTables& tables, SkyBox& box, SkyDome& dome)
+{
+	m_waterSurfaceTexture = tables.FindTexture(L_String("TEXTURE_SKYBOX_TILED02"));
+	m_waterSurface.skyBox = &box;
+	m_waterSurface.skyDome = &dome;
+	const LakeDeviceFacts facts = CLake::CurrentDeviceFacts();
+	if (facts.cubeTextures && facts.x8r8g8b8Targets)
+		CreateEnvironmentMap(128);
+	return true;
+}
+
+bool CLakeManager::CreateEnvironmentMap(uint32_t size)
+{
+	m_environmentMap = m_waterSurface.CreateBuffers() && m_waterSurface.CreateTextures(size);
+	if (!m_environmentMap)
+		m_waterSurface.Kill();
+	SetWaterTextures({m_waterSurface.GetCubeMap(), m_waterSurface.GetFlatTexture()});
+	return m_environmentMap;
+}
+
+void CLakeManager::SetWaterSurfaceTexture(int32_t index)
+{
+	// A still image replaces the sky: the cube is no longer drawn each frame.
+	m_environmentMap = false;
+	m_waterSurfaceTexture = index;
+	if (!m_waterSurface.CreateBuffers() || !m_waterSurface.SetTexture(index))
+		m_waterSurface.Kill();
+	SetWaterTextures({m_waterSurface.GetCubeMap(), m_waterSurface.GetFlatTexture()});
+}
+
+void CLakeManager::UpdateEnvironmentMap()
+{
+	if (m_environmentMap)
+		m_waterSurface.UpdateEnvironmentMap();
+}
+
+void CLakeManager::ReleaseWaterSurface()
+{
+	const bool held = m_waterSurface.GetCubeMap() != nullptr || m_waterSurface.GetFlatTexture() != nullptr;
+	m_waterSurface.Kill();
+	m_environmentMap = false;
+	// Only the textures this manager handed out are taken back from the lakes.
+	if (held)
+		SetWaterTextures({});
+}
+
 void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 {
 	RemoveAllLakes();
@@ -307,6 +357,10 @@ void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 		// The lake runs the animations of its own.
 		look.SurfaceTextureAnimation = look.BumpMapAnimation = -1;
 		lake->SetSurfaceTextureAnimation(record.SurfaceTextureAnimation);
+		// An animation that cannot be loaded (its row gone from the table, its file missing)
+		// is not kept: the lake shows its plain surface and saves none.
+		if (record.SurfaceTextureAnimation != -1 && !lake->HasSurfaceAnimation())
+			lake->SetSurfaceTextureAnimation(-1);
 		lake->SetBumpMapAnimation(record.BumpMapAnimation);
 		// The stored body gives its ripples, viscosity and waves; the refresh below builds the
 		// body again from the water words.

@@ -8,12 +8,16 @@
 #include "CCarriedKind.h"
 #include "CLake.h"
 #include "L_Matrix.h"
+#include "WaterSurface.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CDocumentTables;
+class SkyBox;
+class SkyDome;
 class World;
 
 // Something that makes ripples where it stands (a ripple marker): its point, the radius and
@@ -83,6 +87,25 @@ public:
 	// The water surface's textures: the cube map it reflects and the bump target. The lakes
 	// reflect only once they exist. Null for either drops the reflections that need it.
 	void SetWaterTextures(const LakeWaterTextures& textures);
+	// The view's start: the water surface's texture is the one named "TEXTURE_SKYBOX_TILED02"
+	// (-1 when the table has none) and, where the device can render into a cube of X8R8G8B8
+	// faces, the surface reflects the document's sky through a 128 cube map. True.
+	bool Init(const CDocumentTables& tables, SkyBox& box, SkyDome& dome);
+	// The water surface's buffers and textures (a cube of that size) made again; the lakes
+	// reflect them. False, with no reflections, when the device refuses them.
+	bool CreateEnvironmentMap(uint32_t size);
+	// The water surface shows the still image of the texture of that index (-1 none) instead
+	// of the sky; every lake takes the new textures.
+	void SetWaterSurfaceTexture(int32_t index);
+	int32_t GetWaterSurfaceTexture() const { return m_waterSurfaceTexture; }
+	bool HasEnvironmentMap() const { return m_environmentMap; }
+	// Once a frame while the sky shows: the sky drawn into the cube map again. Nothing for a
+	// still image or without a cube map.
+	void UpdateEnvironmentMap();
+	// The view's end: the water surface's textures and buffers go back while the device is
+	// still there, and the lakes stop reflecting them.
+	void ReleaseWaterSurface();
+	const WaterSurface& GetWaterSurface() const { return m_waterSurface; }
 	// The texture transform that turns the camera-space reflection vector back into the world
 	// for the cube map: the view's rotation inverted, its y and z columns exchanged.
 	static L_Matrix ReflectionTransform(const L_Matrix& view);
@@ -121,4 +144,7 @@ private:
 	std::vector<uint32_t> m_lost;
 	bool m_splitFailed = false;
 	bool m_bodyFailed = false, m_bodyFailureTold = false;
+	WaterSurface m_waterSurface;
+	int32_t m_waterSurfaceTexture = -1;
+	bool m_environmentMap = false;
 };

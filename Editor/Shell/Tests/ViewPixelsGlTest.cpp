@@ -8,6 +8,7 @@
 #include "L_BitArray.h"
 #include "L_Matrix.h"
 #include "L_Terrain.h"
+#include "PixelChannels.h"
 #include "TerrainWriters.h"
 #include "ViewFrame.h"
 
@@ -26,19 +27,12 @@ constexpr uint32_t Ground = 0xFF404040u;
 // Channel by channel within a step of rounding.
 bool Near(uint32_t actual, uint32_t expected)
 {
-	for (uint32_t shift : {0u, 8u, 16u})
-		if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 2)
-			return false;
-	return true;
+	return NearChannels(actual, expected, 2);
 }
 
-// src x alpha + dst x (1 - alpha), channel by channel.
 uint32_t Blend(uint32_t source, float alpha, uint32_t destination)
 {
-	uint32_t out = 0xFF000000u;
-	for (uint32_t shift : {0u, 8u, 16u})
-		out |= uint32_t(float(source >> shift & 0xFF) * alpha + float(destination >> shift & 0xFF) * (1.0f - alpha) + 0.5f) << shift;
-	return out;
+	return BlendChannels(source, alpha, destination);
 }
 
 class ViewPixelsGlTest : public testing::Test

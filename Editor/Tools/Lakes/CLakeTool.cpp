@@ -40,6 +40,12 @@ void DrawWater(CWedDoc& document)
 	document.GetLakes().UpdateReflections();
 }
 
+// Before the scene: the sky drawn into the water surface's cube map, which the lakes reflect.
+void UpdateWaterEnvironment(CWedDoc& document)
+{
+	document.GetLakes().UpdateEnvironmentMap();
+}
+
 // The shore of the lake chosen in the panel, in magenta.
 void DrawLakeOutline(CWedDoc& document)
 {
@@ -139,6 +145,7 @@ void CLakeTool::Step(const ToolInput& input)
 void RegisterLakeTool()
 {
 	RegisterViewTool(ModeLakes, AnySubMode, &MakeLakeTool);
+	RegisterViewFramePart(ViewFrameStep::WaterEnvironment, &UpdateWaterEnvironment);
 	RegisterViewFramePart(ViewFrameStep::Water, &DrawWater);
 	RegisterViewFramePart(ViewFrameStep::LakeOutline, &DrawLakeOutline);
 	InstallLakeRepair();

@@ -30,6 +30,21 @@ void LakePanelModel::InitialUpdate()
 	FillLakeList();
 }
 
+L_String LakePanelModel::GetSkyTextureName() const
+{
+	if (m_document == nullptr)
+		return L_String();
+	const int32_t index = m_document->GetLakes().GetWaterSurfaceTexture();
+	const DatabaseNameRecord* row = index >= 0 ? m_document->GetTables().GetTextures().Find(uint32_t(index)) : nullptr;
+	return row != nullptr ? row->rowName : L_String();
+}
+
+void LakePanelModel::ChooseSkyTexture(int32_t index)
+{
+	if (m_document != nullptr)
+		m_document->GetLakes().SetWaterSurfaceTexture(index);
+}
+
 void LakePanelModel::OnUpdate(int32_t code)
 {
 	if (code == HintLakesChanged || code == HintLakeRenamed)

@@ -81,6 +81,11 @@ public:
 	// The sheet renamed the lake: its entry follows.
 	void RenameEntry(uint32_t id, const L_String& name);
 
+	// The texture the water surface reflects, by name (empty for none), and its choice; the
+	// panel keeps both hidden.
+	L_String GetSkyTextureName() const;
+	void ChooseSkyTexture(int32_t index);
+
 	void ColorLakeBottom();
 	float GetChosenLevel() const;
 	void SetWaterLevel(float level);

@@ -16,6 +16,18 @@ constexpr int32_t Trunc(float value)
 {
 	return int32_t(value);
 }
+
+constexpr int32_t AlphaPercent(L_Color colour)
+{
+	return int32_t((colour.value >> 24) * 100u / 255u);
+}
+
+L_Color WithAlphaPercent(L_Color colour, int32_t percent)
+{
+	// In whole numbers: a hundredth in floating point would truncate 20 per cent to 50.
+	const uint32_t alpha = uint32_t(std::clamp(percent, 0, 100)) * 255u / 100u;
+	return L_Color((colour.value & 0x00FFFFFFu) | (alpha << 24));
+}
 } // namespace
 
 CLake* LakePropertiesModel::Lake() const
@@ -45,6 +57,14 @@ void LakePropertiesModel::Fill()
 	m_positions[BottomEndRange] = Trunc(lake->GetBottomEndDepth());
 	m_bottomRanges[0] = {0, Trunc(std::max(lake->GetBottomStartDepth(), m_maxDepth))};
 	m_bottomRanges[1] = {0, Trunc(std::max(m_maxDepth, lake->GetBottomEndDepth()))};
+	// The depth fog's controls stay hidden; they are filled all the same.
+	const CLake::DepthFog& fog = lake->GetFog();
+	m_positions[FogStartRange] = Trunc(fog.startDepth);
+	m_positions[FogEndRange] = Trunc(fog.endDepth);
+	m_fogRanges[0] = {0, Trunc(std::max(fog.startDepth, m_maxDepth))};
+	m_fogRanges[1] = {0, Trunc(std::max(m_maxDepth, fog.endDepth))};
+	m_positions[FogStartAlpha] = AlphaPercent(fog.start);
+	m_positions[FogEndAlpha] = AlphaPercent(fog.end);
 }
 
 LakePropertiesModel::Range LakePropertiesModel::GetRange(Slider slider) const
@@ -60,6 +80,10 @@ LakePropertiesModel::Range LakePropertiesModel::GetRange(Slider slider) const
 		return m_bottomRanges[0];
 	case BottomEndRange:
 		return m_bottomRanges[1];
+	case FogStartRange:
+		return m_fogRanges[0];
+	case FogEndRange:
+		return m_fogRanges[1];
 	default:
 		return {0, 100};
 	}
@@ -116,9 +140,35 @@ void LakePropertiesModel::MoveSlider(Slider slider, int32_t position)
 		}
 		break;
 	}
+	case FogStartRange:
+	case FogEndRange:
+	case FogStartAlpha:
+	case FogEndAlpha:
+		MoveFogSlider(*lake, slider);
+		break;
 	default:
 		break;
 	}
+}
+
+void LakePropertiesModel::MoveFogSlider(CLake& lake, Slider slider)
+{
+	CLake::DepthFog fog = lake.GetFog();
+	if (slider == FogStartAlpha)
+		fog.start = WithAlphaPercent(fog.start, m_positions[FogStartAlpha]);
+	else if (slider == FogEndAlpha)
+		fog.end = WithAlphaPercent(fog.end, m_positions[FogEndAlpha]);
+	else
+	{
+		// As with the bottom: the end never stands below the start.
+		if (m_positions[FogEndRange] < m_positions[FogStartRange])
+			m_positions[FogStartRange] = m_positions[FogEndRange];
+		if (Trunc(fog.startDepth) != m_positions[FogStartRange])
+			fog.startDepth = float(m_positions[FogStartRange]);
+		if (Trunc(fog.endDepth) != m_positions[FogEndRange])
+			fog.endDepth = float(m_positions[FogEndRange]);
+	}
+	lake.SetFog(fog);
 }
 
 void LakePropertiesModel::RecolourBottom(CLake& lake) const
@@ -184,6 +234,26 @@ void LakePropertiesModel::SetBottomEndColor(L_Color colour)
 		return;
 	lake->SetBottomColors(lake->GetBottomStartColor(), colour, lake->GetBottomStartDepth(), lake->GetBottomEndDepth());
 	RecolourBottom(*lake);
+}
+
+void LakePropertiesModel::SetFogStartColor(L_Color colour)
+{
+	if (CLake* lake = Lake())
+	{
+		CLake::DepthFog fog = lake->GetFog();
+		fog.start = WithAlphaPercent(colour, m_positions[FogStartAlpha]);
+		lake->SetFog(fog);
+	}
+}
+
+void LakePropertiesModel::SetFogEndColor(L_Color colour)
+{
+	if (CLake* lake = Lake())
+	{
+		CLake::DepthFog fog = lake->GetFog();
+		fog.end = WithAlphaPercent(colour, m_positions[FogEndAlpha]);
+		lake->SetFog(fog);
+	}
 }
 
 void LakePropertiesModel::SetRipplesEnabled(bool enabled)

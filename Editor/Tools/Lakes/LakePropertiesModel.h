@@ -31,6 +31,10 @@ public:
 		MaxAmplitude, // 0..100
 		Frequency, // 0..100
 		RandomInterval, // 33..1000 ms
+		FogStartRange,
+		FogEndRange,
+		FogStartAlpha, // 0..100 per cent
+		FogEndAlpha,
 		SliderCount
 	};
 	struct Range
@@ -58,6 +62,9 @@ public:
 	void SetSurfaceColor(L_Color colour);
 	void SetBottomStartColor(L_Color colour);
 	void SetBottomEndColor(L_Color colour);
+	// A fog colour from its swatch (its alpha ignored) with the alpha of its slider.
+	void SetFogStartColor(L_Color colour);
+	void SetFogEndColor(L_Color colour);
 	void SetRipplesEnabled(bool enabled);
 	void SetRandomRipples(bool random);
 	// A chosen animation (-1 none), shown at once at the tick count.
@@ -67,6 +74,7 @@ public:
 private:
 	CLake* Lake() const;
 	void RecolourBottom(CLake& lake) const;
+	void MoveFogSlider(CLake& lake, Slider slider);
 
 	CWedDoc& m_document;
 	uint32_t m_lakeId;
@@ -76,6 +84,7 @@ private:
 	uint32_t m_scaleFactor = 1;
 	int32_t m_positions[SliderCount] = {};
 	Range m_bottomRanges[2] = {{0, 100}, {0, 100}};
+	Range m_fogRanges[2] = {{0, 100}, {0, 100}};
 };
 
 // "Set Lake Water Level": the level shown with 5 decimals, stepped by 0.1.

@@ -154,6 +154,8 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 				if (world.Lakes[i].LakeId == pond.lake)
 					lake = &world.Lakes[i];
 			ASSERT_NE(lake, nullptr);
+			EXPECT_EQ(lake->SurfaceTextureAnimation, pond.animation);
+			EXPECT_EQ(lake->BumpMapAnimation, -1);
 			EXPECT_EQ(terrain->GetVertexWaterWord(pond.x, pond.y), pond.lake << 16 | 127u << 8 | TerrainWaterUnder);
 			uint32_t members = 0;
 			for (uint32_t r = 0; r <= level.size; ++r)
@@ -200,6 +202,9 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 		{"grass", [](ContentLevel& l)
 			{ l.grass = 12; },
 			"\"GrassUVAs\" has no row 12"},
+		{"pond animation", [](ContentLevel& l)
+			{ l.ponds.front().animation = 40; },
+			"\"TextureAnimations\" has no row 40"},
 		{"kind", [](ContentLevel& l)
 			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0, {}, {}, {}}); },
 			"no placement kind \"tree\""},

@@ -259,4 +259,42 @@ TEST_F(LakeSurfaceTest, OpenThenSaveKeepsNamesLevelsSettingsAndBodies)
 	EXPECT_FLOAT_EQ(reopenedDry->GetWaterLevel(), 4.0f);
 	EXPECT_EQ(reopenedDry->GetSurface(), nullptr);
 }
+
+TEST_F(LakeSurfaceTest, AnAnimationThatCannotLoadIsDroppedOnOpenAndOneThatLoadsRuns)
+{
+	L_Terrain& terrain = Ground(4, 12, 4, 12, 2.0f);
+	Footprint(5, 10, 5, 10);
+	CLake& pond = *Lakes().NewLake();
+	LakeVertexRecord undo;
+	pond.CreateFromFootprint(LakeGrid(terrain), Document().GetFootprint().GetRecords(), Document().GetFootprint().GetCount(), undo);
+	ASSERT_TRUE(pond.RefreshSurface(terrain));
+	CLake& other = *Lakes().NewLake();
+	// A row the table lacks: nothing runs, though the index stays until the world is opened.
+	pond.SetSurfaceTextureAnimation(4000);
+	EXPECT_FALSE(pond.HasSurfaceAnimation());
+	EXPECT_EQ(Body(pond)->GetLayer(0).GetTileTexture(0, 0), nullptr);
+	other.SetSurfaceTextureAnimation(2);
+	ASSERT_TRUE(other.HasSurfaceAnimation());
+
+	const std::filesystem::path path = std::filesystem::temp_directory_path() / "LakeManagerMissingAnimation.wor";
+	L_String name;
+	name.SetNarrow(path.string().c_str());
+	ASSERT_TRUE(Document().OnSaveDocument(name));
+	ASSERT_TRUE(Document().OnOpenDocument(name));
+	const CLake* opened = Lakes().GetLake(pond.GetId());
+	const CLake* kept = Lakes().GetLake(other.GetId());
+	ASSERT_NE(opened, nullptr);
+	ASSERT_NE(kept, nullptr);
+	EXPECT_EQ(opened->GetSurfaceTextureAnimation(), -1);
+	EXPECT_FALSE(opened->HasSurfaceAnimation());
+	ASSERT_NE(Body(*opened), nullptr);
+	EXPECT_EQ(Body(*opened)->GetLayer(0).GetTileTexture(0, 0), nullptr);
+	EXPECT_EQ(kept->GetSurfaceTextureAnimation(), 2);
+	EXPECT_TRUE(kept->HasSurfaceAnimation());
+	// Saved again, the dropped animation stays dropped.
+	ASSERT_TRUE(Document().OnSaveDocument(name));
+	ASSERT_TRUE(Document().OnOpenDocument(name));
+	std::filesystem::remove(path);
+	EXPECT_EQ(Lakes().GetLake(pond.GetId())->GetSurfaceTextureAnimation(), -1);
+}
 } // namespace

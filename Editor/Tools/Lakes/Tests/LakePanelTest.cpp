@@ -206,6 +206,42 @@ TEST_F(LakePanelTest, ThePageKeepsNamesUniqueFactorsInRangeAndSlidersApart)
 	EXPECT_FLOAT_EQ(LakeAt(0).GetBottomEndDepth(), 1.0f);
 }
 
+TEST_F(LakePanelTest, TheHiddenFogControlsAreFilledReadBackAndTakenBackByCancel)
+{
+	ThreePonds();
+	Panel().Select(0);
+	CLake::DepthFog fog;
+	fog.start = L_Color(0x80112233u);
+	fog.startDepth = 2.0f;
+	fog.endDepth = 6.0f;
+	LakeAt(0).SetFog(fog);
+
+	ASSERT_TRUE(Panel().BeginProperties());
+	LakePropertiesModel page(Document(), LakeAt(0).GetId(), &Panel());
+	page.Fill();
+	EXPECT_EQ(page.GetSlider(LakePropertiesModel::FogStartAlpha), 50); // 128 of 255
+	EXPECT_EQ(page.GetSlider(LakePropertiesModel::FogEndAlpha), 100);
+	EXPECT_EQ(page.GetSlider(LakePropertiesModel::FogStartRange), 2);
+	EXPECT_EQ(page.GetRange(LakePropertiesModel::FogEndRange).high, 6);
+
+	// A swatch's colour takes its slider's alpha; the alpha slider sets it alone.
+	page.SetFogEndColor(L_Color(0x00445566u));
+	EXPECT_EQ(LakeAt(0).GetFog().end.value, 0xFF445566u);
+	page.MoveSlider(LakePropertiesModel::FogStartAlpha, 20);
+	EXPECT_EQ(LakeAt(0).GetFog().start.value, 0x33112233u);
+	// The end range below the start takes the start with it, as the bottom's pair does.
+	page.MoveSlider(LakePropertiesModel::FogEndRange, 1);
+	EXPECT_EQ(page.GetSlider(LakePropertiesModel::FogStartRange), 1);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetFog().startDepth, 1.0f);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetFog().endDepth, 1.0f);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetBottomStartDepth(), 0.0f);
+
+	Panel().EndProperties(false);
+	EXPECT_EQ(LakeAt(0).GetFog().start.value, 0x80112233u);
+	EXPECT_EQ(LakeAt(0).GetFog().end.value, 0xFFFFFFFFu);
+	EXPECT_FLOAT_EQ(LakeAt(0).GetFog().endDepth, 6.0f);
+}
+
 TEST_F(LakePanelTest, EachWaterLevelStepIsATenthANegativeOneRaising)
 {
 	WaterLevelModel level(2.5f);

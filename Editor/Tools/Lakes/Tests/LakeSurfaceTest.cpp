@@ -33,6 +33,7 @@ protected:
 	void TearDown() override
 	{
 		Lakes().RemoveAllLakes();
+		Lakes().ReleaseWaterSurface();
 		Lakes().SetWaterTextures({});
 		CLake::ForceDeviceFacts(nullptr);
 		for (HLTEXTURE texture : {m_water.cubeMap, m_water.bumpTarget, m_heights})
@@ -253,5 +254,55 @@ TEST_F(LakeSurfaceTest, TheCubeMapTransformIsTheInverseViewRotationWithYAndZExch
 			EXPECT_NEAR(transform.m[r * 4 + c], view.m[columnFrom[c] * 4 + r], 1e-5f) << r << "," << c;
 	EXPECT_NEAR(transform.m[15], 1.0f, 1e-6f);
 	EXPECT_NEAR(transform.m[12], 0.0f, 1e-6f);
+}
+
+TEST_F(LakeSurfaceTest, TheWaterSurfaceReflectsTheSkyThroughA128CubeWhereTheDeviceCan)
+{
+	Lakes().SetWaterTextures({});
+	CLake& lake = Pond();
+	ASSERT_EQ(lake.GetDetailLevel(), 0);
+	const int32_t tiled = Document().GetTables().FindTexture(L_String("TEXTURE_SKYBOX_TILED02"));
+	ASSERT_NE(tiled, -1);
+	const auto init = [&]
+	{ return Lakes().Init(Document().GetTables(), Document().GetSkyBox(), Document().GetSkyDome()); };
+
+	// Without render targets of the cube's format there is nothing to reflect.
+	m_facts.x8r8g8b8Targets = false;
+	EXPECT_TRUE(init());
+	EXPECT_EQ(Lakes().GetWaterSurfaceTexture(), tiled);
+	EXPECT_FALSE(Lakes().HasEnvironmentMap());
+	EXPECT_EQ(Lakes().GetWaterSurface().GetCubeMap(), nullptr);
+	EXPECT_EQ(lake.GetDetailLevel(), 0);
+
+	m_facts = AllFacts;
+	EXPECT_TRUE(init());
+	const WaterSurface& surface = Lakes().GetWaterSurface();
+	ASSERT_TRUE(Lakes().HasEnvironmentMap());
+	EXPECT_EQ(surface.GetSize(), 128u);
+	EXPECT_EQ(surface.skyBox, &Document().GetSkyBox());
+	EXPECT_EQ(surface.skyDome, &Document().GetSkyDome());
+	EXPECT_EQ(lake.GetDetailLevel(), 1);
+	EXPECT_EQ(LayerTexture(lake, 1), surface.GetCubeMap());
+	// Each frame the sky goes into the six faces, then the unwrapped square.
+	Log().Clear();
+	Lakes().UpdateEnvironmentMap();
+	EXPECT_EQ(Log().CountOf("BeginScene("), 7u);
+
+	// No still image: the lakes stop reflecting and the frame draws no sky for them.
+	Lakes().SetWaterSurfaceTexture(-1);
+	EXPECT_EQ(Lakes().GetWaterSurfaceTexture(), -1);
+	EXPECT_FALSE(Lakes().HasEnvironmentMap());
+	EXPECT_EQ(lake.GetDetailLevel(), 0);
+	Log().Clear();
+	Lakes().UpdateEnvironmentMap();
+	EXPECT_EQ(Log().CountOf("BeginScene("), 0u);
+
+	// The view's end hands every texture back; the lakes no longer name them.
+	EXPECT_TRUE(init());
+	ASSERT_EQ(lake.GetDetailLevel(), 1);
+	Lakes().ReleaseWaterSurface();
+	EXPECT_EQ(surface.GetCubeMap(), nullptr);
+	EXPECT_EQ(CLake::GetWaterTextures().cubeMap, nullptr);
+	EXPECT_EQ(lake.GetDetailLevel(), 0);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "CLakePropsSheet.h"
 #include "CLakeTool.h"
 #include "CMainFrame.h"
+#include "COpenResourceDialog.h"
 #include "CRasterView.h"
 #include "CSetWaterLevelDialog.h"
 #include "CWedDoc.h"
@@ -19,6 +20,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace
 {
@@ -66,6 +68,19 @@ CEditLakeView::CEditLakeView(wxWindow* parent, CWedDoc& document, UpdateHints&)
 	m_roughenRange = slider(RoughenRangeId, "Roughen Range", m_roughenRangeLabel);
 	m_reset = new wxButton(this, ResetId, "Reset Water Translucency");
 	column->Add(m_reset, 0, wxALL, 4);
+	// The reflected texture's name and its choice exist but stay hidden and disabled.
+	wxBoxSizer* sky = new wxBoxSizer(wxHORIZONTAL);
+	m_skyTexture = new wxTextCtrl(this, SkyTextureId, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+	m_skyTexture->SetName("CubemapSkyTexture");
+	sky->Add(m_skyTexture, 1);
+	m_skyTextureButton = new wxButton(this, SkyTextureButtonId, "Cubemap (Sky) Texture");
+	sky->Add(m_skyTextureButton);
+	column->Add(sky, 0, wxEXPAND | wxALL, 4);
+	for (wxWindow* hidden : {static_cast<wxWindow*>(m_skyTexture), static_cast<wxWindow*>(m_skyTextureButton)})
+	{
+		hidden->Hide();
+		hidden->Disable();
+	}
 	SetSizer(column);
 
 	m_lakes->Bind(wxEVT_LISTBOX, &CEditLakeView::OnLakeSelected, this);
@@ -74,6 +89,7 @@ CEditLakeView::CEditLakeView(wxWindow* parent, CWedDoc& document, UpdateHints&)
 	m_tool->Bind(wxEVT_CHOICE, &CEditLakeView::OnToolChanged, this);
 	m_useFixed->Bind(wxEVT_CHECKBOX, &CEditLakeView::OnUseFixedValue, this);
 	m_reset->Bind(wxEVT_BUTTON, &CEditLakeView::OnReset, this);
+	m_skyTextureButton->Bind(wxEVT_BUTTON, &CEditLakeView::OnSkyTexture, this);
 	Bind(wxEVT_MENU, &CEditLakeView::OnMenu, this);
 
 	m_model.InitialUpdate();
@@ -83,7 +99,19 @@ CEditLakeView::CEditLakeView(wxWindow* parent, CWedDoc& document, UpdateHints&)
 	m_fixedValue->SetValue(m_model.GetFixedValueSlider());
 	m_maximumDepth->SetValue(m_model.GetMaximumDepthSlider());
 	m_roughenRange->SetValue(m_model.GetRoughenRangeSlider());
+	m_skyTexture->ChangeValue(FromLString(m_model.GetSkyTextureName()));
 	UpdateToolControls();
+}
+
+void CEditLakeView::OnSkyTexture(wxCommandEvent&)
+{
+	COpenResourceDialog dialog(this);
+	dialog.SetType(L_String("Textures"));
+	if (!dialog.Run())
+		return;
+	m_model.ChooseSkyTexture(dialog.GetChosenRow());
+	m_skyTexture->ChangeValue(FromLString(m_model.GetSkyTextureName()));
+	RepaintView();
 }
 
 void CEditLakeView::OnUpdate(HintReceiver*, uint32_t, int32_t code)

@@ -18,6 +18,7 @@ class wxListBox;
 class wxSlider;
 class wxStaticText;
 class wxButton;
+class wxTextCtrl;
 
 class CEditLakeView final : public wxPanel, public HintReceiver
 {
@@ -29,6 +30,8 @@ public:
 	static constexpr int FixedValueId = 1014;
 	static constexpr int RoughenRangeId = 1468;
 	static constexpr int ResetId = 1400;
+	static constexpr int SkyTextureId = 1694;
+	static constexpr int SkyTextureButtonId = 1695;
 	// LAKE_POPUP.
 	static constexpr int CopyDataId = 324;
 	static constexpr int PasteDataId = 325;
@@ -60,6 +63,7 @@ private:
 	void OnMenu(wxCommandEvent& event);
 	void OnProperties();
 	void OnSetWaterPlaneHeight();
+	void OnSkyTexture(wxCommandEvent& event);
 
 	CWedDoc& m_document;
 	LakePanelModel m_model;
@@ -73,6 +77,8 @@ private:
 	wxSlider* m_roughenRange = nullptr;
 	wxStaticText* m_roughenRangeLabel = nullptr;
 	wxButton* m_reset = nullptr;
+	wxTextCtrl* m_skyTexture = nullptr;
+	wxButton* m_skyTextureButton = nullptr;
 };
 
 // Registers the lake tool with the view and its panel with the frame.

@@ -15,6 +15,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // The lake's 0xAARRGGBB and the swatch's 0x00BBGGRR.
@@ -45,6 +48,19 @@ constexpr SliderInfo VisibleSliders[] = {
 	{LakePropertiesModel::UpdateInterval, 1020, "Update Int."},
 	{LakePropertiesModel::BottomStartRange, 1444, "Start Range"},
 	{LakePropertiesModel::BottomEndRange, 1445, "End Range"},
+};
+
+// The template's hidden sliders: the random ripples' amplitudes, frequency and interval, and the
+// depth fog's ranges and alphas.
+constexpr SliderInfo HiddenSliders[] = {
+	{LakePropertiesModel::MinAmplitude, 1013, "Min Amp."},
+	{LakePropertiesModel::MaxAmplitude, 1015, "Max Amp."},
+	{LakePropertiesModel::Frequency, 1017, "Frequency"},
+	{LakePropertiesModel::RandomInterval, 1019, "Random Update Int."},
+	{LakePropertiesModel::FogStartRange, 1448, "Fog Start Range"},
+	{LakePropertiesModel::FogEndRange, 1449, "Fog End Range"},
+	{LakePropertiesModel::FogStartAlpha, 1466, "Fog Start Alpha"},
+	{LakePropertiesModel::FogEndAlpha, 1467, "Fog End Alpha"},
 };
 
 wxString Narrow(const L_String& text)
@@ -104,18 +120,69 @@ CLakePropsGeneral::CLakePropsGeneral(wxWindow* parent, CWedDoc& document, uint32
 	m_bottomEnd = new L_MFC_ColorStatic(this, BottomEndColorId);
 	grid->Add(m_bottomEnd);
 	grid->AddGrowableCol(1);
-	SetSizer(grid);
+	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+	column->Add(grid, 1, wxEXPAND);
+	AddHiddenControls(column);
+	SetSizer(column);
 
 	m_name->Bind(wxEVT_KILL_FOCUS, &CLakePropsGeneral::OnNameKillFocus, this);
 	Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnColour, this, SurfaceColorId);
 	Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnColour, this, BottomStartColorId);
 	Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnColour, this, BottomEndColorId);
+	Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnColour, this, FogStartColorId);
+	Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnColour, this, FogEndColorId);
+	Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnBumpMapAnimation, this, BumpMapAnimationButtonId);
 	choose->Bind(wxEVT_BUTTON, &CLakePropsGeneral::OnTextureAnimation, this);
 	m_ripples->Bind(wxEVT_CHECKBOX, &CLakePropsGeneral::OnCheck, this);
 	m_random->Bind(wxEVT_CHECKBOX, &CLakePropsGeneral::OnCheck, this);
 	spin->Bind(wxEVT_SPIN_UP, &CLakePropsGeneral::OnScaleSpin, this);
 	spin->Bind(wxEVT_SPIN_DOWN, &CLakePropsGeneral::OnScaleSpin, this);
 	FillFromLake();
+}
+
+void CLakePropsGeneral::AddHiddenControls(wxSizer* column)
+{
+	wxFlexGridSizer* grid = new wxFlexGridSizer(2, 4, 8);
+	std::vector<wxWindow*> hidden;
+	const auto add = [&](wxWindow* control)
+	{
+		grid->Add(control, 1, wxEXPAND);
+		hidden.push_back(control);
+	};
+	for (const SliderInfo& info : HiddenSliders)
+	{
+		add(new wxStaticText(this, wxID_ANY, info.label));
+		const LakePropertiesModel::Range range = m_model.GetRange(info.slider);
+		wxSlider* slider = new wxSlider(this, info.id, range.low, range.low, std::max(range.high, range.low + 1));
+		slider->SetName(info.label);
+		slider->Bind(wxEVT_SLIDER, &CLakePropsGeneral::OnSlider, this);
+		add(slider);
+		m_sliders[info.slider] = slider;
+	}
+	add(new wxStaticText(this, wxID_ANY, "Depth Fog Color"));
+	wxBoxSizer* fog = new wxBoxSizer(wxHORIZONTAL);
+	m_fogStart = new L_MFC_ColorStatic(this, FogStartColorId);
+	m_fogEnd = new L_MFC_ColorStatic(this, FogEndColorId);
+	fog->Add(m_fogStart);
+	fog->Add(m_fogEnd);
+	grid->Add(fog);
+	hidden.push_back(m_fogStart);
+	hidden.push_back(m_fogEnd);
+	add(new wxStaticText(this, wxID_ANY, "Bumpmap UV Animation (High LOD only)"));
+	wxBoxSizer* bump = new wxBoxSizer(wxHORIZONTAL);
+	m_bumpAnimation = new wxTextCtrl(this, BumpMapAnimationId, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+	wxButton* choose = new wxButton(this, BumpMapAnimationButtonId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+	bump->Add(m_bumpAnimation, 1);
+	bump->Add(choose);
+	grid->Add(bump, 1, wxEXPAND);
+	hidden.push_back(m_bumpAnimation);
+	hidden.push_back(choose);
+	for (wxWindow* control : hidden)
+	{
+		control->Hide();
+		control->Disable();
+	}
+	column->Add(grid, 0, wxEXPAND);
 }
 
 void CLakePropsGeneral::FillFromLake()
@@ -128,12 +195,17 @@ void CLakePropsGeneral::FillFromLake()
 	m_surface->SetColour(ToColorRef(lake->Look().SurfaceColor));
 	m_bottomStart->SetColour(ToColorRef(lake->GetBottomStartColor()));
 	m_bottomEnd->SetColour(ToColorRef(lake->GetBottomEndColor()));
+	m_fogStart->SetColour(ToColorRef(lake->GetFog().start));
+	m_fogEnd->SetColour(ToColorRef(lake->GetFog().end));
 	m_ripples->SetValue(lake->Look().RipplesEnabled != 0);
 	m_random->SetValue(lake->GetRipples().randomRipples != 0);
 	m_scale->ChangeValue(wxString::Format("%u", m_model.GetScaleFactor()));
 	const int32_t animation = lake->GetSurfaceTextureAnimation();
 	const auto& table = m_document.GetTables().GetTextureAnimations();
 	m_animation->ChangeValue(animation >= 0 && table.Find(uint32_t(animation)) != nullptr ? Narrow(table.Find(uint32_t(animation))->rowName) : wxString());
+	const int32_t bump = lake->GetBumpMapAnimation();
+	const auto& uvas = m_document.GetTables().GetUVAnimations();
+	m_bumpAnimation->ChangeValue(bump >= 0 && uvas.Find(uint32_t(bump)) != nullptr ? Narrow(uvas.Find(uint32_t(bump))->rowName) : wxString());
 	ShowSliders();
 }
 
@@ -167,9 +239,13 @@ void CLakePropsGeneral::OnNameKillFocus(wxFocusEvent& event)
 
 void CLakePropsGeneral::OnSlider(wxCommandEvent& event)
 {
-	for (const SliderInfo& info : VisibleSliders)
+	const auto move = [&](const SliderInfo& info)
+	{
 		if (info.id == event.GetId())
 			m_model.MoveSlider(info.slider, m_sliders[info.slider]->GetValue());
+	};
+	std::for_each(std::begin(VisibleSliders), std::end(VisibleSliders), move);
+	std::for_each(std::begin(HiddenSliders), std::end(HiddenSliders), move);
 	ShowSliders();
 	RepaintView();
 }
@@ -186,6 +262,12 @@ void CLakePropsGeneral::OnColour(wxCommandEvent& event)
 		break;
 	case BottomStartColorId:
 		m_model.SetBottomStartColor(FromColorRef(m_bottomStart->GetColour(), lake->GetBottomStartColor()));
+		break;
+	case FogStartColorId:
+		m_model.SetFogStartColor(FromColorRef(m_fogStart->GetColour(), L_Color(0u)));
+		break;
+	case FogEndColorId:
+		m_model.SetFogEndColor(FromColorRef(m_fogEnd->GetColour(), L_Color(0u)));
 		break;
 	default:
 		m_model.SetBottomEndColor(FromColorRef(m_bottomEnd->GetColour(), lake->GetBottomEndColor()));
@@ -217,6 +299,18 @@ void CLakePropsGeneral::OnTextureAnimation(wxCommandEvent&)
 		return;
 	CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(GetParent()->GetParent()));
 	m_model.ChooseTextureAnimation(dialog.GetChosenRow(), frame != nullptr ? frame->GetTickCount() : 0);
+	FillFromLake();
+	RepaintView();
+}
+
+void CLakePropsGeneral::OnBumpMapAnimation(wxCommandEvent&)
+{
+	COpenResourceDialog dialog(this);
+	dialog.SetType(L_String("UVAs"));
+	if (!dialog.Run())
+		return;
+	CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(GetParent()->GetParent()));
+	m_model.ChooseBumpMapAnimation(dialog.GetChosenRow(), frame != nullptr ? frame->GetTickCount() : 0);
 	FillFromLake();
 	RepaintView();
 }

@@ -15,6 +15,7 @@ class CWedDoc;
 class LakePanelModel;
 class L_MFC_ColorStatic;
 class wxCheckBox;
+class wxSizer;
 class wxSlider;
 class wxSpinEvent;
 class wxTextCtrl;
@@ -32,6 +33,11 @@ public:
 	static constexpr int RandomRipplesId = 1260;
 	static constexpr int BottomStartColorId = 1442;
 	static constexpr int BottomEndColorId = 1443;
+	// Hidden and disabled, yet filled and read back.
+	static constexpr int FogStartColorId = 1446;
+	static constexpr int FogEndColorId = 1447;
+	static constexpr int BumpMapAnimationId = 1450;
+	static constexpr int BumpMapAnimationButtonId = 1014;
 
 	CLakePropsGeneral(wxWindow* parent, CWedDoc& document, uint32_t lakeId, LakePanelModel* panel);
 	LakePropertiesModel& GetModel() { return m_model; }
@@ -45,6 +51,8 @@ private:
 	void OnCheck(wxCommandEvent& event);
 	void OnScaleSpin(wxSpinEvent& event);
 	void OnTextureAnimation(wxCommandEvent& event);
+	void OnBumpMapAnimation(wxCommandEvent& event);
+	void AddHiddenControls(wxSizer* column);
 	void RepaintView();
 
 	CWedDoc& m_document;
@@ -53,6 +61,9 @@ private:
 	wxTextCtrl* m_name = nullptr;
 	wxTextCtrl* m_scale = nullptr;
 	wxTextCtrl* m_animation = nullptr;
+	wxTextCtrl* m_bumpAnimation = nullptr;
+	L_MFC_ColorStatic* m_fogStart = nullptr;
+	L_MFC_ColorStatic* m_fogEnd = nullptr;
 	L_MFC_ColorStatic* m_surface = nullptr;
 	L_MFC_ColorStatic* m_bottomStart = nullptr;
 	L_MFC_ColorStatic* m_bottomEnd = nullptr;
