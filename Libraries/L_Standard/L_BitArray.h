@@ -52,7 +52,8 @@ public:
 	// The bits of word i whose indices lie below count.
 	static uint32_t IndexMask(uint32_t i, uint32_t count)
 	{
-		return count >= (i + 1) * 32 ? 0xFFFFFFFFu : count <= i * 32 ? 0u : (1u << (count - i * 32)) - 1u;
+		return count >= (i + 1) * 32 ? 0xFFFFFFFFu : count <= i * 32 ? 0u
+																	 : (1u << (count - i * 32)) - 1u;
 	}
 	// A whole-array pass a word at a time, in order: word i becomes update(i, word). Bits past the
 	// bit count keep theirs, and the set count changes by the bits turned on less those turned

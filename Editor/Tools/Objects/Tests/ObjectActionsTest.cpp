@@ -148,6 +148,8 @@ TEST_F(ObjectActionsTest, ThreeDeletionsAreOneEntryThatBringsThemBack)
 
 TEST_F(ObjectActionsTest, EffectsAndDecalsAreDeletedAndBroughtBackWithTheirValues)
 {
+	// A new world's registry already holds the default camera boundary set's name.
+	const uint32_t names = Document().GetScriptNames().GetNames().GetCount();
 	Choose(PlaceableEffect, Smoke);
 	ASSERT_TRUE(PlaceEffectWithLimit(Document(), L_Vector(5.0f, 5.0f, 0.0f)));
 	Choose(PlaceableDecal, Scorch);
@@ -179,7 +181,7 @@ TEST_F(ObjectActionsTest, EffectsAndDecalsAreDeletedAndBroughtBackWithTheirValue
 	EXPECT_TRUE(NameOf(*effect) == smokeName);
 	EXPECT_TRUE(NameOf(*decal) == scorchName);
 	// Only the saved names came back: the decal's re-creation took no new numbered name.
-	EXPECT_EQ(Document().GetScriptNames().GetNames().GetCount(), 2u);
+	EXPECT_EQ(Document().GetScriptNames().GetNames().GetCount(), names + 2);
 	// And the placements' Undo takes them away again.
 	Undo();
 	Undo();
@@ -189,6 +191,7 @@ TEST_F(ObjectActionsTest, EffectsAndDecalsAreDeletedAndBroughtBackWithTheirValue
 
 TEST_F(ObjectActionsTest, ChangeDecalHintsOnlyOnARenameAndKeepsOneName)
 {
+	const uint32_t names = Document().GetScriptNames().GetNames().GetCount();
 	Choose(PlaceableDecal, Scorch);
 	ASSERT_TRUE(PlaceDecalWithLimit(Document(), L_Vector(8.0f, 8.0f, 0.0f)));
 	auto* decal = static_cast<CDecalItem*>(Catalog().GetDecals().GetAllItems().GetHead()->value);
@@ -216,7 +219,7 @@ TEST_F(ObjectActionsTest, ChangeDecalHintsOnlyOnARenameAndKeepsOneName)
 	EXPECT_TRUE(NameOf(*decal) == L_String(u"Crater"));
 	EXPECT_TRUE(Registered(u"Crater"));
 	EXPECT_FALSE(Document().GetScriptNames().IsInUse(oldName));
-	EXPECT_EQ(Document().GetScriptNames().GetNames().GetCount(), 1u);
+	EXPECT_EQ(Document().GetScriptNames().GetNames().GetCount(), names + 1);
 	ASSERT_TRUE(rename.Undo());
 	EXPECT_TRUE(NameOf(*decal) == oldName);
 	EXPECT_FALSE(Registered(u"Crater"));
