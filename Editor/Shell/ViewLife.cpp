@@ -149,6 +149,9 @@ void ViewLife::Stop()
 	// freed below; the document's own end would release them into freed pools.
 	Environment::Kill();
 	L_TerrainManager::Kill();
+	// The lakes' animations are uses of the same caches: they go first, with their bump
+	// textures while the bodies still hold them.
+	document.GetLakes().ReleaseLakeAnimations();
 	document.GetLakes().ReleaseWaterSurface();
 	L_LakeManager::Kill();
 	FreeEffectPools();

@@ -239,6 +239,13 @@ public:
 	// The surface animation's index named an animation that loaded and runs.
 	bool HasSurfaceAnimation() const { return m_textureAnimation != nullptr; }
 	void SetBumpMapAnimation(int32_t index);
+	// The animation caches' uses let go, as the view's end frees the caches; the indices stay,
+	// so a save still names the animations.
+	void ReleaseAnimations()
+	{
+		ReleaseSurfaceAnimation();
+		ReleaseBumpAnimation();
+	}
 	// A bump-map animation from a definition outside the cache (its index stays as it is); the
 	// caller keeps the definition alive while the lake uses it.
 	void UseBumpAnimation(const L_UVAnimation& definition);

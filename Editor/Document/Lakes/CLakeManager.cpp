@@ -337,6 +337,12 @@ void CLakeManager::ReleaseWaterSurface()
 		SetWaterTextures({});
 }
 
+void CLakeManager::ReleaseLakeAnimations()
+{
+	for (CLake* lake : m_inUse)
+		lake->ReleaseAnimations();
+}
+
 void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 {
 	RemoveAllLakes();

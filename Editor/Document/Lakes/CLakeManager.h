@@ -105,6 +105,8 @@ public:
 	// The view's end: the water surface's textures and buffers go back while the device is
 	// still there, and the lakes stop reflecting them.
 	void ReleaseWaterSurface();
+	// The view's end: every lake in use lets go of its animations before the caches are freed.
+	void ReleaseLakeAnimations();
 	const WaterSurface& GetWaterSurface() const { return m_waterSurface; }
 	// The texture transform that turns the camera-space reflection vector back into the world
 	// for the cube map: the view's rotation inverted, its y and z columns exchanged.
