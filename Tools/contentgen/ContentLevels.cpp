@@ -12,6 +12,7 @@
 #include "WorldSections.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -625,8 +626,14 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		world.cameraHeightGrid[i] = float(i % 7) * 0.5f;
 	// A lake's surface animation is the one its pond names; the content has no bump-map
 	// animation for water. The sample's effects stay out too (the level places its own).
+	// The bottom and fog values are a new lake's, as the editor's water fill leaves them.
+	constexpr uint32_t NewLakeValues[LakeRecord::SettingCount] = {0xFFFFFFFFu, 0xFF26805Fu, std::bit_cast<uint32_t>(0.0f),
+		std::bit_cast<uint32_t>(4.0f), 0xFFFFFFFFu, 0xFFFFFFFFu, std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(4.0f)};
 	for (WorldWriters::LakeDescription& lake : world.lakes)
+	{
 		lake.values.SurfaceTextureAnimation = lake.values.BumpMapAnimation = -1;
+		std::copy(std::begin(NewLakeValues), std::end(NewLakeValues), lake.values.LakeSettings);
+	}
 	for (const ContentPond& pond : level.ponds)
 	{
 		const auto lake = std::find_if(world.lakes.begin(), world.lakes.end(), [&](const WorldWriters::LakeDescription& l)

@@ -17,6 +17,7 @@
 #include "L_UVAnimationInstance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -426,6 +427,27 @@ void CLake::SetBottomColors(L_Color start, L_Color end, float startDepth, float 
 	m_bottomEnd = end;
 	m_bottomStartDepth = startDepth;
 	m_bottomEndDepth = endDepth;
+}
+
+void CLake::ReadLakeValues(const uint32_t (&values)[LakeRecord::SettingCount])
+{
+	SetBottomColors(L_Color(values[0]), L_Color(values[1]), std::bit_cast<float>(values[2]), std::bit_cast<float>(values[3]));
+	m_fog.start = L_Color(values[4]);
+	m_fog.end = L_Color(values[5]);
+	m_fog.startDepth = std::bit_cast<float>(values[6]);
+	m_fog.endDepth = std::bit_cast<float>(values[7]);
+}
+
+void CLake::WriteLakeValues(uint32_t (&values)[LakeRecord::SettingCount]) const
+{
+	values[0] = m_bottomStart.value;
+	values[1] = m_bottomEnd.value;
+	values[2] = std::bit_cast<uint32_t>(m_bottomStartDepth);
+	values[3] = std::bit_cast<uint32_t>(m_bottomEndDepth);
+	values[4] = m_fog.start.value;
+	values[5] = m_fog.end.value;
+	values[6] = std::bit_cast<uint32_t>(m_fog.startDepth);
+	values[7] = std::bit_cast<uint32_t>(m_fog.endDepth);
 }
 
 float CLake::GetMaxDepth(const LakeGrid& grid) const

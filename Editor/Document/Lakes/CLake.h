@@ -228,6 +228,11 @@ public:
 	};
 	const DepthFog& GetFog() const { return m_fog; }
 	void SetFog(const DepthFog& fog) { m_fog = fog; }
+	// The bottom's and the fog's colours and depths are what the world's eight lake values
+	// carry, in this order: bottom start and end colour, bottom start and end depth, fog start
+	// and end colour, fog start and end depth (a depth as the bits of its float).
+	void ReadLakeValues(const uint32_t (&values)[LakeRecord::SettingCount]);
+	void WriteLakeValues(uint32_t (&values)[LakeRecord::SettingCount]) const;
 
 	// The surface animation (a row of "TextureAnimations") and the bump-map animation (a row of
 	// "UVAs"), -1 for none. Each releases what it held, starts the new one at time 0 and, with a

@@ -368,6 +368,7 @@ void CLakeManager::BuildFromWorld(World& world, CItemBuildContext&)
 		if (record.SurfaceTextureAnimation != -1 && !lake->HasSurfaceAnimation())
 			lake->SetSurfaceTextureAnimation(-1);
 		lake->SetBumpMapAnimation(record.BumpMapAnimation);
+		lake->ReadLakeValues(record.LakeSettings);
 		// The stored body gives its ripples, viscosity and waves; the refresh below builds the
 		// body again from the water words.
 		lake->TakeBodySettings(record.Body);
@@ -394,6 +395,7 @@ void CLakeManager::Gather(World& world, const L_SortedStringTable&) const
 		record.Name = lake.GetName();
 		record.WaterLevel = lake.GetWaterLevel();
 		record.Body = lake.GetSurface();
+		lake.WriteLakeValues(record.LakeSettings);
 		for (uint32_t& word : record.RunTimeWords)
 			word = 0;
 	}

@@ -229,6 +229,8 @@ TEST_F(LakeSurfaceTest, OpenThenSaveKeepsNamesLevelsSettingsAndBodies)
 	pond.SetReflectivity(0.75f);
 	ASSERT_TRUE(pond.RefreshSurface(terrain));
 	pond.SetDampening(0.2f);
+	pond.SetBottomColors(L_Color(0xFF102030u), L_Color(0x80405060u), 0.5f, 3.25f);
+	pond.SetFog(CLake::DepthFog{L_Color(0xC0112233u), L_Color(0x40445566u), 1.5f, 6.0f});
 	CLake& dry = *Lakes().NewLake(); // no vertices: its values stay, it saves no body
 	dry.SetWaterLevel(4.0f);
 	dry.SetName(L_String("Dry"));
@@ -253,6 +255,15 @@ TEST_F(LakeSurfaceTest, OpenThenSaveKeepsNamesLevelsSettingsAndBodies)
 	EXPECT_FLOAT_EQ(opened->GetTableEntry(0).valueB, 7.0f);
 	EXPECT_EQ(opened->Members().size(), 16u);
 	EXPECT_NE(Body(*opened), nullptr);
+	// The bottom and the fog travel in the record's eight lake values.
+	EXPECT_EQ(opened->GetBottomStartColor().value, 0xFF102030u);
+	EXPECT_EQ(opened->GetBottomEndColor().value, 0x80405060u);
+	EXPECT_FLOAT_EQ(opened->GetBottomStartDepth(), 0.5f);
+	EXPECT_FLOAT_EQ(opened->GetBottomEndDepth(), 3.25f);
+	EXPECT_EQ(opened->GetFog().start.value, 0xC0112233u);
+	EXPECT_EQ(opened->GetFog().end.value, 0x40445566u);
+	EXPECT_FLOAT_EQ(opened->GetFog().startDepth, 1.5f);
+	EXPECT_FLOAT_EQ(opened->GetFog().endDepth, 6.0f);
 	const CLake* reopenedDry = Lakes().GetLake(2);
 	ASSERT_NE(reopenedDry, nullptr);
 	EXPECT_EQ(reopenedDry->GetName(), L_String("Dry"));
