@@ -191,6 +191,9 @@ public:
 	// copies its grid and masks into the display copies.
 	void RefreshPassabilityLayer(int32_t layer);
 	void RefreshPassabilityLayers();
+	// The state RefreshPassabilityLayers then RefreshPassabilityLayer(shown) leave, with each
+	// layer's grid computed once: what an open and a save start from.
+	void ComputeShownPassability();
 	enum DisplayCopy : uint32_t
 	{
 		DisplayRawGrid,

@@ -104,9 +104,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		progress.Stage(u"Computing passability");
 		if (FitPassabilityMasks())
 			PresentMessage(PassabilityMasksFitted, EditorMessageCaption, MB_OK | MB_ICONWARNING);
-		m_world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
-		RefreshPassabilityLayers();
-		RefreshPassabilityLayer(m_shownLayer);
+		ComputeShownPassability();
 		m_displayCopiesDirty = false;
 		m_lakes.SetDetailLevel(OpenedLakeDetail);
 		SetUpSky(false);

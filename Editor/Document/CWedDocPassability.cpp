@@ -6,6 +6,21 @@
 #include <algorithm>
 #include <memory>
 
+namespace
+{
+// The overlay's copies of a layer: its grid as last computed (from slope and water alone), its
+// masks and the roadblocks. A missing source ends the copies.
+void CopyLayerForDisplay(const World& world, uint32_t index, const PassabilityGrid& grid, L_BitArray (&copies)[CWedDoc::DisplayCopyCount])
+{
+	for (CWedDoc::DisplayCopy copy : {CWedDoc::DisplayRawGrid, CWedDoc::DisplayAllowMask, CWedDoc::DisplayRoadblockMask})
+		copies[copy].SetAll();
+	const L_BitArray* sources[CWedDoc::DisplayCopyCount] = {&grid.GetBits(), world.GetLayerAllowMask(index),
+		world.GetLayerForceOpenMask(index), world.GetRoadblockMask()};
+	for (uint32_t copy = 0; copy < CWedDoc::DisplayCopyCount && sources[copy] != nullptr; ++copy)
+		copies[copy] = *sources[copy];
+}
+} // namespace
+
 void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 {
 	if (layer != 0 && layer != 1)
@@ -16,15 +31,9 @@ void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 	if (terrain == nullptr || !terrain->IsCreated() || grid == nullptr)
 		return;
 
-	for (DisplayCopy copy : {DisplayRawGrid, DisplayAllowMask, DisplayRoadblockMask})
-		m_displayCopies[copy].SetAll();
-
 	// The raw copy shows what slope and water alone allow, before the painted masks.
 	m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 1);
-	const L_BitArray* sources[DisplayCopyCount] = {&grid->GetBits(), m_world.GetLayerAllowMask(index),
-		m_world.GetLayerForceOpenMask(index), m_world.GetRoadblockMask()};
-	for (uint32_t copy = 0; copy < DisplayCopyCount && sources[copy] != nullptr; ++copy)
-		m_displayCopies[copy] = *sources[copy];
+	CopyLayerForDisplay(m_world, index, *grid, m_displayCopies);
 
 	// The overlay then shows the painted masks alone: a cell is open where the allow or the
 	// force-open mask is set, whatever the slope. This grid lasts until the next compute; the
@@ -40,6 +49,41 @@ void CWedDoc::RefreshPassabilityLayers()
 {
 	RefreshPassabilityLayer(0);
 	RefreshPassabilityLayer(1);
+}
+
+void CWedDoc::ComputeShownPassability()
+{
+	const L_Terrain* terrain = m_world.GetTerrain();
+	if (terrain == nullptr || !terrain->IsCreated())
+		return;
+	// Every layer from slope and water alone, once. The stray roadblocks drop against layer 0's
+	// raw grid and its allow mask here; the masked computes a refresh adds would drop no cell
+	// these two leave, so the roadblocks come out as after the refreshes.
+	m_world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
+	for (uint32_t index : {0u, 1u})
+	{
+		const PassabilityLayer* layer = m_world.GetPassabilityLayerAt(index);
+		if (layer != nullptr && layer->Enabled == 0 && layer->Grid != nullptr)
+			m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 1);
+	}
+	if (m_shownLayer == 0 || m_shownLayer == 1)
+		if (const PassabilityGrid* shown = m_world.GetPassabilityGrid(uint32_t(m_shownLayer)))
+			CopyLayerForDisplay(m_world, uint32_t(m_shownLayer), *shown, m_displayCopies);
+
+	// Masks of the grid's length replace every cell, so the grid under them need not be the
+	// masked one; a mask of another length (or none) leaves cells the masked compute decides.
+	for (uint32_t index : {0u, 1u})
+	{
+		PassabilityGrid* grid = m_world.GetPassabilityGrid(index);
+		if (grid == nullptr)
+			continue;
+		const L_BitArray* allow = m_world.GetLayerAllowMask(index);
+		if (allow == nullptr || allow->GetBitCount() != grid->GetBits().GetBitCount())
+			m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 0);
+		if (allow != nullptr && terrain->GetCellColumns() > 0)
+			grid->TakeMasks(*allow, m_world.GetLayerForceOpenMask(index));
+	}
+	m_displayCopiesDirty = true;
 }
 
 void CWedDoc::ChoosePassabilityPaintMode(int32_t mode)

@@ -108,8 +108,7 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 
 	// The layers are brought up to date; the one on show stays on show.
 	progress.Stage(u"Building the passability layers and regions");
-	RefreshPassabilityLayers();
-	RefreshPassabilityLayer(m_shownLayer);
+	ComputeShownPassability();
 	m_world.BuildRegions(&CLakeManager::GetWaterDepthAt);
 
 	// The lake bodies are written at full detail.

@@ -903,6 +903,49 @@ TEST_F(WedDocWorldTest, RefreshShowsThePaintedMasksAlone)
 	}
 }
 
+// The open computes each layer once; what it leaves must be what the full refreshes leave (the
+// grids under the masks, the shown layer's copies, the roadblocks that dropped), whichever layer
+// is on show.
+TEST_F(WedDocWorldTest, OpenLeavesThePassabilityTheRefreshesLeave)
+{
+	CWedDoc& document = MakeDocument(SampleContent, false);
+	ASSERT_TRUE(Start());
+	World& world = document.GetWorld();
+	for (int32_t shown : {1, 0})
+	{
+		SCOPED_TRACE(shown);
+		document.SetShownPassabilityLayer(shown);
+		ASSERT_TRUE(document.OnOpenDocument(L_String("Sample.wor")));
+		ASSERT_EQ(document.GetShownPassabilityLayer(), shown);
+		ASSERT_NE(world.GetRoadblockMask(), nullptr);
+		auto snapshot = [&]
+		{
+			std::vector<L_BitArray> bits = {world.GetPassabilityGrid(0)->GetBits(), world.GetPassabilityGrid(1)->GetBits(),
+				*world.GetRoadblockMask()};
+			for (uint32_t copy = 0; copy < CWedDoc::DisplayCopyCount; ++copy)
+				bits.push_back(document.GetDisplayCopy(CWedDoc::DisplayCopy(copy)));
+			return bits;
+		};
+		const std::vector<L_BitArray> opened = snapshot();
+		// The sample's painted cells and roadblocks make the masks and the drops matter.
+		EXPECT_LT(opened[0].GetSetCount(), opened[0].GetBitCount());
+		EXPECT_LT(opened[2].GetSetCount(), opened[2].GetBitCount());
+
+		world.ComputePassability(&CLakeManager::GetWaterDepthAt, 1);
+		document.RefreshPassabilityLayers();
+		document.RefreshPassabilityLayer(shown);
+		const std::vector<L_BitArray> refreshed = snapshot();
+		for (size_t i = 0; i < opened.size(); ++i)
+		{
+			SCOPED_TRACE(i);
+			ASSERT_EQ(opened[i].GetBitCount(), refreshed[i].GetBitCount());
+			for (uint32_t bit = 0; bit < opened[i].GetBitCount(); ++bit)
+				ASSERT_EQ(opened[i].Test(bit), refreshed[i].Test(bit)) << "bit " << bit;
+		}
+		document.OnCloseDocument();
+	}
+}
+
 TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 {
 	CWedDoc& document = MakeDocument();
