@@ -3,6 +3,8 @@
 #include "RegionBuilder.h"
 #include "World.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr uint32_t RegionLayers = 2; // the build visits layers 0 and 1
@@ -134,10 +136,32 @@ void World::ComputeRegionHeights(const Regions* regions)
 		const Region& region = regions->GetRegion(id);
 		const float x0 = s * float(region.LowestColumn), x1 = s * float(region.HighestColumn);
 		const float y0 = s * float(region.LowestRow), y1 = s * float(region.HighestRow);
+		// A narrow region samples the same x (or y) again and again: a sample point equal to the
+		// one before it takes that one's height instead of asking the terrain again. The sum
+		// still adds all the samples in the same order.
+		float heights[Samples][Samples];
+		float previousX = 0.0f;
+		for (uint32_t k = 0; k < Samples; ++k)
+		{
+			const float x = x0 + float(k) * 0.1f * (x1 - x0);
+			if (k > 0 && x == previousX)
+			{
+				std::copy(heights[k - 1], heights[k - 1] + Samples, heights[k]);
+				continue;
+			}
+			previousX = x;
+			float previousY = 0.0f;
+			for (uint32_t m = 0; m < Samples; ++m)
+			{
+				const float y = y0 + float(m) * 0.1f * (y1 - y0);
+				heights[k][m] = m > 0 && y == previousY ? heights[k][m - 1] : terrain->GetHeightAt(x, y);
+				previousY = y;
+			}
+		}
 		float sum = 0.0f;
 		for (uint32_t k = 0; k < Samples; ++k)
 			for (uint32_t m = 0; m < Samples; ++m)
-				sum += terrain->GetHeightAt(x0 + float(k) * 0.1f * (x1 - x0), y0 + float(m) * 0.1f * (y1 - y0));
+				sum += heights[k][m];
 		RegionHeights[id] = sum * 0.01f;
 		total += RegionHeights[id];
 	}

@@ -91,6 +91,26 @@ float WindowMean(const std::vector<float>& grid, uint32_t columns, uint32_t rows
 	}
 	return sum / float((r1 - r0 + 1) * (c1 - c0 + 1));
 }
+
+// The means of the windows around (c, r) to (c + Lanes - 1, r), all of them whole across, into
+// out. Each lane adds in WindowMean's order, so every value is WindowMean's to the bit; the lanes
+// are independent chains of additions where WindowMean's one chain waits on each addition.
+constexpr uint32_t Lanes = 8;
+void WholeWidthWindowMeans(const std::vector<float>& grid, uint32_t columns, uint32_t rows, int64_t c, int64_t r, int64_t reach, float* out)
+{
+	const int64_t r0 = std::max<int64_t>(r - reach, 0), r1 = std::min<int64_t>(r + reach, int64_t(rows) - 1);
+	float sums[Lanes] = {};
+	for (int64_t y = r0; y <= r1; ++y)
+	{
+		const float* row = grid.data() + y * int64_t(columns) + (c - reach);
+		for (int64_t x = 0; x <= 2 * reach; ++x)
+			for (uint32_t lane = 0; lane < Lanes; ++lane)
+				sums[lane] += row[x + lane];
+	}
+	const float count = float((r1 - r0 + 1) * (2 * reach + 1));
+	for (uint32_t lane = 0; lane < Lanes; ++lane)
+		out[lane] = sums[lane] / count;
+}
 }
 
 void ComputeSmoothedCameraFloor(const CameraGridTerrain& terrain, L_ValueList<CCameraPlane>& planes,
@@ -108,9 +128,23 @@ void ComputeSmoothedCameraFloor(const CameraGridTerrain& terrain, L_ValueList<CC
 	for (size_t i = 0; i < count; ++i)
 		floor[i] = std::max(terrain.heights[i], floor[i]);
 	smoothed.assign(count, 0.0f);
+	const int64_t reach = CameraSmoothingReach;
 	for (uint32_t r = 0; r < rows; ++r)
-		for (uint32_t c = 0; c < columns; ++c)
-			smoothed[size_t(r) * columns + c] = WindowMean(floor, columns, rows, c, r, CameraSmoothingReach);
+	{
+		float* out = smoothed.data() + size_t(r) * columns;
+		int64_t c = 0;
+		for (; c < int64_t(columns); ++c)
+		{
+			// Windows that lie whole across the grid go Lanes at a time.
+			if (c >= reach && c + int64_t(Lanes) - 1 + reach <= int64_t(columns) - 1)
+			{
+				WholeWidthWindowMeans(floor, columns, rows, c, r, reach, out + c);
+				c += Lanes - 1;
+			}
+			else
+				out[c] = WindowMean(floor, columns, rows, c, r, reach);
+		}
+	}
 }
 
 void HalveCameraFloor(const std::vector<float>& smoothed, uint32_t columns, uint32_t rows, std::vector<float>& grid)

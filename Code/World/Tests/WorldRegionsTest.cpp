@@ -4,6 +4,7 @@
 #include "RegionBuilder.h"
 #include "WorldTestSupport.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,49 @@ TEST_F(WorldRegionsTest, RegionHeightsSampleTenByTenFromTheLowCornerLessTheMean)
 	TheWorld().ComputeRegionHeights(&empty);
 	TheWorld().ComputeRegionHeights(nullptr);
 	EXPECT_EQ(TheWorld().RegionHeights.GetCount(), 2u);
+}
+
+// Samples that repeat a point are not asked of the terrain again; the heights must still be the
+// ten-by-ten sums of every sample, in order, to the bit, on ground uneven both ways.
+TEST_F(WorldRegionsTest, RegionHeightsAreThePlainSampleSumsWhateverTheRegionShape)
+{
+	TerrainWriters::TerrainField field = FlatField(16, 12, 2.0f);
+	for (uint32_t r = 0; r <= field.rows; ++r)
+		for (uint32_t c = 0; c <= field.columns; ++c)
+			Height(field, c, r) = float((c * 7 + r * 13) % 11) * 0.37f + float(r % 3) * 5.1f - float(c % 4) * 2.3f;
+	GiveTerrain(field);
+	const struct
+	{
+		uint32_t lowColumn, highColumn, lowRow, highRow;
+	} shapes[] = {{4, 4, 7, 7}, {3, 3, 1, 9}, {2, 13, 5, 5}, {1, 14, 2, 10}, {0, 1, 10, 11}, {15, 15, 0, 11}};
+	Regions regions;
+	regions.RegionList.resize(std::size(shapes));
+	for (size_t i = 0; i < std::size(shapes); ++i)
+	{
+		Region& region = regions.RegionList[i];
+		region.LowestColumn = shapes[i].lowColumn;
+		region.HighestColumn = shapes[i].highColumn;
+		region.LowestRow = shapes[i].lowRow;
+		region.HighestRow = shapes[i].highRow;
+	}
+	TheWorld().ComputeRegionHeights(&regions);
+	ASSERT_EQ(TheWorld().RegionHeights.GetCount(), std::size(shapes));
+
+	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	const float s = terrain.GetSpacing();
+	std::vector<float> expected;
+	float total = 0.0f;
+	for (const Region& region : regions.RegionList)
+	{
+		const float x0 = s * float(region.LowestColumn), x1 = s * float(region.HighestColumn);
+		const float y0 = s * float(region.LowestRow), y1 = s * float(region.HighestRow);
+		float sum = 0.0f;
+		for (uint32_t k = 0; k < 10; ++k)
+			for (uint32_t m = 0; m < 10; ++m)
+				sum += terrain.GetHeightAt(x0 + float(k) * 0.1f * (x1 - x0), y0 + float(m) * 0.1f * (y1 - y0));
+		expected.push_back(sum * 0.01f);
+		total += expected.back();
+	}
+	for (size_t i = 0; i < expected.size(); ++i)
+		EXPECT_EQ(TheWorld().RegionHeights[uint32_t(i)], expected[i] - total / float(expected.size())) << i;
 }

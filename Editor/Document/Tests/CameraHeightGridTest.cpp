@@ -159,6 +159,7 @@ TEST(CameraHeightGrid, MatchesTheTranscriptionOnSmallTerrains)
 		std::vector<L_OrientedBox> boxes;
 	};
 	const Case cases[] = {{"terrain alone", Bumpy(24, 21), {}, {}},
+		{"wide enough for runs of whole windows and a rest", Bumpy(61, 19), {Plane(20.0f, 3.0f, 33.5f, 12.0f, 300.0f, 0.0f)}, {}},
 		{"terrain alone, narrower than the window", Bumpy(5, 11), {}, {}},
 		{"a plane partly outside", Bumpy(24, 21), {Plane(-3.5f, 15.2f, 30.0f, 40.0f, 400.0f, 9.0f)}, {}},
 		{"overlapping planes, the later one wins", Bumpy(24, 21),
