@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -65,9 +66,15 @@ struct GrassCell
 	L_TerrainTile* tile = nullptr;
 	L_PointerListNode* node = nullptr;
 	uint32_t list = FreeList;
-	L_Vector offsets[Environment::BladesPerCell];
-	L_Vector velocities[Environment::BladesPerCell];
-	BladeSeat seats[Environment::BladesPerCell];
+	// The blades' motion and seats, made when the cell is first seeded: a hundred cells of them
+	// are megabytes, which the field's construction (in the first open) would otherwise write.
+	struct Blades
+	{
+		L_Vector offsets[Environment::BladesPerCell];
+		L_Vector velocities[Environment::BladesPerCell];
+		BladeSeat seats[Environment::BladesPerCell];
+	};
+	std::unique_ptr<Blades> blades;
 	const L_Terrain* seatTerrain = nullptr; // null: no seats
 	uint32_t seatSettings = 0, seatColumn = 0, seatRow = 0;
 	GroundRect seatRect;
@@ -284,10 +291,14 @@ void TileWriter::Seed(GrassCell& cell, uint32_t mask, uint32_t c, uint32_t r)
 	const float a = float(settings.density);
 	const float alpha = m_terrain.GetDiffuseAlpha(c + r * m_terrain.GetWidth());
 	const float tileX = float(c) * m_terrain.GetSpacing(), tileY = float(r) * m_terrain.GetSpacing();
+	if (cell.blades == nullptr)
+		cell.blades = std::make_unique<GrassCell::Blades>();
+	L_Vector* const offsets = cell.blades->offsets;
+	L_Vector* const velocities = cell.blades->velocities;
 	for (uint32_t j = 0; j < m_field.b; ++j)
 	{
-		cell.offsets[j] = L_Vector(0.0f, 0.0f, 0.0f);
-		cell.velocities[j] = L_Vector(0.0f, 0.0f, 0.0f);
+		offsets[j] = L_Vector(0.0f, 0.0f, 0.0f);
+		velocities[j] = L_Vector(0.0f, 0.0f, 0.0f);
 		const uint32_t u = j % m_field.E, v = j / m_field.E;
 		float h = settings.height * m_field.table[mask][u][v] * (alpha - 0.2f);
 		if (h <= 0.0002f)
@@ -295,7 +306,7 @@ void TileWriter::Seed(GrassCell& cell, uint32_t mask, uint32_t c, uint32_t r)
 		const float x = tileX + float(u) / a, y = tileY + float(v) / a;
 		h *= GrassHashSine((x + y) * 100.0f) * 0.4f + 1.0f;
 		for (int step = 0; step < 20; ++step)
-			GrassBladeStep(m_frame.forces, x, y, 0.0f, cell.offsets[j], cell.velocities[j], h, 10);
+			GrassBladeStep(m_frame.forces, x, y, 0.0f, offsets[j], velocities[j], h, 10);
 	}
 }
 
@@ -344,7 +355,7 @@ void TileWriter::Seat(GrassCell& cell, uint32_t c, uint32_t r)
 	};
 	for (uint32_t j = 0; j < m_field.b; ++j)
 	{
-		BladeSeat& seat = cell.seats[j];
+		BladeSeat& seat = cell.blades->seats[j];
 		const uint32_t u = j % m_field.E, v = j / m_field.E;
 		float x = tileX + float(u) / a, y = tileY + float(v) / a;
 		x += GrassHashSine((y * y + x) * 13.0f * 100.0f) * 0.6f;
@@ -437,6 +448,7 @@ bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* ind
 	const uint32_t E = field.E, b = field.b, V = field.V;
 	const GrassBladeForces& forces = m_frame.forces;
 	const int32_t dt = m_frame.dt;
+	GrassCell::Blades& blades = *cell->blades;
 	// Blade j stands at u = j mod E, v = j / E, counted along without dividing.
 	for (uint32_t j = 0, u = 0, v = 0; j < b && 3 * (n + 1) <= V; ++j, u = u + 1 == E ? 0 : u + 1, v += u == 0 ? 1 : 0)
 	{
@@ -447,16 +459,16 @@ bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* ind
 			fade = (fades[0] * (1.0f - fu) + fades[1] * fu) * (1.0f - fv) + (fades[2] * (1.0f - fu) + fades[3] * fu) * fv;
 		}
 		float h = fade * density[u][v] * H;
-		const BladeSeat& seat = cell->seats[j];
+		const BladeSeat& seat = blades.seats[j];
 		if (h <= 0.0002f * H || !seat.standing)
 			continue;
 		h *= seat.lift;
 		const float x = seat.x, y = seat.y, ground = seat.ground;
 		// Moved in locals, so that the vertex writes below cannot be taken to change them.
-		L_Vector o = cell->offsets[j], q = cell->velocities[j];
+		L_Vector o = blades.offsets[j], q = blades.velocities[j];
 		GrassBladeSwing(forces, seat.windSine, o, q, h, dt);
-		cell->offsets[j] = o;
-		cell->velocities[j] = q;
+		blades.offsets[j] = o;
+		blades.velocities[j] = q;
 		const float f = H != 0.0f ? h / H : 0.0f;
 		float bend = std::sqrt(o.x * o.x + o.y * o.y);
 		if (h < bend)
