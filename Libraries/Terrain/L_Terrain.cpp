@@ -89,7 +89,10 @@ bool L_Terrain::Create(const L_TerrainDesc& desc)
 		!m_valueGrid.Create(m_extent, uint32_t(desc.tileTableCellWidth), uint32_t(desc.tileTableCellHeight)))
 		return false;
 
-	m_vertices.assign(size_t(columns + 1) * (rows + 1), L_TerrainVertex());
+	const size_t vertexCount = size_t(columns + 1) * (rows + 1);
+	if (m_vertices.capacity() / 2 > vertexCount)
+		std::vector<L_TerrainVertex>().swap(m_vertices); // far more than this grid needs
+	m_vertices.assign(vertexCount, L_TerrainVertex());
 	BuildCellPlanes();
 
 	if (desc.patchWidth <= 0 || desc.patchHeight <= 0)
@@ -164,7 +167,10 @@ void L_Terrain::Kill()
 	m_coordinateSetCount = 0;
 	m_tileTable.Clear();
 	m_valueGrid.Clear();
-	std::vector<L_TerrainVertex>().swap(m_vertices);
+	// The vertices' storage stays, emptied: the pooled terrain's next grid (a New, an Open)
+	// lands in memory already mapped, where fresh pages for a large map cost more than reading
+	// it. Create and Load let it go when it is far larger than their grid.
+	m_vertices.clear();
 
 	m_visibleTiles.ReleaseAll();
 	m_visiblePatches.ReleaseAll();

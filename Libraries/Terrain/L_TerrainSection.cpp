@@ -108,13 +108,9 @@ bool L_Terrain::Save(L_File& file)
 
 bool L_Terrain::Load(L_File& file)
 {
-	// The vertices of the terrain being replaced leave their storage to the new ones: a grid
-	// of about the same size then lands in memory that is already mapped, not in fresh pages.
-	std::vector<L_TerrainVertex> storage;
-	storage.swap(m_vertices);
+	// Kill keeps the vertices' storage: a grid of about the same size then lands in memory
+	// that is already mapped, not in fresh pages.
 	Kill();
-	storage.clear();
-	m_vertices.swap(storage);
 	ClearTerrainReadError();
 	bool loaded = false;
 	uint32_t version = 0;

@@ -424,6 +424,34 @@ TEST_F(TerrainTest, ManagerHandsOutItsOneTerrain)
 	EXPECT_EQ(L_MaterialManager::GetUsedCount(), 0u);
 }
 
+// A terrain given back keeps its vertices' storage for the next grid of about its size, so a
+// New or an Open after a close does not fault in fresh pages; the next grid is all its own.
+TEST_F(TerrainTest, TheNextGridLandsInTheStorageOfTheLast)
+{
+	L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
+	ASSERT_TRUE(L_TerrainManager::Init(archives));
+	HLTERRAIN handle = L_TerrainManager::CreateTerrain(FlatDesc(32.0f, 32.0f, 1.0f, 4, 8));
+	ASSERT_NE(handle, nullptr);
+	const L_TerrainVertex* first = L_TerrainManager::GetTerrain(handle)->GetVertex(0);
+	L_TerrainManager::GetTerrain(handle)->GetVertex(5)->height = 3.0f;
+	ASSERT_TRUE(L_TerrainManager::DeleteTerrain(handle));
+
+	handle = L_TerrainManager::CreateTerrain(FlatDesc(32.0f, 32.0f, 1.0f, 4, 8));
+	ASSERT_NE(handle, nullptr);
+	const L_Terrain& again = *L_TerrainManager::GetTerrain(handle);
+	EXPECT_EQ(again.GetVertex(0), first);
+	EXPECT_EQ(again.GetVertexCount(), 33u * 33u);
+	EXPECT_EQ(again.GetVertexHeight(5), 0.0f); // a new flat grid, nothing of the last one's
+	ASSERT_TRUE(L_TerrainManager::DeleteTerrain(handle));
+
+	// A far smaller grid is made whole all the same (its storage is let go, not shown here).
+	handle = L_TerrainManager::CreateTerrain(FlatDesc(8.0f, 8.0f, 1.0f, 4, 4));
+	ASSERT_NE(handle, nullptr);
+	EXPECT_EQ(L_TerrainManager::GetTerrain(handle)->GetVertexCount(), 81u);
+	EXPECT_EQ(L_TerrainManager::GetTerrain(handle)->GetVertexHeight(5), 0.0f);
+	L_TerrainManager::Kill();
+}
+
 TEST_F(TerrainTest, VisibleCellWindowIsTheWholeGridBeforeTheFirstCull)
 {
 	Build(Shape(16, 8, TerrainShape::Flat));
