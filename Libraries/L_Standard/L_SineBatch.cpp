@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+#if L_HAVE_SSE && defined(__GNUC__) && defined(__x86_64__)
+#define L_SINE_BATCH_AVX2 1
+#include <immintrin.h>
+#else
+#define L_SINE_BATCH_AVX2 0
+#endif
+
 namespace
 {
 using namespace L_SineTableDetail;
@@ -50,10 +57,62 @@ inline bool InterpolateFour(const float* radians, float* out, int offset, int up
 }
 #endif
 
+#if L_SINE_BATCH_AVX2
+// InterpolateFour over eight angles, for processors with AVX2 (asked at run time: the build
+// assumes SSE2 only). The same operations lane by lane, and no fused multiply-add, so the same
+// bits.
+__attribute__((target("avx2"))) bool InterpolateEight(const float* radians, float* out, int offset, int upperLimit)
+{
+	const __m256 a = _mm256_mul_ps(_mm256_loadu_ps(radians), _mm256_set1_ps(TenthsPerRadian));
+	if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a), _mm256_set1_ps(1.0e9f), _CMP_LT_OQ)) != 0xFF)
+		return false;
+	const __m256i i = _mm256_cvttps_epi32(a);
+	const __m256 negative = _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_LT_OQ);
+	const __m256 f = _mm256_add_ps(_mm256_sub_ps(a, _mm256_cvtepi32_ps(i)), _mm256_and_ps(negative, _mm256_set1_ps(1.0f)));
+	const __m256i negativeLanes = _mm256_castps_si256(negative);
+	const __m256i k = _mm256_add_epi32(i, negativeLanes);
+	const __m256i turns = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(k), _mm256_set1_ps(1.0f / float(TenthsPerTurn))));
+	const __m256i turnTenths = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(turns, 12), _mm256_slli_epi32(turns, 9)), _mm256_slli_epi32(turns, 4));
+	const __m256i turn = _mm256_set1_epi32(TenthsPerTurn), zero = _mm256_setzero_si256();
+	__m256i m = _mm256_sub_epi32(k, turnTenths);
+	m = _mm256_add_epi32(m, _mm256_and_si256(turn, _mm256_cmpgt_epi32(zero, m)));
+	m = _mm256_add_epi32(m, _mm256_and_si256(turn, _mm256_cmpgt_epi32(zero, m)));
+	m = _mm256_sub_epi32(m, _mm256_and_si256(turn, _mm256_cmpgt_epi32(m, _mm256_set1_epi32(TenthsPerTurn - 1))));
+	const __m256i negativeWrap = _mm256_add_epi32(m, _mm256_and_si256(turn, _mm256_cmpeq_epi32(m, zero)));
+	const __m256i direct = _mm256_andnot_si256(negativeLanes, _mm256_cmpgt_epi32(_mm256_set1_epi32(upperLimit), k));
+	__m256i index = _mm256_blendv_epi8(m, negativeWrap, negativeLanes);
+	index = _mm256_blendv_epi8(index, k, direct);
+	index = _mm256_add_epi32(index, _mm256_set1_epi32(offset));
+	alignas(32) int32_t at[8];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+	const float* table = entries;
+	const auto pair = [table](int32_t n) __attribute__((target("avx2"))) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + n))); };
+	const __m128 p01 = _mm_unpacklo_ps(pair(at[0]), pair(at[1])), p23 = _mm_unpacklo_ps(pair(at[2]), pair(at[3]));
+	const __m128 p45 = _mm_unpacklo_ps(pair(at[4]), pair(at[5])), p67 = _mm_unpacklo_ps(pair(at[6]), pair(at[7]));
+	const __m256 lower = _mm256_set_m128(_mm_movelh_ps(p45, p67), _mm_movelh_ps(p01, p23));
+	const __m256 upper = _mm256_set_m128(_mm_movehl_ps(p67, p45), _mm_movehl_ps(p23, p01));
+	_mm256_storeu_ps(out, _mm256_add_ps(lower, _mm256_mul_ps(f, _mm256_sub_ps(upper, lower))));
+	return true;
+}
+
+bool HasAvx2()
+{
+	static const bool has = __builtin_cpu_supports("avx2") != 0;
+	return has;
+}
+#endif
+
 template <float (*Single)(float)>
 void Batch(const float* radians, float* out, size_t count, int offset, int upperLimit)
 {
 	size_t n = 0;
+#if L_SINE_BATCH_AVX2
+	if (HasAvx2())
+		for (; n + 8 <= count; n += 8)
+			if (!InterpolateEight(radians + n, out + n, offset, upperLimit))
+				for (size_t j = n; j < n + 8; ++j)
+					out[j] = Single(radians[j]);
+#endif
 #if L_HAVE_SSE
 	for (; n + 4 <= count; n += 4)
 		if (!InterpolateFour(radians + n, out + n, offset, upperLimit))

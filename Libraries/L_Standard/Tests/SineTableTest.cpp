@@ -72,7 +72,7 @@ TEST_F(SineTable, ExtremeArgumentsStayInsideTheTable)
 
 // The batch forms give each angle's single-call value, bit for bit: angles on both sides of
 // every turn boundary and of the sine's direct-read limit (where the index takes its other
-// route), a dense sweep, the far angles that leave the four-at-once path, and counts that
+// route), a dense sweep, the far angles that leave the several-at-once paths, and counts that
 // leave a tail.
 TEST_F(SineTable, BatchFormsGiveTheSingleCallValues)
 {
@@ -100,6 +100,17 @@ TEST_F(SineTable, BatchFormsGiveTheSingleCallValues)
 		}
 		EXPECT_EQ(sines[count], 7.0f); // nothing written past the count
 		EXPECT_EQ(cosines[count], 7.0f);
+	}
+	// Batches of four take the four-wide steps even where eight-wide ones are available.
+	for (size_t n = 0; n + 4 <= angles.size(); n += 4)
+	{
+		float four[4];
+		FastCosBatch(angles.data() + n, four, 4);
+		for (size_t j = 0; j < 4; ++j)
+			ASSERT_EQ(bits(four[j]), bits(FastCos(angles[n + j]))) << angles[n + j];
+		FastSinBatch(angles.data() + n, four, 4);
+		for (size_t j = 0; j < 4; ++j)
+			ASSERT_EQ(bits(four[j]), bits(FastSin(angles[n + j]))) << angles[n + j];
 	}
 	std::vector<float> inPlace = angles; // the output may overwrite the input
 	FastSinBatch(inPlace.data(), inPlace.data(), inPlace.size());
