@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if L_HAVE_SSE && defined(__GNUC__) && defined(__x86_64__)
+#define L_LAKE_AVX2 1
+#include <immintrin.h>
+#else
+#define L_LAKE_AVX2 0
+#endif
+
 namespace
 {
 // v clamped to 0 .. extent - 0.01; a lake thinner than 0.01 keeps every point at 0.
@@ -17,6 +24,99 @@ float ClampIntoExtent(float v, float extent)
 	return ClampLakeValue(v, 0.0f, std::max(0.0f, extent - 0.01f));
 }
 }
+
+
+#if L_LAKE_AVX2
+// The waves are most of a step; with AVX2 (asked at run time: the build assumes SSE2 only) a
+// patch's row of eight own vertices takes them in one go.
+struct EightVertices
+{
+	uint32_t c = 0; // the first column
+	float originX = 0.0f, spacing = 0.0f, y = 0.0f;
+	const float* depths = nullptr; // eight each, 16-byte aligned, written as two halves
+	const int32_t* wavy = nullptr; // -1 where the vertex takes waves
+	const float* ripples = nullptr; // unaligned
+	float* offsets = nullptr; // 32-byte aligned
+};
+
+// FastSinNearest of eight angles, the same entries; false when one of them must take the
+// single-angle form.
+__attribute__((target("avx2"))) inline bool SinNearestEight(__m256 radians, __m256& out)
+{
+	using namespace L_SineTableDetail;
+	const __m256 tenths = _mm256_mul_ps(_mm256_mul_ps(radians, _mm256_set1_ps(57.29578f)), _mm256_set1_ps(10.0f));
+	const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), tenths);
+	if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1.0e9f), _CMP_LT_OQ)) != 0xFF)
+		return false;
+	const __m256i whole = _mm256_cvttps_epi32(tenths);
+	// Whole turns by a quotient that may be one off, the remainder moved into 0 .. 3599.
+	const __m256i turns = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(whole), _mm256_set1_ps(1.0f / float(TenthsPerTurn))));
+	__m256i index = _mm256_sub_epi32(whole, _mm256_mullo_epi32(turns, _mm256_set1_epi32(TenthsPerTurn)));
+	const __m256i turn = _mm256_set1_epi32(TenthsPerTurn), zero = _mm256_setzero_si256();
+	index = _mm256_add_epi32(index, _mm256_and_si256(turn, _mm256_cmpgt_epi32(zero, index)));
+	index = _mm256_add_epi32(index, _mm256_and_si256(turn, _mm256_cmpgt_epi32(zero, index)));
+	index = _mm256_sub_epi32(index, _mm256_and_si256(turn, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(TenthsPerTurn - 1))));
+	alignas(32) int32_t at[8];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+	out = _mm256_setr_ps(entries[at[0]], entries[at[1]], entries[at[2]], entries[at[3]], entries[at[4]], entries[at[5]], entries[at[6]], entries[at[7]]);
+	return true;
+}
+
+// L_Lake::HeightsOfFour over eight vertices: the same operations lane by lane, and no fused
+// multiply-add, so the same bits.
+__attribute__((target("avx2"))) bool HeightsOfEight(const L_LakeWave* waves, uint32_t waveCount, const EightVertices& at)
+{
+	const __m256 depth = _mm256_set_m128(_mm_load_ps(at.depths + 4), _mm_load_ps(at.depths));
+	__m256 offset = _mm256_loadu_ps(at.ripples);
+	const uint32_t c = at.c;
+	const __m256 columns = _mm256_setr_ps(float(c), float(c + 1), float(c + 2), float(c + 3), float(c + 4), float(c + 5), float(c + 6), float(c + 7));
+	const __m256 x = _mm256_add_ps(_mm256_set1_ps(at.originX), _mm256_mul_ps(_mm256_set1_ps(at.spacing), columns));
+	const __m256 wavy = _mm256_castsi256_ps(_mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(at.wavy + 4)),
+		_mm_load_si128(reinterpret_cast<const __m128i*>(at.wavy))));
+	if (_mm256_movemask_ps(wavy) != 0)
+		for (uint32_t n = 0; n < waveCount; ++n)
+		{
+			const L_LakeWave& wave = waves[n];
+			if (wave.wavelength == 0.0f)
+				continue;
+			const __m256 along = _mm256_add_ps(_mm256_set1_ps(at.y * wave.direction.y), _mm256_mul_ps(x, _mm256_set1_ps(wave.direction.x)));
+			__m256 sine;
+			if (!SinNearestEight(_mm256_sub_ps(_mm256_mul_ps(along, _mm256_set1_ps(wave.stepWaveNumber)), _mm256_set1_ps(wave.phase)), sine))
+				return false;
+			__m256 a = _mm256_set1_ps(wave.amplitude);
+			if (wave.affectedByDepth != 0)
+			{
+				const __m256 shallow = _mm256_cmp_ps(depth, _mm256_set1_ps(3.0f), _CMP_LT_OQ);
+				const __m256 scaled = _mm256_mul_ps(_mm256_mul_ps(depth, _mm256_set1_ps(0.33333334f)), a);
+				a = _mm256_blendv_ps(a, scaled, shallow);
+				if (wave.affectedByWind != 0)
+					a = _mm256_mul_ps(a, _mm256_set1_ps(wave.stepWindFactor));
+				// min and max as their SSE forms: the second operand where either is NaN.
+				a = _mm256_max_ps(_mm256_min_ps(depth, a), _mm256_setzero_ps());
+			}
+			else if (wave.affectedByWind != 0)
+				a = _mm256_set1_ps(wave.stepWindFactor * wave.amplitude);
+			offset = _mm256_blendv_ps(offset, _mm256_add_ps(offset, _mm256_mul_ps(sine, a)), wavy);
+		}
+	const __m256 low = _mm256_set1_ps(-2.0f), high = _mm256_set1_ps(2.0f);
+	offset = _mm256_blendv_ps(low, offset, _mm256_cmp_ps(offset, low, _CMP_GE_OQ)); // a NaN becomes -2
+	offset = _mm256_blendv_ps(offset, high, _mm256_cmp_ps(offset, high, _CMP_GT_OQ));
+	__m256 bottom = _mm256_sub_ps(depth, _mm256_set1_ps(0.1f));
+	bottom = _mm256_and_ps(_mm256_cmp_ps(bottom, _mm256_setzero_ps(), _CMP_GE_OQ), bottom);
+	const __m256 top = _mm256_set1_ps(3.4028235e38f);
+	bottom = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(bottom, top, _CMP_GT_OQ));
+	const __m256 sunk = _mm256_cmp_ps(offset, _mm256_xor_ps(bottom, _mm256_set1_ps(-0.0f)), _CMP_LT_OQ);
+	offset = _mm256_blendv_ps(offset, _mm256_sub_ps(_mm256_set1_ps(0.01f), bottom), sunk);
+	_mm256_store_ps(at.offsets, offset);
+	return true;
+}
+
+bool HasAvx2()
+{
+	static const bool has = __builtin_cpu_supports("avx2") != 0;
+	return has;
+}
+#endif
 
 #if L_HAVE_SSE
 // Four vertices of a row from column c at once: offsets holds their ripple heights and gets
@@ -163,6 +263,35 @@ void L_Lake::Animate(uint32_t time)
 		};
 		auto depthOf = [&](uint32_t c) { return depthAt != nullptr ? depthAt(originX + spacing * float(c), y) : 0.0f; };
 		uint32_t c = first;
+#if L_LAKE_AVX2
+		if (rippleGrid != nullptr && HasAvx2())
+			for (; c + 8 <= end; c += 8)
+			{
+				alignas(16) float depths[8];
+				alignas(16) int32_t wavy[8];
+				alignas(32) float offsets[8];
+				const float d0 = depthOf(c), d1 = depthOf(c + 1), d2 = depthOf(c + 2), d3 = depthOf(c + 3);
+				const float d4 = depthOf(c + 4), d5 = depthOf(c + 5), d6 = depthOf(c + 6), d7 = depthOf(c + 7);
+				_mm_store_ps(depths, _mm_setr_ps(d0, d1, d2, d3));
+				_mm_store_ps(depths + 4, _mm_setr_ps(d4, d5, d6, d7));
+				auto lane = [&](uint32_t i) { return takesWaves(c + i) ? -1 : 0; };
+				_mm_store_si128(reinterpret_cast<__m128i*>(wavy), _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3)));
+				_mm_store_si128(reinterpret_cast<__m128i*>(wavy + 4), _mm_setr_epi32(lane(4), lane(5), lane(6), lane(7)));
+				EightVertices eight;
+				eight.c = c;
+				eight.originX = originX, eight.spacing = spacing, eight.y = y;
+				eight.depths = depths, eight.wavy = wavy, eight.offsets = offsets;
+				eight.ripples = rippleGrid + c + size_t(r) * vertexColumns;
+				if (!HeightsOfEight(waves, waveCount, eight))
+				{
+					for (uint32_t i = 0; i < 8; ++i)
+						one(c + i, depths[i]);
+					continue;
+				}
+				for (uint32_t i = 0; i < 8; ++i)
+					vertexRow[c + i].heightOffset = offsets[i];
+			}
+#endif
 #if L_HAVE_SSE
 		for (; c + 4 <= end; c += 4)
 		{
