@@ -111,6 +111,42 @@ __attribute__((target("avx2"))) bool HeightsOfEight(const L_LakeWave* waves, uin
 	return true;
 }
 
+// The normals of eight vertices of a row from column c, away from the grid's side columns:
+// the SSE form's operations lane by lane, so the same bits.
+__attribute__((target("avx2"))) inline __m256 OffsetsOfEight(const L_LakeVertex* v)
+{
+	return _mm256_setr_ps(v[0].heightOffset, v[1].heightOffset, v[2].heightOffset, v[3].heightOffset, v[4].heightOffset, v[5].heightOffset,
+		v[6].heightOffset, v[7].heightOffset);
+}
+
+__attribute__((target("avx2"))) void NormalsOfEight(L_LakeVertex* row, const L_LakeVertex* down, const L_LakeVertex* top, uint32_t c, float waterHeight, float up)
+{
+	const auto offsets = OffsetsOfEight;
+	const __m256 water = _mm256_set1_ps(waterHeight);
+	const __m256 x = _mm256_sub_ps(_mm256_add_ps(water, offsets(row + c - 1)), _mm256_add_ps(water, offsets(row + c + 1)));
+	const __m256 y = _mm256_sub_ps(_mm256_add_ps(water, offsets(down + c)), _mm256_add_ps(water, offsets(top + c)));
+	const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_set1_ps(up * up));
+	__m256 k = _mm256_castsi256_ps(_mm256_sub_epi32(_mm256_set1_epi32(0x5F3759DF), _mm256_srli_epi32(_mm256_castps_si256(s), 1)));
+	const __m256 halfS = _mm256_mul_ps(_mm256_set1_ps(0.5f), s), threeHalves = _mm256_set1_ps(1.5f), one = _mm256_set1_ps(1.0f);
+	k = _mm256_mul_ps(k, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(halfS, k), k)));
+	k = _mm256_mul_ps(k, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(halfS, k), k)));
+	k = _mm256_blendv_ps(one, k, _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_NEQ_UQ)); // a zero length stays unscaled
+	const __m256 nx = _mm256_mul_ps(x, k), ny = _mm256_mul_ps(y, k), nz = _mm256_mul_ps(_mm256_set1_ps(up), k);
+	for (int half = 0; half < 2; ++half)
+	{
+		__m128 hx = half == 0 ? _mm256_castps256_ps128(nx) : _mm256_extractf128_ps(nx, 1);
+		__m128 hy = half == 0 ? _mm256_castps256_ps128(ny) : _mm256_extractf128_ps(ny, 1);
+		__m128 hz = half == 0 ? _mm256_castps256_ps128(nz) : _mm256_extractf128_ps(nz, 1);
+		__m128 hw = _mm_set1_ps(1.0f);
+		_MM_TRANSPOSE4_PS(hx, hy, hz, hw);
+		L_LakeVertex* v = row + c + 4 * half;
+		_mm_storeu_ps(&v[0].normal.x, hx);
+		_mm_storeu_ps(&v[1].normal.x, hy);
+		_mm_storeu_ps(&v[2].normal.x, hz);
+		_mm_storeu_ps(&v[3].normal.x, hw);
+	}
+}
+
 bool HasAvx2()
 {
 	static const bool has = __builtin_cpu_supports("avx2") != 0;
@@ -346,6 +382,11 @@ void L_Lake::UpdateVisibleNormals()
 		for (; c < 1 && c < end; ++c)
 			one(c);
 		const uint32_t inner = std::min(end, vertexColumns - 1);
+#if L_LAKE_AVX2
+		if (c + 8 <= inner && HasAvx2())
+			for (; c + 8 <= inner; c += 8)
+				NormalsOfEight(row, down, top, c, waterHeight, up);
+#endif
 		if (c + 4 <= inner)
 		{
 			auto offsets = [](const L_LakeVertex* v)
