@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #if L_HAVE_SSE && defined(__GNUC__) && defined(__x86_64__)
 #define L_LAKE_AVX2 1
@@ -223,19 +225,21 @@ void L_Lake::ForEachVisibleRun(Visit visit)
 		patchWalks.assign(count, 0);
 		visibleWalk = 1;
 	}
+	// Each patch's first cell read once: it is three pointers away.
+	std::vector<std::pair<uint32_t, uint32_t>> firstCells;
+	firstCells.reserve(visible.GetCount());
 	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
 	{
 		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t column = patch.FirstColumn() / patchCells, row = patch.FirstRow() / patchCells;
+		firstCells.emplace_back(patch.FirstColumn(), patch.FirstRow());
+		const uint32_t column = firstCells.back().first / patchCells, row = firstCells.back().second / patchCells;
 		if (column < patchColumns && row < patchRows)
 			patchWalks[column + size_t(row) * patchColumns] = visibleWalk;
 	}
 	auto isVisible = [&](uint32_t column, uint32_t row)
 	{ return column < patchColumns && row < patchRows && patchWalks[column + size_t(row) * patchColumns] == visibleWalk; };
-	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
+	for (const auto& [c0, r0] : firstCells)
 	{
-		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
 		const uint32_t column = c0 / patchCells, row = r0 / patchCells;
 		// The window's last column, last row and far corner go with the patches starting there.
 		const bool rightTakes = isVisible(column + 1, row), topTakes = isVisible(column, row + 1), cornerTakes = isVisible(column + 1, row + 1);
