@@ -48,7 +48,8 @@ inline bool InterpolateFour(const float* radians, float* out, int offset, int up
 	alignas(16) int32_t at[4];
 	_mm_store_si128(reinterpret_cast<__m128i*>(at), index);
 	// Each lane's two neighbouring entries in one 8-byte load, then split into lower and upper.
-	auto pair = [](int32_t n) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + n))); };
+	auto pair = [](int32_t n)
+	{ return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + n))); };
 	const __m128 p01 = _mm_unpacklo_ps(pair(at[0]), pair(at[1])); // lower 0, lower 1, upper 0, upper 1
 	const __m128 p23 = _mm_unpacklo_ps(pair(at[2]), pair(at[3]));
 	const __m128 lower = _mm_movelh_ps(p01, p23), upper = _mm_movehl_ps(p23, p01);

@@ -27,7 +27,6 @@ float ClampIntoExtent(float v, float extent)
 }
 }
 
-
 #if L_LAKE_AVX2
 // The waves are most of a step; with AVX2 (asked at run time: the build assumes SSE2 only) a
 // patch's row of eight own vertices takes them in one go.

@@ -87,7 +87,8 @@ TEST_F(SineTable, BatchFormsGiveTheSingleCallValues)
 	const float far[] = {NAN, INFINITY, -INFINITY, 1e9f, -2e6f, 3.4e38f, -0.0f, std::numeric_limits<float>::denorm_min()};
 	for (size_t n = 0; n < std::size(far); ++n)
 		angles.insert(angles.begin() + std::ptrdiff_t(n * 5), far[n]); // each in a group of its own
-	const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+	const auto bits = [](float v)
+	{ return std::bit_cast<uint32_t>(v); };
 	for (const size_t count : {angles.size(), angles.size() - 1, size_t(3), size_t(0)})
 	{
 		std::vector<float> sines(count + 1, 7.0f), cosines(count + 1, 7.0f);
