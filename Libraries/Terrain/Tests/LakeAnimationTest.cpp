@@ -524,4 +524,3 @@ TEST_F(LakeAnimationTest, StepMatchesTheOneVertexFormBitForBit)
 		}
 	}
 }
-}
