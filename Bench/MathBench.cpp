@@ -1,7 +1,7 @@
 // Per-call cost of the hot math operations. Each pair runs the same 1024 inputs; compare the
 // ratios within one run, not the absolute times. The engine's "fast" forms race their plain
-// forms in turns (vs_plain below 1: the fast form is faster): the table sine against the
-// library's sine, the SSE slerp against the scalar one.
+// forms in turns (vs_plain below 1: the fast form is faster): the table sine, one call at a
+// time and in batches, against the library's sine, the SSE slerp against the scalar one.
 #include "Interleaved.h"
 #include "L_CPU.h"
 #include "L_Frustum.h"
@@ -9,6 +9,7 @@
 #include "L_OrientedBox.h"
 #include "L_Quaternion.h"
 #include "L_Random.h"
+#include "L_SineBatch.h"
 #include "L_SineTable.h"
 #include "L_Startup.h"
 
@@ -106,6 +107,38 @@ void FastSinTable(benchmark::State& state)
 	PerItem(state);
 }
 BENCHMARK(FastSinTable);
+
+// The batch form over the same angles, against the library's sine called on each. Each timed
+// run goes over the angles several times: reading the thread's processor clock costs about a
+// microsecond on a virtual machine, as much as a third of one pass, and would pull the ratio
+// towards 1.
+void FastSinBatchTable(benchmark::State& state)
+{
+	constexpr int Passes = 16;
+	const Inputs& in = GetInputs();
+	std::vector<float> out(in.angles.size());
+	BenchInterleaved::Race(
+		state, "vs_plain", [&]
+		{
+			for (int pass = 0; pass < Passes; ++pass)
+			{
+				FastSinBatch(in.angles.data(), out.data(), in.angles.size());
+				benchmark::DoNotOptimize(out.data());
+				benchmark::ClobberMemory();
+			} },
+		[&]
+		{
+			for (int pass = 0; pass < Passes; ++pass)
+			{
+				for (size_t i = 0; i < in.angles.size(); ++i)
+					out[i] = std::sin(in.angles[i]);
+				benchmark::DoNotOptimize(out.data());
+				benchmark::ClobberMemory();
+			}
+		});
+	state.SetItemsProcessed(state.iterations() * Count * Passes);
+}
+BENCHMARK(FastSinBatchTable);
 
 template <void (L_Vector::*Normalise)()>
 void NormalizeForm(benchmark::State& state)

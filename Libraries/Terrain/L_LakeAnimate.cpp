@@ -8,6 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#if L_HAVE_SSE && defined(__GNUC__) && defined(__x86_64__)
+#define L_LAKE_AVX2 1
+#include <immintrin.h>
+#else
+#define L_LAKE_AVX2 0
+#endif
 
 namespace
 {
@@ -17,6 +26,134 @@ float ClampIntoExtent(float v, float extent)
 	return ClampLakeValue(v, 0.0f, std::max(0.0f, extent - 0.01f));
 }
 }
+
+#if L_LAKE_AVX2
+// The waves are most of a step; with AVX2 (asked at run time: the build assumes SSE2 only) a
+// patch's row of eight own vertices takes them in one go.
+struct EightVertices
+{
+	uint32_t c = 0; // the first column
+	float originX = 0.0f, spacing = 0.0f, y = 0.0f;
+	const float* depths = nullptr; // eight each, 16-byte aligned, written as two halves
+	const int32_t* wavy = nullptr; // -1 where the vertex takes waves
+	const float* ripples = nullptr; // unaligned
+	float* offsets = nullptr; // 32-byte aligned
+};
+
+// FastSinNearest of eight angles, the same entries; false when one of them must take the
+// single-angle form.
+__attribute__((target("avx2"))) inline bool SinNearestEight(__m256 radians, __m256& out)
+{
+	using namespace L_SineTableDetail;
+	const __m256 tenths = _mm256_mul_ps(_mm256_mul_ps(radians, _mm256_set1_ps(57.29578f)), _mm256_set1_ps(10.0f));
+	const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), tenths);
+	if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1.0e9f), _CMP_LT_OQ)) != 0xFF)
+		return false;
+	const __m256i whole = _mm256_cvttps_epi32(tenths);
+	// Whole turns by a quotient that may be one off, the remainder moved into 0 .. 3599.
+	const __m256i turns = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(whole), _mm256_set1_ps(1.0f / float(TenthsPerTurn))));
+	__m256i index = _mm256_sub_epi32(whole, _mm256_mullo_epi32(turns, _mm256_set1_epi32(TenthsPerTurn)));
+	const __m256i turn = _mm256_set1_epi32(TenthsPerTurn), zero = _mm256_setzero_si256();
+	index = _mm256_add_epi32(index, _mm256_and_si256(turn, _mm256_cmpgt_epi32(zero, index)));
+	index = _mm256_add_epi32(index, _mm256_and_si256(turn, _mm256_cmpgt_epi32(zero, index)));
+	index = _mm256_sub_epi32(index, _mm256_and_si256(turn, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(TenthsPerTurn - 1))));
+	alignas(32) int32_t at[8];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+	out = _mm256_setr_ps(entries[at[0]], entries[at[1]], entries[at[2]], entries[at[3]], entries[at[4]], entries[at[5]], entries[at[6]], entries[at[7]]);
+	return true;
+}
+
+// L_Lake::HeightsOfFour over eight vertices: the same operations lane by lane, and no fused
+// multiply-add, so the same bits.
+__attribute__((target("avx2"))) bool HeightsOfEight(const L_LakeWave* waves, uint32_t waveCount, const EightVertices& at)
+{
+	const __m256 depth = _mm256_set_m128(_mm_load_ps(at.depths + 4), _mm_load_ps(at.depths));
+	__m256 offset = _mm256_loadu_ps(at.ripples);
+	const uint32_t c = at.c;
+	const __m256 columns = _mm256_setr_ps(float(c), float(c + 1), float(c + 2), float(c + 3), float(c + 4), float(c + 5), float(c + 6), float(c + 7));
+	const __m256 x = _mm256_add_ps(_mm256_set1_ps(at.originX), _mm256_mul_ps(_mm256_set1_ps(at.spacing), columns));
+	const __m256 wavy = _mm256_castsi256_ps(_mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(at.wavy + 4)),
+		_mm_load_si128(reinterpret_cast<const __m128i*>(at.wavy))));
+	if (_mm256_movemask_ps(wavy) != 0)
+		for (uint32_t n = 0; n < waveCount; ++n)
+		{
+			const L_LakeWave& wave = waves[n];
+			if (wave.wavelength == 0.0f)
+				continue;
+			const __m256 along = _mm256_add_ps(_mm256_set1_ps(at.y * wave.direction.y), _mm256_mul_ps(x, _mm256_set1_ps(wave.direction.x)));
+			__m256 sine;
+			if (!SinNearestEight(_mm256_sub_ps(_mm256_mul_ps(along, _mm256_set1_ps(wave.stepWaveNumber)), _mm256_set1_ps(wave.phase)), sine))
+				return false;
+			__m256 a = _mm256_set1_ps(wave.amplitude);
+			if (wave.affectedByDepth != 0)
+			{
+				const __m256 shallow = _mm256_cmp_ps(depth, _mm256_set1_ps(3.0f), _CMP_LT_OQ);
+				const __m256 scaled = _mm256_mul_ps(_mm256_mul_ps(depth, _mm256_set1_ps(0.33333334f)), a);
+				a = _mm256_blendv_ps(a, scaled, shallow);
+				if (wave.affectedByWind != 0)
+					a = _mm256_mul_ps(a, _mm256_set1_ps(wave.stepWindFactor));
+				// min and max as their SSE forms: the second operand where either is NaN.
+				a = _mm256_max_ps(_mm256_min_ps(depth, a), _mm256_setzero_ps());
+			}
+			else if (wave.affectedByWind != 0)
+				a = _mm256_set1_ps(wave.stepWindFactor * wave.amplitude);
+			offset = _mm256_blendv_ps(offset, _mm256_add_ps(offset, _mm256_mul_ps(sine, a)), wavy);
+		}
+	const __m256 low = _mm256_set1_ps(-2.0f), high = _mm256_set1_ps(2.0f);
+	offset = _mm256_blendv_ps(low, offset, _mm256_cmp_ps(offset, low, _CMP_GE_OQ)); // a NaN becomes -2
+	offset = _mm256_blendv_ps(offset, high, _mm256_cmp_ps(offset, high, _CMP_GT_OQ));
+	__m256 bottom = _mm256_sub_ps(depth, _mm256_set1_ps(0.1f));
+	bottom = _mm256_and_ps(_mm256_cmp_ps(bottom, _mm256_setzero_ps(), _CMP_GE_OQ), bottom);
+	const __m256 top = _mm256_set1_ps(3.4028235e38f);
+	bottom = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(bottom, top, _CMP_GT_OQ));
+	const __m256 sunk = _mm256_cmp_ps(offset, _mm256_xor_ps(bottom, _mm256_set1_ps(-0.0f)), _CMP_LT_OQ);
+	offset = _mm256_blendv_ps(offset, _mm256_sub_ps(_mm256_set1_ps(0.01f), bottom), sunk);
+	_mm256_store_ps(at.offsets, offset);
+	return true;
+}
+
+// The normals of eight vertices of a row from column c, away from the grid's side columns:
+// the SSE form's operations lane by lane, so the same bits.
+__attribute__((target("avx2"))) inline __m256 OffsetsOfEight(const L_LakeVertex* v)
+{
+	return _mm256_setr_ps(v[0].heightOffset, v[1].heightOffset, v[2].heightOffset, v[3].heightOffset, v[4].heightOffset, v[5].heightOffset,
+		v[6].heightOffset, v[7].heightOffset);
+}
+
+__attribute__((target("avx2"))) void NormalsOfEight(L_LakeVertex* row, const L_LakeVertex* down, const L_LakeVertex* top, uint32_t c, float waterHeight, float up)
+{
+	const auto offsets = OffsetsOfEight;
+	const __m256 water = _mm256_set1_ps(waterHeight);
+	const __m256 x = _mm256_sub_ps(_mm256_add_ps(water, offsets(row + c - 1)), _mm256_add_ps(water, offsets(row + c + 1)));
+	const __m256 y = _mm256_sub_ps(_mm256_add_ps(water, offsets(down + c)), _mm256_add_ps(water, offsets(top + c)));
+	const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_set1_ps(up * up));
+	__m256 k = _mm256_castsi256_ps(_mm256_sub_epi32(_mm256_set1_epi32(0x5F3759DF), _mm256_srli_epi32(_mm256_castps_si256(s), 1)));
+	const __m256 halfS = _mm256_mul_ps(_mm256_set1_ps(0.5f), s), threeHalves = _mm256_set1_ps(1.5f), one = _mm256_set1_ps(1.0f);
+	k = _mm256_mul_ps(k, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(halfS, k), k)));
+	k = _mm256_mul_ps(k, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(halfS, k), k)));
+	k = _mm256_blendv_ps(one, k, _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_NEQ_UQ)); // a zero length stays unscaled
+	const __m256 nx = _mm256_mul_ps(x, k), ny = _mm256_mul_ps(y, k), nz = _mm256_mul_ps(_mm256_set1_ps(up), k);
+	for (int half = 0; half < 2; ++half)
+	{
+		__m128 hx = half == 0 ? _mm256_castps256_ps128(nx) : _mm256_extractf128_ps(nx, 1);
+		__m128 hy = half == 0 ? _mm256_castps256_ps128(ny) : _mm256_extractf128_ps(ny, 1);
+		__m128 hz = half == 0 ? _mm256_castps256_ps128(nz) : _mm256_extractf128_ps(nz, 1);
+		__m128 hw = _mm_set1_ps(1.0f);
+		_MM_TRANSPOSE4_PS(hx, hy, hz, hw);
+		L_LakeVertex* v = row + c + 4 * half;
+		_mm_storeu_ps(&v[0].normal.x, hx);
+		_mm_storeu_ps(&v[1].normal.x, hy);
+		_mm_storeu_ps(&v[2].normal.x, hz);
+		_mm_storeu_ps(&v[3].normal.x, hw);
+	}
+}
+
+bool HasAvx2()
+{
+	static const bool has = __builtin_cpu_supports("avx2") != 0;
+	return has;
+}
+#endif
 
 #if L_HAVE_SSE
 // Four vertices of a row from column c at once: offsets holds their ripple heights and gets
@@ -87,19 +224,21 @@ void L_Lake::ForEachVisibleRun(Visit visit)
 		patchWalks.assign(count, 0);
 		visibleWalk = 1;
 	}
+	// Each patch's first cell read once: it is three pointers away.
+	std::vector<std::pair<uint32_t, uint32_t>> firstCells;
+	firstCells.reserve(visible.GetCount());
 	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
 	{
 		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t column = patch.FirstColumn() / patchCells, row = patch.FirstRow() / patchCells;
+		firstCells.emplace_back(patch.FirstColumn(), patch.FirstRow());
+		const uint32_t column = firstCells.back().first / patchCells, row = firstCells.back().second / patchCells;
 		if (column < patchColumns && row < patchRows)
 			patchWalks[column + size_t(row) * patchColumns] = visibleWalk;
 	}
 	auto isVisible = [&](uint32_t column, uint32_t row)
 	{ return column < patchColumns && row < patchRows && patchWalks[column + size_t(row) * patchColumns] == visibleWalk; };
-	for (L_PointerListNode* node = visible.GetHead(); node != nullptr; node = node->next)
+	for (const auto& [c0, r0] : firstCells)
 	{
-		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
-		const uint32_t c0 = patch.FirstColumn(), r0 = patch.FirstRow();
 		const uint32_t column = c0 / patchCells, row = r0 / patchCells;
 		// The window's last column, last row and far corner go with the patches starting there.
 		const bool rightTakes = isVisible(column + 1, row), topTakes = isVisible(column, row + 1), cornerTakes = isVisible(column + 1, row + 1);
@@ -163,6 +302,35 @@ void L_Lake::Animate(uint32_t time)
 		};
 		auto depthOf = [&](uint32_t c) { return depthAt != nullptr ? depthAt(originX + spacing * float(c), y) : 0.0f; };
 		uint32_t c = first;
+#if L_LAKE_AVX2
+		if (rippleGrid != nullptr && HasAvx2())
+			for (; c + 8 <= end; c += 8)
+			{
+				alignas(16) float depths[8];
+				alignas(16) int32_t wavy[8];
+				alignas(32) float offsets[8];
+				const float d0 = depthOf(c), d1 = depthOf(c + 1), d2 = depthOf(c + 2), d3 = depthOf(c + 3);
+				const float d4 = depthOf(c + 4), d5 = depthOf(c + 5), d6 = depthOf(c + 6), d7 = depthOf(c + 7);
+				_mm_store_ps(depths, _mm_setr_ps(d0, d1, d2, d3));
+				_mm_store_ps(depths + 4, _mm_setr_ps(d4, d5, d6, d7));
+				auto lane = [&](uint32_t i) { return takesWaves(c + i) ? -1 : 0; };
+				_mm_store_si128(reinterpret_cast<__m128i*>(wavy), _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3)));
+				_mm_store_si128(reinterpret_cast<__m128i*>(wavy + 4), _mm_setr_epi32(lane(4), lane(5), lane(6), lane(7)));
+				EightVertices eight;
+				eight.c = c;
+				eight.originX = originX, eight.spacing = spacing, eight.y = y;
+				eight.depths = depths, eight.wavy = wavy, eight.offsets = offsets;
+				eight.ripples = rippleGrid + c + size_t(r) * vertexColumns;
+				if (!HeightsOfEight(waves, waveCount, eight))
+				{
+					for (uint32_t i = 0; i < 8; ++i)
+						one(c + i, depths[i]);
+					continue;
+				}
+				for (uint32_t i = 0; i < 8; ++i)
+					vertexRow[c + i].heightOffset = offsets[i];
+			}
+#endif
 #if L_HAVE_SSE
 		for (; c + 4 <= end; c += 4)
 		{
@@ -217,6 +385,11 @@ void L_Lake::UpdateVisibleNormals()
 		for (; c < 1 && c < end; ++c)
 			one(c);
 		const uint32_t inner = std::min(end, vertexColumns - 1);
+#if L_LAKE_AVX2
+		if (c + 8 <= inner && HasAvx2())
+			for (; c + 8 <= inner; c += 8)
+				NormalsOfEight(row, down, top, c, waterHeight, up);
+#endif
 		if (c + 4 <= inner)
 		{
 			auto offsets = [](const L_LakeVertex* v)

@@ -159,6 +159,7 @@ void L_LakeRipples::ForEachWindowRow(Visit visit) const
 	if (columns < 3 || rows < 3)
 		return;
 	const uint32_t side = lake->GetPatchCells() + 1;
+	const L_LakeVertex* grid = &lake->GetVertex(0);
 	for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
 	{
 		const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
@@ -168,7 +169,7 @@ void L_LakeRipples::ForEachWindowRow(Visit visit) const
 		const uint32_t rFirst = std::max(r0, 1u), rEnd = std::min(r0 + side, rows - 1);
 		for (uint32_t r = rFirst; r < rEnd; ++r)
 			if (cFirst < cEnd)
-				visit(r, cFirst, cEnd, &lake->GetVertex(r * columns));
+				visit(r, cFirst, cEnd, grid + size_t(r) * columns);
 	}
 }
 

@@ -4,6 +4,7 @@
 #include "L_MaterialManager.h"
 #include "L_PixelShaderManager.h"
 #include "L_Rasterizer.h"
+#include "L_SineBatch.h"
 #include "L_SineTable.h"
 #include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -210,18 +212,26 @@ bool WaterSurface::BuildMesh()
 		const uint32_t C = m_columns, R = m_rows;
 		const float S = float(m_size);
 		std::memset(static_cast<void*>(vertices), 0, size_t(m_vertexCount) * Stride);
+		// Every row goes round the same longitudes: their sines and cosines once, in batches.
+		std::vector<float> longitudes(C), cosL(C), sinL(C);
+		for (uint32_t j = 0; j < C; ++j)
+			longitudes[j] = float(j) / float(C - 1) * 2.0f * L_Pi;
+		FastCosBatch(longitudes.data(), cosL.data(), C);
+		FastSinBatch(longitudes.data(), sinL.data(), C);
 		for (uint32_t i = 0; i < R; ++i)
+		{
+			// Row 0 repeats row 1's directions, pushed out by the square root of two, so
+			// that the unwrapped disc's rim reaches past the texture's edge.
+			const float b = (float(i == 0 ? 1 : i) / float(R - 1) - 0.5f) * L_Pi;
+			const float cosB = FastCos(b), sinB = FastSin(b);
 			for (uint32_t j = 0; j < C; ++j)
 			{
-				// Row 0 repeats row 1's directions, pushed out by the square root of two, so
-				// that the unwrapped disc's rim reaches past the texture's edge.
-				const float b = (float(i == 0 ? 1 : i) / float(R - 1) - 0.5f) * L_Pi;
-				const float l = float(j) / float(C - 1) * 2.0f * L_Pi;
-				const float dx = FastCos(l) * FastCos(b), dy = FastSin(l) * FastCos(b), dz = -FastSin(b);
+				const float dx = cosL[j] * cosB, dy = sinL[j] * cosB, dz = -sinB;
 				const float k = i == 0 ? 0.70710678f : 0.5f;
 				const float f = k / std::sqrt((1.0f - dz) * (1.0f - dz) + dx * dx + dy * dy);
 				vertices[j + i * C] = {(dx * f * 1.01f + 0.5f) * S, 0.0f, (dy * f * 1.01f + 0.5f) * S, dx, 1.0f - dy, dz};
 			}
+		}
 		uint16_t* out = indices;
 		for (uint32_t i = 1; i < R; ++i)
 			for (uint32_t j = 1; j < C; ++j)

@@ -1,9 +1,14 @@
 #include "L_ScalarMath.h"
+#include "L_SineBatch.h"
 #include "L_SineTable.h"
 #include "MathTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 using SineTable = EngineMathTest;
 
@@ -63,4 +68,53 @@ TEST_F(SineTable, ExtremeArgumentsStayInsideTheTable)
 	EXPECT_TRUE(std::isnan(FastSin(NAN)));
 	EXPECT_TRUE(std::isnan(FastCos(INFINITY)));
 	EXPECT_LE(std::fabs(FastSinNearest(NAN)), 1.0f);
+}
+
+// The batch forms give each angle's single-call value, bit for bit: angles on both sides of
+// every turn boundary and of the sine's direct-read limit (where the index takes its other
+// route), a dense sweep, the far angles that leave the several-at-once paths, and counts that
+// leave a tail.
+TEST_F(SineTable, BatchFormsGiveTheSingleCallValues)
+{
+	std::vector<float> angles;
+	const int boundaries[] = {-10801, -7200, -3601, -3600, -3599, -1, 0, 1, 3599, 3600, 4498, 4499, 4500, 7199, 7200, 1000000};
+	const float fractions[] = {-0.999f, -0.5f, -0.01f, 0.0f, 0.01f, 0.5f, 0.999f};
+	for (int tenths : boundaries)
+		for (float fraction : fractions)
+			angles.push_back((float(tenths) + fraction) / L_SineTableDetail::TenthsPerRadian);
+	for (float x = -130.0f; x < 130.0f; x += 0.0137f)
+		angles.push_back(x);
+	const float far[] = {NAN, INFINITY, -INFINITY, 1e9f, -2e6f, 3.4e38f, -0.0f, std::numeric_limits<float>::denorm_min()};
+	for (size_t n = 0; n < std::size(far); ++n)
+		angles.insert(angles.begin() + std::ptrdiff_t(n * 5), far[n]); // each in a group of its own
+	const auto bits = [](float v)
+	{ return std::bit_cast<uint32_t>(v); };
+	for (const size_t count : {angles.size(), angles.size() - 1, size_t(3), size_t(0)})
+	{
+		std::vector<float> sines(count + 1, 7.0f), cosines(count + 1, 7.0f);
+		FastSinBatch(angles.data(), sines.data(), count);
+		FastCosBatch(angles.data(), cosines.data(), count);
+		for (size_t n = 0; n < count; ++n)
+		{
+			ASSERT_EQ(bits(sines[n]), bits(FastSin(angles[n]))) << angles[n];
+			ASSERT_EQ(bits(cosines[n]), bits(FastCos(angles[n]))) << angles[n];
+		}
+		EXPECT_EQ(sines[count], 7.0f); // nothing written past the count
+		EXPECT_EQ(cosines[count], 7.0f);
+	}
+	// Batches of four take the four-wide steps even where eight-wide ones are available.
+	for (size_t n = 0; n + 4 <= angles.size(); n += 4)
+	{
+		float four[4];
+		FastCosBatch(angles.data() + n, four, 4);
+		for (size_t j = 0; j < 4; ++j)
+			ASSERT_EQ(bits(four[j]), bits(FastCos(angles[n + j]))) << angles[n + j];
+		FastSinBatch(angles.data() + n, four, 4);
+		for (size_t j = 0; j < 4; ++j)
+			ASSERT_EQ(bits(four[j]), bits(FastSin(angles[n + j]))) << angles[n + j];
+	}
+	std::vector<float> inPlace = angles; // the output may overwrite the input
+	FastSinBatch(inPlace.data(), inPlace.data(), inPlace.size());
+	for (size_t n = 0; n < angles.size(); ++n)
+		ASSERT_EQ(bits(inPlace[n]), bits(FastSin(angles[n]))) << angles[n];
 }

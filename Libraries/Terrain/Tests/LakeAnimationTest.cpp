@@ -7,17 +7,22 @@
 #include "L_LakeRipples.h"
 #include "L_SineTable.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
 {
 float g_depth = 100.0f;
 float g_wind = 0.5f;
+bool g_slopedDepth = false; // deep water one side, land the other
 
-float Depth(float, float)
+float Depth(float x, float y)
 {
-	return g_depth;
+	return g_slopedDepth ? 3.5f - 0.2f * x + 0.05f * y : g_depth;
 }
 
 float Wind()
@@ -39,6 +44,7 @@ protected:
 		L_LakeRipples::SetTickSource(FixedTick);
 		g_depth = 100.0f;
 		g_wind = 0.5f;
+		g_slopedDepth = false;
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), Depth, Wind));
 	}
 
@@ -426,4 +432,95 @@ TEST_F(LakeAnimationTest, RippleQueriesClampThePointIntoTheLake)
 	EXPECT_EQ(lake->GetRippleHeightAt(-5.0f, -5.0f), 0.25f);
 	EXPECT_EQ(lake->GetRippleHeightAt(3.9f, 5.2f), 0.125f);
 	EXPECT_EQ(lake->GetRippleVelocityAt(3.9f, 5.2f), 0.125f);
+}
+
+// Every vertex Animate touches, bit for bit against the step written out one vertex at a time
+// with the waves' own Displacement and L_Vector::Normalize, over frames of a seeded lake with
+// ripples, drops, both waves, water from deep to none, dry and edge vertices and a patch column
+// out of view; the vertices of hidden patches keep what they had.
+TEST_F(LakeAnimationTest, StepMatchesTheOneVertexFormBitForBit)
+{
+	g_slopedDepth = true;
+	g_wind = 0.7f;
+	// Without ripples the heights take the four-wide steps even where eight-wide ones exist.
+	for (const bool rippling : {true, false})
+	{
+		SCOPED_TRACE(rippling ? "ripples" : "no ripples");
+		L_Lake* lake = VisibleLake(24, 16, true);
+		ASSERT_NE(lake, nullptr);
+		MarkDryIsland(*lake, 10, 6, 13, 9);
+		lake->SetVertexFlags(14, 7, LakeVertexEdge);
+		LookDownAt(6.0f, 8.0f, 14.0f);
+		lake->ResetDrawList();
+		ASSERT_LT(lake->GetVisiblePatches().GetCount(), 6u);
+		L_LakeRipples& ripples = lake->GetRipples();
+		ripples.SetRandomRipples(1);
+		ripples.SetRandomRippleInterval(33);
+		ripples.GetRandom().Seed(5);
+		lake->DisturbWater(6.0f, 6.0f, 3.0f, 0.4f);
+		ripples.SetEnabled(rippling ? 1 : 0);
+
+		const uint32_t C = 25, R = 17, P = 8;
+		std::vector<std::pair<uint32_t, uint32_t>> firstCells;
+		for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
+		{
+			const L_LakePatch& patch = *static_cast<const L_LakePatch*>(node->value);
+			firstCells.push_back({patch.FirstColumn(), patch.FirstRow()});
+		}
+		ASSERT_GE(firstCells.size(), 2u);
+		auto inWindow = [&](uint32_t c, uint32_t r, uint32_t side)
+		{
+			for (auto [c0, r0] : firstCells)
+				if (c >= c0 && c < c0 + side && r >= r0 && r < r0 + side)
+					return true;
+			return false;
+		};
+		const auto bits = [](float v)
+		{ return std::bit_cast<uint32_t>(v); };
+		const float spacing = lake->GetSpacing(), water = lake->GetWaterHeight();
+		for (uint32_t step = 1; step <= 6; ++step)
+		{
+			std::vector<L_LakeVertex> before(C * R);
+			for (uint32_t n = 0; n < C * R; ++n)
+				before[n] = lake->GetVertex(n);
+			lake->Animate(1000 + step * 50);
+
+			std::vector<float> heights(C * R);
+			for (uint32_t r = 0; r < R; ++r)
+				for (uint32_t c = 0; c < C; ++c)
+				{
+					heights[c + r * C] = before[c + r * C].heightOffset;
+					if (!inWindow(c, r, P + 1))
+						continue;
+					const float x = lake->GetOriginX() + spacing * float(c), y = lake->GetOriginY() + spacing * float(r);
+					const float depth = Depth(x, y);
+					float offset = ripples.GetHeight(c, r);
+					if (inWindow(c, r, P) && c > 0 && c + 1 < C && r > 0 && r + 1 < R && (lake->GetVertexFlags(c, r) & 3) == 0)
+						for (uint32_t n = 0; n < lake->GetWaveCount(); ++n)
+							if (lake->GetWave(n).wavelength != 0.0f)
+								offset += lake->GetWave(n).Displacement(x, y, depth);
+					offset = std::fmin(std::fmax(offset, -2.0f), 2.0f);
+					const float bottom = std::fmax(depth - 0.1f, 0.0f);
+					heights[c + r * C] = offset < -bottom ? 0.01f - bottom : offset;
+				}
+			const float up = 0.75f * (float(C) / float(R) + 1.0f);
+			for (uint32_t r = 0; r < R; ++r)
+				for (uint32_t c = 0; c < C; ++c)
+				{
+					const L_LakeVertex& v = lake->GetVertex(c + r * C);
+					L_Vector normal = before[c + r * C].normal;
+					if (inWindow(c, r, P + 1))
+					{
+						auto h = [&](uint32_t cc, uint32_t rr)
+						{ return water + heights[cc + rr * C]; };
+						normal = L_Vector(h(c > 0 ? c - 1 : 0, r) - h(std::min(c + 1, C - 1), r), h(c, r > 0 ? r - 1 : 0) - h(c, std::min(r + 1, R - 1)), up);
+						normal.Normalize();
+					}
+					ASSERT_EQ(bits(v.heightOffset), bits(heights[c + r * C])) << step << ": " << c << ", " << r;
+					ASSERT_EQ(bits(v.normal.x), bits(normal.x)) << step << ": " << c << ", " << r;
+					ASSERT_EQ(bits(v.normal.y), bits(normal.y)) << step << ": " << c << ", " << r;
+					ASSERT_EQ(bits(v.normal.z), bits(normal.z)) << step << ": " << c << ", " << r;
+				}
+		}
+	}
 }
