@@ -1,7 +1,9 @@
 #include "CPropertiesBar.h"
 
 #include "CPropertyGridFrame.h"
+#include "WxText.h"
 
+#include <wx/aui/framemanager.h>
 #include <wx/sizer.h>
 
 CPropertiesBar::CPropertiesBar(wxWindow* parent, CWedDoc& document, UpdateHints* hints)
@@ -31,6 +33,25 @@ void CPropertiesBar::ShowSelection(const L_PointerList& selection)
 {
 	m_model.ShowSelection(selection);
 	m_grid->SyncFrom(m_model);
+	ShowTitle();
+}
+
+void CPropertiesBar::ShowTitle()
+{
+	// The page's name is the pane's caption; an empty grid keeps the last one. Laying the dock
+	// out again is not cheap, so it happens only when the name changes.
+	const wxString title = ToWx(m_model.GetTitle());
+	if (title.empty() || title == m_title)
+		return;
+	wxAuiManager* dock = wxAuiManager::GetManager(this);
+	if (dock == nullptr)
+		return;
+	wxAuiPaneInfo& pane = dock->GetPane(this);
+	if (!pane.IsOk())
+		return;
+	m_title = title;
+	pane.Caption(title);
+	dock->Update();
 }
 
 void CPropertiesBar::OnRowEdited(PropertyRow row, const L_String& newText)

@@ -8,6 +8,7 @@
 #include "PropertyPageModel.h"
 
 #include <wx/panel.h>
+#include <wx/string.h>
 
 #include <array>
 #include <functional>
@@ -35,9 +36,11 @@ public:
 private:
 	friend class CPropertyGridFrame;
 	void OnRowEdited(PropertyRow row, const L_String& newText);
+	void ShowTitle();
 
 	PropertyPageModel m_model;
 	std::unique_ptr<PropertyWriteBackHandler> m_writeBack;
 	CPropertyGridFrame* m_grid = nullptr;
 	std::function<void()> m_viewRefresh;
+	wxString m_title; // the caption the pane shows
 };

@@ -222,11 +222,14 @@ PropertyWriteBack::Outcome PropertyWriteBack::ApplyToItem(CWorldItem& item, Prop
 		{
 			const bool master = text == L_String("True");
 			const int32_t group = master ? int32_t(object.GetId()) : -1;
+			// Each propagating call leaves the group's guards set until the next input tick,
+			// which would swallow the second call and the next edit of this tick; the copy the
+			// change captures must not carry a set guard either.
+			catalog.ResetGroupGuards();
 			object.SetMasterFlag(master);
+			catalog.ResetGroupGuards();
 			object.SetGroupId(group);
-			for (const CGroupMember& member : object.GetGroupMembers())
-				if (CMapObject* joined = catalog.FindObjectById(member.memberId))
-					joined->SetGroupId(group);
+			catalog.ResetGroupGuards();
 			break;
 		}
 		case PropertyRow::Hitpoints:

@@ -9,11 +9,14 @@
 #include "WxCommandIds.h"
 #include "WxScreenCapture.h"
 
+#include <wx/aui/dockart.h>
+#include <wx/aui/framemanager.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <csignal>
@@ -288,6 +291,65 @@ bool EditorGuiRig::ClickAt(wxWindow* window, const wxPoint& point, const std::fu
 bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
 {
 	return ClickOnScreen(window->ClientToScreen(point), true, arrived);
+}
+
+namespace
+{
+wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text)
+{
+	wxTreeItemIdValue cookie;
+	for (wxTreeItemId child = tree.GetFirstChild(under, cookie); child.IsOk(); child = tree.GetNextChild(under, cookie))
+	{
+		if (tree.GetItemText(child) == text)
+			return child;
+		if (const wxTreeItemId found = FindTreeItem(tree, child, text); found.IsOk())
+			return found;
+	}
+	return wxTreeItemId();
+}
+} // namespace
+
+bool EditorGuiRig::ClickTreeItem(wxTreeCtrl& tree, const wxString& text, const std::function<bool()>& arrived)
+{
+	const wxTreeItemId item = FindTreeItem(tree, tree.GetRootItem(), text);
+	if (!item.IsOk())
+		return false;
+	tree.EnsureVisible(item);
+	Pump();
+	wxRect row;
+	if (!tree.GetBoundingRect(item, row, true))
+		return false;
+	return ClickAt(&tree, wxPoint(row.x + row.width / 2, row.y + row.height / 2), arrived);
+}
+
+bool EditorGuiRig::ClosePaneByItsBox(const wxString& name)
+{
+	wxAuiManager& dock = Frame().GetDockManager();
+	wxAuiPaneInfo& pane = dock.GetPane(name);
+	if (!pane.IsOk() || !pane.IsShown() || !pane.HasCaption() || !pane.HasCloseButton() || pane.IsFloating())
+		return false;
+	// The caption sits on the pane's window, its buttons from the right edge inwards, the close
+	// box first.
+	wxAuiDockArt* art = dock.GetArtProvider();
+	const int caption = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+	const int button = art->GetMetric(wxAUI_DOCKART_PANE_BUTTON_SIZE);
+	const wxRect window = pane.window->GetScreenRect();
+	const wxPoint box(window.GetRight() - button / 2 - 1, window.y - caption / 2 - 1);
+	return ClickOnScreen(box, false, [&]
+		{ return !dock.GetPane(name).IsShown(); });
+}
+
+bool EditorGuiRig::ClickOverView(const wxPoint& at)
+{
+	if (!MoveOverView(at.x, at.y))
+		return false;
+	SettleView();
+	if (!LeftButtonOverView(true))
+		return false;
+	SettleView();
+	const bool released = LeftButtonOverView(false);
+	SettleView();
+	return released;
 }
 
 bool EditorGuiRig::ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived)

@@ -26,6 +26,8 @@
 class CMainFrame;
 class CWedDoc;
 class wxDialog;
+class wxString;
+class wxTreeCtrl;
 class wxWindow;
 
 class EditorGuiRig
@@ -80,10 +82,17 @@ public:
 	// The same at a point of the window's client area (an item of a tree or list), once or twice.
 	bool ClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived);
 	bool DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived);
+	// The first item of the tree labelled text (depth first) scrolled into view and clicked;
+	// false when no item has the label or the click did not arrive.
+	bool ClickTreeItem(wxTreeCtrl& tree, const wxString& text, const std::function<bool()>& arrived);
+	// The close box of a docked pane's caption clicked; waits until the pane is hidden.
+	bool ClosePaneByItsBox(const wxString& pane);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);
 	bool LeftButtonOverView(bool down);
+	// A click of the left button at (x, y) of the view, each step settled by the view's ticks.
+	bool ClickOverView(const wxPoint& at);
 	// A key pressed or released and left so, with the view focused (Shift held over a click,
 	// Delete held over an input tick); waits until the view's input state has it.
 	bool KeyOverView(int keyCode, ViewKey key, bool down);

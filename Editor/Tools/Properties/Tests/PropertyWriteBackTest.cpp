@@ -1,11 +1,18 @@
+#include "CCameraPointList.h"
+#include "CCameraWaypointItem.h"
 #include "CHistoryEntry.h"
+#include "CLightList.h"
+#include "CLightTool.h"
 #include "CMarkerItem.h"
 #include "CMarkerTool.h"
 #include "CMarkerTypeList.h"
+#include "CSoundList.h"
+#include "CSoundTool.h"
 #include "CUndoHistory.h"
 #include "PropertyDocument.h"
 #include "PropertyWriteBack.h"
 
+#include <functional>
 #include <string>
 
 class PropertyWriteBackTest : public PropertyDocumentTest
@@ -16,6 +23,7 @@ protected:
 	void SetUp() override
 	{
 		PropertyDocumentTest::SetUp();
+		m_hints.SetPanel(&m_panel);
 		m_writeBack = std::make_unique<PropertyWriteBack>(Document(), *m_page, &m_hints);
 		m_writeBack->SetRedraw([this]
 			{ ++m_redraws; });
@@ -25,6 +33,7 @@ protected:
 	void TearDown() override
 	{
 		m_writeBack.reset();
+		m_hints.SetPanel(nullptr);
 		PropertyDocumentTest::TearDown();
 	}
 
@@ -53,6 +62,60 @@ protected:
 		m_page->ShowSelection(Document().GetMarkers().GetSelection());
 	}
 
+	// The write-back's own hints come from the 3D view, so only the panel hears them.
+	bool PanelHinted(int32_t code) const
+	{
+		const std::pair<uint32_t, int32_t> hint{PropertyWriteBack::HintFamily, code};
+		return std::find(m_panel.hints.begin(), m_panel.hints.end(), hint) != m_panel.hints.end();
+	}
+
+	// Sounds of one node each, every node selected, on the sound page.
+	std::vector<CSoundItem*> ShowNewSounds(std::initializer_list<float> xs)
+	{
+		CSoundList& sounds = Document().GetSounds();
+		sounds.SetCurrentEvent(0);
+		std::vector<CSoundItem*> placed;
+		for (float x : xs)
+			placed.push_back(PlaceSound(Document(), nullptr, L_Vector(x, 20.0f, 0.0f)));
+		Document().SetToolMode(PropertyPageModel::SoundsMode);
+		sounds.DeselectAll();
+		for (CSoundItem* sound : placed)
+			if (sound != nullptr)
+				sounds.SelectSoundById(sound->GetId());
+		m_page->ShowSelection(sounds.GetSelectedItems());
+		return placed;
+	}
+
+	std::vector<CLightItem*> ShowNewLights(std::initializer_list<float> xs)
+	{
+		CLightList& lights = Document().GetPointLights();
+		std::vector<CLightItem*> placed;
+		for (float x : xs)
+			placed.push_back(PlaceLight(Document(), nullptr, L_Vector(x, 20.0f, 0.0f)));
+		Document().SetToolMode(PropertyPageModel::LightsMode);
+		lights.ClearSelection();
+		for (CLightItem* light : placed)
+			if (light != nullptr)
+				lights.SelectItem(light);
+		m_page->ShowSelection(lights.GetSelectedItems());
+		return placed;
+	}
+
+	CCameraWaypointItem* AddCameraPoint(const char* name)
+	{
+		auto point = std::make_unique<CCameraWaypointItem>();
+		point->SetId(Document().NewItemId());
+		point->SetName(L_String(name));
+		Document().GetScriptNames().Add(L_String(name));
+		point->SetPosition(L_Vector(10.0f, 10.0f, 20.0f));
+		CCameraWaypointItem* added = point.get();
+		Document().GetCameraPoints().AddPoint(std::move(point));
+		return added;
+	}
+
+	void Redo() { Document().GetHistory().OnEditRedo(); }
+
+	HintRecorder m_panel;
 	std::unique_ptr<PropertyWriteBack> m_writeBack;
 	int m_redraws = 0;
 };
@@ -238,33 +301,74 @@ TEST_F(PropertyWriteBackTest, NamesInUseAreRefused)
 	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Gatehouse")));
 }
 
-TEST_F(PropertyWriteBackTest, PlayerLimitKeepsTheBuildingsPlayer)
+TEST_F(PropertyWriteBackTest, PlayerLimitKeepsTheItemsPlayer)
+{
+	struct Case
+	{
+		int32_t kind;
+		int32_t type;
+		uint32_t limit;
+		const char16_t* message;
+	};
+	const Case cases[] = {
+		{PlaceableBuilding, Barracks, 25, u"You have reached the maximum number of buildings allowed for that player."},
+		{PlaceableUnit, Soldier, 100, u"You have reached the maximum number of units allowed for that player."},
+	};
+	for (const Case& c : cases)
+	{
+		const int32_t model = Catalog().GetTypeRecord(c.kind, c.type)->model;
+		const auto create = [&](int32_t player)
+		{
+			auto* item = static_cast<CMapObject*>(Catalog().CreateItem(c.kind, c.type, Document().NewItemId(), 1, model));
+			if (item != nullptr)
+				item->player = player;
+			return item;
+		};
+		for (uint32_t i = 0; i < c.limit; ++i)
+			ASSERT_NE(create(2), nullptr);
+		ASSERT_EQ(Catalog().CountPlayerItems(c.kind, 2), c.limit);
+		CMapObject* moved = create(1);
+		ASSERT_NE(moved, nullptr);
+		Select({moved});
+		ShownMessages().clear();
+		const size_t entries = HistoryLength();
+		Edit(PropertyRow::PlayerId, "2");
+		ASSERT_EQ(ShownMessages().size(), 1u) << c.kind;
+		EXPECT_EQ(ShownMessages()[0], c.message);
+		EXPECT_EQ(moved->player, 1);
+		EXPECT_EQ(Text(PropertyRow::PlayerId), "1");
+		EXPECT_EQ(HistoryLength(), entries);
+
+		Edit(PropertyRow::PlayerId, "-1"); // refused, not wrapped to 9
+		EXPECT_EQ(moved->player, 1);
+		Edit(PropertyRow::PlayerId, "3");
+		EXPECT_EQ(moved->player, 3);
+		EXPECT_EQ(Text(PropertyRow::PlayerId), "3");
+	}
+}
+
+TEST_F(PropertyWriteBackTest, SeveralBuildingsStopAtTheLimitKeepingThoseMoved)
 {
 	const int32_t model = Catalog().GetTypeRecord(PlaceableBuilding, Barracks)->model;
-	for (int i = 0; i < 25; ++i)
+	std::vector<CMapObject*> buildings;
+	for (int i = 0; i < 24 + 2; ++i)
 	{
-		auto* full = static_cast<CMapObject*>(Catalog().CreateItem(PlaceableBuilding, Barracks, Document().NewItemId(), 1, model));
-		ASSERT_NE(full, nullptr);
-		full->player = 2;
+		auto* building = static_cast<CMapObject*>(Catalog().CreateItem(PlaceableBuilding, Barracks, Document().NewItemId(), 1, model));
+		ASSERT_NE(building, nullptr);
+		building->player = i < 24 ? 2 : 1;
+		buildings.push_back(building);
 	}
-	ASSERT_EQ(Catalog().CountPlayerItems(PlaceableBuilding, 2), 25u);
-	auto* barracks = static_cast<CMapObject*>(Catalog().CreateItem(PlaceableBuilding, Barracks, Document().NewItemId(), 1, model));
-	ASSERT_NE(barracks, nullptr);
-	barracks->player = 1;
-	Select({barracks});
+	CMapObject* first = buildings[24];
+	CMapObject* second = buildings[25];
+	Select({first, second});
 	const size_t entries = HistoryLength();
 	Edit(PropertyRow::PlayerId, "2");
-	ASSERT_EQ(ShownMessages().size(), 1u);
-	EXPECT_EQ(ShownMessages()[0], u"You have reached the maximum number of buildings allowed for that player.");
-	EXPECT_EQ(barracks->player, 1);
-	EXPECT_EQ(Text(PropertyRow::PlayerId), "1");
-	EXPECT_EQ(HistoryLength(), entries);
-
-	Edit(PropertyRow::PlayerId, "-1"); // refused, not wrapped to 9
-	EXPECT_EQ(barracks->player, 1);
-	Edit(PropertyRow::PlayerId, "3");
-	EXPECT_EQ(barracks->player, 3);
-	EXPECT_EQ(Text(PropertyRow::PlayerId), "3");
+	EXPECT_EQ(first->player, 2) << "the 25th building fits";
+	EXPECT_EQ(second->player, 1);
+	EXPECT_EQ(ShownMessages().size(), 1u);
+	ASSERT_EQ(HistoryLength(), entries + 1);
+	Undo();
+	EXPECT_EQ(static_cast<CMapObject*>(Catalog().FindItem(first->GetId()))->player, 1);
 }
 
 TEST_F(PropertyWriteBackTest, MarkerRadiusGoesThroughChangeMarker)
@@ -282,4 +386,258 @@ TEST_F(PropertyWriteBackTest, MarkerRadiusGoesThroughChangeMarker)
 	EXPECT_NE(std::find(m_recorder.hints.begin(), m_recorder.hints.end(), std::pair<uint32_t, int32_t>{5u, 20}), m_recorder.hints.end());
 	Undo();
 	EXPECT_NE(Document().GetMarkers().FindMarker(marker->GetId())->FindRadiusValue()->floatValue, 64.0f);
+}
+
+TEST_F(PropertyWriteBackTest, SoundRowsGoThroughTheSoundActions)
+{
+	struct Case
+	{
+		PropertyRow row;
+		const char* text;
+		const char* shown;
+		const char* entry;
+		std::function<float(CSoundItem&)> read;
+		float value;
+	};
+	const auto firstNode = [](CSoundItem& sound) -> SoundNode&
+	{ return sound.GetNodes().front(); };
+	const Case cases[] = {
+		{PropertyRow::Volume, "0.5", "0.50000", "Change Sound", [](CSoundItem& s)
+			{ return s.GetVolume(); },
+			0.5f},
+		{PropertyRow::MinimumRange, "30", "30.00000", "Change Sound", [](CSoundItem& s)
+			{ return s.GetMinimumRange(); },
+			30.0f},
+		{PropertyRow::PosX, "12", "12.00000", "Move Sound node", [&](CSoundItem& s)
+			{ return firstNode(s).position.x; },
+			12.0f},
+		{PropertyRow::PosZ, "-4", "-4.00000", "Change Sound Node Height", [&](CSoundItem& s)
+			{ return firstNode(s).heightAboveGround; },
+			0.0f},
+		{PropertyRow::PosZ, "3", "3.00000", "Change Sound Node Height", [&](CSoundItem& s)
+			{ return firstNode(s).heightAboveGround; },
+			3.0f},
+	};
+	const std::vector<CSoundItem*> placed = ShowNewSounds({20.0f});
+	ASSERT_NE(placed[0], nullptr);
+	const uint32_t id = placed[0]->GetId();
+	CSoundList& sounds = Document().GetSounds();
+	for (const Case& c : cases)
+	{
+		ASSERT_TRUE(Has(c.row)) << c.text;
+		const float before = c.read(*sounds.FindSound(id));
+		const size_t entries = HistoryLength();
+		m_panel.hints.clear();
+		Edit(c.row, c.text);
+		ASSERT_EQ(HistoryLength(), entries + 1) << c.text;
+		EXPECT_EQ(LastEntry().GetName(), L_String(c.entry)) << c.text;
+		EXPECT_FLOAT_EQ(c.read(*sounds.FindSound(id)), c.value) << c.text;
+		EXPECT_EQ(Text(c.row), c.shown) << c.text;
+		EXPECT_TRUE(PanelHinted(PropertyWriteBack::HintSounds)) << c.text;
+		Undo();
+		EXPECT_FLOAT_EQ(c.read(*sounds.FindSound(id)), before) << c.text;
+		Redo();
+		EXPECT_FLOAT_EQ(c.read(*sounds.FindSound(id)), c.value) << c.text;
+		m_page->ShowSelection(sounds.GetSelectedItems());
+	}
+
+	Edit(PropertyRow::Name, "Gale");
+	EXPECT_EQ(NameOf(*sounds.FindSound(id)), L_String("Gale"));
+	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Gale")));
+	EXPECT_EQ(LastEntry().GetName(), L_String("Change Sound"));
+}
+
+TEST_F(PropertyWriteBackTest, SeveralSoundsTakeOneEntryButNoName)
+{
+	const std::vector<CSoundItem*> placed = ShowNewSounds({10.0f, 30.0f});
+	ASSERT_TRUE(placed[0] != nullptr && placed[1] != nullptr);
+	const L_String firstName = NameOf(*placed[0]);
+	const size_t entries = HistoryLength();
+	Edit(PropertyRow::Volume, "0.25");
+	ASSERT_EQ(HistoryLength(), entries + 1);
+	EXPECT_EQ(LastEntry().GetSubActionCount(), 1u);
+	for (CSoundItem* sound : placed)
+		EXPECT_FLOAT_EQ(sound->GetVolume(), 0.25f);
+	EXPECT_EQ(Text(PropertyRow::Volume), "0.25000");
+
+	Edit(PropertyRow::Name, "Gale");
+	EXPECT_EQ(NameOf(*placed[0]), firstName);
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Gale")));
+	EXPECT_EQ(HistoryLength(), entries + 1);
+}
+
+TEST_F(PropertyWriteBackTest, LightRowsWriteTheMidnightKey)
+{
+	struct Case
+	{
+		PropertyRow row;
+		const char* text;
+		const char* shown;
+		const char* entry;
+		std::function<float(CLightItem&)> read;
+		float value;
+	};
+	const auto key = [](CLightItem& light) -> CLightKeyframe&
+	{ return *light.GetKeyframeAt(0.0f); };
+	const Case cases[] = {
+		{PropertyRow::Radius, "20", "20.00000", "Change Light", [&](CLightItem& l)
+			{ return key(l).range; },
+			20.0f},
+		{PropertyRow::Intensity, "2", "2.00000", "Change Light", [&](CLightItem& l)
+			{ return key(l).intensity; },
+			2.0f},
+		{PropertyRow::ConstantAttenuation, "12", "10.00000", "Change Light", [&](CLightItem& l)
+			{ return key(l).constantAttenuation; },
+			10.0f},
+		{PropertyRow::Priority, "7", "7", "Change Light", [&](CLightItem& l)
+			{ return float(key(l).priority); },
+			7.0f},
+		{PropertyRow::PosY, "30", "30.00000", "Move Light", [](CLightItem& l)
+			{ return PositionOf(l).y; },
+			30.0f},
+	};
+	const std::vector<CLightItem*> placed = ShowNewLights({20.0f});
+	ASSERT_NE(placed[0], nullptr);
+	const uint32_t id = placed[0]->GetId();
+	CLightList& lights = Document().GetPointLights();
+	for (const Case& c : cases)
+	{
+		ASSERT_TRUE(Has(c.row)) << c.text;
+		const float before = c.read(*lights.FindLight(id));
+		const size_t entries = HistoryLength();
+		m_panel.hints.clear();
+		Edit(c.row, c.text);
+		ASSERT_EQ(HistoryLength(), entries + 1) << c.text;
+		EXPECT_EQ(LastEntry().GetName(), L_String(c.entry)) << c.text;
+		EXPECT_FLOAT_EQ(c.read(*lights.FindLight(id)), c.value) << c.text;
+		EXPECT_EQ(Text(c.row), c.shown) << c.text;
+		EXPECT_TRUE(PanelHinted(PropertyWriteBack::HintLights)) << c.text;
+		Undo();
+		EXPECT_FLOAT_EQ(c.read(*lights.FindLight(id)), before) << c.text;
+		Redo();
+		EXPECT_FLOAT_EQ(c.read(*lights.FindLight(id)), c.value) << c.text;
+		m_page->ShowSelection(lights.GetSelectedItems());
+	}
+}
+
+TEST_F(PropertyWriteBackTest, SeveralLightsTakeOneEntry)
+{
+	const std::vector<CLightItem*> placed = ShowNewLights({10.0f, 30.0f});
+	ASSERT_TRUE(placed[0] != nullptr && placed[1] != nullptr);
+	const size_t entries = HistoryLength();
+	Edit(PropertyRow::Radius, "9");
+	ASSERT_EQ(HistoryLength(), entries + 1);
+	EXPECT_EQ(LastEntry().GetName(), L_String("Change Light"));
+	EXPECT_EQ(LastEntry().GetSubActionCount(), 1u);
+	for (CLightItem* light : placed)
+		EXPECT_FLOAT_EQ(light->GetKeyframeAt(0.0f)->range, 9.0f);
+	Undo();
+	for (CLightItem* light : placed)
+		EXPECT_NE(Document().GetPointLights().FindLight(light->GetId())->GetKeyframeAt(0.0f)->range, 9.0f);
+}
+
+TEST_F(PropertyWriteBackTest, TheSunsKeyMarksTheDocumentModifiedWithoutAnEntry)
+{
+	Document().SetToolMode(PropertyPageModel::LightsMode);
+	CLightItem* sun = Document().GetPointLights().GetGlobalIllumination().GetKeyHolder();
+	ASSERT_NE(sun, nullptr);
+	L_PointerList list;
+	Fill(list, {sun});
+	m_page->ShowSelection(list);
+	ASSERT_TRUE(Has(PropertyRow::Intensity));
+	Document().SetModifiedFlag(false);
+	const size_t entries = HistoryLength();
+	Edit(PropertyRow::Intensity, "3");
+	EXPECT_FLOAT_EQ(sun->GetKeyframeAt(0.0f)->intensity, 3.0f);
+	EXPECT_EQ(Text(PropertyRow::Intensity), "3.00000");
+	EXPECT_EQ(HistoryLength(), entries);
+	EXPECT_TRUE(Document().IsModified());
+}
+
+TEST_F(PropertyWriteBackTest, CameraPointRenameIsUndoneAndFreesTheOldName)
+{
+	CCameraWaypointItem* point = AddCameraPoint("Eye A");
+	AddCameraPoint("Eye B");
+	point->SetSelected(1);
+	Document().SetToolMode(PropertyPageModel::CameraMode);
+	L_PointerList list;
+	Fill(list, {point});
+	m_page->ShowSelection(list);
+	Document().SetModifiedFlag(false);
+	const size_t entries = HistoryLength();
+
+	Edit(PropertyRow::Name, "Eye B");
+	EXPECT_EQ(ShownMessages().size(), 1u);
+	EXPECT_EQ(Text(PropertyRow::Name), "Eye A");
+	EXPECT_EQ(HistoryLength(), entries);
+
+	m_panel.hints.clear();
+	Edit(PropertyRow::Name, "Gate");
+	EXPECT_EQ(NameOf(*point), L_String("Gate"));
+	EXPECT_EQ(Text(PropertyRow::Name), "Gate");
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Eye A"))) << "free for another item at once";
+	EXPECT_EQ(LastEntry().GetName(), L_String("Change CameraPoint ScriptName"));
+	EXPECT_TRUE(Document().IsModified());
+	EXPECT_TRUE(PanelHinted(PropertyWriteBack::HintCameraPoints));
+	Undo();
+	EXPECT_EQ(NameOf(*point), L_String("Eye A"));
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Gate")));
+}
+
+TEST_F(PropertyWriteBackTest, IsMasterJoinsOrSplitsTheGroup)
+{
+	auto* master = static_cast<CMapObject*>(PlaceObject(PlaceableObject, Wall, 10.0f, 10.0f));
+	auto* member = static_cast<CMapObject*>(PlaceObject(PlaceableObject, Wall, 20.0f, 10.0f));
+	ASSERT_TRUE(master != nullptr && member != nullptr);
+	// Joined as the join action joins: each names the other.
+	CMapObject::AddGroupMember(*member, *master, 0);
+	CMapObject::AddGroupMember(*master, *member, -1);
+	master->SetMasterFlag(true);
+	Catalog().ResetGroupGuards();
+	master->SetGroupId(int32_t(master->GetId()));
+	Catalog().ResetGroupGuards();
+	const int32_t masterId = int32_t(master->GetId()), memberId = int32_t(member->GetId());
+	Select({master});
+	ASSERT_TRUE(Has(PropertyRow::IsMaster));
+
+	// Both edits within one tick: the guard the first leaves on the group must not swallow the second.
+	Edit(PropertyRow::IsMaster, "False");
+	EXPECT_FALSE(master->IsMaster());
+	EXPECT_EQ(master->GetGroupId(), masterId);
+	EXPECT_EQ(member->GetGroupId(), memberId);
+	EXPECT_EQ(LastEntry().GetName(), L_String("Change Objects"));
+	Edit(PropertyRow::IsMaster, "True");
+	EXPECT_TRUE(master->IsMaster());
+	EXPECT_EQ(master->GetGroupId(), masterId);
+	EXPECT_EQ(member->GetGroupId(), masterId);
+	Undo();
+	EXPECT_FALSE(Catalog().FindObjectById(uint32_t(masterId))->IsMaster());
+}
+
+TEST_F(PropertyWriteBackTest, ResourceQuantityWritesTheObjectsStock)
+{
+	CPlaceableType& type = const_cast<CPlaceableType&>(*Catalog().GetTypeRecord(PlaceableObject, Wall));
+	auto* wall = static_cast<CMapObject*>(PlaceObject(PlaceableObject, Wall, 10.0f, 10.0f));
+	ASSERT_NE(wall, nullptr);
+	struct Case
+	{
+		uint32_t resource; // row of the sample's resource table: 0 "Food", 1 "Ore"
+		PropertyRow row;
+	};
+	for (const Case& c : {Case{0, PropertyRow::FoodQuantity}, Case{1, PropertyRow::OreQuantity}})
+	{
+		type.resourceGenerated = c.resource;
+		wall->resourceQuantity = 400;
+		Select({wall});
+		ASSERT_TRUE(Has(c.row)) << c.resource;
+		Edit(c.row, "900");
+		EXPECT_EQ(wall->resourceQuantity, 900u);
+		EXPECT_EQ(LastEntry().GetName(), L_String("Change Objects"));
+		Edit(c.row, "-3"); // refused: the stock stays
+		EXPECT_EQ(wall->resourceQuantity, 900u);
+		EXPECT_EQ(Text(c.row), "900");
+		Undo();
+		EXPECT_EQ(static_cast<CMapObject*>(Catalog().FindObjectById(wall->GetId()))->resourceQuantity, 400u);
+	}
+	type.resourceGenerated = CPlaceableType::None;
 }

@@ -34,19 +34,6 @@ int RedPixels(const wxImage& image)
 	return count;
 }
 
-wxTreeItemId FindItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text)
-{
-	wxTreeItemIdValue cookie;
-	for (wxTreeItemId child = tree.GetFirstChild(under, cookie); child.IsOk(); child = tree.GetNextChild(under, cookie))
-	{
-		if (tree.GetItemText(child) == text)
-			return child;
-		if (const wxTreeItemId found = FindItem(tree, child, text); found.IsOk())
-			return found;
-	}
-	return wxTreeItemId();
-}
-
 class ObjectToolGuiTest : public testing::Test
 {
 protected:
@@ -114,13 +101,7 @@ TEST_F(ObjectToolGuiTest, PlacingDraggingDeletingAndLocking)
 	// "Barracks" chosen in "Available objects" by a click on its row.
 	auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
 	ASSERT_NE(available, nullptr);
-	const wxTreeItemId barracks = FindItem(*available, available->GetRootItem(), "Barracks");
-	ASSERT_TRUE(barracks.IsOk());
-	available->EnsureVisible(barracks);
-	m_rig.Pump();
-	wxRect row;
-	ASSERT_TRUE(available->GetBoundingRect(barracks, row, true));
-	ASSERT_TRUE(m_rig.ClickAt(available, wxPoint(row.x + row.width / 2, row.y + row.height / 2), [&]
+	ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Barracks", [&]
 		{ return Catalog().currentKind == int32_t(PlaceableBuilding) && Catalog().currentTypeIndex == 40; }));
 	ASSERT_TRUE(m_rig.FocusView());
 

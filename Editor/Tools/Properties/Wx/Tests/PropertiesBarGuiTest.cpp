@@ -1,7 +1,7 @@
 // The Properties bar tried as a new user would, on the sample level: a barracks placed and
-// picked in the view shows its page; "PosX" typed into the grid moves it as one history entry
-// that Ctrl+Z takes back; the pane closed with its close box stays closed, and unchecked, after
-// a restart.
+// picked in the view shows its page under the page's caption; "PosX" typed into the grid moves
+// it as one history entry that Ctrl+Z takes back, also when a pick in the view ends the edit;
+// the pane closed with its close box stays closed, and unchecked, after a restart.
 #include "CMainFrame.h"
 #include "CMapObject.h"
 #include "CObjectViewPlace.h"
@@ -25,19 +25,6 @@
 
 namespace
 {
-wxTreeItemId FindItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text)
-{
-	wxTreeItemIdValue cookie;
-	for (wxTreeItemId child = tree.GetFirstChild(under, cookie); child.IsOk(); child = tree.GetNextChild(under, cookie))
-	{
-		if (tree.GetItemText(child) == text)
-			return child;
-		if (const wxTreeItemId found = FindItem(tree, child, text); found.IsOk())
-			return found;
-	}
-	return wxTreeItemId();
-}
-
 class PropertiesBarGuiTest : public testing::Test
 {
 protected:
@@ -59,20 +46,56 @@ protected:
 	CPropertyGridFrame& Grid() { return *m_rig.Frame().GetPropertiesBar()->GetGrid(); }
 	size_t HistoryLength() { return Document().GetHistory().GetEntries().GetCount(); }
 	void Settle() { m_rig.SettleView(); }
-	void ClickView(const wxPoint& at)
-	{
-		ASSERT_TRUE(m_rig.MoveOverView(at.x, at.y));
-		Settle();
-		ASSERT_TRUE(m_rig.LeftButtonOverView(true));
-		Settle();
-		ASSERT_TRUE(m_rig.LeftButtonOverView(false));
-		Settle();
-	}
 	static float XOf(const CWorldItem& item)
 	{
 		L_Vector position;
 		item.GetPosition(position);
 		return position.x;
+	}
+
+	// "Barracks" chosen in the object panel, placed at the point of the view, then picked there
+	// in select mode; null when any step failed.
+	CMapObject* PlaceAndPickBarracks(const wxPoint& at)
+	{
+		m_rig.Type(WXK_F4);
+		if (!m_rig.WaitUntil([&]
+				{ return dynamic_cast<CObjectViewPlace*>(m_rig.Frame().GetPanel()) != nullptr; }))
+			return nullptr;
+		auto* panel = dynamic_cast<CObjectViewPlace*>(m_rig.Frame().GetPanel());
+		auto* available = dynamic_cast<wxTreeCtrl*>(panel->FindWindow(CObjectViewPlace::AvailableTreeId));
+		if (available == nullptr || !m_rig.ClickTreeItem(*available, "Barracks", [&]
+										{ return Catalog().currentTypeIndex == 40; }))
+			return nullptr;
+		if (!m_rig.FocusView())
+			return nullptr;
+		const uint32_t before = Catalog().GetItemList(PlaceableBuilding)->GetCount();
+		if (!m_rig.ClickOverView(at) || Catalog().GetItemList(PlaceableBuilding)->GetCount() != before + 1)
+			return nullptr;
+		auto* placed = static_cast<CMapObject*>(Catalog().GetLastCreatedItem());
+		m_rig.Type(' ');
+		if (placed == nullptr || !m_rig.ClickOverView(at) || !placed->IsSelected())
+			return nullptr;
+		return placed;
+	}
+
+	// The row's editor opened in the grid and the text typed into it, not yet entered.
+	wxTextCtrl* TypeIntoRow(PropertyRow row, const wxString& text)
+	{
+		Grid().GetGrid()->SelectProperty(Grid().GetRowProperty(row), true);
+		m_rig.Pump();
+		auto* editor = dynamic_cast<wxTextCtrl*>(Grid().GetGrid()->GetEditorControl());
+		if (editor != nullptr)
+		{
+			m_rig.Focus(editor);
+			editor->SetValue(text);
+		}
+		return editor;
+	}
+
+	wxPoint ViewMiddle()
+	{
+		const wxSize size = m_rig.Frame().GetView()->wxGLCanvas::GetClientSize();
+		return wxPoint(size.x / 2, size.y / 2 + 60);
 	}
 
 	EditorGuiRig m_rig;
@@ -81,48 +104,19 @@ protected:
 
 TEST_F(PropertiesBarGuiTest, PickedObjectMovedFromTheGridAndUndone)
 {
-	m_rig.Type(WXK_F4);
-	ASSERT_TRUE(m_rig.WaitUntil([&]
-		{ return dynamic_cast<CObjectViewPlace*>(m_rig.Frame().GetPanel()) != nullptr; }));
-	auto* panel = dynamic_cast<CObjectViewPlace*>(m_rig.Frame().GetPanel());
-	auto* available = dynamic_cast<wxTreeCtrl*>(panel->FindWindow(CObjectViewPlace::AvailableTreeId));
-	ASSERT_NE(available, nullptr);
-	const wxTreeItemId barracks = FindItem(*available, available->GetRootItem(), "Barracks");
-	ASSERT_TRUE(barracks.IsOk());
-	available->EnsureVisible(barracks);
-	m_rig.Pump();
-	wxRect row;
-	ASSERT_TRUE(available->GetBoundingRect(barracks, row, true));
-	ASSERT_TRUE(m_rig.ClickAt(available, wxPoint(row.x + row.width / 2, row.y + row.height / 2), [&]
-		{ return Catalog().currentTypeIndex == 40; }));
-	ASSERT_TRUE(m_rig.FocusView());
-
-	// Placed at the middle of the view, then picked there in select mode.
-	const wxSize size = m_rig.Frame().GetView()->wxGLCanvas::GetClientSize();
-	const wxPoint middle(size.x / 2, size.y / 2 + 60);
-	const uint32_t before = Catalog().GetItemList(PlaceableBuilding)->GetCount();
-	ClickView(middle);
-	ASSERT_EQ(Catalog().GetItemList(PlaceableBuilding)->GetCount(), before + 1);
-	auto* placed = static_cast<CMapObject*>(Catalog().GetLastCreatedItem());
+	CMapObject* placed = PlaceAndPickBarracks(ViewMiddle());
 	ASSERT_NE(placed, nullptr);
-	m_rig.Type(' ');
-	ClickView(middle);
-	ASSERT_TRUE(placed->IsSelected());
 	wxPGProperty* posX = Grid().GetRowProperty(PropertyRow::PosX);
 	ASSERT_NE(posX, nullptr) << "the item page shows the picked barracks";
 	EXPECT_NE(Grid().GetRowProperty(PropertyRow::PlayerId), nullptr);
 	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::LockPosition), nullptr) << "buildings have no lock row";
+	EXPECT_EQ(m_rig.Frame().GetDockManager().GetPane("Properties").caption, "Item Properties");
 
 	// "PosX" typed into the grid's editor and entered.
 	const float fromX = XOf(*placed);
 	const float toX = fromX > 20.0f ? fromX - 10.0f : fromX + 10.0f;
 	const size_t entries = HistoryLength();
-	Grid().GetGrid()->SelectProperty(posX, true);
-	m_rig.Pump();
-	auto* editor = dynamic_cast<wxTextCtrl*>(Grid().GetGrid()->GetEditorControl());
-	ASSERT_NE(editor, nullptr);
-	m_rig.Focus(editor);
-	editor->SetValue(wxString::Format("%d", int(toX)));
+	ASSERT_NE(TypeIntoRow(PropertyRow::PosX, wxString::Format("%d", int(toX))), nullptr);
 	m_rig.Type(WXK_RETURN);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return HistoryLength() == entries + 1; },
@@ -137,18 +131,41 @@ TEST_F(PropertiesBarGuiTest, PickedObjectMovedFromTheGridAndUndone)
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
+TEST_F(PropertiesBarGuiTest, AnOpenEditEndedByAPickGoesToTheItemItWasMadeFor)
+{
+	const wxPoint middle = ViewMiddle();
+	CMapObject* placed = PlaceAndPickBarracks(middle);
+	ASSERT_NE(placed, nullptr);
+	const float fromX = XOf(*placed);
+	const float toX = fromX > 20.0f ? fromX - 10.0f : fromX + 10.0f;
+	const size_t entries = HistoryLength();
+
+	// What picking asks of the bar first: the open editor's text is written back at once.
+	ASSERT_NE(TypeIntoRow(PropertyRow::PosX, wxString::Format("%d", int(toX) + 1)), nullptr);
+	m_rig.Frame().GetPropertiesBar()->EndInPlaceEdit();
+	EXPECT_EQ(HistoryLength(), entries + 1);
+	EXPECT_FLOAT_EQ(XOf(*placed), float(int(toX) + 1));
+	m_rig.Pump();
+
+	ASSERT_NE(TypeIntoRow(PropertyRow::PosX, wxString::Format("%d", int(toX))), nullptr);
+	// A pick on bare ground, the editor still open: the barracks gets the typed value before
+	// the pick takes its selection away.
+	ASSERT_TRUE(m_rig.ClickOverView(wxPoint(middle.x - 150, middle.y)));
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return !placed->IsSelected(); },
+		std::chrono::seconds(20)));
+	EXPECT_EQ(HistoryLength(), entries + 2);
+	EXPECT_FLOAT_EQ(XOf(*placed), float(int(toX)));
+	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::PosX), nullptr) << "nothing selected: an empty grid";
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
 TEST_F(PropertiesBarGuiTest, ClosedPaneStaysClosedAfterARestart)
 {
 	wxAuiManager& dock = m_rig.Frame().GetDockManager();
 	ASSERT_TRUE(dock.GetPane("Properties").IsShown());
 	EXPECT_TRUE(m_rig.State(CommandShowProperties).checked);
-	// What the pane's close box sends.
-	wxAuiManagerEvent close(wxEVT_AUI_PANE_CLOSE);
-	close.SetManager(&dock);
-	close.SetPane(&dock.GetPane("Properties"));
-	dock.ProcessEvent(close);
-	if (!close.GetVeto())
-		dock.ClosePane(dock.GetPane("Properties"));
+	ASSERT_TRUE(m_rig.ClosePaneByItsBox("Properties"));
 	m_rig.Pump();
 	EXPECT_FALSE(m_rig.State(CommandShowProperties).checked);
 
