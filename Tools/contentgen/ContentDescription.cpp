@@ -265,7 +265,12 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		OptionalNumber(json, "amplitude", level.amplitude) && OptionalNumber(json, "terrainSet", level.terrainSet) &&
 		OptionalNumber(json, "precipitation", level.precipitation) && OptionalNumber(json, "wind", level.wind) &&
 		OptionalNumber(json, "sky", level.sky) && OptionalNumber(json, "grass", level.grass) &&
-		OptionalNumber(json, "band", level.band);
+		OptionalNumber(json, "band", level.band) && OptionalNumber(json, "shadowSmoothing", level.shadowSmoothing);
+	if (fields && (level.shadowSmoothing < -1 || level.shadowSmoothing > 4))
+	{
+		error = "the shadow smoothing must be 0 to 4";
+		return false;
+	}
 	if (!fields || (json.contains("placements") && !json["placements"].is_array()) || (json.contains("ponds") && !json["ponds"].is_array()))
 	{
 		error = "a field of the level has the wrong kind";

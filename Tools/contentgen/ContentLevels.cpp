@@ -6,7 +6,9 @@
 #include "L_Rasterizer.h"
 #include "L_SortedStringTable.h"
 #include "L_WideString.h"
+#include "L_Terrain.h"
 #include "L_TerrainManager.h"
+#include "TerrainShadowBake.h"
 #include "RdbWriter.h"
 #include "World.h"
 #include "WorldSections.h"
@@ -655,6 +657,15 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 			return false;
 		lake->values.SurfaceTextureAnimation = pond.animation;
 	}
+	if (level.shadowSmoothing >= 0)
+		world.terrain.finish = [smoothing = uint32_t(level.shadowSmoothing), t = world.initialTime,
+									sunrise = world.sunriseTime, sunset = world.sunsetTime,
+									length = world.shadowLength](L_Terrain& terrain)
+		{
+			const float width = terrain.GetWorldWidth(), height = terrain.GetWorldHeight();
+			const L_Vector towardsSun = ShadowBakeDirection(SunPointX(t, sunrise, sunset, width), length, width, height);
+			BakeShadowLevels(terrain, towardsSun, smoothing, terrain.GetShadowColor());
+		};
 	if (level.hasCamera && !LevelCamera(level, world, error))
 		return false;
 	world.effects.clear();
