@@ -119,6 +119,7 @@ struct ContentPond
 	uint32_t x = 0, y = 0; // the vertex in the middle
 	float radius = 2.0f, depth = 1.0f;
 	int32_t animation = -1; // the lake's surface animation, a row of "TextureAnimations"
+	std::string name; // the lake's name; empty keeps the sample lake's, which must have one
 };
 
 struct ContentCameraPlane

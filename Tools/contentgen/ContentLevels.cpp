@@ -656,6 +656,14 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		if (pond.animation != -1 && !RequireRow(database, "TextureAnimations", uint32_t(pond.animation), error))
 			return false;
 		lake->values.SurfaceTextureAnimation = pond.animation;
+		// The editor lists its lakes by name and asks every lake for one.
+		if (!pond.name.empty())
+			lake->values.Name = L_String(pond.name.c_str());
+		if (lake->values.Name.IsEmpty())
+		{
+			error = "the pond of lake " + std::to_string(pond.lake) + " leaves it without a name";
+			return false;
+		}
 	}
 	if (level.shadowSmoothing >= 0)
 		world.terrain.finish = [smoothing = uint32_t(level.shadowSmoothing), t = world.initialTime,

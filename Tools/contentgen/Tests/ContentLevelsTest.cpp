@@ -205,6 +205,9 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 		{"pond animation", [](ContentLevel& l)
 			{ l.ponds.front().animation = 40; },
 			"\"TextureAnimations\" has no row 40"},
+		{"nameless pond", [](ContentLevel& l)
+			{ l.ponds.back().name.clear(); },
+			"the pond of lake 4 leaves it without a name"},
 		{"kind", [](ContentLevel& l)
 			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0, {}, {}, {}}); },
 			"no placement kind \"tree\""},
