@@ -28,12 +28,7 @@ constexpr double TickMs = 10.0;
 std::vector<uint8_t> PondWorld()
 {
 	WorldWriters::WorldDescription world = WorldWriters::SampleWorldDescription();
-	world.effects.clear();
-	world.markers.clear();
-	world.objects.clear();
-	world.decals.clear();
-	world.sounds.clear();
-	world.soundNodes.clear();
+	WorldWriters::ClearPlacedItems(world);
 	world.mapWidth = world.mapDepth = uint16_t(Cells);
 	world.terrain.columns = world.terrain.rows = Cells;
 	world.terrain.shape = TerrainWriters::TerrainShape::Flat;

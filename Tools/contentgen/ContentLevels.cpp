@@ -676,12 +676,7 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		};
 	if (level.hasCamera && !LevelCamera(level, world, error))
 		return false;
-	world.effects.clear();
-	world.markers.clear();
-	world.objects.clear();
-	world.decals.clear();
-	world.sounds.clear();
-	world.soundNodes.clear();
+	WorldWriters::ClearPlacedItems(world);
 	// A level that places lights has only its own; another keeps the sample's.
 	if (std::any_of(level.placements.begin(), level.placements.end(), [](const ContentPlacement& p)
 			{ return p.kind == "light"; }))
