@@ -82,7 +82,8 @@ class ViewBench
 public:
 	ViewBench()
 		: m_bytes(WorldBytes()),
-		  m_session(Width, Height, TOVARA_SAMPLE_CONTENT, "TovaraEditorViewBench.wor", [this] { return std::move(m_bytes); })
+		  m_session(Width, Height, TOVARA_SAMPLE_CONTENT, "TovaraEditorViewBench.wor", [this]
+			  { return std::move(m_bytes); })
 	{
 		if (m_session.Failure() != nullptr)
 			return;

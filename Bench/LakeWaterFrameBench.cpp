@@ -71,8 +71,7 @@ public:
 		: m_session(Width, Height, TOVARA_SAMPLE_CONTENT, "TovaraLakeWaterBench.wor", []
 			  {
 				  RegisterLakeTool();
-				  return PondWorld();
-			  })
+				  return PondWorld(); })
 	{
 		if (m_session.Failure() != nullptr)
 			return;

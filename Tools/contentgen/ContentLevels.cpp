@@ -667,8 +667,8 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	}
 	if (level.shadowSmoothing >= 0)
 		world.terrain.finish = [smoothing = uint32_t(level.shadowSmoothing), t = world.initialTime,
-									sunrise = world.sunriseTime, sunset = world.sunsetTime,
-									length = world.shadowLength](L_Terrain& terrain)
+								   sunrise = world.sunriseTime, sunset = world.sunsetTime,
+								   length = world.shadowLength](L_Terrain& terrain)
 		{
 			const float width = terrain.GetWorldWidth(), height = terrain.GetWorldHeight();
 			const L_Vector towardsSun = ShadowBakeDirection(SunPointX(t, sunrise, sunset, width), length, width, height);

@@ -138,7 +138,8 @@ TEST_F(TerrainShadowTest, TheSampleLevelOpensWithTheShadowsTheEditorsBakeGivesIt
 		return all;
 	};
 	const std::vector<uint32_t> shipped = levels();
-	const auto shadowed = std::count_if(shipped.begin(), shipped.end(), [](uint32_t level) { return level != 0; });
+	const auto shadowed = std::count_if(shipped.begin(), shipped.end(), [](uint32_t level)
+		{ return level != 0; });
 	EXPECT_GT(shadowed, 0);
 	EXPECT_LT(shadowed, std::ssize(shipped) / 2);
 
