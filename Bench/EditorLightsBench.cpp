@@ -3,7 +3,7 @@
 // mask's shadowed vertices at smoothing 0 and 4.
 #include "L_Terrain.h"
 #include "NoiseTerrain.h"
-#include "TerrainShadows.h"
+#include "TerrainShadowBake.h"
 
 #include <benchmark/benchmark.h>
 

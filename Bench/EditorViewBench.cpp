@@ -15,31 +15,20 @@
 // The camera is the game's, over the point where the effects' and the decals' lines cross.
 #include "CWedDoc.h"
 #include "EditorTick.h"
-#include "EglSurfacelessContext.h"
 #include "FullWorldBench.h"
-#include "GlRenderSystem.h"
 #include "HeadlessViewBench.h"
-#include "L_ArchiveRegistry.h"
 #include "L_ClothSystem.h"
-#include "L_Rasterizer.h"
-#include "L_ResourceDatabase.h"
 #include "L_SortedStringTable.h"
-#include "L_Startup.h"
-#include "MessagePresenter.h"
 #include "PlatformTime.h"
 #include "RasterViewCore.h"
 #include "UpdateHints.h"
-#include "ViewWindow.h"
-#include "WindowSystem.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,13 +37,6 @@ using namespace FullWorldBench;
 
 constexpr uint32_t Width = 1024, Height = 768;
 constexpr double TickMs = 10.0;
-
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
-EglSurfacelessContext& GlContext()
-{
-	return HeadlessBenchContext();
-}
 
 // The fixture's placed items given the sample content's types, so that the document keeps
 // them: objects named "Object 0000" on, units, buildings and objects in turn with their
@@ -98,69 +80,25 @@ void GiveSampleTypes(World& world)
 class ViewBench
 {
 public:
-	ViewBench() : m_file("TovaraEditorViewBench.wor")
+	ViewBench()
+		: m_bytes(WorldBytes()),
+		  m_session(Width, Height, TOVARA_SAMPLE_CONTENT, "TovaraEditorViewBench.wor", [this]
+			  { return std::move(m_bytes); })
 	{
-		{
-			FullWorld full;
-			GiveSampleTypes(full.world);
-			const std::vector<uint8_t> bytes = full.SaveBytes();
-			std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		}
-		EngineStartup();
-		SetMessagePresenter(Quiet);
-		if (!GlContext().Create())
+		if (m_session.Failure() != nullptr)
 			return;
-		InstallGlRenderSystem(&GlContext());
-		SetHeadlessDisplaySize(Width, Height);
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
-		m_document->OnNewDocument();
-		m_view = std::make_unique<RasterViewCore>(m_window, m_hints);
-		m_hints.SetView(m_view.get());
-		ViewLifeSetup life;
-		life.window = &m_windowHandle;
-		m_view->InitialUpdate(*m_document, life);
-		m_open = m_document->OnOpenDocument(m_file.program);
-		m_view->InitialUpdate(*m_document, life);
-		m_view->OnActivateView(true);
 		// Where the effects' and the decals' lines cross, with a line of objects ahead and the
 		// first lake behind: the game's camera offset kept.
-		ViewCamera& camera = m_view->GetCamera();
-		const L_Vector target(125.0f, 135.0f, m_document->GetWorld().GetTerrain()->GetHeightAt(125.0f, 135.0f));
+		ViewCamera& camera = m_session.View().GetCamera();
+		const L_Vector target(125.0f, 135.0f, Document().GetWorld().GetTerrain()->GetHeightAt(125.0f, 135.0f));
 		camera.Place(target + (camera.Get().position - camera.Get().target), target);
-	}
-	~ViewBench()
-	{
-		m_view.reset();
-		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
 	}
 
 	// Why the bench cannot run, or null.
-	const char* Failure() const
-	{
-		if (m_document == nullptr)
-			return "no EGL context on this machine";
-		if (!m_open)
-			return "the benchmark's world did not open";
-		if (!L_Rasterizer::IsReady() || m_view->GetLife().GetSwapChain() == nullptr)
-			return "the view's renderer did not start";
-		return nullptr;
-	}
+	const char* Failure() const { return m_session.Failure(); }
 
 	// One frame drawn and finished; its wall-clock seconds.
-	double Frame()
-	{
-		const auto start = std::chrono::steady_clock::now();
-		m_view->MarkDirty();
-		m_view->Paint();
-		glFinish();
-		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	}
+	double Frame() { return m_session.Frame(); }
 
 	// The mean of so many frames in milliseconds; before runs ahead of each.
 	double MeanFrameMs(uint32_t frames, const std::function<void()>& before = {})
@@ -175,25 +113,29 @@ public:
 		return total / double(frames) * 1e3;
 	}
 
-	CWedDoc& Document() { return *m_document; }
-	RasterViewCore& View() { return *m_view; }
-	UpdateHints& Hints() { return m_hints; }
+	CWedDoc& Document() { return m_session.Document(); }
+	RasterViewCore& View() { return m_session.View(); }
+	UpdateHints& Hints() { return m_session.Hints(); }
 
 	// Items of a kind the document built.
 	uint32_t Count(int32_t kind)
 	{
-		const L_PointerList* list = m_document->GetCatalog().GetItemList(kind);
+		const L_PointerList* list = Document().GetCatalog().GetItemList(kind);
 		return list != nullptr ? list->GetCount() : 0;
 	}
 
 private:
-	BenchFile m_file;
-	int m_windowHandle = 0;
-	HeadlessBenchWindow m_window{Width, Height};
-	UpdateHints m_hints;
-	std::unique_ptr<CWedDoc> m_document;
-	std::unique_ptr<RasterViewCore> m_view;
-	bool m_open = false;
+	// The full world runs the engine's rasterizer of its own: it is written before the view's
+	// starts.
+	static std::vector<uint8_t> WorldBytes()
+	{
+		FullWorld full;
+		GiveSampleTypes(full.world);
+		return full.SaveBytes();
+	}
+
+	std::vector<uint8_t> m_bytes;
+	HeadlessViewSession m_session;
 };
 
 ViewBench& Bench()

@@ -10,27 +10,12 @@
 #include "CLakeManager.h"
 #include "CLakeTool.h"
 #include "CWedDoc.h"
-#include "EglSurfacelessContext.h"
-#include "FullWorldBench.h"
-#include "GlRenderSystem.h"
 #include "HeadlessViewBench.h"
-#include "L_ArchiveRegistry.h"
-#include "L_Rasterizer.h"
-#include "L_ResourceDatabase.h"
-#include "L_Startup.h"
-#include "MessagePresenter.h"
-#include "RasterViewCore.h"
-#include "UpdateHints.h"
-#include "ViewWindow.h"
-#include "WindowSystem.h"
 #include "WorldWriters.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
-#include <fstream>
-#include <memory>
 #include <vector>
 
 namespace
@@ -39,23 +24,11 @@ constexpr uint32_t Width = 1024, Height = 768;
 constexpr uint32_t Cells = 256, Grid = 10, PondStep = Cells / Grid;
 constexpr double TickMs = 10.0;
 
-void Quiet(const char16_t*, const char16_t*, uint32_t) {}
-
-EglSurfacelessContext& GlContext()
-{
-	return HeadlessBenchContext();
-}
-
 // The writer's sample world with the placed items left out, grown to the grid of ponds.
 std::vector<uint8_t> PondWorld()
 {
 	WorldWriters::WorldDescription world = WorldWriters::SampleWorldDescription();
-	world.effects.clear();
-	world.markers.clear();
-	world.objects.clear();
-	world.decals.clear();
-	world.sounds.clear();
-	world.soundNodes.clear();
+	WorldWriters::ClearPlacedItems(world);
 	world.mapWidth = world.mapDepth = uint16_t(Cells);
 	world.terrain.columns = world.terrain.rows = Cells;
 	world.terrain.shape = TerrainWriters::TerrainShape::Flat;
@@ -94,58 +67,24 @@ std::vector<uint8_t> PondWorld()
 class WaterBench
 {
 public:
-	WaterBench() : m_file("TovaraLakeWaterBench.wor")
+	WaterBench()
+		: m_session(Width, Height, TOVARA_SAMPLE_CONTENT, "TovaraLakeWaterBench.wor", []
+			  {
+				  RegisterLakeTool();
+				  return PondWorld(); })
 	{
-		EngineStartup();
-		SetMessagePresenter(Quiet);
-		if (!GlContext().Create())
+		if (m_session.Failure() != nullptr)
 			return;
-		InstallGlRenderSystem(&GlContext());
-		SetHeadlessDisplaySize(Width, Height);
-		RegisterLakeTool();
-		CWedDocSetup setup;
-		setup.programFolder.SetNarrow(TOVARA_SAMPLE_CONTENT);
-		m_document = std::make_unique<CWedDoc>(setup);
-		m_document->OnNewDocument();
-		m_view = std::make_unique<RasterViewCore>(m_window, m_hints);
-		m_hints.SetView(m_view.get());
-		ViewLifeSetup life;
-		life.window = &m_windowHandle;
-		m_view->InitialUpdate(*m_document, life);
-		// The terrain's writer makes materials: the world is written once the renderer runs.
-		const std::vector<uint8_t> bytes = PondWorld();
-		m_written = !bytes.empty();
-		if (!m_written)
-			return;
-		std::ofstream(m_file.system, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		m_open = m_document->OnOpenDocument(m_file.program);
-		m_view->InitialUpdate(*m_document, life);
-		m_view->OnActivateView(true);
 		// High over the middle, every pond in sight.
-		ViewCamera& camera = m_view->GetCamera();
+		ViewCamera& camera = m_session.View().GetCamera();
 		const L_Vector middle(float(Cells) * 0.5f, float(Cells) * 0.5f, 0.0f);
 		camera.Place(middle + L_Vector(0.0f, -100.0f, 220.0f), middle);
-	}
-	~WaterBench()
-	{
-		m_view.reset();
-		m_document.reset();
-		GetResourceDatabase().Clear();
-		L_ArchiveRegistry::Instance().Clear();
-		InstallGlRenderSystem(nullptr);
-		SetHeadlessDisplaySize(HeadlessDisplayWidth, HeadlessDisplayHeight);
 	}
 
 	const char* Failure() const
 	{
-		if (m_document == nullptr)
-			return "no EGL context on this machine";
-		if (!m_written)
-			return "the world of ponds could not be written";
-		if (!m_open)
-			return "the benchmark's world did not open";
-		if (!L_Rasterizer::IsReady() || m_view->GetLife().GetSwapChain() == nullptr)
-			return "the view's renderer did not start";
+		if (const char* failure = m_session.Failure())
+			return failure;
 		if (Surfaced() != Grid * Grid)
 			return "not every lake has a surface";
 		return nullptr;
@@ -154,7 +93,7 @@ public:
 	uint32_t Surfaced() const
 	{
 		uint32_t count = 0;
-		for (const CLake* lake : m_document->GetLakes().GetLakesInUse())
+		for (const CLake* lake : m_session.Document().GetLakes().GetLakesInUse())
 			count += lake->GetSurface() != nullptr ? 1 : 0;
 		return count;
 	}
@@ -162,14 +101,15 @@ public:
 	// One frame, with the water's tick first when it shows; its wall-clock seconds.
 	double Frame(bool water)
 	{
-		m_document->GetSettings().showWater = water ? 1 : 0;
-		const auto start = std::chrono::steady_clock::now();
+		Document().GetSettings().showWater = water ? 1 : 0;
+		double seconds = 0.0;
 		if (water)
-			m_document->GetLakes().Animate(m_time += 33, {});
-		m_view->MarkDirty();
-		m_view->Paint();
-		glFinish();
-		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		{
+			const auto start = std::chrono::steady_clock::now();
+			Document().GetLakes().Animate(m_time += 33, {});
+			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		}
+		return seconds + m_session.Frame();
 	}
 
 	double MeanFrameMs(bool water, uint32_t frames)
@@ -180,16 +120,10 @@ public:
 		return total / double(frames) * 1e3;
 	}
 
-	CWedDoc& Document() { return *m_document; }
+	CWedDoc& Document() { return m_session.Document(); }
 
 private:
-	FullWorldBench::BenchFile m_file;
-	int m_windowHandle = 0;
-	HeadlessBenchWindow m_window{Width, Height};
-	UpdateHints m_hints;
-	std::unique_ptr<CWedDoc> m_document;
-	std::unique_ptr<RasterViewCore> m_view;
-	bool m_written = false, m_open = false;
+	HeadlessViewSession m_session;
 	uint32_t m_time = 1000;
 };
 

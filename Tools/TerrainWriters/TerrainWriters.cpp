@@ -330,6 +330,8 @@ bool WriteTerrainSection(L_File& file, const TerrainBuild& build)
 				terrain.SetLayerTexture(0, x, y, int32_t((x + y) / 8 % 3));
 				terrain.SetTileType(x, y, uint8_t('A' + (x / 8) % 3));
 			}
+	if (build.finish)
+		build.finish(terrain);
 	return terrain.ReleaseRenderData() && terrain.Save(file);
 }
 

@@ -87,6 +87,8 @@ struct TerrainBuild
 	// striped 'A', 'B', 'C' every 8 cells and the tiles take textures 0 to 2.
 	std::function<uint8_t(uint32_t column, uint32_t row)> cornerLetter;
 	std::function<int32_t(uint32_t key)> tileTexture;
+	// A last step on the finished terrain before it is saved (a level's baked shadows).
+	std::function<void(L_Terrain& terrain)> finish;
 };
 
 // Per vertex, row by row: (W + 1) x (H + 1) entries.

@@ -180,4 +180,14 @@ WorldDescription SampleWorldDescription()
 	d.skyIndex = 2;
 	return d;
 }
+
+void ClearPlacedItems(WorldDescription& description)
+{
+	description.effects.clear();
+	description.markers.clear();
+	description.objects.clear();
+	description.decals.clear();
+	description.sounds.clear();
+	description.soundNodes.clear();
+}
 }

@@ -138,4 +138,7 @@ bool WriteWorldFile(const WorldDescription& description, uint32_t version, std::
 
 // A small description with a record in every section, for tests, seeds and the sample levels.
 WorldDescription SampleWorldDescription();
+// Leaves out the placed items (effects, markers, objects, decals, sounds and their nodes), for
+// worlds that place their own or none.
+void ClearPlacedItems(WorldDescription& description);
 }

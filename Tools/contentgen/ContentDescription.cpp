@@ -265,7 +265,12 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		OptionalNumber(json, "amplitude", level.amplitude) && OptionalNumber(json, "terrainSet", level.terrainSet) &&
 		OptionalNumber(json, "precipitation", level.precipitation) && OptionalNumber(json, "wind", level.wind) &&
 		OptionalNumber(json, "sky", level.sky) && OptionalNumber(json, "grass", level.grass) &&
-		OptionalNumber(json, "band", level.band);
+		OptionalNumber(json, "band", level.band) && OptionalNumber(json, "shadowSmoothing", level.shadowSmoothing);
+	if (fields && (level.shadowSmoothing < -1 || level.shadowSmoothing > 4))
+	{
+		error = "the shadow smoothing must be 0 to 4";
+		return false;
+	}
 	if (!fields || (json.contains("placements") && !json["placements"].is_array()) || (json.contains("ponds") && !json["ponds"].is_array()))
 	{
 		error = "a field of the level has the wrong kind";
@@ -278,9 +283,10 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 		{
 			ContentPond pond;
 			if (!item.is_object() || !item.contains("lake") || !OptionalNumber(item, "lake", pond.lake) || !OptionalNumber(item, "x", pond.x) ||
-				!OptionalNumber(item, "y", pond.y) || !OptionalNumber(item, "radius", pond.radius) || !OptionalNumber(item, "depth", pond.depth) || !OptionalNumber(item, "animation", pond.animation))
+				!OptionalNumber(item, "y", pond.y) || !OptionalNumber(item, "radius", pond.radius) || !OptionalNumber(item, "depth", pond.depth) || !OptionalNumber(item, "animation", pond.animation) ||
+				!OptionalText(item, "name", pond.name))
 			{
-				error = "a pond needs a lake, and numbers for x, y, radius, depth and animation";
+				error = "a pond needs a lake, numbers for x, y, radius, depth and animation, and a text for its name";
 				return false;
 			}
 			level.ponds.push_back(pond);

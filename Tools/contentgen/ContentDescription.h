@@ -119,6 +119,7 @@ struct ContentPond
 	uint32_t x = 0, y = 0; // the vertex in the middle
 	float radius = 2.0f, depth = 1.0f;
 	int32_t animation = -1; // the lake's surface animation, a row of "TextureAnimations"
+	std::string name; // the lake's name; empty keeps the sample lake's, which must have one
 };
 
 struct ContentCameraPlane
@@ -144,6 +145,9 @@ struct ContentLevel
 	// The corners take the set's first letter; a band of corner rows from this row (in cells)
 	// up to 8 cells above it takes its second letter. -1: no band.
 	int32_t band = -1;
+	// The terrain's shadows baked as the editor's "Calculate shadows..." bakes them, at this
+	// smoothing (0 to 4) with the terrain's shadow colour and the level's sun. -1: none.
+	int32_t shadowSmoothing = -1;
 	std::vector<ContentPlacement> placements;
 	std::vector<ContentPaint> painted;
 	std::vector<ContentRoadblock> roadblocks;

@@ -6,7 +6,9 @@
 #include "L_Rasterizer.h"
 #include "L_SortedStringTable.h"
 #include "L_WideString.h"
+#include "L_Terrain.h"
 #include "L_TerrainManager.h"
+#include "TerrainShadowBake.h"
 #include "RdbWriter.h"
 #include "World.h"
 #include "WorldSections.h"
@@ -654,15 +656,27 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		if (pond.animation != -1 && !RequireRow(database, "TextureAnimations", uint32_t(pond.animation), error))
 			return false;
 		lake->values.SurfaceTextureAnimation = pond.animation;
+		// The editor lists its lakes by name and asks every lake for one.
+		if (!pond.name.empty())
+			lake->values.Name = L_String(pond.name.c_str());
+		if (lake->values.Name.IsEmpty())
+		{
+			error = "the pond of lake " + std::to_string(pond.lake) + " leaves it without a name";
+			return false;
+		}
 	}
+	if (level.shadowSmoothing >= 0)
+		world.terrain.finish = [smoothing = uint32_t(level.shadowSmoothing), t = world.initialTime,
+								   sunrise = world.sunriseTime, sunset = world.sunsetTime,
+								   length = world.shadowLength](L_Terrain& terrain)
+		{
+			const float width = terrain.GetWorldWidth(), height = terrain.GetWorldHeight();
+			const L_Vector towardsSun = ShadowBakeDirection(SunPointX(t, sunrise, sunset, width), length, width, height);
+			BakeShadowLevels(terrain, towardsSun, smoothing, terrain.GetShadowColor());
+		};
 	if (level.hasCamera && !LevelCamera(level, world, error))
 		return false;
-	world.effects.clear();
-	world.markers.clear();
-	world.objects.clear();
-	world.decals.clear();
-	world.sounds.clear();
-	world.soundNodes.clear();
+	WorldWriters::ClearPlacedItems(world);
 	// A level that places lights has only its own; another keeps the sample's.
 	if (std::any_of(level.placements.begin(), level.placements.end(), [](const ContentPlacement& p)
 			{ return p.kind == "light"; }))

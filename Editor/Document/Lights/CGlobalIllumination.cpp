@@ -6,6 +6,7 @@
 #include "L_Rasterizer.h"
 #include "L_ShadowSystem.h"
 #include "L_VertexBuffer.h"
+#include "TerrainShadowBake.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,16 +116,12 @@ void CGlobalIllumination::SetTerrainExtent(float width, float height)
 
 float CGlobalIllumination::GetDayFraction() const
 {
-	return IsDay() ? (m_timeOfDay - m_sunrise) / (m_sunset - m_sunrise) : 0.0f;
+	return SunDayFraction(m_timeOfDay, m_sunrise, m_sunset);
 }
 
 float CGlobalIllumination::GetNightFraction() const
 {
-	if (!IsNight())
-		return 0.0f;
-	const float since = m_timeOfDay >= m_sunset ? m_timeOfDay - m_sunset : m_timeOfDay + 1.0f - m_sunset;
-	const float length = 1.0f - m_sunset + m_sunrise;
-	return length > 0.0f ? since / length : 0.0f;
+	return SunNightFraction(m_timeOfDay, m_sunrise, m_sunset);
 }
 
 void CGlobalIllumination::SetTimeOfDay(float t, bool apply)
@@ -138,8 +135,7 @@ void CGlobalIllumination::SetTimeOfDay(float t, bool apply)
 		sun->SetDiffuseColor(
 			Scaled(m_keyHolder->GetColorAt(m_timeOfDay), m_keyHolder->GetIntensityAt(m_timeOfDay)));
 	const float width = m_terrainWidth;
-	const float x = IsDay() ? width * (1.0f - GetDayFraction()) : width * GetNightFraction();
-	m_sunOffset = L_Vector(x, 0.0f, m_terrainHeight, 1.0f);
+	m_sunOffset = L_Vector(SunPointX(m_timeOfDay, m_sunrise, m_sunset, width), 0.0f, m_terrainHeight, 1.0f);
 	const L_Vector centre(width * 0.5f, m_terrainHeight * 0.5f, 0.0f, 1.0f);
 	L_Vector direction = centre - m_sunOffset;
 	direction.Normalize();

@@ -50,15 +50,7 @@ protected:
 		m_terrain = std::make_unique<L_Terrain>();
 		ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *m_terrain));
 
-		L_Projection projection;
-		projection.aspect = 1.0f;
-		projection.orthoWidth = projection.orthoHeight = float(Cells);
-		projection.zNear = 1.0f;
-		projection.zFar = 200.0f;
-		L_Rasterizer::SetOrthographicProjectionMatrix(projection);
-		const float middle = float(Cells) * 0.5f;
-		L_Rasterizer::SetViewMatrix(L_Vector(middle, middle, 100.0f), L_Vector(middle, middle, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
-		L_Rasterizer::SetWorldMatrix(L_Matrix());
+		LookStraightDownOn(float(Cells));
 		L_Rasterizer::EnableLighting(false);
 		L_Rasterizer::EnableAlphaTest(false);
 		L_Rasterizer::SetDefaultMaterial();

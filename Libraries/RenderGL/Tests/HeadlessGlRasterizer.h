@@ -5,6 +5,7 @@
 
 #include "EglSurfacelessContext.h"
 #include "GlRenderSystem.h"
+#include "L_Matrix.h"
 #include "L_Rasterizer.h"
 #include "L_Startup.h"
 #include "MessagePresenter.h"
@@ -55,6 +56,22 @@ private:
 	MessagePresenterFn m_previousPresenter = nullptr;
 	int m_window = 0;
 };
+
+// The camera high above a square ground of side units from the origin, looking straight down
+// with an orthographic projection that fills the frame with it (y up the frame); no world
+// transform.
+inline void LookStraightDownOn(float side)
+{
+	L_Projection projection;
+	projection.aspect = 1.0f;
+	projection.orthoWidth = projection.orthoHeight = side;
+	projection.zNear = 1.0f;
+	projection.zFar = 200.0f;
+	L_Rasterizer::SetOrthographicProjectionMatrix(projection);
+	const float middle = side * 0.5f;
+	L_Rasterizer::SetViewMatrix(L_Vector(middle, middle, 100.0f), L_Vector(middle, middle, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
+	L_Rasterizer::SetWorldMatrix(L_Matrix());
+}
 
 // The rasterizer's back buffer, as A8R8G8B8 rows from the top.
 inline std::vector<uint32_t> BackBuffer()

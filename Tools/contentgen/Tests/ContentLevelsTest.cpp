@@ -113,6 +113,19 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 		const L_Terrain* terrain = world.GetTerrain();
 		ASSERT_NE(terrain, nullptr);
 		EXPECT_EQ(terrain->GetWidth(), level.size + 1);
+		// A level that asks for baked shadows opens with some vertices shaded and others lit;
+		// another has none.
+		uint32_t shaded = 0;
+		const uint32_t vertices = terrain->GetWidth() * terrain->GetHeightInVertices();
+		for (uint32_t v = 0; v < vertices; ++v)
+			shaded += (terrain->GetVertex(v)->shade & TerrainShadowMask) != 0 ? 1 : 0;
+		if (level.shadowSmoothing >= 0)
+		{
+			EXPECT_GT(shaded, 0u);
+			EXPECT_LT(shaded, vertices);
+		}
+		else
+			EXPECT_EQ(shaded, 0u);
 		EXPECT_EQ(std::string(terrain->GetTextureSetName().GetNarrow()), level.terrainSet == 0 ? "Grassland" : "Rocky");
 		EXPECT_EQ(world.PrecipitationType, level.precipitation);
 		EXPECT_EQ(world.WindType, level.wind);
@@ -205,6 +218,9 @@ TEST_F(ContentLevelsTest, ALevelNamingARowTheTablesLackIsRefused)
 		{"pond animation", [](ContentLevel& l)
 			{ l.ponds.front().animation = 40; },
 			"\"TextureAnimations\" has no row 40"},
+		{"nameless pond", [](ContentLevel& l)
+			{ l.ponds.back().name.clear(); },
+			"the pond of lake 4 leaves it without a name"},
 		{"kind", [](ContentLevel& l)
 			{ l.placements.push_back({"tree", 0, 1.0f, 1.0f, 0, {}, {}, {}}); },
 			"no placement kind \"tree\""},

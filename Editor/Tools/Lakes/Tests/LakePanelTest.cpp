@@ -4,6 +4,9 @@
 #include "LakePropertiesModel.h"
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -257,3 +260,15 @@ TEST_F(LakePanelTest, EachWaterLevelStepIsATenthANegativeOneRaising)
 	EXPECT_FLOAT_EQ(level.GetLevel(), 0.0f);
 }
 } // namespace
+
+// The sample's second pond once came without a name: its entry was an empty line below "Pond",
+// as if the level held one pond.
+TEST_F(LakePanelTest, TheSampleListsBothPondsUnderTheirOwnNames)
+{
+	ASSERT_TRUE(Document().OnOpenDocument(L_String(TOVARA_SAMPLE_CONTENT "/Levels/Sample.wor")));
+	Panel().InitialUpdate();
+	std::vector<std::pair<std::string, uint32_t>> shown;
+	for (const LakePanelModel::Entry& entry : Panel().GetLakes())
+		shown.emplace_back(entry.name.GetNarrow(), entry.id);
+	EXPECT_EQ(shown, (std::vector<std::pair<std::string, uint32_t>>{{"Pond", 3}, {"Reed pond", 4}}));
+}

@@ -76,15 +76,7 @@ protected:
 		ASSERT_FALSE(lake->Members().empty());
 		ASSERT_FALSE(lake->Shore().empty());
 
-		L_Projection projection;
-		projection.aspect = 1.0f;
-		projection.orthoWidth = projection.orthoHeight = float(Cells);
-		projection.zNear = 1.0f;
-		projection.zFar = 200.0f;
-		L_Rasterizer::SetOrthographicProjectionMatrix(projection);
-		const float middle = float(Cells) * 0.5f;
-		L_Rasterizer::SetViewMatrix(L_Vector(middle, middle, 100.0f), L_Vector(middle, middle, 0.0f), L_Vector(0.0f, 1.0f, 0.0f));
-		L_Rasterizer::SetWorldMatrix(L_Matrix());
+		LookStraightDownOn(float(Cells));
 	}
 
 	void TearDown() override

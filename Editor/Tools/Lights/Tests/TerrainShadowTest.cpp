@@ -4,8 +4,10 @@
 #include "L_TerrainVertex.h"
 #include "TerrainShadows.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -118,4 +120,30 @@ TEST_F(TerrainShadowTest, TheDialogStepsItsLevelWithinItsRangeAndBakesOnlyWhenCo
 	EXPECT_FALSE(Document().IsModified());
 	EXPECT_TRUE(dialog.Start(true, 2));
 	EXPECT_EQ(LevelAt(39, 20), 63u);
+}
+
+// The content builder bakes the sample level through the same bake, so opening it shows the
+// shadows that "Calculate shadows..." with the dialog's first values gives it: some vertices
+// shadowed, most lit, and a bake again changes none of them.
+TEST_F(TerrainShadowTest, TheSampleLevelOpensWithTheShadowsTheEditorsBakeGivesIt)
+{
+	ASSERT_TRUE(Document().OnOpenDocument(L_String(TOVARA_SAMPLE_CONTENT "/Levels/Sample.wor")));
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	const auto levels = [&]
+	{
+		std::vector<uint32_t> all;
+		for (uint32_t r = 0; r < terrain.GetHeightInVertices(); ++r)
+			for (uint32_t c = 0; c < terrain.GetWidth(); ++c)
+				all.push_back(LevelAt(c, r));
+		return all;
+	};
+	const std::vector<uint32_t> shipped = levels();
+	const auto shadowed = std::count_if(shipped.begin(), shipped.end(), [](uint32_t level)
+		{ return level != 0; });
+	EXPECT_GT(shadowed, 0);
+	EXPECT_LT(shadowed, std::ssize(shipped) / 2);
+
+	ShadowDialogModel dialog(&Document());
+	ASSERT_TRUE(dialog.Start(true));
+	EXPECT_EQ(levels(), shipped);
 }

@@ -69,6 +69,10 @@ TEST_F(LakePanelGuiTest, ANewSurfaceColourChangesTheWaterAndCtrlZBringsItBack)
 	ASSERT_NE(list, nullptr);
 	ASSERT_EQ(list->GetCount(), Document().GetLakes().GetLakesInUse().size());
 	ASSERT_GE(list->GetCount(), 1u);
+	// Both of the sample's ponds, each under its own name.
+	ASSERT_EQ(list->GetCount(), 2u);
+	EXPECT_EQ(list->GetString(0), "Pond");
+	EXPECT_EQ(list->GetString(1), "Reed pond");
 
 	// A double click on the first pond brings it to the middle of the view.
 	const uint32_t id = panel->GetModel().GetLakes()[0].id;

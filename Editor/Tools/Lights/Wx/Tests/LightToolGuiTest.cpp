@@ -131,7 +131,12 @@ TEST_F(LightToolGuiTest, CalculatedShadowsDarkenTheGroundAndClearingRestoresIt)
 	global.SetShadowLength(0.0f);
 	global.SetTimeOfDay(global.GetSunrise() + 0.01f, true);
 	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
-	ASSERT_EQ(ShadowedVertices(terrain), 0u);
+	// The sample opens with its shadows baked; "Clear shadows" first gives unshaded ground.
+	EXPECT_GT(ShadowedVertices(terrain), 0u);
+	m_rig.RunCommand(CommandClearShadows);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return ShadowedVertices(terrain) == 0; }));
+	Document().SetModifiedFlag(false);
 	Settle();
 	const wxImage before = m_rig.CaptureView();
 
