@@ -40,7 +40,8 @@ const char* OptionValue(int argc, const char* const* argv, int& i)
 
 std::string EditorUsage()
 {
-	return "usage: TovaraEditor [--content FOLDER] [--tool MODE] [--quit-after N] [--screenshot FILE] [WORLD]\n"
+	return "usage: TovaraEditor [--content FOLDER] [--tool MODE] [--quit-after N] [--screenshot FILE] [--save-as PATH]\n"
+		   "                    [WORLD]\n"
 		   "\n"
 		   "The Tovara world editor. WORLD is a world file (*.wor) to open; a relative name is looked\n"
 		   "for under the content's Levels folder, then Levels\\Multiplayer.\n"
@@ -52,6 +53,8 @@ std::string EditorUsage()
 		   "  --quit-after N     close after N ticks of the picture timer (10 ms each), without asking\n"
 		   "                     to save; prints the window title. Exit status 1 when a message was shown\n"
 		   "  --screenshot FILE  with --quit-after, write the window's pixels to FILE (PNG) first\n"
+		   "  --save-as PATH     once a frame is drawn (or after --quit-after's ticks), save the world\n"
+		   "                     to PATH as File Save As does, then close as --quit-after does\n"
 		   "  --help             this text\n";
 }
 
@@ -98,6 +101,13 @@ bool ParseEditorCommandLine(int argc, const char* const* argv, EditorCommandLine
 			if (value == nullptr)
 				return false;
 			line.screenshot = value;
+		}
+		else if (std::strcmp(argument, "--save-as") == 0)
+		{
+			const char* value = OptionValue(argc, argv, i);
+			if (value == nullptr)
+				return false;
+			line.saveAs = value;
 		}
 		else if (argument[0] == '-' && argument[1] != 0)
 		{

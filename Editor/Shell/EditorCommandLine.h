@@ -1,5 +1,5 @@
 // The editor's command line:
-//   TovaraEditor [--content FOLDER] [--tool MODE] [--quit-after N] [--screenshot FILE] [WORLD]
+//   TovaraEditor [--content FOLDER] [--tool MODE] [--quit-after N] [--screenshot FILE] [--save-as PATH] [WORLD]
 // read before any window exists, so that --help and a mistake are answered without a display.
 #pragma once
 
@@ -12,6 +12,7 @@ struct EditorCommandLine
 	int32_t toolCommand = 0; // the tool mode's command to start in; 0: the default mode
 	int32_t quitAfter = -1; // timer-5 ticks before the editor closes; -1: it runs until closed
 	std::string screenshot; // the window's pixels go here before a --quit-after close
+	std::string saveAs; // the opened world is saved here through Save As, then the editor closes
 	std::string world; // a world file to open
 	bool help = false;
 };

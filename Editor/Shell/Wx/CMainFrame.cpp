@@ -599,6 +599,12 @@ bool CMainFrame::AskOpenPath(L_String& path)
 
 bool CMainFrame::AskSavePath(const L_String& suggestedName, L_String& path)
 {
+	if (!m_nextSavePath.IsEmpty())
+	{
+		path = m_nextSavePath;
+		m_nextSavePath.Clear();
+		return true;
+	}
 	wxFileDialog dialog(this, "Save As", wxEmptyString, ToWx(suggestedName), WorldFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 	if (dialog.ShowModal() != wxID_OK)
 		return false;

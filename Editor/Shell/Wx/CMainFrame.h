@@ -88,6 +88,8 @@ public:
 	bool IsClosing() const { return m_closing; }
 	// Runs after every tick of timer 5, for a scripted run that counts them.
 	void SetAfterPictureTick(std::function<void()> afterPictureTick) { m_afterPictureTick = std::move(afterPictureTick); }
+	// The next Save As takes this path instead of asking (a scripted run's --save-as).
+	void AnswerNextSavePath(const L_String& path) { m_nextSavePath = path; }
 	// Keys the view may not route to the frame's accelerators right now.
 	void BlockAcceleratorsForThisKey();
 
@@ -190,4 +192,5 @@ private:
 	bool m_acceleratorsBlocked = false;
 	bool m_closing = false;
 	std::function<void()> m_afterPictureTick;
+	L_String m_nextSavePath; // empty: Save As asks
 };

@@ -269,13 +269,36 @@ void CWedApp::OnPictureTick()
 	if (!m_ready || m_options.quitAfter < 0 || ++m_ticksAfterStart < m_options.quitAfter)
 		return;
 	m_options.quitAfter = -1;
+	const bool saved = m_options.saveAs.empty() || SaveWorldAs(m_options.saveAs);
 	if (!m_options.screenshot.empty() && !SaveScreenshot(m_options.screenshot))
 		std::fprintf(stderr, "TovaraEditor: the screenshot could not be written to %s\n", m_options.screenshot.c_str());
 	std::printf("%s\n", m_frame->GetTitle().utf8_str().data());
 	std::fflush(stdout);
-	m_exitStatus = WxMessagePresenter::GetShownCount() > 0 ? 1 : 0;
+	m_exitStatus = WxMessagePresenter::GetShownCount() > 0 || !saved ? 1 : 0;
 	m_frame->CloseEditor(false);
 	m_frame->Destroy();
+}
+
+// The menu's Save As with the path already chosen, so that a scripted save runs the same road
+// as a designer's: the controller, the progress dialog, the title and the recent files.
+bool CWedApp::SaveWorldAs(const std::string& chosen)
+{
+	if (m_frame == nullptr || m_document == nullptr || !m_document->IsWorldLoaded())
+	{
+		std::fprintf(stderr, "TovaraEditor: no world is open, so nothing was saved to %s\n", chosen.c_str());
+		return false;
+	}
+	const L_String path = PathFromWx(wxString::FromUTF8(chosen));
+	m_frame->AnswerNextSavePath(path);
+	m_frame->GetCommands().Execute(CommandFileSaveAs);
+	m_frame->AnswerNextSavePath(L_String());
+	// A failed save has said why, and leaves the document modified under its old name.
+	if (m_document->IsModified() || !(m_controller->GetPathName() == path))
+	{
+		std::fprintf(stderr, "TovaraEditor: the world could not be saved to %s\n", chosen.c_str());
+		return false;
+	}
+	return true;
 }
 
 bool CWedApp::SaveScreenshot(const std::string& path)

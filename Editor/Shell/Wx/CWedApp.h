@@ -30,6 +30,7 @@ struct EditorOptions
 	int32_t toolCommand = 0; // the tool mode to start in; 0: the default
 	int32_t quitAfter = -1; // timer-5 ticks after start-up before the editor closes; -1: never
 	std::string screenshot; // PNG of the window's pixels, taken before a --quit-after close
+	std::string saveAs; // the world saved here through Save As before a --quit-after close; empty: none
 	std::string configPath; // the settings file; empty: the user's
 	TickSource* tickSource = nullptr; // null: the frame's window timers
 	bool sound = true; // false: no sound output is opened
@@ -63,6 +64,9 @@ public:
 	EditorOptions& GetOptions() { return m_options; }
 	// 0, or 1 when a scripted run showed a message.
 	int GetExitStatus() const { return m_exitStatus; }
+	// File Save As with the path already chosen (a scripted run's --save-as): true when the
+	// world was written there and the document took that name.
+	bool SaveWorldAs(const std::string& path);
 	// The window's pixels as a PNG file.
 	bool SaveScreenshot(const std::string& path);
 

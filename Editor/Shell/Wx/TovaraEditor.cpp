@@ -53,6 +53,10 @@ int main(int argc, char** argv)
 	options.toolCommand = line.toolCommand;
 	options.quitAfter = line.quitAfter;
 	options.screenshot = line.screenshot.empty() ? line.screenshot : std::filesystem::absolute(line.screenshot, error).string();
+	options.saveAs = line.saveAs.empty() ? line.saveAs : std::filesystem::absolute(line.saveAs, error).string();
+	// A save from the command line waits for the first drawn frame unless told to wait longer.
+	if (!options.saveAs.empty() && options.quitAfter < 0)
+		options.quitAfter = 1;
 
 	StartEditorProcess();
 	RegisterTerrainTools();

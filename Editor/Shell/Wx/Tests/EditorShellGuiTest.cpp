@@ -1,7 +1,7 @@
 // The editor program as a new user meets it, through its real windows: settings that say the
 // tool bar was closed, F3 before any world, keys typed into a panel's edit box and into the 3D
 // view, a restart, a world that cannot be opened, Save As with the recent files, and closing
-// with changes.
+// with changes, and the program itself saving a world from its command line.
 #include "CMainFrame.h"
 #include "CMainToolBar.h"
 #include "CNewLevelDialog.h"
@@ -11,16 +11,21 @@
 #include "EditorGuiRig.h"
 #include "L_Terrain.h"
 #include "WxSettingsStore.h"
+#include "WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +35,39 @@ std::vector<char> FileBytes(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
 	return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program TovaraEditor run on the rig's display with empty settings of its own: its exit
+// status, or -1 when it did not end by itself (a dialog left waiting for an answer).
+int RunEditor(const std::string& settingsFolder, const std::vector<std::string>& arguments)
+{
+	const std::string program = std::string(TOVARA_BINARY_DIR) + "/Editor/Shell/Wx/TovaraEditor";
+	std::vector<char*> argv;
+	argv.push_back(const_cast<char*>(program.c_str()));
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		setenv("XDG_CONFIG_HOME", settingsFolder.c_str(), 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		execv(program.c_str(), argv.data());
+		_exit(127);
+	}
+	if (pid < 0)
+		return -1;
+	// The bound only ends a hung run; a run that ends at all ends in a few seconds.
+	int status = 0;
+	for (int waited = 0; waited < 3000; ++waited)
+	{
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+	return -1;
 }
 
 class EditorShellGuiTest : public testing::Test
@@ -230,4 +268,48 @@ TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 	EXPECT_GT(shades.size(), 20u);
 	// The middle of the view looks at the middle of the map.
 	EXPECT_GT(view.GetRed(view.GetWidth() / 2, view.GetHeight() / 2), 40);
+}
+
+TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWritesAWorldThatSavesAgainUnchanged)
+{
+	// Clouds drift with the real time the editor runs and a save keeps where they stand, so
+	// they are switched off: saves taken at different moments can then be held against each
+	// other.
+	const std::string settings = m_rig.Folder() + "/xdg";
+	{
+		WxSettingsStore store(settings + "/Quelmar Entertainment/Ostrabel.conf");
+		store.WriteInt("Settings", "ViewOptions", 0x1777E2F7 & ~(1 << 1));
+	}
+	const std::string first = m_rig.Folder() + "/a.wor";
+	const std::string second = m_rig.Folder() + "/b.wor";
+	EXPECT_EQ(RunEditor(settings, {"--save-as", first, "Sample.wor"}), 0);
+	EXPECT_EQ(RunEditor(settings, {"--save-as", second, first}), 0);
+	const std::vector<char> saved = FileBytes(first);
+	ASSERT_FALSE(saved.empty());
+	EXPECT_EQ(FileBytes(second), saved);
+
+	// The editor opens it without a word, and a scripted Save As writes what the document
+	// itself writes.
+	ASSERT_TRUE(m_rig.Start(first));
+	ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
+	EXPECT_TRUE(m_rig.DialogsSeen().empty());
+	if (m_rig.State(CommandShowClouds).checked)
+		m_rig.RunCommand(CommandShowClouds);
+	ASSERT_EQ(m_rig.Document().GetSettings().showClouds, 0);
+	const std::string third = m_rig.Folder() + "/c.wor";
+	const std::string fourth = m_rig.Folder() + "/d.wor";
+	ASSERT_TRUE(m_rig.App().SaveWorldAs(third));
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "c.wor - Tovara World Editor");
+	EXPECT_FALSE(m_rig.Document().IsModified());
+	ASSERT_TRUE(m_rig.Document().OnSaveDocument(PathFromWx(wxString::FromUTF8(fourth))));
+	EXPECT_EQ(FileBytes(third), FileBytes(fourth));
+	EXPECT_FALSE(FileBytes(third).empty());
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWithNoWorldSavesNothingAndFails)
+{
+	const std::string target = m_rig.Folder() + "/none.wor";
+	EXPECT_EQ(RunEditor(m_rig.Folder() + "/xdg", {"--save-as", target}), 1);
+	EXPECT_FALSE(fs::exists(target));
 }
