@@ -349,7 +349,7 @@ TEST(CameraPathTest, OpenThenSaveGiveBackThePathRecords)
 	ExpectSameSpline(record.TargetSpline, flyby.TargetSpline);
 	ASSERT_EQ(record.VelocityPath.GetKeyCount(), flyby.VelocityPath.GetKeyCount());
 	ASSERT_EQ(record.Nodes.GetCount(), flyby.Nodes.GetCount());
-	const char* nodeNames[] = {"Start", "-", "Finish"};
+	const char* nodeNames[] = {"Start", "", "Finish"}; // the empty name is a name like any other
 	int i = 0;
 	for (auto *a = record.Nodes.GetHead(), *b = flyby.Nodes.GetHead(); a != nullptr && b != nullptr; a = a->next, b = b->next, ++i)
 	{

@@ -40,7 +40,7 @@ protected:
 			names.push_back(name.GetNarrow());
 		return names;
 	}
-	size_t HistoryCount() { return Document().GetHistory().GetEntries().GetCount(); }
+	const CHistoryEntry* CurrentEntry() { return CUndoHistory::EntryOf(Document().GetHistory().GetCurrentNode()); }
 
 	UpdateHints m_hints;
 	L_Camera m_camera;
@@ -154,9 +154,10 @@ TEST_F(CameraPanelTest, EachCommandIsOneHistoryEntryThatUndoTakesBack)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.command);
-		const size_t entries = HistoryCount();
+		const CHistoryEntry* before = CurrentEntry();
 		ASSERT_TRUE(m_model->RunCommand(c.command, 0, c.node, CameraAt(5.0f)));
-		EXPECT_EQ(HistoryCount(), entries + 1);
+		ASSERT_NE(CurrentEntry(), before) << "a new entry";
+		EXPECT_EQ(CurrentEntry()->GetCategory(), 17);
 		EXPECT_EQ(Nodes(0), c.after);
 		Document().GetHistory().OnEditUndo();
 		m_model->OnUpdate(5, HintCameraPathNodesReordered);
