@@ -35,7 +35,7 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	SetName("CameraView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, wxID_ANY, "Camera Planes"), 0, wxLEFT | wxTOP, 4);
-	m_planes = new wxListBox(this, PlaneListId, wxDefaultPosition, wxSize(-1, 200), 0, nullptr, wxLB_EXTENDED | wxLB_SORT);
+	m_planes = new wxListBox(this, PlaneListId, wxDefaultPosition, wxSize(-1, 100), 0, nullptr, wxLB_EXTENDED | wxLB_SORT);
 	m_planes->SetName("CameraPlanes");
 	column->Add(m_planes, 1, wxEXPAND | wxALL, 4);
 
@@ -74,7 +74,7 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	column->Add(new wxStaticText(this, 1808, "Camera Paths"), 0, wxLEFT, 4);
 	m_tree = new CCameraPathTree(this, PathTreeId, wxDefaultPosition, wxSize(-1, 150));
 	m_tree->SetName("CameraPathTree");
-	column->Add(m_tree, 1, wxEXPAND | wxALL, 4);
+	column->Add(m_tree, 2, wxEXPAND | wxALL, 4);
 	wxButton* newPath = new wxButton(this, NewPathId, "New Camera Path");
 	newPath->SetName("NewCameraPath");
 	column->Add(newPath, 0, wxEXPAND | wxALL, 4);

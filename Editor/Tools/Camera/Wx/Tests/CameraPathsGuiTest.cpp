@@ -60,8 +60,11 @@ protected:
 			item = Tree()->GetNextChild(Tree()->GetRootItem(), cookie);
 		return item;
 	}
+	// The row scrolled into sight, as a user would, and its middle.
 	wxPoint RowMiddle(const wxTreeItemId& item)
 	{
+		Tree()->EnsureVisible(item);
+		m_rig.Pump();
 		wxRect row;
 		EXPECT_TRUE(Tree()->GetBoundingRect(item, row, true));
 		return wxPoint(row.x + row.width / 2, row.y + row.height / 2);
