@@ -546,7 +546,8 @@ L_Quaternion LookingAt(const L_Vector& at, const L_Vector& target)
 // turning the camera between its nodes.
 void LevelCameraFlights(const ContentLevel& level, WorldDescription& world)
 {
-	const auto vector = [](const std::array<float, 3>& v) { return L_Vector(v[0], v[1], v[2], 1.0f); };
+	const auto vector = [](const std::array<float, 3>& v)
+	{ return L_Vector(v[0], v[1], v[2], 1.0f); };
 	if (level.hasCameraPaths)
 	{
 		world.cameraPaths.clear();

@@ -223,9 +223,9 @@ bool CChangeCameraPathNameAction::Undo()
 
 CNewCameraPathNodeAction::CNewCameraPathNodeAction(CWedDoc* document, UpdateHints* hints, const L_String& pathName,
 	const L_String& after, const L_Vector& position, const L_Vector& target) : CCameraAction(document, hints, "New Camera Path Node"),
-																			  m_position(position), m_target(target),
-																			  m_orientation(CCameraPathNode::OrientationOf(position, target)),
-																			  m_pathName(pathName), m_after(after), m_id(document->NewItemId())
+																			   m_position(position), m_target(target),
+																			   m_orientation(CCameraPathNode::OrientationOf(position, target)),
+																			   m_pathName(pathName), m_after(after), m_id(document->NewItemId())
 {
 	m_position.w = m_target.w = 1.0f;
 }

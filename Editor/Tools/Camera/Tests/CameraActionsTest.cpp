@@ -119,8 +119,10 @@ TEST_F(CameraActionsTest, EachActionHasItsNameCategoryAndSizeAndMarksTheDocument
 	CWedDoc* document = &Document();
 	UpdateHints* hints = &m_hints;
 	// Looked up each time: an undone deletion makes the path and its nodes anew.
-	auto path = [&]() -> CCameraPath& { return *Paths().FindPath(L_String("Camera Path 0")); };
-	auto node = [&](int i) -> const CCameraPathNode& { return *path().nodes[size_t(i)]; };
+	auto path = [&]() -> CCameraPath&
+	{ return *Paths().FindPath(L_String("Camera Path 0")); };
+	auto node = [&](int i) -> const CCameraPathNode&
+	{ return *path().nodes[size_t(i)]; };
 	L_Camera camera;
 	camera.Set(L_Vector(1.0f, 2.0f, 30.0f), L_Vector(1.0f, 12.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
 
@@ -130,26 +132,36 @@ TEST_F(CameraActionsTest, EachActionHasItsNameCategoryAndSizeAndMarksTheDocument
 		uint32_t size;
 		std::function<std::unique_ptr<CHistoryEntry>()> make;
 	} cases[] = {
-		{"New Camera Path", 28, [&] { return std::make_unique<CNewCameraPathAction>(document, hints); }},
-		{"Delete Camera Path", 16, [&] { return std::make_unique<CDeleteCameraPathAction>(document, hints, path()); }},
+		{"New Camera Path", 28, [&]
+			{ return std::make_unique<CNewCameraPathAction>(document, hints); }},
+		{"Delete Camera Path", 16, [&]
+			{ return std::make_unique<CDeleteCameraPathAction>(document, hints, path()); }},
 		{"Change Camera Path Name", 48,
-			[&] { return std::make_unique<CChangeCameraPathNameAction>(document, hints, path().name, L_String("Flyby")); }},
+			[&]
+			{ return std::make_unique<CChangeCameraPathNameAction>(document, hints, path().name, L_String("Flyby")); }},
 		{"New Camera Path Node", 116,
-			[&] {
+			[&]
+			{
 				return std::make_unique<CNewCameraPathNodeAction>(document, hints, path().name, L_String(), L_Vector(5.0f, 5.0f, 5.0f),
 					L_Vector(5.0f, 15.0f, 0.0f));
 			}},
-		{"Delete Camera Path Node", 56, [&] { return std::make_unique<CDeleteCameraPathNodeAction>(document, hints, path(), node(1)); }},
+		{"Delete Camera Path Node", 56, [&]
+			{ return std::make_unique<CDeleteCameraPathNodeAction>(document, hints, path(), node(1)); }},
 		{"Change Camera Path Node Name", 68,
-			[&] { return std::make_unique<CChangeCameraPathNodeNameAction>(document, hints, path().name, node(1).name, L_String("Gate")); }},
+			[&]
+			{ return std::make_unique<CChangeCameraPathNodeNameAction>(document, hints, path().name, node(1).name, L_String("Gate")); }},
 		{"Move Camera Path Node", 144,
-			[&] {
+			[&]
+			{
 				return std::make_unique<CMoveCameraPathNodeAction>(document, hints, path(), node(0), L_Vector(3.0f, 3.0f, 9.0f),
 					L_Vector(3.0f, 9.0f, 0.0f));
 			}},
-		{"Move Camera Path Node Down", 88, [&] { return std::make_unique<CMoveCameraPathNodeDownAction>(document, hints, path(), node(0)); }},
-		{"Move Camera Path Node Up", 88, [&] { return std::make_unique<CMoveCameraPathNodeUpAction>(document, hints, path(), node(2)); }},
-		{"Place Camera Point", 60, [&] { return std::make_unique<CPlaceCameraPointAction>(document, hints, camera); }},
+		{"Move Camera Path Node Down", 88, [&]
+			{ return std::make_unique<CMoveCameraPathNodeDownAction>(document, hints, path(), node(0)); }},
+		{"Move Camera Path Node Up", 88, [&]
+			{ return std::make_unique<CMoveCameraPathNodeUpAction>(document, hints, path(), node(2)); }},
+		{"Place Camera Point", 60, [&]
+			{ return std::make_unique<CPlaceCameraPointAction>(document, hints, camera); }},
 	};
 	for (const auto& c : cases)
 	{

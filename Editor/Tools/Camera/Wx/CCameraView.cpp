@@ -87,7 +87,8 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	Bind(wxEVT_MENU, &CCameraView::OnPathCommand, this, WxIdOfCommand(CommandInsertNodeAtEnd), WxIdOfCommand(CommandNodeProperties));
 	m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CCameraView::OnTreeSelection, this);
 	m_tree->Bind(wxEVT_KEY_DOWN, &CCameraView::OnTreeKey, this);
-	m_tree->SetDoubleClickCallback([this](const wxTreeItemId& item) { OnTreeDoubleClick(item); });
+	m_tree->SetDoubleClickCallback([this](const wxTreeItemId& item)
+		{ OnTreeDoubleClick(item); });
 	m_model.InitialUpdate();
 	FillPlanes();
 	FillPointsAndPaths();
