@@ -7,7 +7,7 @@
 #pragma once
 
 #include "CCameraBoundaryManager.h"
-#include "CCarriedCameraPaths.h"
+#include "CCameraPathList.h"
 #include "CCameraPointList.h"
 #include "CLakeManager.h"
 #include "CLightList.h"
@@ -237,7 +237,7 @@ public:
 	// The placed kinds in the build order; those still carried as records until their tools'
 	// items exist among them.
 	CMarkerTypeList& GetMarkers() { return m_markers; }
-	CCarriedCameraPaths& GetCameraPaths() { return m_cameraPaths; }
+	CCameraPathList& GetCameraPaths() { return m_cameraPaths; }
 	CCameraPointList& GetCameraPoints() { return m_cameraPoints; }
 	CCameraBoundaryManager& GetBoundarySets() { return m_boundarySets; }
 	CSoundList& GetSounds() { return m_sounds; }
@@ -438,7 +438,7 @@ private:
 	L_String m_waterPatternName;
 	// The camera tool's other lists (points, paths and their nodes) join here with their items.
 	CCameraPointList m_cameraPoints;
-	CCarriedCameraPaths m_cameraPaths;
+	CCameraPathList m_cameraPaths;
 	L_ValueList<CCameraPlane> m_cameraPlanes;
 	CameraPlaneDrag m_cameraPlaneDrag;
 	L_Color m_fogOfWarColor{0x4B232830u};

@@ -216,15 +216,69 @@ bool ParseFour(const Json& json, std::array<float, 4>& values)
 	return true;
 }
 
+bool ParseThree(const Json& json, const char* key, std::array<float, 3>& values)
+{
+	if (!json.contains(key) || !json[key].is_array() || json[key].size() != 3)
+		return false;
+	for (size_t i = 0; i < 3; ++i)
+	{
+		if (!json[key][i].is_number())
+			return false;
+		values[i] = json[key][i].get<float>();
+	}
+	return true;
+}
+
+bool NamedText(const Json& json, std::string& name)
+{
+	return json.is_object() && json.contains("name") && OptionalText(json, "name", name) && !name.empty();
+}
+
+// The camera paths and camera points of a level's "camera".
+bool ParseCameraFlights(const Json& camera, ContentLevel& level, std::string& error)
+{
+	level.hasCameraPaths = camera.contains("paths");
+	level.hasCameraPoints = camera.contains("points");
+	for (const Json& item : camera.value("paths", Json::array()))
+	{
+		ContentCameraPath path;
+		bool good = NamedText(item, path.name) && item.contains("nodes") && item["nodes"].is_array();
+		for (const Json& each : good ? item["nodes"] : Json::array())
+		{
+			ContentCameraPathNode node;
+			good = good && NamedText(each, node.name) && ParseThree(each, "at", node.at) && ParseThree(each, "target", node.target);
+			path.nodes.push_back(node);
+		}
+		if (!good)
+		{
+			error = "a camera path needs a \"name\" and \"nodes\", each with a \"name\", \"at\" and \"target\"";
+			return false;
+		}
+		level.cameraPaths.push_back(path);
+	}
+	for (const Json& item : camera.value("points", Json::array()))
+	{
+		ContentCameraPoint point;
+		if (!NamedText(item, point.name) || !ParseThree(item, "eye", point.eye) || !ParseThree(item, "target", point.target))
+		{
+			error = "a camera point needs a \"name\", an \"eye\" and a \"target\"";
+			return false;
+		}
+		level.cameraPoints.push_back(point);
+	}
+	return true;
+}
+
 bool ParseLevelCamera(const Json& json, ContentLevel& level, std::string& error)
 {
 	if (!json.contains("camera"))
 		return true;
 	const Json& camera = json["camera"];
 	if (!camera.is_object() || !camera.value("planes", Json::array()).is_array() ||
-		!camera.value("boundaries", Json::array()).is_array())
+		!camera.value("boundaries", Json::array()).is_array() || !camera.value("paths", Json::array()).is_array() ||
+		!camera.value("points", Json::array()).is_array())
 	{
-		error = "\"camera\" holds the lists \"planes\" and \"boundaries\"";
+		error = "\"camera\" holds the lists \"planes\", \"boundaries\", \"paths\" and \"points\"";
 		return false;
 	}
 	level.hasCamera = true;
@@ -249,7 +303,7 @@ bool ParseLevelCamera(const Json& json, ContentLevel& level, std::string& error)
 		}
 		level.cameraBoundaries.push_back(boundary);
 	}
-	return true;
+	return ParseCameraFlights(camera, level, error);
 }
 
 bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error)

@@ -41,6 +41,10 @@
 // A plane is a rectangle in the placements' units (first and last column, first and last row),
 // numbered in order from 0 as "Camera Plane N"; a boundary set's margins count cells inward from
 // the map's edges, Left, Top, Right, Bottom. Its name joins the placements' (no two alike).
+// "paths" and "points", when given, replace the sample's camera paths and camera points:
+//   "paths": [ { "name": "Flight", "nodes": [ { "name": "Start", "at": [ 4, 4, 18 ], "target": [ 10, 10, 0 ] } ] } ],
+//   "points": [ { "name": "View", "eye": [ 16, 2, 24 ], "target": [ 16, 16, 0 ] } ]
+// in world units; each node looks from "at" at its "target". Their names join the placements'.
 #pragma once
 
 #include "RdbDescription.h"
@@ -133,6 +137,24 @@ struct ContentCameraBoundary
 	std::array<float, 4> margins = {}; // Left, Top, Right, Bottom
 };
 
+struct ContentCameraPathNode
+{
+	std::string name;
+	std::array<float, 3> at = {}, target = {};
+};
+
+struct ContentCameraPath
+{
+	std::string name;
+	std::vector<ContentCameraPathNode> nodes;
+};
+
+struct ContentCameraPoint
+{
+	std::string name;
+	std::array<float, 3> eye = {}, target = {};
+};
+
 struct ContentLevel
 {
 	std::string file; // below the tree: "Levels\Sample.wor"
@@ -155,6 +177,9 @@ struct ContentLevel
 	bool hasCamera = false; // false: the writer's sample planes and boundary sets stay
 	std::vector<ContentCameraPlane> cameraPlanes;
 	std::vector<ContentCameraBoundary> cameraBoundaries;
+	bool hasCameraPaths = false, hasCameraPoints = false; // false: the sample's stay
+	std::vector<ContentCameraPath> cameraPaths;
+	std::vector<ContentCameraPoint> cameraPoints;
 };
 
 struct ContentDescription

@@ -454,6 +454,17 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 	for (const ContentCameraBoundary& boundary : level.cameraBoundaries)
 		if (!addName(boundary.name))
 			return false;
+	for (const ContentCameraPath& path : level.cameraPaths)
+	{
+		if (!addName(path.name))
+			return false;
+		for (const ContentCameraPathNode& node : path.nodes)
+			if (!addName(node.name))
+				return false;
+	}
+	for (const ContentCameraPoint& point : level.cameraPoints)
+		if (!addName(point.name))
+			return false;
 	L_SortedStringTable table;
 	table.Build(all.data(), uint32_t(all.size()));
 	// The records the level keeps from the sample name their strings by index into the sorted
@@ -489,6 +500,20 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 		table.Find(L_String(level.cameraBoundaries[i].name.c_str()), index);
 		world.cameraBoundaries[i].NameIndex = int32_t(index);
 	}
+	const auto indexOf = [&](const std::string& name)
+	{
+		uint32_t index = 0;
+		table.Find(L_String(name.c_str()), index);
+		return int32_t(index);
+	};
+	for (size_t i = 0; i < level.cameraPaths.size() && i < world.cameraPaths.size(); ++i)
+	{
+		world.cameraPaths[i].nameIndex = indexOf(level.cameraPaths[i].name);
+		for (size_t n = 0; n < level.cameraPaths[i].nodes.size() && n < world.cameraPaths[i].nodes.size(); ++n)
+			world.cameraPaths[i].nodes[n].NameIndex = indexOf(level.cameraPaths[i].nodes[n].name);
+	}
+	for (size_t i = 0; i < level.cameraPoints.size() && i < world.waypoints.size(); ++i)
+		world.waypoints[i].NameIndex = indexOf(level.cameraPoints[i].name);
 	indices.clear();
 	for (const ContentPlacement& placement : level.placements)
 	{
@@ -498,6 +523,62 @@ bool NamePlacements(const ContentLevel& level, WorldDescription& world, std::vec
 		indices.push_back(int32_t(index));
 	}
 	return true;
+}
+
+// The camera's orientation at a node: looking from at to target, with up along +z, as the
+// editor turns a node it places.
+L_Quaternion LookingAt(const L_Vector& at, const L_Vector& target)
+{
+	L_Vector forward = target - at;
+	forward.w = 0.0f;
+	forward.Normalize();
+	L_Vector right;
+	right.Cross(forward, L_Vector(0.0f, 0.0f, 1.0f, 0.0f));
+	right.Normalize();
+	L_Vector up;
+	up.Cross(right, forward);
+	up.Normalize();
+	L_Quaternion orientation;
+	orientation.FromAxes(right, forward, up);
+	return orientation;
+}
+
+// The level's camera paths and camera points (named later, with the placements), in place of
+// the sample's when it lists them. A path is the editor's new path: Catmull-Rom over 10 seconds,
+// turning the camera between its nodes.
+void LevelCameraFlights(const ContentLevel& level, WorldDescription& world)
+{
+	const auto vector = [](const std::array<float, 3>& v)
+	{ return L_Vector(v[0], v[1], v[2], 1.0f); };
+	if (level.hasCameraPaths)
+	{
+		world.cameraPaths.clear();
+		for (const ContentCameraPath& path : level.cameraPaths)
+		{
+			WorldWriters::CameraPathDescription& record = world.cameraPaths.emplace_back();
+			record.splineType = 1;
+			record.totalTime = 10000;
+			record.pathFlag1 = 1;
+			for (const ContentCameraPathNode& node : path.nodes)
+			{
+				CameraPathNodeRecord& entry = record.nodes.emplace_back();
+				entry.Position = vector(node.at);
+				entry.Target = vector(node.target);
+				entry.Orientation = LookingAt(entry.Position, entry.Target);
+				entry.NodeValue = 0.5f; // the node's radius
+			}
+		}
+	}
+	if (level.hasCameraPoints)
+	{
+		world.waypoints.clear();
+		for (const ContentCameraPoint& point : level.cameraPoints)
+		{
+			CameraWaypointRecord& record = world.waypoints.emplace_back();
+			record.Eye = vector(point.eye);
+			record.Target = vector(point.target);
+		}
+	}
 }
 
 // The level's camera planes, numbered in order, and its boundary sets (named later, with the
@@ -537,6 +618,7 @@ bool LevelCamera(const ContentLevel& level, WorldDescription& world, std::string
 		record.Right = margins[2];
 		record.Bottom = margins[3];
 	}
+	LevelCameraFlights(level, world);
 	return true;
 }
 

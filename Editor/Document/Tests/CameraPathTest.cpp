@@ -1,13 +1,20 @@
 // Camera paths: a new path's defaults, evaluation without the velocity curve, the velocity
 // curve's look-up at and past its ends and over equal samples, copies sharing their nodes, the
-// nodes' orientation and visibility, and a path drawn only from two nodes on.
+// nodes' orientation and visibility, and a path drawn only from two nodes on. The document's
+// path list: paths and nodes taken from the world's records and given back as the same records,
+// the selected nodes collected and drawn before the paths, and a freed node let go by its path.
 #include "CCameraPath.h"
+#include "CCameraPathList.h"
+#include "CNameList.h"
+#include "L_SortedStringTable.h"
 #include "RasterizerFixture.h"
+#include "World.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -205,4 +212,226 @@ TEST_F(CameraPathDrawTest, APathIsDrawnFromTwoNodesOnInTwentyStepsASegment)
 	path.Draw();
 	// The first key, then 20 curve points and the second key: a strip of 21 lines.
 	EXPECT_EQ(Log().CountOf("DrawPrimitive(3, 0, 21)"), 1u);
+}
+
+namespace
+{
+// The world's string table of the loaded file.
+void SetStrings(World& world, const std::vector<const char*>& names)
+{
+	std::vector<L_String> strings(names.begin(), names.end());
+	world.StringTable.Build(strings.data(), uint32_t(strings.size()));
+}
+
+int32_t IndexOf(const World& world, const char* name)
+{
+	uint32_t index = 0;
+	return world.StringTable.Find(L_String(name), index) ? int32_t(index) : -1;
+}
+
+std::string NameOf(const World& world, int32_t index)
+{
+	const L_String* name = world.GetString(index);
+	return name != nullptr ? name->GetNarrow() : "-";
+}
+
+// A path record as a save writes it: the node curves made from the nodes, and a velocity curve
+// of three keys that no rebuild makes.
+CameraPathRecord FlybyRecord(const World& world)
+{
+	PathNodes owned;
+	CCameraPath path;
+	const char* names[] = {"Start", "", "Finish"};
+	CameraPathRecord record;
+	record.NameIndex = IndexOf(world, "Flyby");
+	for (int i = 0; i < 3; ++i)
+	{
+		CCameraPathNode* node = owned.Add(L_Vector(float(i) * 10.0f, float(i * i), 12.0f));
+		node->radius = 0.75f;
+		node->SetTension(0.25f * float(i));
+		node->SetContinuity(-0.5f);
+		node->SetBias(0.1f);
+		path.nodes.push_back(node);
+		CameraPathNodeRecord entry;
+		entry.NameIndex = IndexOf(world, names[i]);
+		entry.Position = node->position;
+		entry.Target = node->target;
+		entry.Orientation = node->orientation;
+		entry.NodeValue = node->radius;
+		entry.Tension = node->tension;
+		entry.Continuity = node->continuity;
+		entry.Bias = node->bias;
+		record.Nodes.PushBack(entry);
+	}
+	path.SetSplineType(2);
+	path.SetDuration(4000);
+	path.useVelocityCurve = 1;
+	path.GetVelocityCurve().Reset();
+	for (const L_Vector& key : {L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.3f, 0.6f, 0.0f), L_Vector(1.0f, 1.0f, 0.0f)})
+		path.GetVelocityCurve().AddKey(key);
+	path.GetVelocityCurve().ComputeTangents(true);
+	path.Rebuild(true);
+	record.ArcLengthFlag = 1;
+	record.PathFlag1 = 0;
+	record.SplineType = 2;
+	record.TotalTime = 4000;
+	record.PositionSpline = path.GetPositionSpline();
+	record.VelocityPath = path.GetRotationTrack();
+	record.TargetSpline = path.GetVelocityCurve();
+	return record;
+}
+
+void ExpectSameSpline(const L_HermiteSpline& a, const L_HermiteSpline& b)
+{
+	ASSERT_EQ(a.GetKeyCount(), b.GetKeyCount());
+	for (int i = 0; i < int(a.GetKeyCount()); ++i)
+	{
+		EXPECT_EQ(a.FindKey(i)->position, b.FindKey(i)->position) << i;
+		EXPECT_EQ(a.FindKey(i)->tension, b.FindKey(i)->tension) << i;
+	}
+	EXPECT_EQ(a.GetTangentMode(), b.GetTangentMode());
+	EXPECT_EQ(a.GetDuration(), b.GetDuration());
+}
+}
+
+TEST(CameraPathTest, OpenThenSaveGiveBackThePathRecords)
+{
+	World loaded;
+	SetStrings(loaded, {"Finish", "Flyby", "Start", "Taken"});
+	loaded.CameraPaths.Allocate(2);
+	loaded.CameraPaths[0] = FlybyRecord(loaded);
+	loaded.CameraPaths[1].NameIndex = IndexOf(loaded, "Taken"); // held by another item already
+	const CameraPathRecord flyby = loaded.CameraPaths[0];
+
+	CScriptNameRegistry names;
+	names.Add(L_String("Taken"));
+	uint32_t counter = 20;
+	CItemBuildContext context(names, counter);
+	CCameraPathList paths;
+	paths.BuildFromWorld(loaded, context);
+	EXPECT_EQ(loaded.CameraPaths.GetCount(), 0u) << "the records are the paths' now";
+
+	// Ids in record order, each path before its nodes; a name in use is doubled, an empty one
+	// stays empty and unregistered.
+	ASSERT_EQ(paths.GetPathCount(), 2u);
+	ASSERT_EQ(paths.GetNodeCount(), 3u);
+	const CCameraPath& built = *paths.GetPaths()[0];
+	EXPECT_EQ(built.id, 21u);
+	ASSERT_EQ(built.nodes.size(), 3u);
+	EXPECT_EQ(built.nodes[2]->id, 24u);
+	EXPECT_EQ(paths.GetPaths()[1]->id, 25u);
+	EXPECT_EQ(paths.GetPaths()[1]->name.GetNarrow(), std::string("TakenTaken"));
+	for (const char* name : {"Flyby", "Start", "Finish", "TakenTaken"})
+		EXPECT_TRUE(names.IsInUse(L_String(name))) << name;
+	EXPECT_EQ(names.GetNames().GetCount(), 5u);
+	// Rebuilt from its nodes, with the loaded velocity curve's table.
+	EXPECT_EQ(built.GetVelocityTable().size(), 200u);
+	EXPECT_EQ(built.GetPositionSpline().GetKeyCount(), 3u);
+
+	CNameList saved(4, 4);
+	paths.AddNames(saved);
+	std::vector<std::string> added;
+	for (uint32_t i = 0; i < saved.GetCount(); ++i)
+		added.push_back(saved[i].GetNarrow());
+	EXPECT_EQ(added, (std::vector<std::string>{"Flyby", "Start", "", "Finish", "TakenTaken"}));
+
+	World written;
+	written.StringTable.Build(&saved[0], saved.GetCount());
+	paths.Gather(written, written.StringTable);
+	ASSERT_EQ(written.CameraPaths.GetCount(), 2u);
+	const CameraPathRecord& record = written.CameraPaths[0];
+	EXPECT_EQ(NameOf(written, record.NameIndex), "Flyby");
+	EXPECT_EQ(record.ArcLengthFlag, flyby.ArcLengthFlag);
+	EXPECT_EQ(record.PathFlag1, flyby.PathFlag1);
+	EXPECT_EQ(record.SplineType, flyby.SplineType);
+	EXPECT_EQ(record.TotalTime, flyby.TotalTime);
+	ExpectSameSpline(record.PositionSpline, flyby.PositionSpline);
+	ExpectSameSpline(record.TargetSpline, flyby.TargetSpline);
+	ASSERT_EQ(record.VelocityPath.GetKeyCount(), flyby.VelocityPath.GetKeyCount());
+	ASSERT_EQ(record.Nodes.GetCount(), flyby.Nodes.GetCount());
+	const char* nodeNames[] = {"Start", "", "Finish"}; // the empty name is a name like any other
+	int i = 0;
+	for (auto *a = record.Nodes.GetHead(), *b = flyby.Nodes.GetHead(); a != nullptr && b != nullptr; a = a->next, b = b->next, ++i)
+	{
+		SCOPED_TRACE(i);
+		EXPECT_EQ(NameOf(written, a->element.NameIndex), nodeNames[i]);
+		EXPECT_EQ(a->element.Position, b->element.Position);
+		EXPECT_EQ(a->element.Target, b->element.Target);
+		EXPECT_EQ(a->element.Orientation.w, b->element.Orientation.w);
+		EXPECT_EQ(a->element.Orientation.z, b->element.Orientation.z);
+		EXPECT_EQ(a->element.NodeValue, b->element.NodeValue);
+		EXPECT_EQ(a->element.Tension, b->element.Tension);
+		EXPECT_EQ(a->element.Continuity, b->element.Continuity);
+		EXPECT_EQ(a->element.Bias, b->element.Bias);
+	}
+	EXPECT_EQ(NameOf(written, written.CameraPaths[1].NameIndex), "TakenTaken");
+	EXPECT_EQ(written.CameraPaths[1].Nodes.GetCount(), 0u);
+
+	// Without paths a save leaves the world's array as it is.
+	paths.DeleteCameraPaths();
+	EXPECT_EQ(paths.GetNodeCount(), 0u);
+	paths.Gather(written, written.StringTable);
+	EXPECT_EQ(written.CameraPaths.GetCount(), 2u);
+}
+
+TEST(CameraPathTest, AFreedNodeLeavesEveryPathThatReferredToIt)
+{
+	CCameraPathList paths;
+	CCameraPath* path = paths.AddPath(std::make_unique<CCameraPath>());
+	for (const char* name : {"A", "B"})
+	{
+		auto node = std::make_unique<CCameraPathNode>();
+		node->name = L_String(name);
+		path->nodes.push_back(paths.AddNode(std::move(node)));
+	}
+	CCameraPathNode* first = paths.FindNode(L_String("A"));
+	ASSERT_NE(first, nullptr);
+	EXPECT_EQ(CCameraPathList::FindNodeIn(*path, L_String("B")), path->nodes[1]);
+	std::unique_ptr<CCameraPathNode> taken = paths.RemoveNode(first);
+	EXPECT_EQ(taken.get(), first);
+	ASSERT_EQ(path->nodes.size(), 1u);
+	EXPECT_EQ(path->nodes[0]->name.GetNarrow(), std::string("B"));
+	EXPECT_EQ(paths.RemoveNode(first), nullptr) << "gone already";
+}
+
+TEST_F(CameraPathDrawTest, TheSelectedNodesAreCollectedAndDrawnBeforeThePaths)
+{
+	ASSERT_TRUE(Start());
+	ASSERT_TRUE(L_Rasterizer::InitPredefinedBuffers());
+	CCameraPathList paths;
+	for (int p = 0; p < 2; ++p)
+	{
+		CCameraPath* path = paths.AddPath(std::make_unique<CCameraPath>());
+		for (int n = 0; n < 2; ++n)
+		{
+			auto node = std::make_unique<CCameraPathNode>();
+			node->SetPlace(L_Vector(float(n) * 4.0f, 10.0f, float(p)), L_Vector(float(n) * 4.0f, 20.0f, float(p)));
+			node->selected = uint8_t(n == p);
+			path->nodes.push_back(paths.AddNode(std::move(node)));
+		}
+		path->Rebuild(true);
+	}
+	paths.CollectSelectedCameraPathNodes();
+	const std::vector<CCameraPathNode*> expected = {paths.GetPaths()[0]->nodes[0], paths.GetPaths()[1]->nodes[1]};
+	EXPECT_EQ(paths.GetSelectedNodes(), expected);
+	EXPECT_EQ(expected[0]->inView, 1) << "collecting brings the visibility up to date";
+
+	Log().Clear();
+	paths.DrawCameraPaths();
+	// Each selected node: two spheres and a line; then a strip of 21 lines per path.
+	const std::vector<std::string> calls = Log().Calls();
+	size_t firstStrip = calls.size(), lastLine = 0;
+	for (size_t i = 0; i < calls.size(); ++i)
+	{
+		if (calls[i] == "DrawPrimitive(3, 0, 21)" && firstStrip == calls.size())
+			firstStrip = i;
+		if (calls[i].rfind("DrawPrimitive(2", 0) == 0)
+			lastLine = i;
+	}
+	EXPECT_EQ(Log().CountOf("DrawPrimitive(3, 0, 21)"), 2u);
+	EXPECT_LT(lastLine, firstStrip) << "the nodes first";
+
+	paths.DeleteCameraPaths();
+	EXPECT_TRUE(paths.GetSelectedNodes().empty());
+	EXPECT_EQ(paths.GetPathCount(), 0u);
 }

@@ -662,6 +662,8 @@ const AllowedDifference AllowedDifferences[] = {
 	{"Environment.TextureUsage", "the save counts the terrain's texture use anew", nullptr},
 	{"Lakes[*].Body", "an opened lake's body is built anew from the water words of its vertices; a lake without vertices has none",
 		nullptr},
+	{"CameraPaths[*].PositionSpline|CameraPaths[*].VelocityPath",
+		"an opened camera path makes its position spline and rotation track anew from its nodes", nullptr},
 	{"CameraHeightGrid", "the save computes the camera height grid from the terrain, the planes and the objects over them", nullptr},
 	{"Passability.Layers[*].Grid|Passability.Layers[*].RegionGraph|Passability.RegionHeights|Passability.RoadblockMask",
 		"the save computes the passability layers and builds their regions anew", nullptr},

@@ -473,16 +473,17 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	EXPECT_EQ(markers[1].id, 10u);
 	EXPECT_EQ(markers[1].marker->GetValues()[1].longValue, 7);
 
-	const auto& paths = document.GetCameraPaths().GetItems();
+	const auto& paths = document.GetCameraPaths().GetPaths();
 	ASSERT_EQ(paths.size(), 1u);
-	EXPECT_EQ(Narrow(paths[0].name), "Beta");
-	EXPECT_EQ(paths[0].id, 11u);
-	ASSERT_EQ(paths[0].nodes.size(), 2u);
-	EXPECT_EQ(paths[0].nodes[0].id, 12u);
-	EXPECT_EQ(paths[0].nodes[1].id, 13u);
-	EXPECT_EQ(Narrow(paths[0].nodes[1].name), "");
-	EXPECT_EQ(paths[0].record.Nodes.GetTail()->element.Tension, 1.0f); // held to -1..1
-	EXPECT_EQ(paths[0].record.TotalTime, 4000u);
+	EXPECT_EQ(Narrow(paths[0]->name), "Beta");
+	EXPECT_EQ(paths[0]->id, 11u);
+	ASSERT_EQ(paths[0]->nodes.size(), 2u);
+	EXPECT_EQ(paths[0]->nodes[0]->id, 12u);
+	EXPECT_EQ(paths[0]->nodes[1]->id, 13u);
+	EXPECT_EQ(Narrow(paths[0]->nodes[1]->name), "");
+	EXPECT_EQ(paths[0]->nodes[1]->tension, 1.0f); // held to -1..1
+	EXPECT_EQ(paths[0]->GetDuration(), 4000u);
+	EXPECT_EQ(document.GetCameraPaths().GetNodeCount(), 2u);
 
 	const auto& points = document.GetCameraPoints().GetPoints();
 	ASSERT_EQ(points.size(), 1u);
@@ -749,7 +750,7 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		std::sort(ids.begin(), ids.end());
 		EXPECT_EQ(built, objects);
 		EXPECT_EQ(MarkersOf(document).size(), markers);
-		EXPECT_EQ(document.GetCameraPaths().GetItems().size(), paths);
+		EXPECT_EQ(document.GetCameraPaths().GetPathCount(), paths);
 		EXPECT_EQ(document.GetCameraPoints().GetPoints().size(), points);
 		EXPECT_EQ(document.GetBoundarySets().GetSetCount(), sets);
 		EXPECT_EQ(document.GetSounds().GetSoundCount(), sounds);
@@ -761,11 +762,11 @@ TEST_F(WedDocWorldTest, OpenReadsEveryVersion)
 		// record dropped at the end has used its ids too.
 		for (const MarkerInfo& marker : MarkersOf(document))
 			ids.push_back(marker.id);
-		for (const auto& path : document.GetCameraPaths().GetItems())
+		for (const auto& path : document.GetCameraPaths().GetPaths())
 		{
-			ids.push_back(path.id);
-			for (const auto& node : path.nodes)
-				ids.push_back(node.id);
+			ids.push_back(path->id);
+			for (const CCameraPathNode* node : path->nodes)
+				ids.push_back(node->id);
 		}
 		for (const auto& point : document.GetCameraPoints().GetPoints())
 			ids.push_back(point->GetId());

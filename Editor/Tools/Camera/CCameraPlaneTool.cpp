@@ -5,6 +5,7 @@
 #include "RasterViewCore.h"
 #include "ShellCommands.h"
 #include "UpdateHints.h"
+#include "ViewFrame.h"
 
 #include <algorithm>
 
@@ -94,9 +95,21 @@ std::unique_ptr<ViewTool> MakeCameraPlaneTool(ViewToolContext& context)
 {
 	return std::make_unique<CCameraPlaneTool>(context);
 }
+
+void CollectCameraPathNodes(CWedDoc& document)
+{
+	document.GetCameraPaths().CollectSelectedCameraPathNodes();
+}
+
+void DrawCameraPaths(CWedDoc& document)
+{
+	document.GetCameraPaths().DrawCameraPaths();
+}
 }
 
 void RegisterCameraPlaneTool()
 {
 	RegisterViewTool(ModeCameraPlanes, AnySubMode, &MakeCameraPlaneTool);
+	RegisterViewFramePart(ViewFrameStep::CameraPathNodes, &CollectCameraPathNodes);
+	RegisterViewFramePart(ViewFrameStep::CameraPaths, &DrawCameraPaths);
 }

@@ -39,5 +39,5 @@ private:
 // view but the sender.
 void AddCameraPlaneFromDrag(CWedDoc& document, UpdateHints* hints, HintReceiver* sender);
 
-// Registers the tool for the camera-planes mode.
+// Registers the tool for the camera-planes mode, and the camera paths' parts of the view's frame.
 void RegisterCameraPlaneTool();

@@ -1,18 +1,226 @@
 #include "CameraPanelModel.h"
 
 #include "CWedDoc.h"
+#include "CameraActions.h"
+#include "L_Camera.h"
+#include "MarkerActions.h"
 #include "UpdateHints.h"
+
+#include <memory>
 
 void CameraPanelModel::InitialUpdate()
 {
 	RefillPlanes();
+	RefillPointsAndPaths();
 }
 
 bool CameraPanelModel::OnUpdate(uint32_t family, int32_t code)
 {
-	if (family != HintFamilyCameraPlanes || code == HintLeavesPlanesAlone || m_document == nullptr)
+	if (m_document == nullptr)
+		return false;
+	if (family == MarkerHintFamily)
+	{
+		switch (code)
+		{
+		case HintCameraPointsChanged:
+		case HintCameraPointDeleted:
+		case HintCameraPathsChanged:
+		case HintCameraPathNodesChanged:
+		case HintCameraPathDeleted:
+		case HintCameraPathNodesReordered:
+			RefillPointsAndPaths();
+			return true;
+		default:
+			return false;
+		}
+	}
+	if (family != HintFamilyCameraPlanes || code == HintLeavesPlanesAlone)
 		return false;
 	RefillPlanes();
+	return true;
+}
+
+void CameraPanelModel::RefillPointsAndPaths()
+{
+	m_pointNames.clear();
+	m_paths.clear();
+	if (m_document == nullptr)
+		return;
+	for (const auto& point : m_document->GetCameraPoints().GetPoints())
+	{
+		L_String name;
+		point->GetName(name);
+		m_pointNames.push_back(name);
+	}
+	for (const auto& path : m_document->GetCameraPaths().GetPaths())
+	{
+		PathRow row;
+		row.name = path->name;
+		for (const CCameraPathNode* node : path->nodes)
+			row.nodes.push_back(node->name);
+		m_paths.push_back(row);
+	}
+}
+
+CameraPanelModel::ReadOut CameraPanelModel::ReadCamera(const L_Camera* camera)
+{
+	ReadOut out;
+	if (camera == nullptr)
+	{
+		out.eye = out.target = L_String("Error: No Camera");
+		return out;
+	}
+	L_Vector eye, target, up;
+	camera->Get(eye, target, up);
+	out.eye.Format("(%.2f, %.2f, %.2f)", double(eye.x), double(eye.y), double(eye.z));
+	out.target.Format("(%.2f, %.2f, %.2f)", double(target.x), double(target.y), double(target.z));
+	const float values[6] = {eye.x, eye.y, eye.z, target.x, target.y, target.z};
+	for (int i = 0; i < 6; ++i)
+		out.values[i] = values[i];
+	return out;
+}
+
+bool CameraPanelModel::PlaceCameraPoint(const L_Camera& camera)
+{
+	if (m_document == nullptr)
+		return false;
+	const bool placed = RecordAction(*m_document, std::make_unique<CPlaceCameraPointAction>(m_document, m_hints, camera), false);
+	RefillPointsAndPaths();
+	return placed;
+}
+
+bool CameraPanelModel::NewCameraPath()
+{
+	if (m_document == nullptr)
+		return false;
+	const bool made = RecordAction(*m_document, std::make_unique<CNewCameraPathAction>(m_document, m_hints), false);
+	RefillPointsAndPaths();
+	return made;
+}
+
+CCameraPath* CameraPanelModel::PathAt(int32_t path) const
+{
+	if (m_document == nullptr || path < 0 || uint32_t(path) >= m_document->GetCameraPaths().GetPathCount())
+		return nullptr;
+	return m_document->GetCameraPaths().GetPaths()[size_t(path)].get();
+}
+
+CCameraPathNode* CameraPanelModel::NodeAt(int32_t path, int32_t node) const
+{
+	const CCameraPath* on = PathAt(path);
+	if (on == nullptr || node < 0 || size_t(node) >= on->nodes.size())
+		return nullptr;
+	return on->nodes[size_t(node)];
+}
+
+void CameraPanelModel::SelectInTree(int32_t path, int32_t node)
+{
+	if (m_document == nullptr)
+		return;
+	for (const auto& each : m_document->GetCameraPaths().GetPaths())
+	{
+		each->selected = 0;
+		for (CCameraPathNode* member : each->nodes)
+			member->selected = 0;
+	}
+	if (CCameraPathNode* selected = NodeAt(path, node))
+		selected->selected = 1;
+	else if (CCameraPath* selectedPath = node < 0 ? PathAt(path) : nullptr)
+		selectedPath->selected = 1;
+}
+
+std::vector<CameraPanelModel::MenuItem> CameraPanelModel::PopupFor(int32_t path, int32_t node) const
+{
+	if (node < 0)
+	{
+		if (PathAt(path) == nullptr)
+			return {};
+		return {{CommandInsertNodeAtEnd, "Insert Node At &End"}, {CommandInsertNodeAtFront, "Insert Node At &Front"},
+			{CommandPreviewPath, "&Preview Path"}, {CommandDeletePath, "&Delete Path"}, {CommandPathProperties, "Properties"}};
+	}
+	if (NodeAt(path, node) == nullptr)
+		return {};
+	std::vector<MenuItem> items = {{CommandInsertNodeAfter, "Insert Node After"}};
+	if (node > 0)
+		items.push_back({CommandMoveUp, "Move Up"});
+	if (size_t(node) + 1 < PathAt(path)->nodes.size())
+		items.push_back({CommandMoveDown, "Move Down"});
+	items.push_back({CommandMoveNodeToCamera, "Move Node To Camera"});
+	items.push_back({CommandDeleteNode, "Delete Node"});
+	items.push_back({CommandNodeProperties, "Properties"});
+	return items;
+}
+
+bool CameraPanelModel::RunCommand(int32_t command, int32_t path, int32_t node, const L_Camera& camera)
+{
+	CCameraPath* on = PathAt(path);
+	if (on == nullptr)
+		return false;
+	CCameraPathNode* at = NodeAt(path, node);
+	const bool pathRow = node < 0, nodeRow = at != nullptr;
+	L_Vector eye, target, up;
+	camera.Get(eye, target, up);
+	std::unique_ptr<CHistoryEntry> action;
+	switch (command)
+	{
+	case CommandInsertNodeAtEnd:
+		if (pathRow)
+			action = std::make_unique<CNewCameraPathNodeAction>(m_document, m_hints, on->name,
+				on->nodes.empty() ? L_String() : on->nodes.back()->name, eye, target);
+		break;
+	case CommandInsertNodeAtFront:
+		if (pathRow)
+			action = std::make_unique<CNewCameraPathNodeAction>(m_document, m_hints, on->name, L_String(), eye, target);
+		break;
+	case CommandInsertNodeAfter:
+		if (nodeRow)
+			action = std::make_unique<CNewCameraPathNodeAction>(m_document, m_hints, on->name, at->name, eye, target);
+		break;
+	case CommandMoveUp:
+		if (nodeRow && node > 0)
+			action = std::make_unique<CMoveCameraPathNodeUpAction>(m_document, m_hints, *on, *at);
+		break;
+	case CommandMoveDown:
+		if (nodeRow && size_t(node) + 1 < on->nodes.size())
+			action = std::make_unique<CMoveCameraPathNodeDownAction>(m_document, m_hints, *on, *at);
+		break;
+	case CommandMoveNodeToCamera:
+		if (nodeRow)
+			action = std::make_unique<CMoveCameraPathNodeAction>(m_document, m_hints, *on, *at, eye, target);
+		break;
+	case CommandDeleteNode:
+		if (nodeRow)
+			action = std::make_unique<CDeleteCameraPathNodeAction>(m_document, m_hints, *on, *at);
+		break;
+	case CommandDeletePath:
+		if (pathRow)
+			action = std::make_unique<CDeleteCameraPathAction>(m_document, m_hints, *on);
+		break;
+	default:
+		break;
+	}
+	if (action == nullptr)
+		return false;
+	const bool done = RecordAction(*m_document, std::move(action), false);
+	RefillPointsAndPaths();
+	return done;
+}
+
+bool CameraPanelModel::DeleteRow(int32_t path, int32_t node)
+{
+	// The Delete key needs no camera; the commands it runs take none.
+	const L_Camera unused;
+	return RunCommand(node < 0 ? CommandDeletePath : CommandDeleteNode, path, node, unused);
+}
+
+bool CameraPanelModel::JumpFor(int32_t path, int32_t node, L_Vector& eye, L_Vector& target) const
+{
+	const CCameraPath* on = PathAt(path);
+	const CCameraPathNode* at = node < 0 ? (on != nullptr && !on->nodes.empty() ? on->nodes.front() : nullptr) : NodeAt(path, node);
+	if (at == nullptr)
+		return false;
+	eye = at->position;
+	target = at->target;
 	return true;
 }
 

@@ -1,16 +1,22 @@
-// What the camera panel (F8) shows and does, without a window. Today that is the list of the
-// document's camera planes: refilled whenever the planes change (hint family 43), selecting by
-// name and deleting by name. The camera points' and camera paths' controls of the same panel
-// join here as sections of their own.
+// What the camera panel (F8) shows and does, without a window: the list of the document's
+// camera planes, refilled whenever the planes change (hint family 43), selecting by name and
+// deleting by name; the read-out of the view's camera; the camera points' list with "Place
+// Camera Point"; and the camera paths' tree (a row per path with its nodes), its popup menus and
+// their commands, each an undo action. Points and paths are refilled on the camera hints of
+// family 5. Rows are addressed by index: path p, node n (-1 for the path itself).
 #pragma once
 
 #include "L_String.h"
+#include "L_Vector.h"
 
 #include <cstdint>
 #include <vector>
 
+class CCameraPath;
+class CCameraPathNode;
 class CWedDoc;
 class HintReceiver;
+class L_Camera;
 class UpdateHints;
 
 class CameraPanelModel
@@ -25,9 +31,44 @@ public:
 	{
 	}
 
-	// The first showing: the plane list filled.
+	// The path tree's commands (its two popups) and the panel's buttons.
+	enum Command : int32_t
+	{
+		CommandPlaceCameraPoint = 1012,
+		CommandNewCameraPath = 1414,
+		CommandInsertNodeAtEnd = 32848,
+		CommandInsertNodeAtFront = 32849,
+		CommandPreviewPath = 32850,
+		CommandDeletePath = 32851,
+		CommandPathProperties = 32852,
+		CommandInsertNodeAfter = 32853,
+		CommandMoveUp = 32854,
+		CommandMoveDown = 32855,
+		CommandMoveNodeToCamera = 32856,
+		CommandDeleteNode = 32857,
+		CommandNodeProperties = 32858,
+	};
+	struct MenuItem
+	{
+		int32_t command;
+		const char* text;
+	};
+	struct PathRow
+	{
+		L_String name;
+		std::vector<L_String> nodes; // in flight order
+	};
+	// The view camera as the panel reads it out: eye and target as "(x, y, z)" to two places,
+	// and the six numbers of the edits (eye x, y, z, target x, y, z).
+	struct ReadOut
+	{
+		L_String eye, target;
+		float values[6] = {};
+	};
+
+	// The first showing: the plane list, the camera points and the path tree filled.
 	void InitialUpdate();
-	// True when the plane list was refilled and must be shown again.
+	// True when a list was refilled and must be shown again.
 	bool OnUpdate(uint32_t family, int32_t code);
 
 	// Camera planes, in the document's order (the panel's list sorts them by name).
@@ -40,12 +81,43 @@ public:
 	// the views told. False when nothing was deleted.
 	bool DeletePlanes(const std::vector<L_String>& selectedNames);
 
+	// The read-out; "Error: No Camera" in both texts without a camera.
+	static ReadOut ReadCamera(const L_Camera* camera);
+
+	// Camera points, in the document's order.
+	const std::vector<L_String>& GetPointNames() const { return m_pointNames; }
+	// A new camera point where the camera stands, looking where it looks; one history entry.
+	bool PlaceCameraPoint(const L_Camera& camera);
+
+	// Camera paths.
+	const std::vector<PathRow>& GetPaths() const { return m_paths; }
+	bool NewCameraPath();
+	// The tree's selected row: its path or node alone gets its selected flag (-1, -1: none).
+	void SelectInTree(int32_t path, int32_t node);
+	// The popup of a path row, or of a node row (no "Move Up" on a first node, no "Move Down"
+	// on a last); empty for no row.
+	std::vector<MenuItem> PopupFor(int32_t path, int32_t node) const;
+	// A popup command on a row as one history entry; the new nodes and the move to the camera
+	// take the camera's eye and target. False when it changed nothing. The preview and the two
+	// properties dialogs belong to the view and are not run here.
+	bool RunCommand(int32_t command, int32_t path, int32_t node, const L_Camera& camera);
+	// The Delete key over a row: the path, or the node.
+	bool DeleteRow(int32_t path, int32_t node);
+	// Where a double click on a row puts the camera: a path's first node, or a node, from its
+	// position at its target. False for an empty path or no row.
+	bool JumpFor(int32_t path, int32_t node, L_Vector& eye, L_Vector& target) const;
+
 private:
 	void RefillPlanes();
+	void RefillPointsAndPaths();
 	void TellViews();
+	CCameraPath* PathAt(int32_t path) const;
+	CCameraPathNode* NodeAt(int32_t path, int32_t node) const;
 
 	CWedDoc* m_document;
 	UpdateHints* m_hints;
 	HintReceiver* m_sender;
 	std::vector<L_String> m_planeNames;
+	std::vector<L_String> m_pointNames;
+	std::vector<PathRow> m_paths;
 };

@@ -277,17 +277,34 @@ TEST_F(ContentLevelsTest, RecordsKeepTheirNamesWhenTheLevelsNamesSortBeforeThem)
 	level.placements.push_back({"marker", 1, 2.0f, 2.0f, 0, {}, "Aardvark", {}});
 	WorldWriters::WorldDescription world;
 	std::string error;
-	ASSERT_TRUE(LevelWorldDescription(level, s_content.description.database, world, error)) << error;
 	std::vector<L_String> strings;
-	for (const std::string& text : world.strings)
-		strings.emplace_back(text.c_str());
 	L_SortedStringTable table;
-	table.Build(strings.data(), uint32_t(strings.size()));
+	const auto describe = [&]()
+	{
+		world = WorldWriters::WorldDescription();
+		ASSERT_TRUE(LevelWorldDescription(level, s_content.description.database, world, error)) << error;
+		strings.clear();
+		for (const std::string& text : world.strings)
+			strings.emplace_back(text.c_str());
+		table.Build(strings.data(), uint32_t(strings.size()));
+	};
 	const auto nameOf = [&](int32_t index)
 	{
 		const L_String* text = table.GetAt(uint32_t(index));
 		return text != nullptr ? std::string(text->GetNarrow()) : std::string();
 	};
+	// The level's own camera path and points, named from the level's table.
+	describe();
+	ASSERT_EQ(world.cameraPaths.size(), 1u);
+	ASSERT_EQ(world.waypoints.size(), 2u);
+	EXPECT_EQ(nameOf(world.cameraPaths[0].nameIndex), level.cameraPaths[0].name);
+	EXPECT_EQ(nameOf(world.cameraPaths[0].nodes[3].NameIndex), level.cameraPaths[0].nodes[3].name);
+	EXPECT_EQ(nameOf(world.waypoints[1].NameIndex), level.cameraPoints[1].name);
+	// Without them, the sample's.
+	level.hasCameraPaths = level.hasCameraPoints = false;
+	level.cameraPaths.clear();
+	level.cameraPoints.clear();
+	describe();
 	ASSERT_EQ(world.cameraPaths.size(), 1u);
 	ASSERT_EQ(world.waypoints.size(), 1u);
 	EXPECT_EQ(nameOf(world.cameraPaths[0].nameIndex), "Beta");
@@ -534,4 +551,42 @@ TEST_F(ContentLevelsDocumentTest, TheSampleOpensWithItsCameraPlanesAndBoundarySe
 	for (uint32_t side = 0; side < CCameraBoundarySet::SideCount; ++side)
 		EXPECT_EQ(set.GetMargin(CCameraBoundarySet::Side(side)), sample.cameraBoundaries[0].margins[side]) << side;
 	EXPECT_TRUE(sets.GetSet(1)->IsDefault());
+}
+
+TEST_F(ContentLevelsDocumentTest, TheSampleOpensWithItsCameraPathAndCameraPoints)
+{
+	const ContentLevel& sample = s_content.description.levels.front();
+	ASSERT_EQ(sample.cameraPaths.size(), 1u);
+	ASSERT_EQ(sample.cameraPaths[0].nodes.size(), 4u);
+	ASSERT_EQ(sample.cameraPoints.size(), 2u);
+	const std::string level = s_content.root + "/Levels/Sample.wor";
+	ASSERT_TRUE(m_document->OnOpenDocument(L_String(level.c_str())));
+
+	// The level's path and points in place of the writer's sample ones; each node looks from
+	// where it stands at its target.
+	const CCameraPathList& paths = m_document->GetCameraPaths();
+	ASSERT_EQ(paths.GetPathCount(), 1u);
+	const CCameraPath& path = *paths.GetPaths()[0];
+	EXPECT_EQ(std::string(path.name.GetNarrow()), sample.cameraPaths[0].name);
+	ASSERT_EQ(path.nodes.size(), 4u);
+	EXPECT_EQ(path.GetPositionSpline().GetKeyCount(), 4u);
+	for (size_t i = 0; i < 4; ++i)
+	{
+		const ContentCameraPathNode& described = sample.cameraPaths[0].nodes[i];
+		const CCameraPathNode& node = *path.nodes[i];
+		EXPECT_EQ(std::string(node.name.GetNarrow()), described.name);
+		EXPECT_EQ(node.position, L_Vector(described.at[0], described.at[1], described.at[2]));
+		EXPECT_EQ(node.target, L_Vector(described.target[0], described.target[1], described.target[2]));
+		const L_Quaternion looking = CCameraPathNode::OrientationOf(node.position, node.target);
+		EXPECT_FLOAT_EQ(node.orientation.w, looking.w) << i;
+		EXPECT_FLOAT_EQ(node.orientation.z, looking.z) << i;
+	}
+	std::vector<std::string> points;
+	for (const auto& point : m_document->GetCameraPoints().GetPoints())
+	{
+		L_String name;
+		point->GetName(name);
+		points.push_back(name.GetNarrow());
+	}
+	EXPECT_EQ(points, (std::vector<std::string>{sample.cameraPoints[0].name, sample.cameraPoints[1].name}));
 }

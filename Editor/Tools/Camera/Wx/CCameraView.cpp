@@ -1,15 +1,21 @@
 #include "CCameraView.h"
 
 #include "CCameraBoundaryDialog.h"
+#include "CCameraPathTree.h"
 #include "CCameraPlaneTool.h"
 #include "CMainFrame.h"
+#include "CNumberEdit.h"
 #include "CRasterView.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "ViewCamera.h"
+#include "WxCommandIds.h"
 #include "WxText.h"
 
+#include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include <vector>
@@ -29,21 +35,194 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	SetName("CameraView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, wxID_ANY, "Camera Planes"), 0, wxLEFT | wxTOP, 4);
-	m_planes = new wxListBox(this, PlaneListId, wxDefaultPosition, wxSize(-1, 200), 0, nullptr, wxLB_EXTENDED | wxLB_SORT);
+	m_planes = new wxListBox(this, PlaneListId, wxDefaultPosition, wxSize(-1, 100), 0, nullptr, wxLB_EXTENDED | wxLB_SORT);
 	m_planes->SetName("CameraPlanes");
 	column->Add(m_planes, 1, wxEXPAND | wxALL, 4);
+
+	// The camera points, the read-out of the view's camera and the camera paths.
+	column->Add(new wxStaticText(this, 1807, "Camera Waypoint"), 0, wxLEFT, 4);
+	m_points = new wxListBox(this, PointListId, wxDefaultPosition, wxSize(-1, 80), 0, nullptr, wxLB_EXTENDED);
+	m_points->SetName("CameraPoints");
+	column->Add(m_points, 0, wxEXPAND | wxALL, 4);
+	const char* groups[2] = {"Camera World Position", "Camera Target Position"};
+	for (int group = 0; group < 2; ++group)
+	{
+		wxStaticBoxSizer* box = new wxStaticBoxSizer(wxVERTICAL, this, groups[group]);
+		wxStaticText* text = new wxStaticText(box->GetStaticBox(), group == 0 ? EyeTextId : TargetTextId, "", wxDefaultPosition,
+			wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+		(group == 0 ? m_eyeText : m_targetText) = text;
+		box->Add(text, 0, wxEXPAND);
+		wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+		for (int axis = 0; axis < 3; ++axis)
+		{
+			CNumberEdit* edit = new CNumberEdit(box->GetStaticBox(), FirstEditId + group * 3 + axis, wxDefaultPosition, wxSize(50, -1));
+			// Read-only while "Update Camera !", which would read them, stays hidden.
+			edit->SetEditable(false);
+			m_edits[group * 3 + axis] = edit;
+			row->Add(edit, 1, wxRIGHT, 2);
+		}
+		box->Add(row, 0, wxEXPAND);
+		column->Add(box, 0, wxEXPAND | wxALL, 4);
+	}
+	wxButton* place = new wxButton(this, PlacePointId, "Place Camera Point");
+	place->SetName("PlaceCameraPoint");
+	column->Add(place, 0, wxEXPAND | wxALL, 4);
+	wxButton* update = new wxButton(this, UpdateCameraId, "Update Camera !");
+	update->Hide();
+	update->Disable();
+	column->Add(update, 0, wxEXPAND | wxALL, 4);
+	column->Add(new wxStaticText(this, 1808, "Camera Paths"), 0, wxLEFT, 4);
+	m_tree = new CCameraPathTree(this, PathTreeId, wxDefaultPosition, wxSize(-1, 150));
+	m_tree->SetName("CameraPathTree");
+	column->Add(m_tree, 2, wxEXPAND | wxALL, 4);
+	wxButton* newPath = new wxButton(this, NewPathId, "New Camera Path");
+	newPath->SetName("NewCameraPath");
+	column->Add(newPath, 0, wxEXPAND | wxALL, 4);
 	SetSizer(column);
 
 	m_planes->Bind(wxEVT_LISTBOX, &CCameraView::OnPlaneSelection, this);
 	m_planes->Bind(wxEVT_KEY_DOWN, &CCameraView::OnPlaneKey, this);
+	place->Bind(wxEVT_BUTTON, &CCameraView::OnPlaceCameraPoint, this);
+	newPath->Bind(wxEVT_BUTTON, &CCameraView::OnNewCameraPath, this);
+	Bind(wxEVT_MENU, &CCameraView::OnPathCommand, this, WxIdOfCommand(CommandInsertNodeAtEnd), WxIdOfCommand(CommandNodeProperties));
+	m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CCameraView::OnTreeSelection, this);
+	m_tree->Bind(wxEVT_KEY_DOWN, &CCameraView::OnTreeKey, this);
+	m_tree->SetDoubleClickCallback([this](const wxTreeItemId& item)
+		{ OnTreeDoubleClick(item); });
 	m_model.InitialUpdate();
 	FillPlanes();
+	FillPointsAndPaths();
+	ShowCamera();
 }
 
 void CCameraView::OnUpdate(HintReceiver*, uint32_t family, int32_t code)
 {
 	if (m_model.OnUpdate(family, code))
-		FillPlanes();
+	{
+		if (family == CameraPanelModel::HintFamilyCameraPlanes)
+			FillPlanes();
+		else
+			FillPointsAndPaths();
+	}
+	ShowCamera();
+}
+
+ViewCamera* CCameraView::GetViewCamera() const
+{
+	CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CCameraView*>(this)));
+	return frame != nullptr && frame->GetView() != nullptr ? &frame->GetView()->GetCore().GetCamera() : nullptr;
+}
+
+void CCameraView::ShowCamera()
+{
+	const ViewCamera* camera = GetViewCamera();
+	const CameraPanelModel::ReadOut out = CameraPanelModel::ReadCamera(camera != nullptr ? &camera->Get() : nullptr);
+	m_eyeText->SetLabel(ToWx(out.eye));
+	m_targetText->SetLabel(ToWx(out.target));
+	for (int i = 0; i < 6; ++i)
+		SetWindowTextFromDouble(double(out.values[i]), m_edits[i]);
+}
+
+void CCameraView::FillPointsAndPaths()
+{
+	m_points->Clear();
+	for (const L_String& name : m_model.GetPointNames())
+		m_points->Append(ToWx(name));
+	m_tree->DeleteAllItems();
+	const wxTreeItemId root = m_tree->AddRoot("Camera Paths");
+	for (const CameraPanelModel::PathRow& path : m_model.GetPaths())
+	{
+		const wxTreeItemId item = m_tree->AppendItem(root, ToWx(path.name));
+		for (const L_String& node : path.nodes)
+			m_tree->AppendItem(item, ToWx(node));
+		m_tree->Expand(item);
+	}
+	m_tree->Expand(root);
+}
+
+void CCameraView::RowOf(const wxTreeItemId& item, int32_t& path, int32_t& node) const
+{
+	path = node = -1;
+	const wxTreeItemId root = m_tree->GetRootItem();
+	if (!item.IsOk() || item == root)
+		return;
+	const auto indexAmongSiblings = [this](const wxTreeItemId& child)
+	{
+		int32_t index = 0;
+		for (wxTreeItemId each = m_tree->GetPrevSibling(child); each.IsOk(); each = m_tree->GetPrevSibling(each))
+			++index;
+		return index;
+	};
+	const wxTreeItemId parent = m_tree->GetItemParent(item);
+	if (parent == root)
+	{
+		path = indexAmongSiblings(item);
+		return;
+	}
+	path = indexAmongSiblings(parent);
+	node = indexAmongSiblings(item);
+}
+
+void CCameraView::OnPlaceCameraPoint(wxCommandEvent&)
+{
+	if (const ViewCamera* camera = GetViewCamera())
+		m_model.PlaceCameraPoint(camera->Get());
+	FillPointsAndPaths();
+	RepaintView();
+}
+
+void CCameraView::OnNewCameraPath(wxCommandEvent&)
+{
+	m_model.NewCameraPath();
+	FillPointsAndPaths();
+	RepaintView();
+}
+
+void CCameraView::OnPathCommand(wxCommandEvent& event)
+{
+	const ViewCamera* camera = GetViewCamera();
+	if (camera == nullptr)
+		return;
+	int32_t path = -1, node = -1;
+	RowOf(m_tree->GetSelection(), path, node);
+	if (m_model.RunCommand(CommandOfWxId(event.GetId()), path, node, camera->Get()))
+		FillPointsAndPaths();
+	RepaintView();
+}
+
+void CCameraView::OnTreeSelection(wxTreeEvent& event)
+{
+	int32_t path = -1, node = -1;
+	RowOf(event.GetItem(), path, node);
+	m_model.SelectInTree(path, node);
+	RepaintView();
+}
+
+void CCameraView::OnTreeKey(wxKeyEvent& event)
+{
+	if (event.GetKeyCode() != WXK_DELETE)
+	{
+		event.Skip();
+		return;
+	}
+	int32_t path = -1, node = -1;
+	RowOf(m_tree->GetSelection(), path, node);
+	if (m_model.DeleteRow(path, node))
+		FillPointsAndPaths();
+	RepaintView();
+}
+
+void CCameraView::OnTreeDoubleClick(const wxTreeItemId& item)
+{
+	int32_t path = -1, node = -1;
+	RowOf(item, path, node);
+	ViewCamera* camera = GetViewCamera();
+	L_Vector eye, target;
+	if (camera == nullptr || !m_model.JumpFor(path, node, eye, target))
+		return;
+	camera->Place(eye, target);
+	ShowCamera();
+	RepaintView();
 }
 
 void CCameraView::FillPlanes()

@@ -1,0 +1,197 @@
+// The camera panel's camera points and camera paths in a new world: the read-out of the view's
+// camera, the lists refilled on the camera hints, "Place Camera Point" and "New Camera Path", the
+// tree's popups at the ends of a path, and each command as one history entry that Undo takes back.
+#include "CCameraPathList.h"
+#include "CameraActions.h"
+#include "CameraPanelModel.h"
+#include "L_Camera.h"
+#include "MarkerActions.h"
+#include "TerrainDocument.h"
+#include "UpdateHints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class CameraPanelTest : public TerrainDocumentTest
+{
+protected:
+	void SetUp() override
+	{
+		TerrainDocumentTest::SetUp();
+		NewWorld(16);
+		m_model = std::make_unique<CameraPanelModel>(&Document(), &m_hints, nullptr);
+		m_model->InitialUpdate();
+	}
+
+	// The camera at x, looking along +y and down.
+	const L_Camera& CameraAt(float x)
+	{
+		m_camera.Set(L_Vector(x, 0.0f, 20.0f), L_Vector(x, 10.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
+		return m_camera;
+	}
+	std::vector<std::string> Nodes(size_t path) const
+	{
+		std::vector<std::string> names;
+		for (const L_String& name : m_model->GetPaths()[path].nodes)
+			names.push_back(name.GetNarrow());
+		return names;
+	}
+	const CHistoryEntry* CurrentEntry() { return CUndoHistory::EntryOf(Document().GetHistory().GetCurrentNode()); }
+
+	UpdateHints m_hints;
+	L_Camera m_camera;
+	std::unique_ptr<CameraPanelModel> m_model;
+};
+}
+
+TEST_F(CameraPanelTest, TheReadOutShowsTheCameraToTwoPlacesOrThatThereIsNone)
+{
+	m_camera.Set(L_Vector(1.234f, -2.0f, 30.5f), L_Vector(4.0f, 5.006f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
+	const CameraPanelModel::ReadOut out = CameraPanelModel::ReadCamera(&m_camera);
+	EXPECT_EQ(std::string(out.eye.GetNarrow()), "(1.23, -2.00, 30.50)");
+	EXPECT_EQ(std::string(out.target.GetNarrow()), "(4.00, 5.01, 0.00)");
+	EXPECT_EQ(out.values[2], 30.5f);
+	EXPECT_EQ(out.values[4], 5.006f);
+	const CameraPanelModel::ReadOut none = CameraPanelModel::ReadCamera(nullptr);
+	EXPECT_EQ(std::string(none.eye.GetNarrow()), "Error: No Camera");
+	EXPECT_EQ(std::string(none.target.GetNarrow()), "Error: No Camera");
+}
+
+TEST_F(CameraPanelTest, PointsAndPathsAreRefilledOnTheCameraHints)
+{
+	const struct
+	{
+		uint32_t family;
+		int32_t code;
+		bool refills;
+	} cases[] = {
+		{5, HintCameraPointsChanged, true},
+		{5, HintCameraPointDeleted, true},
+		{5, HintCameraPathsChanged, true},
+		{5, HintCameraPathNodesChanged, true},
+		{5, HintCameraPathDeleted, true},
+		{5, HintCameraPathNodesReordered, true},
+		{5, HintCameraPointsDeselected, false},
+		{CameraPanelModel::HintFamilyCameraPlanes, CameraPanelModel::HintLeavesPlanesAlone, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.code);
+		// Made behind the panel's back, as the marker tool or the history would.
+		NewWorld(16);
+		m_model->InitialUpdate();
+		CNewCameraPathAction path(&Document(), nullptr);
+		ASSERT_TRUE(path.Do());
+		CPlaceCameraPointAction point(&Document(), nullptr, CameraAt(1.0f));
+		ASSERT_TRUE(point.Do());
+		EXPECT_TRUE(m_model->GetPaths().empty());
+		EXPECT_EQ(m_model->OnUpdate(c.family, c.code), c.refills);
+		EXPECT_EQ(m_model->GetPaths().size(), c.refills ? 1u : 0u);
+		EXPECT_EQ(m_model->GetPointNames().size(), c.refills ? 1u : 0u);
+	}
+}
+
+TEST_F(CameraPanelTest, ThePopupsOfferNoMoveUpOnAFirstNodeAndNoMoveDownOnALast)
+{
+	ASSERT_TRUE(m_model->NewCameraPath());
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(m_model->RunCommand(CameraPanelModel::CommandInsertNodeAtEnd, 0, -1, CameraAt(float(i))));
+	auto commands = [&](int32_t path, int32_t node)
+	{
+		std::vector<int32_t> out;
+		for (const CameraPanelModel::MenuItem& item : m_model->PopupFor(path, node))
+			out.push_back(item.command);
+		return out;
+	};
+	using M = CameraPanelModel;
+	const struct
+	{
+		int32_t path, node;
+		std::vector<int32_t> commands;
+	} cases[] = {
+		{0, -1, {M::CommandInsertNodeAtEnd, M::CommandInsertNodeAtFront, M::CommandPreviewPath, M::CommandDeletePath, M::CommandPathProperties}},
+		{0, 0, {M::CommandInsertNodeAfter, M::CommandMoveDown, M::CommandMoveNodeToCamera, M::CommandDeleteNode, M::CommandNodeProperties}},
+		{0, 1, {M::CommandInsertNodeAfter, M::CommandMoveUp, M::CommandMoveDown, M::CommandMoveNodeToCamera, M::CommandDeleteNode, M::CommandNodeProperties}},
+		{0, 2, {M::CommandInsertNodeAfter, M::CommandMoveUp, M::CommandMoveNodeToCamera, M::CommandDeleteNode, M::CommandNodeProperties}},
+		{0, 3, {}},
+		{1, -1, {}},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(commands(c.path, c.node), c.commands) << c.path << " " << c.node;
+	EXPECT_FALSE(m_model->RunCommand(M::CommandMoveUp, 0, 0, m_camera)) << "not offered, not run";
+	EXPECT_FALSE(m_model->RunCommand(M::CommandMoveDown, 0, 2, m_camera));
+	EXPECT_FALSE(m_model->RunCommand(M::CommandDeleteNode, 0, -1, m_camera)) << "a node's command on a path";
+}
+
+TEST_F(CameraPanelTest, EachCommandIsOneHistoryEntryThatUndoTakesBack)
+{
+	using M = CameraPanelModel;
+	ASSERT_TRUE(m_model->NewCameraPath());
+	ASSERT_EQ(m_model->GetPaths().size(), 1u);
+	EXPECT_EQ(std::string(m_model->GetPaths()[0].name.GetNarrow()), "Camera Path 0");
+	ASSERT_TRUE(m_model->RunCommand(M::CommandInsertNodeAtEnd, 0, -1, CameraAt(0.0f)));
+	ASSERT_TRUE(m_model->RunCommand(M::CommandInsertNodeAtEnd, 0, -1, CameraAt(10.0f)));
+	const CCameraPath& path = *Document().GetCameraPaths().GetPaths()[0];
+	EXPECT_EQ(path.nodes[1]->position, L_Vector(10.0f, 0.0f, 20.0f)) << "at the camera's eye";
+	EXPECT_EQ(path.nodes[1]->target, L_Vector(10.0f, 10.0f, 0.0f));
+
+	const struct
+	{
+		int32_t command, node;
+		std::vector<std::string> after;
+	} cases[] = {
+		{M::CommandInsertNodeAtFront, -1, {"CPNode 2", "CPNode 0", "CPNode 1"}},
+		{M::CommandInsertNodeAfter, 0, {"CPNode 0", "CPNode 2", "CPNode 1"}},
+		{M::CommandMoveDown, 0, {"CPNode 1", "CPNode 0"}},
+		{M::CommandMoveUp, 1, {"CPNode 1", "CPNode 0"}},
+		{M::CommandDeleteNode, 1, {"CPNode 0"}},
+		{M::CommandMoveNodeToCamera, 1, {"CPNode 0", "CPNode 1"}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.command);
+		const CHistoryEntry* before = CurrentEntry();
+		ASSERT_TRUE(m_model->RunCommand(c.command, 0, c.node, CameraAt(5.0f)));
+		ASSERT_NE(CurrentEntry(), before) << "a new entry";
+		EXPECT_EQ(CurrentEntry()->GetCategory(), 17);
+		EXPECT_EQ(Nodes(0), c.after);
+		Document().GetHistory().OnEditUndo();
+		m_model->OnUpdate(5, HintCameraPathNodesReordered);
+		EXPECT_EQ(Nodes(0), (std::vector<std::string>{"CPNode 0", "CPNode 1"}));
+	}
+	EXPECT_EQ(path.nodes[1]->position, L_Vector(10.0f, 0.0f, 20.0f)) << "the move to the camera undone";
+
+	// The Delete key on the path row, and a point placed where the camera stands.
+	ASSERT_TRUE(m_model->DeleteRow(0, -1));
+	EXPECT_TRUE(m_model->GetPaths().empty());
+	ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(3.0f)));
+	EXPECT_EQ(m_model->GetPointNames(), std::vector<L_String>{L_String("CamWayPt 0")});
+}
+
+TEST_F(CameraPanelTest, TheTreeSelectsOneRowAndADoubleClickFindsWhereTheCameraGoes)
+{
+	ASSERT_TRUE(m_model->NewCameraPath());
+	ASSERT_TRUE(m_model->NewCameraPath());
+	L_Vector eye, target;
+	EXPECT_FALSE(m_model->JumpFor(0, -1, eye, target)) << "an empty path";
+	for (int i = 0; i < 2; ++i)
+		ASSERT_TRUE(m_model->RunCommand(CameraPanelModel::CommandInsertNodeAtEnd, 0, -1, CameraAt(float(i) * 4.0f)));
+	ASSERT_TRUE(m_model->JumpFor(0, -1, eye, target));
+	EXPECT_EQ(eye, L_Vector(0.0f, 0.0f, 20.0f)) << "the first node";
+	ASSERT_TRUE(m_model->JumpFor(0, 1, eye, target));
+	EXPECT_EQ(target, L_Vector(4.0f, 10.0f, 0.0f));
+
+	const CCameraPathList& paths = Document().GetCameraPaths();
+	m_model->SelectInTree(0, 1);
+	EXPECT_EQ(paths.GetPaths()[0]->nodes[1]->selected, 1);
+	EXPECT_EQ(paths.GetPaths()[0]->selected, 0);
+	m_model->SelectInTree(1, -1);
+	EXPECT_EQ(paths.GetPaths()[0]->nodes[1]->selected, 0);
+	EXPECT_EQ(paths.GetPaths()[1]->selected, 1);
+	m_model->SelectInTree(-1, -1);
+	EXPECT_EQ(paths.GetPaths()[1]->selected, 0);
+}
