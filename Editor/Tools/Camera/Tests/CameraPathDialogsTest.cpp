@@ -82,7 +82,7 @@ protected:
 };
 }
 
-TEST(CameraPathSlidersTest, PositionsAndValuesReadBackAsThemselves)
+TEST_F(CameraPathDialogsTest, SliderPositionsAndValuesReadBackAsThemselves)
 {
 	const struct
 	{
