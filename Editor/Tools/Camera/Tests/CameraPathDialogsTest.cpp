@@ -70,8 +70,32 @@ protected:
 	Node& NodeDialog()
 	{
 		if (!m_nodeDialog)
-			m_nodeDialog = std::make_unique<Node>(&m_registry, m_path, Middle(), [this] { ++m_repaints; });
+			m_nodeDialog = std::make_unique<Node>(&m_registry, m_path, Middle(), [this]
+				{ ++m_repaints; });
 		return *m_nodeDialog;
+	}
+
+	// The dialog opened on the item named opened: every other item's name refused, in any
+	// case; a free name registered once with the old one left out. The registry is put back.
+	template <typename Dialog>
+	void ExpectTakenNamesRefused(Dialog& dialog, const char* opened)
+	{
+		dialog.Open();
+		EXPECT_EQ(Text(dialog.GetName().GetText()), opened);
+		// Another path, a camera point, another node.
+		for (const char* taken : {"Camera Path 1", "CamWayPt 0", "CPNode 2", "camwaypt 0"})
+		{
+			dialog.GetName().SetText(L_String(taken));
+			EXPECT_EQ(Text(dialog.Ok()), std::string(taken) + " is already being used, please enter another.");
+		}
+		EXPECT_FALSE(m_registry.IsInUse(L_String(opened))) << "still open";
+
+		dialog.GetName().SetText(L_String("Fly-by"));
+		ASSERT_TRUE(Text(dialog.Ok()).empty());
+		EXPECT_EQ(RegisteredCount(m_registry, "Fly-by"), 1);
+		EXPECT_FALSE(m_registry.IsInUse(L_String(opened)));
+		ASSERT_TRUE(m_registry.Remove(L_String("Fly-by")));
+		ASSERT_TRUE(m_registry.Add(L_String(opened)));
 	}
 
 	CScriptNameRegistry m_registry;
@@ -192,37 +216,13 @@ TEST_F(CameraPathDialogsTest, OkStoresTheSlidersAndHandsBackTheChange)
 TEST_F(CameraPathDialogsTest, BothDialogsRefuseANameAnotherItemHolds)
 {
 	CameraPathPropertiesModel pathDialog(&m_registry, m_path);
-	struct Dialog
 	{
-		const char* what;
-		std::function<void()> open;
-		ScriptNameEdit& name;
-		std::function<L_String()> ok;
-		const char* opened;
-	} dialogs[] = {
-		{"path", [&] { pathDialog.Open(); }, pathDialog.GetName(), [&] { return pathDialog.Ok(); }, "Camera Path 0"},
-		{"node", [&] { NodeDialog().Open(); }, NodeDialog().GetName(), [&] { return NodeDialog().Ok(); }, "CPNode 1"},
-	};
-	for (Dialog& dialog : dialogs)
+		SCOPED_TRACE("path");
+		ExpectTakenNamesRefused(pathDialog, "Camera Path 0");
+	}
 	{
-		SCOPED_TRACE(dialog.what);
-		dialog.open();
-		EXPECT_EQ(Text(dialog.name.GetText()), dialog.opened);
-		// Another path, a camera point, another node, in any case.
-		for (const char* taken : {"Camera Path 1", "CamWayPt 0", "CPNode 2", "camwaypt 0"})
-		{
-			dialog.name.SetText(L_String(taken));
-			EXPECT_EQ(Text(dialog.ok()), std::string(taken) + " is already being used, please enter another.");
-		}
-		EXPECT_FALSE(m_registry.IsInUse(L_String(dialog.opened))) << "still open";
-
-		// A free name goes in once and the old one stays out; the panel renames with the change.
-		dialog.name.SetText(L_String("Fly-by"));
-		ASSERT_TRUE(Text(dialog.ok()).empty());
-		EXPECT_EQ(RegisteredCount(m_registry, "Fly-by"), 1);
-		EXPECT_FALSE(m_registry.IsInUse(L_String(dialog.opened)));
-		ASSERT_TRUE(m_registry.Remove(L_String("Fly-by")));
-		ASSERT_TRUE(m_registry.Add(L_String(dialog.opened)));
+		SCOPED_TRACE("node");
+		ExpectTakenNamesRefused(NodeDialog(), "CPNode 1");
 	}
 	const ScriptNameChange change = NodeDialog().GetOutcome().name;
 	EXPECT_TRUE(change.IsRename());

@@ -97,10 +97,12 @@ TEST_F(CameraPathDialogsGuiTest, ANodesSliderBendsThePathAndATakenNameKeepsTheDi
 			Press(dialog, wxID_OK);
 			ASSERT_TRUE(dialog.IsModal()) << "refused: still open";
 			name->SetValue("Swoop");
-			Press(dialog, wxID_OK);
-		});
+			Press(dialog, wxID_OK); });
 	ControlPointPropertiesModel::Outcome outcome;
-	const bool ok = RunControlPointPropertiesDialog(&m_rig.Frame(), &names, m_path, *m_nodes[1], [&] { ++repaints; }, outcome);
+	const bool ok = RunControlPointPropertiesDialog(
+		&m_rig.Frame(), &names, m_path, *m_nodes[1], [&]
+		{ ++repaints; },
+		outcome);
 
 	EXPECT_TRUE(ok);
 	EXPECT_FALSE(continuityEnabled) << "a Catmull-Rom path";
@@ -130,8 +132,7 @@ TEST_F(CameraPathDialogsGuiTest, ThePathDialogStoresTheDurationOnOkAndNothingOnC
 			ASSERT_NE(duration, nullptr);
 			EXPECT_EQ(duration->GetValue(), "10000");
 			duration->SetValue("2500");
-			Press(dialog, wxID_CANCEL);
-		});
+			Press(dialog, wxID_CANCEL); });
 	EXPECT_FALSE(RunCameraPathPropertiesDialog(&m_rig.Frame(), &names, m_path, outcome));
 	EXPECT_EQ(m_path.GetDuration(), CCameraPath::DefaultDuration);
 	EXPECT_TRUE(names.IsInUse(m_path.name)) << "Cancel puts the name back";
@@ -139,8 +140,7 @@ TEST_F(CameraPathDialogsGuiTest, ThePathDialogStoresTheDurationOnOkAndNothingOnC
 	m_rig.DriveNextDialog([&](wxDialog& dialog)
 		{
 			Child<wxTextCtrl>(dialog, "Duration")->SetValue("2500");
-			Press(dialog, wxID_OK);
-		});
+			Press(dialog, wxID_OK); });
 	ASSERT_TRUE(RunCameraPathPropertiesDialog(&m_rig.Frame(), &names, m_path, outcome));
 	EXPECT_TRUE(outcome.propertiesChanged);
 	EXPECT_FALSE(outcome.name.IsRename());
