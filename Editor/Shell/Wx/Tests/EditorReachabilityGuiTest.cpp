@@ -1,6 +1,8 @@
 // Everything a designer can reach, tried from where a designer reaches it, on a saved copy of
 // the sample level: every dialog and tool window opens from its entry with its caption and,
-// closed unchanged, leaves the document as it was (not modified, the same history).
+// closed unchanged, leaves the document as it was (not modified, the same history); every
+// accelerator and panel key runs its command with the focus in the 3D view, and with the focus
+// in a panel's edit box only the Alt accelerators do.
 #include "CBrushDialog.h"
 #include "CCameraView.h"
 #include "CEditLakeView.h"
@@ -9,6 +11,7 @@
 #include "CMainFrame.h"
 #include "CMarkerView.h"
 #include "CMiniMapWindow.h"
+#include "CRasterView.h"
 #include "CObjectViewPlace.h"
 #include "CPathDataView.h"
 #include "CPreviewWindow.h"
@@ -19,10 +22,14 @@
 #include "EditorGuiRig.h"
 #include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
+#include "ViewCamera.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +98,135 @@ protected:
 
 	EditorGuiRig m_rig;
 };
+
+// A key and what it changes, read before and after it is typed.
+struct KeyEntry
+{
+	const char* what;
+	int keyCode;
+	int modifiers;
+	int32_t mode; // the tool mode it is typed in
+	std::string (*state)(EditorGuiRig&);
+	void (*prepare)(EditorGuiRig&); // null: nothing; else makes room for the command to show
+};
+
+std::string Number(int64_t value)
+{
+	return std::to_string(value);
+}
+
+std::string CameraOf(EditorGuiRig& rig)
+{
+	L_Vector eye, target, up;
+	rig.Frame().GetView()->GetCore().GetCamera().Get().Get(eye, target, up);
+	char text[160];
+	std::snprintf(text, sizeof(text), "%.3f %.3f %.3f / %.3f %.3f %.3f", eye.x, eye.y, eye.z, target.x, target.y, target.z);
+	return text;
+}
+
+void MoveCameraAway(EditorGuiRig& rig)
+{
+	rig.Frame().GetView()->GetCore().GetCamera().Get().Move(L_Vector(17.0f, -23.0f, 4.0f));
+}
+
+std::string ModeAnd(EditorGuiRig& rig, int32_t value)
+{
+	return Number(rig.Document().GetToolMode()) + "/" + Number(value);
+}
+
+#define SWITCH(member) [](EditorGuiRig& rig) { return Number(rig.Document().GetSettings().member); }
+#define SHOWN(getter) [](EditorGuiRig& rig) { return Number(rig.Frame().getter()->IsShown()); }
+
+// The frame's accelerators and the view's panel keys. The keys bound to commands without a
+// handler (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+T, Ctrl+PageUp, Ctrl+PageDown) have nothing to show;
+// Alt+X, the view's own key, works the lock of a selection, which the object tool's tests try.
+const KeyEntry KeyEntries[] = {
+	{"\\ Wireframe", '\\', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.State(CommandWireframe).checked); },
+		nullptr},
+	{"A Animate World", 'A', 0, CommandModeObjects, SWITCH(animateWorld), nullptr},
+	{"Ctrl+B Brushes", 'B', wxMOD_CONTROL, CommandModeObjects, SHOWN(GetBrushDialog), nullptr},
+	{"C Show Clouds", 'C', 0, CommandModeObjects, SWITCH(showClouds), nullptr},
+	{"E Show Effects", 'E', 0, CommandModeObjects, SWITCH(showEffects), nullptr},
+	{"G Show Grass", 'G', 0, CommandModeObjects, SWITCH(showGrass), nullptr},
+	{"Alt+G Game Camera", 'G', wxMOD_ALT, CommandModeObjects, &CameraOf, [](EditorGuiRig& rig)
+		{ rig.Frame().GetView()->GetCore().GetCamera().Get().Zoom(-9.0f); }},
+	{"Ctrl+H History", 'H', wxMOD_CONTROL, CommandModeObjects, SHOWN(GetHistoryDialog), nullptr},
+	{"L Show Light Ranges", 'L', 0, CommandModeObjects, SWITCH(showLightRanges), nullptr},
+	{"M Show Markers", 'M', 0, CommandModeObjects, SWITCH(showMarkers), nullptr},
+	{"Ctrl+M MiniMap", 'M', wxMOD_CONTROL, CommandModeObjects, SHOWN(GetMiniMapWindow), nullptr},
+	{"O Show Object Models", 'O', 0, CommandModeObjects, SWITCH(showObjectModels), nullptr},
+	{"S Show Sound Points", 'S', 0, CommandModeObjects, SWITCH(showSoundPoints), nullptr},
+	{"W Show Water", 'W', 0, CommandModeObjects, SWITCH(showWater), nullptr},
+	{"X Show Locked Items", 'X', 0, CommandModeObjects, SWITCH(showLockedItems), nullptr},
+	{"Ctrl+N New", 'N', wxMOD_CONTROL, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(int64_t(rig.DialogsSeen().size())); },
+		nullptr},
+	{"Ctrl+O Open", 'O', wxMOD_CONTROL, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(int64_t(rig.DialogsSeen().size())); },
+		nullptr},
+	{"Ctrl+S Save", 'S', wxMOD_CONTROL, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(std::filesystem::last_write_time(rig.Folder() + "/Reach.wor").time_since_epoch().count()); },
+		nullptr},
+	{"Home Goto Map Center", WXK_HOME, 0, CommandModeObjects, &CameraOf, &MoveCameraAway},
+	{"F1 terrain", WXK_F1, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F2 lakes", WXK_F2, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F3 passability", WXK_F3, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F4 objects", WXK_F4, 0, CommandModeTerrain, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F5 lighting", WXK_F5, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F6 sounds", WXK_F6, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F7 markers", WXK_F7, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"F8 camera planes", WXK_F8, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"Space selection", WXK_SPACE, 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetEditSubMode()); },
+		nullptr},
+	{"0 markers", '0', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetToolMode()); },
+		nullptr},
+	{"Ctrl+A lake alpha", 'A', wxMOD_CONTROL, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetLakeSubTool()); },
+		nullptr},
+	{"Ctrl+W lake water", 'W', wxMOD_CONTROL, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetLakeSubTool()); },
+		nullptr},
+	{"I impassable", 'I', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetPassabilityPaintMode()); },
+		nullptr},
+	{"P passable", 'P', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetPassabilityPaintMode()); },
+		nullptr},
+	{"V paint colour", 'V', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetTerrainSubTool()); },
+		nullptr},
+	{", lower", ',', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetTerrainSubTool()); },
+		nullptr},
+	{". raise", '.', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetTerrainSubTool()); },
+		nullptr},
+	{"/ smooth", '/', 0, CommandModeObjects, [](EditorGuiRig& rig)
+		{ return ModeAnd(rig, rig.Document().GetTerrainSubTool()); },
+		nullptr},
+};
+
+#undef SWITCH
+#undef SHOWN
 
 struct ModalEntry
 {
@@ -184,6 +320,56 @@ TEST_F(EditorReachabilityGuiTest, EveryToolWindowShowsFromItsMenuEntryAndItsClos
 		m_rig.Pump();
 		EXPECT_FALSE(window->IsShown());
 		EXPECT_EQ(Mark(), before);
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorReachabilityGuiTest, EveryKeyRunsItsCommandWithTheFocusInTheView)
+{
+	for (const KeyEntry& entry : KeyEntries)
+	{
+		SCOPED_TRACE(entry.what);
+		m_rig.RunCommand(entry.mode);
+		ASSERT_TRUE(m_rig.FocusView());
+		if (entry.prepare != nullptr)
+			entry.prepare(m_rig);
+		const std::string before = entry.state(m_rig);
+		// New and Open ask first; the question is declined.
+		if (entry.modifiers == wxMOD_CONTROL && (entry.keyCode == 'N' || entry.keyCode == 'O'))
+			m_rig.AnswerNextDialog(wxID_CANCEL);
+		m_rig.Type(entry.keyCode, entry.modifiers);
+		EXPECT_TRUE(m_rig.WaitUntil([&]
+			{ return entry.state(m_rig) != before; },
+			std::chrono::seconds(10)))
+			<< "still " << before;
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorReachabilityGuiTest, InAPanelsEditBoxOnlyTheAltAcceleratorsRun)
+{
+	// An edit box in the objects panel that takes any text, so that every key typed is the
+	// box's to take.
+	m_rig.RunCommand(CommandModeObjects);
+	wxTextCtrl* box = new wxTextCtrl(m_rig.Frame().GetPanel(), wxID_ANY, "", wxPoint(8, 40), wxSize(150, -1));
+	m_rig.Pump();
+	for (const KeyEntry& entry : KeyEntries)
+	{
+		SCOPED_TRACE(entry.what);
+		const bool accelerator = entry.modifiers == wxMOD_ALT;
+		m_rig.Focus(box);
+		ASSERT_EQ(wxWindow::FindFocus(), box);
+		if (entry.prepare != nullptr)
+			entry.prepare(m_rig);
+		const std::string before = entry.state(m_rig);
+		m_rig.Type(entry.keyCode, entry.modifiers);
+		if (accelerator)
+			EXPECT_TRUE(m_rig.WaitUntil([&]
+				{ return entry.state(m_rig) != before; },
+				std::chrono::seconds(10)));
+		else
+			EXPECT_EQ(entry.state(m_rig), before);
+		EXPECT_EQ(m_rig.Document().GetToolMode(), 0x100);
 	}
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
