@@ -2,6 +2,7 @@
 
 #include "CWedDoc.h"
 #include "CameraActions.h"
+#include "CameraPathDialogModels.h"
 #include "L_Camera.h"
 #include "MarkerActions.h"
 #include "UpdateHints.h"
@@ -204,6 +205,32 @@ bool CameraPanelModel::RunCommand(int32_t command, int32_t path, int32_t node, c
 	const bool done = RecordAction(*m_document, std::move(action), false);
 	RefillPointsAndPaths();
 	return done;
+}
+
+bool CameraPanelModel::AfterPropertiesDialog(int32_t path, int32_t node, const ScriptNameChange& name, bool valuesChanged)
+{
+	const CCameraPath* on = PathAt(path);
+	if (on == nullptr || (node >= 0 && NodeAt(path, node) == nullptr))
+		return false;
+	bool changed = false;
+	if (name.IsRename())
+	{
+		// The dialog left the new name registered and the old one gone; the action finds the
+		// item by its old name and keeps the registry as it is.
+		std::unique_ptr<CHistoryEntry> action;
+		if (node < 0)
+			action = std::make_unique<CChangeCameraPathNameAction>(m_document, m_hints, name.oldName, name.newName);
+		else
+			action = std::make_unique<CChangeCameraPathNodeNameAction>(m_document, m_hints, on->name, name.oldName, name.newName);
+		changed = RecordAction(*m_document, std::move(action), false);
+	}
+	if (valuesChanged)
+	{
+		m_document->SetModifiedFlag(true);
+		changed = true;
+	}
+	RefillPointsAndPaths();
+	return changed;
 }
 
 bool CameraPanelModel::DeleteRow(int32_t path, int32_t node)

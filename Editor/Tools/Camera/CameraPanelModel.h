@@ -18,6 +18,7 @@ class CWedDoc;
 class HintReceiver;
 class L_Camera;
 class UpdateHints;
+struct ScriptNameChange;
 
 class CameraPanelModel
 {
@@ -106,13 +107,17 @@ public:
 	// Where a double click on a row puts the camera: a path's first node, or a node, from its
 	// position at its target. False for an empty path or no row.
 	bool JumpFor(int32_t path, int32_t node, L_Vector& eye, L_Vector& target) const;
+	// The path or node a row stands for; nullptr for none.
+	CCameraPath* PathAt(int32_t path) const;
+	CCameraPathNode* NodeAt(int32_t path, int32_t node) const;
+	// After a properties dialog's OK on a row (node -1: the path's dialog): a new name is one
+	// history entry, stored values mark the document modified. False when nothing changed.
+	bool AfterPropertiesDialog(int32_t path, int32_t node, const ScriptNameChange& name, bool valuesChanged);
 
 private:
 	void RefillPlanes();
 	void RefillPointsAndPaths();
 	void TellViews();
-	CCameraPath* PathAt(int32_t path) const;
-	CCameraPathNode* NodeAt(int32_t path, int32_t node) const;
 
 	CWedDoc* m_document;
 	UpdateHints* m_hints;

@@ -4,6 +4,8 @@
 #include "CCameraPathList.h"
 #include "CameraActions.h"
 #include "CameraPanelModel.h"
+#include "CScriptNameRegistry.h"
+#include "CameraPathDialogModels.h"
 #include "L_Camera.h"
 #include "MarkerActions.h"
 #include "TerrainDocument.h"
@@ -170,6 +172,58 @@ TEST_F(CameraPanelTest, EachCommandIsOneHistoryEntryThatUndoTakesBack)
 	EXPECT_TRUE(m_model->GetPaths().empty());
 	ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(3.0f)));
 	EXPECT_EQ(m_model->GetPointNames(), std::vector<L_String>{L_String("CamWayPt 0")});
+}
+
+// A properties dialog leaves the typed name registered and the old one gone; its OK on the panel
+// renames the path or node as one entry, and Undo gives back the old name, in the registry too.
+TEST_F(CameraPanelTest, ADialogsNewNameIsOneEntryThatUndoTakesBack)
+{
+	ASSERT_TRUE(m_model->NewCameraPath());
+	ASSERT_TRUE(m_model->RunCommand(CameraPanelModel::CommandInsertNodeAtEnd, 0, -1, CameraAt(0.0f)));
+	CScriptNameRegistry& names = Document().GetScriptNames();
+	const struct
+	{
+		int32_t node;
+		const char *oldName, *newName;
+	} cases[] = {{-1, "Camera Path 0", "Harbour"}, {0, "CPNode 0", "Quay"}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.newName);
+		CCameraPath& path = *m_model->PathAt(0);
+		CameraPathPropertiesModel pathDialog(&names, path);
+		ControlPointPropertiesModel nodeDialog(&names, path, *path.nodes[0], [] {});
+		ScriptNameEdit& edit = c.node < 0 ? pathDialog.GetName() : nodeDialog.GetName();
+		if (c.node < 0)
+			pathDialog.Open();
+		else
+			nodeDialog.Open();
+		edit.SetText(L_String(c.newName));
+		ASSERT_TRUE((c.node < 0 ? pathDialog.Ok() : nodeDialog.Ok()).IsEmpty());
+		const ScriptNameChange change = c.node < 0 ? pathDialog.GetOutcome().name : nodeDialog.GetOutcome().name;
+
+		Document().SetModifiedFlag(false);
+		const CHistoryEntry* before = CurrentEntry();
+		ASSERT_TRUE(m_model->AfterPropertiesDialog(0, c.node, change, false));
+		EXPECT_NE(CurrentEntry(), before);
+		EXPECT_TRUE(Document().IsModified());
+		const L_String& now = c.node < 0 ? m_model->PathAt(0)->name : m_model->NodeAt(0, 0)->name;
+		EXPECT_EQ(std::string(now.GetNarrow()), c.newName);
+		EXPECT_TRUE(names.IsInUse(L_String(c.newName)));
+		EXPECT_FALSE(names.IsInUse(L_String(c.oldName)));
+
+		Document().GetHistory().OnEditUndo();
+		const L_String& back = c.node < 0 ? m_model->PathAt(0)->name : m_model->NodeAt(0, 0)->name;
+		EXPECT_EQ(std::string(back.GetNarrow()), c.oldName);
+		EXPECT_TRUE(names.IsInUse(L_String(c.oldName)));
+		EXPECT_FALSE(names.IsInUse(L_String(c.newName)));
+	}
+	// Values stored without a new name mark the document modified and record nothing.
+	Document().SetModifiedFlag(false);
+	const CHistoryEntry* before = CurrentEntry();
+	EXPECT_TRUE(m_model->AfterPropertiesDialog(0, 0, ScriptNameChange{L_String("CPNode 0"), L_String("CPNode 0")}, true));
+	EXPECT_EQ(CurrentEntry(), before);
+	EXPECT_TRUE(Document().IsModified());
+	EXPECT_FALSE(m_model->AfterPropertiesDialog(3, -1, ScriptNameChange{}, true)) << "no such row";
 }
 
 TEST_F(CameraPanelTest, TheTreeSelectsOneRowAndADoubleClickFindsWhereTheCameraGoes)

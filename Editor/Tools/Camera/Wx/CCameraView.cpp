@@ -5,6 +5,8 @@
 #include "CCameraPlaneTool.h"
 #include "CMainFrame.h"
 #include "CNumberEdit.h"
+#include "CWedDoc.h"
+#include "CameraPathDialogs.h"
 #include "CRasterView.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
@@ -30,7 +32,7 @@ wxWindow* MakeCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 }
 
 CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints, this)
+	: wxPanel(parent, wxID_ANY), m_model(&document, &hints, this), m_document(&document)
 {
 	SetName("CameraView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -185,9 +187,50 @@ void CCameraView::OnPathCommand(wxCommandEvent& event)
 		return;
 	int32_t path = -1, node = -1;
 	RowOf(m_tree->GetSelection(), path, node);
-	if (m_model.RunCommand(CommandOfWxId(event.GetId()), path, node, camera->Get()))
+	const int32_t command = CommandOfWxId(event.GetId());
+	if (command == CameraPanelModel::CommandPreviewPath)
+		StartPreview(path);
+	else if (command == CameraPanelModel::CommandPathProperties || command == CameraPanelModel::CommandNodeProperties)
+		RunPropertiesDialog(path, command == CameraPanelModel::CommandNodeProperties ? node : -1);
+	else if (m_model.RunCommand(command, path, node, camera->Get()))
 		FillPointsAndPaths();
 	RepaintView();
+}
+
+bool CCameraView::StartPreview(int32_t path)
+{
+	const CCameraPath* on = m_model.PathAt(path);
+	CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+	if (on == nullptr || frame == nullptr || frame->GetView() == nullptr)
+		return false;
+	return frame->GetView()->GetCore().StartCameraPathPreview(*on);
+}
+
+void CCameraView::RunPropertiesDialog(int32_t path, int32_t node)
+{
+	CCameraPath* on = m_model.PathAt(path);
+	CCameraPathNode* at = m_model.NodeAt(path, node);
+	if (on == nullptr || (node >= 0 && at == nullptr))
+		return;
+	CScriptNameRegistry* names = &m_document->GetScriptNames();
+	bool changed = false;
+	if (at == nullptr)
+	{
+		CameraPathPropertiesModel::Outcome outcome;
+		if (RunCameraPathPropertiesDialog(this, names, *on, outcome))
+			changed = m_model.AfterPropertiesDialog(path, -1, outcome.name, outcome.propertiesChanged);
+	}
+	else
+	{
+		ControlPointPropertiesModel::Outcome outcome;
+		if (RunControlPointPropertiesDialog(
+				this, names, *on, *at, [this]
+				{ RepaintView(); },
+				outcome))
+			changed = m_model.AfterPropertiesDialog(path, node, outcome.name, outcome.ValuesChanged());
+	}
+	if (changed)
+		FillPointsAndPaths();
 }
 
 void CCameraView::OnTreeSelection(wxTreeEvent& event)
@@ -216,6 +259,10 @@ void CCameraView::OnTreeDoubleClick(const wxTreeItemId& item)
 {
 	int32_t path = -1, node = -1;
 	RowOf(item, path, node);
+	// A path of two nodes or more is flown while the world animates; otherwise the camera jumps.
+	const CCameraPath* on = m_model.PathAt(path);
+	if (node < 0 && on != nullptr && on->nodes.size() > 1 && StartPreview(path))
+		return;
 	ViewCamera* camera = GetViewCamera();
 	L_Vector eye, target;
 	if (camera == nullptr || !m_model.JumpFor(path, node, eye, target))

@@ -53,11 +53,14 @@ private:
 	void OnPlaceCameraPoint(wxCommandEvent& event);
 	void OnNewCameraPath(wxCommandEvent& event);
 	void OnPathCommand(wxCommandEvent& event);
+	bool StartPreview(int32_t path);
+	void RunPropertiesDialog(int32_t path, int32_t node);
 	void OnTreeSelection(wxTreeEvent& event);
 	void OnTreeKey(wxKeyEvent& event);
 	void OnTreeDoubleClick(const wxTreeItemId& item);
 
 	CameraPanelModel m_model;
+	CWedDoc* m_document;
 	wxListBox* m_planes = nullptr;
 	wxListBox* m_points = nullptr;
 	wxStaticText* m_eyeText = nullptr;

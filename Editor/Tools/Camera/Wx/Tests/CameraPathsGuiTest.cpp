@@ -116,9 +116,19 @@ TEST_F(CameraPathsGuiTest, ANewPathTakesNodesFromTheCameraAndAPlacedPointIsSaved
 	ASSERT_EQ(path->nodes.size(), 1u);
 	EXPECT_EQ(path->nodes[0]->position, first);
 
-	// A double click on the sample's path takes the camera to its first node.
+	// While the world animates, a double click on the sample's four-node path flies the camera
+	// along it. A double click on its first node takes the camera there.
+	Document().GetSettings().animateWorld = 1;
+	RasterViewCore& core = m_rig.Frame().GetView()->GetCore();
 	const L_Vector flightStart = Document().GetCameraPaths().GetPaths()[0]->nodes[0]->position;
 	ASSERT_TRUE(m_rig.DoubleClickAt(Tree(), RowMiddle(PathItem(0)), [&]
+		{ return core.IsPreviewRunning(); }));
+	core.EndCameraPathPreview();
+	Tree()->Expand(PathItem(0));
+	wxTreeItemIdValue cookie;
+	const wxTreeItemId firstNode = Tree()->GetFirstChild(PathItem(0), cookie);
+	ASSERT_TRUE(firstNode.IsOk());
+	ASSERT_TRUE(m_rig.DoubleClickAt(Tree(), RowMiddle(firstNode), [&]
 		{ return Eye() == flightStart; }));
 	ASSERT_TRUE(m_rig.ClickAt(Tree(), RowMiddle(PathItem(1)), [&]
 		{ return Tree()->GetSelection() == PathItem(1); }));
