@@ -317,8 +317,8 @@ TEST_F(EditorReachabilityGuiTest, EveryToolWindowShowsFromItsMenuEntryAndItsClos
 			EXPECT_FALSE(window->GetTitle().empty());
 		EXPECT_TRUE(m_rig.State(entry.command).checked || entry.command == CommandShowHistory);
 		window->Close();
-		m_rig.Pump();
-		EXPECT_FALSE(window->IsShown());
+		EXPECT_TRUE(m_rig.WaitUntil([window]
+			{ return !window->IsShown(); }));
 		EXPECT_EQ(Mark(), before);
 	}
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
