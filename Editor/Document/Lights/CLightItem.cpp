@@ -228,6 +228,8 @@ void CLightItem::CopyFrom(const CLightItem& other)
 		AddKeyframeFront(*key);
 	SortKeyframes();
 	m_global = other.m_global;
+	// The engine light's sort key follows, or an undone change leaves the lights in its order.
+	SetPriority(other.m_priority);
 }
 
 void CLightItem::DrawHandle(CWedDoc* owner, bool forced)

@@ -153,11 +153,13 @@ TEST(LightItemTest, CopyFromTakesTheItemAndEveryKeySortedButNotTheEngineParts)
 	source.SetName(L_String("Lamp"));
 	source.SetPosition(L_Vector(3.0f, 4.0f, 5.0f));
 	Fill(source, {{0.0f, 4.0f}, {0.3f, 5.0f}, {0.7f, 6.0f}});
+	source.SetPriority(9);
 
 	CLightItem copy;
 	copy.SetModelId(99);
 	copy.CopyFrom(source);
 	EXPECT_EQ(copy.GetId(), 7u);
+	EXPECT_EQ(copy.GetPriority(), 9);
 	L_String name;
 	copy.GetName(name);
 	EXPECT_TRUE(name == L_String("Lamp"));
