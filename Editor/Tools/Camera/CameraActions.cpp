@@ -184,39 +184,50 @@ bool CDeleteCameraPathAction::Undo()
 	return true;
 }
 
-// Change Camera Path Name.
+// Change Camera Path Name and Change Camera Path Node Name.
 
-CChangeCameraPathNameAction::CChangeCameraPathNameAction(CWedDoc* document, UpdateHints* hints, const L_String& oldName,
-	const L_String& newName) : CCameraAction(document, hints, "Change Camera Path Name"), m_oldName(oldName), m_newName(newName)
+CCameraRenameAction::CCameraRenameAction(CWedDoc* document, UpdateHints* hints, const char* name, const L_String& oldName,
+	const L_String& newName, int32_t hint) : CCameraAction(document, hints, name), m_oldName(oldName), m_newName(newName), m_hint(hint)
 {
 }
 
-bool CChangeCameraPathNameAction::Rename(const L_String& from, const L_String& to) const
+bool CCameraRenameAction::Rename(const L_String& from, const L_String& to) const
 {
 	if (!HasWorld())
 		return false;
-	CCameraPath* path = FindPath(from);
-	if (path == nullptr)
+	L_String* name = FindNamed(from);
+	if (name == nullptr)
 		return false;
 	GetDocument()->GetScriptNames().Remove(from);
-	path->name = to;
+	*name = to;
 	GetDocument()->GetScriptNames().Add(to);
-	Hint(HintCameraPathsChanged);
+	Hint(m_hint);
 	Touch();
 	return true;
 }
 
-bool CChangeCameraPathNameAction::Do()
+bool CCameraRenameAction::Do()
 {
 	if (!Rename(m_oldName, m_newName))
 		return false;
 	return DoChildren();
 }
 
-bool CChangeCameraPathNameAction::Undo()
+bool CCameraRenameAction::Undo()
 {
 	UndoChildren();
 	return Rename(m_newName, m_oldName);
+}
+
+CChangeCameraPathNameAction::CChangeCameraPathNameAction(CWedDoc* document, UpdateHints* hints, const L_String& oldName,
+	const L_String& newName) : CCameraRenameAction(document, hints, "Change Camera Path Name", oldName, newName, HintCameraPathsChanged)
+{
+}
+
+L_String* CChangeCameraPathNameAction::FindNamed(const L_String& name) const
+{
+	CCameraPath* path = FindPath(name);
+	return path != nullptr ? &path->name : nullptr;
 }
 
 // New Camera Path Node.
@@ -311,40 +322,19 @@ bool CDeleteCameraPathNodeAction::Undo()
 	return true;
 }
 
-// Change Camera Path Node Name.
+// Change Camera Path Node Name: the node is looked for in its path only.
 
 CChangeCameraPathNodeNameAction::CChangeCameraPathNodeNameAction(CWedDoc* document, UpdateHints* hints, const L_String& pathName,
-	const L_String& oldName, const L_String& newName) : CCameraAction(document, hints, "Change Camera Path Node Name"),
-														m_pathName(pathName), m_oldName(oldName), m_newName(newName)
+	const L_String& oldName, const L_String& newName)
+	: CCameraRenameAction(document, hints, "Change Camera Path Node Name", oldName, newName, HintCameraPathNodesChanged),
+	  m_pathName(pathName)
 {
 }
 
-bool CChangeCameraPathNodeNameAction::Rename(const L_String& from, const L_String& to) const
+L_String* CChangeCameraPathNodeNameAction::FindNamed(const L_String& name) const
 {
-	if (!HasWorld())
-		return false;
-	CCameraPathNode* node = FindNode(m_pathName, from);
-	if (node == nullptr)
-		return false;
-	GetDocument()->GetScriptNames().Remove(from);
-	node->name = to;
-	GetDocument()->GetScriptNames().Add(to);
-	Hint(HintCameraPathNodesChanged);
-	Touch();
-	return true;
-}
-
-bool CChangeCameraPathNodeNameAction::Do()
-{
-	if (!Rename(m_oldName, m_newName))
-		return false;
-	return DoChildren();
-}
-
-bool CChangeCameraPathNodeNameAction::Undo()
-{
-	UndoChildren();
-	return Rename(m_newName, m_oldName);
+	CCameraPathNode* node = FindNode(m_pathName, name);
+	return node != nullptr ? &node->name : nullptr;
 }
 
 // Move Camera Path Node.

@@ -72,19 +72,36 @@ private:
 	std::vector<std::unique_ptr<CCameraPathNode>> m_nodes;
 };
 
-class CChangeCameraPathNameAction final : public CCameraAction
+// A path's or a node's new script name: the registry gives up the old name and takes the new
+// one, both ways; the item is found by the name it has at each Do and Undo.
+class CCameraRenameAction : public CCameraAction
 {
 public:
-	CChangeCameraPathNameAction(CWedDoc* document, UpdateHints* hints, const L_String& oldName, const L_String& newName);
 	bool Do() override;
 	bool Undo() override;
-	uint32_t GetSize() const override { return 4 * GetSubActionCount() + 48; }
+
+protected:
+	CCameraRenameAction(CWedDoc* document, UpdateHints* hints, const char* name, const L_String& oldName, const L_String& newName,
+		int32_t hint);
+	// The name of the item now called name, or null.
+	virtual L_String* FindNamed(const L_String& name) const = 0;
 
 private:
 	bool Rename(const L_String& from, const L_String& to) const;
 
 	L_String m_oldName;
 	L_String m_newName;
+	int32_t m_hint;
+};
+
+class CChangeCameraPathNameAction final : public CCameraRenameAction
+{
+public:
+	CChangeCameraPathNameAction(CWedDoc* document, UpdateHints* hints, const L_String& oldName, const L_String& newName);
+	uint32_t GetSize() const override { return 4 * GetSubActionCount() + 48; }
+
+private:
+	L_String* FindNamed(const L_String& name) const override;
 };
 
 class CNewCameraPathNodeAction final : public CCameraAction
@@ -125,21 +142,17 @@ private:
 	L_String m_before; // empty for a first node
 };
 
-class CChangeCameraPathNodeNameAction final : public CCameraAction
+class CChangeCameraPathNodeNameAction final : public CCameraRenameAction
 {
 public:
 	CChangeCameraPathNodeNameAction(CWedDoc* document, UpdateHints* hints, const L_String& pathName, const L_String& oldName,
 		const L_String& newName);
-	bool Do() override;
-	bool Undo() override;
 	uint32_t GetSize() const override { return 4 * GetSubActionCount() + 68; }
 
 private:
-	bool Rename(const L_String& from, const L_String& to) const;
+	L_String* FindNamed(const L_String& name) const override;
 
 	L_String m_pathName;
-	L_String m_oldName;
-	L_String m_newName;
 };
 
 class CMoveCameraPathNodeAction final : public CCameraAction
