@@ -35,9 +35,25 @@ const char* const SliderLabels[Node::SliderCount] = {"Tension", "Continuity", "B
 const char* const Explanations[Node::SliderCount] = {"Tension:  Controls how the sharpness of the curve at the control point.",
 	"Continuity:  Allows discontinuities at control points.", "Bias:  Allows for weighting sides of the control point."};
 
-void Refuse(wxWindow* parent, const L_String& message)
+// OK hands the typed name to the model; a name it refuses keeps the dialog open with the message.
+template <class Model>
+void EndWithOk(wxDialog* dialog, Model& model, const wxTextCtrl* name)
 {
-	wxMessageBox(ToWx(message), "TovaraEditor", wxOK | wxICON_WARNING, parent);
+	model.GetName().SetText(FromWx(name->GetValue()));
+	const L_String refusal = model.Ok();
+	if (!refusal.IsEmpty())
+	{
+		wxMessageBox(ToWx(refusal), "TovaraEditor", wxOK | wxICON_WARNING, dialog);
+		return;
+	}
+	dialog->EndModal(wxID_OK);
+}
+
+template <class Model>
+void EndWithCancel(wxDialog* dialog, Model& model)
+{
+	model.Cancel();
+	dialog->EndModal(wxID_CANCEL);
 }
 
 wxTextCtrl* NameEdit(wxWindow* parent, wxSizer* column)
@@ -142,20 +158,12 @@ void CCameraPathPropertiesDialog::OnOk(wxCommandEvent&)
 	p.useVelocityCurve = m_arcLength->GetValue();
 	p.interpolateRotation = m_rotation->GetValue();
 	p.velocity = m_timeline->GetCurve();
-	m_model.GetName().SetText(FromWx(m_name->GetValue()));
-	const L_String refusal = m_model.Ok();
-	if (!refusal.IsEmpty())
-	{
-		Refuse(this, refusal);
-		return;
-	}
-	EndModal(wxID_OK);
+	EndWithOk(this, m_model, m_name);
 }
 
 void CCameraPathPropertiesDialog::OnCancel(wxCommandEvent&)
 {
-	m_model.Cancel();
-	EndModal(wxID_CANCEL);
+	EndWithCancel(this, m_model);
 }
 
 // The node's dialog.
@@ -241,20 +249,12 @@ void CControlPointPropertiesDialog::OnDefaults(wxCommandEvent&)
 
 void CControlPointPropertiesDialog::OnOk(wxCommandEvent&)
 {
-	m_model.GetName().SetText(FromWx(m_name->GetValue()));
-	const L_String refusal = m_model.Ok();
-	if (!refusal.IsEmpty())
-	{
-		Refuse(this, refusal);
-		return;
-	}
-	EndModal(wxID_OK);
+	EndWithOk(this, m_model, m_name);
 }
 
 void CControlPointPropertiesDialog::OnCancel(wxCommandEvent&)
 {
-	m_model.Cancel();
-	EndModal(wxID_CANCEL);
+	EndWithCancel(this, m_model);
 }
 
 bool RunCameraPathPropertiesDialog(
