@@ -38,7 +38,7 @@ std::vector<char> FileBytes(const std::string& path)
 }
 
 // The program TovaraEditor run on the rig's display with empty settings of its own: its exit
-// status, or -1 when it did not end by itself (a dialog left waiting for an answer).
+// status, or -1 when it did not exit normally.
 int RunEditor(const std::string& settingsFolder, const std::vector<std::string>& arguments)
 {
 	const std::string program = std::string(TOVARA_BINARY_DIR) + "/Editor/Shell/Wx/TovaraEditor";
@@ -57,16 +57,11 @@ int RunEditor(const std::string& settingsFolder, const std::vector<std::string>&
 	}
 	if (pid < 0)
 		return -1;
-	// The bound only ends a hung run; a run that ends at all ends in a few seconds.
+	// No deadline of its own: a run that ends ends by its --quit-after; a hung one is ended by
+	// the test runner's timeout, so a slow machine changes no verdict.
 	int status = 0;
-	for (int waited = 0; waited < 3000; ++waited)
-	{
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
-	kill(pid, SIGKILL);
-	waitpid(pid, &status, 0);
+	if (waitpid(pid, &status, 0) == pid)
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	return -1;
 }
 
