@@ -24,7 +24,6 @@
 #include <iterator>
 #include <set>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
