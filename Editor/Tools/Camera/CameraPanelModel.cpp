@@ -1,5 +1,9 @@
 #include "CameraPanelModel.h"
 
+#include "CMarkerTool.h"
+#include "CPropertiesBarHook.h"
+#include "CScriptNameRegistry.h"
+#include "L_PointerList.h"
 #include "CWedDoc.h"
 #include "CameraActions.h"
 #include "CameraPathDialogModels.h"
@@ -7,6 +11,7 @@
 #include "MarkerActions.h"
 #include "UpdateHints.h"
 
+#include <algorithm>
 #include <memory>
 
 void CameraPanelModel::InitialUpdate()
@@ -90,6 +95,83 @@ bool CameraPanelModel::PlaceCameraPoint(const L_Camera& camera)
 	return placed;
 }
 
+CCameraWaypointItem* CameraPanelModel::PointAt(int32_t row) const
+{
+	if (m_document == nullptr || row < 0 || uint32_t(row) >= m_document->GetCameraPoints().GetCount())
+		return nullptr;
+	return m_document->GetCameraPoints().GetPoints()[size_t(row)].get();
+}
+
+void CameraPanelModel::SelectPoints(const std::vector<int32_t>& rows)
+{
+	if (m_document == nullptr)
+		return;
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->EndInPlaceEdit();
+	const auto& points = m_document->GetCameraPoints().GetPoints();
+	CCameraWaypointItem* first = nullptr;
+	for (size_t n = points.size(); n-- > 0;)
+	{
+		const bool selected = std::find(rows.begin(), rows.end(), int32_t(n)) != rows.end();
+		points[n]->SetSelected(selected ? 1 : 0);
+		if (selected)
+			first = points[n].get();
+	}
+	if (m_propertiesBar == nullptr)
+		return;
+	// The bar's camera page shows one point; the rename it writes back goes to the first
+	// selected point, so that is the one shown.
+	L_PointerList shown;
+	if (first != nullptr)
+		shown.PushBack(first);
+	m_propertiesBar->ShowSelection(shown);
+}
+
+bool CameraPanelModel::PointCamera(int32_t row, L_Vector& eye, L_Vector& target) const
+{
+	const CCameraWaypointItem* point = PointAt(row);
+	if (point == nullptr)
+		return false;
+	point->GetPosition(eye);
+	target = point->GetTarget();
+	return true;
+}
+
+bool CameraPanelModel::DeleteSelectedPoints()
+{
+	if (m_document == nullptr)
+		return false;
+	const uint32_t before = m_document->GetCameraPoints().GetCount();
+	// Markers picked in the marker tool stay: the list's Delete is about its own points.
+	m_document->GetMarkers().ClearSelection();
+	DeleteSelectedMarkers(*m_document, m_hints);
+	RefillPointsAndPaths();
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->ShowSelection(L_PointerList());
+	return m_document->GetCameraPoints().GetCount() != before;
+}
+
+bool CameraPanelModel::RenamePoint(int32_t row, const NamePrompt& ask, const std::function<void(const L_String& refusal)>& refuse)
+{
+	CCameraWaypointItem* point = PointAt(row);
+	if (point == nullptr || !ask)
+		return false;
+	// The point's own name is out of the registry while it is asked, so keeping it is no clash.
+	const CScriptNameRegistry& names = m_document->GetScriptNames();
+	const bool renamed = EditScriptName(*m_document, m_hints, *point, [&](const L_String& prompt, L_String& text)
+		{
+			while (ask(prompt, text))
+			{
+				if (text.IsEmpty() || !names.IsInUse(text))
+					return true;
+				if (refuse)
+					refuse(NameInUseRefusal(text));
+			}
+			return false; });
+	RefillPointsAndPaths();
+	return renamed;
+}
+
 bool CameraPanelModel::NewCameraPath()
 {
 	if (m_document == nullptr)
@@ -150,6 +232,13 @@ std::vector<CameraPanelModel::MenuItem> CameraPanelModel::PopupFor(int32_t path,
 	items.push_back({CommandDeleteNode, "Delete Node"});
 	items.push_back({CommandNodeProperties, "Properties"});
 	return items;
+}
+
+bool CameraPanelModel::Offers(int32_t command, int32_t path, int32_t node) const
+{
+	const std::vector<MenuItem> items = PopupFor(path, node);
+	return std::any_of(items.begin(), items.end(), [command](const MenuItem& item)
+		{ return item.command == command; });
 }
 
 bool CameraPanelModel::RunCommand(int32_t command, int32_t path, int32_t node, const L_Camera& camera)

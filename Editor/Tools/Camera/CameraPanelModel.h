@@ -10,10 +10,13 @@
 #include "L_Vector.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CCameraPath;
 class CCameraPathNode;
+class CCameraWaypointItem;
+class CPropertiesBarHook;
 class CWedDoc;
 class HintReceiver;
 class L_Camera;
@@ -89,6 +92,23 @@ public:
 	const std::vector<L_String>& GetPointNames() const { return m_pointNames; }
 	// A new camera point where the camera stands, looking where it looks; one history entry.
 	bool PlaceCameraPoint(const L_Camera& camera);
+	// The shell's Properties bar, told of the points chosen in the list; null: none.
+	void SetPropertiesBar(CPropertiesBarHook* bar) { m_propertiesBar = bar; }
+	// The list's selected rows: an edit still open in the bar is ended first, so that it goes to
+	// the point it was typed for; then each point takes its row's state and the bar shows the
+	// first selected point, or nothing when none is.
+	void SelectPoints(const std::vector<int32_t>& rows);
+	// Where a double click on a row puts the camera: the point's position, at its target.
+	bool PointCamera(int32_t row, L_Vector& eye, L_Vector& target) const;
+	// The Delete key in the list: the selected points go as one "Delete Camera Points" entry.
+	// False when none was selected.
+	bool DeleteSelectedPoints();
+	// Shows the prompt with the text to edit: true on OK, the text then what was typed.
+	using NamePrompt = std::function<bool(const L_String& prompt, L_String& text)>;
+	// A right click on a row: the point's new name is asked for, and asked again after refuse
+	// was shown the refusal while another item holds the typed name. A different free name is
+	// one "Change CameraPoint ScriptName" entry. True when renamed.
+	bool RenamePoint(int32_t row, const NamePrompt& ask, const std::function<void(const L_String& refusal)>& refuse);
 
 	// Camera paths.
 	const std::vector<PathRow>& GetPaths() const { return m_paths; }
@@ -98,6 +118,8 @@ public:
 	// The popup of a path row, or of a node row (no "Move Up" on a first node, no "Move Down"
 	// on a last); empty for no row.
 	std::vector<MenuItem> PopupFor(int32_t path, int32_t node) const;
+	// Whether the row's popup offers the command; the window greys out the others.
+	bool Offers(int32_t command, int32_t path, int32_t node) const;
 	// A popup command on a row as one history entry; the new nodes and the move to the camera
 	// take the camera's eye and target. False when it changed nothing. The preview and the two
 	// properties dialogs belong to the view and are not run here.
@@ -118,6 +140,7 @@ private:
 	void RefillPlanes();
 	void RefillPointsAndPaths();
 	void TellViews();
+	CCameraWaypointItem* PointAt(int32_t row) const;
 
 	CWedDoc* m_document;
 	UpdateHints* m_hints;
@@ -125,4 +148,5 @@ private:
 	std::vector<L_String> m_planeNames;
 	std::vector<L_String> m_pointNames;
 	std::vector<PathRow> m_paths;
+	CPropertiesBarHook* m_propertiesBar = nullptr;
 };

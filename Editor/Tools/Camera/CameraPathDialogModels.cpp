@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
-L_String Refusal(const L_String& name)
+L_String NameInUseRefusal(const L_String& name)
 {
 	std::u16string text(name.GetText(), name.GetLength());
 	for (const char* c = NameInUseSuffix; *c != '\0'; ++c)
 		text.push_back(char16_t(*c));
 	return L_String(text.c_str());
 }
+
+namespace
+{
 
 bool SameCurve(const L_HermiteSpline& a, const L_HermiteSpline& b)
 {
@@ -50,7 +51,7 @@ L_String ScriptNameEdit::Accept()
 		return L_String();
 	}
 	if (m_registry->IsInUse(m_text))
-		return Refusal(m_text);
+		return NameInUseRefusal(m_text);
 	m_registry->Add(m_text);
 	m_taken = false;
 	return L_String();

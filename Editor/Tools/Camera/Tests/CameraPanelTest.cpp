@@ -2,17 +2,20 @@
 // camera, the lists refilled on the camera hints, "Place Camera Point" and "New Camera Path", the
 // tree's popups at the ends of a path, and each command as one history entry that Undo takes back.
 #include "CCameraPathList.h"
+#include "CPropertiesBarHook.h"
 #include "CameraActions.h"
 #include "CameraPanelModel.h"
 #include "CScriptNameRegistry.h"
 #include "CameraPathDialogModels.h"
 #include "L_Camera.h"
 #include "MarkerActions.h"
+#include "PropertyPageModel.h"
 #include "TerrainDocument.h"
 #include "UpdateHints.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,7 +126,13 @@ TEST_F(CameraPanelTest, ThePopupsOfferNoMoveUpOnAFirstNodeAndNoMoveDownOnALast)
 		{1, -1, {}},
 	};
 	for (const auto& c : cases)
+	{
 		EXPECT_EQ(commands(c.path, c.node), c.commands) << c.path << " " << c.node;
+		// The window greys out, in its fixed popup, what the row's popup leaves out.
+		for (int32_t command = M::CommandInsertNodeAtEnd; command <= M::CommandNodeProperties; ++command)
+			EXPECT_EQ(m_model->Offers(command, c.path, c.node), std::find(c.commands.begin(), c.commands.end(), command) != c.commands.end())
+				<< c.path << " " << c.node << " " << command;
+	}
 	EXPECT_FALSE(m_model->RunCommand(M::CommandMoveUp, 0, 0, m_camera)) << "not offered, not run";
 	EXPECT_FALSE(m_model->RunCommand(M::CommandMoveDown, 0, 2, m_camera));
 	EXPECT_FALSE(m_model->RunCommand(M::CommandDeleteNode, 0, -1, m_camera)) << "a node's command on a path";
@@ -248,4 +257,145 @@ TEST_F(CameraPanelTest, TheTreeSelectsOneRowAndADoubleClickFindsWhereTheCameraGo
 	EXPECT_EQ(paths.GetPaths()[1]->selected, 1);
 	m_model->SelectInTree(-1, -1);
 	EXPECT_EQ(paths.GetPaths()[1]->selected, 0);
+}
+
+namespace
+{
+// The Properties bar as the panel sees it: the calls in order, each selection shown on a real
+// page model.
+struct RecordingBar final : CPropertiesBarHook
+{
+	explicit RecordingBar(CWedDoc& document) : page(document) {}
+	void EndInPlaceEdit() override { calls.push_back("end"); }
+	void ShowSelection(const L_PointerList& selection) override
+	{
+		calls.push_back("show " + std::to_string(selection.GetCount()));
+		page.ShowSelection(selection);
+	}
+	std::string NameRow() const { return page.HasRow(PropertyRow::Name) ? page.GetRow(PropertyRow::Name).text.GetNarrow() : "(none)"; }
+
+	PropertyPageModel page;
+	std::vector<std::string> calls;
+};
+} // namespace
+
+TEST_F(CameraPanelTest, ChosenPointsAreSelectedAndTheFirstIsShownOnThePropertiesBar)
+{
+	Document().SetToolMode(PropertyPageModel::CameraMode);
+	RecordingBar bar(Document());
+	m_model->SetPropertiesBar(&bar);
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(float(i))));
+	const auto& points = Document().GetCameraPoints().GetPoints();
+	const struct
+	{
+		std::vector<int32_t> rows;
+		std::vector<int> selected;
+		const char* shown;
+	} cases[] = {
+		{{1}, {0, 1, 0}, "CamWayPt 1"},
+		{{2, 0}, {1, 0, 1}, "CamWayPt 0"},
+		{{}, {0, 0, 0}, "(none)"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.shown);
+		bar.calls.clear();
+		m_model->SelectPoints(c.rows);
+		for (size_t n = 0; n < points.size(); ++n)
+			EXPECT_EQ(points[n]->IsSelected() ? 1 : 0, c.selected[n]) << n;
+		ASSERT_EQ(bar.calls.size(), 2u);
+		EXPECT_EQ(bar.calls[0], "end") << "an open edit ends before the selection changes";
+		EXPECT_EQ(bar.calls[1], c.rows.empty() ? "show 0" : "show 1");
+		EXPECT_EQ(bar.NameRow(), c.shown);
+	}
+	EXPECT_EQ(bar.page.GetPage(), PropertyPageModel::NoPage);
+}
+
+TEST_F(CameraPanelTest, ADoubleClickedPointGivesItsPositionAndTarget)
+{
+	ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(7.0f)));
+	L_Vector eye, target;
+	ASSERT_TRUE(m_model->PointCamera(0, eye, target));
+	EXPECT_EQ(eye, L_Vector(7.0f, 0.0f, 20.0f));
+	EXPECT_EQ(target, L_Vector(7.0f, 10.0f, 0.0f));
+	EXPECT_FALSE(m_model->PointCamera(1, eye, target));
+}
+
+TEST_F(CameraPanelTest, DeleteTakesTheSelectedPointsAsOneEntry)
+{
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(float(i))));
+	EXPECT_FALSE(m_model->DeleteSelectedPoints()) << "none selected";
+	m_model->SelectPoints({0, 2});
+	const CHistoryEntry* before = CurrentEntry();
+	Document().SetModifiedFlag(false);
+	ASSERT_TRUE(m_model->DeleteSelectedPoints());
+	EXPECT_EQ(m_model->GetPointNames(), std::vector<L_String>{L_String("CamWayPt 1")});
+	ASSERT_NE(CurrentEntry(), before);
+	EXPECT_EQ(std::string(CurrentEntry()->GetName().GetNarrow()), "Delete Camera Points");
+	EXPECT_TRUE(Document().IsModified());
+	Document().GetHistory().OnEditUndo();
+	m_model->OnUpdate(5, HintCameraPointsChanged);
+	EXPECT_EQ(m_model->GetPointNames(), (std::vector<L_String>{L_String("CamWayPt 0"), L_String("CamWayPt 1"), L_String("CamWayPt 2")}))
+		<< "one Undo brings both back in their places";
+}
+
+TEST_F(CameraPanelTest, ARenameRefusesANameInUseAndAsksAgain)
+{
+	ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(0.0f)));
+	ASSERT_TRUE(m_model->NewCameraPath());
+	CScriptNameRegistry& names = Document().GetScriptNames();
+	const struct
+	{
+		std::vector<const char*> typed; // answers in turn; then cancel
+		bool renamed;
+		const char* name;
+		int refusals;
+	} cases[] = {
+		{{"Quay"}, true, "Quay", 0},
+		{{"Camera Path 0", "Pier"}, true, "Pier", 1},
+		{{"Camera Path 0"}, false, "CamWayPt 0", 1},
+		{{"CamWayPt 0"}, false, "CamWayPt 0", 0},
+		{{}, false, "CamWayPt 0", 0},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		size_t asked = 0;
+		int refusals = 0;
+		std::string prompt;
+		const CHistoryEntry* before = CurrentEntry();
+		const bool renamed = m_model->RenamePoint(
+			0,
+			[&](const L_String& shown, L_String& text)
+			{
+				prompt = shown.GetNarrow();
+				if (asked >= c.typed.size())
+					return false;
+				text = L_String(c.typed[asked++]);
+				return true;
+			},
+			[&](const L_String& refusal)
+			{
+				EXPECT_EQ(std::string(refusal.GetNarrow()), std::string("Camera Path 0") + NameInUseSuffix);
+				++refusals;
+			});
+		EXPECT_EQ(renamed, c.renamed);
+		EXPECT_EQ(prompt, "Enter Camerawaypoint scriptname");
+		EXPECT_EQ(refusals, c.refusals);
+		EXPECT_EQ(std::string(m_model->GetPointNames()[0].GetNarrow()), c.name);
+		EXPECT_TRUE(names.IsInUse(L_String(c.name)));
+		EXPECT_TRUE(names.IsInUse(L_String("Camera Path 0"))) << "the other item keeps its name";
+		if (c.renamed)
+		{
+			ASSERT_NE(CurrentEntry(), before);
+			EXPECT_EQ(std::string(CurrentEntry()->GetName().GetNarrow()), "Change CameraPoint ScriptName");
+			Document().GetHistory().OnEditUndo();
+			m_model->OnUpdate(5, HintCameraPointsChanged);
+		}
+		else
+			EXPECT_EQ(CurrentEntry(), before);
+		EXPECT_EQ(std::string(m_model->GetPointNames()[0].GetNarrow()), "CamWayPt 0");
+	}
 }
