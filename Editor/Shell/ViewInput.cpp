@@ -79,14 +79,18 @@ void ViewInput::ViewSize(float& across, float& down) const
 
 void ViewInput::ProcessKeyboardAndCamera()
 {
-	if (TerrainOf(m_document) == nullptr || !m_window.HasKeyboardFocus())
+	if (TerrainOf(m_document) == nullptr)
 		return;
+	// A flight started from the camera panel leaves the focus in the panel, so its Escape
+	// counts wherever the key went.
 	if (m_flags.previewRunning)
 	{
 		if (!m_state.IsKeyDown(ViewKey::Escape))
 			return;
 		m_flags.previewRunning = false;
 	}
+	if (!m_window.HasKeyboardFocus())
+		return;
 	const bool arrows = m_state.IsKeyDown(ViewKey::Up) || m_state.IsKeyDown(ViewKey::Down) || m_state.IsKeyDown(ViewKey::Left) ||
 		m_state.IsKeyDown(ViewKey::Right);
 	const bool plus = m_state.IsKeyDown(ViewKey::Plus), minus = m_state.IsKeyDown(ViewKey::Minus);

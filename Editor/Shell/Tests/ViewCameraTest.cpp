@@ -285,10 +285,13 @@ TEST_F(ViewCameraTest, APathPreviewEndsAtOnceOnOneNodeAndKeepsTheTargetWithoutRo
 	EXPECT_NEAR(Camera().position.x, w * 0.375f, Near);
 	EXPECT_EQ(Camera().target, target);
 
-	// Escape ends it; the next step lets the path go without moving the camera.
+	// Escape ends it, also while the camera panel that started it holds the focus; the next
+	// step lets the path go without moving the camera.
+	m_viewWindow.focused = false;
 	Input().SetKey(ViewKey::Escape, true);
 	View().ProcessInput();
 	Input().SetKey(ViewKey::Escape, false);
+	m_viewWindow.focused = true;
 	EXPECT_FALSE(View().IsPreviewRunning());
 	const L_Vector stopped = Camera().position;
 	clock.now += 100;
