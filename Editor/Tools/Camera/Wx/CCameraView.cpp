@@ -4,7 +4,9 @@
 #include "CCameraPathTree.h"
 #include "CCameraPlaneTool.h"
 #include "CMainFrame.h"
+#include "CEditTextDialog.h"
 #include "CNumberEdit.h"
+#include "CPropertiesBar.h"
 #include "CWedDoc.h"
 #include "CameraPathDialogs.h"
 #include "CRasterView.h"
@@ -16,6 +18,7 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -91,6 +94,13 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	m_tree->Bind(wxEVT_KEY_DOWN, &CCameraView::OnTreeKey, this);
 	m_tree->SetDoubleClickCallback([this](const wxTreeItemId& item)
 		{ OnTreeDoubleClick(item); });
+	Bind(wxEVT_UPDATE_UI, &CCameraView::OnPathCommandUI, this, WxIdOfCommand(CommandInsertNodeAtEnd), WxIdOfCommand(CommandNodeProperties));
+	m_points->Bind(wxEVT_LISTBOX, &CCameraView::OnPointSelection, this);
+	m_points->Bind(wxEVT_LISTBOX_DCLICK, &CCameraView::OnPointDoubleClick, this);
+	m_points->Bind(wxEVT_KEY_DOWN, &CCameraView::OnPointKey, this);
+	m_points->Bind(wxEVT_RIGHT_DOWN, &CCameraView::OnPointRightClick, this);
+	if (CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+		m_model.SetPropertiesBar(frame->GetPropertiesBar());
 	m_model.InitialUpdate();
 	FillPlanes();
 	FillPointsAndPaths();
@@ -130,6 +140,11 @@ void CCameraView::FillPointsAndPaths()
 	m_points->Clear();
 	for (const L_String& name : m_model.GetPointNames())
 		m_points->Append(ToWx(name));
+	// The points chosen before stay chosen, so that the Properties bar still names one of them.
+	const auto& points = m_document->GetCameraPoints().GetPoints();
+	for (size_t n = 0; n < points.size() && n < m_points->GetCount(); ++n)
+		if (points[n]->IsSelected())
+			m_points->SetSelection(int(n));
 	m_tree->DeleteAllItems();
 	const wxTreeItemId root = m_tree->AddRoot("Camera Paths");
 	for (const CameraPanelModel::PathRow& path : m_model.GetPaths())
@@ -270,6 +285,68 @@ void CCameraView::OnTreeDoubleClick(const wxTreeItemId& item)
 	camera->Place(eye, target);
 	ShowCamera();
 	RepaintView();
+}
+
+void CCameraView::OnPathCommandUI(wxUpdateUIEvent& event)
+{
+	// The tree's popups are fixed menus; what the row's popup leaves out is greyed out.
+	int32_t path = -1, node = -1;
+	RowOf(m_tree->GetSelection(), path, node);
+	event.Enable(m_model.Offers(CommandOfWxId(event.GetId()), path, node));
+}
+
+void CCameraView::OnPointSelection(wxCommandEvent&)
+{
+	wxArrayInt selections;
+	m_points->GetSelections(selections);
+	m_model.SelectPoints(std::vector<int32_t>(selections.begin(), selections.end()));
+	RepaintView();
+}
+
+void CCameraView::OnPointDoubleClick(wxCommandEvent& event)
+{
+	const int row = event.GetSelection();
+	ViewCamera* camera = GetViewCamera();
+	L_Vector eye, target;
+	if (row == wxNOT_FOUND || camera == nullptr || !m_model.PointCamera(row, eye, target))
+		return;
+	camera->Place(eye, target);
+	ShowCamera();
+	// The point double-clicked is the one chosen now.
+	m_points->DeselectAll();
+	m_points->SetSelection(row);
+	m_model.SelectPoints({row});
+	RepaintView();
+}
+
+void CCameraView::OnPointKey(wxKeyEvent& event)
+{
+	if (event.GetKeyCode() != WXK_DELETE)
+	{
+		event.Skip();
+		return;
+	}
+	if (m_model.DeleteSelectedPoints())
+		FillPointsAndPaths();
+	RepaintView();
+}
+
+void CCameraView::OnPointRightClick(wxMouseEvent& event)
+{
+	const int row = m_points->HitTest(event.GetPosition());
+	if (row == wxNOT_FOUND)
+		return;
+	const bool renamed = m_model.RenamePoint(
+		row,
+		[this](const L_String& prompt, L_String& text)
+		{
+			CEditTextDialog dialog(this);
+			return dialog.Run(prompt, text);
+		},
+		[this](const L_String& refusal)
+		{ wxMessageBox(ToWx(refusal), "TovaraEditor", wxOK | wxICON_WARNING, this); });
+	if (renamed)
+		FillPointsAndPaths();
 }
 
 void CCameraView::FillPlanes()

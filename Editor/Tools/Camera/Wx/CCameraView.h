@@ -17,8 +17,10 @@ class L_Camera;
 class ViewCamera;
 class wxKeyEvent;
 class wxListBox;
+class wxMouseEvent;
 class wxStaticText;
 class wxTreeEvent;
+class wxUpdateUIEvent;
 
 class CCameraView final : public wxPanel, public HintReceiver
 {
@@ -58,6 +60,11 @@ private:
 	void OnTreeSelection(wxTreeEvent& event);
 	void OnTreeKey(wxKeyEvent& event);
 	void OnTreeDoubleClick(const wxTreeItemId& item);
+	void OnPathCommandUI(wxUpdateUIEvent& event);
+	void OnPointSelection(wxCommandEvent& event);
+	void OnPointDoubleClick(wxCommandEvent& event);
+	void OnPointKey(wxKeyEvent& event);
+	void OnPointRightClick(wxMouseEvent& event);
 
 	CameraPanelModel m_model;
 	CWedDoc* m_document;

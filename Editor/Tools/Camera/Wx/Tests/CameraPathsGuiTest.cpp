@@ -1,20 +1,27 @@
 // The camera paths and camera points tried as a new user would, through the window system on a
 // copy of the sample level: F8 shows its path and points; "New Camera Path" adds "Camera Path 1";
 // two "Insert Node At &End" from two camera places (the second after a double click on the
-// sample's path took the camera to its first node); "Place Camera Point" lists "CamWayPt 2", which
-// Ctrl+Z takes back; and a save keeps the new path and point.
+// sample's path flew it, Escape ended the flight, and a double click on its first node took the
+// camera there); the new path renamed in its dialog and Ctrl+Z; "Place Camera Point" lists
+// "CamWayPt 2", which Ctrl+Z takes back; a save keeps the new path and point. A camera point
+// chosen in the list is renamed on the Properties bar.
 #include "CCameraPathList.h"
 #include "CCameraPathTree.h"
 #include "CCameraView.h"
 #include "CMainFrame.h"
+#include "CPropertiesBar.h"
+#include "CPropertyGridFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "PropertyWriteBack.h"
 #include "ViewCamera.h"
 #include "WxCommandIds.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include <string>
 #include <vector>
@@ -29,10 +36,13 @@ protected:
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
 		RegisterCameraTools();
+		RegisterPropertyWriteBack();
 		m_level = m_rig.CopyLevel("Sample.wor", "Paths.wor");
 		ASSERT_TRUE(m_rig.Start(m_level));
 		ASSERT_TRUE(m_rig.FocusView());
 	}
+
+	void TearDown() override { SetPropertyWriteBackMaker(nullptr); }
 
 	CWedDoc& Document() { return m_rig.Document(); }
 	CCameraView* Panel() { return dynamic_cast<CCameraView*>(m_rig.Frame().GetPanel()); }
@@ -123,19 +133,53 @@ TEST_F(CameraPathsGuiTest, ANewPathTakesNodesFromTheCameraAndAPlacedPointIsSaved
 	const L_Vector flightStart = Document().GetCameraPaths().GetPaths()[0]->nodes[0]->position;
 	ASSERT_TRUE(m_rig.DoubleClickAt(Tree(), RowMiddle(PathItem(0)), [&]
 		{ return core.IsPreviewRunning(); }));
-	core.EndCameraPathPreview();
+	// Escape ends the flight though the tree, where the double click was, keeps the focus.
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_ESCAPE, ViewKey::Escape, true));
+	m_rig.Tick(TimerInput);
+	EXPECT_FALSE(core.IsPreviewRunning());
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_ESCAPE, ViewKey::Escape, false));
 	Tree()->Expand(PathItem(0));
 	wxTreeItemIdValue cookie;
 	const wxTreeItemId firstNode = Tree()->GetFirstChild(PathItem(0), cookie);
 	ASSERT_TRUE(firstNode.IsOk());
 	ASSERT_TRUE(m_rig.DoubleClickAt(Tree(), RowMiddle(firstNode), [&]
 		{ return Eye() == flightStart; }));
+	// The node popup, a fixed menu, greys out "Move Up" on a first node.
+	for (const auto& [command, offered] : {std::pair{CommandMoveNodeUp, false}, std::pair{CommandMoveNodeDown, true}})
+	{
+		wxUpdateUIEvent shown(WxIdOfCommand(command));
+		shown.SetEventObject(Tree());
+		Tree()->GetEventHandler()->ProcessEvent(shown);
+		EXPECT_EQ(shown.GetEnabled(), offered) << command;
+	}
 	ASSERT_TRUE(m_rig.ClickAt(Tree(), RowMiddle(PathItem(1)), [&]
 		{ return Tree()->GetSelection() == PathItem(1); }));
 	PopupCommand(CommandInsertNodeAtEnd);
 	ASSERT_EQ(path->nodes.size(), 2u);
 	EXPECT_EQ(path->nodes[1]->position, flightStart);
 	EXPECT_EQ(Tree()->GetChildrenCount(PathItem(1), false), 2u);
+
+	// The new path renamed in its Properties dialog; Ctrl+Z gives the old name back.
+	m_rig.DriveNextDialog([&](wxDialog& dialog)
+		{
+			wxTextCtrl* name = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ScriptName", &dialog));
+			ASSERT_NE(name, nullptr);
+			name->SetValue("Quay flight");
+			wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+			ok.SetEventObject(dialog.FindWindow(wxID_OK));
+			dialog.GetEventHandler()->ProcessEvent(ok); });
+	ASSERT_TRUE(m_rig.ClickAt(Tree(), RowMiddle(PathItem(1)), [&]
+		{ return Tree()->GetSelection() == PathItem(1); }));
+	PopupCommand(CommandPathProperties);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return PathRows().size() == 2u && PathRows()[1] == "Quay flight"; }));
+	EXPECT_EQ(Document().GetCameraPaths().FindPath(L_String("Quay flight")), path);
+	ASSERT_TRUE(m_rig.FocusView());
+	m_rig.Type('Z', wxMOD_CONTROL);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return PathRows().size() == 2u && PathRows()[1] == "Camera Path 1"; }));
+	EXPECT_TRUE(Document().GetScriptNames().IsInUse(L_String("Camera Path 1")));
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Quay flight")));
 
 	// "Place Camera Point" lists the next free number; Ctrl+Z takes it back, the button again.
 	wxWindow* place = Child<wxWindow>("PlaceCameraPoint");
@@ -167,5 +211,46 @@ TEST_F(CameraPathsGuiTest, ANewPathTakesNodesFromTheCameraAndAPlacedPointIsSaved
 		names.push_back(name.GetNarrow());
 	}
 	EXPECT_EQ(names, (std::vector<std::string>{"Harbour view", "Ruin view", "CamWayPt 2"}));
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(CameraPathsGuiTest, ACameraPointChosenInTheListIsRenamedOnThePropertiesBar)
+{
+	m_rig.Type(WXK_F8);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
+	wxListBox* points = Child<wxListBox>("CameraPoints");
+	ASSERT_NE(points, nullptr);
+	ASSERT_EQ(points->GetString(0), "Harbour view");
+	// A click on the first row chooses it, and the bar's camera page names it.
+	ASSERT_TRUE(m_rig.ClickAt(points, wxPoint(20, 8), [&]
+		{ return points->IsSelected(0); }));
+	CPropertyGridFrame& grid = *m_rig.Frame().GetPropertiesBar()->GetGrid();
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return grid.GetRowProperty(PropertyRow::Name) != nullptr; }));
+	EXPECT_EQ(grid.GetRowProperty(PropertyRow::Name)->GetValueAsString(), "Harbour view");
+	EXPECT_EQ(grid.GetRowProperty(PropertyRow::PosX), nullptr) << "the camera page has the name alone";
+
+	// A new name typed into the row and entered: one rename entry, the list shows it.
+	const size_t entries = Document().GetHistory().GetEntries().GetCount();
+	grid.GetGrid()->SelectProperty(grid.GetRowProperty(PropertyRow::Name), true);
+	m_rig.Pump();
+	auto* editor = dynamic_cast<wxTextCtrl*>(grid.GetGrid()->GetEditorControl());
+	ASSERT_NE(editor, nullptr);
+	m_rig.Focus(editor);
+	editor->SetValue("Harbour east");
+	m_rig.Type(WXK_RETURN);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return points->GetString(0) == "Harbour east"; },
+		std::chrono::seconds(20)));
+	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
+	EXPECT_TRUE(Document().IsModified());
+	EXPECT_TRUE(points->IsSelected(0)) << "still chosen after the list was refilled";
+
+	ASSERT_TRUE(m_rig.FocusView());
+	m_rig.Type('Z', wxMOD_CONTROL);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return points->GetString(0) == "Harbour view"; }));
+	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Harbour east")));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
