@@ -5,10 +5,9 @@
 #include "CCameraPathList.h"
 #include "CameraActions.h"
 #include "CScriptNameRegistry.h"
+#include "CameraDocumentTest.h"
 #include "L_Camera.h"
 #include "MarkerActions.h"
-#include "TerrainDocument.h"
-#include "UpdateHints.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +18,9 @@
 
 namespace
 {
-class HintLog : public HintReceiver
-{
-public:
-	void OnUpdate(HintReceiver*, uint32_t family, int32_t code) override { hints.emplace_back(family, code); }
-	std::vector<std::pair<uint32_t, int32_t>> hints;
-};
-
-class CameraActionsTest : public TerrainDocumentTest
+class CameraActionsTest : public CameraDocumentTest
 {
 protected:
-	void SetUp() override
-	{
-		TerrainDocumentTest::SetUp();
-		m_hints.SetView(&m_log);
-	}
-
 	void NewWorld() { TerrainDocumentTest::NewWorld(16); }
 
 	CCameraPathList& Paths() { return Document().GetCameraPaths(); }
@@ -69,9 +55,6 @@ protected:
 		return names;
 	}
 	bool Registered(const char* name) { return Document().GetScriptNames().IsInUse(L_String(name)); }
-
-	UpdateHints m_hints;
-	HintLog m_log;
 };
 }
 

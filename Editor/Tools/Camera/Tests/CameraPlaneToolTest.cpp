@@ -2,9 +2,8 @@
 // release makes (its name, its corners on the ground, the hint and the modified document), a
 // release over the sky, a move after the release, and the camera panel's plane list.
 #include "CCameraPlaneTool.h"
+#include "CameraDocumentTest.h"
 #include "CameraPanelModel.h"
-#include "TerrainDocument.h"
-#include "UpdateHints.h"
 #include "ViewCamera.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +14,13 @@
 
 namespace
 {
-class HintLog : public HintReceiver
-{
-public:
-	void OnUpdate(HintReceiver*, uint32_t family, int32_t code) override { hints.emplace_back(family, code); }
-	std::vector<std::pair<uint32_t, int32_t>> hints;
-};
-
-class CameraPlaneToolTest : public TerrainDocumentTest
+class CameraPlaneToolTest : public CameraDocumentTest
 {
 protected:
 	void SetUp() override
 	{
-		TerrainDocumentTest::SetUp();
+		CameraDocumentTest::SetUp();
 		m_terrain = &NewWorld(16);
-		m_hints.SetView(&m_log);
 		m_context = std::make_unique<ViewToolContext>(ViewToolContext{Document(), m_hints, m_camera, m_band});
 		m_tool = std::make_unique<CCameraPlaneTool>(*m_context);
 		Document().SetModifiedFlag(false);
@@ -69,8 +60,6 @@ protected:
 	}
 
 	L_Terrain* m_terrain = nullptr;
-	UpdateHints m_hints;
-	HintLog m_log;
 	ViewCamera m_camera{m_hints};
 	ViewRubberBand m_band;
 	std::unique_ptr<ViewToolContext> m_context; // the document exists from SetUp on
