@@ -16,6 +16,9 @@
 
 void CameraPanelModel::InitialUpdate()
 {
+	// Points chosen in an earlier showing of the panel start unchosen, as the list does.
+	if (m_document != nullptr)
+		DeselectWaypointLists(*m_document, m_hints);
 	RefillPlanes();
 	RefillPointsAndPaths();
 }

@@ -70,7 +70,8 @@ public:
 		float values[6] = {};
 	};
 
-	// The first showing: the plane list, the camera points and the path tree filled.
+	// The first showing: no camera point chosen; the plane list, the camera points and the path
+	// tree filled.
 	void InitialUpdate();
 	// True when a list was refilled and must be shown again.
 	bool OnUpdate(uint32_t family, int32_t code);

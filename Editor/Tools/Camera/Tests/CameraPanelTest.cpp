@@ -310,6 +310,11 @@ TEST_F(CameraPanelTest, ChosenPointsAreSelectedAndTheFirstIsShownOnTheProperties
 		EXPECT_EQ(bar.NameRow(), c.shown);
 	}
 	EXPECT_EQ(bar.page.GetPage(), PropertyPageModel::NoPage);
+
+	// The panel shown again starts with no point chosen, as its list does.
+	m_model->SelectPoints({1});
+	m_model->InitialUpdate();
+	EXPECT_FALSE(points[1]->IsSelected());
 }
 
 TEST_F(CameraPanelTest, ADoubleClickedPointGivesItsPositionAndTarget)

@@ -1,6 +1,8 @@
 #include "CCameraView.h"
 
 #include "CCameraBoundaryDialog.h"
+#include "CCameraPath.h"
+#include "CCameraPathNode.h"
 #include "CCameraPathTree.h"
 #include "CCameraPlaneTool.h"
 #include "CMainFrame.h"
@@ -147,14 +149,27 @@ void CCameraView::FillPointsAndPaths()
 			m_points->SetSelection(int(n));
 	m_tree->DeleteAllItems();
 	const wxTreeItemId root = m_tree->AddRoot("Camera Paths");
-	for (const CameraPanelModel::PathRow& path : m_model.GetPaths())
+	// The row chosen before stays chosen, so that the next command goes to it again.
+	wxTreeItemId chosen;
+	for (size_t p = 0; p < m_model.GetPaths().size(); ++p)
 	{
+		const CameraPanelModel::PathRow& path = m_model.GetPaths()[p];
 		const wxTreeItemId item = m_tree->AppendItem(root, ToWx(path.name));
-		for (const L_String& node : path.nodes)
-			m_tree->AppendItem(item, ToWx(node));
+		const CCameraPath* on = m_model.PathAt(int32_t(p));
+		if (on != nullptr && on->selected != 0)
+			chosen = item;
+		for (size_t n = 0; n < path.nodes.size(); ++n)
+		{
+			const wxTreeItemId row = m_tree->AppendItem(item, ToWx(path.nodes[n]));
+			const CCameraPathNode* node = m_model.NodeAt(int32_t(p), int32_t(n));
+			if (node != nullptr && node->selected != 0)
+				chosen = row;
+		}
 		m_tree->Expand(item);
 	}
 	m_tree->Expand(root);
+	if (chosen.IsOk())
+		m_tree->SelectItem(chosen);
 }
 
 void CCameraView::RowOf(const wxTreeItemId& item, int32_t& path, int32_t& node) const

@@ -168,8 +168,7 @@ TEST_F(CameraPathsGuiTest, ANewPathTakesNodesFromTheCameraAndAPlacedPointIsSaved
 			wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
 			ok.SetEventObject(dialog.FindWindow(wxID_OK));
 			dialog.GetEventHandler()->ProcessEvent(ok); });
-	ASSERT_TRUE(m_rig.ClickAt(Tree(), RowMiddle(PathItem(1)), [&]
-		{ return Tree()->GetSelection() == PathItem(1); }));
+	EXPECT_EQ(Tree()->GetSelection(), PathItem(1)) << "the path stays chosen after its new node";
 	PopupCommand(CommandPathProperties);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return PathRows().size() == 2u && PathRows()[1] == "Quay flight"; }));
