@@ -121,6 +121,12 @@ void CTerrainEditContext::UpdateClouds(World& world, bool showClouds, uint32_t t
 	world.UpdateClouds(time);
 }
 
+void CTerrainEditContext::RefreshCloudCoverage(CWedDoc& document, bool force)
+{
+	const bool showClouds = document.GetSettings().showClouds != 0;
+	m_clouds.Update(uint32_t(m_cloudTimer.GetTime()), showClouds ? document.GetWorld().InitialHumidity * HumidityToCoverage : 0.0f, force);
+}
+
 bool CTerrainEditContext::HideClouds()
 {
 	return m_clouds.SetVisible(false);

@@ -58,11 +58,15 @@ public:
 	// Every vertex's water translucency back to 127, its lake and flags kept (a new world).
 	void ResetWaterTranslucency();
 
-	// The clouds once a frame (and by the minimap): with Show Clouds on, the layer is advanced
+	// The clouds once a frame: with Show Clouds on, the layer is advanced
 	// to the timer's time at the world's humidity and the world's wind moves the clouds; with it
 	// off, the layer stands at no coverage. force rewrites the map now.
 	void UpdateClouds(CWedDoc& document, bool force);
 	void UpdateClouds(World& world, bool showClouds, uint32_t time, bool force);
+	// The layer at the coverage Show Clouds gives, the wind not blowing: a picture drawn
+	// between frames (the minimap, a save's boundary pictures) must not move the clouds,
+	// whose place the world writes.
+	void RefreshCloudCoverage(CWedDoc& document, bool force);
 	// Hides the cloud layer; returns whether it was visible.
 	bool HideClouds();
 	CloudLayer& GetCloudLayer() { return m_clouds; }

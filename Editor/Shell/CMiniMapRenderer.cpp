@@ -176,7 +176,7 @@ bool CMiniMapRenderer::Render(bool fullSize)
 		showClouds = m_document->GetSettings().showClouds;
 		cloudsVisible = m_document->GetEditContext().HideClouds();
 		m_document->GetSettings().showClouds = 0;
-		m_document->GetEditContext().UpdateClouds(*m_document, false);
+		m_document->GetEditContext().RefreshCloudCoverage(*m_document, false);
 	}
 
 	if (target.Begin())
@@ -190,7 +190,7 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	{
 		m_document->GetEditContext().GetCloudLayer().SetVisible(cloudsVisible);
 		m_document->GetSettings().showClouds = showClouds;
-		m_document->GetEditContext().UpdateClouds(*m_document, false);
+		m_document->GetEditContext().RefreshCloudCoverage(*m_document, false);
 	}
 
 	if (side == PictureSize)

@@ -21,9 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -318,4 +323,43 @@ TEST_F(MiniMapViewTest, ThePictureDrawnBeforeAnyFrameHasTheWorldsLightsOn)
 		[](const std::string& call)
 		{ return call.rfind("LightEnable(", 0) == 0 && call.ends_with(", 1)"); });
 	EXPECT_NE(lightOn, firstDraw);
+}
+
+TEST_F(MiniMapViewTest, TwoSavesInARowWriteTheSameBytesThoughTheCloudsDriftBetween)
+{
+	// Each save draws the boundary sets' pictures; the clouds shown drift with the real time,
+	// and the world writes where they stand. Only the view's frames may move them.
+	ASSERT_GT(Document().GetBoundarySets().GetSetCount(), 0u);
+	Document().GetSettings().showClouds = 1;
+	Document().GetWorld().InitialWindSpeed = 50.0f;
+	Document().GetWorld().WindDirection = L_Vector(1.0f, 1.0f, 0.0f);
+	const std::filesystem::path folder = std::filesystem::temp_directory_path();
+	const std::filesystem::path first = folder / "TovaraMiniMapTestFirst.wor";
+	const std::filesystem::path second = folder / "TovaraMiniMapTestSecond.wor";
+	const auto bytesOf = [](const std::filesystem::path& file)
+	{
+		std::ifstream in(file, std::ios::binary);
+		return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+	};
+	// Longer than the clouds' step, so a save that stepped them would show it.
+	const auto letTheCloudsStepTime = []
+	{ std::this_thread::sleep_for(std::chrono::milliseconds(45)); };
+
+	letTheCloudsStepTime();
+	ASSERT_TRUE(Document().OnSaveDocument(L_String(first.u16string().c_str())));
+	letTheCloudsStepTime();
+	ASSERT_TRUE(Document().OnSaveDocument(L_String(second.u16string().c_str())));
+	const std::vector<char> saved = bytesOf(first);
+	EXPECT_FALSE(saved.empty());
+	EXPECT_TRUE(bytesOf(second) == saved);
+
+	// A frame's step still moves them.
+	const float u = Document().GetWorld().CloudOffsetU, v = Document().GetWorld().CloudOffsetV;
+	letTheCloudsStepTime();
+	Document().GetEditContext().UpdateClouds(Document(), false);
+	EXPECT_TRUE(Document().GetWorld().CloudOffsetU != u || Document().GetWorld().CloudOffsetV != v);
+
+	std::error_code ignored;
+	std::filesystem::remove(first, ignored);
+	std::filesystem::remove(second, ignored);
 }

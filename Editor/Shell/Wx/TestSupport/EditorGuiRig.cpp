@@ -13,6 +13,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -444,6 +445,35 @@ void EditorGuiRig::RunCommand(int32_t command)
 	event.SetEventObject(&Frame());
 	Frame().GetEventHandler()->ProcessEvent(event);
 	Pump();
+}
+
+bool EditorGuiRig::ClickListRow(wxListBox& list, int row, const std::function<bool()>& arrived)
+{
+	const wxRect area = list.GetClientRect();
+	for (wxPoint at(area.x + 10, area.y); at.y < area.GetBottom(); ++at.y)
+		// A few pixels into the row, off its edge.
+		if (list.HitTest(at) == row && list.HitTest(at + wxPoint(0, 3)) == row)
+			return ClickAt(&list, at + wxPoint(0, 3), arrived);
+	return false;
+}
+
+void EditorGuiRig::ChooseMenuItem(wxWindow& window, int id)
+{
+	wxCommandEvent event(wxEVT_MENU, id);
+	event.SetEventObject(&window);
+	window.GetEventHandler()->ProcessEvent(event);
+	Pump();
+}
+
+bool EditorGuiRig::PressButton(wxWindow& window, int id)
+{
+	wxWindow* button = window.FindWindow(id);
+	if (button == nullptr)
+		return false;
+	wxCommandEvent event(wxEVT_BUTTON, id);
+	event.SetEventObject(button);
+	button->GetEventHandler()->ProcessEvent(event);
+	return true;
 }
 
 void EditorGuiRig::AnswerNextDialog(int answer, const std::string& path)

@@ -26,6 +26,7 @@
 class CMainFrame;
 class CWedDoc;
 class wxDialog;
+class wxListBox;
 class wxString;
 class wxTreeCtrl;
 class wxWindow;
@@ -76,6 +77,11 @@ public:
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
+	// An item of a window's own popup menu chosen (its wx id), as the menu sends it to the window.
+	void ChooseMenuItem(wxWindow& window, int id);
+	// A button of a window pressed (found by its id among the window's children), as its
+	// click sends it; false when there is no such button.
+	bool PressButton(wxWindow& window, int id);
 	// The pointer moved to the window's middle and the left button clicked; waits until the
 	// click did what it should (arrived).
 	bool Click(wxWindow* window, const std::function<bool()>& arrived);
@@ -85,6 +91,9 @@ public:
 	// The first item of the tree labelled text (depth first) scrolled into view and clicked;
 	// false when no item has the label or the click did not arrive.
 	bool ClickTreeItem(wxTreeCtrl& tree, const wxString& text, const std::function<bool()>& arrived);
+	// The row of a list box clicked (found by hit-testing down its client area); false when
+	// no point of the visible area is on that row or the click did not arrive.
+	bool ClickListRow(wxListBox& list, int row, const std::function<bool()>& arrived);
 	// The close box of a docked pane's caption clicked; waits until the pane is hidden.
 	bool ClosePaneByItsBox(const wxString& pane);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released

@@ -4,6 +4,7 @@
 // accelerator and panel key runs its command with the focus in the 3D view, and with the focus
 // in a panel's edit box only the Alt accelerators do.
 #include "CBrushDialog.h"
+#include "CBrushShapePicker.h"
 #include "CCameraView.h"
 #include "CEditLakeView.h"
 #include "CHistoryDialog.h"
@@ -14,6 +15,7 @@
 #include "CRasterView.h"
 #include "CObjectViewPlace.h"
 #include "CPathDataView.h"
+#include "CPlayerPropertiesDialog.h"
 #include "CPreviewWindow.h"
 #include "CSoundView.h"
 #include "CTerrainPanel.h"
@@ -23,10 +25,13 @@
 #include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
 #include "ViewCamera.h"
+#include "WxCommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -89,12 +94,20 @@ protected:
 			[&caption](wxDialog& dialog)
 			{
 				caption = dialog.GetTitle().utf8_str().data();
-				dialog.Close();
-				// A dialog whose Cancel is hidden ends on its close box as on OK.
-				if (dialog.IsModal())
-					dialog.EndModal(wxID_CANCEL);
+				CloseUnchanged(dialog);
 			});
 	}
+
+public:
+	static void CloseUnchanged(wxDialog& dialog)
+	{
+		dialog.Close();
+		// A dialog whose Cancel is hidden ends on its close box as on OK.
+		if (dialog.IsModal())
+			dialog.EndModal(wxID_CANCEL);
+	}
+
+protected:
 
 	EditorGuiRig m_rig;
 };
@@ -249,6 +262,184 @@ const ModalEntry ModalEntries[] = {
 	{"Switch Tilesets", CommandSwitchTilesets, "Switch Tilesets..."},
 };
 
+// A dialog reached from a panel or from another dialog: prepare chooses what the entry needs
+// (a tool mode, a selected item) and may change the document; open then reaches the dialog and
+// has it closed unchanged.
+struct ReachedDialogEntry
+{
+	const char* what;
+	const char* caption;
+	bool (*prepare)(EditorGuiRig&);
+	void (*open)(EditorGuiRig&);
+};
+
+void CloseNextUnchanged(EditorGuiRig& rig)
+{
+	rig.DriveNextDialog(&EditorReachabilityGuiTest::CloseUnchanged);
+}
+
+template<typename Panel> Panel* PanelOf(EditorGuiRig& rig)
+{
+	return dynamic_cast<Panel*>(rig.Frame().GetPanel());
+}
+
+template<typename Control> Control* ChildOf(wxWindow* window, int id)
+{
+	return window == nullptr ? nullptr : dynamic_cast<Control*>(window->FindWindow(id));
+}
+
+// The lake panel in lakes mode with the sample's first pond chosen in its list.
+bool ChooseFirstLake(EditorGuiRig& rig)
+{
+	rig.RunCommand(CommandModeLakes);
+	CEditLakeView* panel = PanelOf<CEditLakeView>(rig);
+	wxListBox* lakes = ChildOf<wxListBox>(panel, CEditLakeView::LakeListId);
+	if (lakes == nullptr || lakes->GetCount() == 0)
+		return false;
+	return rig.ClickListRow(*lakes, 0, [panel]
+		{ return panel->GetModel().GetSelection() == 0; });
+}
+
+// The camera panel with a new path of two nodes, the path or its first node chosen in the tree.
+bool ChooseNewCameraPath(EditorGuiRig& rig, bool node)
+{
+	rig.RunCommand(CommandModeCameraPlanes);
+	CCameraView* panel = PanelOf<CCameraView>(rig);
+	wxTreeCtrl* tree = ChildOf<wxTreeCtrl>(panel, CCameraView::PathTreeId);
+	if (tree == nullptr || !rig.PressButton(*panel, CCameraView::NewPathId))
+		return false;
+	rig.Pump();
+	wxTreeItemIdValue cookie;
+	const wxTreeItemId root = tree->GetRootItem();
+	wxTreeItemId path = root.IsOk() && !(tree->GetWindowStyle() & wxTR_HIDE_ROOT) ? root : tree->GetFirstChild(root, cookie);
+	if (!path.IsOk())
+		return false;
+	tree->SelectItem(path);
+	rig.ChooseMenuItem(*panel, WxIdOfCommand(CameraPanelModel::CommandInsertNodeAtEnd));
+	tree->SelectItem(path);
+	rig.ChooseMenuItem(*panel, WxIdOfCommand(CameraPanelModel::CommandInsertNodeAtEnd));
+	if (node)
+	{
+		wxTreeItemIdValue nodes;
+		const wxTreeItemId first = tree->GetFirstChild(path, nodes);
+		if (!first.IsOk())
+			return false;
+		tree->SelectItem(first);
+	}
+	else
+		tree->SelectItem(path);
+	rig.Pump();
+	return true;
+}
+
+const ReachedDialogEntry ReachedDialogEntries[] = {
+	{"Brush Options from the Brushes window's menu", "Brush Options", [](EditorGuiRig& rig)
+		{
+			// The menu edits the brush chosen in the grid: the 2 x 2 one.
+			CBrushDialog* brushes = rig.Frame().GetBrushDialog();
+			if (brushes == nullptr)
+				return false;
+			if (!brushes->IsShown())
+				rig.RunCommand(CommandShowBrushes);
+			brushes->Raise();
+			rig.Pump();
+			const int cell = brushes->GetModel().GetPicker().GetCellSize();
+			return rig.ClickAt(brushes->GetPicker(), wxPoint(cell / 2, cell / 2), [brushes]
+				{ return brushes->GetModel().GetPicker().GetSelectedId() == 1; });
+		},
+		[](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.ChooseMenuItem(*rig.Frame().GetBrushDialog()->GetPicker(), WxIdOfCommand(CBrushShapePicker::CommandOptions));
+		}},
+	{"Player Alliances from Player Properties", "Player Alliances", [](EditorGuiRig&)
+		{ return true; },
+		[](EditorGuiRig& rig)
+		{
+			rig.DriveNextDialog(
+				[&rig](wxDialog& properties)
+				{
+					CloseNextUnchanged(rig);
+					rig.PressButton(properties, CPlayerPropertiesDialog::IdAlliances);
+					EditorReachabilityGuiTest::CloseUnchanged(properties);
+				});
+			rig.RunCommand(CommandPlayerSettings);
+		}},
+	{"Lake Properties from the lake panel's menu", "Lake Properties", &ChooseFirstLake, [](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.ChooseMenuItem(*rig.Frame().GetPanel(), CEditLakeView::PropertiesId);
+		}},
+	{"Set Lake Water Level from the lake panel's menu", "Set Lake Water Level", &ChooseFirstLake, [](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.ChooseMenuItem(*rig.Frame().GetPanel(), CEditLakeView::WaterLevelId);
+		}},
+	{"Light properties from the light list's menu", "Light properties", [](EditorGuiRig& rig)
+		{
+			rig.RunCommand(CommandModeLighting);
+			wxListBox* used = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName("UsedLights", rig.Frame().GetPanel()));
+			if (used == nullptr || used->GetCount() < 2)
+				return false;
+			return rig.ClickListRow(*used, 1, [used]
+				{ return used->IsSelected(1); });
+		},
+		[](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.ChooseMenuItem(*rig.Frame().GetPanel(), CLightView::KeyframePropertiesId);
+		}},
+	{"Roadblock Region Props from a right click in the roadblock tree", "Roadblock Region Props", [](EditorGuiRig& rig)
+		{
+			rig.RunCommand(CommandModePassability);
+			return ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CPathDataView::RoadblockTreeId) != nullptr;
+		},
+		[](EditorGuiRig& rig)
+		{
+			wxTreeCtrl* tree = ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CPathDataView::RoadblockTreeId);
+			CloseNextUnchanged(rig);
+			// The first item that names a roadblock group or a region answers the click.
+			const size_t seen = rig.DialogsSeen().size();
+			std::vector<wxTreeItemId> items{tree->GetRootItem()};
+			for (size_t i = 0; i < items.size() && rig.DialogsSeen().size() == seen; ++i)
+			{
+				wxTreeEvent click(wxEVT_TREE_ITEM_RIGHT_CLICK, tree, items[i]);
+				tree->GetEventHandler()->ProcessEvent(click);
+				wxTreeItemIdValue cookie;
+				for (wxTreeItemId child = tree->GetFirstChild(items[i], cookie); child.IsOk(); child = tree->GetNextChild(items[i], cookie))
+					items.push_back(child);
+			}
+		}},
+	{"Join Object from the objects panel", "Join Object", [](EditorGuiRig& rig)
+		{
+			rig.RunCommand(CommandModeObjects);
+			CObjectViewPlace* panel = PanelOf<CObjectViewPlace>(rig);
+			wxTreeCtrl* used = ChildOf<wxTreeCtrl>(panel, CObjectViewPlace::UsedTreeId);
+			wxWindow* join = ChildOf<wxWindow>(panel, CObjectViewPlace::JoinId);
+			return used != nullptr && join != nullptr && rig.ClickTreeItem(*used, "Ruin", [join]
+				{ return join->IsEnabled(); });
+		},
+		[](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.PressButton(*rig.Frame().GetPanel(), CObjectViewPlace::JoinId);
+		}},
+	{"Camera Path Properties from the path tree", "Camera Path Properties", [](EditorGuiRig& rig)
+		{ return ChooseNewCameraPath(rig, false); },
+		[](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.ChooseMenuItem(*rig.Frame().GetPanel(), WxIdOfCommand(CameraPanelModel::CommandPathProperties));
+		}},
+	{"Control Point Properties from the path tree", "Control Point Properties", [](EditorGuiRig& rig)
+		{ return ChooseNewCameraPath(rig, true); },
+		[](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.ChooseMenuItem(*rig.Frame().GetPanel(), WxIdOfCommand(CameraPanelModel::CommandNodeProperties));
+		}},
+};
+
 struct WindowEntry
 {
 	const char* what;
@@ -280,6 +471,30 @@ TEST_F(EditorReachabilityGuiTest, EveryModalDialogOpensFromItsMenuEntryAndClosed
 		CloseNextDialogUnchanged(caption);
 		m_rig.RunCommand(entry.command);
 		EXPECT_EQ(caption, entry.caption);
+		EXPECT_EQ(Mark(), before);
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorReachabilityGuiTest, EveryDialogReachedFromAPanelOrADialogOpensAndClosedUnchangedChangesNothing)
+{
+	for (const ReachedDialogEntry& entry : ReachedDialogEntries)
+	{
+		SCOPED_TRACE(entry.what);
+		if (!entry.prepare(m_rig))
+		{
+			ADD_FAILURE() << "its entry could not be made ready";
+			continue;
+		}
+		const DocumentMark before = Mark();
+		const size_t seen = m_rig.DialogsSeen().size();
+		entry.open(m_rig);
+		if (m_rig.DialogsSeen().size() == seen)
+		{
+			ADD_FAILURE() << "no dialog came up";
+			continue;
+		}
+		EXPECT_EQ(m_rig.DialogsSeen().back(), entry.caption);
 		EXPECT_EQ(Mark(), before);
 	}
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);

@@ -266,14 +266,7 @@ TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 
 TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWritesAWorldThatSavesAgainUnchanged)
 {
-	// Clouds drift with the real time the editor runs and a save keeps where they stand, so
-	// they are switched off: saves taken at different moments can then be held against each
-	// other.
 	const std::string settings = m_rig.Folder() + "/xdg";
-	{
-		WxSettingsStore store(settings + "/Quelmar Entertainment/Ostrabel.conf");
-		store.WriteInt("Settings", "ViewOptions", 0x1777E2F7 & ~(1 << 1));
-	}
 	const std::string first = m_rig.Folder() + "/a.wor";
 	const std::string second = m_rig.Folder() + "/b.wor";
 	EXPECT_EQ(RunEditor(settings, {"--save-as", first, "Sample.wor"}), 0);
@@ -287,9 +280,6 @@ TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWritesAWorldThatSavesAgainUnc
 	ASSERT_TRUE(m_rig.Start(first));
 	ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
 	EXPECT_TRUE(m_rig.DialogsSeen().empty());
-	if (m_rig.State(CommandShowClouds).checked)
-		m_rig.RunCommand(CommandShowClouds);
-	ASSERT_EQ(m_rig.Document().GetSettings().showClouds, 0);
 	const std::string third = m_rig.Folder() + "/c.wor";
 	const std::string fourth = m_rig.Folder() + "/d.wor";
 	ASSERT_TRUE(m_rig.App().SaveWorldAs(third));
