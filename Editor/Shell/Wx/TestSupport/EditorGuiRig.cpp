@@ -11,6 +11,7 @@
 
 #include <wx/aui/dockart.h>
 #include <wx/aui/framemanager.h>
+#include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
@@ -454,6 +455,14 @@ void EditorGuiRig::AnswerNextDialog(int answer, const std::string& path)
 	m_answers.push_back(next);
 }
 
+void EditorGuiRig::AnswerNextColourDialog(const wxColour& colour)
+{
+	DialogAnswer next;
+	next.answer = wxID_OK;
+	next.colour = colour;
+	m_answers.push_back(next);
+}
+
 void EditorGuiRig::DriveNextDialog(std::function<void(wxDialog&)> actions)
 {
 	DialogAnswer next;
@@ -483,6 +492,9 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	}
 	if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog); file != nullptr && !next.path.empty())
 		file->SetPath(wxString::FromUTF8(next.path));
+	// The chooser reads its answer from its data once its modal run returns.
+	if (wxColourDialog* chooser = dynamic_cast<wxColourDialog*>(dialog); chooser != nullptr && next.colour.IsOk())
+		chooser->GetColourData().SetColour(next.colour);
 	return next.answer;
 }
 
