@@ -21,6 +21,7 @@
 #include <wx/uiaction.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -492,9 +493,21 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	}
 	if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog); file != nullptr && !next.path.empty())
 		file->SetPath(wxString::FromUTF8(next.path));
-	// The chooser reads its answer from its data once its modal run returns.
+	// The native chooser reads its answer back from its GTK widget once its modal run returns,
+	// so the colour goes there (through the toolkit the process has loaded: no GTK headers here).
 	if (wxColourDialog* chooser = dynamic_cast<wxColourDialog*>(dialog); chooser != nullptr && next.colour.IsOk())
+	{
 		chooser->GetColourData().SetColour(next.colour);
+		using Selection = void* (*)(void* dialog);
+		using SetRgba = void (*)(void* selection, const double* rgba);
+		auto selection = reinterpret_cast<Selection>(dlsym(RTLD_DEFAULT, "gtk_color_selection_dialog_get_color_selection"));
+		auto setRgba = reinterpret_cast<SetRgba>(dlsym(RTLD_DEFAULT, "gtk_color_selection_set_current_rgba"));
+		if (selection != nullptr && setRgba != nullptr)
+		{
+			const double rgba[4] = {next.colour.Red() / 255.0, next.colour.Green() / 255.0, next.colour.Blue() / 255.0, 1.0};
+			setRgba(selection(chooser->GetHandle()), rgba);
+		}
+	}
 	return next.answer;
 }
 
