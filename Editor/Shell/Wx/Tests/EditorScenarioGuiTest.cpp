@@ -529,19 +529,27 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 		{ return second->player == 1; }));
 	EXPECT_EQ(Count().unitsOfPlayerOne, 1u);
 
-	// A joined object: a "Place of Power" placed and picked, "Join Object" with a "Banner" at
-	// its first joint.
-	ChooseObjectType("Place of Power", PlaceableObject);
+	// A joined object: a "Walkway" (the joinable type) placed and picked, "Join Object" with a
+	// second walkway at its first joint.
+	ChooseObjectType("Walkway", PlaceableObject);
 	ClickView(ViewPoint(150, 60));
 	ASSERT_EQ(Count().objects, bare.objects + 1);
 	auto* master = static_cast<CMapObject*>(catalog.GetLastCreatedItem());
+	// Flat on the ground, it is picked by its row in "Used objects".
 	SubMode(CWedDoc::SubModeSelect);
-	ClickView(ViewPoint(150, 60));
-	ASSERT_TRUE(master->IsSelected());
+	L_String masterName;
+	master->GetName(masterName);
+	auto* used = dynamic_cast<wxTreeCtrl*>(m_rig.Frame().GetPanel()->FindWindow(CObjectViewPlace::UsedTreeId));
+	ASSERT_NE(used, nullptr);
+	ASSERT_TRUE(m_rig.ClickTreeItem(*used, wxString::FromUTF8(masterName.GetNarrow()), [&]
+		{ return master->IsSelected(); }))
+		<< masterName.GetNarrow();
 	wxWindow* join = m_rig.Frame().GetPanel()->FindWindow(CObjectViewPlace::JoinId);
 	ASSERT_NE(join, nullptr);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
-		{ return join->IsEnabled(); }));
+		{ return join->IsEnabled(); },
+		std::chrono::seconds(5)))
+		<< "joinable " << int(master->GetType()->joinable) << " selected " << catalog.GetSelection().GetCount();
 	bool joined = false;
 	m_rig.DriveNextDialog(
 		[&](wxDialog& dialog)
@@ -551,9 +559,9 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 			ASSERT_TRUE(joints != nullptr && types != nullptr);
 			ASSERT_GT(joints->GetCount(), 0u);
 			PickRow(*joints, 0);
-			const int banner = types->FindString("Banner");
-			ASSERT_NE(banner, wxNOT_FOUND);
-			PickRow(*types, banner);
+			const int walkway = types->FindString("Walkway");
+			ASSERT_NE(walkway, wxNOT_FOUND);
+			PickRow(*types, walkway);
 			Press(dialog, CJoinObjectDialog::AddId);
 			Press(dialog, CJoinObjectDialog::ApplyId);
 			joined = true;
