@@ -48,6 +48,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
+#include <wx/scrolwin.h>
 #include <wx/spinbutt.h>
 #include <wx/treectrl.h>
 #include <wx/slider.h>
@@ -402,6 +403,7 @@ protected:
 	void SaveAs(const std::string& path)
 	{
 		m_rig.AnswerNextDialog(wxID_OK, path);
+		m_rig.AnswerNextDialog(wxID_OK); // "not enough start points"
 		ASSERT_TRUE(m_rig.FocusView());
 		m_rig.Type('S', wxMOD_CONTROL);
 		ASSERT_TRUE(m_rig.WaitUntil([&]
@@ -550,6 +552,14 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 		{ return join->IsEnabled(); },
 		std::chrono::seconds(5)))
 		<< "joinable " << int(master->GetType()->joinable) << " selected " << catalog.GetSelection().GetCount();
+	// The panel scrolled down to the button, as the designer scrolls its narrow column.
+	auto* column = dynamic_cast<wxScrolled<wxPanel>*>(m_rig.Frame().GetPanel());
+	ASSERT_NE(column, nullptr);
+	for (int step = 0; step < 200 && join->GetScreenRect().GetBottom() > column->GetScreenRect().GetBottom(); ++step)
+	{
+		column->Scroll(-1, column->GetViewStart().y + 1);
+		m_rig.Pump();
+	}
 	bool joined = false;
 	m_rig.DriveNextDialog(
 		[&](wxDialog& dialog)
@@ -735,13 +745,31 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	ASSERT_TRUE(m_rig.Start(path));
 	ASSERT_TRUE(Document().IsWorldLoaded());
 	Shot("20-reopened");
-	EXPECT_TRUE(TerrainNow().heights == sculpted.heights);
+	{
+		const std::vector<float> heights = TerrainNow().heights;
+		ASSERT_EQ(heights.size(), sculpted.heights.size());
+		size_t differ = 0, first = heights.size();
+		float worst = 0.0f, highest = 0.0f;
+		for (size_t n = 0; n < heights.size(); ++n)
+		{
+			highest = std::max(highest, sculpted.heights[n]);
+			if (heights[n] != sculpted.heights[n])
+			{
+				++differ;
+				first = std::min(first, n);
+				worst = std::max(worst, std::abs(heights[n] - sculpted.heights[n]));
+			}
+		}
+		EXPECT_EQ(differ, 0u) << "first " << first << " was " << (first < heights.size() ? sculpted.heights[first] : 0.0f) << " now "
+							  << (first < heights.size() ? heights[first] : 0.0f) << ", worst " << worst << ", highest " << highest;
+	}
 	EXPECT_TRUE(TerrainNow().colours == sculpted.colours);
 	EXPECT_EQ(TerrainNow().letters, sculpted.letters);
 	EXPECT_EQ(Count(), built);
 
 	// Saved again as it came back: the same bytes.
 	ASSERT_TRUE(m_rig.FocusView());
+	m_rig.AnswerNextDialog(wxID_OK); // "not enough start points"
 	m_rig.Type('S', wxMOD_CONTROL);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return !Document().IsModified(); }));
