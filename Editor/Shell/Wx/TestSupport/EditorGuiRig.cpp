@@ -11,6 +11,7 @@
 
 #include <wx/aui/dockart.h>
 #include <wx/aui/framemanager.h>
+#include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -21,6 +22,7 @@
 #include <wx/uiaction.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -484,6 +486,14 @@ void EditorGuiRig::AnswerNextDialog(int answer, const std::string& path)
 	m_answers.push_back(next);
 }
 
+void EditorGuiRig::AnswerNextColourDialog(const wxColour& colour)
+{
+	DialogAnswer next;
+	next.answer = wxID_OK;
+	next.colour = colour;
+	m_answers.push_back(next);
+}
+
 void EditorGuiRig::DriveNextDialog(std::function<void(wxDialog&)> actions)
 {
 	DialogAnswer next;
@@ -513,6 +523,21 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	}
 	if (wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog); file != nullptr && !next.path.empty())
 		file->SetPath(wxString::FromUTF8(next.path));
+	// The native chooser reads its answer back from its GTK widget once its modal run returns,
+	// so the colour goes there (through the toolkit the process has loaded: no GTK headers here).
+	if (wxColourDialog* chooser = dynamic_cast<wxColourDialog*>(dialog); chooser != nullptr && next.colour.IsOk())
+	{
+		chooser->GetColourData().SetColour(next.colour);
+		using Selection = void* (*)(void* dialog);
+		using SetRgba = void (*)(void* selection, const double* rgba);
+		auto selection = reinterpret_cast<Selection>(dlsym(RTLD_DEFAULT, "gtk_color_selection_dialog_get_color_selection"));
+		auto setRgba = reinterpret_cast<SetRgba>(dlsym(RTLD_DEFAULT, "gtk_color_selection_set_current_rgba"));
+		if (selection != nullptr && setRgba != nullptr)
+		{
+			const double rgba[4] = {next.colour.Red() / 255.0, next.colour.Green() / 255.0, next.colour.Blue() / 255.0, 1.0};
+			setRgba(selection(chooser->GetHandle()), rgba);
+		}
+	}
 	return next.answer;
 }
 

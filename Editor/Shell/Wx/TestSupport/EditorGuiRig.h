@@ -14,6 +14,7 @@
 #include "TimerClock.h"
 #include "ViewInputState.h"
 
+#include <wx/colour.h>
 #include <wx/image.h>
 
 #include <chrono>
@@ -113,6 +114,8 @@ public:
 	// boxes, file dialogs, whose path is set first) or the actions, run while it is shown; a
 	// dialog with nothing queued is cancelled and noted as unexpected.
 	void AnswerNextDialog(int answer, const std::string& path = std::string());
+	// The next colour chooser answered OK with that colour, as a designer picks it there.
+	void AnswerNextColourDialog(const wxColour& colour);
 	void DriveNextDialog(std::function<void(wxDialog&)> actions);
 	// The titles and texts of the dialogs that came up, oldest first.
 	const std::vector<std::string>& DialogsSeen() const { return m_dialogsSeen; }
@@ -129,6 +132,7 @@ private:
 	{
 		int answer = 0;
 		std::string path;
+		wxColour colour;
 		std::function<void(wxDialog&)> actions;
 	};
 

@@ -146,7 +146,9 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 		if (m_filling || data == nullptr || data->id == 0)
 			return;
 		m_model.SelectPlacedItem(data->id, selected);
+		// A pick in the tree sends no selection hint: what the selection allows is shown here.
 		ShowDocumentState();
+		ShowSelectionOptions();
 		RepaintView();
 	};
 	m_used->SetCallbacks(std::move(callbacks));
@@ -274,7 +276,12 @@ void CObjectViewPlace::ShowSelectionState()
 		}
 	}
 	m_filling = false;
+	ShowSelectionOptions();
+}
 
+void CObjectViewPlace::ShowSelectionOptions()
+{
+	const CPlaceableCatalog& catalog = m_document.GetCatalog();
 	m_join->Enable(m_model.IsJoinEnabled());
 	bool allObjects = true, noEffect = true;
 	const L_PointerList& selection = catalog.GetSelection();

@@ -62,6 +62,7 @@ private:
 	void FillAvailableTree();
 	void EnableOptions();
 	void ShowSelectionState(); // the tree's selection, "Join Object", the combos
+	void ShowSelectionOptions(); // "Join Object" and the combos only
 	void ShowDocumentState(); // the boxes and the variant
 	void OnTypeChosen(wxTreeEvent& event);
 	void OnUsedActivated(wxTreeEvent& event);

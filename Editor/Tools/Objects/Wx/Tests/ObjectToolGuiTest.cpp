@@ -177,3 +177,27 @@ TEST_F(ObjectToolGuiTest, PlacingDraggingDeletingAndLocking)
 		std::chrono::seconds(20)));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
+
+TEST_F(ObjectToolGuiTest, ARowPickedInUsedObjectsEnablesWhatTheSelectionAllows)
+{
+	m_rig.Type(WXK_F4);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
+	m_rig.Type(' ');
+	ASSERT_EQ(Document().GetEditSubMode(), CWedDoc::SubModeSelect);
+	wxWindow* translation = Panel()->FindWindow(CObjectViewPlace::TranslationId);
+	ASSERT_NE(translation, nullptr);
+	ASSERT_TRUE(Catalog().GetSelection().IsEmpty());
+	EXPECT_FALSE(translation->IsEnabled());
+
+	// The sample's barracks picked by a click on its row: the translation choice follows.
+	const auto* barracks = static_cast<const CMapObject*>(Catalog().GetItemList(PlaceableBuilding)->GetHead()->value);
+	L_String name;
+	barracks->GetName(name);
+	auto* used = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::UsedTreeId));
+	ASSERT_NE(used, nullptr);
+	ASSERT_TRUE(m_rig.ClickTreeItem(*used, wxString::FromUTF8(name.GetNarrow()), [&]
+		{ return barracks->IsSelected(); }));
+	EXPECT_TRUE(translation->IsEnabled());
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
