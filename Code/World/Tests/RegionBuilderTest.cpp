@@ -537,3 +537,45 @@ TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 			}
 	}
 }
+
+// Larger maps of round blocked patches, where many columns are stale at once and the pick
+// often passes columns by: the cut stays the plain search's, rectangle by rectangle.
+TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
+{
+	struct Case
+	{
+		uint32_t width, height, patches;
+		int32_t limit;
+	};
+	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}};
+	std::mt19937 random(99);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.limit);
+		std::vector<std::string> rows(c.height, std::string(c.width, '.'));
+		for (uint32_t i = 0; i < c.patches; ++i)
+		{
+			const int32_t cx = int32_t(random() % c.width), cy = int32_t(random() % c.height), r = 1 + int32_t(random() % 9);
+			const char fill = i % 4 == 0 ? 'R' : '#';
+			for (int32_t y = cy - r; y <= cy + r; ++y)
+				for (int32_t x = cx - r; x <= cx + r; ++x)
+					if (x >= 0 && y >= 0 && x < int32_t(c.width) && y < int32_t(c.height) && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+						rows[size_t(y)][size_t(x)] = fill;
+		}
+		AsciiMap map(rows);
+		RegionBuilder plain;
+		plain.Begin(nullptr, map.grid, map.roadblocks, c.limit);
+		RegionRectangle found;
+		for (bool roadblockPass : {true, false})
+			while (plain.FindLargestRectangle(found, roadblockPass))
+				plain.AssignRectangle(found, roadblockPass);
+		RegionBuilder cached;
+		const std::vector<BuilderRegion>& regions = map.Cut(cached, c.limit);
+		ASSERT_EQ(regions.size(), plain.GetRegions().size());
+		for (size_t i = 0; i < regions.size(); ++i)
+		{
+			ASSERT_TRUE(regions[i].Bounds == plain.GetRegions()[i].Bounds) << i;
+			ASSERT_EQ(regions[i].Group, plain.GetRegions()[i].Group) << i;
+		}
+	}
+}
