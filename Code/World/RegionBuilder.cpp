@@ -417,13 +417,21 @@ void RegionBuilder::FindNeighbours()
 	{
 		region.Neighbours.clear();
 		const uint32_t mark = region.Id + 1;
+		const RegionRectangle& r = region.Bounds;
+		size_t last = 0; // the entry that took the last cell: runs of cells share one
 		const auto look = [&](uint32_t x, uint32_t y)
 		{
 			for (int32_t dy = -1; dy <= 1; ++dy)
+			{
+				const uint32_t ny = y + uint32_t(dy);
+				if (ny >= m_height)
+					continue;
+				const bool rowInside = ny >= r.LowestRow && ny <= r.HighestRow;
 				for (int32_t dx = -1; dx <= 1; ++dx)
 				{
-					const uint32_t nx = x + uint32_t(dx), ny = y + uint32_t(dy);
-					if (nx >= m_width || ny >= m_height)
+					const uint32_t nx = x + uint32_t(dx);
+					// The rectangle's own cells hold its id: no need to look them up.
+					if (nx >= m_width || (rowInside && nx >= r.LowestColumn && nx <= r.HighestColumn))
 						continue;
 					const size_t cell = nx + size_t(ny) * m_width;
 					const uint32_t g = m_ids[cell];
@@ -432,17 +440,22 @@ void RegionBuilder::FindNeighbours()
 					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
 						continue;
 					m_touched[cell] = mark;
-					auto entry = std::find_if(region.Neighbours.begin(), region.Neighbours.end(),
-						[g](const BuilderNeighbourEntry& e)
-						{ return e.Id == g; });
-					if (entry == region.Neighbours.end())
-						entry = region.Neighbours.insert(entry, BuilderNeighbourEntry{g, {}});
-					entry->Cells.push_back({int32_t(nx), int32_t(ny)});
+					std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
+					if (last >= entries.size() || entries[last].Id != g)
+					{
+						last = size_t(std::find_if(entries.begin(), entries.end(),
+										  [g](const BuilderNeighbourEntry& e)
+										  { return e.Id == g; }) -
+							entries.begin());
+						if (last == entries.size())
+							entries.push_back(BuilderNeighbourEntry{g, {}});
+					}
+					entries[last].Cells.push_back({int32_t(nx), int32_t(ny)});
 				}
+			}
 		};
 		// Cells inside the rectangle see only its own id: the walk visits the border cells, in
 		// the order of the region's cell list (row by row).
-		const RegionRectangle& r = region.Bounds;
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
 		{
 			const bool edgeRow = y == r.LowestRow || y == r.HighestRow;
