@@ -6,6 +6,7 @@
 #include "PassabilityGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -80,6 +81,9 @@ void RegionBuilder::Clear()
 	m_runs = {};
 	m_columns = {};
 	m_dirtyColumns = {};
+	m_rank = {};
+	m_leaves = 0;
+	m_cutColumns = {};
 	m_walkStack = {};
 	m_touched = {};
 	m_walkMarks = {};
@@ -224,8 +228,9 @@ bool RegionBuilder::FindLargestRectangle(RegionRectangle& result, bool roadblock
 // column's scan depends on nothing but its own histogram, and a new rectangle changes the
 // histogram only in its rows, from its last column leftwards as far as the free runs reached
 // into it. So the runs are kept per cell, each column's best candidate is kept, and only the
-// columns whose runs changed are scanned again; picking among the columns' results in the
-// plain search's column order gives the same rectangle.
+// columns whose runs changed are scanned again, and of those only the ones that could still
+// be picked; the pick among the columns' results follows the plain search's column order, so
+// it gives the same rectangle.
 void RegionBuilder::StartPass(bool roadblockPass)
 {
 	// Each column's runs lie together, closed by the 0 its scan ends on, so a scan reads them
@@ -239,36 +244,92 @@ void RegionBuilder::StartPass(bool roadblockPass)
 		for (uint32_t y = 0; y < m_height; ++y)
 			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
 	}
-	m_columns.assign(m_width, ColumnResult());
-	m_dirtyColumns.assign(m_width, UnscannedColumn);
+	// A column not scanned yet is stale and might be cut on both sides: the pick scans it
+	// before it could pass it by.
+	ColumnResult unscanned;
+	unscanned.CutOnBothSides = true;
+	m_columns.assign(m_width, unscanned);
+	m_dirtyColumns.assign(m_width, StaleColumn);
+	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
+	for (uint32_t x = 0; x < m_width; ++x)
+		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
+	m_leaves = 1;
+	while (m_leaves < m_width)
+		m_leaves *= 2;
+	m_rank.assign(size_t(m_leaves) * 2, NoColumn);
+	for (uint32_t x = 0; x < m_width; ++x)
+		m_rank[m_leaves + x] = x;
+	for (uint32_t node = m_leaves; node-- > 1;)
+		m_rank[node] = BetterColumn(m_rank[node * 2], m_rank[node * 2 + 1]);
+}
+
+uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
+{
+	if (a == NoColumn || b == NoColumn)
+		return a == NoColumn ? b : a;
+	const uint32_t scoreA = m_columns[a].CutOnBothSides ? 0 : m_columns[a].Score;
+	const uint32_t scoreB = m_columns[b].CutOnBothSides ? 0 : m_columns[b].Score;
+	if (scoreA != scoreB)
+		return scoreA > scoreB ? a : b;
+	return a > b ? a : b; // the plain search meets the higher column first and keeps it
+}
+
+void RegionBuilder::Rescan(uint32_t x)
+{
+	ColumnResult& column = m_columns[x];
+	ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), column);
+	m_dirtyColumns[x] = ScannedColumn;
+	const uint64_t bit = uint64_t(1) << (x % 64);
+	if (column.CutOnBothSides)
+		m_cutColumns[x / 64] |= bit;
+	else
+		m_cutColumns[x / 64] &= ~bit;
+	for (uint32_t node = (m_leaves + x) / 2; node >= 1; node /= 2)
+		m_rank[node] = BetterColumn(m_rank[node * 2], m_rank[node * 2 + 1]);
 }
 
 bool RegionBuilder::FindCached(RegionRectangle& result)
 {
-	RegionRectangle best;
-	uint32_t bestScore = 0;
-	bool seen = false, done = false;
-	// Columns left of the first one cut on both sides play no part: they stay unscanned.
-	for (uint32_t x = m_width; x-- > 0 && !done;)
+	// Within a pass runs only shrink, and every rectangle a column allows then lies inside one
+	// it allowed before; the score never falls as a side grows. So a stale result's score
+	// bounds the column's next, and a stale result not cut on both sides stays so. The plain
+	// search ends at the highest column cut on both sides and takes its rectangle whatever the
+	// columns above it gave; without one it takes the best score, the highest column among
+	// equals. Stale columns are scanned again only where they come first.
+	for (;;)
 	{
-		uint8_t& state = m_dirtyColumns[x];
-		ColumnResult& column = m_columns[x];
-		// Within a pass runs only shrink, and every rectangle a column allows then lies inside
-		// one it allowed before; the score never falls as a side grows. So a stale result's
-		// score bounds the column's next, and a stale result not cut on both sides stays so:
-		// a column that cannot beat the pick so far keeps its stale result until it could.
-		// (A pick above 0 means a free cell was seen already.)
-		if (state == StaleColumn && !column.CutOnBothSides && bestScore != 0 && column.Score <= bestScore)
-			continue;
-		if (state != ScannedColumn)
+		uint32_t cut = NoColumn;
+		for (size_t word = m_cutColumns.size(); word-- > 0;)
+			if (m_cutColumns[word] != 0)
+			{
+				cut = uint32_t(word * 64 + 63 - size_t(std::countl_zero(m_cutColumns[word])));
+				break;
+			}
+		if (cut != NoColumn)
 		{
-			ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), column);
-			state = ScannedColumn;
+			if (m_dirtyColumns[cut] != ScannedColumn)
+			{
+				Rescan(cut);
+				continue;
+			}
+			result = m_columns[cut].Rectangle;
+			return true;
 		}
-		seen = Pick(column, best, bestScore, done) || seen;
+		// No column is cut on both sides: a score of 0 is a column without a free cell.
+		const uint32_t best = m_rank[1];
+		if (best == NoColumn || m_columns[best].Score == 0)
+		{
+			result = RegionRectangle();
+			return false;
+		}
+		if (m_dirtyColumns[best] != ScannedColumn)
+		{
+			Rescan(best);
+			continue;
+		}
+		result = m_columns[best].Rectangle;
+		return true;
 	}
-	result = best;
-	return seen || done;
 }
 
 void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass)
@@ -288,7 +349,7 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 				continue;
 			}
 			row[x * stride] = run;
-			m_dirtyColumns[x] |= StaleColumn; // a column never scanned stays so
+			m_dirtyColumns[x] = StaleColumn;
 		}
 	}
 }
@@ -356,13 +417,21 @@ void RegionBuilder::FindNeighbours()
 	{
 		region.Neighbours.clear();
 		const uint32_t mark = region.Id + 1;
+		const RegionRectangle& r = region.Bounds;
+		size_t last = 0; // the entry that took the last cell: runs of cells share one
 		const auto look = [&](uint32_t x, uint32_t y)
 		{
 			for (int32_t dy = -1; dy <= 1; ++dy)
+			{
+				const uint32_t ny = y + uint32_t(dy);
+				if (ny >= m_height)
+					continue;
+				const bool rowInside = ny >= r.LowestRow && ny <= r.HighestRow;
 				for (int32_t dx = -1; dx <= 1; ++dx)
 				{
-					const uint32_t nx = x + uint32_t(dx), ny = y + uint32_t(dy);
-					if (nx >= m_width || ny >= m_height)
+					const uint32_t nx = x + uint32_t(dx);
+					// The rectangle's own cells hold its id: no need to look them up.
+					if (nx >= m_width || (rowInside && nx >= r.LowestColumn && nx <= r.HighestColumn))
 						continue;
 					const size_t cell = nx + size_t(ny) * m_width;
 					const uint32_t g = m_ids[cell];
@@ -371,17 +440,22 @@ void RegionBuilder::FindNeighbours()
 					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
 						continue;
 					m_touched[cell] = mark;
-					auto entry = std::find_if(region.Neighbours.begin(), region.Neighbours.end(),
-						[g](const BuilderNeighbourEntry& e)
-						{ return e.Id == g; });
-					if (entry == region.Neighbours.end())
-						entry = region.Neighbours.insert(entry, BuilderNeighbourEntry{g, {}});
-					entry->Cells.push_back({int32_t(nx), int32_t(ny)});
+					std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
+					if (last >= entries.size() || entries[last].Id != g)
+					{
+						last = size_t(std::find_if(entries.begin(), entries.end(),
+										  [g](const BuilderNeighbourEntry& e)
+										  { return e.Id == g; }) -
+							entries.begin());
+						if (last == entries.size())
+							entries.push_back(BuilderNeighbourEntry{g, {}});
+					}
+					entries[last].Cells.push_back({int32_t(nx), int32_t(ny)});
 				}
+			}
 		};
 		// Cells inside the rectangle see only its own id: the walk visits the border cells, in
 		// the order of the region's cell list (row by row).
-		const RegionRectangle& r = region.Bounds;
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
 		{
 			const bool edgeRow = y == r.LowestRow || y == r.HighestRow;

@@ -162,9 +162,19 @@ private:
 	// each column ends in a 0.
 	std::vector<int16_t> m_runs;
 	std::vector<ColumnResult> m_columns;
-	// Per column: its result is up to date, stale (runs changed since its scan) or not there.
-	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1, UnscannedColumn = 3;
+	// Per column: its result is up to date or stale (runs changed since its scan).
+	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1;
 	std::vector<uint8_t> m_dirtyColumns;
+	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
+	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
+	// better column of its two (higher score, then higher column; the score of a stale column is
+	// its bound). Columns last cut on both sides score 0 there: m_cutColumns has their bits.
+	static constexpr uint32_t NoColumn = 0xFFFFFFFFu;
+	std::vector<uint32_t> m_rank;
+	uint32_t m_leaves = 0;
+	std::vector<uint64_t> m_cutColumns;
+	void Rescan(uint32_t x);
+	uint32_t BetterColumn(uint32_t a, uint32_t b) const;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
 	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it

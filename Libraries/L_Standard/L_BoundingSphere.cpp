@@ -5,9 +5,14 @@
 
 float MaxPointDistance(const L_Vector* points, const L_Vector& centre, int count)
 {
+	// A comparison rather than fmax, which is a call here: both keep the largest when a
+	// distance is NaN, and no squared distance is -0.
 	float largest = 0.0f;
 	for (int i = 0; i < count; ++i)
-		largest = std::fmax(largest, points[i].DistanceSquared(centre));
+	{
+		const float d = points[i].DistanceSquared(centre);
+		largest = d > largest ? d : largest;
+	}
 	return std::sqrt(largest);
 }
 

@@ -102,15 +102,20 @@ void L_TerrainPatch::ComputeTileBounds(uint32_t tile, L_Vector& centre, float& r
 	const uint32_t x0 = record.GetFirstColumn(), y0 = record.GetFirstRow();
 	L_Vector sum(0.0f, 0.0f, 0.0f);
 	uint32_t k = 0;
+	// GetVertexPosition's values, with the row's y and the terrain's spacing taken once.
+	const float spacing = m_terrain->GetSpacing();
 	for (uint32_t i = 0; i <= m_tileSize; ++i)
+	{
+		const float y = float(y0 + i) * spacing;
 		for (uint32_t j = 0; j <= m_tileSize; ++j)
 		{
 			L_Vector& p = m_scratch[k++];
-			m_terrain->GetVertexPosition(x0 + j, y0 + i, p);
+			p = L_Vector(float(x0 + j) * spacing, y, m_terrain->GetVertexHeightXY(x0 + j, y0 + i));
 			m_lowest = p.z < m_lowest ? p.z : m_lowest;
 			m_highest = p.z > m_highest ? p.z : m_highest;
 			sum += p;
 		}
+	}
 	record.RefreshTextures();
 	centre = sum * (1.0f / float(k));
 	radius = MaxPointDistance(m_scratch.data(), centre, int(k));

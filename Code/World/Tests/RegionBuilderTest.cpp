@@ -537,3 +537,102 @@ TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 			}
 	}
 }
+
+namespace
+{
+// Every region's neighbour entries as the plain walk finds them: each border cell in row order
+// looks at its eight neighbours and the cells of other regions are listed in the order met,
+// each neighbour's entry made where it is first met, the newest entry first.
+std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuilder& builder)
+{
+	const uint32_t w = builder.GetWidth(), h = builder.GetHeight();
+	std::vector<std::vector<BuilderNeighbourEntry>> all;
+	for (const BuilderRegion& region : builder.GetRegions())
+	{
+		std::vector<BuilderNeighbourEntry> entries;
+		std::set<std::pair<uint32_t, uint32_t>> seen;
+		const RegionRectangle& r = region.Bounds;
+		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
+			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+				for (int32_t dy = -1; dy <= 1; ++dy)
+					for (int32_t dx = -1; dx <= 1; ++dx)
+					{
+						const uint32_t nx = x + uint32_t(dx), ny = y + uint32_t(dy);
+						if (nx >= w || ny >= h)
+							continue;
+						const uint32_t g = builder.GetId(nx, ny);
+						if (g == RegionBuilder::NoRegion || g == region.Id || !seen.insert({nx, ny}).second)
+							continue;
+						auto entry = std::find_if(entries.begin(), entries.end(), [g](const BuilderNeighbourEntry& e)
+							{ return e.Id == g; });
+						if (entry == entries.end())
+							entry = entries.insert(entry, BuilderNeighbourEntry{g, {}});
+						entry->Cells.push_back({int32_t(nx), int32_t(ny)});
+					}
+		std::reverse(entries.begin(), entries.end());
+		all.push_back(std::move(entries));
+	}
+	return all;
+}
+}
+
+// Larger maps of round blocked patches, where many columns are stale at once and the pick
+// often passes columns by: the cut stays the plain search's, rectangle by rectangle, and the
+// neighbour lists the plain walk's.
+TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
+{
+	struct Case
+	{
+		uint32_t width, height, patches;
+		int32_t limit;
+	};
+	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}};
+	std::mt19937 random(99);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.limit);
+		std::vector<std::string> rows(c.height, std::string(c.width, '.'));
+		for (uint32_t i = 0; i < c.patches; ++i)
+		{
+			const int32_t cx = int32_t(random() % c.width), cy = int32_t(random() % c.height), r = 1 + int32_t(random() % 9);
+			const char fill = i % 4 == 0 ? 'R' : '#';
+			for (int32_t y = cy - r; y <= cy + r; ++y)
+				for (int32_t x = cx - r; x <= cx + r; ++x)
+					if (x >= 0 && y >= 0 && x < int32_t(c.width) && y < int32_t(c.height) && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+						rows[size_t(y)][size_t(x)] = fill;
+		}
+		AsciiMap map(rows);
+		RegionBuilder plain;
+		plain.Begin(nullptr, map.grid, map.roadblocks, c.limit);
+		RegionRectangle found;
+		for (bool roadblockPass : {true, false})
+			while (plain.FindLargestRectangle(found, roadblockPass))
+				plain.AssignRectangle(found, roadblockPass);
+		RegionBuilder cached;
+		const std::vector<BuilderRegion>& regions = map.Cut(cached, c.limit);
+		ASSERT_EQ(regions.size(), plain.GetRegions().size());
+		for (size_t i = 0; i < regions.size(); ++i)
+		{
+			ASSERT_TRUE(regions[i].Bounds == plain.GetRegions()[i].Bounds) << i;
+			ASSERT_EQ(regions[i].Group, plain.GetRegions()[i].Group) << i;
+		}
+
+		// The neighbour lists of the whole build, entry by entry and cell by cell.
+		RegionBuilder built;
+		ASSERT_TRUE(built.Build(nullptr, map.grid, map.roadblocks, c.limit));
+		const std::vector<std::vector<BuilderNeighbourEntry>> expected = PlainNeighbours(built);
+		for (const BuilderRegion& region : built.GetRegions())
+		{
+			const std::vector<BuilderNeighbourEntry>& want = expected[region.Id];
+			ASSERT_EQ(region.Neighbours.size(), want.size()) << region.Id;
+			for (size_t e = 0; e < want.size(); ++e)
+			{
+				ASSERT_EQ(region.Neighbours[e].Id, want[e].Id) << region.Id;
+				ASSERT_EQ(region.Neighbours[e].Cells.size(), want[e].Cells.size()) << region.Id;
+				for (size_t k = 0; k < want[e].Cells.size(); ++k)
+					ASSERT_TRUE(region.Neighbours[e].Cells[k].X == want[e].Cells[k].X && region.Neighbours[e].Cells[k].Y == want[e].Cells[k].Y)
+						<< region.Id << " " << e << " " << k;
+			}
+		}
+	}
+}

@@ -8,6 +8,7 @@
 #include "MathTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -232,6 +233,11 @@ TEST(BoundingSphere, GrowAndMeasure)
 	const L_Vector points[] = {{1, 0, 0}, {0, 3, 0}, {0, 0, -2}};
 	EXPECT_EQ(MaxPointDistance(points, L_Vector(0, 0, 0), 3), 3.0f);
 	EXPECT_EQ(MaxPointDistance(points, L_Vector(0, 0, 0), 0), 0.0f);
+	// A NaN point is passed over wherever it lies, as fmax passes it over.
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const L_Vector withNan[] = {{nan, 0, 0}, {0, 3, 0}, {nan, nan, nan}, {0, 0, -2}};
+	EXPECT_EQ(MaxPointDistance(withNan, L_Vector(0, 0, 0), 4), 3.0f);
+	EXPECT_EQ(MaxPointDistance(withNan, L_Vector(0, 0, 0), 1), 0.0f);
 	EXPECT_NEAR(MaxPointDistanceOffset(points, L_Vector(0, 0, 0), 3, 1.0f), std::sqrt(10.0f), 1e-6f);
 }
 

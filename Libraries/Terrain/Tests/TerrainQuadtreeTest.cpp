@@ -298,6 +298,36 @@ TEST_F(TerrainVisibilityTest, SpheresHoldTheirVerticesAndChildren)
 	}
 }
 
+// Each tile's sphere is the mean of its vertex positions, summed row by row, and the farthest
+// of them, to the bit: the positions as GetVertexPosition gives them, the farthest by fmax.
+TEST_F(TerrainVisibilityTest, TileSpheresAreTheirVerticesMeanAndFarthestToTheBit)
+{
+	L_TerrainQuadtree& tree = Terrain().GetQuadtree();
+	for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+	{
+		L_TerrainPatch* patch = tree.GetPatchByIndex(p);
+		for (uint32_t t = 0; t < patch->GetTileCount(); ++t)
+		{
+			const L_TerrainTile& tile = patch->GetTile(t);
+			std::vector<L_Vector> positions;
+			L_Vector sum(0.0f, 0.0f, 0.0f);
+			for (uint32_t i = 0; i <= 4; ++i)
+				for (uint32_t j = 0; j <= 4; ++j)
+				{
+					L_Vector& position = positions.emplace_back();
+					Terrain().GetVertexPosition(tile.GetFirstColumn() + j, tile.GetFirstRow() + i, position);
+					sum += position;
+				}
+			const L_Vector centre = sum * (1.0f / float(positions.size()));
+			float farthest = 0.0f;
+			for (const L_Vector& position : positions)
+				farthest = std::fmax(farthest, position.DistanceSquared(centre));
+			ASSERT_TRUE(patch->GetTileCentre(t) == centre) << p << "/" << t;
+			ASSERT_EQ(patch->GetTileRadius(t), std::sqrt(farthest)) << p << "/" << t;
+		}
+	}
+}
+
 TEST_F(TerrainTest, PaintingATilesLayerRefreshesOnlyThatTile)
 {
 	Build(Shape(64, 64, TerrainShape::Flat));
