@@ -85,26 +85,35 @@ void PerItem(benchmark::State& state)
 
 // Each side writes its sines to an array: a sum carried from call to call (in memory, since
 // the lambdas share it) would make both sides wait on the same chain of additions and time
-// that instead of the sines.
+// that instead of the sines. Each timed run goes over the angles several times: reading the
+// thread's processor clock costs about a microsecond on a virtual machine, a third of one
+// pass, and would pull the ratio towards 1.
 void FastSinTable(benchmark::State& state)
 {
+	constexpr int Passes = 16;
 	const Inputs& in = GetInputs();
 	std::vector<float> out(in.angles.size());
 	BenchInterleaved::Race(
 		state, "vs_plain", [&]
 		{
-			for (size_t i = 0; i < in.angles.size(); ++i)
-				out[i] = FastSin(in.angles[i]);
-			benchmark::DoNotOptimize(out.data());
-			benchmark::ClobberMemory(); },
+			for (int pass = 0; pass < Passes; ++pass)
+			{
+				for (size_t i = 0; i < in.angles.size(); ++i)
+					out[i] = FastSin(in.angles[i]);
+				benchmark::DoNotOptimize(out.data());
+				benchmark::ClobberMemory();
+			} },
 		[&]
 		{
-			for (size_t i = 0; i < in.angles.size(); ++i)
-				out[i] = std::sin(in.angles[i]);
-			benchmark::DoNotOptimize(out.data());
-			benchmark::ClobberMemory();
+			for (int pass = 0; pass < Passes; ++pass)
+			{
+				for (size_t i = 0; i < in.angles.size(); ++i)
+					out[i] = std::sin(in.angles[i]);
+				benchmark::DoNotOptimize(out.data());
+				benchmark::ClobberMemory();
+			}
 		});
-	PerItem(state);
+	state.SetItemsProcessed(state.iterations() * Count * Passes);
 }
 BENCHMARK(FastSinTable);
 
