@@ -83,35 +83,45 @@ void PerItem(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations() * Count);
 }
 
+// The peer of both table sine benchmarks: the library's sine of each angle, the same passes.
+void LibrarySines(const std::vector<float>& angles, std::vector<float>& out, int passes)
+{
+	for (int pass = 0; pass < passes; ++pass)
+	{
+		for (size_t i = 0; i < angles.size(); ++i)
+			out[i] = std::sin(angles[i]);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+
 // Each side writes its sines to an array: a sum carried from call to call (in memory, since
 // the lambdas share it) would make both sides wait on the same chain of additions and time
-// that instead of the sines.
+// that instead of the sines. Each timed run goes over the angles several times: reading the
+// thread's processor clock costs about a microsecond on a virtual machine, a third of one
+// pass, and would pull the ratio towards 1.
 void FastSinTable(benchmark::State& state)
 {
+	constexpr int Passes = 16;
 	const Inputs& in = GetInputs();
 	std::vector<float> out(in.angles.size());
 	BenchInterleaved::Race(
 		state, "vs_plain", [&]
 		{
-			for (size_t i = 0; i < in.angles.size(); ++i)
-				out[i] = FastSin(in.angles[i]);
-			benchmark::DoNotOptimize(out.data());
-			benchmark::ClobberMemory(); },
+			for (int pass = 0; pass < Passes; ++pass)
+			{
+				for (size_t i = 0; i < in.angles.size(); ++i)
+					out[i] = FastSin(in.angles[i]);
+				benchmark::DoNotOptimize(out.data());
+				benchmark::ClobberMemory();
+			} },
 		[&]
-		{
-			for (size_t i = 0; i < in.angles.size(); ++i)
-				out[i] = std::sin(in.angles[i]);
-			benchmark::DoNotOptimize(out.data());
-			benchmark::ClobberMemory();
-		});
-	PerItem(state);
+		{ LibrarySines(in.angles, out, Passes); });
+	state.SetItemsProcessed(state.iterations() * Count * Passes);
 }
 BENCHMARK(FastSinTable);
 
-// The batch form over the same angles, against the library's sine called on each. Each timed
-// run goes over the angles several times: reading the thread's processor clock costs about a
-// microsecond on a virtual machine, as much as a third of one pass, and would pull the ratio
-// towards 1.
+// The batch form over the same angles and passes, against the same peer.
 void FastSinBatchTable(benchmark::State& state)
 {
 	constexpr int Passes = 16;
@@ -127,15 +137,7 @@ void FastSinBatchTable(benchmark::State& state)
 				benchmark::ClobberMemory();
 			} },
 		[&]
-		{
-			for (int pass = 0; pass < Passes; ++pass)
-			{
-				for (size_t i = 0; i < in.angles.size(); ++i)
-					out[i] = std::sin(in.angles[i]);
-				benchmark::DoNotOptimize(out.data());
-				benchmark::ClobberMemory();
-			}
-		});
+		{ LibrarySines(in.angles, out, Passes); });
 	state.SetItemsProcessed(state.iterations() * Count * Passes);
 }
 BENCHMARK(FastSinBatchTable);

@@ -6,6 +6,7 @@
 
 #include "L_Simd.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -33,21 +34,28 @@ float InterpolateFar(float radians, int offset, int upperLimit);
 
 inline float Interpolate(float radians, int offset, int upperLimit)
 {
-	// Every angle the engine meets takes the same steps in 32-bit integers, with both signs'
-	// index computed and one chosen, so that a sign that changes from call to call costs no
-	// mispredicted branch.
+	// Every angle the engine meets takes the same steps in 32-bit integers, and its sign and
+	// the turn it lies in enter the index as arithmetic, not as choices: the compiler made the
+	// choices branches again, and with angles of both signs over several turns each of them
+	// was mispredicted about every other call.
 	const float a = radians * TenthsPerRadian;
-	if (!(std::fabs(a) < 1.0e9f))
+	if (!(std::fabs(a) < 1.0e9f)) [[unlikely]]
 		return InterpolateFar(radians, offset, upperLimit);
 	const int32_t i = int32_t(a);
-	const bool negative = a < 0.0f;
-	const float fraction = a - float(i);
-	const float f = negative ? fraction + 1.0f : fraction;
-	const int32_t k = i - int32_t(negative);
-	const int32_t wrapped = k % TenthsPerTurn + (negative ? TenthsPerTurn : 0);
-	const int32_t direct = negative ? k + TenthsPerTurn : k;
-	const bool inRange = negative ? k > -TenthsPerTurn : k < upperLimit;
-	const float* entry = entries + offset + (inRange ? direct : wrapped);
+	const int32_t negative = -int32_t(a < 0.0f); // all bits set below zero
+	// Below zero the lower entry is one further down and the fraction one more. Adding +0 above
+	// zero turns only the -0 of -0 radians into +0, which leaves the sum below unchanged.
+	const float f = (a - float(i)) + std::bit_cast<float>(negative & std::bit_cast<int32_t>(1.0f));
+	const int32_t k = i + negative;
+	// Below zero the entry is the truncated remainder plus a turn, 1 .. 3600 (a whole number of
+	// turns reads entry 3600): the floored remainder of k - 1, plus one. Above zero it is the
+	// remainder, or the entry itself below upperLimit, a turn further on past a turn. The
+	// remainder is taken of k moved up by whole turns so that it is never negative.
+	constexpr uint32_t Lift = uint32_t(TenthsPerTurn) * 300000u; // more than a billion
+	const uint32_t floored = (uint32_t(k + negative) + Lift) % uint32_t(TenthsPerTurn);
+	const int32_t pastTurn = -int32_t(uint32_t(k - TenthsPerTurn) < uint32_t(upperLimit - TenthsPerTurn));
+	const int32_t index = int32_t(floored) - negative + (pastTurn & TenthsPerTurn);
+	const float* entry = entries + offset + index;
 	return entry[0] + f * (entry[1] - entry[0]);
 }
 

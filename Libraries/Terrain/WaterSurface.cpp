@@ -5,7 +5,6 @@
 #include "L_PixelShaderManager.h"
 #include "L_Rasterizer.h"
 #include "L_SineBatch.h"
-#include "L_SineTable.h"
 #include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
 #include "L_VertexShaderManager.h"
@@ -212,18 +211,23 @@ bool WaterSurface::BuildMesh()
 		const uint32_t C = m_columns, R = m_rows;
 		const float S = float(m_size);
 		std::memset(static_cast<void*>(vertices), 0, size_t(m_vertexCount) * Stride);
-		// Every row goes round the same longitudes: their sines and cosines once, in batches.
+		// Every row goes round the same longitudes: their sines and cosines once, in batches,
+		// and each row's latitude likewise.
 		std::vector<float> longitudes(C), cosL(C), sinL(C);
 		for (uint32_t j = 0; j < C; ++j)
 			longitudes[j] = float(j) / float(C - 1) * 2.0f * L_Pi;
 		FastCosBatch(longitudes.data(), cosL.data(), C);
 		FastSinBatch(longitudes.data(), sinL.data(), C);
+		// Row 0 repeats row 1's directions, pushed out by the square root of two, so that the
+		// unwrapped disc's rim reaches past the texture's edge.
+		std::vector<float> latitudes(R), cosLatitude(R), sinLatitude(R);
+		for (uint32_t i = 0; i < R; ++i)
+			latitudes[i] = (float(i == 0 ? 1 : i) / float(R - 1) - 0.5f) * L_Pi;
+		FastCosBatch(latitudes.data(), cosLatitude.data(), R);
+		FastSinBatch(latitudes.data(), sinLatitude.data(), R);
 		for (uint32_t i = 0; i < R; ++i)
 		{
-			// Row 0 repeats row 1's directions, pushed out by the square root of two, so
-			// that the unwrapped disc's rim reaches past the texture's edge.
-			const float b = (float(i == 0 ? 1 : i) / float(R - 1) - 0.5f) * L_Pi;
-			const float cosB = FastCos(b), sinB = FastSin(b);
+			const float cosB = cosLatitude[i], sinB = sinLatitude[i];
 			for (uint32_t j = 0; j < C; ++j)
 			{
 				const float dx = cosL[j] * cosB, dy = sinL[j] * cosB, dz = -sinB;
