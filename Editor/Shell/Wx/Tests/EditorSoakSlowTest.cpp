@@ -5,7 +5,7 @@
 // at the end, undoing every entry and redoing them all saves the same bytes as before.
 //
 // TOVARA_SOAK_SECONDS sets how long the random run goes on (300 by default); TOVARA_SOAK_SEED
-// repeats a run. The seed is printed first. A seed that once failed stays in FixedSeeds below and
+// repeats a run, TOVARA_SOAK_TRACE=1 prints its steps. The seed is printed first. A seed that once failed stays in FixedSeeds below and
 // replays a fixed number of steps on every run.
 #include "CCameraView.h"
 #include "CEditLakeView.h"
@@ -101,7 +101,8 @@ struct FixedSeed
 	int steps;
 };
 const FixedSeed FixedSeeds[] = {
-	{20261214u, 60}, // a short run that covers every kind of step; kept as a quick replay
+	// Redo of "Place Sound" in the lights mode: the Properties bar read the sound as a light.
+	{3110799580u, 160},
 };
 
 class EditorSoakSlowTest : public testing::Test
@@ -301,9 +302,14 @@ protected:
 		m_rig.SettleView();
 	}
 
-	void Step()
+	void Step(int number)
 	{
 		const int kind = std::uniform_int_distribution<int>(0, 99)(m_random);
+		if (m_trace)
+		{
+			std::printf("step %d: kind %d, mode 0x%x\n", number, kind, unsigned(Document().GetToolMode()));
+			std::fflush(stdout);
+		}
 		if (kind < 8)
 			ToolMode();
 		else if (kind < 28)
@@ -328,14 +334,21 @@ protected:
 		std::fflush(stdout);
 		RecordProperty("seed", std::to_string(seed));
 		m_random.seed(seed);
-		int steps = 0;
+		int steps = 0, historyMoves = 0;
+		const size_t dialogsBefore = m_rig.DialogsSeen().size();
 		while (more(steps) && !HasFailure())
 		{
-			Step();
+			const void* current = Document().GetHistory().GetCurrentNode();
+			Step(steps + 1);
 			++steps;
+			historyMoves += Document().GetHistory().GetCurrentNode() != current ? 1 : 0;
 			ExpectConsistent("seed " + std::to_string(seed) + ", after step " + std::to_string(steps));
 		}
-		std::printf("soak seed %u: %d steps, %zu dialogs answered by cancelling\n", seed, steps, m_rig.DialogsSeen().size());
+		// What the run did, so that a run that edits nothing shows.
+		std::printf("soak seed %u: %d steps, %d moved the history, %u names, %zu dialogs cancelled\n", seed, steps,
+			historyMoves, Document().GetScriptNames().GetNames().GetCount(), m_rig.DialogsSeen().size() - dialogsBefore);
+		for (size_t i = dialogsBefore; i < m_rig.DialogsSeen().size(); ++i)
+			std::printf("  dialog: %s\n", m_rig.DialogsSeen()[i].c_str());
 		if (!HasFailure())
 			ExpectUndoAllRedoAllSavesTheSameBytes(seed);
 	}
@@ -367,6 +380,8 @@ protected:
 
 	EditorGuiRig m_rig;
 	std::mt19937 m_random;
+	// TOVARA_SOAK_TRACE=1: each step is printed before it runs, to find where a seed fails.
+	const bool m_trace = EnvironmentNumber("TOVARA_SOAK_TRACE", 0) != 0;
 };
 } // namespace
 
