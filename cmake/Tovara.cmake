@@ -3,10 +3,11 @@
 #   tovara_library(NAME [DEPS libs...])
 #       One static library from every *.cpp of the calling folder (Tests/ excluded), with the
 #       folder itself on the include path; tests in Tests/ are added with tovara_tests().
-#   tovara_tests(TARGET [DEPS libs...])
+#   tovara_tests(TARGET [DEPS libs...] [ON_DISPLAY stems...])
 #       One GoogleTest executable per Tests/*Test.cpp. The label comes from the file name:
 #       *GlTest.cpp -> gl, *GuiTest.cpp -> gui, *PluginTest.cpp -> plugin, *SlowTest.cpp -> slow,
-#       any other *Test.cpp -> unit.
+#       any other *Test.cpp -> unit. A slow test named in ON_DISPLAY drives the program on a
+#       display: one CTest test labelled both slow and gui, which waits for the display's turn.
 #   tovara_fuzzer(NAME SOURCES... [DEPS libs...])
 #       A libFuzzer target (only with TOVARA_FUZZ and clang), registered with CTest under the
 #       label "fuzz" for a bounded run.
@@ -69,7 +70,7 @@ function(tovara_tests prefix)
   if(NOT TOVARA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ON_DISPLAY" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*Test.cpp)
   foreach(test IN LISTS tests)
     get_filename_component(stem ${test} NAME_WE)
@@ -95,6 +96,13 @@ function(tovara_tests prefix)
     set(lock)
     if(label STREQUAL "gui")
       set(lock RESOURCE_LOCK gui-display)
+    endif()
+    # The discovered tests take one label only; a slow run on the display is one test of its own.
+    if(label STREQUAL "slow" AND stem IN_LIST ARG_ON_DISPLAY)
+      add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target} PROPERTIES LABELS "slow;gui" RESOURCE_LOCK gui-display
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+      continue()
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${lock}

@@ -240,7 +240,7 @@ bool CPlaceableCatalog::PickItem(bool toggle, bool add)
 	if (m_highlightedItem == nullptr)
 	{
 		if (m_propertiesBar != nullptr)
-			m_propertiesBar->ShowSelection(m_selection);
+			m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
 		return false;
 	}
 	if (toggle && m_highlightedItem->IsSelected())
@@ -608,7 +608,7 @@ void CPlaceableCatalog::ScaleSelection(float step)
 		item->SetScale(scale);
 	}
 	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(m_selection);
+		m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
 }
 
 void CPlaceableCatalog::ApplyTeamColors()
@@ -686,5 +686,5 @@ void CPlaceableCatalog::RefreshPropertiesBar()
 	if (m_propertiesBar == nullptr)
 		return;
 	m_propertiesBar->EndInPlaceEdit();
-	m_propertiesBar->ShowSelection(m_selection);
+	m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
 }

@@ -4,11 +4,22 @@
 
 #include "L_PointerList.h"
 
+#include <cstdint>
+
+// The tool whose list hands a selection to the bar: each list holds items of its own class.
+enum class SelectionOwner : uint8_t
+{
+	Objects,
+	Markers,
+	Sounds,
+	Lights
+};
+
 class CPropertiesBarHook
 {
 public:
 	virtual void EndInPlaceEdit() = 0; // before a pick changes the selection
-	virtual void ShowSelection(const L_PointerList& selection) = 0;
+	virtual void ShowSelection(const L_PointerList& selection, SelectionOwner owner) = 0;
 
 protected:
 	~CPropertiesBarHook() = default;

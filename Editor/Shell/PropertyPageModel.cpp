@@ -313,6 +313,30 @@ void PropertyPageModel::AddCommonRows(int32_t mode)
 			Insert(row);
 }
 
+bool PropertyPageModel::ShowSelectionOf(SelectionOwner owner, const L_PointerList& selection)
+{
+	int32_t mode = ItemsMode;
+	switch (owner)
+	{
+	case SelectionOwner::Objects:
+		mode = ItemsMode;
+		break;
+	case SelectionOwner::Markers:
+		mode = MarkersMode;
+		break;
+	case SelectionOwner::Sounds:
+		mode = SoundsMode;
+		break;
+	case SelectionOwner::Lights:
+		mode = LightsMode;
+		break;
+	}
+	if (m_document.GetToolMode() != mode)
+		return false;
+	ShowSelection(selection);
+	return true;
+}
+
 void PropertyPageModel::ShowSelection(const L_PointerList& selection)
 {
 	const int32_t mode = m_document.GetToolMode();

@@ -5,6 +5,7 @@
 // change; the write-back stores accepted texts here.
 #pragma once
 
+#include "CPropertiesBarHook.h"
 #include "L_String.h"
 #include "L_Vector.h"
 
@@ -130,6 +131,10 @@ public:
 	// Pages. ShowSelection picks the page of the document's tool mode for the list (the tool's
 	// own selection list of its item class); an empty list empties the grid.
 	void ShowSelection(const L_PointerList& selection);
+	// A tool's list handing over its selection: shown only when the document is in that tool's
+	// mode (false otherwise, the page kept). An Undo or Redo in another mode reselects the
+	// items of its own tool, which the page of the mode in force cannot read.
+	bool ShowSelectionOf(SelectionOwner owner, const L_PointerList& selection);
 	void AddCommonRows(int32_t mode);
 	void ShowItemProperties(const CWorldItem& item);
 	void ShowMultipleItemProperties(const L_PointerList& selection);

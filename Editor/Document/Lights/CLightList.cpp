@@ -252,7 +252,7 @@ void CLightList::EndPropertyEdit()
 void CLightList::RefreshPropertiesBar()
 {
 	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(GetSelectedItems());
+		m_propertiesBar->ShowSelection(GetSelectedItems(), SelectionOwner::Lights);
 }
 
 bool CLightList::PickLight(const L_Vector& origin, const L_Vector& direction, bool add, bool toggle)

@@ -353,7 +353,7 @@ CMarkerItem* CMarkerTypeList::GetFirstSelected() const
 void CMarkerTypeList::ShowSelection()
 {
 	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(m_selection);
+		m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Markers);
 }
 
 bool CMarkerTypeList::PickHighlighted(bool add, bool toggle)

@@ -88,7 +88,7 @@ void CSoundList::EndPropertyEdit()
 void CSoundList::RefreshPropertiesBar()
 {
 	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(GetSelectedItems());
+		m_propertiesBar->ShowSelection(GetSelectedItems(), SelectionOwner::Sounds);
 }
 
 CSoundItem* CSoundList::GetSoundOfNode(const SoundNode* node) const

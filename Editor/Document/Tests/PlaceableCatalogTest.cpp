@@ -31,7 +31,7 @@ class RecordingPropertiesBar final : public CPropertiesBarHook
 {
 public:
 	void EndInPlaceEdit() override { ++edits; }
-	void ShowSelection(const L_PointerList& selection) override { shown.push_back(IdsOf(selection)); }
+	void ShowSelection(const L_PointerList& selection, SelectionOwner) override { shown.push_back(IdsOf(selection)); }
 	int edits = 0;
 	std::vector<Ids> shown;
 };

@@ -29,9 +29,10 @@ void CPropertiesBar::EndInPlaceEdit()
 	m_grid->EndEdit();
 }
 
-void CPropertiesBar::ShowSelection(const L_PointerList& selection)
+void CPropertiesBar::ShowSelection(const L_PointerList& selection, SelectionOwner owner)
 {
-	m_model.ShowSelection(selection);
+	if (!m_model.ShowSelectionOf(owner, selection))
+		return;
 	m_grid->SyncFrom(m_model);
 	ShowTitle();
 }

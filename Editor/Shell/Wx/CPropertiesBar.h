@@ -25,7 +25,7 @@ public:
 	~CPropertiesBar() override;
 
 	void EndInPlaceEdit() override;
-	void ShowSelection(const L_PointerList& selection) override;
+	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override;
 
 	// After an edit was written back: the 3D view is drawn again.
 	void SetViewRefresh(std::function<void()> refresh) { m_viewRefresh = std::move(refresh); }

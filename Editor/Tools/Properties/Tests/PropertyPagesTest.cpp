@@ -193,6 +193,31 @@ TEST_F(PropertyPagesTest, LightShowsItsValuesAtMidnight)
 	EXPECT_TRUE(Has(PropertyRow::QuadraticAttenuation));
 }
 
+// Redo of a placed sound in the lights mode hands the bar the sound list's selection; read as
+// lights, its sound crashed the page.
+TEST_F(PropertyPagesTest, ASelectionOfAnotherToolThanTheModeLeavesThePage)
+{
+	Document().SetToolMode(PropertyPageModel::LightsMode);
+	CLightItem light;
+	light.SetName(L_String("Torch"));
+	light.SetKeyframe(L_Color::White, L_Color::Black, 0.0f);
+	CSoundItem sound;
+	sound.AddNode(L_Vector(5.0f, 6.0f, 0.0f), 100);
+	L_PointerList lights, sounds;
+	Fill(lights, {&light});
+	Fill(sounds, {&sound});
+	EXPECT_TRUE(m_page->ShowSelectionOf(SelectionOwner::Lights, lights));
+	for (SelectionOwner other : {SelectionOwner::Sounds, SelectionOwner::Markers, SelectionOwner::Objects})
+	{
+		EXPECT_FALSE(m_page->ShowSelectionOf(other, sounds));
+		EXPECT_EQ(m_page->GetTitle(), L_String("Light Properties"));
+		EXPECT_EQ(Text(PropertyRow::Name), "Torch");
+	}
+	Document().SetToolMode(PropertyPageModel::SoundsMode);
+	EXPECT_TRUE(m_page->ShowSelectionOf(SelectionOwner::Sounds, sounds));
+	EXPECT_TRUE(Has(PropertyRow::Volume));
+}
+
 TEST_F(PropertyPagesTest, SoundShowsPositionOnlyWithOneNode)
 {
 	Document().SetToolMode(PropertyPageModel::SoundsMode);
