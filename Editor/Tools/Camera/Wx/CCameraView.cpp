@@ -91,6 +91,7 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	m_planes->Bind(wxEVT_KEY_DOWN, &CCameraView::OnPlaneKey, this);
 	place->Bind(wxEVT_BUTTON, &CCameraView::OnPlaceCameraPoint, this);
 	newPath->Bind(wxEVT_BUTTON, &CCameraView::OnNewCameraPath, this);
+	update->Bind(wxEVT_BUTTON, &CCameraView::OnUpdateCamera, this);
 	Bind(wxEVT_MENU, &CCameraView::OnPathCommand, this, WxIdOfCommand(CommandInsertNodeAtEnd), WxIdOfCommand(CommandNodeProperties));
 	m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CCameraView::OnTreeSelection, this);
 	m_tree->Bind(wxEVT_KEY_DOWN, &CCameraView::OnTreeKey, this);
@@ -200,6 +201,20 @@ void CCameraView::OnPlaceCameraPoint(wxCommandEvent&)
 	if (const ViewCamera* camera = GetViewCamera())
 		m_model.PlaceCameraPoint(camera->Get());
 	FillPointsAndPaths();
+	RepaintView();
+}
+
+void CCameraView::OnUpdateCamera(wxCommandEvent&)
+{
+	// The six edits as typed: eye, then target.
+	ViewCamera* camera = GetViewCamera();
+	if (camera == nullptr)
+		return;
+	float values[6] = {};
+	for (int i = 0; i < 6; ++i)
+		values[i] = float(GetWindowTextAsDouble(m_edits[i]));
+	camera->Place(L_Vector(values[0], values[1], values[2]), L_Vector(values[3], values[4], values[5]));
+	ShowCamera();
 	RepaintView();
 }
 

@@ -54,6 +54,7 @@ private:
 	void RowOf(const wxTreeItemId& item, int32_t& path, int32_t& node) const;
 	void OnPlaceCameraPoint(wxCommandEvent& event);
 	void OnNewCameraPath(wxCommandEvent& event);
+	void OnUpdateCamera(wxCommandEvent& event); // "Update Camera !", hidden as in its template
 	void OnPathCommand(wxCommandEvent& event);
 	bool StartPreview(int32_t path);
 	void RunPropertiesDialog(int32_t path, int32_t node);
