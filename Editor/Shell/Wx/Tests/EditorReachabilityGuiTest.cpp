@@ -24,6 +24,7 @@
 #include "CUndoHistory.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "EditorTools.h"
 #include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
 #include "ViewCamera.h"
@@ -66,16 +67,7 @@ protected:
 	{
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
-		// The tools' steps, panels and dialogs, as the program registers them.
-		RegisterTerrainTools();
-		RegisterObjectTools();
-		RegisterPropertyWriteBack();
-		RegisterLakeTools();
-		RegisterSoundTools();
-		RegisterPassabilityTools();
-		RegisterMarkerTools();
-		RegisterLightTools();
-		RegisterCameraTools();
+		RegisterEditorTools();
 		ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Reach.wor")));
 		ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
 		// Saved first, so that anything a dialog changes shows as a modified document.
