@@ -1,18 +1,10 @@
 // The world editor's program: the command line read before any window, the engine started
 // first and stopped last, and the toolkit's application in between.
-#include "CCameraView.h"
-#include "CEditLakeView.h"
-#include "CLightView.h"
-#include "CMarkerView.h"
-#include "CObjectViewPlace.h"
-#include "CPathDataView.h"
-#include "CSoundView.h"
-#include "CTerrainPanel.h"
 #include "CWedApp.h"
 #include "CWedDoc.h"
 #include "EditorCommandLine.h"
 #include "EditorProcess.h"
-#include "PropertyWriteBack.h"
+#include "EditorTools.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -59,15 +51,7 @@ int main(int argc, char** argv)
 		options.quitAfter = 1;
 
 	StartEditorProcess();
-	RegisterTerrainTools();
-	RegisterObjectTools();
-	RegisterPropertyWriteBack();
-	RegisterLakeTools();
-	RegisterSoundTools();
-	RegisterPassabilityTools();
-	RegisterMarkerTools();
-	RegisterLightTools();
-	RegisterCameraTools();
+	RegisterEditorTools();
 	std::unique_ptr<CWedDoc> document;
 	int status = 0;
 	{

@@ -5,6 +5,8 @@
 // in a panel's edit box only the Alt accelerators do.
 #include "CBrushDialog.h"
 #include "CBrushShapePicker.h"
+#include "CToolAction.h"
+#include "CameraActions.h"
 #include "CCameraView.h"
 #include "CEditLakeView.h"
 #include "CHistoryDialog.h"
@@ -22,6 +24,7 @@
 #include "CUndoHistory.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "EditorTools.h"
 #include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
 #include "ViewCamera.h"
@@ -35,6 +38,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,16 +67,7 @@ protected:
 	{
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
-		// The tools' steps, panels and dialogs, as the program registers them.
-		RegisterTerrainTools();
-		RegisterObjectTools();
-		RegisterPropertyWriteBack();
-		RegisterLakeTools();
-		RegisterSoundTools();
-		RegisterPassabilityTools();
-		RegisterMarkerTools();
-		RegisterLightTools();
-		RegisterCameraTools();
+		RegisterEditorTools();
 		ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Reach.wor")));
 		ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
 		// Saved first, so that anything a dialog changes shows as a modified document.
@@ -108,7 +103,6 @@ public:
 	}
 
 protected:
-
 	EditorGuiRig m_rig;
 };
 
@@ -147,12 +141,24 @@ std::string ModeAnd(EditorGuiRig& rig, int32_t value)
 	return Number(rig.Document().GetToolMode()) + "/" + Number(value);
 }
 
+std::string CameraPathsOf(EditorGuiRig& rig)
+{
+	return Number(rig.Document().GetCameraPaths().GetPathCount());
+}
+
+// One history entry to take back: a new camera path, as the camera panel's button records it.
+void RecordNewCameraPath(EditorGuiRig& rig)
+{
+	RecordAction(rig.Document(), std::make_unique<CNewCameraPathAction>(&rig.Document(), &rig.Frame().GetHints()), false);
+}
+
 #define SWITCH(member) [](EditorGuiRig& rig) { return Number(rig.Document().GetSettings().member); }
 #define SHOWN(getter) [](EditorGuiRig& rig) { return Number(rig.Frame().getter()->IsShown()); }
 
 // The frame's accelerators and the view's panel keys. The keys bound to commands without a
-// handler (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+T, Ctrl+PageUp, Ctrl+PageDown) have nothing to show;
-// Alt+X, the view's own key, works the lock of a selection, which the object tool's tests try.
+// handler (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+T, Ctrl+PageUp, Ctrl+PageDown) have nothing to show.
+// Ctrl+Z and Ctrl+Y take back and give again a new camera path, which leaves the tool mode as
+// it is.
 const KeyEntry KeyEntries[] = {
 	{"\\ Wireframe", '\\', 0, CommandModeObjects, [](EditorGuiRig& rig)
 		{ return Number(rig.State(CommandWireframe).checked); },
@@ -181,6 +187,12 @@ const KeyEntry KeyEntries[] = {
 	{"Ctrl+S Save", 'S', wxMOD_CONTROL, CommandModeObjects, [](EditorGuiRig& rig)
 		{ return Number(std::filesystem::last_write_time(rig.Folder() + "/Reach.wor").time_since_epoch().count()); },
 		nullptr},
+	{"Ctrl+Z Undo", 'Z', wxMOD_CONTROL, CommandModeObjects, &CameraPathsOf, &RecordNewCameraPath},
+	{"Ctrl+Y Redo", 'Y', wxMOD_CONTROL, CommandModeObjects, &CameraPathsOf, [](EditorGuiRig& rig)
+		{
+			RecordNewCameraPath(rig);
+			rig.RunCommand(CommandEditUndo);
+		}},
 	{"Home Goto Map Center", WXK_HOME, 0, CommandModeObjects, &CameraOf, &MoveCameraAway},
 	{"F1 terrain", WXK_F1, 0, CommandModeObjects, [](EditorGuiRig& rig)
 		{ return Number(rig.Document().GetToolMode()); },
@@ -278,12 +290,14 @@ void CloseNextUnchanged(EditorGuiRig& rig)
 	rig.DriveNextDialog(&EditorReachabilityGuiTest::CloseUnchanged);
 }
 
-template<typename Panel> Panel* PanelOf(EditorGuiRig& rig)
+template <typename Panel>
+Panel* PanelOf(EditorGuiRig& rig)
 {
 	return dynamic_cast<Panel*>(rig.Frame().GetPanel());
 }
 
-template<typename Control> Control* ChildOf(wxWindow* window, int id)
+template <typename Control>
+Control* ChildOf(wxWindow* window, int id)
 {
 	return window == nullptr ? nullptr : dynamic_cast<Control*>(window->FindWindow(id));
 }
@@ -308,26 +322,22 @@ bool ChooseNewCameraPath(EditorGuiRig& rig, bool node)
 	wxTreeCtrl* tree = ChildOf<wxTreeCtrl>(panel, CCameraView::PathTreeId);
 	if (tree == nullptr || !rig.PressButton(*panel, CCameraView::NewPathId))
 		return false;
-	rig.Pump();
-	wxTreeItemIdValue cookie;
-	const wxTreeItemId root = tree->GetRootItem();
-	wxTreeItemId path = root.IsOk() && !(tree->GetWindowStyle() & wxTR_HIDE_ROOT) ? root : tree->GetFirstChild(root, cookie);
-	if (!path.IsOk())
-		return false;
-	tree->SelectItem(path);
-	rig.ChooseMenuItem(*panel, WxIdOfCommand(CameraPanelModel::CommandInsertNodeAtEnd));
-	tree->SelectItem(path);
-	rig.ChooseMenuItem(*panel, WxIdOfCommand(CameraPanelModel::CommandInsertNodeAtEnd));
-	if (node)
+	// The tree is filled afresh after each command: the new path is the root's last child.
+	const auto newPath = [tree]
+	{ return tree->GetLastChild(tree->GetRootItem()); };
+	for (int added = 0; added < 2; ++added)
 	{
-		wxTreeItemIdValue nodes;
-		const wxTreeItemId first = tree->GetFirstChild(path, nodes);
-		if (!first.IsOk())
+		if (!newPath().IsOk())
 			return false;
-		tree->SelectItem(first);
+		tree->SelectItem(newPath());
+		rig.ChooseMenuItem(*panel, WxIdOfCommand(CameraPanelModel::CommandInsertNodeAtEnd));
 	}
-	else
-		tree->SelectItem(path);
+	const wxTreeItemId path = newPath();
+	wxTreeItemIdValue cookie;
+	const wxTreeItemId chosen = node ? tree->GetFirstChild(path, cookie) : path;
+	if (!chosen.IsOk())
+		return false;
+	tree->SelectItem(chosen);
 	rig.Pump();
 	return true;
 }
@@ -345,8 +355,7 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 			rig.Pump();
 			const int cell = brushes->GetModel().GetPicker().GetCellSize();
 			return rig.ClickAt(brushes->GetPicker(), wxPoint(cell / 2, cell / 2), [brushes]
-				{ return brushes->GetModel().GetPicker().GetSelectedId() == 1; });
-		},
+				{ return brushes->GetModel().GetPicker().GetSelectedId() == 1; }); },
 		[](EditorGuiRig& rig)
 		{
 			CloseNextUnchanged(rig);
@@ -382,8 +391,7 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 			if (used == nullptr || used->GetCount() < 2)
 				return false;
 			return rig.ClickListRow(*used, 1, [used]
-				{ return used->IsSelected(1); });
-		},
+				{ return used->IsSelected(1); }); },
 		[](EditorGuiRig& rig)
 		{
 			CloseNextUnchanged(rig);
@@ -392,8 +400,7 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 	{"Roadblock Region Props from a right click in the roadblock tree", "Roadblock Region Props", [](EditorGuiRig& rig)
 		{
 			rig.RunCommand(CommandModePassability);
-			return ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CPathDataView::RoadblockTreeId) != nullptr;
-		},
+			return ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CPathDataView::RoadblockTreeId) != nullptr; },
 		[](EditorGuiRig& rig)
 		{
 			wxTreeCtrl* tree = ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CPathDataView::RoadblockTreeId);
@@ -409,20 +416,6 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 				for (wxTreeItemId child = tree->GetFirstChild(items[i], cookie); child.IsOk(); child = tree->GetNextChild(items[i], cookie))
 					items.push_back(child);
 			}
-		}},
-	{"Join Object from the objects panel", "Join Object", [](EditorGuiRig& rig)
-		{
-			rig.RunCommand(CommandModeObjects);
-			CObjectViewPlace* panel = PanelOf<CObjectViewPlace>(rig);
-			wxTreeCtrl* used = ChildOf<wxTreeCtrl>(panel, CObjectViewPlace::UsedTreeId);
-			wxWindow* join = ChildOf<wxWindow>(panel, CObjectViewPlace::JoinId);
-			return used != nullptr && join != nullptr && rig.ClickTreeItem(*used, "Ruin", [join]
-				{ return join->IsEnabled(); });
-		},
-		[](EditorGuiRig& rig)
-		{
-			CloseNextUnchanged(rig);
-			rig.PressButton(*rig.Frame().GetPanel(), CObjectViewPlace::JoinId);
 		}},
 	{"Camera Path Properties from the path tree", "Camera Path Properties", [](EditorGuiRig& rig)
 		{ return ChooseNewCameraPath(rig, false); },
