@@ -740,9 +740,9 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	EXPECT_EQ(Document().GetWorld().InitialWindSpeed, 70.0f);
 
 	const Census built = Count();
-	std::printf("built: ");
+	std::cout << "built: ";
 	PrintTo(built, &std::cout);
-	std::printf("\n");
+	std::cout << std::endl;
 
 	// Save, close, reopen.
 	const std::string path = m_rig.Folder() + "/Scenario.wor";
