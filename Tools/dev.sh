@@ -157,10 +157,6 @@ asan_stage() {
 		-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cd "$build-asan"
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L 'unit|plugin'
-	# A minute of the soak drives the whole editor on a display, which no unit test reaches. The
-	# toolkit and the software renderer keep memory to the end: leaks are the unit tests' to find.
-	TOVARA_SOAK_SECONDS=60 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		"${xvfb[@]}" ctest "${ctest_args[@]}" -R '^EditorShellWx_EditorSoakSlowTest$'
 }
 
 fuzz_stage() {

@@ -34,6 +34,7 @@
 #include "CUndoHistory.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "EditorTools.h"
 #include "L_Terrain.h"
 #include "L_TerrainVertex.h"
 #include "PassabilityLayer.h"
@@ -180,15 +181,7 @@ protected:
 	{
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
-		RegisterTerrainTools();
-		RegisterObjectTools();
-		RegisterPropertyWriteBack();
-		RegisterLakeTools();
-		RegisterSoundTools();
-		RegisterPassabilityTools();
-		RegisterMarkerTools();
-		RegisterLightTools();
-		RegisterCameraTools();
+		RegisterEditorTools();
 		// The clouds drift with the real time the editor runs and a save keeps where they
 		// stand: off, two saves of one world can be held against each other.
 		{

@@ -23,6 +23,7 @@
 #include "CWedDoc.h"
 #include "CWorldItem.h"
 #include "EditorGuiRig.h"
+#include "EditorTools.h"
 #include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
 #include "WxText.h"
@@ -112,15 +113,7 @@ protected:
 	{
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
-		RegisterTerrainTools();
-		RegisterObjectTools();
-		RegisterPropertyWriteBack();
-		RegisterLakeTools();
-		RegisterSoundTools();
-		RegisterPassabilityTools();
-		RegisterMarkerTools();
-		RegisterLightTools();
-		RegisterCameraTools();
+		RegisterEditorTools();
 		ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Soak.wor")));
 		ASSERT_TRUE(m_rig.Document().IsWorldLoaded());
 		// Clouds drift with the real time the editor runs and a save keeps where they stand:
