@@ -12,7 +12,8 @@ enum class SelectionOwner : uint8_t
 	Objects,
 	Markers,
 	Sounds,
-	Lights
+	Lights,
+	CameraPoints
 };
 
 class CPropertiesBarHook

@@ -330,6 +330,9 @@ bool PropertyPageModel::ShowSelectionOf(SelectionOwner owner, const L_PointerLis
 	case SelectionOwner::Lights:
 		mode = LightsMode;
 		break;
+	case SelectionOwner::CameraPoints:
+		mode = CameraMode;
+		break;
 	}
 	if (m_document.GetToolMode() != mode)
 		return false;

@@ -127,7 +127,7 @@ void CameraPanelModel::SelectPoints(const std::vector<int32_t>& rows)
 	L_PointerList shown;
 	if (first != nullptr)
 		shown.PushBack(first);
-	m_propertiesBar->ShowSelection(shown);
+	m_propertiesBar->ShowSelection(shown, SelectionOwner::CameraPoints);
 }
 
 bool CameraPanelModel::PointCamera(int32_t row, L_Vector& eye, L_Vector& target) const
@@ -150,7 +150,7 @@ bool CameraPanelModel::DeleteSelectedPoints()
 	DeleteSelectedMarkers(*m_document, m_hints);
 	RefillPointsAndPaths();
 	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(L_PointerList());
+		m_propertiesBar->ShowSelection(L_PointerList(), SelectionOwner::CameraPoints);
 	return m_document->GetCameraPoints().GetCount() != before;
 }
 

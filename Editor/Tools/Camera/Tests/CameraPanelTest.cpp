@@ -267,10 +267,10 @@ struct RecordingBar final : CPropertiesBarHook
 {
 	explicit RecordingBar(CWedDoc& document) : page(document) {}
 	void EndInPlaceEdit() override { calls.push_back("end"); }
-	void ShowSelection(const L_PointerList& selection) override
+	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override
 	{
 		calls.push_back("show " + std::to_string(selection.GetCount()));
-		page.ShowSelection(selection);
+		page.ShowSelectionOf(owner, selection);
 	}
 	std::string NameRow() const { return page.HasRow(PropertyRow::Name) ? page.GetRow(PropertyRow::Name).text.GetNarrow() : "(none)"; }
 
