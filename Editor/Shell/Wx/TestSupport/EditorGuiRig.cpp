@@ -467,15 +467,36 @@ void EditorGuiRig::ChooseMenuItem(wxWindow& window, int id)
 	Pump();
 }
 
+int ChangedPixels(const wxImage& before, const wxImage& after)
+{
+	int count = 0;
+	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
+		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
+			if (std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
+					std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
+				24)
+				++count;
+	return count;
+}
+
+bool SendFrom(wxWindow* control, wxCommandEvent& event)
+{
+	if (control == nullptr)
+		return false;
+	event.SetEventObject(control);
+	control->GetEventHandler()->ProcessEvent(event);
+	return true;
+}
+
+bool PressButtonOf(wxWindow& window, int id)
+{
+	wxCommandEvent event(wxEVT_BUTTON, id);
+	return SendFrom(window.FindWindow(id), event);
+}
+
 bool EditorGuiRig::PressButton(wxWindow& window, int id)
 {
-	wxWindow* button = window.FindWindow(id);
-	if (button == nullptr)
-		return false;
-	wxCommandEvent event(wxEVT_BUTTON, id);
-	event.SetEventObject(button);
-	button->GetEventHandler()->ProcessEvent(event);
-	return true;
+	return PressButtonOf(window, id);
 }
 
 void EditorGuiRig::AnswerNextDialog(int answer, const std::string& path)

@@ -15,7 +15,9 @@
 #include "ViewInputState.h"
 
 #include <wx/colour.h>
+#include <wx/event.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <deque>
@@ -31,6 +33,25 @@ class wxListBox;
 class wxString;
 class wxTreeCtrl;
 class wxWindow;
+
+// Pixels of two pictures of the view that differ clearly (their channels' differences add up to
+// more than 24).
+int ChangedPixels(const wxImage& before, const wxImage& after);
+
+// A named child of the window, of the given class; nullptr when there is none.
+template <typename Window>
+Window* FindChild(wxWindow& parent, const char* name)
+{
+	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
+}
+
+// A control of a shown dialog used as a click, a choice or a list pick sends the event; false
+// when there is no control.
+bool SendFrom(wxWindow* control, wxCommandEvent& event);
+
+// A button of a window pressed (found by its id among the window's children), as its click sends
+// it; false when there is no such button.
+bool PressButtonOf(wxWindow& window, int id);
 
 class EditorGuiRig
 {

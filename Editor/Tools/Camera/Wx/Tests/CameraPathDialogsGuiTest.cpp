@@ -21,21 +21,6 @@
 
 namespace
 {
-template <typename Window>
-Window* Child(wxWindow& parent, const char* name)
-{
-	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
-}
-
-void Press(wxDialog& dialog, int id)
-{
-	wxWindow* button = dialog.FindWindow(id);
-	ASSERT_NE(button, nullptr);
-	wxCommandEvent click(wxEVT_BUTTON, id);
-	click.SetEventObject(button);
-	button->GetEventHandler()->ProcessEvent(click);
-}
-
 class CameraPathDialogsGuiTest : public testing::Test
 {
 protected:
@@ -79,9 +64,9 @@ TEST_F(CameraPathDialogsGuiTest, ANodesSliderBendsThePathAndATakenNameKeepsTheDi
 	m_rig.DriveNextDialog([&](wxDialog& dialog)
 		{
 			EXPECT_EQ(dialog.GetTitle(), "Control Point Properties");
-			wxSlider* tension = Child<wxSlider>(dialog, "Tension");
-			wxSlider* continuity = Child<wxSlider>(dialog, "Continuity");
-			wxTextCtrl* name = Child<wxTextCtrl>(dialog, "ScriptName");
+			wxSlider* tension = FindChild<wxSlider>(dialog, "Tension");
+			wxSlider* continuity = FindChild<wxSlider>(dialog, "Continuity");
+			wxTextCtrl* name = FindChild<wxTextCtrl>(dialog, "ScriptName");
 			ASSERT_TRUE(tension != nullptr && continuity != nullptr && name != nullptr);
 			EXPECT_EQ(tension->GetValue(), 50);
 			continuityEnabled = continuity->IsEnabled();
@@ -94,10 +79,10 @@ TEST_F(CameraPathDialogsGuiTest, ANodesSliderBendsThePathAndATakenNameKeepsTheDi
 
 			name->SetValue(wxString(taken.GetNarrow()));
 			m_rig.AnswerNextDialog(wxID_OK);
-			Press(dialog, wxID_OK);
+			EXPECT_TRUE(PressButtonOf(dialog, wxID_OK));
 			ASSERT_TRUE(dialog.IsModal()) << "refused: still open";
 			name->SetValue("Swoop");
-			Press(dialog, wxID_OK); });
+			EXPECT_TRUE(PressButtonOf(dialog, wxID_OK)); });
 	ControlPointPropertiesModel::Outcome outcome;
 	const bool ok = RunControlPointPropertiesDialog(
 		&m_rig.Frame(), &names, m_path, *m_nodes[1], [&]
@@ -128,19 +113,19 @@ TEST_F(CameraPathDialogsGuiTest, ThePathDialogStoresTheDurationOnOkAndNothingOnC
 	m_rig.DriveNextDialog([&](wxDialog& dialog)
 		{
 			EXPECT_EQ(dialog.GetTitle(), "Camera Path Properties");
-			wxTextCtrl* duration = Child<wxTextCtrl>(dialog, "Duration");
+			wxTextCtrl* duration = FindChild<wxTextCtrl>(dialog, "Duration");
 			ASSERT_NE(duration, nullptr);
 			EXPECT_EQ(duration->GetValue(), "10000");
 			duration->SetValue("2500");
-			Press(dialog, wxID_CANCEL); });
+			EXPECT_TRUE(PressButtonOf(dialog, wxID_CANCEL)); });
 	EXPECT_FALSE(RunCameraPathPropertiesDialog(&m_rig.Frame(), &names, m_path, outcome));
 	EXPECT_EQ(m_path.GetDuration(), CCameraPath::DefaultDuration);
 	EXPECT_TRUE(names.IsInUse(m_path.name)) << "Cancel puts the name back";
 
 	m_rig.DriveNextDialog([&](wxDialog& dialog)
 		{
-			Child<wxTextCtrl>(dialog, "Duration")->SetValue("2500");
-			Press(dialog, wxID_OK); });
+			FindChild<wxTextCtrl>(dialog, "Duration")->SetValue("2500");
+			EXPECT_TRUE(PressButtonOf(dialog, wxID_OK)); });
 	ASSERT_TRUE(RunCameraPathPropertiesDialog(&m_rig.Frame(), &names, m_path, outcome));
 	EXPECT_TRUE(outcome.propertiesChanged);
 	EXPECT_FALSE(outcome.name.IsRename());

@@ -60,20 +60,6 @@ std::vector<int> NewlyYellowColumns(const wxImage& before, const wxImage& after)
 	return columns;
 }
 
-template <typename Window>
-Window* Child(wxWindow& parent, const char* name)
-{
-	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
-}
-
-// A control of a shown dialog used as a click or a choice sends it.
-void Send(wxWindow* control, wxCommandEvent& event)
-{
-	ASSERT_NE(control, nullptr);
-	event.SetEventObject(control);
-	control->GetEventHandler()->ProcessEvent(event);
-}
-
 class CameraPlanesGuiTest : public testing::Test
 {
 protected:
@@ -155,28 +141,28 @@ TEST_F(CameraPlanesGuiTest, AnActiveSetsLeftMarginIsDrawnAtItsColumnAndSaveKeeps
 	std::string activeShown;
 	m_rig.DriveNextDialog([&](wxDialog& dialog)
 		{
-			wxTextCtrl* name = Child<wxTextCtrl>(dialog, "BoundaryName");
+			wxTextCtrl* name = FindChild<wxTextCtrl>(dialog, "BoundaryName");
 			ASSERT_NE(name, nullptr);
 			name->SetValue("North"); // as typed: the edit tells the dialog
-			wxWindow* addButton = Child<wxWindow>(dialog, "Add");
+			wxWindow* addButton = FindChild<wxWindow>(dialog, "Add");
 			ASSERT_NE(addButton, nullptr);
 			wxCommandEvent add(wxEVT_BUTTON, addButton->GetId());
-			Send(addButton, add);
-			wxChoice* active = Child<wxChoice>(dialog, "ActiveBoundary");
+			EXPECT_TRUE(SendFrom(addButton, add));
+			wxChoice* active = FindChild<wxChoice>(dialog, "ActiveBoundary");
 			ASSERT_NE(active, nullptr);
 			const int north = active->FindString("North");
 			ASSERT_NE(north, wxNOT_FOUND);
 			active->SetSelection(north);
 			wxCommandEvent chosen(wxEVT_CHOICE, active->GetId());
 			chosen.SetInt(north);
-			Send(active, chosen);
+			EXPECT_TRUE(SendFrom(active, chosen));
 			activeShown = active->GetStringSelection().ToStdString();
-			wxSpinButton* left = Child<wxSpinButton>(dialog, "CameraLeftUpDown");
+			wxSpinButton* left = FindChild<wxSpinButton>(dialog, "CameraLeftUpDown");
 			ASSERT_NE(left, nullptr);
 			left->SetValue(10);
 			wxSpinEvent spun(wxEVT_SPIN, left->GetId());
 			spun.SetPosition(10);
-			Send(left, spun);
+			EXPECT_TRUE(SendFrom(left, spun));
 			dialog.EndModal(wxID_OK); });
 	m_rig.RunCommand(CommandCameraBoundaries);
 	EXPECT_EQ(activeShown, "North");

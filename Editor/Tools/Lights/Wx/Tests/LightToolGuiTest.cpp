@@ -22,19 +22,6 @@
 
 namespace
 {
-// Pixels of the view that differ clearly between two pictures of it.
-int ChangedPixels(const wxImage& before, const wxImage& after)
-{
-	int count = 0;
-	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
-		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
-			if (std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
-					std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
-				24)
-				++count;
-	return count;
-}
-
 uint32_t ShadowedVertices(const L_Terrain& terrain)
 {
 	uint32_t count = 0;

@@ -103,14 +103,6 @@ void Choose(wxWindow* window, const char* text)
 	choice->GetEventHandler()->ProcessEvent(event);
 }
 
-void Press(wxDialog& dialog, int id)
-{
-	wxWindow* button = dialog.FindWindow(id);
-	ASSERT_NE(button, nullptr);
-	wxCommandEvent event(wxEVT_BUTTON, id);
-	event.SetEventObject(button);
-	button->GetEventHandler()->ProcessEvent(event);
-}
 } // namespace
 
 TEST_F(TexturePaintingGuiTest, TheSecondSwatchPaintsGrassAlongADrag)
@@ -245,13 +237,13 @@ TEST_F(TexturePaintingGuiTest, TheWizardToRockyWithSandAsRockShowsRockWhereSandW
 		[&](wxDialog& wizard)
 		{
 			Choose(wizard.FindWindow(CSwitchTilesetPage1::TargetListId), "Rocky");
-			Press(wizard, wxID_FORWARD);
+			EXPECT_TRUE(PressButtonOf(wizard, wxID_FORWARD));
 			// Sand's row first, then Grass's: the source set's textures by letter.
 			Choose(wizard.FindWindow(CSwitchTilesetPage2::FirstRowId), "Rock");
 			finishWaited = !wizard.FindWindow(wxID_FORWARD)->IsEnabled();
 			Choose(wizard.FindWindow(CSwitchTilesetPage2::FirstRowId + 3), "Grass");
 			EXPECT_TRUE(wizard.FindWindow(wxID_FORWARD)->IsEnabled());
-			Press(wizard, wxID_FORWARD);
+			EXPECT_TRUE(PressButtonOf(wizard, wxID_FORWARD));
 		});
 	m_rig.RunCommand(CommandSwitchTilesetsWizard);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
