@@ -2,6 +2,16 @@
 
 #include "L_WideString.h"
 
+#include <string>
+
+L_String NameInUseRefusal(const L_String& name)
+{
+	std::u16string text(name.GetText(), name.GetLength());
+	for (const char* c = NameInUseSuffix; *c != '\0'; ++c)
+		text.push_back(char16_t(*c));
+	return L_String(text.c_str());
+}
+
 CScriptNameRegistry::CScriptNameRegistry()
 {
 	m_names.Reset(InitialCapacity, GrowthStep);

@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+// The answer to a typed name another item holds: the name, then this suffix.
+inline constexpr char NameInUseSuffix[] = " is already being used, please enter another.";
+L_String NameInUseRefusal(const L_String& name);
+
 class CScriptNameRegistry
 {
 public:

@@ -159,18 +159,7 @@ bool CameraPanelModel::RenamePoint(int32_t row, const NamePrompt& ask, const std
 	CCameraWaypointItem* point = PointAt(row);
 	if (point == nullptr || !ask)
 		return false;
-	// The point's own name is out of the registry while it is asked, so keeping it is no clash.
-	const CScriptNameRegistry& names = m_document->GetScriptNames();
-	const bool renamed = EditScriptName(*m_document, m_hints, *point, [&](const L_String& prompt, L_String& text)
-		{
-			while (ask(prompt, text))
-			{
-				if (text.IsEmpty() || !names.IsInUse(text))
-					return true;
-				if (refuse)
-					refuse(NameInUseRefusal(text));
-			}
-			return false; });
+	const bool renamed = EditScriptName(*m_document, m_hints, *point, ask, refuse);
 	RefillPointsAndPaths();
 	return renamed;
 }

@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <string>
 
-L_String NameInUseRefusal(const L_String& name)
-{
-	std::u16string text(name.GetText(), name.GetLength());
-	for (const char* c = NameInUseSuffix; *c != '\0'; ++c)
-		text.push_back(char16_t(*c));
-	return L_String(text.c_str());
-}
-
 namespace
 {
 

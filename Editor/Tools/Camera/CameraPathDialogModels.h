@@ -19,11 +19,6 @@ class CCameraPath;
 class CCameraPathNode;
 class CScriptNameRegistry;
 
-// The dialogs' answer to a name another item holds: the typed name, then this.
-inline constexpr char NameInUseSuffix[] = " is already being used, please enter another.";
-// The refusal of a name another item holds: the name, then the suffix.
-L_String NameInUseRefusal(const L_String& name);
-
 // A name as the dialog was opened with it and as it closed with OK.
 struct ScriptNameChange
 {

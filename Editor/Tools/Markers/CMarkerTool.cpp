@@ -3,6 +3,7 @@
 #include "CLake.h"
 #include "CLakeManager.h"
 #include "CMarkerTypeList.h"
+#include "CScriptNameRegistry.h"
 #include "CWedDoc.h"
 #include "L_Camera.h"
 #include "L_Terrain.h"
@@ -111,7 +112,8 @@ void DeselectWaypointLists(CWedDoc& document, UpdateHints* hints)
 		hints->UpdateAllViews(nullptr, MarkerHintFamily, HintCameraPointsDeselected);
 }
 
-bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask)
+bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask,
+	const ScriptNameRefusal& refuse)
 {
 	if (point.GetKind() != CWaypointItem::CameraPointKind || !ask)
 		return false;
@@ -120,8 +122,13 @@ bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& 
 	document.GetScriptNames().Remove(oldName);
 	L_String text;
 	text.Copy(oldName);
+	const L_String prompt("Enter Camerawaypoint scriptname");
+	bool answered = false;
+	while ((answered = ask(prompt, text)) && !text.IsEmpty() && document.GetScriptNames().IsInUse(text))
+		if (refuse)
+			refuse(NameInUseRefusal(text));
 	bool renamed = false;
-	if (ask(L_String("Enter Camerawaypoint scriptname"), text) && text != oldName)
+	if (answered && text != oldName)
 		renamed = RecordAction(document, std::make_unique<CChangeCameraPointScriptNameAction>(&document, hints, point, oldName, text), false);
 	if (!renamed)
 		document.GetScriptNames().Add(oldName);

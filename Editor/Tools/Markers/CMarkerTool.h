@@ -63,12 +63,17 @@ void DeselectWaypointLists(CWedDoc& document, UpdateHints* hints);
 
 // Shows the prompt with the text to edit: true on OK, the text then what was typed.
 using ScriptNamePrompt = std::function<bool(const L_String& prompt, L_String& text)>;
+// Shows why a typed name was refused before the prompt comes again.
+using ScriptNameRefusal = std::function<void(const L_String& refusal)>;
 // A camera point's rename (a right click in the camera panel's list): asks for the new name
 // with "Enter Camerawaypoint scriptname", the point's own name taken out of the registry while
-// it is asked. A different name is one "Change CameraPoint ScriptName" entry; the same name or
-// a cancel gives the old name back to the registry. Hint 31 follows either way. True when
-// renamed; nothing at all for an item that is not a camera point.
-bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask);
+// it is asked. A name another item holds is refused ("<name> is already being used, please
+// enter another.") and asked for again; an empty name is allowed. A different name is one
+// "Change CameraPoint ScriptName" entry; the same name or a cancel gives the old name back to
+// the registry. Hint 31 follows either way. True when renamed; nothing at all for an item that
+// is not a camera point.
+bool EditScriptName(CWedDoc& document, UpdateHints* hints, CCameraWaypointItem& point, const ScriptNamePrompt& ask,
+	const ScriptNameRefusal& refuse = {});
 
 // Registers the tool for both edit sub-modes of the markers mode and its parts of the frame.
 void RegisterMarkerTool();

@@ -1,6 +1,5 @@
 #include "CMarkerView.h"
 
-#include "CEditTextDialog.h"
 #include "CMainFrame.h"
 #include "CMarkerTool.h"
 #include "CMarkerTypeList.h"
@@ -146,14 +145,6 @@ void CMarkerView::OnIdle(wxIdleEvent& event)
 	if (m_types->GetSelection() != m_model.GetChosenPosition())
 		m_types->SetSelection(m_model.GetChosenPosition());
 	event.Skip();
-}
-
-bool EditCameraPointScriptName(wxWindow* parent, CWedDoc& document, UpdateHints& hints, CCameraWaypointItem& point)
-{
-	return EditScriptName(document, &hints, point, [parent](const L_String& prompt, L_String& text)
-		{
-			CEditTextDialog dialog(parent);
-			return dialog.Run(prompt, text); });
 }
 
 void RegisterMarkerTools()

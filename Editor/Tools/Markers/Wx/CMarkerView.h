@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class CCameraWaypointItem;
 class CWedDoc;
 class L_MFC_MultiTreeCtrl;
 class wxChoice;
@@ -45,10 +44,6 @@ private:
 	L_MFC_MultiTreeCtrl* m_tree = nullptr;
 	bool m_filling = false; // the tree's own selection events are the panel's doing
 };
-
-// A camera point's rename through the text prompt, for the right click in the camera panel's
-// list of points. True when renamed.
-bool EditCameraPointScriptName(wxWindow* parent, CWedDoc& document, UpdateHints& hints, CCameraWaypointItem& point);
 
 // Registers the marker tool with the view and its panel with the frame.
 void RegisterMarkerTools();
