@@ -21,14 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -341,9 +339,11 @@ TEST_F(MiniMapViewTest, TwoSavesInARowWriteTheSameBytesThoughTheCloudsDriftBetwe
 		std::ifstream in(file, std::ios::binary);
 		return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 	};
-	// Longer than the clouds' step, so a save that stepped them would show it.
-	const auto letTheCloudsStepTime = []
-	{ std::this_thread::sleep_for(std::chrono::milliseconds(45)); };
+	// The clouds' last step set long before the clock's now, so a save that stepped them would
+	// show it whatever time passes between the calls.
+	World& world = Document().GetWorld();
+	const auto letTheCloudsStepTime = [&world]
+	{ world.CloudLastStepTime = 0x80000000u; };
 
 	letTheCloudsStepTime();
 	ASSERT_TRUE(Document().OnSaveDocument(L_String(first.u16string().c_str())));
