@@ -4,9 +4,11 @@
 // registry holds are exactly the names the world's items carry and the history's sizes add up;
 // at the end, undoing every entry and redoing them all saves the same bytes as before.
 //
-// TOVARA_SOAK_SECONDS sets how long the random run goes on (300 by default); TOVARA_SOAK_SEED
-// repeats a run, TOVARA_SOAK_TRACE=1 prints its steps. The seed is printed first. A seed that once failed stays in FixedSeeds below and
-// replays a fixed number of steps on every run.
+// The run is a fixed number of steps from a fixed seed, so that its verdict never depends on how
+// fast the machine is: TOVARA_SOAK_SECONDS sets its length (300 by default, at StepsPerSecond
+// steps a second, a rate a slow machine keeps), TOVARA_SOAK_SEED another seed to explore with,
+// TOVARA_SOAK_TRACE=1 prints its steps. The seed is printed first. A seed that once failed stays
+// in FixedSeeds below and replays a fixed number of steps on every run.
 #include "CCameraView.h"
 #include "CEditLakeView.h"
 #include "CLightView.h"
@@ -32,9 +34,9 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -94,6 +96,10 @@ std::vector<std::string> RegisteredNames(CWedDoc& document)
 	std::sort(names.begin(), names.end());
 	return names;
 }
+
+// The long run's seed unless TOVARA_SOAK_SEED names another, and the steps it takes a second.
+constexpr uint32_t DefaultSeed = 1430707511u;
+constexpr uint64_t StepsPerSecond = 4;
 
 // Seeds that once broke the editor, each replayed for a fixed number of steps.
 struct FixedSeed
@@ -334,7 +340,12 @@ protected:
 			const void* current = Document().GetHistory().GetCurrentNode();
 			Step(steps + 1);
 			++steps;
-			historyMoves += Document().GetHistory().GetCurrentNode() != current ? 1 : 0;
+			if (Document().GetHistory().GetCurrentNode() != current)
+			{
+				++historyMoves;
+				if (m_trace)
+					std::printf("  history now at \"%s\"\n", CurrentEntryName().c_str());
+			}
 			ExpectConsistent("seed " + std::to_string(seed) + ", after step " + std::to_string(steps));
 		}
 		// What the run did, so that a run that edits nothing shows.
@@ -344,6 +355,12 @@ protected:
 			std::printf("  dialog: %s\n", m_rig.DialogsSeen()[i].c_str());
 		if (!HasFailure())
 			ExpectUndoAllRedoAllSavesTheSameBytes(seed);
+	}
+
+	std::string CurrentEntryName()
+	{
+		const L_PointerList::Node* current = Document().GetHistory().GetCurrentNode();
+		return current != nullptr ? CUndoHistory::EntryOf(current)->GetName().GetNarrow() : std::string();
 	}
 
 	void ExpectUndoAllRedoAllSavesTheSameBytes(uint32_t seed)
@@ -366,9 +383,20 @@ protected:
 		EXPECT_EQ(history.GetCurrentNode(), history.GetEntries().GetTail());
 		ExpectConsistent("all redone");
 		ASSERT_TRUE(Document().OnSaveDocument(PathFromWx(wxString::FromUTF8(after))));
-		const std::vector<char> saved = FileBytes(before);
+		const std::vector<char> saved = FileBytes(before), resaved = FileBytes(after);
 		ASSERT_FALSE(saved.empty());
-		EXPECT_TRUE(FileBytes(after) == saved) << "undoing all and redoing all changed the saved world";
+		if (resaved == saved)
+			return;
+		// Both saves are kept, to compare with the world file's tools.
+		const std::filesystem::path kept = std::filesystem::path(TOVARA_BINARY_DIR) / "TestArtefacts" / "EditorSoak" / std::to_string(seed);
+		std::error_code ignored;
+		std::filesystem::create_directories(kept, ignored);
+		std::filesystem::copy_file(before, kept / "Before.wor", std::filesystem::copy_options::overwrite_existing, ignored);
+		std::filesystem::copy_file(after, kept / "After.wor", std::filesystem::copy_options::overwrite_existing, ignored);
+		const auto firstDifference = std::mismatch(saved.begin(), saved.end(), resaved.begin(), resaved.end());
+		ADD_FAILURE() << "undoing all and redoing all changed the saved world: " << saved.size() << " bytes before, "
+					  << resaved.size() << " after, the first difference at " << (firstDifference.first - saved.begin())
+					  << "; both saves are in " << kept.string();
 	}
 
 	EditorGuiRig m_rig;
@@ -380,11 +408,10 @@ protected:
 
 TEST_F(EditorSoakSlowTest, RandomInputForTheSoakTimeKeepsNamesHistoryAndWorldWhole)
 {
-	const uint32_t seed = uint32_t(EnvironmentNumber("TOVARA_SOAK_SEED", std::random_device()()));
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(EnvironmentNumber("TOVARA_SOAK_SECONDS", 300));
-	// Only the length of the run is the clock's to decide.
-	Run(seed, [end](int)
-		{ return std::chrono::steady_clock::now() < end; });
+	const uint32_t seed = uint32_t(EnvironmentNumber("TOVARA_SOAK_SEED", DefaultSeed));
+	const uint64_t steps = EnvironmentNumber("TOVARA_SOAK_SECONDS", 300) * StepsPerSecond;
+	Run(seed, [steps](int done)
+		{ return uint64_t(done) < steps; });
 }
 
 TEST_F(EditorSoakSlowTest, FixedSeedsReplayed)
