@@ -234,6 +234,10 @@ void CMiniMapRenderer::DrawScene(uint32_t side)
 	m_terrain->Render();
 	if (m_document != nullptr)
 	{
+		// The view queues the markers' spinning models after its own models are drawn, for its
+		// next frame: drawn here they would put the view's last frame into the picture a save
+		// stores. The picture draws only the objects it queues itself.
+		m_document->GetModelList().DiscardDrawList();
 		DrawObjects();
 		m_document->GetModelList().FlushDrawList();
 		if (const ViewFramePart water = GetViewFramePart(ViewFrameStep::Water))

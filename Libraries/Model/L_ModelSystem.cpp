@@ -57,6 +57,11 @@ void L_ModelSystem::FlushDrawList()
 	m_drawList.Flush();
 }
 
+void L_ModelSystem::DiscardDrawList()
+{
+	m_drawList.Discard();
+}
+
 bool L_ModelSystem::Draw(L_Random* generator, int32_t& out, uint32_t n)
 {
 	if (generator == nullptr)

@@ -68,8 +68,9 @@ public:
 		L_Random* generatorA, L_Random* generatorB, bool deferDrawList);
 	void Reset();
 
-	// Drawing: sorts and draws everything queued.
+	// Drawing: sorts and draws everything queued; or drops it, for a picture of its own.
 	void FlushDrawList();
+	void DiscardDrawList();
 
 	// A number in [0, n) from generator A (the Alt form: B); -1 and false without it.
 	bool RandomBelow(int32_t& out, uint32_t n);

@@ -139,6 +139,11 @@ void L_DrawList::Flush()
 			L_Rasterizer::DrawTriangleStrip(item.streams, item.primitiveCount, item.indices, 0, 0, first != nullptr ? first->vertexCount : 0);
 		}
 	}
+	Discard();
+}
+
+void L_DrawList::Discard()
+{
 	m_count = 0;
 	m_materialCount = 0;
 	m_currentMaterial = -1;

@@ -48,6 +48,8 @@ public:
 		const L_Matrix& world, HLINDEXBUFFER indices, L_StreamSet*& streams, uint32_t drawKind);
 	int32_t FindOrAddMaterial(const L_Material* material);
 	void Flush();
+	// Drops what is queued without drawing it.
+	void Discard();
 
 	uint32_t GetCount() const { return m_count; }
 	uint32_t GetMaterialCount() const { return m_materialCount; }

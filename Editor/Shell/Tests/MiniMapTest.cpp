@@ -6,10 +6,12 @@
 // while the window is shown.
 #include "BoundaryMinimaps.h"
 #include "CCameraBoundaryManager.h"
+#include "CMapObject.h"
 #include "CMiniMapRenderer.h"
 #include "HeadlessGlRasterizer.h"
 #include "L_Light.h"
 #include "L_Material.h"
+#include "L_ModelInstance.h"
 #include "L_Terrain.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
@@ -321,6 +323,48 @@ TEST_F(MiniMapViewTest, ThePictureDrawnBeforeAnyFrameHasTheWorldsLightsOn)
 		[](const std::string& call)
 		{ return call.rfind("LightEnable(", 0) == 0 && call.ends_with(", 1)"); });
 	EXPECT_NE(lightOn, firstDraw);
+}
+
+// The view queues the markers' models after its own models are drawn, for its next frame; a
+// save's picture drawn in between must not draw them, or the picture holds the view's last
+// frame (a marker's spin) and two saves of one world differ.
+TEST_F(MiniMapViewTest, APictureDrawsOnlyTheModelsItQueuesItself)
+{
+	L_Terrain* terrain = Document().GetEditContext().GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	CMiniMapRenderer renderer;
+	ASSERT_TRUE(renderer.Create(terrain, &Document()));
+	const auto draws = [this]
+	{
+		const std::vector<std::string>& calls = Log().Calls();
+		return std::count_if(calls.begin(), calls.end(), [](const std::string& call)
+			{ return call.rfind("DrawIndexedPrimitive(", 0) == 0; });
+	};
+	Log().Clear();
+	ASSERT_TRUE(renderer.Render(true));
+	const auto alone = draws();
+
+	// A model the picture leaves out (an object not shown on the minimap), queued as the view's
+	// handles queue theirs.
+	L_ModelInstance* foreign = nullptr;
+	if (const L_PointerList* objects = Document().GetCatalog().GetItemList(int32_t(PlaceableObject)))
+		for (const L_PointerList::Node* node = objects->GetHead(); node != nullptr && foreign == nullptr; node = node->next)
+		{
+			const auto* object = static_cast<const CMapObject*>(node->value);
+			if (object->GetType() != nullptr && object->GetType()->shownInMinimap == 0)
+				foreign = object->GetModelInstance();
+		}
+	ASSERT_NE(foreign, nullptr);
+	L_Matrix world;
+	world.SetTranslation(L_Vector(terrain->GetWorldWidth() * 0.5f, terrain->GetWorldHeight() * 0.5f, 0.0f));
+	foreign->SetWorldMatrix(0, world, false);
+	foreign->Render(nullptr);
+	ASSERT_GT(Document().GetModelList().GetDrawList().GetCount(), 0u);
+
+	Log().Clear();
+	ASSERT_TRUE(renderer.Render(true));
+	EXPECT_EQ(draws(), alone);
+	EXPECT_EQ(Document().GetModelList().GetDrawList().GetCount(), 0u);
 }
 
 TEST_F(MiniMapViewTest, TwoSavesInARowWriteTheSameBytesThoughTheCloudsDriftBetween)

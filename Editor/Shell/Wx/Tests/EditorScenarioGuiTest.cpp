@@ -748,10 +748,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0) << Dialogs();
 }
 
-// Off until the picture a save stores is mended: with the save that leaves the clouds in place,
-// the world undone to "Start History" saves a picture (65,536 bytes from offset 57) other than the
-// new map's, though its terrain and items are back.
-TEST_F(EditorScenarioGuiTest, DISABLED_ToolEditsUndoneToTheStartSaveAsTheNewMapAndRedoneAsTheEditedOne)
+TEST_F(EditorScenarioGuiTest, ToolEditsUndoneToTheStartSaveAsTheNewMapAndRedoneAsTheEditedOne)
 {
 	ASSERT_TRUE(m_rig.Start());
 	NewMap();

@@ -110,6 +110,9 @@ struct FixedSeed
 const FixedSeed FixedSeeds[] = {
 	// Redo of "Place Sound" in the lights mode: the Properties bar read the sound as a light.
 	{3110799580u, 160},
+	// Paint Height undone in the markers mode: the save's minimap picture drew the markers' spinning
+	// models the view had queued for its next frame.
+	{928988289u, 152},
 };
 
 class EditorSoakSlowTest : public testing::Test
