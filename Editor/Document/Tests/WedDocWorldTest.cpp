@@ -18,6 +18,8 @@
 #include "L_SortedStringTable.h"
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
+#include "L_TerrainPatch.h"
+#include "L_TerrainTile.h"
 #include "RdbJson.h"
 #include "RdbWriter.h"
 #include "TableDatabase.h"
@@ -1295,6 +1297,80 @@ TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
 				about.push_back(message.text);
 		EXPECT_EQ(about, c.message != nullptr ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
 	}
+}
+
+// Every tile's stage textures and completeness, patch by patch and tile by tile.
+std::vector<uintptr_t> TileTextures(L_Terrain& terrain)
+{
+	std::vector<uintptr_t> all;
+	L_TerrainQuadtree& tree = terrain.GetQuadtree();
+	for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+	{
+		L_TerrainPatch& patch = *tree.GetPatchByIndex(p);
+		for (uint32_t t = 0; t < patch.GetTileCount(); ++t)
+		{
+			const L_TerrainTile& tile = patch.GetTile(t);
+			all.push_back(tile.GetSlotCount());
+			for (uint32_t slot = 0; slot < tile.GetSlotCount(); ++slot)
+			{
+				all.push_back(tile.GetStageCount(slot));
+				all.push_back(tile.IsComplete(slot));
+				for (uint32_t stage = 0; stage < tile.GetStageCount(slot); ++stage)
+					all.push_back(uintptr_t(tile.GetTexture(slot, stage)));
+			}
+		}
+	}
+	return all;
+}
+
+// Attaching the edit context re-reads only what it changes (the cloud stages, or everything when
+// the slot was set up otherwise): the tiles hold what a full refill of every tile gives, and
+// every tile's second stage is the cloud map, cloud cells larger than a tile included.
+TEST_F(WedDocWorldTest, TheTilesAfterOpenAndNewHoldWhatAFullRefillGives)
+{
+	CWedDoc& document = MakeDocument();
+	auto check = [&](const char* what)
+	{
+		SCOPED_TRACE(what);
+		L_Terrain& terrain = *document.GetWorld().GetTerrain();
+		const HLTEXTURE clouds = document.GetEditContext().GetCloudTexture();
+		ASSERT_NE(clouds, nullptr);
+		const L_TerrainMaterialSlot& slot = terrain.GetMaterialSlot(0);
+		ASSERT_EQ(slot.stageCount, 2u);
+		ASSERT_EQ(slot.stageLayer[1], int32_t(CTerrainEditContext::CloudLayerIndex));
+		uint32_t tiles = 0;
+		L_TerrainQuadtree& tree = terrain.GetQuadtree();
+		for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+			for (uint32_t t = 0; t < tree.GetPatchByIndex(p)->GetTileCount(); ++t, ++tiles)
+				ASSERT_EQ(tree.GetPatchByIndex(p)->GetTile(t).GetTexture(0, 1), clouds) << "patch " << p << " tile " << t;
+		EXPECT_GT(tiles, 1u);
+		const std::vector<uintptr_t> attached = TileTextures(terrain);
+		terrain.InvalidateAllPatches();
+		EXPECT_EQ(attached, TileTextures(terrain));
+	};
+	m_prompts.answers.sizeChoice = 0;
+	ASSERT_TRUE(document.OnNewDocument());
+	check("a new world");
+	const struct
+	{
+		const char* name;
+		uint32_t patchWidth, patchHeight;
+		bool baseLayers;
+	} cases[] = {
+		{"tiles of the base layers' cells", 16, 8, true},
+		{"no base layer: one tile a patch", 8, 8, false},
+	};
+	for (const auto& c : cases)
+	{
+		WorldWriters::WorldDescription description = WorldWriters::SampleWorldDescription();
+		description.terrain.patchWidth = c.patchWidth;
+		description.terrain.patchHeight = c.patchHeight;
+		description.terrain.baseLayers = c.baseLayers;
+		ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Tiles.wor"))) << document.GetWorld().GetFileError();
+		check(c.name);
+	}
+	ASSERT_TRUE(document.OnOpenDocument(L_String("Sample.wor")));
+	check("the sample level");
 }
 
 TEST_F(WedDocWorldTest, LightsAndTheGlobalLightSurviveASaveAndComeBackSorted)
