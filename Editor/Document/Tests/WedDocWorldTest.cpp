@@ -19,11 +19,11 @@
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
 #include "L_TerrainPatch.h"
-#include "L_TerrainTile.h"
 #include "RdbJson.h"
 #include "RdbWriter.h"
 #include "TableDatabase.h"
 #include "TempFolder.h"
+#include "TerrainTileTextures.h"
 #include "WorldWriters.h"
 
 #include <gtest/gtest.h>
@@ -1299,30 +1299,6 @@ TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
 	}
 }
 
-// Every tile's stage textures and completeness, patch by patch and tile by tile.
-std::vector<uintptr_t> TileTextures(L_Terrain& terrain)
-{
-	std::vector<uintptr_t> all;
-	L_TerrainQuadtree& tree = terrain.GetQuadtree();
-	for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
-	{
-		L_TerrainPatch& patch = *tree.GetPatchByIndex(p);
-		for (uint32_t t = 0; t < patch.GetTileCount(); ++t)
-		{
-			const L_TerrainTile& tile = patch.GetTile(t);
-			all.push_back(tile.GetSlotCount());
-			for (uint32_t slot = 0; slot < tile.GetSlotCount(); ++slot)
-			{
-				all.push_back(tile.GetStageCount(slot));
-				all.push_back(tile.IsComplete(slot));
-				for (uint32_t stage = 0; stage < tile.GetStageCount(slot); ++stage)
-					all.push_back(uintptr_t(tile.GetTexture(slot, stage)));
-			}
-		}
-	}
-	return all;
-}
-
 // Attaching the edit context re-reads only what it changes (the cloud stages, or everything when
 // the slot was set up otherwise): the tiles hold what a full refill of every tile gives, and
 // every tile's second stage is the cloud map, cloud cells larger than a tile included.
@@ -1344,9 +1320,9 @@ TEST_F(WedDocWorldTest, TheTilesAfterOpenAndNewHoldWhatAFullRefillGives)
 			for (uint32_t t = 0; t < tree.GetPatchByIndex(p)->GetTileCount(); ++t, ++tiles)
 				ASSERT_EQ(tree.GetPatchByIndex(p)->GetTile(t).GetTexture(0, 1), clouds) << "patch " << p << " tile " << t;
 		EXPECT_GT(tiles, 1u);
-		const std::vector<uintptr_t> attached = TileTextures(terrain);
+		const std::vector<uintptr_t> attached = TerrainTileTextures(terrain);
 		terrain.InvalidateAllPatches();
-		EXPECT_EQ(attached, TileTextures(terrain));
+		EXPECT_EQ(attached, TerrainTileTextures(terrain));
 	};
 	m_prompts.answers.sizeChoice = 0;
 	ASSERT_TRUE(document.OnNewDocument());
