@@ -44,23 +44,26 @@ void CTerrainEditContext::Attach(L_Terrain* terrain)
 
 void CTerrainEditContext::SpreadCloudTexture()
 {
-	const uint32_t across = m_terrain->GetTextureLayerWidth(CloudLayerIndex);
-	const uint32_t down = m_terrain->GetTextureLayerHeight(CloudLayerIndex);
-	if (across == 0 || down == 0)
-		return;
-	for (uint32_t row = 0; row < m_terrain->GetCellRows(); row += down)
-		for (uint32_t column = 0; column < m_terrain->GetCellColumns(); column += across)
-			m_terrain->SetLayerTextureObject(CloudLayerIndex, column, row, m_cloudTexture);
+	m_terrain->SetLayerTextureObjectEverywhere(CloudLayerIndex, m_cloudTexture);
 }
 
 void CTerrainEditContext::ConfigureTerrainMaterial()
 {
-	m_terrain->SetMaterialStageCount(0, 2);
-	m_terrain->SetMaterialStageLayer(0, 0, 0);
-	m_terrain->SetMaterialStageCoordinateSet(0, 0, 0);
-	m_terrain->SetMaterialStageLayer(0, 1, int32_t(CloudLayerIndex));
-	m_terrain->SetMaterialStageCoordinateSet(0, 1, int32_t(CloudCoordinateSet));
-	m_terrain->ReleaseRenderData();
+	// A world saved by the editor comes back with slot 0 set up so already: its tiles then hold
+	// the textures Load gave them and the cloud stages the spread gave them, and its render data
+	// is made for these stages. Only another set-up is made again.
+	const L_TerrainMaterialSlot& slot = m_terrain->GetMaterialSlot(0);
+	const bool setUp = m_terrain->GetMaterialCount() != 0 && slot.stageCount == 2 && slot.stageLayer[0] == 0 &&
+		slot.stageSet[0] == 0 && slot.stageLayer[1] == int32_t(CloudLayerIndex) && slot.stageSet[1] == int32_t(CloudCoordinateSet);
+	if (!setUp)
+	{
+		m_terrain->SetMaterialStageCount(0, 2);
+		m_terrain->SetMaterialStageLayer(0, 0, 0);
+		m_terrain->SetMaterialStageCoordinateSet(0, 0, 0);
+		m_terrain->SetMaterialStageLayer(0, 1, int32_t(CloudLayerIndex));
+		m_terrain->SetMaterialStageCoordinateSet(0, 1, int32_t(CloudCoordinateSet));
+		m_terrain->ReleaseRenderData();
+	}
 
 	L_Material* material = L_MaterialManager::GetMaterial(m_terrain->GetMaterial(0));
 	if (material == nullptr)

@@ -48,9 +48,9 @@ public:
 	CTerrainEditContext& operator=(const CTerrainEditContext&) = delete;
 
 	// Binds a terrain (detaching first): the cloud layer is made and its map spread over the
-	// terrain's texture layer 1, material 0 draws the ground texture and then the clouds, and
-	// the terrain's render data is made again for it. A terrain without a second layer and
-	// coordinate set keeps its material and shows no clouds.
+	// terrain's texture layer 1, and material 0 draws the ground texture and then the clouds;
+	// when its slot was set up otherwise, the terrain's render data is made again for it. A
+	// terrain without a second layer and coordinate set keeps its material and shows no clouds.
 	void Attach(L_Terrain* terrain);
 	// Forgets the terrain; the cloud layer and the overlay give back their textures and buffers.
 	void Detach();

@@ -254,57 +254,110 @@ DclResult Exploder::Run()
 	Consume(16);
 	const bool asciiLiterals = type == 1;
 
+	// The loop's state lives in locals: every byte it stores into the window could otherwise be
+	// the members', so the compiler would read them all back from memory after each store. They
+	// go back to the members around the calls that use them.
+	uint64_t bitBuffer = m_bitBuffer;
+	uint32_t bitCount = m_bitCount;
+	uint32_t inputPosition = m_inputPosition;
+	uint32_t inputEnd = m_inputEnd;
+	uint32_t outputPosition = m_outputPosition;
+	uint64_t produced = m_produced;
+	auto store = [&]
+	{
+		m_bitBuffer = bitBuffer;
+		m_bitCount = bitCount;
+		m_inputPosition = inputPosition;
+		m_inputEnd = inputEnd;
+		m_outputPosition = outputPosition;
+		m_produced = produced;
+	};
+	auto load = [&]
+	{
+		bitBuffer = m_bitBuffer;
+		bitCount = m_bitCount;
+		inputPosition = m_inputPosition;
+		inputEnd = m_inputEnd;
+		outputPosition = m_outputPosition;
+		produced = m_produced;
+	};
+	auto consume = [&](uint32_t bits)
+	{
+		bitBuffer >>= bits;
+		bitCount -= bits;
+	};
+	uint8_t* const window = m_window;
+
 	for (;;)
 	{
-		if (m_bitCount < 32)
-			Refill();
-		if (m_outputPosition >= HISTORY + OUTPUT_CHUNK && !FlushOutput(false))
-			return DclResult::OutputRefused;
+		if (bitCount < 32)
+		{
+			// Refill's own step while the chunk holds eight bytes; the rest of it through the call.
+			if (inputEnd - inputPosition >= 8)
+			{
+				bitBuffer |= LoadLittleEndian64(m_input + inputPosition) << bitCount;
+				inputPosition += (63 - bitCount) >> 3;
+				bitCount |= 56;
+			}
+			else
+			{
+				store();
+				Refill();
+				load();
+			}
+		}
+		if (outputPosition >= HISTORY + OUTPUT_CHUNK)
+		{
+			store();
+			if (!FlushOutput(false))
+				return DclResult::OutputRefused;
+			load();
+		}
 
-		if ((m_bitBuffer & 1) == 0)
+		if ((bitBuffer & 1) == 0)
 		{
 			uint32_t literal;
 			uint32_t bits;
 			if (asciiLiterals)
 			{
-				const DecodeEntry entry = tables.literalDecode[(m_bitBuffer >> 1) & ((1u << LITERAL_BITS_MAX) - 1)];
+				const DecodeEntry entry = tables.literalDecode[(bitBuffer >> 1) & ((1u << LITERAL_BITS_MAX) - 1)];
 				literal = entry.symbol;
 				bits = 1 + entry.bits;
 			}
 			else
 			{
-				literal = (m_bitBuffer >> 1) & 0xFF;
+				literal = (bitBuffer >> 1) & 0xFF;
 				bits = 9;
 			}
-			if (bits > m_bitCount)
+			if (bits > bitCount)
 				return DclResult::BadData;
-			Consume(bits);
-			m_window[m_outputPosition++] = uint8_t(literal);
-			++m_produced;
+			consume(bits);
+			window[outputPosition++] = uint8_t(literal);
+			++produced;
 			continue;
 		}
 
-		const DecodeEntry lengthEntry = tables.lengthDecode[(m_bitBuffer >> 1) & 0xFF];
+		const DecodeEntry lengthEntry = tables.lengthDecode[(bitBuffer >> 1) & 0xFF];
 		const uint32_t extraBits = LENGTH_EXTRA[lengthEntry.symbol];
 		const uint32_t headBits = 1 + lengthEntry.bits + extraBits;
-		if (headBits > m_bitCount)
+		if (headBits > bitCount)
 			return DclResult::BadData;
-		const uint32_t length = LENGTH_BASE[lengthEntry.symbol] + uint32_t((m_bitBuffer >> (1 + lengthEntry.bits)) & ((1u << extraBits) - 1));
-		Consume(headBits);
+		const uint32_t length = LENGTH_BASE[lengthEntry.symbol] + uint32_t((bitBuffer >> (1 + lengthEntry.bits)) & ((1u << extraBits) - 1));
+		consume(headBits);
 		if (length == END_OF_STREAM_LENGTH)
 			break;
 
-		const DecodeEntry distanceEntry = tables.distanceDecode[m_bitBuffer & 0xFF];
+		const DecodeEntry distanceEntry = tables.distanceDecode[bitBuffer & 0xFF];
 		const uint32_t lowBits = length == 2 ? 2 : dictionaryBits;
 		const uint32_t distanceBits = distanceEntry.bits + lowBits;
-		if (distanceBits > m_bitCount)
+		if (distanceBits > bitCount)
 			return DclResult::BadData;
-		const uint32_t distance = (uint32_t(distanceEntry.symbol) << lowBits) + uint32_t((m_bitBuffer >> distanceEntry.bits) & ((1u << lowBits) - 1)) + 1;
-		Consume(distanceBits);
-		if (distance > m_produced)
+		const uint32_t distance = (uint32_t(distanceEntry.symbol) << lowBits) + uint32_t((bitBuffer >> distanceEntry.bits) & ((1u << lowBits) - 1)) + 1;
+		consume(distanceBits);
+		if (distance > produced)
 			return DclResult::BadData;
 
-		uint8_t* to = m_window + m_outputPosition;
+		uint8_t* to = window + outputPosition;
 		const uint8_t* from = to - distance;
 		if (distance >= 8)
 		{
@@ -318,9 +371,10 @@ DclResult Exploder::Run()
 			for (uint32_t i = 0; i < length; ++i)
 				to[i] = from[i];
 		}
-		m_outputPosition += length;
-		m_produced += length;
+		outputPosition += length;
+		produced += length;
 	}
+	store();
 
 	// Only the padding bits of the end code's own byte may follow it. Whole bytes still in the bit
 	// buffer or the chunk, or a chunk after it, are not part of the stream: a block with junk

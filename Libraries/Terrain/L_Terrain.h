@@ -182,6 +182,9 @@ public:
 	int32_t GetLayerTexture(uint32_t n, uint32_t x, uint32_t y) const;
 	void SetLayerTexture(uint32_t n, uint32_t x, uint32_t y, int32_t textureIndex);
 	void SetLayerTextureObject(uint32_t n, uint32_t x, uint32_t y, HLTEXTURE handle);
+	// One texture object in every cell of a layer; every tile re-reads only the stages that
+	// read that layer, the rest of its textures being current already.
+	void SetLayerTextureObjectEverywhere(uint32_t n, HLTEXTURE handle);
 
 	// Coordinate sets.
 	uint32_t GetCoordinateSetCount() const { return m_coordinateSetCount; }

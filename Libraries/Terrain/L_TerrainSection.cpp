@@ -166,8 +166,8 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 	if (!CheckSizes() || !ReadSlots(file, version))
 		return false;
 
+	// The tiles read their textures as they are made, from the slots and layers read above.
 	BuildPatches();
-	InvalidateAllPatches();
 	return CreateRenderData();
 }
 

@@ -6,6 +6,7 @@
 #include "L_Frustum.h"
 #include "L_Rasterizer.h"
 #include "L_TerrainManager.h"
+#include "L_TerrainPatch.h"
 #include "L_TerrainReadError.h"
 #include "L_TerrainSetFile.h"
 #include "L_TerrainTile.h"
@@ -44,6 +45,28 @@ void L_Terrain::SetLayerTextureObject(uint32_t n, uint32_t x, uint32_t y, HLTEXT
 	const bool changed = m_paletted ? m_layers[n].SetPaletteTextureObject(x, y, handle) : m_layers[n].SetTextureObject(x, y, handle);
 	if (changed)
 		RefreshTileAt(x, y);
+}
+
+void L_Terrain::SetLayerTextureObjectEverywhere(uint32_t n, HLTEXTURE handle)
+{
+	if (n >= m_layerCount)
+		return;
+	const uint32_t across = m_layers[n].GetCellWidth(), down = m_layers[n].GetCellHeight();
+	if (across == 0 || down == 0)
+		return;
+	bool changed = false;
+	for (uint32_t y = 0; y < m_extent.rows; y += down)
+		for (uint32_t x = 0; x < m_extent.columns; x += across)
+			changed |= m_paletted ? m_layers[n].SetPaletteTextureObject(x, y, handle) : m_layers[n].SetTextureObject(x, y, handle);
+	if (!changed)
+		return;
+	// A layer's cell may span many tiles, so every tile is looked at.
+	for (uint32_t p = 0; p < m_quadtree.GetPatchCount(); ++p)
+	{
+		L_TerrainPatch* patch = m_quadtree.GetPatchByIndex(p);
+		for (uint32_t t = 0; t < patch->GetTileCount(); ++t)
+			patch->GetTile(t).RefreshLayerStages(n);
+	}
 }
 
 // Coordinate sets.
@@ -230,11 +253,13 @@ bool L_Terrain::DescribeUndrawnCells(L_String& text) const
 
 void L_Terrain::InvalidateAllPatches()
 {
-	if (m_tileSize == 0)
-		return;
-	for (uint32_t y = 0; y < m_extent.rows; y += m_tileSize)
-		for (uint32_t x = 0; x < m_extent.columns; x += m_tileSize)
-			RefreshTileAt(x, y);
+	// Every tile straight from its patch: finding each by its place walks both trees per tile.
+	for (uint32_t p = 0; p < m_quadtree.GetPatchCount(); ++p)
+	{
+		L_TerrainPatch* patch = m_quadtree.GetPatchByIndex(p);
+		for (uint32_t t = 0; t < patch->GetTileCount(); ++t)
+			patch->GetTile(t).RefreshTextures();
+	}
 }
 
 void L_Terrain::RebuildPatchBounds(L_PointerList& patches)

@@ -38,6 +38,38 @@ void L_TerrainTile::RefreshTextures()
 	FillTextures();
 }
 
+void L_TerrainTile::RefreshLayerStages(uint32_t layer)
+{
+	if (m_patch == nullptr)
+		return;
+	if (!ShapeMatches())
+	{
+		BuildArrays();
+		FillTextures();
+		return;
+	}
+	L_Terrain& terrain = *m_patch->GetTerrain();
+	const uint32_t x = GetFirstColumn(), y = GetFirstRow();
+	for (uint32_t slot = 0; slot < m_slotCount; ++slot)
+	{
+		const L_TerrainMaterialSlot& material = terrain.GetMaterialSlot(slot);
+		bool touched = false;
+		for (uint32_t stage = 0; stage < m_stageCounts[slot]; ++stage)
+			if (material.stageLayer[stage] == int32_t(layer))
+			{
+				m_textures[slot][stage] = terrain.SampleTextureMap(layer, x, y);
+				touched = true;
+			}
+		if (!touched)
+			continue;
+		bool complete = true;
+		for (uint32_t stage = 0; stage < m_stageCounts[slot]; ++stage)
+			if (material.stageLayer[stage] >= 0 && m_textures[slot][stage] == nullptr)
+				complete = false;
+		m_complete.Set(slot, complete);
+	}
+}
+
 bool L_TerrainTile::ShapeMatches() const
 {
 	const L_Terrain& terrain = *m_patch->GetTerrain();

@@ -20,6 +20,8 @@ public:
 	void Kill();
 	// Re-reads the textures; rebuilds the arrays first when the slots changed shape.
 	void RefreshTextures();
+	// Re-reads the stages that read one layer (all of them when the slots changed shape).
+	void RefreshLayerStages(uint32_t layer);
 	void SetTexture(uint32_t slot, uint32_t stage, HLTEXTURE handle);
 	HLTEXTURE GetTexture(uint32_t slot, uint32_t stage) const;
 	bool IsComplete(uint32_t slot) const { return m_complete.Test(slot); }

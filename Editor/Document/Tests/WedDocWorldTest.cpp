@@ -18,10 +18,12 @@
 #include "L_SortedStringTable.h"
 #include "L_Terrain.h"
 #include "L_TerrainManager.h"
+#include "L_TerrainPatch.h"
 #include "RdbJson.h"
 #include "RdbWriter.h"
 #include "TableDatabase.h"
 #include "TempFolder.h"
+#include "TerrainTileTextures.h"
 #include "WorldWriters.h"
 
 #include <gtest/gtest.h>
@@ -1295,6 +1297,56 @@ TEST_F(WedDocWorldTest, AWorldOpensWhateverTheShapeOfItsTerrainPatches)
 				about.push_back(message.text);
 		EXPECT_EQ(about, c.message != nullptr ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
 	}
+}
+
+// Attaching the edit context re-reads only what it changes (the cloud stages, or everything when
+// the slot was set up otherwise): the tiles hold what a full refill of every tile gives, and
+// every tile's second stage is the cloud map, cloud cells larger than a tile included.
+TEST_F(WedDocWorldTest, TheTilesAfterOpenAndNewHoldWhatAFullRefillGives)
+{
+	CWedDoc& document = MakeDocument();
+	auto check = [&](const char* what)
+	{
+		SCOPED_TRACE(what);
+		L_Terrain& terrain = *document.GetWorld().GetTerrain();
+		const HLTEXTURE clouds = document.GetEditContext().GetCloudTexture();
+		ASSERT_NE(clouds, nullptr);
+		const L_TerrainMaterialSlot& slot = terrain.GetMaterialSlot(0);
+		ASSERT_EQ(slot.stageCount, 2u);
+		ASSERT_EQ(slot.stageLayer[1], int32_t(CTerrainEditContext::CloudLayerIndex));
+		uint32_t tiles = 0;
+		L_TerrainQuadtree& tree = terrain.GetQuadtree();
+		for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+			for (uint32_t t = 0; t < tree.GetPatchByIndex(p)->GetTileCount(); ++t, ++tiles)
+				ASSERT_EQ(tree.GetPatchByIndex(p)->GetTile(t).GetTexture(0, 1), clouds) << "patch " << p << " tile " << t;
+		EXPECT_GT(tiles, 1u);
+		const std::vector<uintptr_t> attached = TerrainTileTextures(terrain);
+		terrain.InvalidateAllPatches();
+		EXPECT_EQ(attached, TerrainTileTextures(terrain));
+	};
+	m_prompts.answers.sizeChoice = 0;
+	ASSERT_TRUE(document.OnNewDocument());
+	check("a new world");
+	const struct
+	{
+		const char* name;
+		uint32_t patchWidth, patchHeight;
+		bool baseLayers;
+	} cases[] = {
+		{"tiles of the base layers' cells", 16, 8, true},
+		{"no base layer: one tile a patch", 8, 8, false},
+	};
+	for (const auto& c : cases)
+	{
+		WorldWriters::WorldDescription description = WorldWriters::SampleWorldDescription();
+		description.terrain.patchWidth = c.patchWidth;
+		description.terrain.patchHeight = c.patchHeight;
+		description.terrain.baseLayers = c.baseLayers;
+		ASSERT_TRUE(document.OnOpenDocument(WriteWorld(description, 125, "Tiles.wor"))) << document.GetWorld().GetFileError();
+		check(c.name);
+	}
+	ASSERT_TRUE(document.OnOpenDocument(L_String("Sample.wor")));
+	check("the sample level");
 }
 
 TEST_F(WedDocWorldTest, LightsAndTheGlobalLightSurviveASaveAndComeBackSorted)

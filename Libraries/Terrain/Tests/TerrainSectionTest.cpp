@@ -8,7 +8,9 @@
 #include "L_TerrainReadError.h"
 #include "TerrainFuzzSeeds.h"
 #include "TerrainTestSupport.h"
+#include "TerrainTileTextures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +210,13 @@ TEST_F(TerrainSectionTest, SaveLoadSaveGivesTheSameBytesAndTheSameTerrain)
 		EXPECT_EQ(loaded.GetMaterialSlot(0).stageSet[1], 1);
 		EXPECT_EQ(loaded.GetTileSize(), 4u);
 		EXPECT_EQ(loaded.GetQuadtree().GetPatchCount(), t.GetQuadtree().GetPatchCount());
+		// Each tile reads its textures as Load makes it, from the slots and layers read before:
+		// what a full refill gives, the painted cells' textures among them.
+		const std::vector<uintptr_t> filled = TerrainTileTextures(loaded);
+		EXPECT_EQ(filled, TerrainTileTextures(t));
+		EXPECT_NE(std::count(filled.begin(), filled.end(), uintptr_t(0)), std::ptrdiff_t(filled.size()));
+		loaded.InvalidateAllPatches();
+		EXPECT_EQ(filled, TerrainTileTextures(loaded));
 		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterial(0))->diffuse.r, 0.5f);
 		EXPECT_EQ(L_MaterialManager::GetMaterial(loaded.GetMaterialSlot(9).material)->diffuse.r, L_Material().diffuse.r);
 	}
