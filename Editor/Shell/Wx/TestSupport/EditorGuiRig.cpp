@@ -355,6 +355,26 @@ bool EditorGuiRig::ClickOverView(const wxPoint& at)
 	return released;
 }
 
+bool EditorGuiRig::DragOverView(const wxPoint& from, const wxPoint& to, int steps)
+{
+	if (!MoveOverView(from.x, from.y))
+		return false;
+	SettleView();
+	if (!LeftButtonOverView(true))
+		return false;
+	SettleView();
+	for (int step = 1; step <= steps; ++step)
+	{
+		const wxPoint at = from + (to - from) * step / steps;
+		if (!MoveOverView(at.x, at.y))
+			return false;
+		SettleView();
+	}
+	const bool released = LeftButtonOverView(false);
+	SettleView();
+	return released;
+}
+
 bool EditorGuiRig::ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived)
 {
 	wxUIActionSimulator simulator;
@@ -528,7 +548,9 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	if (const wxMessageDialog* message = dynamic_cast<const wxMessageDialog*>(dialog))
 		seen += ": " + std::string(message->GetMessage().utf8_str());
 	m_dialogsSeen.push_back(seen);
-	if (m_answers.empty())
+	// The toolkit's own message box runs a loop of its own that the actions could not end.
+	const bool message = dynamic_cast<const wxMessageDialog*>(dialog) != nullptr;
+	if (m_answers.empty() || (message && m_answers.front().actions))
 	{
 		++m_unexpected;
 		return wxID_CANCEL;
