@@ -344,15 +344,7 @@ bool EditorGuiRig::ClosePaneByItsBox(const wxString& name)
 
 bool EditorGuiRig::ClickOverView(const wxPoint& at)
 {
-	if (!MoveOverView(at.x, at.y))
-		return false;
-	SettleView();
-	if (!LeftButtonOverView(true))
-		return false;
-	SettleView();
-	const bool released = LeftButtonOverView(false);
-	SettleView();
-	return released;
+	return DragOverView(at, at, 0);
 }
 
 bool EditorGuiRig::DragOverView(const wxPoint& from, const wxPoint& to, int steps)

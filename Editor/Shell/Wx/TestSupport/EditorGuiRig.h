@@ -125,7 +125,7 @@ public:
 	// A click of the left button at (x, y) of the view, each step settled by the view's ticks.
 	bool ClickOverView(const wxPoint& at);
 	// The left button pressed at one point of the view, held over the straight way to another
-	// in even steps and released there: one stroke, each step settled.
+	// in even steps (none: a click) and released there: one stroke, each step settled.
 	bool DragOverView(const wxPoint& from, const wxPoint& to, int steps = 6);
 	// A key pressed or released and left so, with the view focused (Shift held over a click,
 	// Delete held over an input tick); waits until the view's input state has it.

@@ -330,6 +330,19 @@ void CloseNextUnchanged(EditorGuiRig& rig)
 	rig.DriveNextDialog(&EditorReachabilityGuiTest::CloseUnchanged);
 }
 
+// The next dialog, shown, has its button pressed; the dialog that brings up is closed
+// unchanged, and then the first one.
+void PressInNextDialog(EditorGuiRig& rig, int button)
+{
+	rig.DriveNextDialog(
+		[&rig, button](wxDialog& dialog)
+		{
+			CloseNextUnchanged(rig);
+			rig.PressButton(dialog, button);
+			EditorReachabilityGuiTest::CloseUnchanged(dialog);
+		});
+}
+
 template <typename Panel>
 Panel* PanelOf(EditorGuiRig& rig)
 {
@@ -475,13 +488,7 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 		{ return true; },
 		[](EditorGuiRig& rig)
 		{
-			rig.DriveNextDialog(
-				[&rig](wxDialog& properties)
-				{
-					CloseNextUnchanged(rig);
-					rig.PressButton(properties, CPlayerPropertiesDialog::IdAlliances);
-					EditorReachabilityGuiTest::CloseUnchanged(properties);
-				});
+			PressInNextDialog(rig, CPlayerPropertiesDialog::IdAlliances);
 			rig.RunCommand(CommandPlayerSettings);
 		}},
 	{"Lake Properties from the lake panel's menu", "Lake Properties", &ChooseFirstLake, [](EditorGuiRig& rig)
@@ -539,13 +546,7 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 		}},
 	{"Open Resource from Lake Properties' surface texture animation", "Open a TextureAnimation", &ChooseFirstLake, [](EditorGuiRig& rig)
 		{
-			rig.DriveNextDialog(
-				[&rig](wxDialog& properties)
-				{
-					CloseNextUnchanged(rig);
-					rig.PressButton(properties, CLakePropsGeneral::TextureAnimationButtonId);
-					EditorReachabilityGuiTest::CloseUnchanged(properties);
-				});
+			PressInNextDialog(rig, CLakePropsGeneral::TextureAnimationButtonId);
 			rig.ChooseMenuItem(*rig.Frame().GetPanel(), CEditLakeView::PropertiesId);
 		}},
 	{"Camera Path Properties from the path tree", "Camera Path Properties", [](EditorGuiRig& rig)
