@@ -280,7 +280,9 @@ TEST_F(ContentGenTest, EveryFilePassesItsReader)
 	}
 }
 
-TEST_F(ContentGenTest, TablesNamingArchiveContentUseTheEntryNumberAsRowId)
+// A table naming archive content is a resource table, so that the editor's Open Resource
+// browses its file names.
+TEST_F(ContentGenTest, TablesNamingArchiveContentAreResourceTablesUsingTheEntryNumberAsRowId)
 {
 	const struct
 	{
@@ -289,6 +291,7 @@ TEST_F(ContentGenTest, TablesNamingArchiveContentUseTheEntryNumberAsRowId)
 	} named[] = {{"Textures", "Textures"}, {"Materials", "Materials"}, {"Models", "Models"}, {"TerrainSets", "TerrainSets"}, {"SoundEffects", "SoundEffects"}, {"UVAs", "UVAs"}, {"TextureAnimations", "TextureAnimations"}};
 	for (const auto& pair : named)
 	{
+		EXPECT_TRUE(GetResourceDatabase().GetTypeFlag(GetResourceDatabase().FindType(L_String(pair.table)))) << pair.table;
 		for (const TableRow& row : ReadTable(pair.table, {"Filename"}))
 		{
 			L_String name;

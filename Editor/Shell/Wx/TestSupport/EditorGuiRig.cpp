@@ -344,12 +344,24 @@ bool EditorGuiRig::ClosePaneByItsBox(const wxString& name)
 
 bool EditorGuiRig::ClickOverView(const wxPoint& at)
 {
-	if (!MoveOverView(at.x, at.y))
+	return DragOverView(at, at, 0);
+}
+
+bool EditorGuiRig::DragOverView(const wxPoint& from, const wxPoint& to, int steps)
+{
+	if (!MoveOverView(from.x, from.y))
 		return false;
 	SettleView();
 	if (!LeftButtonOverView(true))
 		return false;
 	SettleView();
+	for (int step = 1; step <= steps; ++step)
+	{
+		const wxPoint at = from + (to - from) * step / steps;
+		if (!MoveOverView(at.x, at.y))
+			return false;
+		SettleView();
+	}
 	const bool released = LeftButtonOverView(false);
 	SettleView();
 	return released;
@@ -528,7 +540,9 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	if (const wxMessageDialog* message = dynamic_cast<const wxMessageDialog*>(dialog))
 		seen += ": " + std::string(message->GetMessage().utf8_str());
 	m_dialogsSeen.push_back(seen);
-	if (m_answers.empty())
+	// The toolkit's own message box runs a loop of its own that the actions could not end.
+	const bool message = dynamic_cast<const wxMessageDialog*>(dialog) != nullptr;
+	if (m_answers.empty() || (message && m_answers.front().actions))
 	{
 		++m_unexpected;
 		return wxID_CANCEL;

@@ -124,6 +124,9 @@ public:
 	bool LeftButtonOverView(bool down);
 	// A click of the left button at (x, y) of the view, each step settled by the view's ticks.
 	bool ClickOverView(const wxPoint& at);
+	// The left button pressed at one point of the view, held over the straight way to another
+	// in even steps (none: a click) and released there: one stroke, each step settled.
+	bool DragOverView(const wxPoint& from, const wxPoint& to, int steps = 6);
 	// A key pressed or released and left so, with the view focused (Shift held over a click,
 	// Delete held over an input tick); waits until the view's input state has it.
 	bool KeyOverView(int keyCode, ViewKey key, bool down);
@@ -133,7 +136,9 @@ public:
 
 	// Dialogs. The next modal dialog gets the answer (returned without showing it: message
 	// boxes, file dialogs, whose path is set first) or the actions, run while it is shown; a
-	// dialog with nothing queued is cancelled and noted as unexpected.
+	// dialog with nothing queued is cancelled and noted as unexpected. Actions are for dialogs
+	// of the editor's own: a message box met while actions wait is cancelled and noted as
+	// unexpected, and the actions stay for the next dialog.
 	void AnswerNextDialog(int answer, const std::string& path = std::string());
 	// The next colour chooser answered OK with that colour, as a designer picks it there.
 	void AnswerNextColourDialog(const wxColour& colour);

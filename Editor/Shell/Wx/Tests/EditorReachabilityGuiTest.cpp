@@ -2,7 +2,8 @@
 // the sample level: every dialog and tool window opens from its entry with its caption and,
 // closed unchanged, leaves the document as it was (not modified, the same history); every
 // accelerator and panel key runs its command with the focus in the 3D view, and with the focus
-// in a panel's edit box only the Alt accelerators do.
+// in a panel's edit box only the Alt accelerators do; one edit with each tool marks the
+// document modified, and closing the editor then asks to save and Cancel keeps it open.
 #include "CBrushDialog.h"
 #include "CBrushShapePicker.h"
 #include "CToolAction.h"
@@ -10,27 +11,39 @@
 #include "CCameraView.h"
 #include "CEditLakeView.h"
 #include "CHistoryDialog.h"
+#include "CLake.h"
+#include "CLakePropsSheet.h"
+#include "CLightList.h"
 #include "CLightView.h"
 #include "CMainFrame.h"
+#include "CMarkerTypeList.h"
 #include "CMarkerView.h"
 #include "CMiniMapWindow.h"
 #include "CRasterView.h"
 #include "CObjectViewPlace.h"
 #include "CPathDataView.h"
+#include "CPlaceableCatalog.h"
 #include "CPlayerPropertiesDialog.h"
 #include "CPreviewWindow.h"
+#include "CSoundList.h"
 #include "CSoundView.h"
 #include "CTerrainPanel.h"
+#include "CTextureSwatch.h"
 #include "CUndoHistory.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
+#include "L_Terrain.h"
+#include "L_TerrainVertex.h"
 #include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
+#include "ShellCommands.h"
+#include "TerrainSubTools.h"
 #include "ViewCamera.h"
 #include "WxCommandIds.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -38,6 +51,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +167,30 @@ void RecordNewCameraPath(EditorGuiRig& rig)
 	RecordAction(rig.Document(), std::make_unique<CNewCameraPathAction>(&rig.Document(), &rig.Frame().GetHints()), false);
 }
 
+// Alt+X works the lock of the objects' selection: the first placed item of the map is chosen.
+CWorldItem* FirstItem(EditorGuiRig& rig)
+{
+	CPlaceableCatalog& catalog = rig.Document().GetCatalog();
+	for (int32_t kind = 0; kind < CPlaceableCatalog::KindCount; ++kind)
+		if (const L_PointerList* items = catalog.GetItemList(kind); items != nullptr && items->GetHead() != nullptr)
+			return static_cast<CWorldItem*>(items->GetHead()->value);
+	return nullptr;
+}
+
+void SelectFirstItem(EditorGuiRig& rig)
+{
+	CPlaceableCatalog& catalog = rig.Document().GetCatalog();
+	catalog.ClearSelection();
+	if (CWorldItem* item = FirstItem(rig))
+		catalog.SelectItem(item);
+}
+
+std::string FirstItemLocked(EditorGuiRig& rig)
+{
+	const CWorldItem* item = FirstItem(rig);
+	return item == nullptr ? "no item" : Number(item->IsLocked());
+}
+
 #define SWITCH(member) [](EditorGuiRig& rig) { return Number(rig.Document().GetSettings().member); }
 #define SHOWN(getter) [](EditorGuiRig& rig) { return Number(rig.Frame().getter()->IsShown()); }
 
@@ -170,6 +209,7 @@ const KeyEntry KeyEntries[] = {
 	{"G Show Grass", 'G', 0, CommandModeObjects, SWITCH(showGrass), nullptr},
 	{"Alt+G Game Camera", 'G', wxMOD_ALT, CommandModeObjects, &CameraOf, [](EditorGuiRig& rig)
 		{ rig.Frame().GetView()->GetCore().GetCamera().Get().Zoom(-9.0f); }},
+	{"Alt+X Lock selection", 'X', wxMOD_ALT, CommandModeObjects, &FirstItemLocked, &SelectFirstItem},
 	{"Ctrl+H History", 'H', wxMOD_CONTROL, CommandModeObjects, SHOWN(GetHistoryDialog), nullptr},
 	{"L Show Light Ranges", 'L', 0, CommandModeObjects, SWITCH(showLightRanges), nullptr},
 	{"M Show Markers", 'M', 0, CommandModeObjects, SWITCH(showMarkers), nullptr},
@@ -290,6 +330,19 @@ void CloseNextUnchanged(EditorGuiRig& rig)
 	rig.DriveNextDialog(&EditorReachabilityGuiTest::CloseUnchanged);
 }
 
+// The next dialog, shown, has its button pressed; the dialog that brings up is closed
+// unchanged, and then the first one.
+void PressInNextDialog(EditorGuiRig& rig, int button)
+{
+	rig.DriveNextDialog(
+		[&rig, button](wxDialog& dialog)
+		{
+			CloseNextUnchanged(rig);
+			rig.PressButton(dialog, button);
+			EditorReachabilityGuiTest::CloseUnchanged(dialog);
+		});
+}
+
 template <typename Panel>
 Panel* PanelOf(EditorGuiRig& rig)
 {
@@ -300,6 +353,76 @@ template <typename Control>
 Control* ChildOf(wxWindow* window, int id)
 {
 	return window == nullptr ? nullptr : dynamic_cast<Control*>(window->FindWindow(id));
+}
+
+// A point of the 3D view by its offset from the middle.
+wxPoint ViewPoint(EditorGuiRig& rig, int dx, int dy)
+{
+	const wxSize size = rig.Frame().GetView()->wxGLCanvas::GetClientSize();
+	return wxPoint(size.x / 2 + dx, size.y / 2 + dy);
+}
+
+// Place or select, by Space over the view.
+bool SubMode(EditorGuiRig& rig, int32_t mode)
+{
+	if (!rig.FocusView())
+		return false;
+	if (rig.Document().GetEditSubMode() != mode)
+		rig.Type(' ');
+	return rig.WaitUntil([&rig, mode]
+		{ return rig.Document().GetEditSubMode() == mode; });
+}
+
+// The brush's width by "[" and "]" over the view.
+bool BrushWidth(EditorGuiRig& rig, uint32_t width)
+{
+	if (!rig.FocusView())
+		return false;
+	const CEditBrush& brush = rig.Document().GetBrush();
+	for (int press = 0; press < 32 && brush.width != width; ++press)
+		rig.Type(brush.width > width ? '[' : ']');
+	rig.SettleView();
+	return brush.width == width;
+}
+
+// An entry of the objects panel's "Available objects" clicked, then the place sub-mode.
+bool ChooseObjectType(EditorGuiRig& rig, const char* name, int32_t kind)
+{
+	wxTreeCtrl* available = ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CObjectViewPlace::AvailableTreeId);
+	CPlaceableCatalog& catalog = rig.Document().GetCatalog();
+	return available != nullptr && rig.ClickTreeItem(*available, name, [&catalog, kind]
+									   { return catalog.currentKind == kind; }) &&
+		SubMode(rig, CWedDoc::SubModePlace);
+}
+
+// A walkway, the sample's joinable type, placed and then picked by its row in "Used objects"
+// (flat on the ground, it is hard to hit in the view): "Join Object" is enabled.
+bool PlaceAndPickAWalkway(EditorGuiRig& rig)
+{
+	rig.RunCommand(CommandModeObjects);
+	CPlaceableCatalog& catalog = rig.Document().GetCatalog();
+	const uint32_t objects = catalog.GetItemList(PlaceableObject)->GetCount();
+	if (!ChooseObjectType(rig, "Walkway", PlaceableObject))
+		return false;
+	// A walkway fits where nothing stands and the ground is even enough: the first of a few
+	// spots that takes it.
+	for (const wxPoint& at : {wxPoint(0, 0), wxPoint(-150, 0), wxPoint(0, -150), wxPoint(-60, 90)})
+		if (!rig.ClickOverView(ViewPoint(rig, at.x, at.y)) || catalog.GetItemList(PlaceableObject)->GetCount() > objects)
+			break;
+	if (catalog.GetItemList(PlaceableObject)->GetCount() != objects + 1)
+		return false;
+	CWorldItem* walkway = catalog.GetLastCreatedItem();
+	wxTreeCtrl* used = ChildOf<wxTreeCtrl>(rig.Frame().GetPanel(), CObjectViewPlace::UsedTreeId);
+	wxWindow* join = rig.Frame().GetPanel()->FindWindow(CObjectViewPlace::JoinId);
+	if (walkway == nullptr || used == nullptr || join == nullptr || !SubMode(rig, CWedDoc::SubModeSelect))
+		return false;
+	L_String name;
+	walkway->GetName(name);
+	return rig.ClickTreeItem(*used, wxString::FromUTF8(name.GetNarrow()), [walkway]
+			   { return walkway->IsSelected(); }) &&
+		rig.WaitUntil([join]
+			{ return join->IsEnabled(); },
+			std::chrono::seconds(10));
 }
 
 // The lake panel in lakes mode with the sample's first pond chosen in its list.
@@ -365,13 +488,7 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 		{ return true; },
 		[](EditorGuiRig& rig)
 		{
-			rig.DriveNextDialog(
-				[&rig](wxDialog& properties)
-				{
-					CloseNextUnchanged(rig);
-					rig.PressButton(properties, CPlayerPropertiesDialog::IdAlliances);
-					EditorReachabilityGuiTest::CloseUnchanged(properties);
-				});
+			PressInNextDialog(rig, CPlayerPropertiesDialog::IdAlliances);
 			rig.RunCommand(CommandPlayerSettings);
 		}},
 	{"Lake Properties from the lake panel's menu", "Lake Properties", &ChooseFirstLake, [](EditorGuiRig& rig)
@@ -417,6 +534,21 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 					items.push_back(child);
 			}
 		}},
+	{"Join Object from the objects panel with a walkway picked", "Join Object", &PlaceAndPickAWalkway, [](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.PressButton(*rig.Frame().GetPanel(), CObjectViewPlace::JoinId);
+		}},
+	{"Open Resource from the lake panel's sky texture button", "Open a Texture", &ChooseFirstLake, [](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.PressButton(*rig.Frame().GetPanel(), CEditLakeView::SkyTextureButtonId);
+		}},
+	{"Open Resource from Lake Properties' surface texture animation", "Open a TextureAnimation", &ChooseFirstLake, [](EditorGuiRig& rig)
+		{
+			PressInNextDialog(rig, CLakePropsGeneral::TextureAnimationButtonId);
+			rig.ChooseMenuItem(*rig.Frame().GetPanel(), CEditLakeView::PropertiesId);
+		}},
 	{"Camera Path Properties from the path tree", "Camera Path Properties", [](EditorGuiRig& rig)
 		{ return ChooseNewCameraPath(rig, false); },
 		[](EditorGuiRig& rig)
@@ -452,6 +584,166 @@ const WindowEntry WindowEntries[] = {
 	{"Object and Effect View", CommandShowObjectEffectView, nullptr, [](CMainFrame& frame) -> wxDialog*
 		{ return frame.GetPreviewWindow(); }},
 };
+
+// One edit with a tool: its key typed over the view, prepare chooses what the edit needs (a
+// sub-tool, a type, the brush) and edit makes it through the view; state reads what it changes.
+struct ToolEditEntry
+{
+	const char* what;
+	int key;
+	int32_t mode;
+	bool (*prepare)(EditorGuiRig&); // null: nothing
+	bool (*edit)(EditorGuiRig&);
+	std::string (*state)(EditorGuiRig&);
+};
+
+L_Terrain& TerrainOf(EditorGuiRig& rig)
+{
+	return *rig.Document().GetWorld().GetTerrain();
+}
+
+std::string HeightsOf(EditorGuiRig& rig)
+{
+	double sum = 0.0;
+	const L_Terrain& terrain = TerrainOf(rig);
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		sum += terrain.GetVertex(n)->height;
+	return std::to_string(sum);
+}
+
+// The tile corners painted with Grass.
+std::string GrassCornersOf(EditorGuiRig& rig)
+{
+	L_Terrain& terrain = TerrainOf(rig);
+	const uint32_t tile = terrain.GetTextureLayerWidth(0);
+	int64_t grass = 0;
+	for (uint32_t y = 0; y < terrain.GetHeightInVertices(); y += tile)
+		for (uint32_t x = 0; x < terrain.GetWidth(); x += tile)
+			grass += terrain.GetTileTable().GetTileType(x, y) == 'G';
+	return Number(grass);
+}
+
+std::string LakeMembersOf(EditorGuiRig& rig)
+{
+	const L_Terrain& terrain = TerrainOf(rig);
+	int64_t members = 0;
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		members += LakeWord::Id(terrain.GetVertex(n)->water) != 0;
+	return Number(members);
+}
+
+std::string ImpassableCellsOf(EditorGuiRig& rig)
+{
+	const L_BitArray* allow = rig.Document().GetWorld().GetLayerAllowMask(0);
+	return allow == nullptr ? "no layer" : Number(int64_t(allow->GetBitCount()) - allow->GetSetCount());
+}
+
+std::string PlacedItemsOf(EditorGuiRig& rig)
+{
+	CPlaceableCatalog& catalog = rig.Document().GetCatalog();
+	int64_t items = 0;
+	for (int32_t kind = 0; kind < CPlaceableCatalog::KindCount; ++kind)
+		items += catalog.GetItemList(kind)->GetCount();
+	return Number(items);
+}
+
+const ToolEditEntry ToolEditEntries[] = {
+	{"terrain: a raise stroke", WXK_F1, ModeTerrain, [](EditorGuiRig& rig)
+		{
+			rig.Type('.');
+			return rig.WaitUntil([&rig]
+				{ return rig.Document().GetTerrainSubTool() == SubToolRaiseHeight; }); },
+		[](EditorGuiRig& rig)
+		{ return rig.DragOverView(ViewPoint(rig, -60, -10), ViewPoint(rig, -60, 10)); },
+		&HeightsOf},
+	{"terrain: Grass painted from its swatch", WXK_F1, ModeTerrain, [](EditorGuiRig& rig)
+		{
+			CTerrainPanel* panel = PanelOf<CTerrainPanel>(rig);
+			if (panel == nullptr || !rig.WaitUntil([panel]
+					{ return panel->GetTextureSwatch(1)->IsShown(); }))
+				return false;
+			rig.Focus(panel->GetTextureSwatch(1));
+			return rig.WaitUntil([&rig]
+					   { return rig.Document().GetTerrainSubTool() == SubToolPaintTextures && rig.Document().GetPaintTexture() == 'G'; }) &&
+				BrushWidth(rig, 5); },
+		[](EditorGuiRig& rig)
+		{ return rig.DragOverView(ViewPoint(rig, -90, -90), ViewPoint(rig, 90, 90)); },
+		&GrassCornersOf},
+	{"lakes: water painted into a hollow", WXK_F2, ModeLakes, [](EditorGuiRig& rig)
+		{
+			rig.Type('W', wxMOD_CONTROL);
+			return rig.WaitUntil([&rig]
+					   { return rig.Document().GetLakeSubTool() == 0; }) &&
+				BrushWidth(rig, 6); },
+		[](EditorGuiRig& rig)
+		{ return rig.DragOverView(ViewPoint(rig, 0, 0), ViewPoint(rig, 10, 0), 1); },
+		&LakeMembersOf},
+	{"passability: impassable cells painted", WXK_F3, ModePassability, [](EditorGuiRig& rig)
+		{
+			rig.Type('I');
+			return rig.WaitUntil([&rig]
+					   { return rig.Document().GetPassabilityPaintMode() == CWedDoc::PaintImpassability; }) &&
+				BrushWidth(rig, 3); },
+		[](EditorGuiRig& rig)
+		{ return rig.DragOverView(ViewPoint(rig, -200, 150), ViewPoint(rig, -100, 150)); },
+		&ImpassableCellsOf},
+	{"objects: a barracks placed", WXK_F4, ModeObjects, [](EditorGuiRig& rig)
+		{ return ChooseObjectType(rig, "Barracks", PlaceableBuilding); },
+		[](EditorGuiRig& rig)
+		{ return rig.ClickOverView(ViewPoint(rig, -60, 90)); },
+		&PlacedItemsOf},
+	{"lighting: a point light placed", WXK_F5, ModeLighting, [](EditorGuiRig& rig)
+		{ return SubMode(rig, CWedDoc::SubModePlace); },
+		[](EditorGuiRig& rig)
+		{ return rig.ClickOverView(ViewPoint(rig, -40, 40)); },
+		[](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetPointLights().GetLightCount()); }},
+	{"sounds: the first sound placed", WXK_F6, ModeSounds, [](EditorGuiRig& rig)
+		{
+			wxListBox* available = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName("AvailableSounds", rig.Frame().GetPanel()));
+			if (available == nullptr)
+				return false;
+			rig.Focus(available);
+			rig.Type(WXK_HOME);
+			return rig.WaitUntil([&rig]
+					   { return rig.Document().GetSounds().GetCurrentEvent() == 0; }) &&
+				SubMode(rig, CWedDoc::SubModePlace); },
+		[](EditorGuiRig& rig)
+		{ return rig.ClickOverView(ViewPoint(rig, -80, -40)); },
+		[](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetSounds().GetSoundCount()); }},
+	{"markers: a script waypoint placed", WXK_F7, ModeMarkers, [](EditorGuiRig& rig)
+		{
+			CMarkerView* panel = PanelOf<CMarkerView>(rig);
+			if (panel == nullptr)
+				return false;
+			wxChoice& types = panel->GetTypeCombo();
+			const int waypoint = types.FindString("Script Waypoint");
+			if (waypoint == wxNOT_FOUND)
+				return false;
+			types.SetSelection(waypoint);
+			wxCommandEvent chosen(wxEVT_CHOICE, types.GetId());
+			chosen.SetInt(waypoint);
+			chosen.SetString(types.GetString(unsigned(waypoint)));
+			SendFrom(&types, chosen);
+			return SubMode(rig, CWedDoc::SubModePlace); },
+		[](EditorGuiRig& rig)
+		{ return rig.ClickOverView(ViewPoint(rig, -20, -60)); },
+		[](EditorGuiRig& rig)
+		{
+			const CMarkerTypeList& markers = rig.Document().GetMarkers();
+			return Number(markers.GetCurrentType() < 0 ? -1 : markers.GetPlacedCount(markers.GetCurrentType())); }},
+	{"camera planes: a plane dragged out", WXK_F8, ModeCameraPlanes, nullptr, [](EditorGuiRig& rig)
+		{ return rig.DragOverView(ViewPoint(rig, -120, -100), ViewPoint(rig, 0, -20), 1); },
+		[](EditorGuiRig& rig)
+		{ return Number(rig.Document().GetCameraPlanes().GetCount()); }},
+};
+
+std::vector<char> FileBytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
 }
 
 TEST_F(EditorReachabilityGuiTest, EveryModalDialogOpensFromItsMenuEntryAndClosedUnchangedChangesNothing)
@@ -564,7 +856,8 @@ TEST_F(EditorReachabilityGuiTest, InAPanelsEditBoxOnlyTheAltAcceleratorsRun)
 	for (const KeyEntry& entry : KeyEntries)
 	{
 		SCOPED_TRACE(entry.what);
-		const bool accelerator = entry.modifiers == wxMOD_ALT;
+		// Alt+X is the view's own key, not an accelerator: the box keeps it as the others.
+		const bool accelerator = entry.modifiers == wxMOD_ALT && entry.keyCode != 'X';
 		m_rig.Focus(box);
 		ASSERT_EQ(wxWindow::FindFocus(), box);
 		if (entry.prepare != nullptr)
@@ -578,6 +871,54 @@ TEST_F(EditorReachabilityGuiTest, InAPanelsEditBoxOnlyTheAltAcceleratorsRun)
 		else
 			EXPECT_EQ(entry.state(m_rig), before);
 		EXPECT_EQ(m_rig.Document().GetToolMode(), 0x100);
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(EditorReachabilityGuiTest, AnEditWithEveryToolMarksTheDocumentModifiedAndTheSavePromptsCancelKeepsTheEditorOpen)
+{
+	const std::string path = m_rig.Folder() + "/Reach.wor";
+	for (const ToolEditEntry& entry : ToolEditEntries)
+	{
+		SCOPED_TRACE(entry.what);
+		// Each edit is made on the saved copy: the editor closes without saving the one before
+		// and starts again on it. An opened world counts as modified until it is saved.
+		if (m_rig.Document().IsModified())
+			m_rig.AnswerNextDialog(wxID_NO);
+		ASSERT_TRUE(m_rig.Close());
+		ASSERT_TRUE(m_rig.Start(path));
+		m_rig.RunCommand(CommandFileSave);
+		ASSERT_FALSE(m_rig.Document().IsModified());
+		const std::vector<char> saved = FileBytes(path);
+		ASSERT_FALSE(saved.empty());
+
+		ASSERT_TRUE(m_rig.FocusView());
+		m_rig.Type(entry.key);
+		if (!m_rig.WaitUntil([&]
+				{ return m_rig.Document().GetToolMode() == entry.mode && m_rig.Frame().GetPanel() != nullptr; }) ||
+			(entry.prepare != nullptr && !entry.prepare(m_rig)) || !m_rig.FocusView())
+		{
+			ADD_FAILURE() << "the tool could not be made ready";
+			continue;
+		}
+		const std::string before = entry.state(m_rig);
+		EXPECT_TRUE(entry.edit(m_rig));
+		const std::string edited = entry.state(m_rig);
+		EXPECT_NE(edited, before);
+		EXPECT_TRUE(m_rig.Document().IsModified());
+
+		// The frame's close box, as the designer closes the editor: Cancel to the question.
+		const DocumentMark mark = Mark();
+		const size_t seen = m_rig.DialogsSeen().size();
+		m_rig.AnswerNextDialog(wxID_CANCEL);
+		EXPECT_FALSE(m_rig.Close());
+		ASSERT_EQ(m_rig.DialogsSeen().size(), seen + 1);
+		EXPECT_EQ(m_rig.DialogsSeen().back(), "TovaraEditor: Save changes to Reach.wor?");
+		ASSERT_TRUE(m_rig.IsRunning());
+		EXPECT_TRUE(m_rig.Frame().IsShown());
+		EXPECT_EQ(Mark(), mark);
+		EXPECT_EQ(entry.state(m_rig), edited);
+		EXPECT_TRUE(FileBytes(path) == saved) << "nothing was saved";
 	}
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
