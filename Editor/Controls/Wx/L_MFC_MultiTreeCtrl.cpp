@@ -52,6 +52,9 @@ L_MFC_MultiTreeCtrl::~L_MFC_MultiTreeCtrl()
 	m_bandTimer.Stop();
 	if (HasCapture())
 		ReleaseMouse();
+	// The toolkit's tree deletes its items in its own destructor, after this object and its
+	// access record are gone: its delete events must not reach this class's handler then.
+	Unbind(wxEVT_TREE_DELETE_ITEM, &L_MFC_MultiTreeCtrl::OnDeleted, this);
 }
 
 // Selection.
