@@ -9,6 +9,7 @@
 #include "WxCommandIds.h"
 #include "WxScreenCapture.h"
 
+#include <gtest/gtest.h>
 #include <wx/aui/dockart.h>
 #include <wx/aui/framemanager.h>
 #include <wx/colordlg.h>
@@ -65,10 +66,32 @@ struct RigProcess
 	}
 };
 
+// The last run's document and engine stop when the test program's tests are over, while the
+// engine's registries still stand: left to the process's exit, the document would give its
+// archives back to a registry the exit had already destroyed.
+class LastRunStop : public testing::Environment
+{
+public:
+	void TearDown() override;
+};
+
 RigProcess& Process()
 {
 	static RigProcess process;
+	static const bool stopRegistered = []
+	{
+		testing::AddGlobalTestEnvironment(new LastRunStop);
+		return true;
+	}();
+	(void)stopRegistered;
 	return process;
+}
+
+void LastRunStop::TearDown()
+{
+	RigProcess& process = Process();
+	if (process.toolkitStarted && process.document != nullptr)
+		StopEditorProcess(process.document);
 }
 
 bool StartDisplay(RigProcess& process)

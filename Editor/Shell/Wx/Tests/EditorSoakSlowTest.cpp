@@ -249,18 +249,8 @@ protected:
 	{
 		EnsureViewFocus();
 		const wxPoint from = RandomViewPoint(), to = RandomViewPoint();
-		ASSERT_TRUE(m_rig.MoveOverView(from.x, from.y));
-		m_rig.SettleView();
-		ASSERT_TRUE(m_rig.LeftButtonOverView(true));
-		m_rig.SettleView();
 		const int steps = std::uniform_int_distribution<int>(2, 6)(m_random);
-		for (int step = 1; step <= steps; ++step)
-		{
-			ASSERT_TRUE(m_rig.MoveOverView(from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps));
-			m_rig.SettleView();
-		}
-		ASSERT_TRUE(m_rig.LeftButtonOverView(false));
-		m_rig.SettleView();
+		ASSERT_TRUE(m_rig.DragOverView(from, to, steps));
 	}
 
 	// A click on a visible row of one of the panel's trees: a type to place, a lake, a sound.
