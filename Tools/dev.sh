@@ -156,7 +156,10 @@ asan_stage() {
 	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF \
 		-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cd "$build-asan"
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest "${ctest_args[@]}" -L 'unit|plugin'
+	# With the unit and plug-in tests, a minute of the editor's soak on the virtual display (its
+	# other slow tests run in the main stage only).
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/Tools/sanitizers/lsan.supp" \
+		TOVARA_SOAK_SECONDS=60 "${xvfb[@]}" ctest "${ctest_args[@]}" -L 'unit|plugin|slow' -E 'StringSetFloatSlowTest'
 }
 
 fuzz_stage() {
