@@ -40,12 +40,9 @@ void L_TerrainTile::RefreshTextures()
 
 void L_TerrainTile::RefreshLayerStages(uint32_t layer)
 {
-	if (m_patch == nullptr)
-		return;
-	if (!ShapeMatches())
+	if (m_patch == nullptr || !ShapeMatches())
 	{
-		BuildArrays();
-		FillTextures();
+		RefreshTextures();
 		return;
 	}
 	L_Terrain& terrain = *m_patch->GetTerrain();
