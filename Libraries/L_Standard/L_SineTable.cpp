@@ -5,6 +5,8 @@
 #include <limits>
 
 float L_SineTableDetail::entries[L_SineTableDetail::EntryCount];
+L_SineTableDetail::EntryStep L_SineTableDetail::nearSines[2 * L_SineTableDetail::NearTenths];
+L_SineTableDetail::EntryStep L_SineTableDetail::nearCosines[2 * L_SineTableDetail::NearTenths];
 
 namespace
 {
@@ -52,20 +54,34 @@ float L_SineTableDetail::InterpolateFar(float radians, int offset, int upperLimi
 		return std::numeric_limits<float>::quiet_NaN();
 	int64_t i = int64_t(a);
 	float f = a - float(i);
-	int64_t index;
 	if (a < 0.0f)
 	{
 		f += 1.0f;
 		--i;
-		index = i > -TenthsPerTurn ? i + TenthsPerTurn : i % TenthsPerTurn + TenthsPerTurn;
 	}
-	else
-	{
-		index = i < upperLimit ? i : i % TenthsPerTurn;
-	}
-	const float* entry = g_sineTable + offset + index;
+	const float* entry = g_sineTable + offset + L_SineTableDetail::EntryIndex(i, upperLimit);
 	return entry[0] + f * (entry[1] - entry[0]);
 }
+
+int64_t L_SineTableDetail::EntryIndex(int64_t lowered, int upperLimit)
+{
+	if (lowered < 0)
+		return lowered > -TenthsPerTurn ? lowered + TenthsPerTurn : lowered % TenthsPerTurn + TenthsPerTurn;
+	return lowered < upperLimit ? lowered : lowered % TenthsPerTurn;
+}
+
+namespace
+{
+void BuildNearSteps(L_SineTableDetail::EntryStep* near, int offset, int upperLimit)
+{
+	using L_SineTableDetail::NearTenths;
+	for (int k = -NearTenths; k < NearTenths; ++k)
+	{
+		const float* entry = g_sineTable + offset + L_SineTableDetail::EntryIndex(k, upperLimit);
+		near[NearTenths + k] = {entry[0], entry[1] - entry[0]};
+	}
+}
+} // namespace
 
 void BuildSineTable()
 {
@@ -73,6 +89,8 @@ void BuildSineTable()
 		return;
 	for (int i = 0; i < SineTableEntries; ++i)
 		g_sineTable[i] = std::sin(float(i) * 0.017453292f * 0.1f);
+	BuildNearSteps(L_SineTableDetail::nearSines, 0, 4499);
+	BuildNearSteps(L_SineTableDetail::nearCosines, CosineOffset, TenthsPerTurn);
 	g_sineTableBuilt = true;
 }
 

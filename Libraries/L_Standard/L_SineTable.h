@@ -32,21 +32,41 @@ extern float entries[EntryCount];
 // tenths or more (and NaN) take InterpolateFar, which reduces them by whole turns first.
 float InterpolateFar(float radians, int offset, int upperLimit);
 
-inline float Interpolate(float radians, int offset, int upperLimit)
+// The entry a lowered index reads (the whole tenths, one less below zero), for any index.
+int64_t EntryIndex(int64_t lowered, int upperLimit);
+
+// Angles within four turns either way (rotations, their sums and differences) read the lower
+// entry and its step to the next straight from a table laid out by whole tenths, so that they
+// need no reduction by turns; the step is the same float subtraction the interpolation makes.
+constexpr int NearTenths = 4 * TenthsPerTurn;
+struct EntryStep
 {
-	// Every angle the engine meets takes the same steps in 32-bit integers, and its sign and
-	// the turn it lies in enter the index as arithmetic, not as choices: the compiler made the
-	// choices branches again, and with angles of both signs over several turns each of them
-	// was mispredicted about every other call.
-	const float a = radians * TenthsPerRadian;
-	if (!(std::fabs(a) < 1.0e9f)) [[unlikely]]
-		return InterpolateFar(radians, offset, upperLimit);
+	float lower;
+	float step;
+};
+extern EntryStep nearSines[2 * NearTenths];
+extern EntryStep nearCosines[2 * NearTenths];
+
+// The whole tenths of a scaled angle, lowered by one below zero, and the fraction towards the
+// next entry. Below zero the fraction is one more; adding +0 above zero turns only the -0 of
+// -0 radians into +0, which leaves the interpolation unchanged.
+inline int32_t LowerTenths(float a, float& fraction)
+{
 	const int32_t i = int32_t(a);
 	const int32_t negative = -int32_t(a < 0.0f); // all bits set below zero
-	// Below zero the lower entry is one further down and the fraction one more. Adding +0 above
-	// zero turns only the -0 of -0 radians into +0, which leaves the sum below unchanged.
-	const float f = (a - float(i)) + std::bit_cast<float>(negative & std::bit_cast<int32_t>(1.0f));
-	const int32_t k = i + negative;
+	fraction = (a - float(i)) + std::bit_cast<float>(negative & std::bit_cast<int32_t>(1.0f));
+	return i + negative;
+}
+
+inline float InterpolateReduced(float a, int offset, int upperLimit)
+{
+	// Every angle takes the same steps in 32-bit integers, and its sign and the turn it lies in
+	// enter the index as arithmetic, not as choices: the compiler made the choices branches
+	// again, and with angles of both signs over several turns each of them was mispredicted
+	// about every other call.
+	float f;
+	const int32_t k = LowerTenths(a, f);
+	const int32_t negative = -int32_t(a < 0.0f);
 	// Below zero the entry is the truncated remainder plus a turn, 1 .. 3600 (a whole number of
 	// turns reads entry 3600): the floored remainder of k - 1, plus one. Above zero it is the
 	// remainder, or the entry itself below upperLimit, a turn further on past a turn. The
@@ -57,6 +77,20 @@ inline float Interpolate(float radians, int offset, int upperLimit)
 	const int32_t index = int32_t(floored) - negative + (pastTurn & TenthsPerTurn);
 	const float* entry = entries + offset + index;
 	return entry[0] + f * (entry[1] - entry[0]);
+}
+
+inline float Interpolate(float radians, const EntryStep* near, int offset, int upperLimit)
+{
+	const float a = radians * TenthsPerRadian;
+	if (std::fabs(a) < float(NearTenths)) [[likely]]
+	{
+		float f;
+		const EntryStep& entry = near[NearTenths + LowerTenths(a, f)];
+		return entry.lower + f * entry.step;
+	}
+	if (!(std::fabs(a) < 1.0e9f)) [[unlikely]]
+		return InterpolateFar(radians, offset, upperLimit);
+	return InterpolateReduced(a, offset, upperLimit);
 }
 
 // The entry an angle's whole tenths of a degree name (truncated toward zero), reduced into one
@@ -117,10 +151,10 @@ inline bool FastSinNearest4(__m128 radians, __m128& out)
 // Linear interpolation between neighbouring entries.
 inline float FastSin(float radians)
 {
-	return L_SineTableDetail::Interpolate(radians, 0, 4499);
+	return L_SineTableDetail::Interpolate(radians, L_SineTableDetail::nearSines, 0, 4499);
 }
 
 inline float FastCos(float radians)
 {
-	return L_SineTableDetail::Interpolate(radians, L_SineTableDetail::CosineOffset, L_SineTableDetail::TenthsPerTurn);
+	return L_SineTableDetail::Interpolate(radians, L_SineTableDetail::nearCosines, L_SineTableDetail::CosineOffset, L_SineTableDetail::TenthsPerTurn);
 }

@@ -39,12 +39,13 @@ uint32_t Bits(float v)
 	return std::bit_cast<uint32_t>(v);
 }
 
-// Angles on both sides of every turn boundary and of the sine's direct-read limit (where the
-// index takes its other route), a dense sweep, and the far angles that leave the fast steps.
+// Angles on both sides of every turn boundary, of the sine's direct-read limit (where the
+// index takes its other route) and of the four turns the near table covers, a dense sweep,
+// and the far angles that leave the fast steps.
 std::vector<float> BoundaryAngles()
 {
 	std::vector<float> angles;
-	const int boundaries[] = {-10801, -7200, -3601, -3600, -3599, -1, 0, 1, 3599, 3600, 4498, 4499, 4500, 7199, 7200, 1000000};
+	const int boundaries[] = {-14401, -14400, -14399, -10801, -7200, -3601, -3600, -3599, -1, 0, 1, 3599, 3600, 4498, 4499, 4500, 7199, 7200, 14399, 14400, 1000000};
 	const float fractions[] = {-0.999f, -0.5f, -0.01f, 0.0f, 0.01f, 0.5f, 0.999f};
 	for (int tenths : boundaries)
 		for (float fraction : fractions)
