@@ -297,3 +297,13 @@ TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWithNoWorldSavesNothingAndFai
 	EXPECT_EQ(RunEditor(m_rig.Folder() + "/xdg", {"--save-as", target}), 1);
 	EXPECT_FALSE(fs::exists(target));
 }
+
+// A new user's first start in each mode: empty settings, the sample level, no message.
+TEST_F(EditorShellGuiTest, EachToolModeOpensTheSampleLevelAndQuitsWithoutAMessage)
+{
+	for (const char* mode : {"terrain", "lakes", "passability", "objects", "lighting", "sounds", "markers", "camera"})
+	{
+		const std::string settings = m_rig.Folder() + "/xdg-" + mode;
+		EXPECT_EQ(RunEditor(settings, {"--tool", mode, "--quit-after", "30", "Sample.wor"}), 0) << mode;
+	}
+}
