@@ -182,10 +182,7 @@ tsan_stage() {
 main_stage() {
 	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cd "$build"
-	# A test that fails gets one more run: on a loaded machine the virtual display now and then
-	# refuses a GUI test's first OpenGL context (glXCreateContext: BadValue, within the first
-	# second, about once a run; its cause is not found). A test that fails twice fails the stage.
-	"${xvfb[@]}" ctest "${ctest_args[@]}" --repeat until-pass:2 -LE fuzz
+	"${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz
 }
 
 run_tests() {

@@ -188,9 +188,10 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	kept.Restore();
 	if (m_document != nullptr)
 	{
-		m_document->GetEditContext().GetCloudLayer().SetVisible(cloudsVisible);
+		// The coverage first: shown again, the map is rewritten at once at the view's coverage.
 		m_document->GetSettings().showClouds = showClouds;
 		m_document->GetEditContext().RefreshCloudCoverage(*m_document, false);
+		m_document->GetEditContext().GetCloudLayer().SetVisible(cloudsVisible);
 	}
 
 	if (side == PictureSize)

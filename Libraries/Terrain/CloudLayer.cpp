@@ -82,7 +82,9 @@ bool CloudLayer::SetVisible(bool visible)
 	if (!IsActive())
 		return previous;
 	m_visible = visible;
-	if (visible)
+	// Hidden clouds leave the map white at once, not at the next rewrite: whatever is drawn
+	// before then (a picture between two frames) would still show their shadows.
+	if (visible || previous)
 		WriteShadowTexture();
 	return previous;
 }

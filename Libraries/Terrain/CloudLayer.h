@@ -33,7 +33,7 @@ public:
 	void SetCoverage(float coverage) { m_coverage = coverage; }
 	void SetMinDensity(float density); // 0..1, stored as a byte; raises the maximum to it
 	void SetMaxDensity(float density); // lowers the minimum to it
-	bool SetVisible(bool visible); // returns the previous flag; switching on rewrites the map
+	bool SetVisible(bool visible); // returns the previous flag; switching on, or off from shown, rewrites the map
 	bool IsVisible() const { return m_visible; }
 	uint8_t GetMinDensity() const { return m_minDensity; }
 	uint8_t GetMaxDensity() const { return m_maxDensity; }

@@ -8,6 +8,7 @@
 #include "CCameraBoundaryManager.h"
 #include "CMapObject.h"
 #include "CMiniMapRenderer.h"
+#include "CloudLayer.h"
 #include "HeadlessGlRasterizer.h"
 #include "L_Light.h"
 #include "L_Material.h"
@@ -18,6 +19,7 @@
 #include "MiniMapWindowCore.h"
 #include "OffscreenTarget.h"
 #include "TerrainTestSupport.h"
+#include "ViewFrame.h"
 #include "ViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +234,61 @@ TEST_F(MiniMapViewTest, APictureLeavesTheRenderersStateAndTheCloudsAsTheyWere)
 	targetBefore->Release();
 	EXPECT_FALSE(L_Rasterizer::EnableAlphaBlend(blending));
 	EXPECT_TRUE(L_Rasterizer::EnableLighting(lighting));
+}
+
+namespace
+{
+// Every texel of the cloud map as it is now.
+std::vector<uint32_t> CloudMap(const CloudLayer& clouds)
+{
+	L_Texture* map = L_TextureManager::GetObject(clouds.GetTexture());
+	D3DLOCKED_RECT locked{};
+	if (map == nullptr || !map->Lock(locked, true))
+		return {};
+	std::vector<uint32_t> texels(size_t(map->width) * map->height);
+	for (uint32_t row = 0; row < map->height; ++row)
+		std::memcpy(texels.data() + size_t(row) * map->width, static_cast<const uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch),
+			size_t(map->width) * 4);
+	map->Unlock();
+	return texels;
+}
+
+// The cloud map as the picture's draw found it, read in the water's place.
+std::vector<uint32_t> g_cloudMapInPicture;
+void ReadCloudMapInPicture(CWedDoc& document)
+{
+	g_cloudMapInPicture = CloudMap(document.GetEditContext().GetCloudLayer());
+}
+}
+
+// The picture hides the clouds; how many frames have passed since the map was last rewritten
+// must not decide whether their shadows reach it. Afterwards the view's map is as it was.
+TEST_F(MiniMapViewTest, NoCloudShadowReachesThePictureAndTheViewsMapComesBack)
+{
+	CloudLayer& clouds = Document().GetEditContext().GetCloudLayer();
+	ASSERT_TRUE(clouds.IsActive());
+	Document().GetSettings().showClouds = 1;
+	Document().GetWorld().InitialHumidity = 60.0f;
+	clouds.SetVisible(true);
+	// Rewritten just now: the picture's updates come before the next rewrite is due.
+	Document().GetEditContext().RefreshCloudCoverage(Document(), true);
+	const std::vector<uint32_t> shown = CloudMap(clouds);
+	ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](uint32_t texel)
+		{ return texel != 0xFFFFFFFFu; }));
+
+	const ViewFramePart water = GetViewFramePart(ViewFrameStep::Water);
+	RegisterViewFramePart(ViewFrameStep::Water, &ReadCloudMapInPicture);
+	g_cloudMapInPicture.clear();
+	CMiniMapRenderer renderer;
+	const bool drawn = renderer.Create(Document().GetEditContext().GetTerrain(), &Document());
+	RegisterViewFramePart(ViewFrameStep::Water, water);
+	ASSERT_TRUE(drawn);
+
+	ASSERT_EQ(g_cloudMapInPicture.size(), shown.size());
+	EXPECT_TRUE(std::all_of(g_cloudMapInPicture.begin(), g_cloudMapInPicture.end(), [](uint32_t texel)
+		{ return texel == 0xFFFFFFFFu; }));
+	EXPECT_TRUE(clouds.IsVisible());
+	EXPECT_TRUE(CloudMap(clouds) == shown);
 }
 
 TEST_F(MiniMapViewTest, AClickMovesTheTargetToTheGroundThereAndTheEyeKeepsItsOffset)

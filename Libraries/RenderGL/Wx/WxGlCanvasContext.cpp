@@ -8,7 +8,7 @@ WxGlCanvasContext::WxGlCanvasContext(wxGLCanvas& firstCanvas)
 	: m_home(&firstCanvas)
 {
 	wxGLContextAttrs attributes;
-	attributes.CompatibilityProfile().OGLVersion(4, 5).EndList();
+	RequestAttributes(attributes);
 	wxGLContext* context = new wxGLContext(&firstCanvas, nullptr, &attributes);
 	if (!context->IsOK())
 	{
@@ -16,6 +16,12 @@ WxGlCanvasContext::WxGlCanvasContext(wxGLCanvas& firstCanvas)
 		return;
 	}
 	m_context = context;
+}
+
+void WxGlCanvasContext::RequestAttributes(wxGLContextAttrs& attributes)
+{
+	attributes.Reset();
+	attributes.PlatformDefaults().CompatibilityProfile().OGLVersion(4, 5).EndList();
 }
 
 WxGlCanvasContext::~WxGlCanvasContext()

@@ -9,6 +9,7 @@
 
 class wxGLCanvas;
 class wxGLContext;
+class wxGLContextAttrs;
 
 class WxGlCanvasContext final : public GlContextHook
 {
@@ -18,6 +19,11 @@ public:
 	~WxGlCanvasContext() override;
 
 	bool IsOk() const { return m_context != nullptr; }
+	// What the context is asked for: OpenGL 4.5 with the compatibility profile, rendered
+	// directly, RGBA. The attributes' window-system flags are plain members that only
+	// PlatformDefaults sets; left as they were, a zero byte asks the X server for an indirect
+	// context, which servers without indirect GLX (Xvfb, Xorg since 1.20) refuse with BadValue.
+	static void RequestAttributes(wxGLContextAttrs& attributes);
 	// Canvases are known by the window handle the rasterizer is given for them.
 	void AddCanvas(WindowHandle window, wxGLCanvas* canvas);
 	void RemoveCanvas(WindowHandle window);

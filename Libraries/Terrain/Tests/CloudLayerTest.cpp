@@ -80,11 +80,21 @@ TEST_F(CloudLayerTest, HiddenCloudsLeaveTheMapWhite)
 	CloudLayer layer;
 	ASSERT_TRUE(layer.Create(0.99f));
 	SetSourceReds(layer, {255, 30});
-	EXPECT_TRUE(layer.SetVisible(false));
 	layer.Update(10, 0.0f, true);
+	ASSERT_EQ(ShadowTexel(layer, 0, 0), Grey(242));
+	// Hiding shown clouds whitens the map at once, with no update between: a picture drawn
+	// before the next rewrite shows no shadows.
+	Log().Clear();
+	EXPECT_TRUE(layer.SetVisible(false));
+	EXPECT_EQ(Log().CountOf("UpdateTexture("), 1u);
 	for (uint32_t y = 0; y < 32; y += 7)
 		for (uint32_t x = 0; x < 32; x += 5)
 			ASSERT_EQ(ShadowTexel(layer, x, y), 0xFFFFFFFFu);
+	// Hidden again it has nothing to rewrite; updated, it stays white.
+	EXPECT_FALSE(layer.SetVisible(false));
+	EXPECT_EQ(Log().CountOf("UpdateTexture("), 1u);
+	layer.Update(20, 0.0f, true);
+	EXPECT_EQ(ShadowTexel(layer, 1, 0), 0xFFFFFFFFu);
 	// Switching on rewrites at once, without an update.
 	Log().Clear();
 	EXPECT_FALSE(layer.SetVisible(true));

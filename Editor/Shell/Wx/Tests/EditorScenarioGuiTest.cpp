@@ -748,10 +748,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0) << Dialogs();
 }
 
-// Off until the picture a save stores is the same on a busy machine: it passes on a quiet one,
-// but with other tests beside it the world undone to "Start History" saved its picture (65,536
-// bytes from offset 57) with the ground in one flat colour, its textures' detail gone.
-TEST_F(EditorScenarioGuiTest, DISABLED_ToolEditsUndoneToTheStartSaveAsTheNewMapAndRedoneAsTheEditedOne)
+TEST_F(EditorScenarioGuiTest, ToolEditsUndoneToTheStartSaveAsTheNewMapAndRedoneAsTheEditedOne)
 {
 	ASSERT_TRUE(m_rig.Start());
 	NewMap();
@@ -825,13 +822,9 @@ TEST_F(EditorScenarioGuiTest, DISABLED_ToolEditsUndoneToTheStartSaveAsTheNewMapA
 				first = differ++ == 0 ? n : first;
 				last = n;
 			}
-		// An open fault: two 2-byte spots (one value, written twice) come back different after
-		// the edits are undone; anything more is a new fault.
 		ASSERT_EQ(undoneBytes.size(), freshBytes.size());
-		EXPECT_LE(differ, 4u) << "undone to the start, the world saves as the new map; " << differ << " bytes differ from " << first
+		EXPECT_EQ(differ, 0u) << "undone to the start, the world saves as the new map; " << differ << " bytes differ from " << first
 							  << " to " << last;
-		if (differ != 0)
-			std::printf("undone: %zu bytes differ from the new map's, from %zu to %zu\n", differ, first, last);
 	}
 
 	// Ctrl+Y to the last entry.
