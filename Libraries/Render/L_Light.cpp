@@ -278,6 +278,20 @@ bool SendAndEnable(RenderDevice* device, uint32_t index, const L_Light& light)
 	return true;
 }
 
+// The device sums its lights in index order, so the same lights in the same order must get the
+// same indices whatever was switched on and off before: the free slot of the lowest index.
+Slot* LowestFreeSlot()
+{
+	Slot* lowest = nullptr;
+	for (L_PointerListNode* node = g_freeSlots.GetHead(); node != nullptr; node = node->next)
+	{
+		Slot* slot = static_cast<Slot*>(node->value);
+		if (lowest == nullptr || slot->index < lowest->index)
+			lowest = slot;
+	}
+	return lowest;
+}
+
 void MoveSlot(L_TypedPointerList<Slot>& from, L_TypedPointerList<Slot>& to, Slot* slot)
 {
 	from.RemoveValue(slot);
@@ -339,7 +353,7 @@ bool L_LightManager::ActivateLight(HLLIGHT handle)
 		UpdateLight(handle);
 		return true;
 	}
-	Slot* slot = static_cast<Slot*>(g_freeSlots.GetHead() != nullptr ? g_freeSlots.GetHead()->value : nullptr);
+	Slot* slot = LowestFreeSlot();
 	if (slot == nullptr)
 		return false;
 	if (!SendAndEnable(device, slot->index, *light))

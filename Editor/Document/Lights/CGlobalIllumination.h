@@ -35,7 +35,8 @@ public:
 	static constexpr uint32_t OverlayIndexCapacity = 96;
 	static constexpr uint32_t OverlayIndexCount = 54; // three bands of 18, joined
 	static constexpr uint32_t ShadowCasterCapacity = 500;
-	static constexpr uint32_t SunSortKey = 100;
+	// After every point light, whose keys are their ids.
+	static constexpr uint32_t SunSortKey = 0xFFFFFFFFu;
 
 	CGlobalIllumination();
 	~CGlobalIllumination();

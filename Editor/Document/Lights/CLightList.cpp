@@ -123,6 +123,10 @@ void CLightList::AttachEngineLight(CLightItem& light)
 	L_Light* engine = L_LightManager::GetLight(handle);
 	if (engine == nullptr)
 		return;
+	// The device takes the first enabled lights in key order, so more lights than it has slots
+	// must sort the same however often undo and redo gave a light a new engine light: by id,
+	// which both keep.
+	engine->sortKey = light.GetId();
 	const float t = m_global != nullptr ? m_global->GetTimeOfDay() : 0.0f;
 	if (const CLightKeyframe* key = light.GetKeyframeAt(t))
 		engine->SetDiffuseColor(key->diffuseColor);

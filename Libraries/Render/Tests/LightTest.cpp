@@ -43,6 +43,29 @@ TEST_F(LightTest, EightHardwareSlotsAndTheirReuse)
 	EXPECT_TRUE(PresentedMessages().empty());
 }
 
+// The device sums its lights in index order: the same lights switched on in the same order get
+// the same indices, whatever was switched on and off before.
+TEST_F(LightTest, ALightTakesTheLowestFreeHardwareIndex)
+{
+	HLLIGHT lights[4];
+	for (HLLIGHT& light : lights)
+		light = L_LightManager::CreateLight(D3DLIGHT_POINT);
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(L_LightManager::ActivateLight(lights[i]));
+	L_LightManager::DeactivateLight(lights[0]);
+	ASSERT_TRUE(L_LightManager::ActivateLight(lights[3]));
+	EXPECT_EQ(L_LightManager::GetHardwareIndex(lights[3]), 0);
+	L_LightManager::DeactivateLight(lights[1]);
+	L_LightManager::DeactivateAllLights();
+	for (HLLIGHT light : lights)
+		ASSERT_TRUE(L_LightManager::ActivateLight(light));
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(L_LightManager::GetHardwareIndex(lights[i]), i);
+	L_LightManager::DeactivateAllLights();
+	for (HLLIGHT light : lights)
+		L_LightManager::ReleaseLight(light);
+}
+
 TEST_F(LightTest, DeviceLightScalesWithIntensity)
 {
 	HLLIGHT handle = L_LightManager::CreateLight(D3DLIGHT_POINT);

@@ -71,6 +71,38 @@ TEST_F(LightActionsTest, UndoOfDeleteBringsTheLightBackWholeUnselectedAndLit)
 	EXPECT_FLOAT_EQ(engine->diffuse.g, 0.0f);
 }
 
+// The device lights only the first enabled lights of the engine's order: a light that undo and
+// redo took away and gave back keeps its place by id, or a save's pictures after undoing and
+// redoing everything are lit by other lights.
+TEST_F(LightActionsTest, EngineLightsKeepTheirIdsOrderThroughUndoAndRedo)
+{
+	LoadIcons();
+	std::vector<uint32_t> ids;
+	for (float x : {10.0f, 20.0f, 30.0f})
+		ids.push_back(Place(x, 30)->GetId());
+	const auto engineOrder = [this]
+	{
+		std::vector<uint32_t> order;
+		for (uint32_t n = 0; n < L_LightManager::GetUsedCount(); ++n)
+			for (CLightItem* light : Lights().CollectLights())
+				if (light->GetEngineLight() == L_LightManager::GetUsedLight(n))
+					order.push_back(light->GetId());
+		return order;
+	};
+	ASSERT_EQ(engineOrder(), ids);
+
+	// The first light's place undone and redone, then its deletion undone: each time a new
+	// engine light.
+	EXPECT_EQ(DeleteLights(Document(), nullptr, {ids[0]}), 1u);
+	Document().GetHistory().OnEditUndo();
+	EXPECT_EQ(engineOrder(), ids);
+	for (int n = 0; n < 3; ++n)
+		Document().GetHistory().OnEditUndo();
+	for (int n = 0; n < 3; ++n)
+		Document().GetHistory().OnEditRedo();
+	EXPECT_EQ(engineOrder(), ids);
+}
+
 TEST_F(LightActionsTest, ChangeLightUndoGivesBackEveryValueAndTheEngineItsHalfColour)
 {
 	LoadIcons();
