@@ -414,6 +414,7 @@ private:
 
 	void Fill();
 	void Insert(uint32_t position);
+	void InsertRange(uint32_t first, uint32_t end);
 	Match FindMatch(uint32_t position, uint32_t mustBeat) const;
 	bool Put(uint32_t value, uint32_t bits);
 	bool PutLiteral(uint8_t literal)
@@ -504,6 +505,24 @@ void Imploder::Insert(uint32_t position)
 	Slot& head = m_head[Hash3(m_data + position)];
 	m_previous[position % HISTORY] = head;
 	head = Slot(position);
+}
+
+// Inserts the positions [first, end), the bytes a match covers, with the end-of-input checks out
+// of the loop.
+void Imploder::InsertRange(uint32_t first, uint32_t end)
+{
+	const uint32_t whole = std::min(end, m_end - 2); // positions with all three hashed bytes
+	uint32_t position = first;
+	for (; position < whole; ++position)
+	{
+		const uint8_t* p = m_data + position;
+		m_lastPair[p[0] | p[1] << 8] = Slot(position);
+		Slot& head = m_head[Hash3(p)];
+		m_previous[position % HISTORY] = head;
+		head = Slot(position);
+	}
+	for (; position < end; ++position)
+		Insert(position);
 }
 
 uint32_t LoadLittleEndian32(const uint8_t* p)
@@ -689,8 +708,7 @@ DclResult Imploder::Run()
 			}
 			if (!PutMatch(current))
 				return DclResult::OutputRefused;
-			for (uint32_t i = 1; i < current.length; ++i)
-				Insert(m_position + i);
+			InsertRange(m_position + 1, m_position + current.length);
 			m_position += current.length;
 			continue;
 		}
@@ -698,8 +716,7 @@ DclResult Imploder::Run()
 		{
 			if (!PutMatch(current))
 				return DclResult::OutputRefused;
-			for (uint32_t i = 0; i < current.length; ++i)
-				Insert(m_position + i);
+			InsertRange(m_position, m_position + current.length);
 			m_position += current.length;
 			continue;
 		}
