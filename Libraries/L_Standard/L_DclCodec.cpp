@@ -407,9 +407,15 @@ private:
 		uint32_t distance = 0;
 	};
 
+	// A match-finder table slot: a position of the window, which fits 16 bits (the tables then
+	// take half the cache), or EMPTY, which is after every position.
+	using Slot = uint16_t;
+	static constexpr Slot EMPTY = 0xFFFF;
+
 	void Fill();
 	void Insert(uint32_t position);
-	Match FindMatch(uint32_t position) const;
+	void InsertRange(uint32_t first, uint32_t end);
+	Match FindMatch(uint32_t position, uint32_t mustBeat) const;
 	bool Put(uint32_t value, uint32_t bits);
 	bool PutLiteral(uint8_t literal)
 	{
@@ -421,10 +427,11 @@ private:
 	bool FlushOutput(bool final);
 
 	static constexpr uint32_t BLOCK = 64 * 1024;
-	static constexpr uint32_t BUFFER = 2 * HISTORY + BLOCK + DCL_MAX_MATCH;
+	// Every position of the window is a Slot below EMPTY.
+	static constexpr uint32_t BUFFER = EMPTY - 8;
+	static_assert(BUFFER > 2 * HISTORY + DCL_MAX_MATCH, "a shifted window must still hold a whole match ahead");
 	static constexpr uint32_t CHAIN_LIMIT = 48; // candidates tried per position
 	static constexpr uint32_t GOOD_ENOUGH = 64; // a match this long ends the search
-	static constexpr int32_t NONE = -1;
 
 	DclReadFn m_read;
 	DclWriteFn m_write;
@@ -444,9 +451,9 @@ private:
 	// Chains of earlier positions with the same 3-byte hash (newest first), and the newest
 	// position of every byte pair, for the 2-byte matches. A slot of m_previous is only read
 	// after its position was inserted, which writes it.
-	int32_t m_head[1 << IMPLODE_HASH_BITS];
-	int32_t m_previous[HISTORY];
-	int32_t m_lastPair[1 << 16];
+	Slot m_head[1 << IMPLODE_HASH_BITS];
+	Slot m_previous[HISTORY];
+	Slot m_lastPair[1 << 16];
 
 	uint64_t m_bitBuffer = 0;
 	uint32_t m_bitCount = 0;
@@ -465,13 +472,12 @@ void Imploder::Fill()
 		std::memmove(m_data, m_data + shift, m_end - shift);
 		m_position -= shift;
 		m_end -= shift;
-		const int32_t signedShift = int32_t(shift);
-		for (int32_t& entry : m_head)
-			entry = entry >= signedShift ? entry - signedShift : NONE;
-		for (int32_t& entry : m_previous)
-			entry = entry >= signedShift ? entry - signedShift : NONE;
-		for (int32_t& entry : m_lastPair)
-			entry = entry >= signedShift ? entry - signedShift : NONE;
+		// Positions that leave the window empty their slots.
+		auto move = [shift](Slot& slot)
+		{ slot = slot >= shift && slot != EMPTY ? Slot(slot - shift) : EMPTY; };
+		std::for_each(std::begin(m_head), std::end(m_head), move);
+		std::for_each(std::begin(m_previous), std::end(m_previous), move);
+		std::for_each(std::begin(m_lastPair), std::end(m_lastPair), move);
 	}
 	while (m_end < BUFFER && !m_inputEnded)
 	{
@@ -493,13 +499,41 @@ void Imploder::Insert(uint32_t position)
 {
 	if (position + 1 >= m_end)
 		return;
-	m_lastPair[m_data[position] | m_data[position + 1] << 8] = int32_t(position);
+	m_lastPair[m_data[position] | m_data[position + 1] << 8] = Slot(position);
 	if (position + 2 >= m_end)
 		return;
-	int32_t& head = m_head[Hash3(m_data + position)];
+	Slot& head = m_head[Hash3(m_data + position)];
 	m_previous[position % HISTORY] = head;
-	head = int32_t(position);
+	head = Slot(position);
 }
+
+// Inserts the positions [first, end), the bytes a match covers, with the end-of-input checks out
+// of the loop.
+void Imploder::InsertRange(uint32_t first, uint32_t end)
+{
+	const uint32_t whole = std::min(end, m_end - 2); // positions with all three hashed bytes
+	uint32_t position = first;
+	for (; position < whole; ++position)
+	{
+		const uint8_t* p = m_data + position;
+		m_lastPair[p[0] | p[1] << 8] = Slot(position);
+		Slot& head = m_head[Hash3(p)];
+		m_previous[position % HISTORY] = head;
+		head = Slot(position);
+	}
+	for (; position < end; ++position)
+		Insert(position);
+}
+
+uint32_t LoadLittleEndian32(const uint8_t* p)
+{
+	uint32_t value;
+	std::memcpy(&value, p, 4);
+	return value;
+}
+
+// The bits of the first n + 1 bytes of a little-endian word, for n below 7.
+constexpr uint64_t PREFIX_MASK[7] = {0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
 
 uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
 {
@@ -516,45 +550,56 @@ uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
 	return length;
 }
 
-Imploder::Match Imploder::FindMatch(uint32_t position) const
+// The longest match of the first CHAIN_LIMIT candidates, the newest of equals. Only a match
+// longer than mustBeat is asked for (the lazy step's look one byte ahead wants nothing else):
+// the search skips what cannot be one and returns an empty match when there is none. Every
+// candidate it tries still counts, so the match it returns is the one a search without the
+// bound finds.
+Imploder::Match Imploder::FindMatch(uint32_t position, uint32_t mustBeat) const
 {
 	Match best;
 	uint32_t limit = m_end - position;
 	if (limit > DCL_MAX_MATCH)
 		limit = DCL_MAX_MATCH;
-	if (limit < DCL_MIN_MATCH)
+	if (limit < DCL_MIN_MATCH || limit <= mustBeat)
 		return best;
 	const uint8_t* here = m_data + position;
-	const int32_t oldest = int32_t(position) - int32_t(m_dictionarySize);
 	if (limit >= 3)
 	{
-		int32_t candidate = m_head[Hash3(here)];
-		for (uint32_t tries = 0; candidate >= 0 && candidate >= oldest && tries < CHAIN_LIMIT; ++tries)
+		uint32_t bestLength = mustBeat;
+		uint32_t candidate = m_head[Hash3(here)];
+		// In reach: at most a dictionary back, and not EMPTY, which is after the position.
+		for (uint32_t tries = 0; position - 1 - candidate < m_dictionarySize && tries < CHAIN_LIMIT; ++tries)
 		{
 			const uint8_t* there = m_data + candidate;
-			// A candidate can only beat the best by matching its next byte too.
-			if (there[best.length] == here[best.length] && there[0] == here[0])
+			// A candidate can only beat the best by matching every byte up to the best's length
+			// and the next: first a word of them that ends at that byte (a single byte would let
+			// through every candidate of UTF-16 text when it is a zero), then the first four.
+			if (bestLength >= 7 ? LoadLittleEndian64(there + bestLength - 7) == LoadLittleEndian64(here + bestLength - 7) &&
+						LoadLittleEndian32(there) == LoadLittleEndian32(here)
+								: ((LoadLittleEndian64(there) ^ LoadLittleEndian64(here)) & PREFIX_MASK[bestLength]) == 0)
 			{
 				const uint32_t length = CommonLength(here, there, limit);
-				if (length > best.length)
+				if (length > bestLength)
 				{
-					best = {length, position - uint32_t(candidate)};
+					bestLength = length;
+					best = {length, position - candidate};
 					if (length >= GOOD_ENOUGH || length == limit)
 						break;
 				}
 			}
-			const int32_t next = m_previous[uint32_t(candidate) % HISTORY];
+			const uint32_t next = m_previous[candidate % HISTORY];
 			if (next >= candidate)
 				break; // the ring slot was reused by a newer position
 			candidate = next;
 		}
 	}
-	if (best.length < 3)
+	if (best.length < 3 && mustBeat < 2)
 	{
 		// Two-byte matches can only reach back 256 bytes.
-		const int32_t pair = m_lastPair[here[0] | here[1] << 8];
-		if (pair >= 0 && int32_t(position) - pair <= 256)
-			best = {2, position - uint32_t(pair)};
+		const uint32_t pair = m_lastPair[here[0] | here[1] << 8];
+		if (position - 1 - pair < 256)
+			best = {2, position - pair};
 		else
 			best = {};
 	}
@@ -617,15 +662,15 @@ void Imploder::ResetMatchFinder()
 	{
 		for (uint32_t position = 0; position + 1 < m_end; ++position)
 		{
-			m_lastPair[m_data[position] | m_data[position + 1] << 8] = NONE;
+			m_lastPair[m_data[position] | m_data[position + 1] << 8] = EMPTY;
 			if (position + 2 < m_end)
-				m_head[Hash3(m_data + position)] = NONE;
+				m_head[Hash3(m_data + position)] = EMPTY;
 		}
 		return;
 	}
-	std::fill(std::begin(m_head), std::end(m_head), NONE);
-	std::fill(std::begin(m_previous), std::end(m_previous), NONE);
-	std::fill(std::begin(m_lastPair), std::end(m_lastPair), NONE);
+	std::fill(std::begin(m_head), std::end(m_head), EMPTY);
+	std::fill(std::begin(m_previous), std::end(m_previous), EMPTY);
+	std::fill(std::begin(m_lastPair), std::end(m_lastPair), EMPTY);
 }
 
 DclResult Imploder::Run()
@@ -646,12 +691,12 @@ DclResult Imploder::Run()
 			Fill();
 		if (m_position >= m_end)
 			break;
-		Match current = hasPending ? pending : FindMatch(m_position);
+		Match current = hasPending ? pending : FindMatch(m_position, 0);
 		hasPending = false;
 		if (current.length >= DCL_MIN_MATCH && current.length < GOOD_ENOUGH && m_position + 1 < m_end)
 		{
 			Insert(m_position);
-			const Match next = FindMatch(m_position + 1);
+			const Match next = FindMatch(m_position + 1, current.length);
 			if (next.length > current.length)
 			{
 				if (!PutLiteral(m_data[m_position]))
@@ -663,8 +708,7 @@ DclResult Imploder::Run()
 			}
 			if (!PutMatch(current))
 				return DclResult::OutputRefused;
-			for (uint32_t i = 1; i < current.length; ++i)
-				Insert(m_position + i);
+			InsertRange(m_position + 1, m_position + current.length);
 			m_position += current.length;
 			continue;
 		}
@@ -672,8 +716,7 @@ DclResult Imploder::Run()
 		{
 			if (!PutMatch(current))
 				return DclResult::OutputRefused;
-			for (uint32_t i = 0; i < current.length; ++i)
-				Insert(m_position + i);
+			InsertRange(m_position, m_position + current.length);
 			m_position += current.length;
 			continue;
 		}

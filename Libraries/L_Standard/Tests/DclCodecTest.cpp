@@ -65,6 +65,15 @@ std::vector<uint8_t> Sample(int kind, size_t size, uint32_t seed)
 	}
 }
 
+// Words of a small vocabulary, each character followed by a zero byte.
+std::vector<uint8_t> Utf16Text(size_t size, uint32_t seed)
+{
+	std::vector<uint8_t> wide;
+	for (const uint8_t c : CompressionSamples::Text(size / 2, seed))
+		wide.insert(wide.end(), {c, 0});
+	return wide;
+}
+
 const size_t SIZES[] = {0, 1, 2, 3, 9, 517, 518, 519, 4096, 70000, 256 * 1024};
 const uint32_t DICTIONARIES[] = {1024, 2048, 4096};
 }
@@ -114,9 +123,11 @@ TEST(DclCodecTest, ImplodeOutputDoesNotDependOnHowTheInputArrives)
 }
 
 // The packed bytes themselves, as the codec made them before small blocks stopped resetting
-// whole tables: per input kind and size, the total size and the CRC-32 over the six streams of
-// the three dictionaries and both literal codings. Kinds: terrain records, UTF-16 name table,
-// mixed binary, noise; each input starts 1000 bytes into its sample.
+// whole tables and before the match search learnt to skip candidates: per input kind and size,
+// the total size and the CRC-32 over the six streams of the three dictionaries and both literal
+// codings. Kinds: terrain records, UTF-16 name table, mixed binary, noise, long UTF-16 text (whose
+// candidates share every other byte); each input starts 1000 bytes into its sample. The longest
+// inputs move the window several times.
 TEST(DclCodecTest, ImplodeGivesThePinnedBytes)
 {
 	struct Pin
@@ -135,6 +146,7 @@ TEST(DclCodecTest, ImplodeGivesThePinnedBytes)
 		{0, 768, 2011, 0x206D0C26u},
 		{0, 4096, 9817, 0x3869AB70u},
 		{0, 65536, 152850, 0xE027ACADu},
+		{0, 200000, 465013, 0x10BD596Fu},
 		{1, 1, 33, 0x7C453D7Au},
 		{1, 2, 42, 0xD8EBE7C0u},
 		{1, 3, 45, 0x8FAC4C8Fu},
@@ -143,6 +155,7 @@ TEST(DclCodecTest, ImplodeGivesThePinnedBytes)
 		{1, 768, 794, 0x0B3457F8u},
 		{1, 4096, 2707, 0x826A6574u},
 		{1, 65536, 38173, 0xAFEC66E2u},
+		{1, 200000, 116328, 0x70E36244u},
 		{2, 1, 33, 0xB4B9D7A8u},
 		{2, 2, 39, 0xAB844D3Eu},
 		{2, 3, 45, 0xE530BAB3u},
@@ -151,6 +164,7 @@ TEST(DclCodecTest, ImplodeGivesThePinnedBytes)
 		{2, 768, 1457, 0xDAAF88C4u},
 		{2, 4096, 2586, 0x99DF211Cu},
 		{2, 65536, 180463, 0x52D598A7u},
+		{2, 200000, 584975, 0xFACEAB01u},
 		{3, 1, 36, 0x2E779608u},
 		{3, 2, 45, 0xA0A20799u},
 		{3, 3, 54, 0x44591204u},
@@ -159,9 +173,15 @@ TEST(DclCodecTest, ImplodeGivesThePinnedBytes)
 		{3, 768, 6006, 0x64A30FBFu},
 		{3, 4096, 31707, 0x83510A15u},
 		{3, 65536, 506331, 0x90D57371u},
+		{3, 200000, 1545449, 0x55BE9F7Fu},
+		{4, 3, 48, 0x7F13CE1Du},
+		{4, 256, 729, 0x68BF5B90u},
+		{4, 4096, 4227, 0xD73BEE44u},
+		{4, 65536, 58182, 0xC5ACBD63u},
+		{4, 200000, 175406, 0x0376C89Du},
 	};
-	const std::vector<uint8_t> samples[] = {CompressionSamples::TerrainRecords(1 << 17), CompressionSamples::Utf16Names(1 << 17, 3),
-		CompressionSamples::Mixed(1 << 17, 5), CompressionSamples::Random(1 << 17, 1)};
+	const std::vector<uint8_t> samples[] = {CompressionSamples::TerrainRecords(1 << 18), CompressionSamples::Utf16Names(1 << 18, 3),
+		CompressionSamples::Mixed(1 << 18, 5), CompressionSamples::Random(1 << 18, 1), Utf16Text(1 << 18, 7)};
 	for (const Pin& pin : pins)
 	{
 		const std::vector<uint8_t> input(samples[pin.kind].begin() + 1000, samples[pin.kind].begin() + 1000 + long(pin.size));
