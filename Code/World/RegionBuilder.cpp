@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +20,23 @@ float TowardZero(double value)
 	if (std::fabs(double(nearest)) > std::fabs(value))
 		nearest = std::nextafter(nearest, 0.0f);
 	return nearest;
+}
+
+// The first row from c on whose entry is not 0, or end (whose entry is 0). Late in a pass most
+// of a column is taken, and rows of 0 met with nothing open do nothing in a scan: they are
+// passed eight at a time.
+uint32_t SkipEmptyRows(const int16_t* histogram, uint32_t c, uint32_t end)
+{
+	for (; c + 8 <= end; c += 8)
+	{
+		uint64_t words[2];
+		std::memcpy(words, histogram + c, sizeof(words));
+		if ((words[0] | words[1]) != 0)
+			break;
+	}
+	while (c < end && histogram[c] == 0)
+		++c;
+	return c;
 }
 }
 
@@ -81,6 +99,10 @@ void RegionBuilder::Clear()
 	m_runs = {};
 	m_columns = {};
 	m_dirtyColumns = {};
+	m_stretches = {};
+	m_dirtyLow = {};
+	m_dirtyHigh = {};
+	m_rescanned = {};
 	m_rank = {};
 	m_leaves = 0;
 	m_cutColumns = {};
@@ -191,6 +213,104 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 	}
 }
 
+void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t from, uint32_t to, std::vector<ColumnStretch>& stretches)
+{
+	// The scan of ScanColumn, which empties its stack at every 0; a stretch's candidates are met
+	// in the same order.
+	if (m_stack.size() < size_t(m_height) + 2)
+		m_stack.resize(size_t(m_height) + 2);
+	StackEntry* const stack = m_stack.data();
+	size_t depth = 0;
+	const uint32_t limit = uint32_t(m_sizeLimit);
+	int32_t level = 0;
+	ColumnStretch stretch;
+	for (uint32_t c = from; c <= to; ++c)
+	{
+		if (level == 0)
+		{
+			c = SkipEmptyRows(histogram, c, to);
+			stretch = ColumnStretch();
+			stretch.FirstRow = c;
+		}
+		const int32_t h = histogram[c];
+		if (h > level)
+		{
+			stack[depth++] = {level, c};
+			level = h;
+			continue;
+		}
+		if (h == level)
+			continue;
+		StackEntry popped{};
+		do
+		{
+			popped = stack[--depth];
+			const uint32_t start = popped.StartRow;
+			const uint32_t a = uint32_t(level), b = c - start;
+			const uint32_t score = ScoreOf(a, b);
+			RegionRectangle candidate{x, x + a - 1, start, c - 1};
+			const bool cutColumns = m_sizeLimit != -1 && a > limit;
+			const bool cutRows = m_sizeLimit != -1 && b > limit;
+			if (cutColumns)
+				candidate.LowestColumn = x + a - limit;
+			if (cutRows)
+				candidate.HighestRow = start + limit - 1;
+			if (cutColumns && cutRows)
+			{
+				stretch.Cut = candidate;
+				stretch.CutOnBothSides = true;
+				break;
+			}
+			if (score > stretch.Score)
+			{
+				stretch.Best = candidate;
+				stretch.Score = score;
+			}
+			level = popped.Height;
+		} while (h < level && depth != 0);
+		if (stretch.CutOnBothSides)
+		{
+			// A column's scan ends at its first cut candidate: the rest of the stretch does not
+			// count.
+			while (histogram[c] != 0)
+				++c;
+			depth = 0;
+			level = 0;
+			stretch.EndRow = c;
+			stretches.push_back(stretch);
+			continue;
+		}
+		level = h;
+		if (h != 0)
+			stack[depth++] = popped;
+		else
+		{
+			stretch.EndRow = c;
+			stretches.push_back(stretch);
+		}
+	}
+}
+
+void RegionBuilder::CombineStretches(const std::vector<ColumnStretch>& stretches, ColumnResult& result)
+{
+	result = ColumnResult();
+	for (const ColumnStretch& stretch : stretches)
+	{
+		result.SawFreeCell = true;
+		if (stretch.Score > result.Score)
+		{
+			result.Rectangle = stretch.Best;
+			result.Score = stretch.Score;
+		}
+		if (stretch.CutOnBothSides)
+		{
+			result.Rectangle = stretch.Cut;
+			result.CutOnBothSides = true;
+			return;
+		}
+	}
+}
+
 bool RegionBuilder::Pick(const ColumnResult& column, RegionRectangle& best, uint32_t& bestScore, bool& done)
 {
 	if (column.CutOnBothSides)
@@ -250,6 +370,11 @@ void RegionBuilder::StartPass(bool roadblockPass)
 	unscanned.CutOnBothSides = true;
 	m_columns.assign(m_width, unscanned);
 	m_dirtyColumns.assign(m_width, StaleColumn);
+	m_stretches.resize(m_width);
+	for (std::vector<ColumnStretch>& stretches : m_stretches)
+		stretches.clear();
+	m_dirtyLow.assign(m_width, 0);
+	m_dirtyHigh.assign(m_width, m_height);
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
 		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
@@ -276,8 +401,31 @@ uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
 
 void RegionBuilder::Rescan(uint32_t x)
 {
+	// Only the stretches that hold changed rows are scanned again: rows of 0 stay 0 within a
+	// pass, so the rows around them keep their stretches, and the changed ones split into the
+	// stretches the new scan finds between the same bounds.
 	ColumnResult& column = m_columns[x];
-	ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), column);
+	const int16_t* histogram = m_runs.data() + x * (size_t(m_height) + 1);
+	std::vector<ColumnStretch>& stretches = m_stretches[x];
+	if (stretches.empty())
+		ScanStretches(x, histogram, 0, m_height, stretches);
+	else
+	{
+		const auto first = std::partition_point(stretches.begin(), stretches.end(),
+			[low = m_dirtyLow[x]](const ColumnStretch& stretch)
+			{ return stretch.EndRow <= low; });
+		const auto last = std::partition_point(first, stretches.end(),
+			[high = m_dirtyHigh[x]](const ColumnStretch& stretch)
+			{ return stretch.FirstRow <= high; });
+		if (first != last)
+		{
+			m_rescanned.clear();
+			ScanStretches(x, histogram, first->FirstRow, (last - 1)->EndRow, m_rescanned);
+			const auto at = stretches.erase(first, last);
+			stretches.insert(at, m_rescanned.begin(), m_rescanned.end());
+		}
+	}
+	CombineStretches(stretches, column);
 	m_dirtyColumns[x] = ScannedColumn;
 	const uint64_t bit = uint64_t(1) << (x % 64);
 	if (column.CutOnBothSides)
@@ -349,7 +497,16 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 				continue;
 			}
 			row[x * stride] = run;
-			m_dirtyColumns[x] = StaleColumn;
+			if (m_dirtyColumns[x] == ScannedColumn)
+			{
+				m_dirtyColumns[x] = StaleColumn;
+				m_dirtyLow[x] = m_dirtyHigh[x] = y;
+			}
+			else
+			{
+				m_dirtyLow[x] = std::min(m_dirtyLow[x], y);
+				m_dirtyHigh[x] = std::max(m_dirtyHigh[x], y);
+			}
 		}
 	}
 }

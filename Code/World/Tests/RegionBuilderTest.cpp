@@ -577,8 +577,8 @@ std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuil
 }
 
 // Larger maps of round blocked patches, where many columns are stale at once and the pick
-// often passes columns by: the cut stays the plain search's, rectangle by rectangle, and the
-// neighbour lists the plain walk's.
+// often passes columns by, and a rescan takes only a column's changed rows: the cut stays the
+// plain search's, rectangle by rectangle, and the neighbour lists the plain walk's.
 TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 {
 	struct Case
@@ -586,7 +586,9 @@ TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 		uint32_t width, height, patches;
 		int32_t limit;
 	};
-	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}};
+	// The last two: so many patches that the columns fall into many stretches, each rescanned
+	// on its own.
+	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}, {128, 128, 160, -1}, {128, 128, 160, 6}};
 	std::mt19937 random(99);
 	for (const Case& c : cases)
 	{
