@@ -100,8 +100,6 @@ void RegionBuilder::Clear()
 	m_columns = {};
 	m_dirtyColumns = {};
 	m_stretches = {};
-	m_dirtyLow = {};
-	m_dirtyHigh = {};
 	m_rescanned = {};
 	m_rank = {};
 	m_leaves = 0;
@@ -373,8 +371,6 @@ void RegionBuilder::StartPass(bool roadblockPass)
 	m_stretches.resize(m_width);
 	for (std::vector<ColumnStretch>& stretches : m_stretches)
 		stretches.clear();
-	m_dirtyLow.assign(m_width, 0);
-	m_dirtyHigh.assign(m_width, m_height);
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
 		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
@@ -402,8 +398,8 @@ uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
 void RegionBuilder::Rescan(uint32_t x)
 {
 	// Only the stretches that hold changed rows are scanned again: rows of 0 stay 0 within a
-	// pass, so the rows around them keep their stretches, and the changed ones split into the
-	// stretches the new scan finds between the same bounds.
+	// pass, so the others keep their results, and a changed one splits into the stretches a
+	// scan finds between its bounds.
 	ColumnResult& column = m_columns[x];
 	const int16_t* histogram = m_runs.data() + x * (size_t(m_height) + 1);
 	std::vector<ColumnStretch>& stretches = m_stretches[x];
@@ -411,19 +407,13 @@ void RegionBuilder::Rescan(uint32_t x)
 		ScanStretches(x, histogram, 0, m_height, stretches);
 	else
 	{
-		const auto first = std::partition_point(stretches.begin(), stretches.end(),
-			[low = m_dirtyLow[x]](const ColumnStretch& stretch)
-			{ return stretch.EndRow <= low; });
-		const auto last = std::partition_point(first, stretches.end(),
-			[high = m_dirtyHigh[x]](const ColumnStretch& stretch)
-			{ return stretch.FirstRow <= high; });
-		if (first != last)
-		{
-			m_rescanned.clear();
-			ScanStretches(x, histogram, first->FirstRow, (last - 1)->EndRow, m_rescanned);
-			const auto at = stretches.erase(first, last);
-			stretches.insert(at, m_rescanned.begin(), m_rescanned.end());
-		}
+		m_rescanned.clear();
+		for (const ColumnStretch& stretch : stretches)
+			if (stretch.Stale)
+				ScanStretches(x, histogram, stretch.FirstRow, stretch.EndRow, m_rescanned);
+			else
+				m_rescanned.push_back(stretch);
+		stretches.swap(m_rescanned);
 	}
 	CombineStretches(stretches, column);
 	m_dirtyColumns[x] = ScannedColumn;
@@ -497,16 +487,14 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 				continue;
 			}
 			row[x * stride] = run;
-			if (m_dirtyColumns[x] == ScannedColumn)
-			{
-				m_dirtyColumns[x] = StaleColumn;
-				m_dirtyLow[x] = m_dirtyHigh[x] = y;
-			}
-			else
-			{
-				m_dirtyLow[x] = std::min(m_dirtyLow[x], y);
-				m_dirtyHigh[x] = std::max(m_dirtyHigh[x], y);
-			}
+			m_dirtyColumns[x] = StaleColumn;
+			// The row's entry was not 0, so a stretch of a scanned column holds it.
+			std::vector<ColumnStretch>& stretches = m_stretches[x];
+			const auto stretch = std::partition_point(stretches.begin(), stretches.end(),
+				[y](const ColumnStretch& s)
+				{ return s.EndRow <= y; });
+			if (stretch != stretches.end() && stretch->FirstRow <= y)
+				stretch->Stale = true;
 		}
 	}
 }

@@ -131,6 +131,7 @@ private:
 		uint32_t FirstRow = 0, EndRow = 0; // rows [FirstRow, EndRow); EndRow's entry is 0
 		uint32_t Score = 0; // the best candidate met before a cut one, 0 none
 		bool CutOnBothSides = false; // Cut is the first candidate cut on both sides
+		bool Stale = false; // runs of its rows changed since its scan
 		RegionRectangle Best, Cut;
 	};
 
@@ -181,10 +182,9 @@ private:
 	// Per column: its result is up to date or stale (runs changed since its scan).
 	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1;
 	std::vector<uint8_t> m_dirtyColumns;
-	// Per column: its stretches as last scanned, and the rows whose runs changed since (lowest
-	// and highest; a column with no stretches is scanned whole).
+	// Per column: its stretches as last scanned, in row order (none: the column is scanned
+	// whole).
 	std::vector<std::vector<ColumnStretch>> m_stretches;
-	std::vector<uint32_t> m_dirtyLow, m_dirtyHigh;
 	std::vector<ColumnStretch> m_rescanned;
 	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
 	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
