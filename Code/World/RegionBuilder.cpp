@@ -100,6 +100,7 @@ void RegionBuilder::Clear()
 	m_columns = {};
 	m_dirtyColumns = {};
 	m_stretches = {};
+	m_stretchHints = {};
 	m_rescanned = {};
 	m_rank = {};
 	m_leaves = 0;
@@ -369,6 +370,7 @@ void RegionBuilder::StartPass(bool roadblockPass)
 	m_columns.assign(m_width, unscanned);
 	m_dirtyColumns.assign(m_width, StaleColumn);
 	m_stretches.resize(m_width);
+	m_stretchHints.assign(m_width, 0);
 	for (std::vector<ColumnStretch>& stretches : m_stretches)
 		stretches.clear();
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
@@ -488,13 +490,17 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 			}
 			row[x * stride] = run;
 			m_dirtyColumns[x] = StaleColumn;
-			// The row's entry was not 0, so a stretch of a scanned column holds it.
+			// The row's entry was not 0, so a stretch of a scanned column holds it; the row
+			// before was most often in the same one.
 			std::vector<ColumnStretch>& stretches = m_stretches[x];
-			const auto stretch = std::partition_point(stretches.begin(), stretches.end(),
-				[y](const ColumnStretch& s)
-				{ return s.EndRow <= y; });
-			if (stretch != stretches.end() && stretch->FirstRow <= y)
-				stretch->Stale = true;
+			uint32_t& hint = m_stretchHints[x];
+			if (hint >= stretches.size() || stretches[hint].FirstRow > y || stretches[hint].EndRow <= y)
+				hint = uint32_t(std::partition_point(stretches.begin(), stretches.end(),
+									[y](const ColumnStretch& s)
+									{ return s.EndRow <= y; }) -
+					stretches.begin());
+			if (hint < stretches.size() && stretches[hint].FirstRow <= y)
+				stretches[hint].Stale = true;
 		}
 	}
 }

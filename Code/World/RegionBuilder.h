@@ -185,6 +185,7 @@ private:
 	// Per column: its stretches as last scanned, in row order (none: the column is scanned
 	// whole).
 	std::vector<std::vector<ColumnStretch>> m_stretches;
+	std::vector<uint32_t> m_stretchHints; // per column, the stretch the last change fell in
 	std::vector<ColumnStretch> m_rescanned;
 	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
 	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
