@@ -107,6 +107,9 @@ void RegionBuilder::Clear()
 	m_cutColumns = {};
 	m_walkStack = {};
 	m_touched = {};
+	m_foundIds = {};
+	m_foundCells = {};
+	m_foundCounts = {};
 	m_walkMarks = {};
 }
 
@@ -566,7 +569,8 @@ void RegionBuilder::FindNeighbours()
 	m_touched.assign(size_t(m_width) * m_height, 0);
 	for (BuilderRegion& region : m_regions)
 	{
-		region.Neighbours.clear();
+		m_foundIds.clear();
+		m_foundCells.clear();
 		const uint32_t mark = region.Id + 1;
 		const RegionRectangle& r = region.Bounds;
 		size_t last = 0; // the entry that took the last cell: runs of cells share one
@@ -591,17 +595,14 @@ void RegionBuilder::FindNeighbours()
 					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
 						continue;
 					m_touched[cell] = mark;
-					std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
-					if (last >= entries.size() || entries[last].Id != g)
+					std::vector<uint32_t>& ids = m_foundIds;
+					if (last >= ids.size() || ids[last] != g)
 					{
-						last = size_t(std::find_if(entries.begin(), entries.end(),
-										  [g](const BuilderNeighbourEntry& e)
-										  { return e.Id == g; }) -
-							entries.begin());
-						if (last == entries.size())
-							entries.push_back(BuilderNeighbourEntry{g, {}});
+						last = size_t(std::find(ids.begin(), ids.end(), g) - ids.begin());
+						if (last == ids.size())
+							ids.push_back(g);
 					}
-					entries[last].Cells.push_back({int32_t(nx), int32_t(ny)});
+					m_foundCells.push_back({uint32_t(last), {int32_t(nx), int32_t(ny)}});
 				}
 			}
 		};
@@ -617,8 +618,22 @@ void RegionBuilder::FindNeighbours()
 				look(x, y);
 			}
 		}
-		// Entries were appended as found; the list keeps the newest at its head.
-		std::reverse(region.Neighbours.begin(), region.Neighbours.end());
+		// Each entry's cells go in at once, in the order found, into storage of their number.
+		std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
+		entries.clear();
+		entries.resize(m_foundIds.size());
+		m_foundCounts.assign(m_foundIds.size(), 0);
+		for (const FoundCell& found : m_foundCells)
+			++m_foundCounts[found.Entry];
+		for (size_t e = 0; e < entries.size(); ++e)
+		{
+			entries[e].Id = m_foundIds[e];
+			entries[e].Cells.reserve(m_foundCounts[e]);
+		}
+		for (const FoundCell& found : m_foundCells)
+			entries[found.Entry].Cells.push_back(found.Cell);
+		// Entries were made as found; the list keeps the newest at its head.
+		std::reverse(entries.begin(), entries.end());
 	}
 }
 

@@ -200,4 +200,13 @@ private:
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
 	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it
+	// One region's neighbours while they are found: their ids in the order met, and each cell
+	// with the index of its neighbour there.
+	struct FoundCell
+	{
+		uint32_t Entry;
+		RegionCell Cell;
+	};
+	std::vector<uint32_t> m_foundIds, m_foundCounts;
+	std::vector<FoundCell> m_foundCells;
 };
