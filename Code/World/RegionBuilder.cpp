@@ -787,6 +787,11 @@ void RegionBuilder::AssignColours()
 	keys.reserve(m_regions.size());
 	for (const BuilderRegion& region : m_regions)
 		keys.push_back(uint32_t(region.Neighbours.size()));
+	// Each region's colour as its place in the palette (Choices and above: none of the eight),
+	// kept beside the regions so that a look at a neighbour's colour reads one byte.
+	std::vector<uint8_t> choice(m_regions.size());
+	for (size_t r = 0; r < m_regions.size(); ++r)
+		choice[r] = uint8_t(std::find(palette, palette + Choices, m_regions[r].Colour) - palette);
 	uint32_t rotation = 0;
 	for (uint32_t index : SortDescending(keys))
 	{
@@ -794,15 +799,18 @@ void RegionBuilder::AssignColours()
 		bool taken[Choices] = {};
 		uint32_t takenCount = 0;
 		for (const BuilderNeighbourEntry& entry : region.Neighbours)
-			for (uint32_t i = 0; i < Choices; ++i)
-				if (!taken[i] && m_regions[entry.Id].Colour == palette[i])
-				{
-					taken[i] = true;
-					++takenCount;
-				}
+		{
+			const uint32_t i = choice[entry.Id];
+			if (i < Choices && !taken[i])
+			{
+				taken[i] = true;
+				++takenCount;
+			}
+		}
 		if (takenCount == Choices)
 		{
 			region.Colour = palette[Choices];
+			choice[index] = uint8_t(Choices);
 			continue;
 		}
 		uint32_t i = rotation;
@@ -810,5 +818,6 @@ void RegionBuilder::AssignColours()
 		while (taken[i])
 			i = (i + 1) % Choices;
 		region.Colour = palette[i];
+		choice[index] = uint8_t(i);
 	}
 }
