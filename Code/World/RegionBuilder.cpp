@@ -158,6 +158,20 @@ bool RegionBuilder::IsFree(uint32_t x, uint32_t y, bool roadblockPass) const
 	return m_ids[cell] == NoRegion && m_grid->IsPassable(x, y) && !(roadblockPass && m_roadblocks->Test(cell));
 }
 
+bool RegionBuilder::Candidate(uint32_t x, uint32_t a, uint32_t start, uint32_t c, RegionRectangle& candidate) const
+{
+	candidate = {x, x + a - 1, start, c - 1};
+	if (m_sizeLimit == -1)
+		return false;
+	const uint32_t limit = uint32_t(m_sizeLimit);
+	const bool cutColumns = a > limit, cutRows = c - start > limit;
+	if (cutColumns)
+		candidate.LowestColumn = x + a - limit; // keeps the last columns
+	if (cutRows)
+		candidate.HighestRow = start + limit - 1; // keeps the first rows
+	return cutColumns && cutRows;
+}
+
 void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result)
 {
 	result = ColumnResult();
@@ -167,7 +181,6 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 		m_stack.resize(size_t(m_height) + 2);
 	StackEntry* const stack = m_stack.data();
 	size_t depth = 0;
-	const uint32_t limit = uint32_t(m_sizeLimit);
 	int32_t level = 0;
 	for (uint32_t c = 0; c <= m_height; ++c)
 	{
@@ -187,16 +200,10 @@ void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResul
 		{
 			popped = stack[--depth];
 			const uint32_t start = popped.StartRow;
-			const uint32_t a = uint32_t(level), b = c - start;
-			const uint32_t score = ScoreOf(a, b);
-			RegionRectangle candidate{x, x + a - 1, start, c - 1};
-			const bool cutColumns = m_sizeLimit != -1 && a > limit;
-			const bool cutRows = m_sizeLimit != -1 && b > limit;
-			if (cutColumns)
-				candidate.LowestColumn = x + a - limit; // keeps the last columns
-			if (cutRows)
-				candidate.HighestRow = start + limit - 1; // keeps the first rows
-			if (cutColumns && cutRows)
+			const uint32_t a = uint32_t(level);
+			const uint32_t score = ScoreOf(a, c - start);
+			RegionRectangle candidate;
+			if (Candidate(x, a, start, c, candidate))
 			{
 				result.Rectangle = candidate;
 				result.CutOnBothSides = true;
@@ -223,7 +230,6 @@ void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t
 		m_stack.resize(size_t(m_height) + 2);
 	StackEntry* const stack = m_stack.data();
 	size_t depth = 0;
-	const uint32_t limit = uint32_t(m_sizeLimit);
 	int32_t level = 0;
 	ColumnStretch stretch;
 	for (uint32_t c = from; c <= to; ++c)
@@ -248,16 +254,10 @@ void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t
 		{
 			popped = stack[--depth];
 			const uint32_t start = popped.StartRow;
-			const uint32_t a = uint32_t(level), b = c - start;
-			const uint32_t score = ScoreOf(a, b);
-			RegionRectangle candidate{x, x + a - 1, start, c - 1};
-			const bool cutColumns = m_sizeLimit != -1 && a > limit;
-			const bool cutRows = m_sizeLimit != -1 && b > limit;
-			if (cutColumns)
-				candidate.LowestColumn = x + a - limit;
-			if (cutRows)
-				candidate.HighestRow = start + limit - 1;
-			if (cutColumns && cutRows)
+			const uint32_t a = uint32_t(level);
+			const uint32_t score = ScoreOf(a, c - start);
+			RegionRectangle candidate;
+			if (Candidate(x, a, start, c, candidate))
 			{
 				stretch.Cut = candidate;
 				stretch.CutOnBothSides = true;
