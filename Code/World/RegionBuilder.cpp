@@ -174,58 +174,16 @@ bool RegionBuilder::Candidate(uint32_t x, uint32_t a, uint32_t start, uint32_t c
 
 void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result)
 {
-	result = ColumnResult();
-	// The level only rises by a push, so the stack never holds more than a row each: storage
-	// sized once for that takes the pushes and pops without a check of its room.
-	if (m_stack.size() < size_t(m_height) + 2)
-		m_stack.resize(size_t(m_height) + 2);
-	StackEntry* const stack = m_stack.data();
-	size_t depth = 0;
-	int32_t level = 0;
-	for (uint32_t c = 0; c <= m_height; ++c)
-	{
-		const int32_t h = histogram[c];
-		if (h > level)
-		{
-			stack[depth++] = {level, c};
-			level = h;
-			result.SawFreeCell = true;
-			continue;
-		}
-		if (h == level)
-			continue;
-		result.SawFreeCell = true;
-		StackEntry popped{};
-		do
-		{
-			popped = stack[--depth];
-			const uint32_t start = popped.StartRow;
-			const uint32_t a = uint32_t(level);
-			const uint32_t score = ScoreOf(a, c - start);
-			RegionRectangle candidate;
-			if (Candidate(x, a, start, c, candidate))
-			{
-				result.Rectangle = candidate;
-				result.CutOnBothSides = true;
-				return;
-			}
-			if (score > result.Score)
-			{
-				result.Rectangle = candidate;
-				result.Score = score;
-			}
-			level = popped.Height;
-		} while (h < level && depth != 0);
-		level = h;
-		if (h != 0)
-			stack[depth++] = popped;
-	}
+	m_rescanned.clear();
+	ScanStretches(x, histogram, 0, m_height, m_rescanned);
+	CombineStretches(m_rescanned, result);
 }
 
 void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t from, uint32_t to, std::vector<ColumnStretch>& stretches)
 {
-	// The scan of ScanColumn, which empties its stack at every 0; a stretch's candidates are met
-	// in the same order.
+	// The level only rises by a push, so the stack never holds more than a row each: storage
+	// sized once for that takes the pushes and pops without a check of its room. It empties at
+	// every 0, which ends a stretch.
 	if (m_stack.size() < size_t(m_height) + 2)
 		m_stack.resize(size_t(m_height) + 2);
 	StackEntry* const stack = m_stack.data();

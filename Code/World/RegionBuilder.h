@@ -139,7 +139,7 @@ private:
 	// The a-column rectangle of column x over rows [start, c), held to the size limit (its last
 	// columns and first rows kept). True when the limit cut it on both sides.
 	bool Candidate(uint32_t x, uint32_t a, uint32_t start, uint32_t c, RegionRectangle& candidate) const;
-	// Scans column x with histogram (H + 1 entries, the last 0).
+	// Scans column x with histogram (H + 1 entries, the last 0) whole: its stretches combined.
 	void ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result);
 	// Scans rows [from, to] of column x, whose entries at from - 1 (if any) and at to are 0,
 	// appending each stretch met.
