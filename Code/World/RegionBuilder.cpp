@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +20,23 @@ float TowardZero(double value)
 	if (std::fabs(double(nearest)) > std::fabs(value))
 		nearest = std::nextafter(nearest, 0.0f);
 	return nearest;
+}
+
+// The first row from c on whose entry is not 0, or end (whose entry is 0). Late in a pass most
+// of a column is taken, and rows of 0 met with nothing open do nothing in a scan: they are
+// passed eight at a time.
+uint32_t SkipEmptyRows(const int16_t* histogram, uint32_t c, uint32_t end)
+{
+	for (; c + 8 <= end; c += 8)
+	{
+		uint64_t words[2];
+		std::memcpy(words, histogram + c, sizeof(words));
+		if ((words[0] | words[1]) != 0)
+			break;
+	}
+	while (c < end && histogram[c] == 0)
+		++c;
+	return c;
 }
 }
 
@@ -81,11 +99,17 @@ void RegionBuilder::Clear()
 	m_runs = {};
 	m_columns = {};
 	m_dirtyColumns = {};
+	m_stretches = {};
+	m_stretchHints = {};
+	m_rescanned = {};
 	m_rank = {};
 	m_leaves = 0;
 	m_cutColumns = {};
 	m_walkStack = {};
 	m_touched = {};
+	m_foundIds = {};
+	m_foundCells = {};
+	m_foundCounts = {};
 	m_walkMarks = {};
 }
 
@@ -134,60 +158,116 @@ bool RegionBuilder::IsFree(uint32_t x, uint32_t y, bool roadblockPass) const
 	return m_ids[cell] == NoRegion && m_grid->IsPassable(x, y) && !(roadblockPass && m_roadblocks->Test(cell));
 }
 
+bool RegionBuilder::Candidate(uint32_t x, uint32_t a, uint32_t start, uint32_t c, RegionRectangle& candidate) const
+{
+	candidate = {x, x + a - 1, start, c - 1};
+	if (m_sizeLimit == -1)
+		return false;
+	const uint32_t limit = uint32_t(m_sizeLimit);
+	const bool cutColumns = a > limit, cutRows = c - start > limit;
+	if (cutColumns)
+		candidate.LowestColumn = x + a - limit; // keeps the last columns
+	if (cutRows)
+		candidate.HighestRow = start + limit - 1; // keeps the first rows
+	return cutColumns && cutRows;
+}
+
 void RegionBuilder::ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result)
 {
-	result = ColumnResult();
+	m_rescanned.clear();
+	ScanStretches(x, histogram, 0, m_height, m_rescanned);
+	CombineStretches(m_rescanned, result);
+}
+
+void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t from, uint32_t to, std::vector<ColumnStretch>& stretches)
+{
 	// The level only rises by a push, so the stack never holds more than a row each: storage
-	// sized once for that takes the pushes and pops without a check of its room.
+	// sized once for that takes the pushes and pops without a check of its room. It empties at
+	// every 0, which ends a stretch.
 	if (m_stack.size() < size_t(m_height) + 2)
 		m_stack.resize(size_t(m_height) + 2);
 	StackEntry* const stack = m_stack.data();
 	size_t depth = 0;
-	const uint32_t limit = uint32_t(m_sizeLimit);
 	int32_t level = 0;
-	for (uint32_t c = 0; c <= m_height; ++c)
+	ColumnStretch stretch;
+	for (uint32_t c = from; c <= to; ++c)
 	{
+		if (level == 0)
+		{
+			c = SkipEmptyRows(histogram, c, to);
+			stretch = ColumnStretch();
+			stretch.FirstRow = c;
+		}
 		const int32_t h = histogram[c];
 		if (h > level)
 		{
 			stack[depth++] = {level, c};
 			level = h;
-			result.SawFreeCell = true;
 			continue;
 		}
 		if (h == level)
 			continue;
-		result.SawFreeCell = true;
 		StackEntry popped{};
 		do
 		{
 			popped = stack[--depth];
 			const uint32_t start = popped.StartRow;
-			const uint32_t a = uint32_t(level), b = c - start;
-			const uint32_t score = ScoreOf(a, b);
-			RegionRectangle candidate{x, x + a - 1, start, c - 1};
-			const bool cutColumns = m_sizeLimit != -1 && a > limit;
-			const bool cutRows = m_sizeLimit != -1 && b > limit;
-			if (cutColumns)
-				candidate.LowestColumn = x + a - limit; // keeps the last columns
-			if (cutRows)
-				candidate.HighestRow = start + limit - 1; // keeps the first rows
-			if (cutColumns && cutRows)
+			const uint32_t a = uint32_t(level);
+			const uint32_t score = ScoreOf(a, c - start);
+			RegionRectangle candidate;
+			if (Candidate(x, a, start, c, candidate))
 			{
-				result.Rectangle = candidate;
-				result.CutOnBothSides = true;
-				return;
+				stretch.Cut = candidate;
+				stretch.CutOnBothSides = true;
+				break;
 			}
-			if (score > result.Score)
+			if (score > stretch.Score)
 			{
-				result.Rectangle = candidate;
-				result.Score = score;
+				stretch.Best = candidate;
+				stretch.Score = score;
 			}
 			level = popped.Height;
 		} while (h < level && depth != 0);
+		if (stretch.CutOnBothSides)
+		{
+			// A column's scan ends at its first cut candidate: the rest of the stretch does not
+			// count.
+			while (histogram[c] != 0)
+				++c;
+			depth = 0;
+			level = 0;
+			stretch.EndRow = c;
+			stretches.push_back(stretch);
+			continue;
+		}
 		level = h;
 		if (h != 0)
 			stack[depth++] = popped;
+		else
+		{
+			stretch.EndRow = c;
+			stretches.push_back(stretch);
+		}
+	}
+}
+
+void RegionBuilder::CombineStretches(const std::vector<ColumnStretch>& stretches, ColumnResult& result)
+{
+	result = ColumnResult();
+	for (const ColumnStretch& stretch : stretches)
+	{
+		result.SawFreeCell = true;
+		if (stretch.Score > result.Score)
+		{
+			result.Rectangle = stretch.Best;
+			result.Score = stretch.Score;
+		}
+		if (stretch.CutOnBothSides)
+		{
+			result.Rectangle = stretch.Cut;
+			result.CutOnBothSides = true;
+			return;
+		}
 	}
 }
 
@@ -250,6 +330,10 @@ void RegionBuilder::StartPass(bool roadblockPass)
 	unscanned.CutOnBothSides = true;
 	m_columns.assign(m_width, unscanned);
 	m_dirtyColumns.assign(m_width, StaleColumn);
+	m_stretches.resize(m_width);
+	m_stretchHints.assign(m_width, 0);
+	for (std::vector<ColumnStretch>& stretches : m_stretches)
+		stretches.clear();
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
 		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
@@ -276,8 +360,25 @@ uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
 
 void RegionBuilder::Rescan(uint32_t x)
 {
+	// Only the stretches that hold changed rows are scanned again: rows of 0 stay 0 within a
+	// pass, so the others keep their results, and a changed one splits into the stretches a
+	// scan finds between its bounds.
 	ColumnResult& column = m_columns[x];
-	ScanColumn(x, m_runs.data() + x * (size_t(m_height) + 1), column);
+	const int16_t* histogram = m_runs.data() + x * (size_t(m_height) + 1);
+	std::vector<ColumnStretch>& stretches = m_stretches[x];
+	if (stretches.empty())
+		ScanStretches(x, histogram, 0, m_height, stretches);
+	else
+	{
+		m_rescanned.clear();
+		for (const ColumnStretch& stretch : stretches)
+			if (stretch.Stale)
+				ScanStretches(x, histogram, stretch.FirstRow, stretch.EndRow, m_rescanned);
+			else
+				m_rescanned.push_back(stretch);
+		stretches.swap(m_rescanned);
+	}
+	CombineStretches(stretches, column);
 	m_dirtyColumns[x] = ScannedColumn;
 	const uint64_t bit = uint64_t(1) << (x % 64);
 	if (column.CutOnBothSides)
@@ -350,6 +451,17 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockP
 			}
 			row[x * stride] = run;
 			m_dirtyColumns[x] = StaleColumn;
+			// The row's entry was not 0, so a stretch of a scanned column holds it; the row
+			// before was most often in the same one.
+			std::vector<ColumnStretch>& stretches = m_stretches[x];
+			uint32_t& hint = m_stretchHints[x];
+			if (hint >= stretches.size() || stretches[hint].FirstRow > y || stretches[hint].EndRow <= y)
+				hint = uint32_t(std::partition_point(stretches.begin(), stretches.end(),
+									[y](const ColumnStretch& s)
+									{ return s.EndRow <= y; }) -
+					stretches.begin());
+			if (hint < stretches.size() && stretches[hint].FirstRow <= y)
+				stretches[hint].Stale = true;
 		}
 	}
 }
@@ -415,7 +527,8 @@ void RegionBuilder::FindNeighbours()
 	m_touched.assign(size_t(m_width) * m_height, 0);
 	for (BuilderRegion& region : m_regions)
 	{
-		region.Neighbours.clear();
+		m_foundIds.clear();
+		m_foundCells.clear();
 		const uint32_t mark = region.Id + 1;
 		const RegionRectangle& r = region.Bounds;
 		size_t last = 0; // the entry that took the last cell: runs of cells share one
@@ -440,17 +553,14 @@ void RegionBuilder::FindNeighbours()
 					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
 						continue;
 					m_touched[cell] = mark;
-					std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
-					if (last >= entries.size() || entries[last].Id != g)
+					std::vector<uint32_t>& ids = m_foundIds;
+					if (last >= ids.size() || ids[last] != g)
 					{
-						last = size_t(std::find_if(entries.begin(), entries.end(),
-										  [g](const BuilderNeighbourEntry& e)
-										  { return e.Id == g; }) -
-							entries.begin());
-						if (last == entries.size())
-							entries.push_back(BuilderNeighbourEntry{g, {}});
+						last = size_t(std::find(ids.begin(), ids.end(), g) - ids.begin());
+						if (last == ids.size())
+							ids.push_back(g);
 					}
-					entries[last].Cells.push_back({int32_t(nx), int32_t(ny)});
+					m_foundCells.push_back({uint32_t(last), {int32_t(nx), int32_t(ny)}});
 				}
 			}
 		};
@@ -466,8 +576,22 @@ void RegionBuilder::FindNeighbours()
 				look(x, y);
 			}
 		}
-		// Entries were appended as found; the list keeps the newest at its head.
-		std::reverse(region.Neighbours.begin(), region.Neighbours.end());
+		// Each entry's cells go in at once, in the order found, into storage of their number.
+		std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
+		entries.clear();
+		entries.resize(m_foundIds.size());
+		m_foundCounts.assign(m_foundIds.size(), 0);
+		for (const FoundCell& found : m_foundCells)
+			++m_foundCounts[found.Entry];
+		for (size_t e = 0; e < entries.size(); ++e)
+		{
+			entries[e].Id = m_foundIds[e];
+			entries[e].Cells.reserve(m_foundCounts[e]);
+		}
+		for (const FoundCell& found : m_foundCells)
+			entries[found.Entry].Cells.push_back(found.Cell);
+		// Entries were made as found; the list keeps the newest at its head.
+		std::reverse(entries.begin(), entries.end());
 	}
 }
 
@@ -621,6 +745,11 @@ void RegionBuilder::AssignColours()
 	keys.reserve(m_regions.size());
 	for (const BuilderRegion& region : m_regions)
 		keys.push_back(uint32_t(region.Neighbours.size()));
+	// Each region's colour as its place in the palette (Choices and above: none of the eight),
+	// kept beside the regions so that a look at a neighbour's colour reads one byte.
+	std::vector<uint8_t> choice(m_regions.size());
+	for (size_t r = 0; r < m_regions.size(); ++r)
+		choice[r] = uint8_t(std::find(palette, palette + Choices, m_regions[r].Colour) - palette);
 	uint32_t rotation = 0;
 	for (uint32_t index : SortDescending(keys))
 	{
@@ -628,15 +757,18 @@ void RegionBuilder::AssignColours()
 		bool taken[Choices] = {};
 		uint32_t takenCount = 0;
 		for (const BuilderNeighbourEntry& entry : region.Neighbours)
-			for (uint32_t i = 0; i < Choices; ++i)
-				if (!taken[i] && m_regions[entry.Id].Colour == palette[i])
-				{
-					taken[i] = true;
-					++takenCount;
-				}
+		{
+			const uint32_t i = choice[entry.Id];
+			if (i < Choices && !taken[i])
+			{
+				taken[i] = true;
+				++takenCount;
+			}
+		}
 		if (takenCount == Choices)
 		{
 			region.Colour = palette[Choices];
+			choice[index] = uint8_t(Choices);
 			continue;
 		}
 		uint32_t i = rotation;
@@ -644,5 +776,6 @@ void RegionBuilder::AssignColours()
 		while (taken[i])
 			i = (i + 1) % Choices;
 		region.Colour = palette[i];
+		choice[index] = uint8_t(i);
 	}
 }

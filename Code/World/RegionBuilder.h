@@ -123,9 +123,29 @@ private:
 		bool SawFreeCell = false;
 	};
 
+	// One stretch of a column's rows between rows of 0. No candidate crosses a 0, so a stretch's
+	// candidates depend on its own rows alone, and the column's result on its stretches' in row
+	// order.
+	struct ColumnStretch
+	{
+		uint32_t FirstRow = 0, EndRow = 0; // rows [FirstRow, EndRow); EndRow's entry is 0
+		uint32_t Score = 0; // the best candidate met before a cut one, 0 none
+		bool CutOnBothSides = false; // Cut is the first candidate cut on both sides
+		bool Stale = false; // runs of its rows changed since its scan
+		RegionRectangle Best, Cut;
+	};
+
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
-	// Scans column x with histogram (H + 1 entries, the last 0).
+	// The a-column rectangle of column x over rows [start, c), held to the size limit (its last
+	// columns and first rows kept). True when the limit cut it on both sides.
+	bool Candidate(uint32_t x, uint32_t a, uint32_t start, uint32_t c, RegionRectangle& candidate) const;
+	// Scans column x with histogram (H + 1 entries, the last 0) whole: its stretches combined.
 	void ScanColumn(uint32_t x, const int16_t* histogram, ColumnResult& result);
+	// Scans rows [from, to] of column x, whose entries at from - 1 (if any) and at to are 0,
+	// appending each stretch met.
+	void ScanStretches(uint32_t x, const int16_t* histogram, uint32_t from, uint32_t to, std::vector<ColumnStretch>& stretches);
+	// The column's result from its stretches, as one scan of them all in row order gives it.
+	static void CombineStretches(const std::vector<ColumnStretch>& stretches, ColumnResult& result);
 	// Takes one column's result into the search's pick, fed from the highest column down; done
 	// once a column was cut on both sides. True when the column saw a free cell.
 	static bool Pick(const ColumnResult& column, RegionRectangle& best, uint32_t& bestScore, bool& done);
@@ -165,6 +185,11 @@ private:
 	// Per column: its result is up to date or stale (runs changed since its scan).
 	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1;
 	std::vector<uint8_t> m_dirtyColumns;
+	// Per column: its stretches as last scanned, in row order (none: the column is scanned
+	// whole).
+	std::vector<std::vector<ColumnStretch>> m_stretches;
+	std::vector<uint32_t> m_stretchHints; // per column, the stretch the last change fell in
+	std::vector<ColumnStretch> m_rescanned;
 	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
 	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
 	// better column of its two (higher score, then higher column; the score of a stale column is
@@ -178,4 +203,13 @@ private:
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
 	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it
+	// One region's neighbours while they are found: their ids in the order met, and each cell
+	// with the index of its neighbour there.
+	struct FoundCell
+	{
+		uint32_t Entry;
+		RegionCell Cell;
+	};
+	std::vector<uint32_t> m_foundIds, m_foundCounts;
+	std::vector<FoundCell> m_foundCells;
 };

@@ -576,9 +576,50 @@ std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuil
 }
 }
 
+namespace
+{
+// The display colours as the plain rule gives them: regions with the most neighbours first,
+// each takes the palette's next colour in turn that no neighbour has, Black when all eight are
+// around it.
+std::vector<uint32_t> PlainColours(const RegionBuilder& builder)
+{
+	L_Color palette[] = {L_Color::Orange, L_Color::Green, L_Color::Blue, L_Color::Cyan, L_Color::Magenta,
+		L_Color::Yellow, L_Color::White, L_Color::Grey, L_Color::Black};
+	for (L_Color& colour : palette)
+		colour.SetAlpha(0.5f);
+	const std::vector<BuilderRegion>& regions = builder.GetRegions();
+	std::vector<L_Color> colours(regions.size());
+	std::vector<uint32_t> keys;
+	for (const BuilderRegion& region : regions)
+		keys.push_back(uint32_t(region.Neighbours.size()));
+	uint32_t rotation = 0;
+	for (uint32_t index : RegionBuilder::SortDescending(keys))
+	{
+		bool taken[8] = {};
+		for (const BuilderNeighbourEntry& entry : regions[index].Neighbours)
+			for (uint32_t i = 0; i < 8; ++i)
+				taken[i] = taken[i] || colours[entry.Id] == palette[i];
+		if (std::count(taken, taken + 8, true) == 8)
+		{
+			colours[index] = palette[8];
+			continue;
+		}
+		uint32_t i = rotation;
+		rotation = (rotation + 1) % 8;
+		while (taken[i])
+			i = (i + 1) % 8;
+		colours[index] = palette[i];
+	}
+	std::vector<uint32_t> values;
+	for (const L_Color& colour : colours)
+		values.push_back(colour.value);
+	return values;
+}
+}
+
 // Larger maps of round blocked patches, where many columns are stale at once and the pick
-// often passes columns by: the cut stays the plain search's, rectangle by rectangle, and the
-// neighbour lists the plain walk's.
+// often passes columns by, and a rescan takes only a column's changed rows: the cut stays the
+// plain search's, rectangle by rectangle, and the neighbour lists the plain walk's.
 TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 {
 	struct Case
@@ -586,7 +627,9 @@ TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 		uint32_t width, height, patches;
 		int32_t limit;
 	};
-	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}};
+	// The last two: so many patches that the columns fall into many stretches, each rescanned
+	// on its own.
+	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}, {128, 128, 160, -1}, {128, 128, 160, 6}};
 	std::mt19937 random(99);
 	for (const Case& c : cases)
 	{
@@ -617,9 +660,13 @@ TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 			ASSERT_EQ(regions[i].Group, plain.GetRegions()[i].Group) << i;
 		}
 
-		// The neighbour lists of the whole build, entry by entry and cell by cell.
+		// The neighbour lists of the whole build, entry by entry and cell by cell, and the
+		// colours.
 		RegionBuilder built;
 		ASSERT_TRUE(built.Build(nullptr, map.grid, map.roadblocks, c.limit));
+		const std::vector<uint32_t> colours = PlainColours(built);
+		for (const BuilderRegion& region : built.GetRegions())
+			ASSERT_EQ(region.Colour.value, colours[region.Id]) << region.Id;
 		const std::vector<std::vector<BuilderNeighbourEntry>> expected = PlainNeighbours(built);
 		for (const BuilderRegion& region : built.GetRegions())
 		{
