@@ -30,7 +30,7 @@ struct CrcTables
 };
 constexpr CrcTables CRC_TABLES;
 
-// The state both codec directions work through: a source to read and a bounded destination.
+// The state the implode works through: a source to read and a bounded destination.
 struct BlockStream
 {
 	const uint8_t* source = nullptr;
@@ -137,13 +137,10 @@ uint32_t DecompressBlock(const void* source, uint32_t sourceLength, void* destin
 	}
 
 	// The destination is bounded by the header's size, so a stream that says more stops there.
-	BlockStream stream;
-	stream.source = static_cast<const uint8_t*>(source);
-	stream.sourceSize = sourceLength;
-	stream.destination = static_cast<uint8_t*>(destination);
-	stream.capacity = header.unpackedSize;
-	const DclResult result = DclExplode(ReadFromBlock, WriteToBlock, &stream);
-	if (result != DclResult::Ok || !stream.endOfInput || !stream.ok || stream.writePosition != header.unpackedSize)
+	uint32_t written = 0;
+	if (DclExplodeInto(static_cast<const uint8_t*>(source), sourceLength, static_cast<uint8_t*>(destination), header.unpackedSize, written) !=
+			DclResult::Ok ||
+		written != header.unpackedSize)
 		return 0;
 	return BlockCRC32(destination, header.unpackedSize) == header.crc ? header.unpackedSize : 0;
 }
