@@ -155,6 +155,7 @@ void L_Terrain::Kill()
 	m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
 	m_tileTreeSide = 0;
 	m_undrawnCells = 0;
+	m_loadHeights.clear();
 	m_patchedMode = false;
 	m_origin.x = m_origin.y = m_origin.z = 0.0f;
 
