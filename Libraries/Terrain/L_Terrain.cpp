@@ -354,6 +354,43 @@ void CellPlanesOfFour(L_TerrainVertex* v, uint32_t perRow, uint32_t c, uint32_t 
 		_mm_sub_ps(h01, h10), x1, y1, h11, plane);
 	StorePlanes(plane, v, &L_TerrainVertex::upperPlane);
 }
+
+// ComputeVertexNormal of the four vertices from v, all with a cell on every side: each lane's
+// sum of the six triangle normals around it in that function's order, scaled by 1/6 and
+// normalised the same way, so every normal is that function's to the bit.
+void InteriorNormalsOfFour(L_TerrainVertex* v, uint32_t perRow)
+{
+	const auto normal = [](const L_Plane& plane)
+	{ return _mm_loadu_ps(&plane.normal.x); };
+	__m128 sums[4];
+	for (int lane = 0; lane < 4; ++lane)
+	{
+		const L_TerrainVertex* at = v + lane;
+		const L_TerrainVertex* below = at - perRow;
+		__m128 sum = _mm_add_ps(_mm_setzero_ps(), normal(at[0].lowerPlane));
+		sum = _mm_add_ps(sum, normal(at[-1].upperPlane));
+		sum = _mm_add_ps(sum, normal(at[-1].lowerPlane));
+		sum = _mm_add_ps(sum, normal(below[-1].upperPlane));
+		sum = _mm_add_ps(sum, normal(below[0].upperPlane));
+		sum = _mm_add_ps(sum, normal(below[0].lowerPlane));
+		sums[lane] = _mm_mul_ps(sum, _mm_set1_ps(1.0f / 6.0f));
+	}
+	// Lanes to components and back: x, y and z of the four vertices each in one register.
+	_MM_TRANSPOSE4_PS(sums[0], sums[1], sums[2], sums[3]);
+	__m128 x = sums[0], y = sums[1], z = sums[2];
+	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+	const __m128 scale = InvSqrtFour(lengthSquared);
+	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
+	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
+	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
+	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+	__m128 w = _mm_set1_ps(1.0f);
+	_MM_TRANSPOSE4_PS(x, y, z, w);
+	_mm_storeu_ps(&v[0].normal.x, x);
+	_mm_storeu_ps(&v[1].normal.x, y);
+	_mm_storeu_ps(&v[2].normal.x, z);
+	_mm_storeu_ps(&v[3].normal.x, w);
+}
 }
 #endif
 
@@ -373,7 +410,17 @@ void L_Terrain::BuildRowGeometry(uint32_t r)
 #endif
 	for (; n < first + perRow; ++n)
 		ComputeCellPlanes(n);
-	for (uint32_t n = first; n < first + perRow; ++n)
+	n = first;
+#if L_HAVE_SSE
+	// Four vertices at a time where each has a cell on every side.
+	if (r > 0 && r < m_extent.rows && m_extent.columns < 0x7FFFFFFFu)
+	{
+		ComputeVertexNormal(n++);
+		for (; n + 4 <= first + m_extent.columns; n += 4)
+			InteriorNormalsOfFour(&m_vertices[n], perRow);
+	}
+#endif
+	for (; n < first + perRow; ++n)
 		ComputeVertexNormal(n);
 }
 
