@@ -296,6 +296,18 @@ __m128 InvSqrtFour(__m128 s)
 	return y;
 }
 
+// Four vectors by their x, y and z, each normalised as L_Vector::Normalize does: scaled by the
+// inverse square root of its length squared unless that is 0.
+void NormalizeFour(__m128& x, __m128& y, __m128& z)
+{
+	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+	const __m128 scale = InvSqrtFour(lengthSquared);
+	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
+	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
+	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
+	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+}
+
 // The plane through a, a + (ax, ay, az) and a + (bx, by, bz) of four cells: the cross product,
 // normalised unless its length is 0, and d through the point p.
 void PlaneOfFour(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz, __m128 px, __m128 py, __m128 pz,
@@ -304,12 +316,7 @@ void PlaneOfFour(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 b
 	__m128 x = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
 	__m128 y = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
 	__m128 z = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
-	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-	const __m128 scale = InvSqrtFour(lengthSquared);
-	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
-	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
-	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
-	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+	NormalizeFour(x, y, z);
 	const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, px), _mm_mul_ps(y, py)), _mm_mul_ps(z, pz));
 	out[0] = x;
 	out[1] = y;
@@ -378,12 +385,7 @@ void InteriorNormalsOfFour(L_TerrainVertex* v, uint32_t perRow)
 	// Lanes to components and back: x, y and z of the four vertices each in one register.
 	_MM_TRANSPOSE4_PS(sums[0], sums[1], sums[2], sums[3]);
 	__m128 x = sums[0], y = sums[1], z = sums[2];
-	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-	const __m128 scale = InvSqrtFour(lengthSquared);
-	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
-	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
-	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
-	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+	NormalizeFour(x, y, z);
 	__m128 w = _mm_set1_ps(1.0f);
 	_MM_TRANSPOSE4_PS(x, y, z, w);
 	_mm_storeu_ps(&v[0].normal.x, x);
