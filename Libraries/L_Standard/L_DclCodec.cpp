@@ -161,7 +161,15 @@ class Exploder
 {
 public:
 	Exploder(DclReadFn read, DclWriteFn write, void* context) : m_read(read), m_write(write), m_context(context) {}
+	// A whole stream in memory, unpacked straight into destination: no callbacks, no window.
+	Exploder(const uint8_t* source, uint32_t sourceSize, uint8_t* destination, uint32_t capacity)
+		: m_inputData(source), m_inputEnd(sourceSize), m_inputEnded(true), m_output(destination), m_outputPosition(0),
+		  m_capacity(capacity)
+	{
+	}
+	template <bool Direct>
 	DclResult Run();
+	uint32_t GetDirectOutput() const { return m_outputPosition; }
 
 private:
 	bool FillInput();
@@ -176,11 +184,12 @@ private:
 	static constexpr uint32_t OUTPUT_CHUNK = 64 * 1024;
 	static constexpr uint32_t COPY_SLACK = 8; // a match copy may store up to 8 bytes past its end
 
-	DclReadFn m_read;
-	DclWriteFn m_write;
-	void* m_context;
+	DclReadFn m_read = nullptr;
+	DclWriteFn m_write = nullptr;
+	void* m_context = nullptr;
 
-	uint8_t m_input[DCL_INPUT_CHUNK];
+	// The chunk the read callback fills, or the whole stream of a direct run.
+	const uint8_t* m_inputData = m_input;
 	uint32_t m_inputPosition = 0;
 	uint32_t m_inputEnd = 0;
 	bool m_inputEnded = false;
@@ -188,10 +197,15 @@ private:
 	uint64_t m_bitBuffer = 0;
 	uint32_t m_bitCount = 0;
 
+	// The window, or a direct run's destination, and the room it has.
+	uint8_t* m_output = m_window;
+	uint32_t m_outputPosition = HISTORY;
+	uint32_t m_capacity = 0;
+	uint64_t m_produced = 0; // bytes produced so far; a match may not reach before the first
+
+	uint8_t m_input[DCL_INPUT_CHUNK];
 	// [0, HISTORY) keeps the last bytes already handed out, so matches can reach back into them.
 	uint8_t m_window[HISTORY + OUTPUT_CHUNK + DCL_MAX_MATCH + COPY_SLACK];
-	uint32_t m_outputPosition = HISTORY;
-	uint64_t m_produced = 0; // bytes produced so far; a match may not reach before the first
 };
 
 bool Exploder::FillInput()
@@ -204,6 +218,7 @@ bool Exploder::FillInput()
 		m_inputEnded = true;
 		return false;
 	}
+	m_inputData = m_input;
 	m_inputPosition = 0;
 	m_inputEnd = count < DCL_INPUT_CHUNK ? count : DCL_INPUT_CHUNK;
 	return true;
@@ -216,14 +231,14 @@ void Exploder::Refill()
 	{
 		if (m_inputEnd - m_inputPosition >= 8)
 		{
-			m_bitBuffer |= LoadLittleEndian64(m_input + m_inputPosition) << m_bitCount;
+			m_bitBuffer |= LoadLittleEndian64(m_inputData + m_inputPosition) << m_bitCount;
 			m_inputPosition += (63 - m_bitCount) >> 3;
 			m_bitCount |= 56;
 			return;
 		}
 		if (m_inputPosition == m_inputEnd && !FillInput())
 			return;
-		m_bitBuffer |= uint64_t(m_input[m_inputPosition++]) << m_bitCount;
+		m_bitBuffer |= uint64_t(m_inputData[m_inputPosition++]) << m_bitCount;
 		m_bitCount += 8;
 	}
 }
@@ -241,6 +256,7 @@ bool Exploder::FlushOutput(bool final)
 	return true;
 }
 
+template <bool Direct>
 DclResult Exploder::Run()
 {
 	const DclTables& tables = Tables();
@@ -286,7 +302,8 @@ DclResult Exploder::Run()
 		bitBuffer >>= bits;
 		bitCount -= bits;
 	};
-	uint8_t* const window = m_window;
+	uint8_t* const window = m_output;
+	const uint32_t capacity = m_capacity;
 
 	for (;;)
 	{
@@ -295,7 +312,7 @@ DclResult Exploder::Run()
 			// Refill's own step while the chunk holds eight bytes; the rest of it through the call.
 			if (inputEnd - inputPosition >= 8)
 			{
-				bitBuffer |= LoadLittleEndian64(m_input + inputPosition) << bitCount;
+				bitBuffer |= LoadLittleEndian64(m_inputData + inputPosition) << bitCount;
 				inputPosition += (63 - bitCount) >> 3;
 				bitCount |= 56;
 			}
@@ -306,7 +323,7 @@ DclResult Exploder::Run()
 				load();
 			}
 		}
-		if (outputPosition >= HISTORY + OUTPUT_CHUNK)
+		if (!Direct && outputPosition >= HISTORY + OUTPUT_CHUNK)
 		{
 			store();
 			if (!FlushOutput(false))
@@ -332,6 +349,8 @@ DclResult Exploder::Run()
 			if (bits > bitCount)
 				return DclResult::BadData;
 			consume(bits);
+			if (Direct && outputPosition == capacity)
+				return DclResult::OutputRefused;
 			window[outputPosition++] = uint8_t(literal);
 			++produced;
 			continue;
@@ -356,10 +375,13 @@ DclResult Exploder::Run()
 		consume(distanceBits);
 		if (distance > produced)
 			return DclResult::BadData;
+		if (Direct && length > capacity - outputPosition)
+			return DclResult::OutputRefused;
 
 		uint8_t* to = window + outputPosition;
 		const uint8_t* from = to - distance;
-		if (distance >= 8)
+		// A direct run's eight-byte steps may not pass the end of its destination.
+		if (distance >= 8 && (!Direct || capacity - outputPosition >= length + COPY_SLACK))
 		{
 			// Eight bytes at a time; the source stays at least eight bytes behind, so each load
 			// sees only bytes already written.
@@ -382,7 +404,7 @@ DclResult Exploder::Run()
 	// a stream that ended on a chunk boundary also lets the caller see its input used up.
 	if (m_bitCount >= 8 || m_inputPosition != m_inputEnd || FillInput())
 		return DclResult::BadData;
-	if (!FlushOutput(true))
+	if (!Direct && !FlushOutput(true))
 		return DclResult::OutputRefused;
 	return DclResult::Ok;
 }
@@ -747,5 +769,16 @@ DclResult DclExplode(DclReadFn read, DclWriteFn write, void* context)
 	if (read == nullptr || write == nullptr)
 		return DclResult::BadArguments;
 	auto exploder = std::make_unique<Exploder>(read, write, context);
-	return exploder->Run();
+	return exploder->Run<false>();
+}
+
+DclResult DclExplodeInto(const uint8_t* source, uint32_t sourceSize, uint8_t* destination, uint32_t capacity, uint32_t& written)
+{
+	written = 0;
+	if (source == nullptr || destination == nullptr)
+		return DclResult::BadArguments;
+	auto exploder = std::make_unique<Exploder>(source, sourceSize, destination, capacity);
+	const DclResult result = exploder->Run<true>();
+	written = exploder->GetDirectOutput();
+	return result;
 }

@@ -40,3 +40,8 @@ DclResult DclImplode(DclReadFn read, DclWriteFn write, void* context, DclType ty
 // byte: any further byte is BadData. After the end code the decoder asks for input once more
 // (the read callback must return 0), so a caller can tell that its whole input was taken.
 DclResult DclExplode(DclReadFn read, DclWriteFn write, void* context);
+
+// The same unpacking for a stream held whole in memory, written straight into destination: no
+// callbacks and no window in between. The same checks as DclExplode; a stream that would unpack
+// to more than capacity bytes stops with OutputRefused. written gets the bytes unpacked.
+DclResult DclExplodeInto(const uint8_t* source, uint32_t sourceSize, uint8_t* destination, uint32_t capacity, uint32_t& written);

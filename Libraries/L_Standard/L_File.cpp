@@ -517,7 +517,7 @@ bool L_File::GetSize(uint32_t& size)
 	return true;
 }
 
-bool L_File::GetRemaining(uint64_t& bytes)
+bool L_File::GetRemainingSlow(uint64_t& bytes)
 {
 	uint64_t size = 0, position = 0;
 	bytes = 0;

@@ -103,7 +103,16 @@ public:
 	bool Skip(int64_t offset);
 	bool GetSize64(uint64_t& size);
 	bool GetSize(uint32_t& size); // false when the size needs more than 32 bits
-	bool GetRemaining(uint64_t& bytes); // from the position to the end
+	bool GetRemaining(uint64_t& bytes) // from the position to the end
+	{
+		// Readers check each count against it: a disk file open for reading answers here.
+		if (m_mode == ModeDisk && !m_write)
+		{
+			bytes = m_position < m_readSize ? m_readSize - m_position : 0;
+			return true;
+		}
+		return GetRemainingSlow(bytes);
+	}
 
 	// Naming.
 	void SetName(const L_String& path) { m_name.Copy(path); }
@@ -121,6 +130,7 @@ private:
 	static constexpr size_t InlineLimit = 64;
 
 	bool ReadItems(void* destination, size_t size, size_t count);
+	bool GetRemainingSlow(uint64_t& bytes);
 	bool WriteItems(const void* data, size_t size, size_t count, bool flush);
 	bool OpenDisk(const L_String& path);
 	bool FillBuffer();

@@ -155,6 +155,7 @@ void L_Terrain::Kill()
 	m_verticesPerPatch = m_indicesPerPatch = m_batchVertexCapacity = m_batchIndexCapacity = 0;
 	m_tileTreeSide = 0;
 	m_undrawnCells = 0;
+	m_loadHeights.clear();
 	m_patchedMode = false;
 	m_origin.x = m_origin.y = m_origin.z = 0.0f;
 
@@ -295,6 +296,18 @@ __m128 InvSqrtFour(__m128 s)
 	return y;
 }
 
+// Four vectors by their x, y and z, each normalised as L_Vector::Normalize does: scaled by the
+// inverse square root of its length squared unless that is 0.
+void NormalizeFour(__m128& x, __m128& y, __m128& z)
+{
+	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+	const __m128 scale = InvSqrtFour(lengthSquared);
+	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
+	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
+	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
+	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+}
+
 // The plane through a, a + (ax, ay, az) and a + (bx, by, bz) of four cells: the cross product,
 // normalised unless its length is 0, and d through the point p.
 void PlaneOfFour(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz, __m128 px, __m128 py, __m128 pz,
@@ -303,12 +316,7 @@ void PlaneOfFour(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 b
 	__m128 x = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
 	__m128 y = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
 	__m128 z = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
-	const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-	const __m128 scale = InvSqrtFour(lengthSquared);
-	const __m128 nonzero = _mm_cmpneq_ps(lengthSquared, _mm_setzero_ps());
-	x = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(x, scale)), _mm_andnot_ps(nonzero, x));
-	y = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(y, scale)), _mm_andnot_ps(nonzero, y));
-	z = _mm_or_ps(_mm_and_ps(nonzero, _mm_mul_ps(z, scale)), _mm_andnot_ps(nonzero, z));
+	NormalizeFour(x, y, z);
 	const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, px), _mm_mul_ps(y, py)), _mm_mul_ps(z, pz));
 	out[0] = x;
 	out[1] = y;
@@ -353,6 +361,38 @@ void CellPlanesOfFour(L_TerrainVertex* v, uint32_t perRow, uint32_t c, uint32_t 
 		_mm_sub_ps(h01, h10), x1, y1, h11, plane);
 	StorePlanes(plane, v, &L_TerrainVertex::upperPlane);
 }
+
+// ComputeVertexNormal of the four vertices from v, all with a cell on every side: each lane's
+// sum of the six triangle normals around it in that function's order, scaled by 1/6 and
+// normalised the same way, so every normal is that function's to the bit.
+void InteriorNormalsOfFour(L_TerrainVertex* v, uint32_t perRow)
+{
+	const auto normal = [](const L_Plane& plane)
+	{ return _mm_loadu_ps(&plane.normal.x); };
+	__m128 sums[4];
+	for (int lane = 0; lane < 4; ++lane)
+	{
+		const L_TerrainVertex* at = v + lane;
+		const L_TerrainVertex* below = at - perRow;
+		__m128 sum = _mm_add_ps(_mm_setzero_ps(), normal(at[0].lowerPlane));
+		sum = _mm_add_ps(sum, normal(at[-1].upperPlane));
+		sum = _mm_add_ps(sum, normal(at[-1].lowerPlane));
+		sum = _mm_add_ps(sum, normal(below[-1].upperPlane));
+		sum = _mm_add_ps(sum, normal(below[0].upperPlane));
+		sum = _mm_add_ps(sum, normal(below[0].lowerPlane));
+		sums[lane] = _mm_mul_ps(sum, _mm_set1_ps(1.0f / 6.0f));
+	}
+	// Lanes to components and back: x, y and z of the four vertices each in one register.
+	_MM_TRANSPOSE4_PS(sums[0], sums[1], sums[2], sums[3]);
+	__m128 x = sums[0], y = sums[1], z = sums[2];
+	NormalizeFour(x, y, z);
+	__m128 w = _mm_set1_ps(1.0f);
+	_MM_TRANSPOSE4_PS(x, y, z, w);
+	_mm_storeu_ps(&v[0].normal.x, x);
+	_mm_storeu_ps(&v[1].normal.x, y);
+	_mm_storeu_ps(&v[2].normal.x, z);
+	_mm_storeu_ps(&v[3].normal.x, w);
+}
 }
 #endif
 
@@ -372,7 +412,17 @@ void L_Terrain::BuildRowGeometry(uint32_t r)
 #endif
 	for (; n < first + perRow; ++n)
 		ComputeCellPlanes(n);
-	for (uint32_t n = first; n < first + perRow; ++n)
+	n = first;
+#if L_HAVE_SSE
+	// Four vertices at a time where each has a cell on every side.
+	if (r > 0 && r < m_extent.rows && m_extent.columns < 0x7FFFFFFFu)
+	{
+		ComputeVertexNormal(n++);
+		for (; n + 4 <= first + m_extent.columns; n += 4)
+			InteriorNormalsOfFour(&m_vertices[n], perRow);
+	}
+#endif
+	for (; n < first + perRow; ++n)
 		ComputeVertexNormal(n);
 }
 

@@ -101,6 +101,10 @@ public:
 	void SetVertex(uint32_t n, const L_TerrainVertex& record) { m_vertices[CheckedIndex(n)] = record; }
 	float GetVertexHeight(uint32_t n) const { return m_vertices[CheckedIndex(n)].height; }
 	float GetVertexHeightXY(uint32_t c, uint32_t r) const { return m_vertices[VertexIndex(c, r)].height; }
+	// While a load builds its patches, the grid's heights alone, row by row (GetWidth a row);
+	// null at any other time. The vertices are far larger than the caches and their heights a
+	// small part of them, so the tiles' bounds read these instead of walking the vertices again.
+	const float* GetLoadHeights() const { return m_loadHeights.empty() ? nullptr : m_loadHeights.data(); }
 	void SetHeight(uint32_t c, uint32_t r, float h) { m_vertices[VertexIndex(c, r)].height = h; }
 	void SetHeightByIndex(uint32_t n, float h) { m_vertices[CheckedIndex(n)].height = h; }
 	void GetVertexPosition(uint32_t c, uint32_t r, L_Vector& out) const;
@@ -364,6 +368,7 @@ private:
 	uint32_t m_batchCount = 0;
 
 	std::vector<L_TerrainVertex> m_vertices;
+	std::vector<float> m_loadHeights; // empty but for the patches' build of a load; its storage kept
 	L_Color m_shadeTable[TerrainShadowLevels];
 	bool m_shadeTableBuilt = false;
 };

@@ -104,13 +104,15 @@ void L_TerrainPatch::ComputeTileBounds(uint32_t tile, L_Vector& centre, float& r
 	uint32_t k = 0;
 	// GetVertexPosition's values, with the row's y and the terrain's spacing taken once.
 	const float spacing = m_terrain->GetSpacing();
+	const float* loadHeights = m_terrain->GetLoadHeights();
 	for (uint32_t i = 0; i <= m_tileSize; ++i)
 	{
 		const float y = float(y0 + i) * spacing;
+		const float* heights = loadHeights != nullptr ? loadHeights + size_t(y0 + i) * m_terrain->GetWidth() + x0 : nullptr;
 		for (uint32_t j = 0; j <= m_tileSize; ++j)
 		{
 			L_Vector& p = m_scratch[k++];
-			p = L_Vector(float(x0 + j) * spacing, y, m_terrain->GetVertexHeightXY(x0 + j, y0 + i));
+			p = L_Vector(float(x0 + j) * spacing, y, heights != nullptr ? heights[j] : m_terrain->GetVertexHeightXY(x0 + j, y0 + i));
 			m_lowest = p.z < m_lowest ? p.z : m_lowest;
 			m_highest = p.z > m_highest ? p.z : m_highest;
 			sum += p;

@@ -168,6 +168,7 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 
 	// The tiles read their textures as they are made, from the slots and layers read above.
 	BuildPatches();
+	m_loadHeights.clear();
 	return CreateRenderData();
 }
 
@@ -182,9 +183,14 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	// of the whole grid first, or the geometry in passes of its own, would go through memory
 	// far larger than the caches again each time.
 	if (m_vertices.capacity() / 2 > count)
+	{
 		std::vector<L_TerrainVertex>().swap(m_vertices); // far more than this grid needs
+		std::vector<float>().swap(m_loadHeights);
+	}
 	m_vertices.clear();
 	m_vertices.reserve(size_t(count));
+	m_loadHeights.resize(size_t(count));
+	float* height = m_loadHeights.data();
 	const uint32_t perRow = m_extent.columns + 1;
 	const uint8_t* record = raw.get();
 	for (uint32_t r = 0; r <= m_extent.rows; ++r)
@@ -193,6 +199,7 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 		{
 			L_TerrainVertex& v = m_vertices.emplace_back();
 			std::memcpy(&v.height, record, 4);
+			*height++ = v.height;
 			std::memcpy(&v.diffuse.value, record + 4, 4);
 			std::memcpy(&v.specular.value, record + 8, 4);
 			std::memcpy(&v.shade, record + 12, 4);

@@ -24,6 +24,19 @@ PackedBlock Pack(const std::vector<uint8_t>& input)
 	block.bytes.resize(size);
 	return block;
 }
+
+// The CRC a bit at a time, as its definition gives it.
+uint32_t BitwiseCrc32(const uint8_t* data, size_t length)
+{
+	uint32_t crc = 0xFFFFFFFFu;
+	for (size_t i = 0; i < length; ++i)
+	{
+		crc ^= data[i];
+		for (int bit = 0; bit < 8; ++bit)
+			crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+	}
+	return ~crc;
+}
 }
 
 TEST(CompressedBlockTest, Crc32OfTheCheckStringAndInPieces)
@@ -33,6 +46,31 @@ TEST(CompressedBlockTest, Crc32OfTheCheckStringAndInPieces)
 	EXPECT_EQ(BlockCRC32(text, 0), 0u);
 	const std::vector<uint8_t> data = CompressionSamples::Random(1000, 1);
 	EXPECT_EQ(BlockCRC32Update(BlockCRC32(data.data(), 333), data.data() + 333, 667), BlockCRC32(data.data(), 1000));
+}
+
+// Large inputs take a faster path than small ones: every length around its steps (16-byte
+// lanes, 64-byte rounds, the size it starts at), from aligned and unaligned starts, in one call
+// and continued, gives the CRC of its definition.
+TEST(CompressedBlockTest, Crc32OfEveryLengthAndStartMatchesTheBitwiseDefinition)
+{
+	const std::vector<uint8_t> data = CompressionSamples::Random(70000, 9);
+	std::vector<size_t> lengths;
+	for (size_t length = 0; length <= 600; ++length)
+		lengths.push_back(length);
+	for (size_t length : {1023u, 1024u, 1025u, 4096u + 17u, 65536u + 48u, 69990u})
+		lengths.push_back(length);
+	for (size_t start : {size_t(0), size_t(1), size_t(7)})
+	{
+		for (size_t length : lengths)
+		{
+			const uint8_t* p = data.data() + start;
+			const uint32_t expected = BitwiseCrc32(p, length);
+			ASSERT_EQ(BlockCRC32(p, uint32_t(length)), expected) << "start " << start << " length " << length;
+			const size_t cut = length / 3;
+			ASSERT_EQ(BlockCRC32Update(BlockCRC32(p, uint32_t(cut)), p + cut, uint32_t(length - cut)), expected)
+				<< "start " << start << " length " << length << " in two calls";
+		}
+	}
 }
 
 TEST(CompressedBlockTest, CompressibleDataIsPackedAndReadsBack)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,11 +48,35 @@ DclResult Implode(const std::vector<uint8_t>& input, DclType type, uint32_t dict
 	return result;
 }
 
+// Unpacks through the callbacks and straight into memory, which must agree: the same result,
+// the same bytes into a destination of exactly their size, and a refusal of one byte less. A
+// destination on the heap with no room to spare lets the sanitizers see a write past its end.
 DclResult Explode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& unpacked)
 {
 	MemoryStream stream{&packed, 0, 0xFFFFFFFF, {}, SIZE_MAX};
 	const DclResult result = DclExplode(ReadMemory, WriteMemory, &stream);
 	unpacked = std::move(stream.output);
+
+	std::vector<uint8_t> source = packed;
+	source.reserve(1); // a real pointer even for an empty stream
+	const uint32_t room = result == DclResult::Ok ? uint32_t(unpacked.size()) : 1u << 19;
+	for (const uint32_t capacity : {room, room - 1})
+	{
+		if (capacity > room || (capacity < room && result != DclResult::Ok))
+			continue; // no room below an empty output; a stream refused anyway
+		const std::unique_ptr<uint8_t[]> destination(new uint8_t[capacity]);
+		uint32_t written = 0;
+		const DclResult direct = DclExplodeInto(source.data(), uint32_t(source.size()), destination.get(), capacity, written);
+		if (capacity < room)
+			EXPECT_EQ(direct, DclResult::OutputRefused) << "a destination one byte short";
+		else
+			EXPECT_EQ(direct, result) << "straight into memory";
+		if (capacity == room && result == DclResult::Ok)
+		{
+			EXPECT_EQ(written, capacity);
+			EXPECT_TRUE(std::equal(unpacked.begin(), unpacked.end(), destination.get())) << "straight into memory";
+		}
+	}
 	return result;
 }
 
@@ -317,4 +343,9 @@ TEST(DclCodecTest, UnknownArgumentsAreRefused)
 	EXPECT_EQ(Implode(input, DclType(2), 1024, packed), DclResult::BadArguments);
 	EXPECT_EQ(DclImplode(nullptr, WriteMemory, nullptr, DclType::Binary, 1024), DclResult::BadArguments);
 	EXPECT_EQ(DclExplode(ReadMemory, nullptr, nullptr), DclResult::BadArguments);
+	uint8_t byte = 0;
+	uint32_t written = 1;
+	EXPECT_EQ(DclExplodeInto(nullptr, 4, &byte, 1, written), DclResult::BadArguments);
+	EXPECT_EQ(DclExplodeInto(&byte, 1, nullptr, 1, written), DclResult::BadArguments);
+	EXPECT_EQ(written, 0u);
 }

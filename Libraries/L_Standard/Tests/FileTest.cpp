@@ -169,6 +169,8 @@ TEST_F(FileTest, TransferRules)
 	uint64_t remaining = 0;
 	EXPECT_TRUE(file.Seek(4) && file.GetRemaining(remaining) && file.GetSize(size) && !file.Seek(7));
 	EXPECT_EQ(remaining, 2u);
+	EXPECT_TRUE(file.Seek(6) && file.GetRemaining(remaining));
+	EXPECT_EQ(remaining, 0u) << "at the end";
 	EXPECT_EQ(L_File::GetSystemCallCount(), calls);
 
 	EXPECT_TRUE(file.Close());

@@ -363,9 +363,10 @@ TEST_F(TerrainTest, RebuildAfterEditsEqualsAFullRebuildExactly)
 	}
 }
 
-TEST_F(TerrainTest, TheWholeGridsPlanesEqualTheOneVertexComputeToTheBit)
+TEST_F(TerrainTest, TheWholeGridsPlanesAndNormalsEqualTheOneVertexComputeToTheBit)
 {
-	// The full build takes four cells at a time; one vertex at a time is the reference. Heights
+	// The full build takes four cells and four normals at a time; one vertex at a time is the
+	// reference. Heights
 	// of every size and sign, flat runs, and a NaN and an infinity that spoil their cells alike.
 	Build(Shape(37, 9, TerrainShape::Noise));
 	const uint32_t W = Terrain().GetCellColumns(), H = Terrain().GetCellRows();
@@ -399,6 +400,7 @@ TEST_F(TerrainTest, TheWholeGridsPlanesEqualTheOneVertexComputeToTheBit)
 	{
 		ASSERT_EQ(bits(whole[n].lowerPlane), bits(Terrain().GetVertex(n)->lowerPlane)) << "vertex " << n;
 		ASSERT_EQ(bits(whole[n].upperPlane), bits(Terrain().GetVertex(n)->upperPlane)) << "vertex " << n;
+		ASSERT_EQ(std::memcmp(&whole[n].normal, &Terrain().GetVertex(n)->normal, sizeof(L_Vector)), 0) << "vertex " << n;
 	}
 }
 

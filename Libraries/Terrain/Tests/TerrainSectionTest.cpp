@@ -5,6 +5,7 @@
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
+#include "L_TerrainPatch.h"
 #include "L_TerrainReadError.h"
 #include "TerrainFuzzSeeds.h"
 #include "TerrainTestSupport.h"
@@ -209,7 +210,24 @@ TEST_F(TerrainSectionTest, SaveLoadSaveGivesTheSameBytesAndTheSameTerrain)
 		EXPECT_EQ(loaded.GetMaterialCount(), 1u);
 		EXPECT_EQ(loaded.GetMaterialSlot(0).stageSet[1], 1);
 		EXPECT_EQ(loaded.GetTileSize(), 4u);
-		EXPECT_EQ(loaded.GetQuadtree().GetPatchCount(), t.GetQuadtree().GetPatchCount());
+		ASSERT_EQ(loaded.GetQuadtree().GetPatchCount(), t.GetQuadtree().GetPatchCount());
+		// The patches' bounds, which a load takes from a compact copy of the heights it drops
+		// afterwards: those the vertices give, to the bit (the original's, and the loaded
+		// terrain's own when its bounds are made again from its vertices).
+		EXPECT_EQ(loaded.GetLoadHeights(), nullptr);
+		for (uint32_t p = 0; p < t.GetQuadtree().GetPatchCount(); ++p)
+		{
+			L_TerrainPatch& b = *loaded.GetQuadtree().GetPatchByIndex(p);
+			const L_Vector centre = b.GetCentre();
+			const float radius = b.GetRadius(), lowest = b.GetLowestHeight(), highest = b.GetHighestHeight();
+			EXPECT_EQ(std::memcmp(&t.GetQuadtree().GetPatchByIndex(p)->GetCentre(), &centre, sizeof centre), 0) << "patch " << p;
+			EXPECT_EQ(t.GetQuadtree().GetPatchByIndex(p)->GetRadius(), radius) << "patch " << p;
+			b.UpdateBounds();
+			EXPECT_EQ(std::memcmp(&b.GetCentre(), &centre, sizeof centre), 0) << "patch " << p;
+			EXPECT_EQ(b.GetRadius(), radius) << "patch " << p;
+			EXPECT_EQ(b.GetLowestHeight(), lowest) << "patch " << p;
+			EXPECT_EQ(b.GetHighestHeight(), highest) << "patch " << p;
+		}
 		// Each tile reads its textures as Load makes it, from the slots and layers read before:
 		// what a full refill gives, the painted cells' textures among them.
 		const std::vector<uintptr_t> filled = TerrainTileTextures(loaded);
