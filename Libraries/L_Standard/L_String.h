@@ -123,7 +123,8 @@ private:
 
 	uint32_t FitLength(uint32_t wanted); // grows when it may, then the length that fits
 	void Terminate(uint32_t length);
-	uint32_t SetNumberText(const char* text);
+	uint32_t SetNumberText(const char* text, uint32_t count);
+	uint32_t SetAsciiText(const char* text, uint32_t count);
 
 	uint32_t m_capacity;
 	char16_t* m_buffer;
