@@ -207,20 +207,6 @@ bool L_String::Reserve(uint32_t capacity)
 	return true;
 }
 
-uint32_t L_String::FitLength(uint32_t wanted)
-{
-	if (wanted > m_capacity)
-		Reserve(Min(wanted, MaxCapacity));
-	return Min(wanted, m_capacity);
-}
-
-void L_String::Terminate(uint32_t length)
-{
-	m_length = length;
-	m_buffer[length] = 0;
-	m_narrowValid = false;
-}
-
 uint32_t L_String::Copy(const L_String& other)
 {
 	if (&other == this)
