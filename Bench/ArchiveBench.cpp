@@ -2,7 +2,9 @@
 // tables), and 1,000 name look-ups on a name-only archive whose loose folder holds 2,000 files in
 // 20 folders, a quarter of the names overridden. The peer of the look-ups is what each look-up
 // costs without the index: a walk of the loose folder for the name (EnumerateFolder). The race
-// gives the times of both per 1,000 look-ups and their ratio (Interleaved.h).
+// gives the times of both per 1,000 look-ups and their ratio (Interleaved.h). A second race does
+// the same on a loose folder of one folder of 40 files, the common case of a designer trying a
+// few files; its ratio is also printed as loose_vs_walk.
 #include "Interleaved.h"
 #include "L_Archive.h"
 #include "L_Path.h"
@@ -21,6 +23,7 @@ constexpr int ENTRY_COUNT = 10000;
 constexpr int LOOSE_FOLDERS = 20;
 constexpr int LOOSE_PER_FOLDER = 100;
 constexpr int LOOKUPS = 1000;
+constexpr int SMALL_TREE_FILES = 40;
 
 std::string EntryName(int i)
 {
@@ -35,6 +38,7 @@ struct Fixture
 	std::string root;
 	L_String archivePath;
 	L_String looseFolder;
+	L_String smallTree; // one folder of SMALL_TREE_FILES files
 
 	Fixture()
 	{
@@ -61,7 +65,15 @@ struct Fixture
 				std::ofstream(path + "/" + name) << "loose";
 			}
 		}
+		std::filesystem::create_directories(root + "/Small/Models");
+		for (int i = 0; i < SMALL_TREE_FILES; ++i)
+		{
+			char name[64];
+			std::snprintf(name, sizeof(name), "/Small/Models/Entry_%05d.dat", i * 4);
+			std::ofstream(root + name) << "loose";
+		}
 		ProgramPath((root + "/Bench.V3X").c_str(), archivePath);
+		ProgramPath((root + "/Small").c_str(), smallTree);
 		ProgramPath((root + "/Loose").c_str(), looseFolder);
 		std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let folder times settle
 	}
@@ -161,7 +173,43 @@ void LooseLookupsIndexedAgainstWalk(benchmark::State& state)
 		double(LOOKUPS) / double(WALKS));
 	state.counters["overridden"] = double(indexed) / double(state.iterations());
 }
+
+// "loose_vs_walk": a look-up in a loose folder of one folder of 40 files over a walk of that
+// folder for the name. Half the names asked for are files of the folder, half are not.
+void LooseLookupsInOneFolderOf40(benchmark::State& state)
+{
+	Fixture& fixture = TheFixture();
+	L_Archive archive;
+	archive.Open(fixture.archivePath, true);
+	archive.SetLooseFolder(fixture.smallTree);
+	std::vector<L_String> names;
+	for (int i = 0; i < 2 * SMALL_TREE_FILES; ++i)
+	{
+		L_String file;
+		L_String(EntryName(i * 2).c_str()).GetFileName(file, true);
+		names.push_back(file);
+	}
+	constexpr size_t ROUNDS = 50;
+	int indexed = 0, walked = 0;
+	size_t first = 0;
+	BenchInterleaved::Race(
+		state, [&]
+		{
+			for (size_t round = 0; round < ROUNDS; ++round)
+				for (const L_String& name : names)
+					indexed += archive.Contains(name); },
+		[&]
+		{
+			walked += WalkingLookups(fixture.smallTree, names, first, names.size() / 4);
+			first += names.size() / 4;
+		},
+		double(ROUNDS) * 4.0);
+	state.counters["loose_vs_walk"] = state.counters["ratio"];
+	if (indexed != int(state.iterations() * ROUNDS * names.size()))
+		state.SkipWithError("a look-up missed a name the archive holds");
+}
 }
 
 BENCHMARK(OpenArchiveOf10000Entries)->Unit(benchmark::kMillisecond);
 BENCHMARK(LooseLookupsIndexedAgainstWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(LooseLookupsInOneFolderOf40)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -5,7 +5,8 @@
 // the peer, reading the bytes of the same files. Two races give ratios directly (Interleaved.h):
 // Load against a flat parser that does the same structural work on the files read whole (pool
 // strings found and made distinct, rows and their names recorded, values passed over), and
-// reading every row with all columns bound against a flat formatter giving the same texts.
+// reading every row with all columns bound against a flat formatter giving the same texts (for
+// any real, not only the rows': an exact tie of the fifth decimal rounds away from zero).
 #include "BenchFolder.h"
 #include "Interleaved.h"
 #include "L_ResourceDatabase.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -289,6 +291,36 @@ bool FlatLoad(const std::string& path, FlatTable& table)
 	return present == table.rowIds.size();
 }
 
+// A real as the database gives it: five decimals, an exact tie rounded away from zero, trailing
+// zeros trimmed with one kept after the point. A float's significand has 24 bits, so the value
+// times 100000 (17 bits) is exact in a double and rounding it is the whole rounding; from 2^46
+// on a float has no fraction and the library's exact text is the same.
+char* FlatReal(char* text, size_t capacity, float value)
+{
+	const double scaled = double(value) * 100000.0;
+	char* end;
+	if (std::fabs(scaled) < 9.0e18)
+	{
+		uint64_t units = uint64_t(std::fabs(std::round(scaled)));
+		end = text;
+		if (std::signbit(value))
+			*end++ = '-';
+		end = std::to_chars(end, text + capacity, units / 100000).ptr;
+		*end++ = '.';
+		units %= 100000;
+		for (int digit = 4; digit >= 0; --digit, units /= 10)
+			end[digit] = char('0' + units % 10);
+		end += 5;
+	}
+	else
+		end = std::to_chars(text, text + capacity, double(value), std::chars_format::fixed, 5).ptr;
+	while (end[-1] == '0')
+		--end;
+	if (end[-1] == '.')
+		*end++ = '0';
+	return end;
+}
+
 // Every row's texts as the database gives them: decimal integers, reals with five decimals and
 // trailing zeros trimmed (one kept after the point), texts as they are. onRow sees each row.
 template <typename OnRow>
@@ -315,14 +347,7 @@ void FlatReadRows(const FlatTable& table, std::vector<std::u16string>& values, s
 				continue;
 			}
 			if (kind == 1)
-			{
-				const float value = std::bit_cast<float>(rows.Take<uint32_t>());
-				end = std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 5).ptr;
-				while (end[-1] == '0')
-					--end;
-				if (end[-1] == '.')
-					*end++ = '0';
-			}
+				end = FlatReal(text, sizeof text, std::bit_cast<float>(rows.Take<uint32_t>()));
 			else
 			{
 				end = std::to_chars(text, text + sizeof text, int32_t(rows.Take<uint32_t>())).ptr;
@@ -394,6 +419,16 @@ void BM_ReadAllRowsAgainstFlatFormatter(benchmark::State& state)
 			theirs.back().insert(theirs.back().end(), flatValues.begin(), flatValues.end()); });
 		if (ours.empty() || ours != theirs)
 			state.SkipWithError("the flat formatter gives other texts");
+		// Reals beyond the benchmark's rows too: exact ties, tiny, negative and large values.
+		for (const float value : {0.015625f, -0.015625f, 0.000005f, 2.5f, -0.0f, 1e-9f, -123.456f, 3e10f, 1e20f, 16777217.0f})
+		{
+			char text[64];
+			const std::string flatText(text, FlatReal(text, sizeof text, value));
+			L_String real;
+			real.SetFloat(value, 5);
+			if (flatText != real.GetNarrow())
+				state.SkipWithError("the flat formatter gives other texts for reals");
+		}
 	}
 	BenchInterleaved::Race(
 		state, [&]

@@ -285,6 +285,12 @@ bool L_Archive::EntryPath(uint32_t number, L_String& out) const
 	return true;
 }
 
+void L_Archive::PollLooseFolder()
+{
+	if (m_loose)
+		m_loose->PollChanges();
+}
+
 // The loose file that overrides name, when a loose folder is set and one exists.
 bool L_Archive::LooseOverride(const L_String& name, L_String& path)
 {

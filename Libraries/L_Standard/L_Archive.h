@@ -60,7 +60,11 @@ public:
 	const std::string& GetOpenFailure() const { return m_failure; }
 
 	// Loose folder: false (and no overrides) when the folder is not an existing directory.
+	// Look-ups see files added or removed there once the folder's watch has signalled it, which
+	// its own thread does soon after; PollLooseFolder reads the signal now, so that a change
+	// made just before is seen by the next look-up.
 	bool SetLooseFolder(const L_String& folder);
+	void PollLooseFolder();
 
 	// Look-ups. Names are "folder\file"; with name-only look-up the folder part is ignored
 	// inside the archive, and a loose file is searched in the whole loose folder tree.

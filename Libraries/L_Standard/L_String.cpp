@@ -207,20 +207,6 @@ bool L_String::Reserve(uint32_t capacity)
 	return true;
 }
 
-uint32_t L_String::FitLength(uint32_t wanted)
-{
-	if (wanted > m_capacity)
-		Reserve(Min(wanted, MaxCapacity));
-	return Min(wanted, m_capacity);
-}
-
-void L_String::Terminate(uint32_t length)
-{
-	m_length = length;
-	m_buffer[length] = 0;
-	m_narrowValid = false;
-}
-
 uint32_t L_String::Copy(const L_String& other)
 {
 	if (&other == this)
@@ -272,26 +258,36 @@ uint32_t L_String::SetChar(char16_t ch)
 uint32_t L_String::SetInt(int32_t value)
 {
 	char text[16];
-	*std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
-	return SetNumberText(text);
+	const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+	return SetNumberText(text, uint32_t(end - text));
 }
 
 uint32_t L_String::SetUnsigned(uint32_t value)
 {
 	char text[16];
-	*std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
-	return SetNumberText(text);
+	const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+	return SetNumberText(text, uint32_t(end - text));
 }
 
 // The integer forms need room for 33 characters (a radix-2 text), even for a short number.
-uint32_t L_String::SetNumberText(const char* text)
+uint32_t L_String::SetNumberText(const char* text, uint32_t count)
 {
 	if (FitLength(33) < 33)
 	{
 		Clear();
 		return 0;
 	}
-	return SetNarrow(text);
+	return SetAsciiText(text, count);
+}
+
+// Number texts are ASCII, the same in every code page: widened as they are.
+uint32_t L_String::SetAsciiText(const char* text, uint32_t count)
+{
+	const uint32_t length = FitLength(count);
+	for (uint32_t i = 0; i < length; ++i)
+		m_buffer[i] = char16_t(static_cast<unsigned char>(text[i]));
+	Terminate(length);
+	return m_length;
 }
 
 uint32_t L_String::SetFloat(float value, int decimals)
@@ -301,14 +297,13 @@ uint32_t L_String::SetFloat(float value, int decimals)
 	if (decimals > 30)
 		decimals = 30;
 	char text[FloatTextCapacity];
-	SetNarrow(text, uint32_t(FormatFixedRoundHalfAway(text, value, decimals)));
-	uint32_t length = m_length;
-	while (length > 0 && m_buffer[length - 1] == u'0')
+	// Cut to what the string holds, then trimmed, in the narrow text: one widening at the end.
+	uint32_t length = FitLength(uint32_t(FormatFixedRoundHalfAway(text, value, decimals)));
+	while (length > 0 && text[length - 1] == '0')
 		--length;
-	Terminate(length);
-	if (length > 0 && m_buffer[length - 1] == u'.')
-		AppendChar(u'0');
-	return m_length;
+	if (length > 0 && text[length - 1] == '.' && length < m_capacity)
+		text[length++] = '0';
+	return SetAsciiText(text, length);
 }
 
 uint32_t L_String::Format(const char* format, ...)
@@ -654,10 +649,14 @@ bool L_String::Read(L_File& file)
 		SetNarrow(text);
 		return true;
 	}
-	char16_t text[MaxCapacity + 1];
-	if (!file.Read(text, sizeof(char16_t), count))
+	// Straight into the buffer, which holds the terminator too; on a short read the string
+	// stays empty.
+	if (!file.Read(m_buffer, sizeof(char16_t), count))
+	{
+		Terminate(0);
 		return false;
-	SetWide(text, length);
+	}
+	Terminate(length);
 	return true;
 }
 

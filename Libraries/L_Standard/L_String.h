@@ -121,9 +121,21 @@ protected:
 private:
 	friend uint32_t ListElementHeapBytes(const L_String& text);
 
-	uint32_t FitLength(uint32_t wanted); // grows when it may, then the length that fits
-	void Terminate(uint32_t length);
-	uint32_t SetNumberText(const char* text);
+	// Inline: every assignment passes through both, a number or a row value at a time.
+	uint32_t FitLength(uint32_t wanted) // grows when it may, then the length that fits
+	{
+		if (wanted > m_capacity)
+			Reserve(wanted < MaxCapacity ? wanted : MaxCapacity);
+		return wanted < m_capacity ? wanted : m_capacity;
+	}
+	void Terminate(uint32_t length)
+	{
+		m_length = length;
+		m_buffer[length] = 0;
+		m_narrowValid = false;
+	}
+	uint32_t SetNumberText(const char* text, uint32_t count);
+	uint32_t SetAsciiText(const char* text, uint32_t count);
 
 	uint32_t m_capacity;
 	char16_t* m_buffer;

@@ -218,12 +218,15 @@ TEST_F(ArchiveTest, LooseFilesOverrideEntriesOfTheSameName)
 	EXPECT_EQ(ReadStream(full, full.OpenEntryByName(L_String("MATERIALS\\Stone.MAT"))), Bytes("loose stone"));
 	EXPECT_EQ(ReadFile(full, L_String("Materials\\stone.mat")), Bytes("loose stone"));
 
-	// Files added and removed later are seen by the next look-up.
+	// Files added and removed later are seen by the first look-up after the signal was read.
 	m_folder.WriteFile("Loose/Models/readme.txt", Bytes("new readme"));
+	flat.PollLooseFolder();
 	EXPECT_EQ(ReadStream(flat, flat.OpenEntryByName(L_String("readme.txt"))), Bytes("new readme"));
 	std::filesystem::remove(m_folder / "Loose/Deep/Er/TANK.mdl");
+	flat.PollLooseFolder();
 	EXPECT_EQ(ReadStream(flat, flat.OpenEntryByName(L_String("tank.mdl"))), SampleMembers()[0].bytes);
 	m_folder.WriteFile("Loose/only-loose.txt", Bytes("x"));
+	flat.PollLooseFolder();
 	EXPECT_TRUE(flat.Contains(L_String("only-loose.txt")));
 }
 
@@ -280,8 +283,10 @@ TEST_F(ArchiveTest, TheLooseIndexNoticesChangesAfterItSettled)
 	EXPECT_FALSE(flat.Contains(L_String("two.txt")));
 	EXPECT_FALSE(flat.Contains(L_String("two.txt")));
 	m_folder.WriteFile("Loose/a/two.txt", Bytes("2"));
+	flat.PollLooseFolder();
 	EXPECT_TRUE(flat.Contains(L_String("two.txt")));
 	std::filesystem::rename(m_folder / "Loose/a", m_folder / "Loose/b");
+	flat.PollLooseFolder();
 	EXPECT_TRUE(flat.Contains(L_String("b\\two.txt")));
 	EXPECT_FALSE(flat.Contains(L_String("a\\two.txt")));
 }

@@ -107,6 +107,24 @@ TEST_F(StringTest, IntegersNeedACapacityOf33)
 	EXPECT_EQ(Text(L_String(15u)), u"15");
 }
 
+// A string too small for the text takes it cut at its capacity, and the trimming works on what
+// it holds: the zero after the point is kept only when there is room for it.
+TEST_F(StringTest, SetFloatCutsToTheCapacityBeforeTrimming)
+{
+	L_FixedString<2> two;
+	two.SetFloat(100.5f, 5);
+	EXPECT_EQ(Text(two), u"1");
+	two.SetFloat(1.0f, 5);
+	EXPECT_EQ(Text(two), u"1.");
+	L_FixedString<3> three;
+	three.SetFloat(1.0f, 5);
+	EXPECT_EQ(Text(three), u"1.0");
+	three.SetFloat(10.0f, 5);
+	EXPECT_EQ(Text(three), u"10.");
+	three.SetFloat(-0.125f, 2);
+	EXPECT_EQ(Text(three), u"-0.");
+}
+
 TEST_F(StringTest, SetFloatDropsTrailingZerosButKeepsOneDecimal)
 {
 	struct Case
