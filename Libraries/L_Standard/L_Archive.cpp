@@ -351,13 +351,25 @@ L_ArchiveStreamHandle L_Archive::OpenLooseStream(const L_String& path)
 	return stream.release();
 }
 
+// The index hears of a removed file from its watch thread a moment later: until then a loose
+// file that cannot be opened leaves the entry it overrode to be read, and the index is asked to
+// catch up.
+L_ArchiveStreamHandle L_Archive::OpenLooseStreamOrForget(const L_String& path)
+{
+	L_ArchiveStreamHandle stream = OpenLooseStream(path);
+	if (stream == nullptr)
+		PollLooseFolder();
+	return stream;
+}
+
 L_ArchiveStreamHandle L_Archive::OpenEntryByName(const L_String& name)
 {
 	if (!m_open)
 		return nullptr;
 	L_String loosePath;
 	if (LooseOverride(name, loosePath))
-		return OpenLooseStream(loosePath);
+		if (L_ArchiveStreamHandle stream = OpenLooseStreamOrForget(loosePath))
+			return stream;
 	int32_t number;
 	return FindEntry(name, number) ? OpenEntryStream(uint32_t(number)) : nullptr;
 }
@@ -368,7 +380,8 @@ L_ArchiveStreamHandle L_Archive::OpenEntryByIndex(uint32_t number)
 		return nullptr;
 	L_String loosePath;
 	if (number < m_entries.size() && m_entries[number].fileIndex >= 0 && LooseOverride(*m_fileNames.GetAt(uint32_t(m_entries[number].fileIndex)), loosePath))
-		return OpenLooseStream(loosePath);
+		if (L_ArchiveStreamHandle stream = OpenLooseStreamOrForget(loosePath))
+			return stream;
 	return EntryNamesFile(number) ? OpenEntryStream(number) : nullptr;
 }
 

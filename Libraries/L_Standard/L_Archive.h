@@ -106,6 +106,7 @@ private:
 	bool EntryDataFits(const L_ArchiveEntry& entry) const;
 	bool LooseOverride(const L_String& name, L_String& path);
 	L_ArchiveStreamHandle OpenLooseStream(const L_String& path);
+	L_ArchiveStreamHandle OpenLooseStreamOrForget(const L_String& path);
 	L_ArchiveStream* OurStream(L_ArchiveStreamHandle stream) const;
 	void BuildFileGroups();
 

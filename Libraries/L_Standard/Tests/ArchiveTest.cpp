@@ -217,6 +217,9 @@ TEST_F(ArchiveTest, LooseFilesOverrideEntriesOfTheSameName)
 	EXPECT_EQ(ReadStream(full, full.OpenEntryByName(L_String("Models\\tank.mdl"))), SampleMembers()[0].bytes);
 	EXPECT_EQ(ReadStream(full, full.OpenEntryByName(L_String("MATERIALS\\Stone.MAT"))), Bytes("loose stone"));
 	EXPECT_EQ(ReadFile(full, L_String("Materials\\stone.mat")), Bytes("loose stone"));
+	// Removed before the index heard of it: the entry it overrode is read.
+	std::filesystem::remove(m_folder / "Loose/Materials/stone.mat");
+	EXPECT_EQ(ReadStream(full, full.OpenEntryByName(L_String("Materials\\stone.mat"))), SampleMembers()[4].bytes);
 
 	// Files added and removed later are seen by the first look-up after the signal was read.
 	m_folder.WriteFile("Loose/Models/readme.txt", Bytes("new readme"));

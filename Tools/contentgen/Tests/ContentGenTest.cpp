@@ -218,6 +218,7 @@ TEST_F(ContentGenTest, ALooseFileOverridesItsEntry)
 	const fs::path loose = fs::path(s_root) / "tree/Archives/Textures/CloudSource.tga";
 	std::ofstream(loose, std::ios::binary) << "loose";
 	InvalidatePathCache();
+	Archive("Textures")->PollLooseFolder();
 	const std::vector<uint8_t> bytes = EntryBytes(Archive("Textures"), 197);
 	fs::remove(loose);
 	InvalidatePathCache();
