@@ -160,13 +160,6 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	// picture is drawn unlit, as the 3D view's lit steps are.
 	const ViewFramePart lights = GetViewFramePart(ViewFrameStep::LightVisibility);
 	L_Rasterizer::EnableLighting(lights != nullptr);
-	// The picture can be drawn before the view's first frame has switched the sun and the
-	// lights on (Open draws it): switch them on as a frame does, or the lit ground is black.
-	if (lights != nullptr && m_document != nullptr)
-	{
-		lights(*m_document);
-		L_LightManager::ActivateEnabledLights();
-	}
 
 	// No cloud shadow reaches the picture.
 	uint8_t showClouds = 0;
@@ -222,6 +215,16 @@ void CMiniMapRenderer::DrawScene(uint32_t side)
 	const float y = (m_margins.bottom + m_mapHeight - m_margins.top) * 0.5f;
 	L_Rasterizer::SetViewMatrix(L_Vector(x, y - EyeBackOffset, EyeHeight), L_Vector(x, y, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
 	L_Rasterizer::UpdateFrustum();
+	// The lights are chosen under the picture's own camera, not the view's: a save's picture
+	// must not change with where the view looks. The picture can also be drawn before the
+	// view's first frame has switched the sun and the lights on (Open draws it): they are
+	// switched on as a frame does, or the lit ground is black.
+	if (m_document != nullptr)
+		if (const ViewFramePart lights = GetViewFramePart(ViewFrameStep::LightVisibility))
+		{
+			lights(*m_document);
+			L_LightManager::ActivateEnabledLights();
+		}
 	L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
 
 	m_terrain->ResetDrawLists();

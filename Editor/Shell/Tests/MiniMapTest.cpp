@@ -351,18 +351,32 @@ TEST_F(MiniMapViewTest, ANewWorldIsPicturedAfreshTheSameWorldOnlyWhileShown)
 
 // Open draws the picture before the view's first frame has switched any light on: the picture
 // switches the world's lights on itself, or the lit ground comes out black.
+namespace
+{
+// The light tool's frame step, as the program registers it.
+struct LightsPart
+{
+	LightsPart()
+	{
+		RegisterViewFramePart(ViewFrameStep::LightVisibility,
+			[](CWedDoc& document)
+			{ document.GetPointLights().UpdateVisibleLights(); });
+	}
+	~LightsPart() { RegisterViewFramePart(ViewFrameStep::LightVisibility, nullptr); }
+};
+
+std::vector<std::string> LightCalls(const std::vector<std::string>& calls)
+{
+	std::vector<std::string> lights;
+	std::copy_if(calls.begin(), calls.end(), std::back_inserter(lights), [](const std::string& call)
+		{ return call.rfind("LightEnable(", 0) == 0 || call.rfind("SetLight(", 0) == 0; });
+	return lights;
+}
+} // namespace
+
 TEST_F(MiniMapViewTest, ThePictureDrawnBeforeAnyFrameHasTheWorldsLightsOn)
 {
-	struct LightsPart
-	{
-		LightsPart()
-		{
-			RegisterViewFramePart(ViewFrameStep::LightVisibility,
-				[](CWedDoc& document)
-				{ document.GetPointLights().UpdateVisibleLights(); });
-		}
-		~LightsPart() { RegisterViewFramePart(ViewFrameStep::LightVisibility, nullptr); }
-	} lightsPart;
+	LightsPart lightsPart;
 	L_LightManager::DeactivateAllLights();
 	L_Terrain* terrain = Document().GetEditContext().GetTerrain();
 	ASSERT_NE(terrain, nullptr);
@@ -380,6 +394,31 @@ TEST_F(MiniMapViewTest, ThePictureDrawnBeforeAnyFrameHasTheWorldsLightsOn)
 		[](const std::string& call)
 		{ return call.rfind("LightEnable(", 0) == 0 && call.ends_with(", 1)"); });
 	EXPECT_NE(lightOn, firstDraw);
+}
+
+// A save stores the picture: the lights it is lit by are those its own camera sees, wherever
+// the view looks.
+TEST_F(MiniMapViewTest, ThePicturesLightsDoNotDependOnWhereTheViewLooks)
+{
+	LightsPart lightsPart;
+	L_Terrain* terrain = Document().GetEditContext().GetTerrain();
+	ASSERT_NE(terrain, nullptr);
+	ASSERT_GT(Document().GetPointLights().GetLightCount(), 0u);
+	CMiniMapRenderer renderer;
+	ASSERT_TRUE(renderer.Create(terrain, &Document()));
+	const auto lightsWithTheViewAt = [&](const L_Vector& eye, const L_Vector& target)
+	{
+		L_Rasterizer::SetViewMatrix(eye, target, L_Vector(0.0f, 0.0f, 1.0f));
+		L_Rasterizer::UpdateFrustum();
+		Log().Clear();
+		EXPECT_TRUE(renderer.Render(true));
+		return LightCalls(Log().Calls());
+	};
+	const float x = terrain->GetWorldWidth() * 0.5f, y = terrain->GetWorldHeight() * 0.5f;
+	const std::vector<std::string> overTheMap = lightsWithTheViewAt(L_Vector(x, y - 40.0f, 60.0f), L_Vector(x, y, 0.0f));
+	EXPECT_TRUE(std::any_of(overTheMap.begin(), overTheMap.end(), [](const std::string& call)
+		{ return call.rfind("LightEnable(", 0) == 0 && call.ends_with(", 1)"); }));
+	EXPECT_EQ(lightsWithTheViewAt(L_Vector(-5000.0f, -5000.0f, 10.0f), L_Vector(-9000.0f, -9000.0f, 10.0f)), overTheMap);
 }
 
 // The view queues the markers' models after its own models are drawn, for its next frame; a
