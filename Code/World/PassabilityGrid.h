@@ -5,6 +5,7 @@
 #include "L_BitArray.h"
 
 #include <cstdint>
+#include <span>
 
 class L_File;
 class L_Terrain;
@@ -20,6 +21,20 @@ public:
 	void Build(const L_Terrain& terrain, float maxSlope, float maxWaterDepth, WaterDepthFunction depth,
 		const L_BitArray* allowMask, const L_BitArray* forceOpenMask);
 	void Clear(); // no cells, no bits
+
+	// One grid's part of a pass that builds several grids over the same terrain.
+	struct Rules
+	{
+		PassabilityGrid* grid = nullptr;
+		float maxSlope = 0.0f;
+		float maxWaterDepth = 0.0f;
+		const L_BitArray* allowMask = nullptr;
+		const L_BitArray* forceOpenMask = nullptr;
+	};
+	// Builds each grid as Build would, in one walk of the vertices (which are far larger than
+	// the caches): a cell's slope and water are read once, and a lake cell asks the depth
+	// function at most once, whichever grids need its depth.
+	static void BuildTogether(const L_Terrain& terrain, std::span<const Rules> rules, WaterDepthFunction depth);
 
 	// The steeper of the cell's two triangles, in degrees, as the computation judges it.
 	static float CellSlope(const L_Terrain& terrain, uint32_t x, uint32_t y);
@@ -52,9 +67,6 @@ public:
 	bool Load(L_File& file);
 
 private:
-	void Compute(const L_Terrain& terrain, float maxSlope, float maxWaterDepth, WaterDepthFunction depth,
-		const L_BitArray* allowMask, const L_BitArray* forceOpenMask);
-
 	uint32_t m_width = 0;
 	uint32_t m_height = 0;
 	L_BitArray m_bits;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -112,9 +113,20 @@ bool World::ComputePassability(WaterDepthFunction depth, uint8_t ignoreMasks)
 	const L_Terrain* terrain = GetTerrain();
 	if (CellCount(terrain) == 0 || m_layers == nullptr)
 		return false;
+	// The layers in one walk of the vertices, each as its own compute would leave it.
+	const bool useMasks = ignoreMasks == 0;
+	std::vector<PassabilityGrid::Rules> rules;
+	rules.reserve(m_layerCount);
 	for (uint32_t i = 0; i < m_layerCount; ++i)
-		if (m_layers[i].Enabled != 0 && m_layers[i].Grid != nullptr)
-			ComputeLayer(m_layers[i], *terrain, depth, ignoreMasks);
+	{
+		PassabilityLayer& layer = m_layers[i];
+		if (layer.Enabled != 0 && layer.Grid != nullptr)
+			rules.push_back({layer.Grid.get(), layer.MaxSlope, layer.MaxWaterDepth, useMasks ? layer.AllowMask.get() : nullptr,
+				useMasks ? layer.ForceOpenMask.get() : nullptr});
+	}
+	PassabilityGrid::BuildTogether(*terrain, rules, depth);
+	for (const PassabilityGrid::Rules& rule : rules)
+		BlockBorder(*rule.grid);
 	DropStrayRoadblocks();
 	return true;
 }

@@ -4,6 +4,8 @@
 #include "WorldTestSupport.h"
 
 #include <cmath>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ std::string Picture(const PassabilityGrid& grid)
 		text += '\n';
 	}
 	return text;
+}
+
+// A depth that changes from cell to cell, for grids built together and apart to agree on.
+float PatchyDepth(float x, float y)
+{
+	g_asked.emplace_back(x, y);
+	return float(uint32_t(x * 7.0f + y * 13.0f) % 5) * 0.3f;
 }
 
 uint32_t PassableCount(const PassabilityGrid& grid)
@@ -211,8 +220,8 @@ TEST_F(PassabilityTest, LakeCellsAskTheDepthFunctionAtTheirCentres)
 	g_depth = 0.5f;
 	g_asked.clear();
 	ASSERT_TRUE(TheWorld().ComputePassability(FixedDepth, 0));
-	// Twice over the six lake cells: once per layer.
-	ASSERT_EQ(g_asked.size(), 12u);
+	// Once per lake cell: both layers take the depth of the one ask.
+	ASSERT_EQ(g_asked.size(), 6u);
 	for (uint32_t i = 0; i < 6; ++i)
 	{
 		const uint32_t x = 2 + i % 3, y = 2 + i / 3;
@@ -375,4 +384,78 @@ TEST_F(PassabilityTest, ATableOfOneRowBuildsOneLayerAndSkipsTheSecond)
 	MakeLayers();
 	EXPECT_EQ(world.GetPassabilityLayerCount(), 2u);
 	EXPECT_NE(world.GetPassabilityGrid(1), nullptr);
+}
+
+TEST_F(PassabilityTest, GridsBuiltTogetherAgreeWithEachCellJudgedAlone)
+{
+	// Rough hills with scattered lake vertices, on a grid whose cell count is no multiple of 32;
+	// the grids differ in their limits (one below a degree, one at a cell's own slope, one past
+	// every slope) and in their masks (random, shorter than the grid, none).
+	const uint32_t columns = 37, rows = 23;
+	std::mt19937 random(86);
+	std::uniform_real_distribution<float> rise(0.0f, 1.6f);
+	TerrainWriters::TerrainField field = FlatField(columns, rows);
+	for (uint32_t r = 0; r <= rows; ++r)
+		for (uint32_t c = 0; c <= columns; ++c)
+		{
+			Height(field, c, r) = rise(random);
+			if (random() % 4 == 0)
+				field.water[c + r * (columns + 1)] = (1u + random() % 3) << 16 | (random() & 0xFFu);
+		}
+	GiveTerrain(field);
+	const L_Terrain& terrain = *TheWorld().GetTerrain();
+	const uint32_t cells = columns * rows;
+
+	auto randomMask = [&](uint32_t bits, uint32_t keepOneIn)
+	{
+		auto mask = std::make_unique<L_BitArray>();
+		mask->Resize(bits);
+		for (uint32_t i = 0; i < bits; ++i)
+			mask->Set(i, random() % keepOneIn != 0);
+		return mask;
+	};
+	const auto allowMost = randomMask(cells, 5), allowShort = randomMask(cells - 40, 3), forceSome = randomMask(cells, 2);
+	const float ownSlope = PassabilityGrid::CellSlope(terrain, 10, 10);
+	PassabilityGrid grids[5];
+	const PassabilityGrid::Rules rules[] = {{&grids[0], 45.0f, 0.5f, nullptr, nullptr},
+		{&grids[1], 0.5f, 100.0f, allowMost.get(), nullptr}, {&grids[2], ownSlope, 0.0f, allowShort.get(), forceSome.get()},
+		{&grids[3], 200.0f, 0.9f, allowMost.get(), forceSome.get()}, {&grids[4], 30.0f, 0.3f, nullptr, forceSome.get()}};
+
+	g_asked.clear();
+	PassabilityGrid::BuildTogether(terrain, rules, PatchyDepth);
+	// A lake cell asks once at most, whichever grids need its depth.
+	const std::set<std::pair<float, float>> distinct(g_asked.begin(), g_asked.end());
+	EXPECT_EQ(distinct.size(), g_asked.size());
+	EXPECT_FALSE(g_asked.empty());
+
+	for (const PassabilityGrid::Rules& rule : rules)
+	{
+		SCOPED_TRACE(rule.maxSlope);
+		const PassabilityGrid& grid = *rule.grid;
+		ASSERT_EQ(grid.GetWidth(), columns);
+		ASSERT_EQ(grid.GetHeight(), rows);
+		uint32_t passable = 0;
+		for (uint32_t y = 0; y < rows; ++y)
+			for (uint32_t x = 0; x < columns; ++x)
+			{
+				const uint32_t cell = x + y * columns;
+				bool open = rule.forceOpenMask != nullptr && rule.forceOpenMask->Test(cell);
+				if (!open && (rule.allowMask == nullptr || rule.allowMask->Test(cell)) &&
+					PassabilityGrid::CellSlope(terrain, x, y) <= rule.maxSlope)
+				{
+					const bool lake = (terrain.GetVertexWaterWord(x, y) & 0xFFFF0000u) != 0;
+					open = !lake || PatchyDepth((float(x) + 0.5f), (float(y) + 0.5f)) <= rule.maxWaterDepth;
+				}
+				ASSERT_EQ(grid.IsPassable(x, y), open) << x << ", " << y;
+				passable += open ? 1 : 0;
+			}
+		EXPECT_EQ(grid.GetBits().GetSetCount(), passable);
+
+		// Built alone, the grid is the same.
+		PassabilityGrid alone;
+		alone.Build(terrain, rule.maxSlope, rule.maxWaterDepth, PatchyDepth, rule.allowMask, rule.forceOpenMask);
+		ASSERT_EQ(alone.GetBits().GetWordCount(), grid.GetBits().GetWordCount());
+		for (uint32_t word = 0; word < grid.GetBits().GetWordCount(); ++word)
+			ASSERT_EQ(alone.GetBits().GetWords()[word], grid.GetBits().GetWords()[word]) << word;
+	}
 }
