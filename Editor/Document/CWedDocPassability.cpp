@@ -19,6 +19,23 @@ void CopyLayerForDisplay(const World& world, uint32_t index, const PassabilityGr
 	for (uint32_t copy = 0; copy < CWedDoc::DisplayCopyCount && sources[copy] != nullptr; ++copy)
 		copies[copy] = *sources[copy];
 }
+
+// The overlay's grid of a layer: the painted masks alone, a cell open where the allow or the
+// force-open mask is set, whatever the slope. Masks of the grid's length replace every cell, so
+// the grid under them need not be the masked one; a mask of another length (or none) leaves
+// cells the masked compute decides. This grid lasts until the next compute; the region build
+// and the save compute with the masks before they read it.
+void ShowPaintedMasks(World& world, uint32_t index, const L_Terrain& terrain)
+{
+	PassabilityGrid* grid = world.GetPassabilityGrid(index);
+	if (grid == nullptr)
+		return;
+	const L_BitArray* allow = world.GetLayerAllowMask(index);
+	if (allow == nullptr || allow->GetBitCount() != grid->GetBits().GetBitCount())
+		world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 0);
+	if (allow != nullptr && terrain.GetCellColumns() > 0)
+		grid->TakeMasks(*allow, world.GetLayerForceOpenMask(index));
+}
 } // namespace
 
 void CWedDoc::RefreshPassabilityLayer(int32_t layer)
@@ -34,14 +51,9 @@ void CWedDoc::RefreshPassabilityLayer(int32_t layer)
 	// The raw copy shows what slope and water alone allow, before the painted masks.
 	m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 1);
 	CopyLayerForDisplay(m_world, index, *grid, m_displayCopies);
-
-	// The overlay then shows the painted masks alone: a cell is open where the allow or the
-	// force-open mask is set, whatever the slope. This grid lasts until the next compute; the
-	// region build and the save compute with the masks before they read it.
-	m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 0);
-	const L_BitArray* allow = m_world.GetLayerAllowMask(index);
-	if (allow != nullptr && terrain->GetCellColumns() > 0)
-		grid->TakeMasks(*allow, m_world.GetLayerForceOpenMask(index));
+	// The masked compute would drop no roadblock the raw one left, so only the masks' own
+	// grid follows.
+	ShowPaintedMasks(m_world, index, *terrain);
 	m_displayCopiesDirty = true;
 }
 
@@ -70,19 +82,8 @@ void CWedDoc::ComputeShownPassability()
 		if (const PassabilityGrid* shown = m_world.GetPassabilityGrid(uint32_t(m_shownLayer)))
 			CopyLayerForDisplay(m_world, uint32_t(m_shownLayer), *shown, m_displayCopies);
 
-	// Masks of the grid's length replace every cell, so the grid under them need not be the
-	// masked one; a mask of another length (or none) leaves cells the masked compute decides.
 	for (uint32_t index : {0u, 1u})
-	{
-		PassabilityGrid* grid = m_world.GetPassabilityGrid(index);
-		if (grid == nullptr)
-			continue;
-		const L_BitArray* allow = m_world.GetLayerAllowMask(index);
-		if (allow == nullptr || allow->GetBitCount() != grid->GetBits().GetBitCount())
-			m_world.ComputePassabilityLayer(index, &CLakeManager::GetWaterDepthAt, 0);
-		if (allow != nullptr && terrain->GetCellColumns() > 0)
-			grid->TakeMasks(*allow, m_world.GetLayerForceOpenMask(index));
-	}
+		ShowPaintedMasks(m_world, index, *terrain);
 	m_displayCopiesDirty = true;
 }
 

@@ -949,6 +949,51 @@ TEST_F(WedDocWorldTest, OpenLeavesThePassabilityTheRefreshesLeave)
 	}
 }
 
+// A refresh lays the masks over the raw grid without computing the masked grid first: the grids,
+// the copies and the roadblocks must be what the raw compute, the masked compute and the masks
+// leave, for each layer, with the sample's painted cells and roadblocks.
+TEST_F(WedDocWorldTest, ARefreshLeavesWhatTheMaskedComputeUnderTheMasksLeaves)
+{
+	CWedDoc& document = MakeDocument(SampleContent, false);
+	ASSERT_TRUE(Start());
+	World& world = document.GetWorld();
+	ASSERT_TRUE(document.OnOpenDocument(L_String("Sample.wor")));
+	auto snapshot = [&]
+	{
+		std::vector<L_BitArray> bits = {world.GetPassabilityGrid(0)->GetBits(), world.GetPassabilityGrid(1)->GetBits(),
+			*world.GetRoadblockMask()};
+		for (uint32_t copy = 0; copy < CWedDoc::DisplayCopyCount; ++copy)
+			bits.push_back(document.GetDisplayCopy(CWedDoc::DisplayCopy(copy)));
+		return bits;
+	};
+	for (uint32_t layer : {0u, 1u})
+	{
+		SCOPED_TRACE(layer);
+		// Roadblocks the raw grid keeps, so that a drop would show.
+		world.RebuildRoadblockMask();
+		const std::vector<L_BitArray> before = snapshot();
+		document.RefreshPassabilityLayer(int32_t(layer));
+		const std::vector<L_BitArray> refreshed = snapshot();
+
+		// The same steps with the masked compute between the copies and the masks.
+		world.RebuildRoadblockMask();
+		for (uint8_t ignoreMasks : {1, 0})
+			ASSERT_TRUE(world.ComputePassabilityLayer(layer, &CLakeManager::GetWaterDepthAt, ignoreMasks));
+		world.GetPassabilityGrid(layer)->TakeMasks(*world.GetLayerAllowMask(layer), world.GetLayerForceOpenMask(layer));
+		const std::vector<L_BitArray> masked = snapshot();
+		EXPECT_LT(before[2].GetSetCount(), before[2].GetBitCount());
+		for (size_t i = 0; i < 3; ++i)
+		{
+			SCOPED_TRACE(i);
+			ASSERT_EQ(masked[i].GetBitCount(), refreshed[i].GetBitCount());
+			ASSERT_EQ(masked[i].GetSetCount(), refreshed[i].GetSetCount());
+			for (uint32_t bit = 0; bit < masked[i].GetBitCount(); ++bit)
+				ASSERT_EQ(masked[i].Test(bit), refreshed[i].Test(bit)) << "bit " << bit;
+		}
+	}
+	document.OnCloseDocument();
+}
+
 TEST_F(WedDocWorldTest, CarriedKindsGoBackToTheWorldAsTheyCame)
 {
 	CWedDoc& document = MakeDocument();
