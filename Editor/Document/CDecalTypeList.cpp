@@ -80,7 +80,7 @@ void CDecalTypeList::ReleaseDecal(CDecalItem& item)
 	item.SetDecal(nullptr);
 }
 
-CDecalItem* CDecalTypeList::CreateItem(int32_t typeIndex, uint32_t id)
+CDecalItem* CDecalTypeList::CreateItem(int32_t typeIndex, uint32_t id, bool named)
 {
 	CWedDoc* document = GetOwner();
 	const CDecalType* type = GetType(uint32_t(typeIndex));
@@ -93,7 +93,10 @@ CDecalItem* CDecalTypeList::CreateItem(int32_t typeIndex, uint32_t id)
 	// A full pool leaves the item without a decal; it is placed all the same and keeps its
 	// values.
 	TakeDecal(*item, *type, DecalUse::Placed);
-	FileNewItem(item, type->name);
+	if (named)
+		FileNewItem(item, type->name);
+	else
+		FileItem(item);
 	return item;
 }
 

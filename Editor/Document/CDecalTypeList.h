@@ -35,8 +35,9 @@ public:
 	// Items. The item list's plain CreateItem makes nothing: a decal needs its type.
 	CWorldItem* CreateItem() override { return nullptr; }
 	// A new decal of the type (null past the records) with a decal of the pool set up from
-	// the type, named "<type> n" with the lowest free n, filed by id.
-	CDecalItem* CreateItem(int32_t typeIndex, uint32_t id);
+	// the type, named "<type> n" with the lowest free n, filed by id. Unnamed, it is filed
+	// without a name, for a world's build to give it the file's.
+	CDecalItem* CreateItem(int32_t typeIndex, uint32_t id, bool named = true);
 	void DeleteItem(CWorldItem* item) override;
 
 	// The decal about to be placed; -1 or an index without a record leaves none and gives

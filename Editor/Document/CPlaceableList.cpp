@@ -197,6 +197,11 @@ void CPlaceableList::FileNewItem(CWorldItem* item, const L_String& typeName)
 {
 	if (m_owner != nullptr)
 		item->SetName(m_owner->GetScriptNames().AddNumberedName(typeName));
+	FileItem(item);
+}
+
+void CPlaceableList::FileItem(CWorldItem* item)
+{
 	InsertItemById(item, m_allItems, true);
 }
 

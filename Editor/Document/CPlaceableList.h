@@ -70,6 +70,7 @@ protected:
 	// by id; and the list's item taken out of the lists with its name given back (null, and
 	// nothing changed, when the item is not this list's), for the caller to delete.
 	void FileNewItem(CWorldItem* item, const L_String& typeName);
+	void FileItem(CWorldItem* item); // filed by id, its name as it is
 	CWorldItem* TakeBackItem(CWorldItem* item);
 	void SetHighlightedItem(CWorldItem* item) { m_highlightedItem = item; }
 

@@ -156,8 +156,17 @@ void CWedDoc::BuildPlacedObjects()
 			++unknownTypes;
 			continue;
 		}
+		// A nameless object is left out: its id is used all the same, but nothing is built for
+		// it (its model, surface and joints would only be thrown away).
+		const uint32_t id = NewItemId();
+		L_String name;
+		if (!CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
+		{
+			++withoutName;
+			continue;
+		}
 		auto* object = new CMapObject();
-		object->SetId(NewItemId());
+		object->SetId(id);
 		object->SetKind(int32_t(record.Kind));
 		object->SetTypeIndex(int32_t(record.TypeIndex));
 		object->SetLookup(&m_catalog);
@@ -213,13 +222,6 @@ void CWedDoc::BuildPlacedObjects()
 		for (uint32_t i = 0; i < record.MemberCount && record.MemberNameIndices != nullptr && record.MemberValues != nullptr; ++i)
 			CMapObject::AddGroupMemberByNameIndex(uint32_t(record.MemberNameIndices[i]), *object, int32_t(record.MemberValues[i]));
 
-		L_String name;
-		if (!CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
-		{
-			++withoutName;
-			delete object;
-			continue;
-		}
 		withoutModel += modelLoaded ? 0 : 1;
 		m_scriptNames.AddLoadedName(name);
 		object->SetName(name);
@@ -282,14 +284,16 @@ void CWedDoc::BuildPlacedDecals()
 	uint32_t unknownTypes = 0;
 	for (const PlacedDecalRecord& record : m_world.PlacedDecals)
 	{
-		// The id is taken first: a decal left out has used it.
+		// The id is taken first: a decal left out has used it. The decal takes the file's name
+		// (or none), so it is made without a new one.
 		const uint32_t id = NewItemId();
-		auto* decal = static_cast<CDecalItem*>(m_catalog.CreateItem(PlaceableDecal, int32_t(record.TypeIndex), id, 0, -1));
+		CDecalItem* decal = m_catalog.GetDecals().CreateItem(int32_t(record.TypeIndex), id, false);
 		if (decal == nullptr)
 		{
 			++unknownTypes;
 			continue;
 		}
+		m_catalog.SetLastCreatedItem(decal);
 		decal->SetPosition(record.Position);
 		decal->SetAngles(record.AngleX, record.AngleY, record.AngleZ);
 		decal->SetScale(record.Scale);
@@ -298,10 +302,7 @@ void CWedDoc::BuildPlacedDecals()
 		decal->SetPriority(record.Priority);
 		decal->SetDecalFlag(record.DecalFlag);
 		decal->SetLocked(record.Locked != 0);
-		// The list named it as a new decal; the file's name, or none, takes that name's place.
 		L_String name;
-		decal->GetName(name);
-		m_scriptNames.Remove(name);
 		if (CItemBuildContext::ResolveName(m_world, record.NameIndex, name))
 			m_scriptNames.AddLoadedName(name);
 		decal->SetName(name);
