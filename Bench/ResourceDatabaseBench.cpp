@@ -79,24 +79,27 @@ const std::string& DatabasePath()
 	return path;
 }
 
+void ReadTableRows(L_ResourceDatabase& database, int32_t type, std::vector<L_String>& values, L_String& name, benchmark::State& state)
+{
+	database.BeginRows(type);
+	database.BindName(&name);
+	for (int c = 0; c < database.GetColumnCount(type); ++c)
+		database.BindColumn(c, &values[c]);
+	database.SeekRows();
+	int rows = 0;
+	while (database.ReadRow())
+		++rows;
+	database.EndRows();
+	if (rows != ROWS)
+		state.SkipWithError("a table did not read whole");
+}
+
 void ReadEveryRow(L_ResourceDatabase& database, benchmark::State& state)
 {
 	std::vector<L_String> values(COLUMNS);
 	L_String name;
 	for (int32_t type = 0; type < database.GetTypeCount(); ++type)
-	{
-		database.BeginRows(type);
-		database.BindName(&name);
-		for (int c = 0; c < database.GetColumnCount(type); ++c)
-			database.BindColumn(c, &values[c]);
-		database.SeekRows();
-		int rows = 0;
-		while (database.ReadRow())
-			++rows;
-		database.EndRows();
-		if (rows != ROWS)
-			state.SkipWithError("a table did not read whole");
-	}
+		ReadTableRows(database, type, values, name, state);
 }
 
 void BM_Load(benchmark::State& state)
@@ -385,7 +388,7 @@ void BM_LoadAgainstFlatParser(benchmark::State& state)
 BENCHMARK(BM_LoadAgainstFlatParser)->Unit(benchmark::kMillisecond);
 
 // "ratio": reading every row with every column bound over the flat formatter on the loaded
-// files. Before the race, the two must give the same texts for a whole table.
+// files, a table a turn. Before the race, the two must give the same texts for a whole table.
 void BM_ReadAllRowsAgainstFlatFormatter(benchmark::State& state)
 {
 	L_ResourceDatabase database;
@@ -430,16 +433,20 @@ void BM_ReadAllRowsAgainstFlatFormatter(benchmark::State& state)
 				state.SkipWithError("the flat formatter gives other texts for reals");
 		}
 	}
+	// A turn is one table on each side, the tables taken in order: turns of the whole database
+	// (about 60 ms each) let a change of load between two turns decide the ratio.
+	std::vector<L_String> values(COLUMNS);
+	L_String name;
+	size_t oursTurn = 0, peerTurn = 0;
 	BenchInterleaved::Race(
 		state, [&]
-		{ ReadEveryRow(database, state); },
+		{ ReadTableRows(database, int32_t(oursTurn++ % flat.size()), values, name, state); },
 		[&]
 		{
-			for (const FlatTable& table : flat)
-				FlatReadRows(table, flatValues, flatName, [] {});
+			FlatReadRows(flat[peerTurn++ % flat.size()], flatValues, flatName, [] {});
 			benchmark::DoNotOptimize(flatValues.data());
 		});
-	state.counters["values"] = benchmark::Counter(double(TABLES) * ROWS * COLUMNS, benchmark::Counter::kIsIterationInvariantRate);
+	state.counters["values"] = benchmark::Counter(double(ROWS) * COLUMNS, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadAllRowsAgainstFlatFormatter)->Unit(benchmark::kMillisecond);
 

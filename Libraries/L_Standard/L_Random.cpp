@@ -44,11 +44,21 @@ uint32_t L_Random::Reload()
 		Seed(4357);
 	m_left = StateWords - 1;
 	m_next = m_state + 1;
-	for (int i = 0; i < StateWords; ++i)
+	// The twist in three stretches, so that no index wraps inside a loop: the words whose
+	// partner lies ahead, those whose partner has wrapped to the twisted start, and the last,
+	// whose neighbour is the twisted first word.
+	auto twist = [](uint32_t word, uint32_t next, uint32_t partner)
 	{
-		const uint32_t y = (m_state[i] & UpperBit) | (m_state[(i + 1) % StateWords] & LowerBits);
-		m_state[i] = m_state[(i + Offset) % StateWords] ^ (y >> 1) ^ ((y & 1u) ? TwistMatrix : 0u);
-	}
+		const uint32_t y = (word & UpperBit) | (next & LowerBits);
+		return partner ^ (y >> 1) ^ (-(y & 1u) & TwistMatrix);
+	};
+	uint32_t* state = m_state;
+	int i = 0;
+	for (; i < StateWords - Offset; ++i)
+		state[i] = twist(state[i], state[i + 1], state[i + Offset]);
+	for (; i < StateWords - 1; ++i)
+		state[i] = twist(state[i], state[i + 1], state[i + Offset - StateWords]);
+	state[i] = twist(state[i], state[0], state[i + Offset - StateWords]);
 	return Temper(m_state[0]);
 }
 

@@ -67,8 +67,11 @@ bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
 	case KindText:
 		if (!out)
 			return L_String::Skip(file); // checked as reading it would, but not copied
-		// Through a growable string, so a bound string of small capacity gets the text cut
-		// rather than failing the row.
+		// A growable binding takes the text straight from the file; a bound string of fixed
+		// capacity takes it through a growable one, so that a long text is cut rather than
+		// failing the row.
+		if (out->IsGrowable())
+			return out->Read(file);
 		if (!m_scratch.Read(file))
 			return false;
 		out->Copy(m_scratch);

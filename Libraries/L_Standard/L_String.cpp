@@ -54,6 +54,34 @@ bool FractionDigits(Word fraction, uint32_t fractionBits, int decimals, char* di
 // FloatTextCapacity characters. Gives the text's length.
 constexpr size_t FloatTextCapacity = 80;
 
+// The common case of FormatFixedRoundHalfAway in one multiplication: 10^decimals is 2^decimals
+// x 5^decimals, and up to 12 decimals 5^decimals has at most 28 bits, so a float's 24-bit
+// significand times it is exact in a double, and rounding that product is the whole rounding.
+// False when the scaled value does not fit 63 bits (or is not finite): the caller then takes
+// the digit-by-digit form.
+bool FormatFixedByProduct(char* out, float value, int decimals, size_t& length)
+{
+	static constexpr double Scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+	if (decimals > 12)
+		return false;
+	const double scaled = double(value) * Scales[decimals];
+	if (!(std::fabs(scaled) < 9.0e18))
+		return false;
+	uint64_t units = uint64_t(std::fabs(std::round(scaled)));
+	// The decimals come off the end by constant divisions; what is left is the whole part.
+	char fraction[12];
+	for (int digit = decimals - 1; digit >= 0; --digit, units /= 10)
+		fraction[digit] = char('0' + units % 10);
+	char* at = out;
+	if (std::signbit(value))
+		*at++ = '-';
+	at = std::to_chars(at, at + 24, units).ptr;
+	*at++ = '.';
+	std::memcpy(at, fraction, size_t(decimals));
+	length = size_t(at + decimals - out);
+	return true;
+}
+
 size_t FormatFixedRoundHalfAway(char* out, float value, int decimals)
 {
 	__extension__ using Unsigned128 = unsigned __int128;
@@ -277,7 +305,11 @@ uint32_t L_String::SetNumberText(const char* text, uint32_t count)
 		Clear();
 		return 0;
 	}
-	return SetAsciiText(text, count);
+	// The room for 33 holds any 32-bit number's text.
+	for (uint32_t i = 0; i < count; ++i)
+		m_buffer[i] = char16_t(static_cast<unsigned char>(text[i]));
+	Terminate(count);
+	return m_length;
 }
 
 // Number texts are ASCII, the same in every code page: widened as they are.
@@ -298,7 +330,10 @@ uint32_t L_String::SetFloat(float value, int decimals)
 		decimals = 30;
 	char text[FloatTextCapacity];
 	// Cut to what the string holds, then trimmed, in the narrow text: one widening at the end.
-	uint32_t length = FitLength(uint32_t(FormatFixedRoundHalfAway(text, value, decimals)));
+	size_t formatted;
+	if (!FormatFixedByProduct(text, value, decimals, formatted))
+		formatted = FormatFixedRoundHalfAway(text, value, decimals);
+	uint32_t length = FitLength(uint32_t(formatted));
 	while (length > 0 && text[length - 1] == '0')
 		--length;
 	if (length > 0 && text[length - 1] == '.' && length < m_capacity)

@@ -29,15 +29,18 @@ float ClampIntoExtent(float v, float extent)
 
 #if L_LAKE_AVX2
 // The waves are most of a step; with AVX2 (asked at run time: the build assumes SSE2 only) a
-// patch's row of eight own vertices takes them in one go.
-struct EightVertices
+// patch's row of eight own vertices takes them in one go, from the depth look-ups to the
+// stores, so nothing of the eight passes through memory on the way.
+struct RowOfEights
 {
-	uint32_t c = 0; // the first column
+	const L_LakeWave* waves = nullptr;
+	uint32_t waveCount = 0;
 	float originX = 0.0f, spacing = 0.0f, y = 0.0f;
-	const float* depths = nullptr; // eight each, 16-byte aligned, written as two halves
-	const int32_t* wavy = nullptr; // -1 where the vertex takes waves
-	const float* ripples = nullptr; // unaligned
-	float* offsets = nullptr; // 32-byte aligned
+	uint32_t vertexColumns = 0;
+	bool waveRow = false; // an own row inside the grid's border
+	L_LakeDepthCallback depthAt = nullptr;
+	const float* ripples = nullptr; // the row's ripple heights
+	L_LakeVertex* vertices = nullptr; // the row
 };
 
 // FastSinNearest of eight angles, the same entries; false when one of them must take the
@@ -63,27 +66,54 @@ __attribute__((target("avx2"))) inline bool SinNearestEight(__m256 radians, __m2
 	return true;
 }
 
-// L_Lake::HeightsOfFour over eight vertices: the same operations lane by lane, and no fused
-// multiply-add, so the same bits.
-__attribute__((target("avx2"))) bool HeightsOfEight(const L_LakeWave* waves, uint32_t waveCount, const EightVertices& at)
+// L_Lake::Animate's one-vertex form over the eight vertices from column c: the same operations
+// lane by lane, and no fused multiply-add, so the same bits. False, with nothing written, when
+// one of them must take the one-vertex form; depths then holds the eight depths.
+__attribute__((target("avx2"))) bool HeightsOfEight(const RowOfEights& row, uint32_t c, float* depths)
 {
-	const __m256 depth = _mm256_set_m128(_mm_load_ps(at.depths + 4), _mm_load_ps(at.depths));
-	__m256 offset = _mm256_loadu_ps(at.ripples);
-	const uint32_t c = at.c;
-	const __m256 columns = _mm256_setr_ps(float(c), float(c + 1), float(c + 2), float(c + 3), float(c + 4), float(c + 5), float(c + 6), float(c + 7));
-	const __m256 x = _mm256_add_ps(_mm256_set1_ps(at.originX), _mm256_mul_ps(_mm256_set1_ps(at.spacing), columns));
-	const __m256 wavy = _mm256_castsi256_ps(_mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(at.wavy + 4)),
-		_mm_load_si128(reinterpret_cast<const __m128i*>(at.wavy))));
+	const uint32_t waveCount = row.waveCount;
+	const L_LakeWave* waves = row.waves;
+	const float originX = row.originX, spacing = row.spacing, y = row.y;
+	// The depth look-ups first: no vector is live across the calls.
+	__m256 depth = _mm256_setzero_ps();
+	if (row.depthAt != nullptr)
+	{
+		const L_LakeDepthCallback at = row.depthAt;
+		const float d0 = at(originX + spacing * float(c), y), d1 = at(originX + spacing * float(c + 1), y);
+		const float d2 = at(originX + spacing * float(c + 2), y), d3 = at(originX + spacing * float(c + 3), y);
+		const float d4 = at(originX + spacing * float(c + 4), y), d5 = at(originX + spacing * float(c + 5), y);
+		const float d6 = at(originX + spacing * float(c + 6), y), d7 = at(originX + spacing * float(c + 7), y);
+		depth = _mm256_setr_ps(d0, d1, d2, d3, d4, d5, d6, d7);
+	}
+	__m256 offset = _mm256_loadu_ps(row.ripples + c);
+	const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+	const __m256i column = _mm256_add_epi32(_mm256_set1_epi32(int32_t(c)), lanes);
+	const __m256 x = _mm256_add_ps(_mm256_set1_ps(originX), _mm256_mul_ps(_mm256_set1_ps(spacing), _mm256_cvtepi32_ps(column)));
+	// A vertex takes waves on an own row, inside the side columns, neither dry nor an edge.
+	__m256 wavy = _mm256_setzero_ps();
+	if (row.waveRow)
+	{
+		const L_LakeVertex* v = row.vertices + c;
+		const __m256i flags = _mm256_setr_epi32(int32_t(v[0].flags), int32_t(v[1].flags), int32_t(v[2].flags), int32_t(v[3].flags),
+			int32_t(v[4].flags), int32_t(v[5].flags), int32_t(v[6].flags), int32_t(v[7].flags));
+		const __m256i still = _mm256_and_si256(flags, _mm256_set1_epi32(int32_t(LakeVertexDry | LakeVertexEdge)));
+		const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(column, _mm256_setzero_si256()),
+			_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(row.vertexColumns) - 1), column));
+		wavy = _mm256_castsi256_ps(_mm256_and_si256(inside, _mm256_cmpeq_epi32(still, _mm256_setzero_si256())));
+	}
 	if (_mm256_movemask_ps(wavy) != 0)
 		for (uint32_t n = 0; n < waveCount; ++n)
 		{
 			const L_LakeWave& wave = waves[n];
 			if (wave.wavelength == 0.0f)
 				continue;
-			const __m256 along = _mm256_add_ps(_mm256_set1_ps(at.y * wave.direction.y), _mm256_mul_ps(x, _mm256_set1_ps(wave.direction.x)));
+			const __m256 along = _mm256_add_ps(_mm256_set1_ps(y * wave.direction.y), _mm256_mul_ps(x, _mm256_set1_ps(wave.direction.x)));
 			__m256 sine;
 			if (!SinNearestEight(_mm256_sub_ps(_mm256_mul_ps(along, _mm256_set1_ps(wave.stepWaveNumber)), _mm256_set1_ps(wave.phase)), sine))
+			{
+				_mm256_storeu_ps(depths, depth);
 				return false;
+			}
 			__m256 a = _mm256_set1_ps(wave.amplitude);
 			if (wave.affectedByDepth != 0)
 			{
@@ -108,7 +138,10 @@ __attribute__((target("avx2"))) bool HeightsOfEight(const L_LakeWave* waves, uin
 	bottom = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(bottom, top, _CMP_GT_OQ));
 	const __m256 sunk = _mm256_cmp_ps(offset, _mm256_xor_ps(bottom, _mm256_set1_ps(-0.0f)), _CMP_LT_OQ);
 	offset = _mm256_blendv_ps(offset, _mm256_sub_ps(_mm256_set1_ps(0.01f), bottom), sunk);
-	_mm256_store_ps(at.offsets, offset);
+	alignas(32) float heights[8];
+	_mm256_store_ps(heights, offset);
+	for (int i = 0; i < 8; ++i)
+		row.vertices[c + i].heightOffset = heights[i];
 	return true;
 }
 
@@ -303,33 +336,24 @@ void L_Lake::Animate(uint32_t time)
 		auto depthOf = [&](uint32_t c) { return depthAt != nullptr ? depthAt(originX + spacing * float(c), y) : 0.0f; };
 		uint32_t c = first;
 #if L_LAKE_AVX2
-		if (rippleGrid != nullptr && HasAvx2())
+		if (rippleGrid != nullptr && c + 8 <= end && HasAvx2())
+		{
+			RowOfEights eights;
+			eights.waves = waves, eights.waveCount = waveCount;
+			eights.originX = originX, eights.spacing = spacing, eights.y = y;
+			eights.vertexColumns = vertexColumns;
+			eights.waveRow = waveRow;
+			eights.depthAt = depthAt;
+			eights.ripples = rippleGrid + size_t(r) * vertexColumns;
+			eights.vertices = vertexRow;
 			for (; c + 8 <= end; c += 8)
 			{
-				alignas(16) float depths[8];
-				alignas(16) int32_t wavy[8];
-				alignas(32) float offsets[8];
-				const float d0 = depthOf(c), d1 = depthOf(c + 1), d2 = depthOf(c + 2), d3 = depthOf(c + 3);
-				const float d4 = depthOf(c + 4), d5 = depthOf(c + 5), d6 = depthOf(c + 6), d7 = depthOf(c + 7);
-				_mm_store_ps(depths, _mm_setr_ps(d0, d1, d2, d3));
-				_mm_store_ps(depths + 4, _mm_setr_ps(d4, d5, d6, d7));
-				auto lane = [&](uint32_t i) { return takesWaves(c + i) ? -1 : 0; };
-				_mm_store_si128(reinterpret_cast<__m128i*>(wavy), _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3)));
-				_mm_store_si128(reinterpret_cast<__m128i*>(wavy + 4), _mm_setr_epi32(lane(4), lane(5), lane(6), lane(7)));
-				EightVertices eight;
-				eight.c = c;
-				eight.originX = originX, eight.spacing = spacing, eight.y = y;
-				eight.depths = depths, eight.wavy = wavy, eight.offsets = offsets;
-				eight.ripples = rippleGrid + c + size_t(r) * vertexColumns;
-				if (!HeightsOfEight(waves, waveCount, eight))
-				{
+				float depths[8];
+				if (!HeightsOfEight(eights, c, depths))
 					for (uint32_t i = 0; i < 8; ++i)
 						one(c + i, depths[i]);
-					continue;
-				}
-				for (uint32_t i = 0; i < 8; ++i)
-					vertexRow[c + i].heightOffset = offsets[i];
 			}
+		}
 #endif
 #if L_HAVE_SSE
 		for (; c + 4 <= end; c += 4)
