@@ -100,7 +100,12 @@ void RegionBuilder::Clear()
 	m_columns = {};
 	m_dirtyColumns = {};
 	m_stretches = {};
-	m_stretchHints = {};
+	m_freeStretches = {};
+	m_firstStretches = {};
+	m_stretchAt = {};
+	m_winners = {};
+	m_staleStretches = {};
+	m_freeWords = {};
 	m_rescanned = {};
 	m_rank = {};
 	m_leaves = 0;
@@ -146,7 +151,7 @@ bool RegionBuilder::CutRectangles()
 			if (m_regions.size() >= MaxRegionCount)
 				return false;
 			AssignRectangle(rectangle, roadblockPass);
-			UpdateRuns(rectangle, roadblockPass);
+			UpdateRuns(rectangle);
 		}
 	}
 	return true;
@@ -314,26 +319,49 @@ bool RegionBuilder::FindLargestRectangle(RegionRectangle& result, bool roadblock
 void RegionBuilder::StartPass(bool roadblockPass)
 {
 	// Each column's runs lie together, closed by the 0 its scan ends on, so a scan reads them
-	// in place.
+	// in place. They are counted along each row from its right end. The free cells of a pass
+	// come a word at a time: passable, and under a roadblock (its bit clear; cells past the mask
+	// read as clear) in the first pass, not under one in the second, which leaves out exactly
+	// the cells the first pass took.
 	const size_t stride = size_t(m_height) + 1;
 	m_runs.assign(size_t(m_width) * stride, 0);
-	for (uint32_t x = m_width; x-- > 0;)
+	const L_BitArray& passable = m_grid->GetBits();
+	const uint32_t words = L_BitArray::WordsFor(m_width * m_height);
+	m_freeWords.resize(words);
+	uint32_t any = 0;
+	for (uint32_t i = 0; i < words; ++i)
 	{
-		int16_t* column = m_runs.data() + x * stride;
-		const int16_t* right = x + 1 < m_width ? column + stride : nullptr;
-		for (uint32_t y = 0; y < m_height; ++y)
-			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
+		const uint32_t open = m_roadblocks->GetWordOrClear(i);
+		m_freeWords[i] = passable.GetWordOrClear(i) & (roadblockPass ? ~open : open);
+		any |= m_freeWords[i];
 	}
+	const bool anyFree = any != 0;
+	for (uint32_t y = 0; y < m_height && anyFree; ++y)
+	{
+		const uint32_t rowStart = y * m_width;
+		int16_t run = 0;
+		for (uint32_t x = m_width; x-- > 0;)
+		{
+			const uint32_t cell = rowStart + x;
+			run = (m_freeWords[cell / 32] >> (cell % 32) & 1) != 0 ? int16_t(run + 1) : int16_t(0);
+			m_runs[x * stride + y] = run;
+		}
+	}
+	m_passEmpty = !anyFree;
 	// A column not scanned yet is stale and might be cut on both sides: the pick scans it
 	// before it could pass it by.
 	ColumnResult unscanned;
 	unscanned.CutOnBothSides = true;
 	m_columns.assign(m_width, unscanned);
 	m_dirtyColumns.assign(m_width, StaleColumn);
-	m_stretches.resize(m_width);
-	m_stretchHints.assign(m_width, 0);
-	for (std::vector<ColumnStretch>& stretches : m_stretches)
-		stretches.clear();
+	m_stretches.clear();
+	m_freeStretches.clear();
+	m_firstStretches.assign(m_width, NoStretch);
+	m_stretchAt.resize(m_runs.size());
+	m_winners.assign(m_width, NoStretch);
+	m_staleStretches.resize(m_width);
+	for (std::vector<uint32_t>& stale : m_staleStretches)
+		stale.clear();
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
 		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
@@ -358,27 +386,94 @@ uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
 	return a > b ? a : b; // the plain search meets the higher column first and keeps it
 }
 
+uint32_t RegionBuilder::PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index, uint32_t previous, uint32_t next)
+{
+	if (index == NoStretch)
+	{
+		if (m_freeStretches.empty())
+		{
+			index = uint32_t(m_stretches.size());
+			m_stretches.emplace_back();
+		}
+		else
+		{
+			index = m_freeStretches.back();
+			m_freeStretches.pop_back();
+		}
+	}
+	ColumnStretch& placed = m_stretches[index];
+	placed = stretch;
+	placed.Previous = previous;
+	placed.Next = next;
+	(previous == NoStretch ? m_firstStretches[x] : m_stretches[previous].Next) = index;
+	if (next != NoStretch)
+		m_stretches[next].Previous = index;
+	uint32_t* rows = m_stretchAt.data() + x * (size_t(m_height) + 1);
+	std::fill(rows + stretch.FirstRow, rows + stretch.EndRow, index);
+	return index;
+}
+
 void RegionBuilder::Rescan(uint32_t x)
 {
 	// Only the stretches that hold changed rows are scanned again: rows of 0 stay 0 within a
 	// pass, so the others keep their results, and a changed one splits into the stretches a
-	// scan finds between its bounds.
+	// scan finds between its bounds (one, unless the change emptied rows of it).
 	ColumnResult& column = m_columns[x];
 	const int16_t* histogram = m_runs.data() + x * (size_t(m_height) + 1);
-	std::vector<ColumnStretch>& stretches = m_stretches[x];
-	if (stretches.empty())
-		ScanStretches(x, histogram, 0, m_height, stretches);
-	else
+	if (m_firstStretches[x] == NoStretch)
 	{
 		m_rescanned.clear();
-		for (const ColumnStretch& stretch : stretches)
-			if (stretch.Stale)
-				ScanStretches(x, histogram, stretch.FirstRow, stretch.EndRow, m_rescanned);
-			else
-				m_rescanned.push_back(stretch);
-		stretches.swap(m_rescanned);
+		ScanStretches(x, histogram, 0, m_height, m_rescanned);
+		uint32_t previous = NoStretch;
+		for (const ColumnStretch& stretch : m_rescanned)
+			previous = PlaceStretch(stretch, x, NoStretch, previous, NoStretch);
 	}
-	CombineStretches(stretches, column);
+	else
+		for (const uint32_t index : m_staleStretches[x])
+		{
+			m_rescanned.clear();
+			ScanStretches(x, histogram, m_stretches[index].FirstRow, m_stretches[index].EndRow, m_rescanned);
+			uint32_t previous = m_stretches[index].Previous;
+			const uint32_t next = m_stretches[index].Next;
+			if (m_rescanned.empty())
+			{
+				(previous == NoStretch ? m_firstStretches[x] : m_stretches[previous].Next) = next;
+				if (next != NoStretch)
+					m_stretches[next].Previous = previous;
+				m_freeStretches.push_back(index);
+				continue;
+			}
+			// The first piece keeps the stretch's place.
+			uint32_t place = index;
+			for (const ColumnStretch& stretch : m_rescanned)
+			{
+				previous = PlaceStretch(stretch, x, place, previous, next);
+				place = NoStretch;
+			}
+		}
+	m_staleStretches[x].clear();
+	// The column's result, as one scan of its stretches in row order gives it.
+	column = ColumnResult();
+	uint32_t winner = NoStretch;
+	for (uint32_t index = m_firstStretches[x]; index != NoStretch; index = m_stretches[index].Next)
+	{
+		const ColumnStretch& stretch = m_stretches[index];
+		column.SawFreeCell = true;
+		if (stretch.Score > column.Score)
+		{
+			column.Rectangle = stretch.Best;
+			column.Score = stretch.Score;
+			winner = index;
+		}
+		if (stretch.CutOnBothSides)
+		{
+			column.Rectangle = stretch.Cut;
+			column.CutOnBothSides = true;
+			winner = index;
+			break;
+		}
+	}
+	m_winners[x] = winner;
 	m_dirtyColumns[x] = ScannedColumn;
 	const uint64_t bit = uint64_t(1) << (x % 64);
 	if (column.CutOnBothSides)
@@ -397,6 +492,11 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	// search ends at the highest column cut on both sides and takes its rectangle whatever the
 	// columns above it gave; without one it takes the best score, the highest column among
 	// equals. Stale columns are scanned again only where they come first.
+	if (m_passEmpty)
+	{
+		result = RegionRectangle();
+		return false;
+	}
 	for (;;)
 	{
 		uint32_t cut = NoColumn;
@@ -433,36 +533,46 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	}
 }
 
-void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass)
+void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle)
 {
+	// The rectangle's own cells run 0 now; a run further left that reached into it ends at its
+	// left column. Where a row's run does not reach the rectangle from a column, it does not
+	// from any column further left either, so the rows to look at only narrow going left.
 	const size_t stride = size_t(m_height) + 1;
-	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
+	uint32_t low = rectangle.LowestRow, high = rectangle.HighestRow;
+	for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
 	{
-		int16_t* row = m_runs.data() + y; // column x's entry at row[x * stride]
-		for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
+		int16_t* column = m_runs.data() + x * stride;
+		const int32_t reach = x >= rectangle.LowestColumn ? 0 : int32_t(rectangle.LowestColumn - x);
+		// The row's entry was not 0, so a stretch of a scanned column holds it (an unscanned
+		// column is stale already).
+		const bool scanned = m_firstStretches[x] != NoStretch;
+		const uint32_t* stretchAt = m_stretchAt.data() + x * stride;
+		uint32_t first = NoRow, last = 0;
+		for (uint32_t y = low; y <= high; ++y)
 		{
-			const int16_t right = x + 1 < m_width ? row[(x + 1) * stride] : int16_t(0);
-			const int16_t run = IsFree(x, y, roadblockPass) ? int16_t(right + 1) : int16_t(0);
-			if (run == row[x * stride])
-			{
-				if (x < rectangle.LowestColumn)
-					break; // every run further left is unchanged too
+			if (column[y] <= reach)
 				continue;
+			column[y] = int16_t(reach);
+			if (first == NoRow)
+				first = y;
+			last = y;
+			if (!scanned)
+				continue;
+			const uint32_t index = stretchAt[y];
+			ColumnStretch& stretch = m_stretches[index];
+			if (!stretch.Stale)
+			{
+				stretch.Stale = true;
+				m_staleStretches[x].push_back(index);
+				if (index == m_winners[x])
+					m_dirtyColumns[x] = StaleColumn;
 			}
-			row[x * stride] = run;
-			m_dirtyColumns[x] = StaleColumn;
-			// The row's entry was not 0, so a stretch of a scanned column holds it; the row
-			// before was most often in the same one.
-			std::vector<ColumnStretch>& stretches = m_stretches[x];
-			uint32_t& hint = m_stretchHints[x];
-			if (hint >= stretches.size() || stretches[hint].FirstRow > y || stretches[hint].EndRow <= y)
-				hint = uint32_t(std::partition_point(stretches.begin(), stretches.end(),
-									[y](const ColumnStretch& s)
-									{ return s.EndRow <= y; }) -
-					stretches.begin());
-			if (hint < stretches.size() && stretches[hint].FirstRow <= y)
-				stretches[hint].Stale = true;
 		}
+		if (first == NoRow)
+			break; // no run reached the rectangle from here
+		low = first;
+		high = last;
 	}
 }
 

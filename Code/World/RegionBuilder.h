@@ -133,6 +133,9 @@ private:
 		bool CutOnBothSides = false; // Cut is the first candidate cut on both sides
 		bool Stale = false; // runs of its rows changed since its scan
 		RegionRectangle Best, Cut;
+		// In the cached search: the column's stretches before and after this one (NoStretch:
+		// none).
+		uint32_t Previous = 0, Next = 0;
 	};
 
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
@@ -152,7 +155,7 @@ private:
 	// The cached search of CutRectangles: free runs per cell and one result per column.
 	void StartPass(bool roadblockPass);
 	bool FindCached(RegionRectangle& result); // the pass is the one StartPass set up
-	void UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass);
+	void UpdateRuns(const RegionRectangle& rectangle);
 	// Depth-first walk from a meta-region, in neighbour order, into one matrix: every
 	// meta-region it reaches is connected to the start both ways.
 	void Walk(uint32_t start, L_BitArray& matrix, bool openOnly);
@@ -185,11 +188,25 @@ private:
 	// Per column: its result is up to date or stale (runs changed since its scan).
 	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1;
 	std::vector<uint8_t> m_dirtyColumns;
-	// Per column: its stretches as last scanned, in row order (none: the column is scanned
-	// whole).
-	std::vector<std::vector<ColumnStretch>> m_stretches;
-	std::vector<uint32_t> m_stretchHints; // per column, the stretch the last change fell in
+	// The stretches of every column as last scanned, each column's linked in row order from
+	// m_firstStretches[x] (NoStretch: the column is not scanned yet, or has no free cell);
+	// m_stretchAt[y + x * (H + 1)] is the stretch that holds row y, for rows whose run is not 0.
+	static constexpr uint32_t NoStretch = 0xFFFFFFFFu, NoRow = 0xFFFFFFFFu;
+	std::vector<ColumnStretch> m_stretches;
+	std::vector<uint32_t> m_freeStretches;
+	std::vector<uint32_t> m_firstStretches;
+	std::vector<uint32_t> m_stretchAt;
+	// Per column: the stretch its result came from. A change to any other stretch leaves the
+	// result as it is: that stretch's scores only fall, and it stays before the winner with a
+	// lower score, or after it.
+	std::vector<uint32_t> m_winners;
+	std::vector<std::vector<uint32_t>> m_staleStretches; // per column, in the order marked
 	std::vector<ColumnStretch> m_rescanned;
+	// Puts a scanned stretch of column x into the list at index (a fresh one for NoStretch),
+	// between the given neighbours; returns its index.
+	uint32_t PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index, uint32_t previous, uint32_t next);
+	bool m_passEmpty = false; // no cell is free in this pass
+	std::vector<uint32_t> m_freeWords; // the pass's free cells, a bit each
 	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
 	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
 	// better column of its two (higher score, then higher column; the score of a stale column is
