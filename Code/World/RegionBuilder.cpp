@@ -111,10 +111,11 @@ void RegionBuilder::Clear()
 	m_leaves = 0;
 	m_cutColumns = {};
 	m_walkStack = {};
-	m_touched = {};
 	m_foundIds = {};
 	m_foundCells = {};
 	m_foundCounts = {};
+	m_neighbourEntries = {};
+	m_neighbourCells = {};
 	m_walkMarks = {};
 }
 
@@ -634,74 +635,80 @@ void RegionBuilder::RenumberBySize()
 
 void RegionBuilder::FindNeighbours()
 {
-	m_touched.assign(size_t(m_width) * m_height, 0);
+	// Room for every cell around every rectangle, so that the storage never moves under the
+	// spans the regions keep.
+	size_t around = 0;
+	for (const BuilderRegion& region : m_regions)
+		around += 2 * (size_t(region.Bounds.HighestColumn - region.Bounds.LowestColumn) + region.Bounds.HighestRow - region.Bounds.LowestRow) + 8;
+	m_neighbourEntries.clear();
+	m_neighbourEntries.reserve(around);
+	m_neighbourCells.clear();
+	m_neighbourCells.reserve(around);
 	for (BuilderRegion& region : m_regions)
 	{
 		m_foundIds.clear();
 		m_foundCells.clear();
-		const uint32_t mark = region.Id + 1;
 		const RegionRectangle& r = region.Bounds;
 		size_t last = 0; // the entry that took the last cell: runs of cells share one
-		const auto look = [&](uint32_t x, uint32_t y)
-		{
-			for (int32_t dy = -1; dy <= 1; ++dy)
-			{
-				const uint32_t ny = y + uint32_t(dy);
-				if (ny >= m_height)
-					continue;
-				const bool rowInside = ny >= r.LowestRow && ny <= r.HighestRow;
-				for (int32_t dx = -1; dx <= 1; ++dx)
-				{
-					const uint32_t nx = x + uint32_t(dx);
-					// The rectangle's own cells hold its id: no need to look them up.
-					if (nx >= m_width || (rowInside && nx >= r.LowestColumn && nx <= r.HighestColumn))
-						continue;
-					const size_t cell = nx + size_t(ny) * m_width;
-					const uint32_t g = m_ids[cell];
-					// A cell belongs to one neighbour, so one mark per region keeps each
-					// neighbour's cells unique.
-					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
-						continue;
-					m_touched[cell] = mark;
-					std::vector<uint32_t>& ids = m_foundIds;
-					if (last >= ids.size() || ids[last] != g)
-					{
-						last = size_t(std::find(ids.begin(), ids.end(), g) - ids.begin());
-						if (last == ids.size())
-							ids.push_back(g);
-					}
-					m_foundCells.push_back({uint32_t(last), {int32_t(nx), int32_t(ny)}});
-				}
-			}
-		};
-		// Cells inside the rectangle see only its own id: the walk visits the border cells, in
-		// the order of the region's cell list (row by row).
+		// The region's cells are walked row by row, each looking at its eight neighbours in
+		// rows and then columns, and a cell around the rectangle counts where it is met first:
+		// from the rectangle's cell one row and one column before it, held to the rectangle.
+		// So a cell of the rectangle meets, of the cells around it, only those one row further
+		// down (and on the first row, also those on its own row and the row above) and one
+		// column further right (and in the first column, also its own and the one before).
+		// Cells inside the rectangle meet nothing new but at its ends and on its edge rows.
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
 		{
-			const bool edgeRow = y == r.LowestRow || y == r.HighestRow;
-			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+			const bool top = y == r.LowestRow, edgeRow = top || y == r.HighestRow;
+			const uint32_t step = edgeRow ? 1 : std::max(1u, r.HighestColumn - r.LowestColumn);
+			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; x += step)
 			{
-				if (!edgeRow && x != r.LowestColumn && x != r.HighestColumn)
-					x = r.HighestColumn;
-				look(x, y);
+				const bool left = x == r.LowestColumn;
+				for (int32_t dy = top ? -1 : 1; dy <= 1; ++dy)
+				{
+					const uint32_t ny = y + uint32_t(dy);
+					if (ny >= m_height)
+						continue;
+					const bool rowInside = ny >= r.LowestRow && ny <= r.HighestRow;
+					for (int32_t dx = left ? -1 : 1; dx <= 1; ++dx)
+					{
+						const uint32_t nx = x + uint32_t(dx);
+						if (nx >= m_width || (rowInside && nx >= r.LowestColumn && nx <= r.HighestColumn))
+							continue;
+						const uint32_t g = m_ids[nx + size_t(ny) * m_width];
+						if (g == NoRegion)
+							continue;
+						std::vector<uint32_t>& ids = m_foundIds;
+						if (last >= ids.size() || ids[last] != g)
+						{
+							last = size_t(std::find(ids.begin(), ids.end(), g) - ids.begin());
+							if (last == ids.size())
+								ids.push_back(g);
+						}
+						m_foundCells.push_back({uint32_t(last), {int32_t(nx), int32_t(ny)}});
+					}
+				}
 			}
 		}
-		// Each entry's cells go in at once, in the order found, into storage of their number.
-		std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
-		entries.clear();
-		entries.resize(m_foundIds.size());
-		m_foundCounts.assign(m_foundIds.size(), 0);
+		// Entries were made as found; the list keeps the newest at its head. Each entry's cells
+		// go in together, in the order found.
+		const size_t count = m_foundIds.size();
+		m_foundCounts.assign(count, 0);
 		for (const FoundCell& found : m_foundCells)
 			++m_foundCounts[found.Entry];
-		for (size_t e = 0; e < entries.size(); ++e)
+		const size_t firstEntry = m_neighbourEntries.size(), firstCell = m_neighbourCells.size();
+		m_neighbourCells.resize(firstCell + m_foundCells.size());
+		size_t next = firstCell;
+		for (size_t e = count; e-- > 0;)
 		{
-			entries[e].Id = m_foundIds[e];
-			entries[e].Cells.reserve(m_foundCounts[e]);
+			const size_t cells = m_foundCounts[e];
+			m_neighbourEntries.push_back({m_foundIds[e], std::span<const RegionCell>(m_neighbourCells.data() + next, cells)});
+			m_foundCounts[e] = uint32_t(next); // from here on, where the entry's next cell goes
+			next += cells;
 		}
 		for (const FoundCell& found : m_foundCells)
-			entries[found.Entry].Cells.push_back(found.Cell);
-		// Entries were made as found; the list keeps the newest at its head.
-		std::reverse(entries.begin(), entries.end());
+			m_neighbourCells[m_foundCounts[found.Entry]++] = found.Cell;
+		region.Neighbours = std::span<const BuilderNeighbourEntry>(m_neighbourEntries.data() + firstEntry, count);
 	}
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct RegionCell
 struct BuilderNeighbourEntry
 {
 	uint32_t Id = 0;
-	std::vector<RegionCell> Cells;
+	std::span<const RegionCell> Cells; // in the builder's storage
 };
 
 struct BuilderRegion
@@ -48,7 +49,8 @@ struct BuilderRegion
 	uint32_t CellCount = 0;
 	RegionRectangle Bounds;
 	int32_t Group = -1; // -1 ordinary; 0 roadblock
-	std::vector<BuilderNeighbourEntry> Neighbours; // the most recently found neighbour first
+	// The most recently found neighbour first; in the builder's storage.
+	std::span<const BuilderNeighbourEntry> Neighbours;
 };
 
 struct BuilderMetaRegion
@@ -219,7 +221,6 @@ private:
 	uint32_t BetterColumn(uint32_t a, uint32_t b) const;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
-	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it
 	// One region's neighbours while they are found: their ids in the order met, and each cell
 	// with the index of its neighbour there.
 	struct FoundCell
@@ -229,4 +230,7 @@ private:
 	};
 	std::vector<uint32_t> m_foundIds, m_foundCounts;
 	std::vector<FoundCell> m_foundCells;
+	// Every region's neighbour entries, and their cells, one after another.
+	std::vector<BuilderNeighbourEntry> m_neighbourEntries;
+	std::vector<RegionCell> m_neighbourCells;
 };

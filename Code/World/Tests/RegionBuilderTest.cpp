@@ -543,13 +543,19 @@ namespace
 // Every region's neighbour entries as the plain walk finds them: each border cell in row order
 // looks at its eight neighbours and the cells of other regions are listed in the order met,
 // each neighbour's entry made where it is first met, the newest entry first.
-std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuilder& builder)
+struct PlainEntry
+{
+	uint32_t Id = 0;
+	std::vector<RegionCell> Cells;
+};
+
+std::vector<std::vector<PlainEntry>> PlainNeighbours(const RegionBuilder& builder)
 {
 	const uint32_t w = builder.GetWidth(), h = builder.GetHeight();
-	std::vector<std::vector<BuilderNeighbourEntry>> all;
+	std::vector<std::vector<PlainEntry>> all;
 	for (const BuilderRegion& region : builder.GetRegions())
 	{
-		std::vector<BuilderNeighbourEntry> entries;
+		std::vector<PlainEntry> entries;
 		std::set<std::pair<uint32_t, uint32_t>> seen;
 		const RegionRectangle& r = region.Bounds;
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
@@ -563,10 +569,10 @@ std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuil
 						const uint32_t g = builder.GetId(nx, ny);
 						if (g == RegionBuilder::NoRegion || g == region.Id || !seen.insert({nx, ny}).second)
 							continue;
-						auto entry = std::find_if(entries.begin(), entries.end(), [g](const BuilderNeighbourEntry& e)
+						auto entry = std::find_if(entries.begin(), entries.end(), [g](const PlainEntry& e)
 							{ return e.Id == g; });
 						if (entry == entries.end())
-							entry = entries.insert(entry, BuilderNeighbourEntry{g, {}});
+							entry = entries.insert(entry, PlainEntry{g, {}});
 						entry->Cells.push_back({int32_t(nx), int32_t(ny)});
 					}
 		std::reverse(entries.begin(), entries.end());
@@ -644,10 +650,10 @@ void ExpectTheCutAndNeighboursOfThePlainSearch(const std::vector<std::string>& r
 	const std::vector<uint32_t> colours = PlainColours(built);
 	for (const BuilderRegion& region : built.GetRegions())
 		ASSERT_EQ(region.Colour.value, colours[region.Id]) << region.Id;
-	const std::vector<std::vector<BuilderNeighbourEntry>> expected = PlainNeighbours(built);
+	const std::vector<std::vector<PlainEntry>> expected = PlainNeighbours(built);
 	for (const BuilderRegion& region : built.GetRegions())
 	{
-		const std::vector<BuilderNeighbourEntry>& want = expected[region.Id];
+		const std::vector<PlainEntry>& want = expected[region.Id];
 		ASSERT_EQ(region.Neighbours.size(), want.size()) << region.Id;
 		for (size_t e = 0; e < want.size(); ++e)
 		{
