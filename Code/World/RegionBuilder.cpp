@@ -52,17 +52,6 @@ uint32_t RegionBuilder::Score(uint32_t a, uint32_t b)
 	return truncated == 0 ? 1 : truncated;
 }
 
-uint32_t RegionBuilder::ScoreOf(uint32_t a, uint32_t b)
-{
-	const size_t index = size_t(a) * (m_height + 1) + b;
-	if (index >= m_scores.size())
-		return Score(a, b);
-	uint32_t& score = m_scores[index];
-	if (score == 0)
-		score = Score(a, b);
-	return score;
-}
-
 bool RegionBuilder::Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
 {
 	Begin(terrain, grid, roadblocks, sizeLimit);
@@ -193,6 +182,9 @@ void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t
 	if (m_stack.size() < size_t(m_height) + 2)
 		m_stack.resize(size_t(m_height) + 2);
 	StackEntry* const stack = m_stack.data();
+	// The table holds every shape of the grid when it is there (a score is never 0).
+	uint32_t* const scores = m_scores.empty() ? nullptr : m_scores.data();
+	const size_t scoreStride = size_t(m_height) + 1;
 	size_t depth = 0;
 	int32_t level = 0;
 	ColumnStretch stretch;
@@ -219,7 +211,16 @@ void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t
 			popped = stack[--depth];
 			const uint32_t start = popped.StartRow;
 			const uint32_t a = uint32_t(level);
-			const uint32_t score = ScoreOf(a, c - start);
+			uint32_t score;
+			if (scores != nullptr)
+			{
+				uint32_t& known = scores[a * scoreStride + (c - start)];
+				if (known == 0)
+					known = Score(a, c - start);
+				score = known;
+			}
+			else
+				score = Score(a, c - start);
 			RegionRectangle candidate;
 			if (Candidate(x, a, start, c, candidate))
 			{

@@ -178,7 +178,6 @@ private:
 	// Score(a, b) at [a * (H + 1) + b] once asked for, 0 before (a score is never 0): the
 	// column scans ask for the same few shapes many times. Empty on grids too large for it.
 	std::vector<uint32_t> m_scores;
-	uint32_t ScoreOf(uint32_t a, uint32_t b);
 	std::vector<BuilderRegion> m_regions;
 	std::vector<BuilderMetaRegion> m_metaRegions;
 	L_BitArray m_reachability, m_openReachability;
