@@ -825,22 +825,15 @@ void RegionBuilder::ComputeRegionStats()
 	const float spacing = GetSpacing();
 	for (BuilderRegion& region : m_regions)
 	{
-		uint32_t count = 0, sumX = 0, sumY = 0;
-		RegionRectangle bounds{0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
+		// The cells are the rectangle's: their count, their bounds and the sums of their
+		// columns and rows follow from its sides (the sums kept to 32 bits, as adding the cells
+		// one by one keeps them).
 		const RegionRectangle& r = region.Bounds;
-		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
-			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
-			{
-				++count;
-				sumX += x;
-				sumY += y;
-				bounds.LowestColumn = std::min(bounds.LowestColumn, x);
-				bounds.HighestColumn = std::max(bounds.HighestColumn, x);
-				bounds.LowestRow = std::min(bounds.LowestRow, y);
-				bounds.HighestRow = std::max(bounds.HighestRow, y);
-			}
+		const uint64_t columns = uint64_t(r.HighestColumn) - r.LowestColumn + 1, rows = uint64_t(r.HighestRow) - r.LowestRow + 1;
+		const uint32_t count = uint32_t(columns * rows);
+		const uint32_t sumX = uint32_t((uint64_t(r.LowestColumn) + r.HighestColumn) * columns / 2 * rows);
+		const uint32_t sumY = uint32_t((uint64_t(r.LowestRow) + r.HighestRow) * rows / 2 * columns);
 		region.CellCount = count;
-		region.Bounds = bounds;
 		const float n = float(count);
 		region.Centre.x = spacing * (float(sumX) + 0.5f * n) / n;
 		region.Centre.y = spacing * (float(sumY) + 0.5f * n) / n;
