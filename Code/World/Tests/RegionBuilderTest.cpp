@@ -57,6 +57,16 @@ struct AsciiMap
 		return builder.GetRegions();
 	}
 
+	// The same cut by the plain search over every column for each rectangle.
+	void PlainCut(RegionBuilder& builder, int32_t limit)
+	{
+		builder.Begin(nullptr, grid, roadblocks, limit);
+		RegionRectangle found;
+		for (bool roadblockPass : {true, false})
+			while (builder.FindLargestRectangle(found, roadblockPass))
+				builder.AssignRectangle(found, roadblockPass);
+	}
+
 	// The whole build, taken over by a Regions (spacing 1, ground 0).
 	void Build(Regions& regions, int32_t limit = -1)
 	{
@@ -444,11 +454,7 @@ TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 
 		// The plain search, rectangle by rectangle, against the cached one of the build.
 		RegionBuilder plain;
-		plain.Begin(nullptr, map.grid, map.roadblocks, limit);
-		RegionRectangle found;
-		for (bool roadblockPass : {true, false})
-			while (plain.FindLargestRectangle(found, roadblockPass))
-				plain.AssignRectangle(found, roadblockPass);
+		map.PlainCut(plain, limit);
 		RegionBuilder cached;
 		cached.Begin(nullptr, map.grid, map.roadblocks, limit);
 		ASSERT_TRUE(cached.CutRectangles());
@@ -631,11 +637,7 @@ void ExpectTheCutAndNeighboursOfThePlainSearch(const std::vector<std::string>& r
 {
 	AsciiMap map(rows);
 	RegionBuilder plain;
-	plain.Begin(nullptr, map.grid, map.roadblocks, limit);
-	RegionRectangle found;
-	for (bool roadblockPass : {true, false})
-		while (plain.FindLargestRectangle(found, roadblockPass))
-			plain.AssignRectangle(found, roadblockPass);
+	map.PlainCut(plain, limit);
 	RegionBuilder cached;
 	const std::vector<BuilderRegion>& regions = map.Cut(cached, limit);
 	ASSERT_EQ(regions.size(), plain.GetRegions().size());
