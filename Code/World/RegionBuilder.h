@@ -64,6 +64,11 @@ struct BuilderMetaRegion
 class RegionBuilder
 {
 public:
+	RegionBuilder() = default;
+	// The regions' neighbour lists point into the builder's own storage.
+	RegionBuilder(const RegionBuilder&) = delete;
+	RegionBuilder& operator=(const RegionBuilder&) = delete;
+
 	// Region ids are 16-bit in the id grid, where this value marks a cell of no region.
 	static constexpr uint32_t NoRegion = 0xFFFF;
 	static constexpr uint32_t MaxRegionCount = NoRegion; // ids 0 to 0xFFFE
@@ -99,7 +104,8 @@ public:
 	void ComputeRegionStats();
 	void AssignColours();
 
-	// The result. Regions are indexed by id from the renumbering on.
+	// The result. Regions are indexed by id from the renumbering on. Their neighbour lists
+	// point into the builder, so they hold while it lives and until its next Begin or Clear.
 	const std::vector<BuilderRegion>& GetRegions() const { return m_regions; }
 	const std::vector<BuilderMetaRegion>& GetMetaRegions() const { return m_metaRegions; }
 	const L_BitArray& GetReachability() const { return m_reachability; }
