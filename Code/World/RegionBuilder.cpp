@@ -52,17 +52,6 @@ uint32_t RegionBuilder::Score(uint32_t a, uint32_t b)
 	return truncated == 0 ? 1 : truncated;
 }
 
-uint32_t RegionBuilder::ScoreOf(uint32_t a, uint32_t b)
-{
-	const size_t index = size_t(a) * (m_height + 1) + b;
-	if (index >= m_scores.size())
-		return Score(a, b);
-	uint32_t& score = m_scores[index];
-	if (score == 0)
-		score = Score(a, b);
-	return score;
-}
-
 bool RegionBuilder::Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
 {
 	Begin(terrain, grid, roadblocks, sizeLimit);
@@ -100,16 +89,22 @@ void RegionBuilder::Clear()
 	m_columns = {};
 	m_dirtyColumns = {};
 	m_stretches = {};
-	m_stretchHints = {};
+	m_freeStretches = {};
+	m_firstStretches = {};
+	m_stretchAt = {};
+	m_winners = {};
+	m_staleStretches = {};
+	m_freeWords = {};
 	m_rescanned = {};
 	m_rank = {};
 	m_leaves = 0;
 	m_cutColumns = {};
 	m_walkStack = {};
-	m_touched = {};
 	m_foundIds = {};
 	m_foundCells = {};
 	m_foundCounts = {};
+	m_neighbourEntries = {};
+	m_neighbourCells = {};
 	m_walkMarks = {};
 }
 
@@ -146,7 +141,7 @@ bool RegionBuilder::CutRectangles()
 			if (m_regions.size() >= MaxRegionCount)
 				return false;
 			AssignRectangle(rectangle, roadblockPass);
-			UpdateRuns(rectangle, roadblockPass);
+			UpdateRuns(rectangle);
 		}
 	}
 	return true;
@@ -187,6 +182,9 @@ void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t
 	if (m_stack.size() < size_t(m_height) + 2)
 		m_stack.resize(size_t(m_height) + 2);
 	StackEntry* const stack = m_stack.data();
+	// The table holds every shape of the grid when it is there (a score is never 0).
+	uint32_t* const scores = m_scores.empty() ? nullptr : m_scores.data();
+	const size_t scoreStride = size_t(m_height) + 1;
 	size_t depth = 0;
 	int32_t level = 0;
 	ColumnStretch stretch;
@@ -213,7 +211,16 @@ void RegionBuilder::ScanStretches(uint32_t x, const int16_t* histogram, uint32_t
 			popped = stack[--depth];
 			const uint32_t start = popped.StartRow;
 			const uint32_t a = uint32_t(level);
-			const uint32_t score = ScoreOf(a, c - start);
+			uint32_t score;
+			if (scores != nullptr)
+			{
+				uint32_t& known = scores[a * scoreStride + (c - start)];
+				if (known == 0)
+					known = Score(a, c - start);
+				score = known;
+			}
+			else
+				score = Score(a, c - start);
 			RegionRectangle candidate;
 			if (Candidate(x, a, start, c, candidate))
 			{
@@ -314,26 +321,49 @@ bool RegionBuilder::FindLargestRectangle(RegionRectangle& result, bool roadblock
 void RegionBuilder::StartPass(bool roadblockPass)
 {
 	// Each column's runs lie together, closed by the 0 its scan ends on, so a scan reads them
-	// in place.
+	// in place. They are counted along each row from its right end. The free cells of a pass
+	// come a word at a time: passable, and under a roadblock (its bit clear; cells past the mask
+	// read as clear) in the first pass, not under one in the second, which leaves out exactly
+	// the cells the first pass took.
 	const size_t stride = size_t(m_height) + 1;
 	m_runs.assign(size_t(m_width) * stride, 0);
-	for (uint32_t x = m_width; x-- > 0;)
+	const L_BitArray& passable = m_grid->GetBits();
+	const uint32_t words = L_BitArray::WordsFor(m_width * m_height);
+	m_freeWords.resize(words);
+	uint32_t any = 0;
+	for (uint32_t i = 0; i < words; ++i)
 	{
-		int16_t* column = m_runs.data() + x * stride;
-		const int16_t* right = x + 1 < m_width ? column + stride : nullptr;
-		for (uint32_t y = 0; y < m_height; ++y)
-			column[y] = IsFree(x, y, roadblockPass) ? int16_t((right != nullptr ? right[y] : 0) + 1) : int16_t(0);
+		const uint32_t open = m_roadblocks->GetWordOrClear(i);
+		m_freeWords[i] = passable.GetWordOrClear(i) & (roadblockPass ? ~open : open);
+		any |= m_freeWords[i];
 	}
+	const bool anyFree = any != 0;
+	for (uint32_t y = 0; y < m_height && anyFree; ++y)
+	{
+		const uint32_t rowStart = y * m_width;
+		int16_t run = 0;
+		for (uint32_t x = m_width; x-- > 0;)
+		{
+			const uint32_t cell = rowStart + x;
+			run = (m_freeWords[cell / 32] >> (cell % 32) & 1) != 0 ? int16_t(run + 1) : int16_t(0);
+			m_runs[x * stride + y] = run;
+		}
+	}
+	m_passEmpty = !anyFree;
 	// A column not scanned yet is stale and might be cut on both sides: the pick scans it
 	// before it could pass it by.
 	ColumnResult unscanned;
 	unscanned.CutOnBothSides = true;
 	m_columns.assign(m_width, unscanned);
 	m_dirtyColumns.assign(m_width, StaleColumn);
-	m_stretches.resize(m_width);
-	m_stretchHints.assign(m_width, 0);
-	for (std::vector<ColumnStretch>& stretches : m_stretches)
-		stretches.clear();
+	m_stretches.clear();
+	m_freeStretches.clear();
+	m_firstStretches.assign(m_width, NoStretch);
+	m_stretchAt.resize(m_runs.size());
+	m_winners.assign(m_width, NoStretch);
+	m_staleStretches.resize(m_width);
+	for (std::vector<uint32_t>& stale : m_staleStretches)
+		stale.clear();
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
 		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
@@ -358,27 +388,94 @@ uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
 	return a > b ? a : b; // the plain search meets the higher column first and keeps it
 }
 
+uint32_t RegionBuilder::PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index, uint32_t previous, uint32_t next)
+{
+	if (index == NoStretch)
+	{
+		if (m_freeStretches.empty())
+		{
+			index = uint32_t(m_stretches.size());
+			m_stretches.emplace_back();
+		}
+		else
+		{
+			index = m_freeStretches.back();
+			m_freeStretches.pop_back();
+		}
+	}
+	ColumnStretch& placed = m_stretches[index];
+	placed = stretch;
+	placed.Previous = previous;
+	placed.Next = next;
+	(previous == NoStretch ? m_firstStretches[x] : m_stretches[previous].Next) = index;
+	if (next != NoStretch)
+		m_stretches[next].Previous = index;
+	uint32_t* rows = m_stretchAt.data() + x * (size_t(m_height) + 1);
+	std::fill(rows + stretch.FirstRow, rows + stretch.EndRow, index);
+	return index;
+}
+
 void RegionBuilder::Rescan(uint32_t x)
 {
 	// Only the stretches that hold changed rows are scanned again: rows of 0 stay 0 within a
 	// pass, so the others keep their results, and a changed one splits into the stretches a
-	// scan finds between its bounds.
+	// scan finds between its bounds (one, unless the change emptied rows of it).
 	ColumnResult& column = m_columns[x];
 	const int16_t* histogram = m_runs.data() + x * (size_t(m_height) + 1);
-	std::vector<ColumnStretch>& stretches = m_stretches[x];
-	if (stretches.empty())
-		ScanStretches(x, histogram, 0, m_height, stretches);
-	else
+	if (m_firstStretches[x] == NoStretch)
 	{
 		m_rescanned.clear();
-		for (const ColumnStretch& stretch : stretches)
-			if (stretch.Stale)
-				ScanStretches(x, histogram, stretch.FirstRow, stretch.EndRow, m_rescanned);
-			else
-				m_rescanned.push_back(stretch);
-		stretches.swap(m_rescanned);
+		ScanStretches(x, histogram, 0, m_height, m_rescanned);
+		uint32_t previous = NoStretch;
+		for (const ColumnStretch& stretch : m_rescanned)
+			previous = PlaceStretch(stretch, x, NoStretch, previous, NoStretch);
 	}
-	CombineStretches(stretches, column);
+	else
+		for (const uint32_t index : m_staleStretches[x])
+		{
+			m_rescanned.clear();
+			ScanStretches(x, histogram, m_stretches[index].FirstRow, m_stretches[index].EndRow, m_rescanned);
+			uint32_t previous = m_stretches[index].Previous;
+			const uint32_t next = m_stretches[index].Next;
+			if (m_rescanned.empty())
+			{
+				(previous == NoStretch ? m_firstStretches[x] : m_stretches[previous].Next) = next;
+				if (next != NoStretch)
+					m_stretches[next].Previous = previous;
+				m_freeStretches.push_back(index);
+				continue;
+			}
+			// The first piece keeps the stretch's place.
+			uint32_t place = index;
+			for (const ColumnStretch& stretch : m_rescanned)
+			{
+				previous = PlaceStretch(stretch, x, place, previous, next);
+				place = NoStretch;
+			}
+		}
+	m_staleStretches[x].clear();
+	// The column's result, as one scan of its stretches in row order gives it.
+	column = ColumnResult();
+	uint32_t winner = NoStretch;
+	for (uint32_t index = m_firstStretches[x]; index != NoStretch; index = m_stretches[index].Next)
+	{
+		const ColumnStretch& stretch = m_stretches[index];
+		column.SawFreeCell = true;
+		if (stretch.Score > column.Score)
+		{
+			column.Rectangle = stretch.Best;
+			column.Score = stretch.Score;
+			winner = index;
+		}
+		if (stretch.CutOnBothSides)
+		{
+			column.Rectangle = stretch.Cut;
+			column.CutOnBothSides = true;
+			winner = index;
+			break;
+		}
+	}
+	m_winners[x] = winner;
 	m_dirtyColumns[x] = ScannedColumn;
 	const uint64_t bit = uint64_t(1) << (x % 64);
 	if (column.CutOnBothSides)
@@ -397,6 +494,11 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	// search ends at the highest column cut on both sides and takes its rectangle whatever the
 	// columns above it gave; without one it takes the best score, the highest column among
 	// equals. Stale columns are scanned again only where they come first.
+	if (m_passEmpty)
+	{
+		result = RegionRectangle();
+		return false;
+	}
 	for (;;)
 	{
 		uint32_t cut = NoColumn;
@@ -433,36 +535,46 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 	}
 }
 
-void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass)
+void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle)
 {
+	// The rectangle's own cells run 0 now; a run further left that reached into it ends at its
+	// left column. Where a row's run does not reach the rectangle from a column, it does not
+	// from any column further left either, so the rows to look at only narrow going left.
 	const size_t stride = size_t(m_height) + 1;
-	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
+	uint32_t low = rectangle.LowestRow, high = rectangle.HighestRow;
+	for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
 	{
-		int16_t* row = m_runs.data() + y; // column x's entry at row[x * stride]
-		for (uint32_t x = rectangle.HighestColumn + 1; x-- > 0;)
+		int16_t* column = m_runs.data() + x * stride;
+		const int32_t reach = x >= rectangle.LowestColumn ? 0 : int32_t(rectangle.LowestColumn - x);
+		// The row's entry was not 0, so a stretch of a scanned column holds it (an unscanned
+		// column is stale already).
+		const bool scanned = m_firstStretches[x] != NoStretch;
+		const uint32_t* stretchAt = m_stretchAt.data() + x * stride;
+		uint32_t first = NoRow, last = 0;
+		for (uint32_t y = low; y <= high; ++y)
 		{
-			const int16_t right = x + 1 < m_width ? row[(x + 1) * stride] : int16_t(0);
-			const int16_t run = IsFree(x, y, roadblockPass) ? int16_t(right + 1) : int16_t(0);
-			if (run == row[x * stride])
-			{
-				if (x < rectangle.LowestColumn)
-					break; // every run further left is unchanged too
+			if (column[y] <= reach)
 				continue;
+			column[y] = int16_t(reach);
+			if (first == NoRow)
+				first = y;
+			last = y;
+			if (!scanned)
+				continue;
+			const uint32_t index = stretchAt[y];
+			ColumnStretch& stretch = m_stretches[index];
+			if (!stretch.Stale)
+			{
+				stretch.Stale = true;
+				m_staleStretches[x].push_back(index);
+				if (index == m_winners[x])
+					m_dirtyColumns[x] = StaleColumn;
 			}
-			row[x * stride] = run;
-			m_dirtyColumns[x] = StaleColumn;
-			// The row's entry was not 0, so a stretch of a scanned column holds it; the row
-			// before was most often in the same one.
-			std::vector<ColumnStretch>& stretches = m_stretches[x];
-			uint32_t& hint = m_stretchHints[x];
-			if (hint >= stretches.size() || stretches[hint].FirstRow > y || stretches[hint].EndRow <= y)
-				hint = uint32_t(std::partition_point(stretches.begin(), stretches.end(),
-									[y](const ColumnStretch& s)
-									{ return s.EndRow <= y; }) -
-					stretches.begin());
-			if (hint < stretches.size() && stretches[hint].FirstRow <= y)
-				stretches[hint].Stale = true;
 		}
+		if (first == NoRow)
+			break; // no run reached the rectangle from here
+		low = first;
+		high = last;
 	}
 }
 
@@ -524,74 +636,80 @@ void RegionBuilder::RenumberBySize()
 
 void RegionBuilder::FindNeighbours()
 {
-	m_touched.assign(size_t(m_width) * m_height, 0);
+	// Room for every cell around every rectangle, so that the storage never moves under the
+	// spans the regions keep.
+	size_t around = 0;
+	for (const BuilderRegion& region : m_regions)
+		around += 2 * (size_t(region.Bounds.HighestColumn - region.Bounds.LowestColumn) + region.Bounds.HighestRow - region.Bounds.LowestRow) + 8;
+	m_neighbourEntries.clear();
+	m_neighbourEntries.reserve(around);
+	m_neighbourCells.clear();
+	m_neighbourCells.reserve(around);
 	for (BuilderRegion& region : m_regions)
 	{
 		m_foundIds.clear();
 		m_foundCells.clear();
-		const uint32_t mark = region.Id + 1;
 		const RegionRectangle& r = region.Bounds;
 		size_t last = 0; // the entry that took the last cell: runs of cells share one
-		const auto look = [&](uint32_t x, uint32_t y)
-		{
-			for (int32_t dy = -1; dy <= 1; ++dy)
-			{
-				const uint32_t ny = y + uint32_t(dy);
-				if (ny >= m_height)
-					continue;
-				const bool rowInside = ny >= r.LowestRow && ny <= r.HighestRow;
-				for (int32_t dx = -1; dx <= 1; ++dx)
-				{
-					const uint32_t nx = x + uint32_t(dx);
-					// The rectangle's own cells hold its id: no need to look them up.
-					if (nx >= m_width || (rowInside && nx >= r.LowestColumn && nx <= r.HighestColumn))
-						continue;
-					const size_t cell = nx + size_t(ny) * m_width;
-					const uint32_t g = m_ids[cell];
-					// A cell belongs to one neighbour, so one mark per region keeps each
-					// neighbour's cells unique.
-					if (g == NoRegion || g == region.Id || m_touched[cell] == mark)
-						continue;
-					m_touched[cell] = mark;
-					std::vector<uint32_t>& ids = m_foundIds;
-					if (last >= ids.size() || ids[last] != g)
-					{
-						last = size_t(std::find(ids.begin(), ids.end(), g) - ids.begin());
-						if (last == ids.size())
-							ids.push_back(g);
-					}
-					m_foundCells.push_back({uint32_t(last), {int32_t(nx), int32_t(ny)}});
-				}
-			}
-		};
-		// Cells inside the rectangle see only its own id: the walk visits the border cells, in
-		// the order of the region's cell list (row by row).
+		// The region's cells are walked row by row, each looking at its eight neighbours in
+		// rows and then columns, and a cell around the rectangle counts where it is met first:
+		// from the rectangle's cell one row and one column before it, held to the rectangle.
+		// So a cell of the rectangle meets, of the cells around it, only those one row further
+		// down (and on the first row, also those on its own row and the row above) and one
+		// column further right (and in the first column, also its own and the one before).
+		// Cells inside the rectangle meet nothing new but at its ends and on its edge rows.
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
 		{
-			const bool edgeRow = y == r.LowestRow || y == r.HighestRow;
-			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
+			const bool top = y == r.LowestRow, edgeRow = top || y == r.HighestRow;
+			const uint32_t step = edgeRow ? 1 : std::max(1u, r.HighestColumn - r.LowestColumn);
+			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; x += step)
 			{
-				if (!edgeRow && x != r.LowestColumn && x != r.HighestColumn)
-					x = r.HighestColumn;
-				look(x, y);
+				const bool left = x == r.LowestColumn;
+				for (int32_t dy = top ? -1 : 1; dy <= 1; ++dy)
+				{
+					const uint32_t ny = y + uint32_t(dy);
+					if (ny >= m_height)
+						continue;
+					const bool rowInside = ny >= r.LowestRow && ny <= r.HighestRow;
+					for (int32_t dx = left ? -1 : 1; dx <= 1; ++dx)
+					{
+						const uint32_t nx = x + uint32_t(dx);
+						if (nx >= m_width || (rowInside && nx >= r.LowestColumn && nx <= r.HighestColumn))
+							continue;
+						const uint32_t g = m_ids[nx + size_t(ny) * m_width];
+						if (g == NoRegion)
+							continue;
+						std::vector<uint32_t>& ids = m_foundIds;
+						if (last >= ids.size() || ids[last] != g)
+						{
+							last = size_t(std::find(ids.begin(), ids.end(), g) - ids.begin());
+							if (last == ids.size())
+								ids.push_back(g);
+						}
+						m_foundCells.push_back({uint32_t(last), {int32_t(nx), int32_t(ny)}});
+					}
+				}
 			}
 		}
-		// Each entry's cells go in at once, in the order found, into storage of their number.
-		std::vector<BuilderNeighbourEntry>& entries = region.Neighbours;
-		entries.clear();
-		entries.resize(m_foundIds.size());
-		m_foundCounts.assign(m_foundIds.size(), 0);
+		// Entries were made as found; the list keeps the newest at its head. Each entry's cells
+		// go in together, in the order found.
+		const size_t count = m_foundIds.size();
+		m_foundCounts.assign(count, 0);
 		for (const FoundCell& found : m_foundCells)
 			++m_foundCounts[found.Entry];
-		for (size_t e = 0; e < entries.size(); ++e)
+		const size_t firstEntry = m_neighbourEntries.size(), firstCell = m_neighbourCells.size();
+		m_neighbourCells.resize(firstCell + m_foundCells.size());
+		size_t next = firstCell;
+		for (size_t e = count; e-- > 0;)
 		{
-			entries[e].Id = m_foundIds[e];
-			entries[e].Cells.reserve(m_foundCounts[e]);
+			const size_t cells = m_foundCounts[e];
+			m_neighbourEntries.push_back({m_foundIds[e], std::span<const RegionCell>(m_neighbourCells.data() + next, cells)});
+			m_foundCounts[e] = uint32_t(next); // from here on, where the entry's next cell goes
+			next += cells;
 		}
 		for (const FoundCell& found : m_foundCells)
-			entries[found.Entry].Cells.push_back(found.Cell);
-		// Entries were made as found; the list keeps the newest at its head.
-		std::reverse(entries.begin(), entries.end());
+			m_neighbourCells[m_foundCounts[found.Entry]++] = found.Cell;
+		region.Neighbours = std::span<const BuilderNeighbourEntry>(m_neighbourEntries.data() + firstEntry, count);
 	}
 }
 
@@ -707,22 +825,15 @@ void RegionBuilder::ComputeRegionStats()
 	const float spacing = GetSpacing();
 	for (BuilderRegion& region : m_regions)
 	{
-		uint32_t count = 0, sumX = 0, sumY = 0;
-		RegionRectangle bounds{0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
+		// The cells are the rectangle's: their count, their bounds and the sums of their
+		// columns and rows follow from its sides (the sums kept to 32 bits, as adding the cells
+		// one by one keeps them).
 		const RegionRectangle& r = region.Bounds;
-		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
-			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
-			{
-				++count;
-				sumX += x;
-				sumY += y;
-				bounds.LowestColumn = std::min(bounds.LowestColumn, x);
-				bounds.HighestColumn = std::max(bounds.HighestColumn, x);
-				bounds.LowestRow = std::min(bounds.LowestRow, y);
-				bounds.HighestRow = std::max(bounds.HighestRow, y);
-			}
+		const uint64_t columns = uint64_t(r.HighestColumn) - r.LowestColumn + 1, rows = uint64_t(r.HighestRow) - r.LowestRow + 1;
+		const uint32_t count = uint32_t(columns * rows);
+		const uint32_t sumX = uint32_t((uint64_t(r.LowestColumn) + r.HighestColumn) * columns / 2 * rows);
+		const uint32_t sumY = uint32_t((uint64_t(r.LowestRow) + r.HighestRow) * rows / 2 * columns);
 		region.CellCount = count;
-		region.Bounds = bounds;
 		const float n = float(count);
 		region.Centre.x = spacing * (float(sumX) + 0.5f * n) / n;
 		region.Centre.y = spacing * (float(sumY) + 0.5f * n) / n;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct RegionCell
 struct BuilderNeighbourEntry
 {
 	uint32_t Id = 0;
-	std::vector<RegionCell> Cells;
+	std::span<const RegionCell> Cells; // in the builder's storage
 };
 
 struct BuilderRegion
@@ -48,7 +49,8 @@ struct BuilderRegion
 	uint32_t CellCount = 0;
 	RegionRectangle Bounds;
 	int32_t Group = -1; // -1 ordinary; 0 roadblock
-	std::vector<BuilderNeighbourEntry> Neighbours; // the most recently found neighbour first
+	// The most recently found neighbour first; in the builder's storage.
+	std::span<const BuilderNeighbourEntry> Neighbours;
 };
 
 struct BuilderMetaRegion
@@ -62,6 +64,11 @@ struct BuilderMetaRegion
 class RegionBuilder
 {
 public:
+	RegionBuilder() = default;
+	// The regions' neighbour lists point into the builder's own storage.
+	RegionBuilder(const RegionBuilder&) = delete;
+	RegionBuilder& operator=(const RegionBuilder&) = delete;
+
 	// Region ids are 16-bit in the id grid, where this value marks a cell of no region.
 	static constexpr uint32_t NoRegion = 0xFFFF;
 	static constexpr uint32_t MaxRegionCount = NoRegion; // ids 0 to 0xFFFE
@@ -97,7 +104,8 @@ public:
 	void ComputeRegionStats();
 	void AssignColours();
 
-	// The result. Regions are indexed by id from the renumbering on.
+	// The result. Regions are indexed by id from the renumbering on. Their neighbour lists
+	// point into the builder, so they hold while it lives and until its next Begin or Clear.
 	const std::vector<BuilderRegion>& GetRegions() const { return m_regions; }
 	const std::vector<BuilderMetaRegion>& GetMetaRegions() const { return m_metaRegions; }
 	const L_BitArray& GetReachability() const { return m_reachability; }
@@ -133,6 +141,9 @@ private:
 		bool CutOnBothSides = false; // Cut is the first candidate cut on both sides
 		bool Stale = false; // runs of its rows changed since its scan
 		RegionRectangle Best, Cut;
+		// In the cached search: the column's stretches before and after this one (NoStretch:
+		// none).
+		uint32_t Previous = 0, Next = 0;
 	};
 
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
@@ -152,7 +163,7 @@ private:
 	// The cached search of CutRectangles: free runs per cell and one result per column.
 	void StartPass(bool roadblockPass);
 	bool FindCached(RegionRectangle& result); // the pass is the one StartPass set up
-	void UpdateRuns(const RegionRectangle& rectangle, bool roadblockPass);
+	void UpdateRuns(const RegionRectangle& rectangle);
 	// Depth-first walk from a meta-region, in neighbour order, into one matrix: every
 	// meta-region it reaches is connected to the start both ways.
 	void Walk(uint32_t start, L_BitArray& matrix, bool openOnly);
@@ -173,7 +184,6 @@ private:
 	// Score(a, b) at [a * (H + 1) + b] once asked for, 0 before (a score is never 0): the
 	// column scans ask for the same few shapes many times. Empty on grids too large for it.
 	std::vector<uint32_t> m_scores;
-	uint32_t ScoreOf(uint32_t a, uint32_t b);
 	std::vector<BuilderRegion> m_regions;
 	std::vector<BuilderMetaRegion> m_metaRegions;
 	L_BitArray m_reachability, m_openReachability;
@@ -185,11 +195,25 @@ private:
 	// Per column: its result is up to date or stale (runs changed since its scan).
 	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1;
 	std::vector<uint8_t> m_dirtyColumns;
-	// Per column: its stretches as last scanned, in row order (none: the column is scanned
-	// whole).
-	std::vector<std::vector<ColumnStretch>> m_stretches;
-	std::vector<uint32_t> m_stretchHints; // per column, the stretch the last change fell in
+	// The stretches of every column as last scanned, each column's linked in row order from
+	// m_firstStretches[x] (NoStretch: the column is not scanned yet, or has no free cell);
+	// m_stretchAt[y + x * (H + 1)] is the stretch that holds row y, for rows whose run is not 0.
+	static constexpr uint32_t NoStretch = 0xFFFFFFFFu, NoRow = 0xFFFFFFFFu;
+	std::vector<ColumnStretch> m_stretches;
+	std::vector<uint32_t> m_freeStretches;
+	std::vector<uint32_t> m_firstStretches;
+	std::vector<uint32_t> m_stretchAt;
+	// Per column: the stretch its result came from. A change to any other stretch leaves the
+	// result as it is: that stretch's scores only fall, and it stays before the winner with a
+	// lower score, or after it.
+	std::vector<uint32_t> m_winners;
+	std::vector<std::vector<uint32_t>> m_staleStretches; // per column, in the order marked
 	std::vector<ColumnStretch> m_rescanned;
+	// Puts a scanned stretch of column x into the list at index (a fresh one for NoStretch),
+	// between the given neighbours; returns its index.
+	uint32_t PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index, uint32_t previous, uint32_t next);
+	bool m_passEmpty = false; // no cell is free in this pass
+	std::vector<uint32_t> m_freeWords; // the pass's free cells, a bit each
 	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
 	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
 	// better column of its two (higher score, then higher column; the score of a stale column is
@@ -202,7 +226,6 @@ private:
 	uint32_t BetterColumn(uint32_t a, uint32_t b) const;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
-	std::vector<uint32_t> m_touched; // per cell, 1 + the region whose neighbour cells hold it
 	// One region's neighbours while they are found: their ids in the order met, and each cell
 	// with the index of its neighbour there.
 	struct FoundCell
@@ -212,4 +235,7 @@ private:
 	};
 	std::vector<uint32_t> m_foundIds, m_foundCounts;
 	std::vector<FoundCell> m_foundCells;
+	// Every region's neighbour entries, and their cells, one after another.
+	std::vector<BuilderNeighbourEntry> m_neighbourEntries;
+	std::vector<RegionCell> m_neighbourCells;
 };

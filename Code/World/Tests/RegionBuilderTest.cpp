@@ -57,6 +57,16 @@ struct AsciiMap
 		return builder.GetRegions();
 	}
 
+	// The same cut by the plain search over every column for each rectangle.
+	void PlainCut(RegionBuilder& builder, int32_t limit)
+	{
+		builder.Begin(nullptr, grid, roadblocks, limit);
+		RegionRectangle found;
+		for (bool roadblockPass : {true, false})
+			while (builder.FindLargestRectangle(found, roadblockPass))
+				builder.AssignRectangle(found, roadblockPass);
+	}
+
 	// The whole build, taken over by a Regions (spacing 1, ground 0).
 	void Build(Regions& regions, int32_t limit = -1)
 	{
@@ -444,11 +454,7 @@ TEST(RegionBuilderTest, RandomMapsAgreeWithBruteForce)
 
 		// The plain search, rectangle by rectangle, against the cached one of the build.
 		RegionBuilder plain;
-		plain.Begin(nullptr, map.grid, map.roadblocks, limit);
-		RegionRectangle found;
-		for (bool roadblockPass : {true, false})
-			while (plain.FindLargestRectangle(found, roadblockPass))
-				plain.AssignRectangle(found, roadblockPass);
+		map.PlainCut(plain, limit);
 		RegionBuilder cached;
 		cached.Begin(nullptr, map.grid, map.roadblocks, limit);
 		ASSERT_TRUE(cached.CutRectangles());
@@ -543,13 +549,19 @@ namespace
 // Every region's neighbour entries as the plain walk finds them: each border cell in row order
 // looks at its eight neighbours and the cells of other regions are listed in the order met,
 // each neighbour's entry made where it is first met, the newest entry first.
-std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuilder& builder)
+struct PlainEntry
+{
+	uint32_t Id = 0;
+	std::vector<RegionCell> Cells;
+};
+
+std::vector<std::vector<PlainEntry>> PlainNeighbours(const RegionBuilder& builder)
 {
 	const uint32_t w = builder.GetWidth(), h = builder.GetHeight();
-	std::vector<std::vector<BuilderNeighbourEntry>> all;
+	std::vector<std::vector<PlainEntry>> all;
 	for (const BuilderRegion& region : builder.GetRegions())
 	{
-		std::vector<BuilderNeighbourEntry> entries;
+		std::vector<PlainEntry> entries;
 		std::set<std::pair<uint32_t, uint32_t>> seen;
 		const RegionRectangle& r = region.Bounds;
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
@@ -563,10 +575,10 @@ std::vector<std::vector<BuilderNeighbourEntry>> PlainNeighbours(const RegionBuil
 						const uint32_t g = builder.GetId(nx, ny);
 						if (g == RegionBuilder::NoRegion || g == region.Id || !seen.insert({nx, ny}).second)
 							continue;
-						auto entry = std::find_if(entries.begin(), entries.end(), [g](const BuilderNeighbourEntry& e)
+						auto entry = std::find_if(entries.begin(), entries.end(), [g](const PlainEntry& e)
 							{ return e.Id == g; });
 						if (entry == entries.end())
-							entry = entries.insert(entry, BuilderNeighbourEntry{g, {}});
+							entry = entries.insert(entry, PlainEntry{g, {}});
 						entry->Cells.push_back({int32_t(nx), int32_t(ny)});
 					}
 		std::reverse(entries.begin(), entries.end());
@@ -617,9 +629,48 @@ std::vector<uint32_t> PlainColours(const RegionBuilder& builder)
 }
 }
 
+namespace
+{
+// The cached cut against the plain search, rectangle by rectangle, and the whole build's
+// neighbour lists and colours against the plain walk and rule.
+void ExpectTheCutAndNeighboursOfThePlainSearch(const std::vector<std::string>& rows, int32_t limit)
+{
+	AsciiMap map(rows);
+	RegionBuilder plain;
+	map.PlainCut(plain, limit);
+	RegionBuilder cached;
+	const std::vector<BuilderRegion>& regions = map.Cut(cached, limit);
+	ASSERT_EQ(regions.size(), plain.GetRegions().size());
+	for (size_t i = 0; i < regions.size(); ++i)
+	{
+		ASSERT_TRUE(regions[i].Bounds == plain.GetRegions()[i].Bounds) << i;
+		ASSERT_EQ(regions[i].Group, plain.GetRegions()[i].Group) << i;
+	}
+
+	RegionBuilder built;
+	ASSERT_TRUE(built.Build(nullptr, map.grid, map.roadblocks, limit));
+	const std::vector<uint32_t> colours = PlainColours(built);
+	for (const BuilderRegion& region : built.GetRegions())
+		ASSERT_EQ(region.Colour.value, colours[region.Id]) << region.Id;
+	const std::vector<std::vector<PlainEntry>> expected = PlainNeighbours(built);
+	for (const BuilderRegion& region : built.GetRegions())
+	{
+		const std::vector<PlainEntry>& want = expected[region.Id];
+		ASSERT_EQ(region.Neighbours.size(), want.size()) << region.Id;
+		for (size_t e = 0; e < want.size(); ++e)
+		{
+			ASSERT_EQ(region.Neighbours[e].Id, want[e].Id) << region.Id;
+			ASSERT_EQ(region.Neighbours[e].Cells.size(), want[e].Cells.size()) << region.Id;
+			for (size_t k = 0; k < want[e].Cells.size(); ++k)
+				ASSERT_TRUE(region.Neighbours[e].Cells[k].X == want[e].Cells[k].X && region.Neighbours[e].Cells[k].Y == want[e].Cells[k].Y)
+					<< region.Id << " " << e << " " << k;
+		}
+	}
+}
+}
+
 // Larger maps of round blocked patches, where many columns are stale at once and the pick
-// often passes columns by, and a rescan takes only a column's changed rows: the cut stays the
-// plain search's, rectangle by rectangle, and the neighbour lists the plain walk's.
+// often passes columns by, and a rescan takes only a column's changed rows.
 TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 {
 	struct Case
@@ -644,42 +695,34 @@ TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 					if (x >= 0 && y >= 0 && x < int32_t(c.width) && y < int32_t(c.height) && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
 						rows[size_t(y)][size_t(x)] = fill;
 		}
-		AsciiMap map(rows);
-		RegionBuilder plain;
-		plain.Begin(nullptr, map.grid, map.roadblocks, c.limit);
-		RegionRectangle found;
-		for (bool roadblockPass : {true, false})
-			while (plain.FindLargestRectangle(found, roadblockPass))
-				plain.AssignRectangle(found, roadblockPass);
-		RegionBuilder cached;
-		const std::vector<BuilderRegion>& regions = map.Cut(cached, c.limit);
-		ASSERT_EQ(regions.size(), plain.GetRegions().size());
-		for (size_t i = 0; i < regions.size(); ++i)
-		{
-			ASSERT_TRUE(regions[i].Bounds == plain.GetRegions()[i].Bounds) << i;
-			ASSERT_EQ(regions[i].Group, plain.GetRegions()[i].Group) << i;
-		}
+		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit);
+	}
+}
 
-		// The neighbour lists of the whole build, entry by entry and cell by cell, and the
-		// colours.
-		RegionBuilder built;
-		ASSERT_TRUE(built.Build(nullptr, map.grid, map.roadblocks, c.limit));
-		const std::vector<uint32_t> colours = PlainColours(built);
-		for (const BuilderRegion& region : built.GetRegions())
-			ASSERT_EQ(region.Colour.value, colours[region.Id]) << region.Id;
-		const std::vector<std::vector<BuilderNeighbourEntry>> expected = PlainNeighbours(built);
-		for (const BuilderRegion& region : built.GetRegions())
-		{
-			const std::vector<BuilderNeighbourEntry>& want = expected[region.Id];
-			ASSERT_EQ(region.Neighbours.size(), want.size()) << region.Id;
-			for (size_t e = 0; e < want.size(); ++e)
+// Maps of single cells blocked or under roadblocks at random: columns of many short stretches,
+// where a cut mostly changes stretches other than the one a column's result came from, and
+// both passes have cells.
+TEST(RegionBuilderTest, ScatteredMapsCutAsThePlainSearch)
+{
+	struct Case
+	{
+		uint32_t width, height, blockedPercent, roadblockPercent;
+		int32_t limit;
+	};
+	const Case cases[] = {{64, 48, 10, 0, -1}, {64, 48, 35, 10, -1}, {64, 48, 35, 10, 4}, {80, 40, 55, 5, 6}, {48, 64, 20, 30, 3},
+		{33, 70, 5, 60, 12}};
+	std::mt19937 random(2027);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " limit " << c.limit);
+		std::vector<std::string> rows(c.height, std::string(c.width, '.'));
+		for (std::string& row : rows)
+			for (char& cell : row)
 			{
-				ASSERT_EQ(region.Neighbours[e].Id, want[e].Id) << region.Id;
-				ASSERT_EQ(region.Neighbours[e].Cells.size(), want[e].Cells.size()) << region.Id;
-				for (size_t k = 0; k < want[e].Cells.size(); ++k)
-					ASSERT_TRUE(region.Neighbours[e].Cells[k].X == want[e].Cells[k].X && region.Neighbours[e].Cells[k].Y == want[e].Cells[k].Y)
-						<< region.Id << " " << e << " " << k;
+				const uint32_t roll = random() % 100;
+				cell = roll < c.blockedPercent ? '#' : roll < c.blockedPercent + c.roadblockPercent ? 'R'
+																									: '.';
 			}
-		}
+		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit);
 	}
 }
