@@ -90,6 +90,16 @@ void FillDecodeTable(const std::array<BitCode, SYMBOLS>& codes, std::array<Decod
 	}
 }
 
+constexpr uint32_t MATCH_HEAD_BITS = 12;
+// The flag bits of six plain literals in a row.
+constexpr uint64_t LITERAL_FLAGS = 0x0000201008040201;
+
+struct MatchHeadEntry
+{
+	uint16_t length = 0;
+	uint8_t bits = 0;
+};
+
 // Every table the two directions need, built once.
 struct DclTables
 {
@@ -99,6 +109,10 @@ struct DclTables
 	std::array<DecodeEntry, 1 << LITERAL_BITS_MAX> literalDecode;
 	std::array<DecodeEntry, 256> lengthDecode;
 	std::array<DecodeEntry, 256> distanceDecode;
+	// A match head after its flag bit, when its code and extra bits fit MATCH_HEAD_BITS: the
+	// length and the bits it takes. Longer heads (lengths from 72, the end code) have bits 0
+	// and are read through lengthDecode.
+	std::array<MatchHeadEntry, 1 << MATCH_HEAD_BITS> matchHeadDecode;
 	// The whole head of a match of each length: the match flag, the length code and its extra bits.
 	std::array<BitCode, END_OF_STREAM_LENGTH + 1> matchHead;
 	// A literal as implode writes it, flag bit included: the plain byte, or its text code.
@@ -113,6 +127,16 @@ struct DclTables
 		FillDecodeTable<256, LITERAL_BITS_MAX>(literalCodes, literalDecode);
 		FillDecodeTable<16, 8>(lengthCodes, lengthDecode);
 		FillDecodeTable<64, 8>(distanceCodes, distanceDecode);
+		for (uint32_t symbol = 0; symbol < 16; ++symbol)
+		{
+			const BitCode code = lengthCodes[symbol];
+			const uint32_t bits = code.bits + LENGTH_EXTRA[symbol];
+			for (uint32_t index = code.value; index < matchHeadDecode.size(); index += 1u << code.bits)
+			{
+				const uint32_t extra = (index >> code.bits) & ((1u << LENGTH_EXTRA[symbol]) - 1);
+				matchHeadDecode[index] = bits <= MATCH_HEAD_BITS ? MatchHeadEntry{uint16_t(LENGTH_BASE[symbol] + extra), uint8_t(bits)} : MatchHeadEntry{};
+			}
+		}
 		for (uint32_t symbol = 0; symbol < 16; ++symbol)
 		{
 			for (uint32_t extra = 0; extra < (1u << LENGTH_EXTRA[symbol]); ++extra)
@@ -182,7 +206,10 @@ private:
 	bool FlushOutput(bool final);
 
 	static constexpr uint32_t OUTPUT_CHUNK = 64 * 1024;
-	static constexpr uint32_t COPY_SLACK = 8; // a match copy may store up to 8 bytes past its end
+	// The fast loop's copies may store up to this many bytes past a match's end, and it runs
+	// only while the output has room for the longest match and that.
+	static constexpr uint32_t FAST_COPY_SLACK = 32;
+	static constexpr uint32_t FAST_ROOM = DCL_MAX_MATCH + FAST_COPY_SLACK;
 
 	DclReadFn m_read = nullptr;
 	DclWriteFn m_write = nullptr;
@@ -205,7 +232,7 @@ private:
 
 	uint8_t m_input[DCL_INPUT_CHUNK];
 	// [0, HISTORY) keeps the last bytes already handed out, so matches can reach back into them.
-	uint8_t m_window[HISTORY + OUTPUT_CHUNK + DCL_MAX_MATCH + COPY_SLACK];
+	uint8_t m_window[HISTORY + OUTPUT_CHUNK + FAST_ROOM];
 };
 
 bool Exploder::FillInput()
@@ -256,6 +283,54 @@ bool Exploder::FlushOutput(bool final)
 	return true;
 }
 
+// Copies a match in the fast loop, which leaves FAST_COPY_SLACK bytes of room past any match:
+// 16 bytes a step while the source stays that far behind, 8 while it stays 8 behind (every load
+// then sees only bytes already written), and shorter patterns from a register.
+inline void CopyMatchWide(uint8_t* to, uint32_t distance, uint32_t length)
+{
+	const uint8_t* from = to - distance;
+	if (distance >= 16)
+	{
+		// A match that ends before its own output starts is copied with loads of bytes stored
+		// earlier only: its last 16 bytes end it, not a step that would read the ones just
+		// stored (a load overlapping a store still in flight waits for it).
+		if (length <= 16)
+		{
+			std::memcpy(to, from, 16);
+			return;
+		}
+		if (length <= distance)
+		{
+			for (uint32_t done = 0; done + 16 < length; done += 16)
+				std::memcpy(to + done, from + done, 16);
+			std::memcpy(to + length - 16, from + length - 16, 16);
+			return;
+		}
+		for (uint32_t done = 0; done < length; done += 16)
+			std::memcpy(to + done, from + done, 16);
+		return;
+	}
+	if (distance >= 8)
+	{
+		for (uint32_t done = 0; done < length; done += 8)
+			std::memcpy(to + done, from + done, 8);
+		return;
+	}
+	// A pattern shorter than eight bytes, repeated: built in a register from its bytes and
+	// rotated by the eight bytes each store moves on, so no load waits on the store before it.
+	static constexpr uint8_t EIGHT_MOD[8] = {0, 0, 0, 2, 0, 3, 2, 1}; // 8 % distance
+	const uint32_t patternBits = 8 * distance;
+	uint64_t pattern = LoadLittleEndian64(from) & (~uint64_t(0) >> (64 - patternBits));
+	for (uint32_t have = patternBits; have < 64; have *= 2)
+		pattern |= pattern << have;
+	const uint32_t rotate = 8 * EIGHT_MOD[distance];
+	for (uint32_t done = 0; done < length; done += 8)
+	{
+		std::memcpy(to + done, &pattern, 8);
+		pattern = pattern >> rotate | pattern << (patternBits - rotate);
+	}
+}
+
 template <bool Direct>
 DclResult Exploder::Run()
 {
@@ -269,10 +344,13 @@ DclResult Exploder::Run()
 		return DclResult::BadHeader;
 	Consume(16);
 	const bool asciiLiterals = type == 1;
+	const uint32_t lowMask = (1u << dictionaryBits) - 1;
 
 	// The loop's state lives in locals: every byte it stores into the window could otherwise be
 	// the members', so the compiler would read them all back from memory after each store. They
-	// go back to the members around the calls that use them.
+	// go back to the members around the calls that use them. A direct run's output starts at 0,
+	// so its position is also the count of bytes produced.
+	const uint8_t* input = m_inputData;
 	uint64_t bitBuffer = m_bitBuffer;
 	uint32_t bitCount = m_bitCount;
 	uint32_t inputPosition = m_inputPosition;
@@ -286,10 +364,11 @@ DclResult Exploder::Run()
 		m_inputPosition = inputPosition;
 		m_inputEnd = inputEnd;
 		m_outputPosition = outputPosition;
-		m_produced = produced;
+		m_produced = Direct ? outputPosition : produced;
 	};
 	auto load = [&]
 	{
+		input = m_inputData;
 		bitBuffer = m_bitBuffer;
 		bitCount = m_bitCount;
 		inputPosition = m_inputPosition;
@@ -302,26 +381,98 @@ DclResult Exploder::Run()
 		bitBuffer >>= bits;
 		bitCount -= bits;
 	};
+	// Tops the buffer up to at least 56 bits from eight input bytes that are known to be there.
+	auto refill = [&]
+	{
+		bitBuffer |= LoadLittleEndian64(input + inputPosition) << bitCount;
+		inputPosition += (63 - bitCount) >> 3;
+		bitCount |= 56;
+	};
+	auto producedSoFar = [&]
+	{ return Direct ? uint64_t(outputPosition) : produced; };
 	uint8_t* const window = m_output;
 	const uint32_t capacity = m_capacity;
+	// The fast loop runs while sixteen input bytes remain, so that every symbol's bits are in the
+	// buffer after one refill, and while the output has room for the longest match and the wide
+	// copies' slack. It checks neither; the loop after it does, one symbol at a time, near the
+	// ends and for the bits of a truncated stream.
+	const uint32_t fastOutputEnd = Direct ? (capacity > FAST_ROOM ? capacity - FAST_ROOM : 0) : HISTORY + OUTPUT_CHUNK;
 
-	for (;;)
+	bool ended = false;
+	while (!ended)
 	{
-		if (bitCount < 32)
+		while (inputEnd - inputPosition >= 16 && outputPosition < fastOutputEnd)
 		{
-			// Refill's own step while the chunk holds eight bytes; the rest of it through the call.
-			if (inputEnd - inputPosition >= 8)
+			refill();
+			if (!asciiLiterals)
 			{
-				bitBuffer |= LoadLittleEndian64(m_inputData + inputPosition) << bitCount;
-				inputPosition += (63 - bitCount) >> 3;
-				bitCount |= 56;
+				// Plain literals take nine bits each: the run of them at the head of the buffer
+				// (up to six) is counted from their flag bits and stored in one step, so the
+				// choice between a literal and a match is not a branch per symbol.
+				const uint32_t flagged = uint32_t(__builtin_ctzll((bitBuffer & LITERAL_FLAGS) | uint64_t(1) << 54));
+				const uint32_t literals = (flagged * 57) >> 9; // flagged / 9
+				const uint64_t x = bitBuffer >> 1;
+				const uint64_t bytes = (x & 0xFF) | (x >> 1 & 0xFF00) | (x >> 2 & 0xFF0000) | (x >> 3 & 0xFF000000) |
+					(x >> 4 & 0xFF00000000) | (x >> 5 & 0xFF0000000000);
+				std::memcpy(window + outputPosition, &bytes, 8);
+				outputPosition += literals;
+				if (!Direct)
+					produced += literals;
+				consume(flagged);
+				if (literals == 6)
+					continue;
+				refill();
+			}
+			else if ((bitBuffer & 1) == 0)
+			{
+				const DecodeEntry entry = tables.literalDecode[(bitBuffer >> 1) & ((1u << LITERAL_BITS_MAX) - 1)];
+				window[outputPosition++] = uint8_t(entry.symbol);
+				consume(1 + entry.bits);
+				if (!Direct)
+					++produced;
+				continue;
+			}
+
+			uint32_t length;
+			const MatchHeadEntry head = tables.matchHeadDecode[(bitBuffer >> 1) & ((1u << MATCH_HEAD_BITS) - 1)];
+			if (head.bits != 0)
+			{
+				length = head.length;
+				consume(1 + head.bits);
 			}
 			else
 			{
-				store();
-				Refill();
-				load();
+				const DecodeEntry lengthEntry = tables.lengthDecode[(bitBuffer >> 1) & 0xFF];
+				const uint32_t extraBits = LENGTH_EXTRA[lengthEntry.symbol];
+				length = LENGTH_BASE[lengthEntry.symbol] + uint32_t((bitBuffer >> (1 + lengthEntry.bits)) & ((1u << extraBits) - 1));
+				consume(1 + lengthEntry.bits + extraBits);
+				if (length == END_OF_STREAM_LENGTH)
+				{
+					ended = true;
+					break;
+				}
 			}
+			const DecodeEntry distanceEntry = tables.distanceDecode[bitBuffer & 0xFF];
+			consume(distanceEntry.bits);
+			const uint32_t distance = length == 2 ? (uint32_t(distanceEntry.symbol) << 2) + uint32_t(bitBuffer & 3) + 1
+												  : (uint32_t(distanceEntry.symbol) << dictionaryBits) + uint32_t(bitBuffer & lowMask) + 1;
+			consume(length == 2 ? 2 : dictionaryBits);
+			if (distance > producedSoFar())
+				return DclResult::BadData;
+			CopyMatchWide(window + outputPosition, distance, length);
+			outputPosition += length;
+			if (!Direct)
+				produced += length;
+		}
+		if (ended)
+			break;
+
+		// One symbol with every check.
+		if (bitCount < 32)
+		{
+			store();
+			Refill();
+			load();
 		}
 		if (!Direct && outputPosition >= HISTORY + OUTPUT_CHUNK)
 		{
@@ -352,7 +503,8 @@ DclResult Exploder::Run()
 			if (Direct && outputPosition == capacity)
 				return DclResult::OutputRefused;
 			window[outputPosition++] = uint8_t(literal);
-			++produced;
+			if (!Direct)
+				++produced;
 			continue;
 		}
 
@@ -373,7 +525,7 @@ DclResult Exploder::Run()
 			return DclResult::BadData;
 		const uint32_t distance = (uint32_t(distanceEntry.symbol) << lowBits) + uint32_t((bitBuffer >> distanceEntry.bits) & ((1u << lowBits) - 1)) + 1;
 		consume(distanceBits);
-		if (distance > produced)
+		if (distance > producedSoFar())
 			return DclResult::BadData;
 		if (Direct && length > capacity - outputPosition)
 			return DclResult::OutputRefused;
@@ -381,10 +533,8 @@ DclResult Exploder::Run()
 		uint8_t* to = window + outputPosition;
 		const uint8_t* from = to - distance;
 		// A direct run's eight-byte steps may not pass the end of its destination.
-		if (distance >= 8 && (!Direct || capacity - outputPosition >= length + COPY_SLACK))
+		if (distance >= 8 && (!Direct || capacity - outputPosition >= length + 8))
 		{
-			// Eight bytes at a time; the source stays at least eight bytes behind, so each load
-			// sees only bytes already written.
 			for (uint32_t done = 0; done < length; done += 8)
 				std::memcpy(to + done, from + done, 8);
 		}
@@ -394,7 +544,8 @@ DclResult Exploder::Run()
 				to[i] = from[i];
 		}
 		outputPosition += length;
-		produced += length;
+		if (!Direct)
+			produced += length;
 	}
 	store();
 

@@ -45,7 +45,8 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 		});
 	if (m_tileCount != 0)
 		m_scratch.assign(size_t(m_tileSize + 1) * (m_tileSize + 1), L_Vector());
-	UpdateBounds();
+	// The tiles read their textures as they were made just above.
+	ComputeBounds(false);
 }
 
 void L_TerrainPatch::Kill()
@@ -71,12 +72,17 @@ void L_TerrainPatch::Kill()
 
 void L_TerrainPatch::UpdateBounds()
 {
+	ComputeBounds(true);
+}
+
+void L_TerrainPatch::ComputeBounds(bool refreshTextures)
+{
 	for (uint32_t root = 0; root < 4; ++root)
-		ComputeNodeBounds(root);
+		ComputeNodeBounds(root, refreshTextures);
 	TerrainMergePairs(m_nodeCentres.data(), m_nodeRadii.data(), TerrainRootOrder, m_centre, m_radius);
 }
 
-bool L_TerrainPatch::ComputeNodeBounds(uint32_t node)
+bool L_TerrainPatch::ComputeNodeBounds(uint32_t node, bool refreshTextures)
 {
 	L_Vector& centre = m_nodeCentres[node];
 	float& radius = m_nodeRadii[node];
@@ -86,17 +92,17 @@ bool L_TerrainPatch::ComputeNodeBounds(uint32_t node)
 		return false;
 	if (!(m_nodes[node].kind & InnerNode))
 	{
-		ComputeTileBounds(uint32_t(m_nodes[node].item), centre, radius);
+		ComputeTileBounds(uint32_t(m_nodes[node].item), centre, radius, refreshTextures);
 		return true;
 	}
 	uint32_t order[4];
 	TerrainChildOrder(node, order);
 	for (uint32_t child : order)
-		ComputeNodeBounds(child);
+		ComputeNodeBounds(child, refreshTextures);
 	return TerrainMergePairs(m_nodeCentres.data(), m_nodeRadii.data(), order, centre, radius);
 }
 
-void L_TerrainPatch::ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius)
+void L_TerrainPatch::ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius, bool refreshTextures)
 {
 	L_TerrainTile& record = m_tiles[tile];
 	const uint32_t x0 = record.GetFirstColumn(), y0 = record.GetFirstRow();
@@ -118,7 +124,8 @@ void L_TerrainPatch::ComputeTileBounds(uint32_t tile, L_Vector& centre, float& r
 			sum += p;
 		}
 	}
-	record.RefreshTextures();
+	if (refreshTextures)
+		record.RefreshTextures();
 	centre = sum * (1.0f / float(k));
 	radius = MaxPointDistance(m_scratch.data(), centre, int(k));
 }

@@ -62,8 +62,10 @@ public:
 	HLINDEXBUFFER GetIndexBuffer() const { return m_indexBuffer; }
 
 private:
-	bool ComputeNodeBounds(uint32_t node);
-	void ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius);
+	// The spheres; with refreshTextures the tiles' textures are re-read on the way.
+	void ComputeBounds(bool refreshTextures);
+	bool ComputeNodeBounds(uint32_t node, bool refreshTextures);
+	void ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius, bool refreshTextures);
 	void VisitNode(uint32_t node, bool inside, const L_Frustum& frustum, L_PointerList& tiles);
 
 	L_Terrain* m_terrain = nullptr;

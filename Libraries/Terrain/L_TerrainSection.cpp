@@ -193,17 +193,20 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	float* height = m_loadHeights.data();
 	const uint32_t perRow = m_extent.columns + 1;
 	const uint8_t* record = raw.get();
+	// Each vertex is copied whole from one made once and given its record: a vertex made in
+	// place is zeroed first (a string store per vertex, far slower than the copy).
+	L_TerrainVertex vertex{};
 	for (uint32_t r = 0; r <= m_extent.rows; ++r)
 	{
 		for (uint32_t c = 0; c < perRow; ++c, record += VertexRecordSize)
 		{
-			L_TerrainVertex& v = m_vertices.emplace_back();
-			std::memcpy(&v.height, record, 4);
-			*height++ = v.height;
-			std::memcpy(&v.diffuse.value, record + 4, 4);
-			std::memcpy(&v.specular.value, record + 8, 4);
-			std::memcpy(&v.shade, record + 12, 4);
-			std::memcpy(&v.water, record + 16, 4);
+			std::memcpy(&vertex.height, record, 4);
+			*height++ = vertex.height;
+			std::memcpy(&vertex.diffuse.value, record + 4, 4);
+			std::memcpy(&vertex.specular.value, record + 8, 4);
+			std::memcpy(&vertex.shade, record + 12, 4);
+			std::memcpy(&vertex.water, record + 16, 4);
+			m_vertices.push_back(vertex);
 		}
 		if (r > 0)
 			BuildRowGeometry(r - 1);

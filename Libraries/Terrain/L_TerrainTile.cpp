@@ -17,12 +17,11 @@ void L_TerrainTile::Create(L_TerrainPatch* patch, uint32_t column, uint32_t row)
 
 void L_TerrainTile::Kill()
 {
-	for (std::vector<HLTEXTURE>& stages : m_textures)
-		std::vector<HLTEXTURE>().swap(stages);
-	for (uint32_t& count : m_stageCounts)
-		count = 0;
+	std::vector<HLTEXTURE>().swap(m_stages);
+	for (uint32_t slot = 0; slot < TerrainMaterialSlotCount; ++slot)
+		m_firstStage[slot] = m_stageCounts[slot] = 0;
 	m_slotCount = 0;
-	m_complete.Free();
+	m_completeSlots = 0;
 	m_patch = nullptr;
 	m_column = m_row = 0;
 	firstIndex = triangleCount = 0;
@@ -54,16 +53,16 @@ void L_TerrainTile::RefreshLayerStages(uint32_t layer)
 		for (uint32_t stage = 0; stage < m_stageCounts[slot]; ++stage)
 			if (material.stageLayer[stage] == int32_t(layer))
 			{
-				m_textures[slot][stage] = terrain.SampleTextureMap(layer, x, y);
+				Stage(slot, stage) = terrain.SampleTextureMap(layer, x, y);
 				touched = true;
 			}
 		if (!touched)
 			continue;
 		bool complete = true;
 		for (uint32_t stage = 0; stage < m_stageCounts[slot]; ++stage)
-			if (material.stageLayer[stage] >= 0 && m_textures[slot][stage] == nullptr)
+			if (material.stageLayer[stage] >= 0 && Stage(slot, stage) == nullptr)
 				complete = false;
-		m_complete.Set(slot, complete);
+		SetComplete(slot, complete);
 	}
 }
 
@@ -82,12 +81,15 @@ void L_TerrainTile::BuildArrays()
 {
 	const L_Terrain& terrain = *m_patch->GetTerrain();
 	m_slotCount = terrain.GetMaterialCount();
+	uint32_t stages = 0;
 	for (uint32_t slot = 0; slot < TerrainMaterialSlotCount; ++slot)
 	{
+		m_firstStage[slot] = stages;
 		m_stageCounts[slot] = slot < m_slotCount ? terrain.GetMaterialSlot(slot).stageCount : 0;
-		m_textures[slot].assign(m_stageCounts[slot], nullptr);
+		stages += m_stageCounts[slot];
 	}
-	m_complete.Resize(TerrainMaterialSlotCount);
+	m_stages.assign(stages, nullptr);
+	m_completeSlots = 0;
 }
 
 void L_TerrainTile::FillTextures()
@@ -102,23 +104,23 @@ void L_TerrainTile::FillTextures()
 		{
 			const int32_t layer = material.stageLayer[stage];
 			HLTEXTURE texture = layer >= 0 ? terrain.SampleTextureMap(uint32_t(layer), x, y) : nullptr;
-			m_textures[slot][stage] = texture;
+			Stage(slot, stage) = texture;
 			if (layer >= 0 && texture == nullptr)
 				complete = false;
 		}
-		m_complete.Set(slot, complete);
+		SetComplete(slot, complete);
 	}
 }
 
 void L_TerrainTile::SetTexture(uint32_t slot, uint32_t stage, HLTEXTURE handle)
 {
 	if (slot < m_slotCount && stage < m_stageCounts[slot])
-		m_textures[slot][stage] = handle;
+		Stage(slot, stage) = handle;
 }
 
 HLTEXTURE L_TerrainTile::GetTexture(uint32_t slot, uint32_t stage) const
 {
-	return slot < m_slotCount && stage < m_stageCounts[slot] ? m_textures[slot][stage] : nullptr;
+	return slot < m_slotCount && stage < m_stageCounts[slot] ? m_stages[m_firstStage[slot] + stage] : nullptr;
 }
 
 uint32_t L_TerrainTile::GetFirstColumn() const

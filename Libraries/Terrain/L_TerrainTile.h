@@ -3,7 +3,6 @@
 // first vertex; the tiles of a frame are sorted by them so that equal ones draw together.
 #pragma once
 
-#include "L_BitArray.h"
 #include "L_ResourcePool.h"
 #include "L_TerrainMaterialSlot.h"
 
@@ -24,7 +23,7 @@ public:
 	void RefreshLayerStages(uint32_t layer);
 	void SetTexture(uint32_t slot, uint32_t stage, HLTEXTURE handle);
 	HLTEXTURE GetTexture(uint32_t slot, uint32_t stage) const;
-	bool IsComplete(uint32_t slot) const { return m_complete.Test(slot); }
+	bool IsComplete(uint32_t slot) const { return slot < TerrainMaterialSlotCount && (m_completeSlots >> slot & 1u) != 0; }
 
 	// Absolute first vertex column and row, and the place in the patch.
 	uint32_t GetFirstColumn() const;
@@ -52,10 +51,16 @@ private:
 	void BuildArrays();
 	void FillTextures();
 
-	std::vector<HLTEXTURE> m_textures[TerrainMaterialSlotCount];
+	HLTEXTURE& Stage(uint32_t slot, uint32_t stage) { return m_stages[m_firstStage[slot] + stage]; }
+	void SetComplete(uint32_t slot, bool complete) { m_completeSlots = complete ? m_completeSlots | 1u << slot : m_completeSlots & ~(1u << slot); }
+
+	// Every slot's stage textures in one array, slot after slot: a terrain has thousands of
+	// tiles, and an array per slot was that many allocations more to make and free.
+	std::vector<HLTEXTURE> m_stages;
+	uint32_t m_firstStage[TerrainMaterialSlotCount] = {};
 	uint32_t m_stageCounts[TerrainMaterialSlotCount] = {};
 	uint32_t m_slotCount = 0;
 	uint32_t m_column = 0, m_row = 0;
 	L_TerrainPatch* m_patch = nullptr;
-	L_BitArray m_complete;
+	uint32_t m_completeSlots = 0; // a bit per slot whose every layer stage has its texture
 };

@@ -135,6 +135,48 @@ TEST(DclCodecTest, RoundTripsEveryKindSizeTypeAndDictionary)
 	}
 }
 
+// Repeats of every short period, each run as long as a match can be and longer, between
+// random bytes: matches reaching back fewer bytes than they copy, exactly as many, and more, and
+// runs of literals of every length. Both encoders' streams unpack to the input through the
+// callbacks and straight into memory.
+TEST(DclCodecTest, RepeatsOfEveryShortPeriodUnpack)
+{
+	std::vector<uint8_t> input;
+	const std::vector<uint8_t> noise = CompressionSamples::Random(40000, 9);
+	size_t next = 0;
+	auto randomBytes = [&](size_t count)
+	{
+		for (size_t i = 0; i < count; ++i)
+			input.push_back(noise[next++ % noise.size()]);
+	};
+	for (size_t period = 1; period <= 40; ++period)
+	{
+		for (const size_t length : {size_t(2), size_t(9), size_t(16), size_t(17), size_t(33), size_t(100), size_t(518), size_t(1300)})
+		{
+			randomBytes(period % 7 + 1);
+			const size_t start = input.size();
+			randomBytes(period);
+			for (size_t i = 0; i < length; ++i)
+				input.push_back(input[start + i]);
+		}
+	}
+	for (unsigned type : {0u, 1u})
+	{
+		for (uint32_t dictionary : DICTIONARIES)
+		{
+			SCOPED_TRACE(testing::Message() << "type " << type << " dictionary " << dictionary);
+			std::vector<uint8_t> ours, storm, unpacked;
+			ASSERT_EQ(Implode(input, DclType(type), dictionary, ours), DclResult::Ok);
+			ASSERT_TRUE(StormLibOracle::Implode(input.data(), input.size(), type, dictionary, storm));
+			for (const std::vector<uint8_t>* packed : {&ours, &storm})
+			{
+				ASSERT_EQ(Explode(*packed, unpacked), DclResult::Ok);
+				ASSERT_EQ(unpacked, input);
+			}
+		}
+	}
+}
+
 TEST(DclCodecTest, ImplodeOutputDoesNotDependOnHowTheInputArrives)
 {
 	const std::vector<uint8_t> input = CompressionSamples::Mixed(200000, 5);

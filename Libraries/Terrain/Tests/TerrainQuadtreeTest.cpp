@@ -1,6 +1,8 @@
 #include "TerrainTestSupport.h"
 
 #include "L_Frustum.h"
+#include "L_Material.h"
+#include "L_MaterialManager.h"
 
 #include <cmath>
 #include <functional>
@@ -350,4 +352,64 @@ TEST_F(TerrainTest, PaintingATilesLayerRefreshesOnlyThatTile)
 	Terrain().Kill();
 	L_TextureManager::ReleaseTexture(a);
 	L_TextureManager::ReleaseTexture(b);
+}
+
+// A loaded section of two material slots of different stage counts: every tile keeps each
+// slot's stages apart.
+TEST_F(TerrainTest, TilesKeepTheStagesOfEachSlotApart)
+{
+	Build(Shape(32, 32, TerrainShape::Flat));
+	L_File saved;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	ASSERT_TRUE(saved.CreateMemory() && Terrain().Save(saved) && saved.GetMemoryBlock(data, size));
+	// The one slot Save wrote is its count, one stage (layer and set) and the material; a
+	// second slot of two stages goes after it.
+	L_Material look = *L_MaterialManager::GetMaterial(Terrain().GetMaterialSlot(0).material);
+	for (L_MaterialSampler& sampler : look.samplers)
+		sampler.texture = nullptr;
+	L_File material;
+	const uint8_t* materialData = nullptr;
+	uint64_t materialSize = 0;
+	ASSERT_TRUE(material.CreateMemory() && look.WriteToFile(material) && material.GetMemoryBlock(materialData, materialSize));
+	ASSERT_EQ(Terrain().GetMaterialSlot(0).stageCount, 1u);
+	const size_t slotsAt = size_t(size - materialSize - 16);
+	std::vector<uint8_t> bytes(data, data + slotsAt);
+	auto u32 = [&bytes](uint32_t value)
+	{ bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&value), reinterpret_cast<uint8_t*>(&value) + 4); };
+	u32(2);
+	for (uint32_t stages : {1u, 2u})
+	{
+		u32(stages);
+		for (uint32_t stage = 0; stage < stages; ++stage)
+		{
+			u32(stages == 1 ? 0u : 0xFFFFFFFFu); // the second slot reads no layer
+			u32(0xFFFFFFFFu);
+		}
+		bytes.insert(bytes.end(), materialData, materialData + materialSize);
+	}
+	L_File in;
+	ASSERT_TRUE(in.OpenMemory(bytes.data(), bytes.size(), false) && Terrain().Load(in));
+	ASSERT_EQ(Terrain().GetMaterialCount(), 2u);
+	int markers[3] = {};
+	const HLTEXTURE handles[3] = {reinterpret_cast<HLTEXTURE>(&markers[0]), reinterpret_cast<HLTEXTURE>(&markers[1]), reinterpret_cast<HLTEXTURE>(&markers[2])};
+	L_TerrainPatch* patch = Terrain().GetQuadtree().GetPatchByIndex(0);
+	ASSERT_GT(patch->GetTileCount(), 0u);
+	L_TerrainTile& tile = patch->GetTile(0);
+	ASSERT_EQ(tile.GetStageCount(0), 1u);
+	ASSERT_EQ(tile.GetStageCount(1), 2u);
+	tile.SetTexture(0, 0, handles[0]);
+	tile.SetTexture(1, 0, handles[1]);
+	tile.SetTexture(1, 1, handles[2]);
+	EXPECT_EQ(tile.GetTexture(0, 0), handles[0]);
+	EXPECT_EQ(tile.GetTexture(1, 0), handles[1]);
+	EXPECT_EQ(tile.GetTexture(1, 1), handles[2]);
+	EXPECT_EQ(tile.GetTexture(0, 1), nullptr);
+	EXPECT_EQ(tile.GetTexture(2, 0), nullptr);
+	// Layer 0 has no texture: the slot reading it is incomplete, the one reading none complete.
+	tile.RefreshTextures();
+	EXPECT_FALSE(tile.IsComplete(0));
+	EXPECT_TRUE(tile.IsComplete(1));
+	EXPECT_EQ(tile.GetTexture(1, 1), nullptr);
+	Terrain().Kill();
 }
