@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -24,6 +25,53 @@ bool Fail(const char*& error, const char* message)
 	return false;
 }
 }
+
+// The graph's fields gathered and handed to the file in large pieces: a region's record is a
+// dozen small fields, and a file write for each cost more than copying their bytes. A piece
+// larger than the buffer goes to the file straight after what is held.
+class RegionSaveBuffer
+{
+public:
+	explicit RegionSaveBuffer(L_File& file) : m_file(file), m_bytes(new uint8_t[Capacity]) {}
+
+	template <typename T>
+	void Put(const T* values, size_t count)
+	{
+		const size_t bytes = sizeof(T) * count;
+		if (bytes == 0)
+			return;
+		if (m_used + bytes > Capacity)
+		{
+			Flush();
+			if (bytes > Capacity)
+			{
+				m_ok = m_ok && m_file.Write(values, sizeof(T), count);
+				return;
+			}
+		}
+		std::memcpy(m_bytes.get() + m_used, values, bytes);
+		m_used += bytes;
+	}
+	template <typename T>
+	void Put(const T& value)
+	{
+		Put(&value, 1);
+	}
+	// False when any write failed.
+	bool Flush()
+	{
+		m_ok = m_ok && (m_used == 0 || m_file.Write(m_bytes.get(), 1, m_used));
+		m_used = 0;
+		return m_ok;
+	}
+
+private:
+	static constexpr size_t Capacity = 64 * 1024;
+	L_File& m_file;
+	std::unique_ptr<uint8_t[]> m_bytes;
+	size_t m_used = 0;
+	bool m_ok = true;
+};
 
 void Regions::AddFromBuilder(float spacing, const BuilderRegion& source, Region& region)
 {
@@ -74,25 +122,26 @@ void Regions::AddFromBuilder(float spacing, const BuilderRegion& source, Region&
 	}
 }
 
-bool Regions::SaveRegion(L_File& file, const Region& region) const
+void Regions::SaveRegion(RegionSaveBuffer& out, const Region& region) const
 {
 	const uint32_t head[] = {Regions::PartVersion, region.Id, region.MetaRegionId, region.NeighbourCount};
+	const float centre[] = {region.Centre.x, region.Centre.y, region.Centre.z, region.Centre.w};
 	const uint32_t tail[] = {region.Colour.value, region.CellCount, region.LowestColumn, region.HighestColumn,
-		region.LowestRow, region.HighestRow};
-	if (!(file.Write(head, 4, 4) && WriteVector(file, region.Centre) && file.Write(tail, 4, 6) &&
-			file.Write(&region.Group, 4, 1)))
-		return false;
+		region.LowestRow, region.HighestRow, uint32_t(region.Group)};
+	out.Put(head, 4);
+	out.Put(centre, 4);
+	out.Put(tail, 7);
 	for (const RegionNeighbour& neighbour : GetNeighbours(region))
-		if (!(file.WriteU32(neighbour.Id) && file.Write(&neighbour.Distance, 4, 1) && file.WriteU32(neighbour.CellCount) &&
-				(neighbour.CellCount == 0 || file.Write(GetCells(neighbour).data(), 2, neighbour.CellCount))))
-			return false;
-	for (const RegionPortal& portal : GetPortals(region))
 	{
-		const float segment[] = {portal.X0, portal.Y0, portal.X1, portal.Y1};
-		if (!(file.WriteU32(portal.Id) && file.Write(segment, 4, 4)))
-			return false;
+		const uint32_t id = neighbour.Id, count = neighbour.CellCount;
+		out.Put(id);
+		out.Put(neighbour.Distance);
+		out.Put(count);
+		out.Put(GetCells(neighbour).data(), count);
 	}
-	return true;
+	// A portal's stored form is its id and four floats, the struct's own layout.
+	static_assert(sizeof(RegionPortal) == 20 && offsetof(RegionPortal, X0) == 4 && offsetof(RegionPortal, Y1) == 16);
+	out.Put(GetPortals(region).data(), region.NeighbourCount);
 }
 
 bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uint32_t metaRegionCount,
@@ -160,11 +209,11 @@ bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uin
 	return true;
 }
 
-bool Regions::SaveMetaRegion(L_File& file, const MetaRegion& metaRegion) const
+void Regions::SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion) const
 {
-	const uint32_t head[] = {Regions::PartVersion, metaRegion.Id, metaRegion.NeighbourCount};
-	return file.Write(head, 4, 3) && file.Write(&metaRegion.Group, 4, 1) &&
-		(metaRegion.NeighbourCount == 0 || file.Write(GetNeighbours(metaRegion).data(), 4, metaRegion.NeighbourCount));
+	const uint32_t head[] = {Regions::PartVersion, metaRegion.Id, metaRegion.NeighbourCount, uint32_t(metaRegion.Group)};
+	out.Put(head, 4);
+	out.Put(GetNeighbours(metaRegion).data(), metaRegion.NeighbourCount);
 }
 
 bool Regions::LoadMetaRegion(L_File& file, MetaRegion& metaRegion, uint32_t metaRegionCount, const char*& error)
@@ -225,12 +274,13 @@ void RegionGrid::Build(uint32_t width, uint32_t height, const uint16_t* ids)
 
 bool RegionGrid::Save(L_File& file) const
 {
-	if (!(file.WriteU32(Width) && file.WriteU32(GetRowCount())))
-		return false;
+	RegionSaveBuffer out(file);
+	const uint32_t head[] = {Width, GetRowCount()};
+	out.Put(head, 2);
 	for (uint32_t y = 0; y < GetRowCount(); ++y)
-		if (!file.WriteU32(uint32_t(GetRow(y).size() * 2)))
-			return false;
-	return Runs.empty() || file.Write(Runs.data(), 2, Runs.size());
+		out.Put(uint32_t(GetRow(y).size() * 2));
+	out.Put(Runs.data(), Runs.size());
+	return out.Flush();
 }
 
 bool RegionGrid::Load(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, const char*& error)
@@ -330,19 +380,17 @@ bool Regions::Save(L_File& file) const
 {
 	if (!file.CanWrite())
 		return false;
+	RegionSaveBuffer out(file);
 	const uint32_t head[] = {FileVersion, Width, Height, uint32_t(RegionList.size()), uint32_t(MetaRegions.size())};
-	if (!file.Write(head, 4, 5))
-		return false;
+	out.Put(head, 5);
 	for (const Region& region : RegionList)
-		if (!SaveRegion(file, region))
-			return false;
+		SaveRegion(out, region);
 	for (const MetaRegion& metaRegion : MetaRegions)
-		if (!SaveMetaRegion(file, metaRegion))
-			return false;
+		SaveMetaRegion(out, metaRegion);
 	const uint8_t matrices = Reachability != nullptr && OpenReachability != nullptr ? 1 : 0;
-	if (!file.Write(&matrices, 1, 1))
-		return false;
-	if (matrices != 0 && !(OpenReachability->WriteToFile(file) && Reachability->WriteToFile(file)))
+	out.Put(matrices);
+	// The matrices write themselves, after what is held.
+	if (!out.Flush() || (matrices != 0 && !(OpenReachability->WriteToFile(file) && Reachability->WriteToFile(file))))
 		return false;
 	return Grid.Save(file);
 }

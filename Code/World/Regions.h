@@ -21,6 +21,7 @@
 class L_File;
 class L_Terrain;
 class RegionBuilder;
+class RegionSaveBuffer;
 struct BuilderRegion;
 
 constexpr uint32_t NoRegionId = 0xFFFF; // an id not yet given, and a cell of no region
@@ -148,8 +149,8 @@ public:
 
 private:
 	void AddFromBuilder(float spacing, const BuilderRegion& source, Region& region);
-	bool SaveRegion(L_File& file, const Region& region) const;
-	bool SaveMetaRegion(L_File& file, const MetaRegion& metaRegion) const;
+	void SaveRegion(RegionSaveBuffer& out, const Region& region) const;
+	void SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion) const;
 	bool LoadRegion(L_File& file, Region& region, uint32_t regionCount, uint32_t metaRegionCount, const char*& error);
 	bool LoadMetaRegion(L_File& file, MetaRegion& metaRegion, uint32_t metaRegionCount, const char*& error);
 	bool LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, uint32_t metaRegionCount,

@@ -4,6 +4,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -130,41 +131,51 @@ void World::ComputeRegionHeights(const Regions* regions)
 	RegionHeights.Allocate(count);
 	const float s = terrain->GetSpacing();
 	constexpr uint32_t Samples = 10; // per row, and rows
-	float total = 0.0f;
+
+	// Ids are in size order, which scatters them over the map; visited by their lowest row
+	// instead, the terrain's vertices are read in a sweep down the grid rather than at random.
+	const uint32_t rows = terrain->GetCellRows() + 1;
+	std::vector<uint32_t> starts(rows + 1, 0), order(count);
 	for (uint32_t id = 0; id < count; ++id)
+		++starts[std::min(regions->GetRegion(id).LowestRow, rows - 1) + 1];
+	for (uint32_t r = 0; r < rows; ++r)
+		starts[r + 1] += starts[r];
+	for (uint32_t id = 0; id < count; ++id)
+		order[starts[std::min(regions->GetRegion(id).LowestRow, rows - 1)]++] = id;
+
+	for (uint32_t id : order)
 	{
 		const Region& region = regions->GetRegion(id);
 		const float x0 = s * float(region.LowestColumn), x1 = s * float(region.HighestColumn);
 		const float y0 = s * float(region.LowestRow), y1 = s * float(region.HighestRow);
-		// A narrow region samples the same x (or y) again and again: a sample point equal to the
-		// one before it takes that one's height instead of asking the terrain again. The sum
-		// still adds all the samples in the same order.
-		float heights[Samples][Samples];
-		float previousX = 0.0f;
+		// A narrow region samples the same x (or y) again and again: the terrain is asked once
+		// per distinct point, and each sample takes its point's height. The sum still adds all
+		// the samples in the same order.
+		float xs[Samples], ys[Samples];
+		uint32_t xOf[Samples], yOf[Samples];
+		uint32_t xCount = 0, yCount = 0;
 		for (uint32_t k = 0; k < Samples; ++k)
 		{
 			const float x = x0 + float(k) * 0.1f * (x1 - x0);
-			if (k > 0 && x == previousX)
-			{
-				std::copy(heights[k - 1], heights[k - 1] + Samples, heights[k]);
-				continue;
-			}
-			previousX = x;
-			float previousY = 0.0f;
-			for (uint32_t m = 0; m < Samples; ++m)
-			{
-				const float y = y0 + float(m) * 0.1f * (y1 - y0);
-				heights[k][m] = m > 0 && y == previousY ? heights[k][m - 1] : terrain->GetHeightAt(x, y);
-				previousY = y;
-			}
+			if (xCount == 0 || x != xs[xCount - 1])
+				xs[xCount++] = x;
+			xOf[k] = xCount - 1;
+			const float y = y0 + float(k) * 0.1f * (y1 - y0);
+			if (yCount == 0 || y != ys[yCount - 1])
+				ys[yCount++] = y;
+			yOf[k] = yCount - 1;
 		}
+		float heights[Samples * Samples];
+		terrain->GetHeightsAt({xs, xCount}, {ys, yCount}, heights);
 		float sum = 0.0f;
 		for (uint32_t k = 0; k < Samples; ++k)
 			for (uint32_t m = 0; m < Samples; ++m)
-				sum += heights[k][m];
+				sum += heights[xOf[k] * yCount + yOf[m]];
 		RegionHeights[id] = sum * 0.01f;
-		total += RegionHeights[id];
 	}
+	float total = 0.0f;
+	for (float height : RegionHeights)
+		total += height;
 	const float mean = total / float(count);
 	for (float& height : RegionHeights)
 		height -= mean;

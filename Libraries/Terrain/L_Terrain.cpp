@@ -5,6 +5,7 @@
 #include "L_Simd.h"
 #include "L_TerrainGridIndex.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -274,6 +275,43 @@ float L_Terrain::GetHeightAt(float x, float y) const
 	uint32_t c, r;
 	GetHeightVertex(x, y, c, r);
 	return PlaneAt(x, y, c, r).HeightAt(x, y);
+}
+
+void L_Terrain::GetHeightsAt(std::span<const float> xs, std::span<const float> ys, float* out) const
+{
+	// At most a few dozen points a side (callers sample rectangles); longer spans go in pieces.
+	constexpr size_t Chunk = 64;
+	if (xs.size() > Chunk)
+	{
+		for (size_t k = 0; k < xs.size(); k += Chunk)
+			GetHeightsAt(xs.subspan(k, std::min(Chunk, xs.size() - k)), ys, out + k * ys.size());
+		return;
+	}
+	const float s = m_extent.spacing;
+	uint32_t columns[Chunk];
+	float ax[Chunk], bx[Chunk];
+	for (size_t k = 0; k < xs.size(); ++k)
+	{
+		const uint32_t c = TerrainClampIndex(TerrainGridIndex(xs[k] * m_extent.inverseSpacing), m_extent.columns);
+		columns[k] = c;
+		ax[k] = xs[k] - float(c) * s;
+		bx[k] = xs[k] - float(c + 1) * s;
+	}
+	const size_t stride = ys.size();
+	for (size_t m = 0; m < ys.size(); ++m)
+	{
+		const float y = ys[m];
+		const uint32_t r = TerrainClampIndex(TerrainGridIndex(y * m_extent.inverseSpacing), m_extent.rows);
+		const float ay = y - float(r) * s, by = y - float(r + 1) * s;
+		const L_TerrainVertex* row = m_vertices.data() + size_t(r) * (m_extent.columns + 1);
+		for (size_t k = 0; k < xs.size(); ++k)
+		{
+			const L_TerrainVertex& vertex = row[columns[k]];
+			// PlaneAt's choice: on the diagonal the upper triangle wins.
+			const L_Plane& plane = bx[k] * bx[k] + by * by <= ax[k] * ax[k] + ay * ay ? vertex.upperPlane : vertex.lowerPlane;
+			out[k * stride + m] = plane.HeightAt(xs[k], y);
+		}
+	}
 }
 
 void L_Terrain::BuildCellPlanes()

@@ -27,6 +27,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class L_File;
@@ -148,6 +149,9 @@ public:
 	// Heights and normals on the surface. GetHeightAt reads the planes of one vertex, the one
 	// GetHeightVertex names, which its cell's four corner heights decide.
 	float GetHeightAt(float x, float y) const;
+	// GetHeightAt at every (xs[k], ys[m]) into out[k * ys.size() + m], the same values: each
+	// x's column and each y's row found once, the planes read row by row.
+	void GetHeightsAt(std::span<const float> xs, std::span<const float> ys, float* out) const;
 	void GetHeightVertex(float x, float y, uint32_t& c, uint32_t& r) const;
 	float GetHeightAndNormalAt(float x, float y, L_Vector& normal) const; // 0 off the grid
 	void GetNormalAt(float x, float y, L_Vector& normal) const;

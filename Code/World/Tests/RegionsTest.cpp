@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <random>
 #include <span>
 #include <string>
 
@@ -286,4 +288,141 @@ TEST(RegionsFileTest, SaveFailsOnAFileThatCannotBeWritten)
 	L_File file;
 	OpenBytes(file, bytes);
 	EXPECT_FALSE(regions.Save(file));
+}
+
+namespace
+{
+// The graph's file form written field by field from its lists, the plain way.
+Bytes FieldByField(const Regions& regions)
+{
+	Bytes bytes;
+	const auto u32 = [&bytes](uint32_t value)
+	{ AppendU32(bytes, value); };
+	const auto f32 = [&u32](float value)
+	{
+		uint32_t bits = 0;
+		std::memcpy(&bits, &value, 4);
+		u32(bits);
+	};
+	const auto u16 = [&bytes](uint16_t value)
+	{
+		bytes.push_back(uint8_t(value));
+		bytes.push_back(uint8_t(value >> 8));
+	};
+	for (uint32_t value : {Regions::FileVersion, regions.Width, regions.Height, regions.GetRegionCount(), uint32_t(regions.MetaRegions.size())})
+		u32(value);
+	for (const Region& region : regions.RegionList)
+	{
+		for (uint32_t value : {Regions::PartVersion, region.Id, region.MetaRegionId, region.NeighbourCount})
+			u32(value);
+		for (float value : {region.Centre.x, region.Centre.y, region.Centre.z, region.Centre.w})
+			f32(value);
+		for (uint32_t value : {region.Colour.value, region.CellCount, region.LowestColumn, region.HighestColumn,
+				 region.LowestRow, region.HighestRow, uint32_t(region.Group)})
+			u32(value);
+		for (const RegionNeighbour& neighbour : regions.GetNeighbours(region))
+		{
+			u32(neighbour.Id);
+			f32(neighbour.Distance);
+			u32(neighbour.CellCount);
+			for (uint16_t cell : regions.GetCells(neighbour))
+				u16(cell);
+		}
+		for (const RegionPortal& portal : regions.GetPortals(region))
+		{
+			u32(portal.Id);
+			for (float value : {portal.X0, portal.Y0, portal.X1, portal.Y1})
+				f32(value);
+		}
+	}
+	for (const MetaRegion& meta : regions.MetaRegions)
+	{
+		for (uint32_t value : {Regions::PartVersion, meta.Id, meta.NeighbourCount, uint32_t(meta.Group)})
+			u32(value);
+		for (uint32_t neighbour : regions.GetNeighbours(meta))
+			u32(neighbour);
+	}
+	bytes.push_back(1);
+	for (const L_BitArray* matrix : {regions.OpenReachability.get(), regions.Reachability.get()})
+	{
+		const Bytes part = WriteToBytes([matrix](L_File& file)
+			{ return matrix->WriteToFile(file); });
+		bytes.insert(bytes.end(), part.begin(), part.end());
+	}
+	u32(regions.Grid.Width);
+	u32(regions.Grid.GetRowCount());
+	for (uint32_t y = 0; y < regions.Grid.GetRowCount(); ++y)
+		u32(uint32_t(regions.Grid.GetRow(y).size() * 2));
+	for (uint16_t value : regions.Grid.Runs)
+		u16(value);
+	return bytes;
+}
+}
+
+// A graph of thousands of regions, with lists of every length from none to more than the save
+// gathers at once, writes the bytes its fields give one by one.
+TEST(RegionsFileTest, ALargeRandomGraphWritesItsFieldsInOrder)
+{
+	std::mt19937 random(86);
+	const auto below = [&random](uint32_t n)
+	{ return uint32_t(random() % n); };
+	Regions regions;
+	regions.Width = 300;
+	regions.Height = 200;
+	regions.RegionList.resize(3000);
+	for (uint32_t id = 0; id < regions.RegionList.size(); ++id)
+	{
+		Region& region = regions.RegionList[id];
+		region.Id = id;
+		region.MetaRegionId = below(40);
+		region.Centre = L_Vector(float(below(3000)) * 0.37f, float(below(2000)) * 0.11f, -float(below(50)), 1.0f);
+		region.Colour.value = uint32_t(random());
+		region.CellCount = below(900);
+		region.LowestColumn = below(300);
+		region.HighestColumn = region.LowestColumn + below(4);
+		region.LowestRow = below(200);
+		region.HighestRow = region.LowestRow + below(4);
+		region.Group = int32_t(below(5)) - 1;
+		region.FirstNeighbour = uint32_t(regions.NeighbourList.size());
+		region.NeighbourCount = id == 7 ? 1 : below(7);
+		for (uint32_t n = 0; n < region.NeighbourCount; ++n)
+		{
+			// Region 7's one list is longer than the save gathers at once.
+			const uint32_t cells = id == 7 ? 40000 : below(41);
+			regions.NeighbourList.push_back({below(3000), float(random()) * 1e-6f, uint32_t(regions.NeighbourCells.size()), cells});
+			for (uint32_t c = 0; c < cells; ++c)
+				regions.NeighbourCells.push_back(uint16_t(random()));
+			regions.PortalList.push_back({below(3000), float(below(600)), float(below(400)) * 0.5f, -1.25f, float(n)});
+		}
+	}
+	regions.MetaRegions.resize(40);
+	for (uint32_t id = 0; id < 40; ++id)
+	{
+		MetaRegion& meta = regions.MetaRegions[id];
+		meta.Id = id;
+		meta.Group = id % 3 == 0 ? 0 : -1;
+		meta.FirstNeighbour = uint32_t(regions.MetaNeighbourList.size());
+		meta.NeighbourCount = below(6);
+		for (uint32_t n = 0; n < meta.NeighbourCount; ++n)
+			regions.MetaNeighbourList.push_back(below(40));
+	}
+	regions.Reachability = std::make_unique<L_BitArray>();
+	regions.OpenReachability = std::make_unique<L_BitArray>();
+	regions.Reachability->Resize(40 * 40);
+	regions.OpenReachability->Resize(40 * 40);
+	for (uint32_t bit = 0; bit < 40 * 40; bit += 1 + below(5))
+		regions.Reachability->Set(bit);
+	regions.OpenReachability->Set(41);
+	std::vector<uint16_t> ids(300 * 200);
+	for (size_t cell = 0; cell < ids.size(); ++cell)
+		ids[cell] = cell % 7 == 0 || below(4) == 0 ? uint16_t(below(3000)) : ids[cell == 0 ? 0 : cell - 1];
+	regions.Grid.Build(300, 200, ids.data());
+
+	bool ok = false;
+	const Bytes saved = Save(regions, &ok);
+	EXPECT_TRUE(ok);
+	EXPECT_TRUE(saved == FieldByField(regions)) << saved.size() << " bytes";
+	Regions again;
+	ASSERT_TRUE(Load(again, saved)) << again.GetLoadError();
+	EXPECT_TRUE(Save(again) == saved);
 }

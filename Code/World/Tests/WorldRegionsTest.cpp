@@ -5,6 +5,7 @@
 #include "WorldTestSupport.h"
 
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,8 +208,11 @@ TEST_F(WorldRegionsTest, RegionHeightsSampleTenByTenFromTheLowCornerLessTheMean)
 	EXPECT_EQ(TheWorld().RegionHeights.GetCount(), 2u);
 }
 
-// Samples that repeat a point are not asked of the terrain again; the heights must still be the
-// ten-by-ten sums of every sample, in order, to the bit, on ground uneven both ways.
+// Samples that repeat a point are not asked of the terrain again, and regions are visited in
+// row order rather than by id; the heights must still be the ten-by-ten sums of every sample,
+// in order, to the bit, on ground uneven both ways, with the mean taken in id order. Random
+// rectangles in any id order follow the fixed shapes, some reaching past the grid as a file's
+// regions may.
 TEST_F(WorldRegionsTest, RegionHeightsAreThePlainSampleSumsWhateverTheRegionShape)
 {
 	TerrainWriters::TerrainField field = FlatField(16, 12, 2.0f);
@@ -221,7 +225,7 @@ TEST_F(WorldRegionsTest, RegionHeightsAreThePlainSampleSumsWhateverTheRegionShap
 		uint32_t lowColumn, highColumn, lowRow, highRow;
 	} shapes[] = {{4, 4, 7, 7}, {3, 3, 1, 9}, {2, 13, 5, 5}, {1, 14, 2, 10}, {0, 1, 10, 11}, {15, 15, 0, 11}};
 	Regions regions;
-	regions.RegionList.resize(std::size(shapes));
+	regions.RegionList.resize(std::size(shapes) + 300);
 	for (size_t i = 0; i < std::size(shapes); ++i)
 	{
 		Region& region = regions.RegionList[i];
@@ -230,8 +234,18 @@ TEST_F(WorldRegionsTest, RegionHeightsAreThePlainSampleSumsWhateverTheRegionShap
 		region.LowestRow = shapes[i].lowRow;
 		region.HighestRow = shapes[i].highRow;
 	}
+	std::mt19937 random(86);
+	std::uniform_int_distribution<uint32_t> column(0, 17), row(0, 13), size(0, 5);
+	for (size_t i = std::size(shapes); i < regions.RegionList.size(); ++i)
+	{
+		Region& region = regions.RegionList[i];
+		region.LowestColumn = column(random);
+		region.HighestColumn = region.LowestColumn + (i % 3 == 0 ? 0 : size(random));
+		region.LowestRow = row(random);
+		region.HighestRow = region.LowestRow + (i % 5 == 0 ? 0 : size(random));
+	}
 	TheWorld().ComputeRegionHeights(&regions);
-	ASSERT_EQ(TheWorld().RegionHeights.GetCount(), std::size(shapes));
+	ASSERT_EQ(TheWorld().RegionHeights.GetCount(), regions.RegionList.size());
 
 	const L_Terrain& terrain = *TheWorld().GetTerrain();
 	const float s = terrain.GetSpacing();

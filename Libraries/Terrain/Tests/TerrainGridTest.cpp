@@ -330,6 +330,44 @@ TEST_F(TerrainTest, HeightAtTheDiagonalAndTheEdges)
 	EXPECT_NEAR(Terrain().GetHeightAndNormalAt(-0.5f, 1.0f, normal), -0.75f, 1e-4);
 }
 
+// The bulk read gives each point's GetHeightAt to the bit: points on cell edges and diagonals,
+// off the grid on every side, NaN, and spans longer than the read takes in one piece.
+TEST_F(TerrainTest, HeightsAtAGridOfPointsAreTheSingleReadsBitForBit)
+{
+	Build(Shape(24, 16, TerrainShape::Noise, 1.5f));
+	std::mt19937 random(86);
+	std::uniform_real_distribution<float> anywhere(-4.0f, 42.0f);
+	std::uniform_int_distribution<int> cell(-2, 27), length(1, 12);
+	const float edges[] = {0.0f, 1.5f, 36.0f, 24.0f, -0.5f, 40.0f, NaN, 2.25f, 0.75f};
+	auto point = [&](int i)
+	{
+		switch (i % 4)
+		{
+		case 0: return anywhere(random);
+		case 1: return float(cell(random)) * 1.5f; // on a vertex line
+		case 2: return float(cell(random)) * 1.5f + 0.75f; // on a cell's middle, the diagonal's crossing
+		default: return edges[size_t(cell(random) + 2) % std::size(edges)];
+		}
+	};
+	for (int trial = 0; trial < 400; ++trial)
+	{
+		std::vector<float> xs(size_t(trial == 0 ? 150 : length(random))), ys(size_t(trial == 1 ? 140 : length(random)));
+		for (size_t i = 0; i < xs.size(); ++i)
+			xs[i] = point(int(i) + trial);
+		for (size_t i = 0; i < ys.size(); ++i)
+			ys[i] = point(int(i) + 2 * trial);
+		std::vector<float> heights(xs.size() * ys.size());
+		Terrain().GetHeightsAt(xs, ys, heights.data());
+		for (size_t k = 0; k < xs.size(); ++k)
+			for (size_t m = 0; m < ys.size(); ++m)
+			{
+				const float single = Terrain().GetHeightAt(xs[k], ys[m]);
+				ASSERT_EQ(std::memcmp(&heights[k * ys.size() + m], &single, sizeof single), 0)
+					<< trial << ": " << xs[k] << "," << ys[m];
+			}
+	}
+}
+
 TEST_F(TerrainTest, RebuildAfterEditsEqualsAFullRebuildExactly)
 {
 	Build(Shape(24, 16, TerrainShape::Noise));
