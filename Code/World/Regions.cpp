@@ -303,9 +303,15 @@ bool RegionGrid::Load(L_File& file, uint32_t width, uint32_t height, uint32_t re
 	Runs.resize(size_t(values));
 	if (values != 0 && !file.Read(Runs.data(), 2, Runs.size()))
 		return Fail(error, ShortRead);
+	// Every run's id, with no exit inside the loop, so that it checks a vector of runs a step.
+	bool outOfRange = false;
 	for (size_t pair = 0; pair < Runs.size(); pair += 2)
-		if (Runs[pair] >= regionCount && Runs[pair] != NoRegionId)
-			return Fail(error, "Region id out of range in Regions::Load()");
+	{
+		const uint32_t id = Runs[pair];
+		outOfRange |= (id >= regionCount) & (id != NoRegionId);
+	}
+	if (outOfRange)
+		return Fail(error, "Region id out of range in Regions::Load()");
 	Width = storedWidth;
 	return true;
 }
