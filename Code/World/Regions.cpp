@@ -1,6 +1,7 @@
 #include "Regions.h"
 
 #include "L_File.h"
+#include "L_FileCursor.h"
 #include "RegionBuilder.h"
 
 #include <algorithm>
@@ -24,6 +25,32 @@ bool Fail(const char*& error, const char* message)
 	error = message;
 	return false;
 }
+
+uint32_t U32At(const uint8_t* bytes)
+{
+	uint32_t value;
+	std::memcpy(&value, bytes, 4);
+	return value;
+}
+
+// One of the graph's arrays as a load appends to it: it grows by doubling and is cut to what was
+// used at the end, so that a record's entries cost no call and are not filled twice.
+template <typename T>
+struct Appending
+{
+	std::vector<T>& values;
+	size_t used = 0;
+
+	T* Append(size_t count)
+	{
+		if (values.size() - used < count)
+			values.resize(std::max(used + count, values.size() * 2));
+		T* at = values.data() + used;
+		used += count;
+		return at;
+	}
+	void Finish() { values.resize(used); }
+};
 }
 
 // The graph's fields gathered and handed to the file in large pieces: a region's record is a
@@ -71,6 +98,23 @@ private:
 	std::unique_ptr<uint8_t[]> m_bytes;
 	size_t m_used = 0;
 	bool m_ok = true;
+};
+
+
+struct Regions::LoadLists
+{
+	Appending<RegionNeighbour> neighbours;
+	Appending<RegionPortal> portals;
+	Appending<uint16_t> cells;
+	Appending<uint32_t> metaNeighbours;
+
+	void Finish()
+	{
+		neighbours.Finish();
+		portals.Finish();
+		cells.Finish();
+		metaNeighbours.Finish();
+	}
 };
 
 void Regions::AddFromBuilder(float spacing, const BuilderRegion& source, Region& region)
@@ -144,67 +188,64 @@ void Regions::SaveRegion(RegionSaveBuffer& out, const Region& region) const
 	out.Put(GetPortals(region).data(), region.NeighbourCount);
 }
 
-bool Regions::LoadRegion(L_File& file, Region& region, uint32_t regionCount, uint32_t metaRegionCount,
-	const char*& error)
+bool Regions::LoadRegion(L_FileCursor& in, LoadLists& lists, Region& region, uint32_t regionCount,
+	uint32_t metaRegionCount, const char*& error)
 {
-	region = Region();
-	uint32_t version = 0;
-	if (!file.ReadU32(version))
+	const uint8_t* version = in.Take(4);
+	if (version == nullptr)
 		return Fail(error, ShortRead);
-	if (version != Regions::PartVersion)
+	if (U32At(version) != Regions::PartVersion)
 		return Fail(error, "Invalid version in Region::Load()");
-	// The rest of the fixed part in one read: id, meta-region, neighbour count, the centre's
-	// four floats, colour, cell count, the four bounds and the group.
-	uint32_t fixed[14];
-	if (!file.Read(fixed, 4, 14))
+	// The rest of the fixed part: id, meta-region, neighbour count, the centre's four floats,
+	// colour, cell count, the four bounds and the group.
+	const uint8_t* fixed = in.Take(56);
+	if (fixed == nullptr)
 		return Fail(error, ShortRead);
-	region.Id = fixed[0];
-	region.MetaRegionId = fixed[1];
-	const uint32_t count = fixed[2];
+	region.Id = U32At(fixed);
+	region.MetaRegionId = U32At(fixed + 4);
+	const uint32_t count = U32At(fixed + 8);
 	float centre[4];
-	std::memcpy(centre, fixed + 3, sizeof centre);
+	std::memcpy(centre, fixed + 12, sizeof centre);
 	region.Centre = L_Vector(centre[0], centre[1], centre[2], centre[3]);
-	region.Colour.value = fixed[7];
-	region.CellCount = fixed[8];
-	region.LowestColumn = fixed[9];
-	region.HighestColumn = fixed[10];
-	region.LowestRow = fixed[11];
-	region.HighestRow = fixed[12];
-	region.Group = int32_t(fixed[13]);
+	region.Colour.value = U32At(fixed + 28);
+	region.CellCount = U32At(fixed + 32);
+	region.LowestColumn = U32At(fixed + 36);
+	region.HighestColumn = U32At(fixed + 40);
+	region.LowestRow = U32At(fixed + 44);
+	region.HighestRow = U32At(fixed + 48);
+	region.Group = int32_t(U32At(fixed + 52));
 	if (region.Id >= regionCount || region.MetaRegionId >= metaRegionCount)
 		return Fail(error, "Region id out of range in Region::Load()");
 	// Each neighbour takes at least 12 bytes and its portal 20.
-	if (!Fits(file, count, 32))
+	if (!in.Holds(count, 32))
 		return Fail(error, ShortRead);
-	const size_t first = NeighbourList.size();
-	region.FirstNeighbour = uint32_t(first);
+	region.FirstNeighbour = uint32_t(lists.neighbours.used);
 	region.NeighbourCount = count;
-	NeighbourList.resize(first + count);
-	for (size_t i = first; i < first + count; ++i)
+	RegionNeighbour* neighbours = lists.neighbours.Append(count);
+	for (uint32_t i = 0; i < count; ++i)
 	{
-		RegionNeighbour& neighbour = NeighbourList[i];
-		uint32_t head[3];
-		if (!file.Read(head, 4, 3))
+		const uint8_t* head = in.Take(12);
+		if (head == nullptr)
 			return Fail(error, ShortRead);
-		neighbour.Id = head[0];
-		std::memcpy(&neighbour.Distance, head + 1, 4);
-		neighbour.CellCount = head[2];
+		RegionNeighbour& neighbour = neighbours[i];
+		neighbour.Id = U32At(head);
+		std::memcpy(&neighbour.Distance, head + 4, 4);
+		neighbour.CellCount = U32At(head + 8);
 		if (neighbour.Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
-		if (!Fits(file, neighbour.CellCount, 2))
+		if (!in.Holds(neighbour.CellCount, 2))
 			return Fail(error, ShortRead);
-		neighbour.FirstCell = uint32_t(NeighbourCells.size());
-		NeighbourCells.resize(NeighbourCells.size() + neighbour.CellCount);
-		if (neighbour.CellCount != 0 && !file.Read(NeighbourCells.data() + neighbour.FirstCell, 2, neighbour.CellCount))
+		neighbour.FirstCell = uint32_t(lists.cells.used);
+		if (neighbour.CellCount != 0 && !in.Read(lists.cells.Append(neighbour.CellCount), 2, neighbour.CellCount))
 			return Fail(error, ShortRead);
 	}
 	// A portal's stored form is its id and four floats, the struct's own layout.
 	static_assert(sizeof(RegionPortal) == 20 && offsetof(RegionPortal, X0) == 4 && offsetof(RegionPortal, Y1) == 16);
-	PortalList.resize(first + count);
-	if (count != 0 && !file.Read(PortalList.data() + first, sizeof(RegionPortal), count))
+	RegionPortal* portals = lists.portals.Append(count);
+	if (count != 0 && !in.Read(portals, sizeof(RegionPortal), count))
 		return Fail(error, ShortRead);
-	for (size_t i = first; i < first + count; ++i)
-		if (PortalList[i].Id >= regionCount)
+	for (uint32_t i = 0; i < count; ++i)
+		if (portals[i].Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
 	return true;
 }
@@ -216,29 +257,32 @@ void Regions::SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion
 	out.Put(GetNeighbours(metaRegion).data(), metaRegion.NeighbourCount);
 }
 
-bool Regions::LoadMetaRegion(L_File& file, MetaRegion& metaRegion, uint32_t metaRegionCount, const char*& error)
+bool Regions::LoadMetaRegion(L_FileCursor& in, LoadLists& lists, MetaRegion& metaRegion, uint32_t metaRegionCount,
+	const char*& error)
 {
-	metaRegion = MetaRegion();
-	uint32_t head[3];
-	if (!file.Read(head, 4, 1))
+	const uint8_t* version = in.Take(4);
+	if (version == nullptr)
 		return Fail(error, ShortRead);
-	if (head[0] != Regions::PartVersion)
+	if (U32At(version) != Regions::PartVersion)
 		return Fail(error, "Invalid version in MetaRegion::Load()");
-	if (!(file.Read(head + 1, 4, 2) && file.Read(&metaRegion.Group, 4, 1)))
+	// Id, neighbour count and group.
+	const uint8_t* head = in.Take(12);
+	if (head == nullptr)
 		return Fail(error, ShortRead);
-	metaRegion.Id = head[1];
+	metaRegion.Id = U32At(head);
+	const uint32_t count = U32At(head + 4);
+	metaRegion.Group = int32_t(U32At(head + 8));
 	if (metaRegion.Id >= metaRegionCount)
 		return Fail(error, "Meta-region id out of range in MetaRegion::Load()");
-	if (!Fits(file, head[2], 4))
+	if (!in.Holds(count, 4))
 		return Fail(error, ShortRead);
-	const size_t first = MetaNeighbourList.size();
-	metaRegion.FirstNeighbour = uint32_t(first);
-	metaRegion.NeighbourCount = head[2];
-	MetaNeighbourList.resize(first + head[2]);
-	if (head[2] != 0 && !file.Read(MetaNeighbourList.data() + first, 4, head[2]))
+	metaRegion.FirstNeighbour = uint32_t(lists.metaNeighbours.used);
+	metaRegion.NeighbourCount = count;
+	uint32_t* neighbours = lists.metaNeighbours.Append(count);
+	if (count != 0 && !in.Read(neighbours, 4, count))
 		return Fail(error, ShortRead);
-	for (uint32_t neighbour : GetNeighbours(metaRegion))
-		if (neighbour >= metaRegionCount)
+	for (uint32_t i = 0; i < count; ++i)
+		if (neighbours[i] >= metaRegionCount)
 			return Fail(error, "Meta-region id out of range in MetaRegion::Load()");
 	return true;
 }
@@ -310,9 +354,15 @@ bool RegionGrid::Load(L_File& file, uint32_t width, uint32_t height, uint32_t re
 	Runs.resize(size_t(values));
 	if (values != 0 && !file.Read(Runs.data(), 2, Runs.size()))
 		return Fail(error, ShortRead);
+	// Every run's id, with no exit inside the loop, so that it checks a vector of runs a step.
+	bool outOfRange = false;
 	for (size_t pair = 0; pair < Runs.size(); pair += 2)
-		if (Runs[pair] >= regionCount && Runs[pair] != NoRegionId)
-			return Fail(error, "Region id out of range in Regions::Load()");
+	{
+		const uint32_t id = Runs[pair];
+		outOfRange |= (id >= regionCount) & (id != NoRegionId);
+	}
+	if (outOfRange)
+		return Fail(error, "Region id out of range in Regions::Load()");
 	Width = storedWidth;
 	return true;
 }
@@ -427,19 +477,26 @@ bool Regions::LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t r
 {
 	Width = width;
 	Height = height;
+	// The records are parsed from the file's own bytes: a world holds tens of thousands of them,
+	// most a few dozen bytes long.
+	L_FileCursor in(file);
+	LoadLists lists{{NeighbourList}, {PortalList}, {NeighbourCells}, {MetaNeighbourList}};
 	// A region takes at least 60 bytes, a meta-region 16.
-	if (!Fits(file, regionCount, 60))
+	if (!in.Holds(regionCount, 60))
 		return Fail(error, ShortRead);
 	RegionList.resize(regionCount);
 	for (Region& region : RegionList)
-		if (!LoadRegion(file, region, regionCount, metaRegionCount, error))
+		if (!LoadRegion(in, lists, region, regionCount, metaRegionCount, error))
 			return false;
-	if (!Fits(file, metaRegionCount, 16))
+	if (!in.Holds(metaRegionCount, 16))
 		return Fail(error, ShortRead);
 	MetaRegions.resize(metaRegionCount);
 	for (MetaRegion& metaRegion : MetaRegions)
-		if (!LoadMetaRegion(file, metaRegion, metaRegionCount, error))
+		if (!LoadMetaRegion(in, lists, metaRegion, metaRegionCount, error))
 			return false;
+	lists.Finish();
+	if (!in.Release())
+		return Fail(error, ShortRead);
 	uint8_t matrices = 0;
 	if (!file.Read(&matrices, 1, 1))
 		return Fail(error, ShortRead);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class L_File;
+class L_FileCursor;
 class L_Terrain;
 class RegionBuilder;
 class RegionSaveBuffer;
@@ -151,8 +152,11 @@ private:
 	void AddFromBuilder(float spacing, const BuilderRegion& source, Region& region);
 	void SaveRegion(RegionSaveBuffer& out, const Region& region) const;
 	void SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion) const;
-	bool LoadRegion(L_File& file, Region& region, uint32_t regionCount, uint32_t metaRegionCount, const char*& error);
-	bool LoadMetaRegion(L_File& file, MetaRegion& metaRegion, uint32_t metaRegionCount, const char*& error);
+	struct LoadLists; // the variable-length arrays as a load fills them
+	bool LoadRegion(L_FileCursor& in, LoadLists& lists, Region& region, uint32_t regionCount, uint32_t metaRegionCount,
+		const char*& error);
+	bool LoadMetaRegion(L_FileCursor& in, LoadLists& lists, MetaRegion& metaRegion, uint32_t metaRegionCount,
+		const char*& error);
 	bool LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, uint32_t metaRegionCount,
 		const char*& error);
 

@@ -293,6 +293,54 @@ bool L_File::DiskRead(void* destination, size_t bytes)
 	return true;
 }
 
+bool L_File::Peek(size_t wanted, const uint8_t*& bytes, size_t& available)
+{
+	bytes = nullptr;
+	available = 0;
+	if (m_mode == ModeMemory)
+	{
+		if (m_position < m_blockSize)
+		{
+			bytes = m_block + m_position;
+			available = size_t(m_blockSize - m_position);
+		}
+		return true;
+	}
+	uint64_t remaining = 0;
+	if ((m_mode != ModeDisk && m_mode != ModeArchive) || m_write || !GetRemaining(remaining))
+		return false;
+	if (wanted > BufferSize)
+		wanted = BufferSize;
+	if (wanted > remaining)
+		wanted = size_t(remaining);
+	if (wanted == 0)
+		return true;
+	if (m_mode == ModeArchive)
+	{
+		// The stream has no buffer to lend: its bytes are read into ours and the stream goes
+		// back, so that its position stays the file's.
+		if (m_buffer == nullptr)
+			m_buffer = new uint8_t[BufferSize];
+		uint64_t position = 0;
+		if (!(m_archive->StreamTell(m_stream, position) && m_archive->StreamRead(m_stream, m_buffer, wanted) &&
+				m_archive->StreamSeek(m_stream, position)))
+			return false;
+		bytes = m_buffer;
+		available = wanted;
+		return true;
+	}
+	uint64_t offset = m_position - m_bufferStart; // wraps past m_bufferFill when before the buffer
+	if (offset >= m_bufferFill || m_bufferFill - offset < wanted)
+	{
+		if (!FillBuffer())
+			return false;
+		offset = 0;
+	}
+	bytes = m_buffer + offset;
+	available = size_t(m_bufferFill - offset);
+	return true;
+}
+
 bool L_File::FlushWrites()
 {
 	if (m_bufferFill == 0)

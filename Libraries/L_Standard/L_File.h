@@ -93,6 +93,13 @@ public:
 	bool Write(const void* data, size_t size, size_t count, bool flush = false);
 	bool ReadU32(uint32_t& value) { return Read(&value, sizeof value, 1); }
 	bool WriteU32(uint32_t value) { return Write(&value, sizeof value, 1); }
+	// The bytes ahead in one piece, without copying them out, for readers that parse many small
+	// records (L_FileCursor): at least wanted bytes from the position (or all that are left,
+	// when fewer), and wanted is held to BufferSize except on a memory file, which hands out its
+	// whole rest. They stay valid until the next call on the file. The position does not move;
+	// the reader skips past what it used. False when the file is not open for reading or a read
+	// failed.
+	bool Peek(size_t wanted, const uint8_t*& bytes, size_t& available);
 
 	// Position. A file open for reading cannot seek past its end (the end itself is allowed);
 	// a file open for writing can, and the gap reads as zeros. A disk file open for reading

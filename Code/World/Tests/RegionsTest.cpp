@@ -2,11 +2,13 @@
 // round trips, the run-length grid, and every kind of bad input failing cleanly.
 #include "MemoryFileSupport.h"
 #include "Regions.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <random>
 #include <span>
 #include <string>
@@ -96,6 +98,125 @@ Bytes Save(const Regions& regions, bool* ok = nullptr)
 	return WriteToBytes([&](L_File& file)
 		{ return regions.Save(file); },
 		ok);
+}
+
+// A graph of random records whose every id is in range, about 600 KB: a disk file's buffer ends
+// inside many of its records, and one neighbour's cells are longer than the buffer.
+Bytes RandomGraphBytes(uint32_t seed)
+{
+	std::mt19937 random(seed);
+	const auto below = [&](uint32_t limit)
+	{ return uint32_t(random() % limit); };
+	const auto anyFloat = [&]
+	{ return float(below(100000)) * 0.01f - 200.0f; };
+	Regions regions;
+	regions.Width = 97;
+	regions.Height = 61;
+	const uint32_t count = 2500, metaCount = 40;
+	regions.RegionList.resize(count);
+	for (uint32_t id = 0; id < count; ++id)
+	{
+		Region& region = regions.RegionList[id];
+		region.Id = id;
+		region.MetaRegionId = below(metaCount);
+		region.Centre = L_Vector(anyFloat(), anyFloat(), anyFloat(), 1.0f);
+		region.Colour.value = uint32_t(random());
+		region.CellCount = below(60);
+		region.LowestColumn = below(97);
+		region.HighestColumn = region.LowestColumn + below(3);
+		region.LowestRow = below(61);
+		region.HighestRow = region.LowestRow + below(3);
+		region.Group = int32_t(below(5)) - 1;
+		region.FirstNeighbour = uint32_t(regions.NeighbourList.size());
+		region.NeighbourCount = below(7);
+		for (uint32_t k = 0; k < region.NeighbourCount; ++k)
+		{
+			RegionNeighbour neighbour;
+			neighbour.Id = below(count);
+			neighbour.Distance = anyFloat();
+			neighbour.FirstCell = uint32_t(regions.NeighbourCells.size());
+			neighbour.CellCount = id == 1234 && k == 0 ? 40000 : below(4) == 0 ? below(300)
+																			   : below(5);
+			for (uint32_t c = 0; c < neighbour.CellCount; ++c)
+				regions.NeighbourCells.push_back(uint16_t(random()));
+			regions.NeighbourList.push_back(neighbour);
+			regions.PortalList.push_back({neighbour.Id, anyFloat(), anyFloat(), anyFloat(), anyFloat()});
+		}
+	}
+	regions.MetaRegions.resize(metaCount);
+	for (uint32_t id = 0; id < metaCount; ++id)
+	{
+		MetaRegion& meta = regions.MetaRegions[id];
+		meta.Id = id;
+		meta.Group = int32_t(below(2)) - 1;
+		meta.FirstNeighbour = uint32_t(regions.MetaNeighbourList.size());
+		meta.NeighbourCount = below(6);
+		for (uint32_t k = 0; k < meta.NeighbourCount; ++k)
+			regions.MetaNeighbourList.push_back(below(metaCount));
+	}
+	for (std::unique_ptr<L_BitArray>* matrix : {&regions.Reachability, &regions.OpenReachability})
+	{
+		*matrix = std::make_unique<L_BitArray>();
+		(*matrix)->Resize(metaCount * metaCount);
+		for (uint32_t bit = 0; bit < metaCount * metaCount; ++bit)
+			if (below(3) == 0)
+				(*matrix)->Set(bit);
+	}
+	std::vector<uint16_t> ids(size_t(97) * 61);
+	for (size_t cell = 0; cell < ids.size(); ++cell)
+		ids[cell] = cell > 0 && below(3) != 0 ? ids[cell - 1] : below(8) == 0 ? uint16_t(NoRegionId)
+																			  : uint16_t(below(count));
+	regions.Grid.Build(97, 61, ids.data());
+	return Save(regions);
+}
+
+// FNV-1a, to fold many loads' outcomes into one number.
+void Fold(uint64_t& hash, const void* data, size_t size)
+{
+	for (size_t i = 0; i < size; ++i)
+		hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 0x100000001B3ull;
+}
+
+template <typename T>
+void FoldAll(uint64_t& hash, const std::vector<T>& values)
+{
+	Fold(hash, values.data(), values.size() * sizeof(T));
+}
+
+// Everything a load fills, folded field by field (no padding).
+uint64_t GraphHash(const Regions& regions)
+{
+	uint64_t hash = 0xCBF29CE484222325ull;
+	for (const Region& r : regions.RegionList)
+	{
+		const uint32_t fields[] = {r.Id, r.MetaRegionId, r.Colour.value, r.CellCount, r.LowestColumn, r.HighestColumn,
+			r.LowestRow, r.HighestRow, uint32_t(r.Group), uint32_t(r.Open), r.FirstNeighbour, r.NeighbourCount};
+		const float centre[] = {r.Centre.x, r.Centre.y, r.Centre.z, r.Centre.w};
+		Fold(hash, fields, sizeof fields);
+		Fold(hash, centre, sizeof centre);
+	}
+	for (const MetaRegion& m : regions.MetaRegions)
+	{
+		const uint32_t fields[] = {m.Id, uint32_t(m.Group), uint32_t(m.Open), m.FirstNeighbour, m.NeighbourCount};
+		Fold(hash, fields, sizeof fields);
+	}
+	for (const RegionNeighbour& n : regions.NeighbourList)
+	{
+		const uint32_t fields[] = {n.Id, n.FirstCell, n.CellCount};
+		Fold(hash, fields, sizeof fields);
+		Fold(hash, &n.Distance, 4);
+	}
+	FoldAll(hash, regions.PortalList);
+	FoldAll(hash, regions.NeighbourCells);
+	FoldAll(hash, regions.MetaNeighbourList);
+	for (const L_BitArray* matrix : {regions.Reachability.get(), regions.OpenReachability.get()})
+		for (uint32_t bit = 0; matrix != nullptr && bit < matrix->GetBitCount(); ++bit)
+			Fold(hash, "01" + (matrix->Test(bit) ? 1 : 0), 1);
+	const uint32_t sizes[] = {regions.Width, regions.Height, regions.Grid.Width};
+	Fold(hash, sizes, sizeof sizes);
+	FoldAll(hash, regions.Grid.Runs);
+	FoldAll(hash, regions.Grid.RowEnds);
+	return hash;
 }
 }
 
@@ -425,4 +546,62 @@ TEST(RegionsFileTest, ALargeRandomGraphWritesItsFieldsInOrder)
 	Regions again;
 	ASSERT_TRUE(Load(again, saved)) << again.GetLoadError();
 	EXPECT_TRUE(Save(again) == saved);
+}
+
+// The big random graph loads the same from a disk file (its buffer ends inside records) as from
+// memory, and bytes broken at random places or cut short give, on both, the outcomes pinned
+// here: the same messages, and the same graphs where they load.
+TEST(RegionsFileTest, BrokenBigGraphsLoadAsPinnedFromDiskAndMemory)
+{
+	const Bytes bytes = RandomGraphBytes(86);
+	ASSERT_GT(bytes.size(), 8 * L_File::BufferSize);
+	TempFolder temp;
+	std::mt19937 random(7);
+	uint64_t hash = 0xCBF29CE484222325ull;
+	std::map<std::string, int> messages;
+	for (uint32_t trial = 0; trial < 240; ++trial)
+	{
+		Bytes broken = bytes;
+		if (trial % 4 == 0 && trial > 0)
+			broken.resize(random() % bytes.size());
+		else if (trial % 4 == 1)
+			broken.erase(broken.begin() + long(random() % broken.size()));
+		else if (trial % 4 == 2)
+			broken.insert(broken.begin() + long(random() % broken.size()), uint8_t(random()));
+		else if (trial > 0)
+		{
+			for (uint32_t k = 0; k < 1 + trial % 3; ++k)
+			{
+				const size_t at = random() % broken.size();
+				const uint8_t values[] = {0x00, 0xFF, 0x7F, uint8_t(random())};
+				broken[at] = values[random() % 4];
+			}
+		}
+		temp.MakeFile("graph.bin", broken);
+		L_File disk;
+		ASSERT_TRUE(disk.Open(temp.Program("graph.bin")));
+		Regions fromDisk, fromMemory;
+		const bool diskLoaded = fromDisk.Load(disk);
+		const bool memoryLoaded = Load(fromMemory, broken);
+		SCOPED_TRACE(trial);
+		ASSERT_EQ(diskLoaded, memoryLoaded);
+		ASSERT_STREQ(fromDisk.GetLoadError(), fromMemory.GetLoadError());
+		++messages[fromDisk.GetLoadError()];
+		Fold(hash, fromDisk.GetLoadError(), std::strlen(fromDisk.GetLoadError()) + 1);
+		const uint64_t graph = GraphHash(fromDisk);
+		ASSERT_EQ(GraphHash(fromMemory), graph);
+		Fold(hash, &graph, sizeof graph);
+		if (trial == 0)
+		{
+			ASSERT_TRUE(diskLoaded) << fromDisk.GetLoadError();
+			ASSERT_EQ(Save(fromDisk), bytes);
+		}
+	}
+	// The loads that fail fail for each reason as often as before, and every outcome (message and
+	// graph) is as before.
+	const std::map<std::string, int> pinned = {{"", 52}, {"Grid size differs from the regions in Regions::Load()", 1},
+		{"Invalid version in Region::Load()", 11}, {"Region id out of range in Region::Load()", 105},
+		{"Region id out of range in Regions::Load()", 2}, {"Short read in Regions::Load()", 69}};
+	EXPECT_EQ(messages, pinned);
+	EXPECT_EQ(hash, 18080763950568535424ull);
 }

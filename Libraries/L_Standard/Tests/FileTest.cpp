@@ -1,4 +1,5 @@
 #include "L_File.h"
+#include "L_FileCursor.h"
 #include "L_Memory.h"
 #include "L_Path.h"
 #include "L_Startup.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -404,4 +406,114 @@ TEST_F(FileTest, ArchiveEntriesAreReadThroughTheirStreams)
 	EXPECT_TRUE(GetFileSize64InArchive(size64, L_String("100%.txt"), &archive));
 	EXPECT_EQ(size64, 7u);
 	EXPECT_EQ(archive.openStreams, 0);
+}
+
+// A cursor reads the same bytes from a disk file (through its buffer), a memory block and an
+// archive stream, whatever the mix of small takes, reads across a buffer's end and reads longer
+// than a buffer; it takes nothing it cannot give whole, and hands the position back exactly.
+TEST_F(FileTest, ACursorGivesTheFileBytesFromEveryKindOfFile)
+{
+	const std::string bytes = Bytes(3 * L_File::BufferSize + 123);
+	temp.MakeFile("data.bin", bytes);
+	FakeArchive archive;
+	archive.entries[u"data.bin"] = bytes;
+	const std::vector<uint8_t> block(bytes.begin(), bytes.end());
+	for (L_File::Mode mode : {L_File::ModeDisk, L_File::ModeMemory, L_File::ModeArchive})
+	{
+		SCOPED_TRACE(int(mode));
+		L_File file;
+		if (mode == L_File::ModeDisk)
+			ASSERT_TRUE(file.Open(temp.Program("data.bin")));
+		else if (mode == L_File::ModeMemory)
+			ASSERT_TRUE(file.OpenMemory(block.data(), block.size(), false));
+		else
+			ASSERT_TRUE(file.OpenFromArchive(L_String("data.bin"), &archive));
+		// Four bytes in first: the cursor starts where the file stands.
+		char four[4];
+		ASSERT_TRUE(file.Read(four, 4, 1));
+		std::string read = bytes.substr(0, 4);
+		{
+			L_FileCursor cursor(file);
+			const size_t steps[] = {1, 3, 12, 4093, L_File::BufferSize, L_File::BufferSize + 5, 17, 2 * L_File::BufferSize};
+			for (size_t i = 0; read.size() < bytes.size(); ++i)
+			{
+				const size_t step = std::min(steps[i % std::size(steps)], bytes.size() - read.size());
+				if (i % 2 == 0 && step <= L_File::BufferSize)
+				{
+					const uint8_t* taken = cursor.Take(step);
+					ASSERT_NE(taken, nullptr) << read.size();
+					read.append(reinterpret_cast<const char*>(taken), step);
+				}
+				else
+				{
+					std::string part(step, '\0');
+					ASSERT_TRUE(cursor.Read(part.data(), 1, step)) << read.size();
+					read += part;
+				}
+				ASSERT_EQ(cursor.GetRemaining(), bytes.size() - read.size());
+				if (i == 5)
+				{
+					// Released midway, the file stands after what was taken; the cursor goes on.
+					ASSERT_TRUE(cursor.Release());
+					uint64_t position = 0;
+					ASSERT_TRUE(file.Tell(position));
+					ASSERT_EQ(position, read.size());
+				}
+			}
+			EXPECT_EQ(read, bytes);
+			EXPECT_EQ(cursor.Take(1), nullptr);
+			uint8_t extra = 0;
+			EXPECT_FALSE(cursor.Read(&extra, 1, 1));
+			EXPECT_TRUE(cursor.Read(nullptr, 0, 3)) << "0 bytes touch nothing";
+		}
+		uint64_t position = 0;
+		ASSERT_TRUE(file.Tell(position));
+		EXPECT_EQ(position, bytes.size()) << "the cursor's end hands the position back";
+
+		// What does not fit whole is not taken: the bytes before it still are.
+		ASSERT_TRUE(file.Seek(int64_t(bytes.size()) - 10));
+		L_FileCursor tail(file);
+		EXPECT_FALSE(tail.Holds(11, 1));
+		EXPECT_TRUE(tail.Holds(5, 2));
+		EXPECT_EQ(tail.Take(11), nullptr);
+		char ten[16];
+		EXPECT_FALSE(tail.Read(ten, 1, 11));
+		EXPECT_FALSE(tail.Read(ten, SIZE_MAX / 2 + 1, 2)) << "size x count overflows";
+		ASSERT_TRUE(tail.Read(ten, 2, 5));
+		EXPECT_EQ(std::string(ten, 10), bytes.substr(bytes.size() - 10));
+	}
+}
+
+TEST_F(FileTest, PeekLendsTheBytesAheadWithoutMovingThePosition)
+{
+	const std::string bytes = Bytes(2 * L_File::BufferSize);
+	temp.MakeFile("data.bin", bytes);
+	L_File file;
+	ASSERT_TRUE(file.Open(temp.Program("data.bin")));
+	ASSERT_TRUE(file.Seek(int64_t(L_File::BufferSize) + 100));
+	const uint8_t* lent = nullptr;
+	size_t available = 0;
+	ASSERT_TRUE(file.Peek(3 * L_File::BufferSize, lent, available));
+	EXPECT_EQ(available, L_File::BufferSize - 100) << "all that is left, never more than a buffer";
+	EXPECT_EQ(std::string(reinterpret_cast<const char*>(lent), 8), bytes.substr(L_File::BufferSize + 100, 8));
+	uint64_t position = 0;
+	ASSERT_TRUE(file.Tell(position));
+	EXPECT_EQ(position, L_File::BufferSize + 100);
+	// Asking for more than the buffer holds ahead reads again from the position.
+	ASSERT_TRUE(file.Seek(60));
+	char first[4];
+	ASSERT_TRUE(file.Read(first, 4, 1));
+	ASSERT_TRUE(file.Seek(int64_t(L_File::BufferSize) - 8));
+	ASSERT_TRUE(file.Peek(16, lent, available));
+	ASSERT_GE(available, 16u);
+	EXPECT_EQ(std::string(reinterpret_cast<const char*>(lent), 16), bytes.substr(L_File::BufferSize - 8, 16));
+	ASSERT_TRUE(file.Seek(int64_t(bytes.size())));
+	EXPECT_TRUE(file.Peek(4, lent, available));
+	EXPECT_EQ(available, 0u) << "at the end";
+
+	L_File written;
+	ASSERT_TRUE(written.Create(temp.Program("out.bin")));
+	EXPECT_FALSE(written.Peek(4, lent, available)) << "a disk file made for writing";
+	L_File closed;
+	EXPECT_FALSE(closed.Peek(4, lent, available));
 }
