@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -442,15 +443,24 @@ TEST_F(LakeAnimationTest, StepMatchesTheOneVertexFormBitForBit)
 {
 	g_slopedDepth = true;
 	g_wind = 0.7f;
-	// Without ripples the heights take the four-wide steps even where eight-wide ones exist.
-	for (const bool rippling : {true, false})
+	// Without ripples the heights take the four-wide steps even where eight-wide ones exist. A
+	// lake 23 cells wide, seen at its east side, ends on a full run of eight vertices whose last
+	// is the grid's last column.
+	struct Case
 	{
-		SCOPED_TRACE(rippling ? "ripples" : "no ripples");
-		L_Lake* lake = VisibleLake(24, 16, true);
+		bool rippling;
+		uint32_t cells;
+		float lookX;
+	};
+	for (const Case& test : {Case{true, 24, 6.0f}, Case{false, 24, 6.0f}, Case{true, 23, 17.0f}, Case{false, 23, 17.0f}})
+	{
+		const bool rippling = test.rippling;
+		SCOPED_TRACE(std::string(rippling ? "ripples, " : "no ripples, ") + std::to_string(test.cells) + " cells");
+		L_Lake* lake = VisibleLake(test.cells, 16, true);
 		ASSERT_NE(lake, nullptr);
 		MarkDryIsland(*lake, 10, 6, 13, 9);
 		lake->SetVertexFlags(14, 7, LakeVertexEdge);
-		LookDownAt(6.0f, 8.0f, 14.0f);
+		LookDownAt(test.lookX, 8.0f, 14.0f);
 		lake->ResetDrawList();
 		ASSERT_LT(lake->GetVisiblePatches().GetCount(), 6u);
 		L_LakeRipples& ripples = lake->GetRipples();
@@ -460,7 +470,7 @@ TEST_F(LakeAnimationTest, StepMatchesTheOneVertexFormBitForBit)
 		lake->DisturbWater(6.0f, 6.0f, 3.0f, 0.4f);
 		ripples.SetEnabled(rippling ? 1 : 0);
 
-		const uint32_t C = 25, R = 17, P = 8;
+		const uint32_t C = test.cells + 1, R = 17, P = 8;
 		std::vector<std::pair<uint32_t, uint32_t>> firstCells;
 		for (L_PointerListNode* node = lake->GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
 		{
@@ -468,6 +478,10 @@ TEST_F(LakeAnimationTest, StepMatchesTheOneVertexFormBitForBit)
 			firstCells.push_back({patch.FirstColumn(), patch.FirstRow()});
 		}
 		ASSERT_GE(firstCells.size(), 2u);
+		// The short patch at the east side is among those animated.
+		const bool shortPatchSeen = std::any_of(firstCells.begin(), firstCells.end(), [&](const auto& cell)
+			{ return cell.first == test.cells / P * P; });
+		ASSERT_TRUE(test.cells % P == 0 || shortPatchSeen);
 		auto inWindow = [&](uint32_t c, uint32_t r, uint32_t side)
 		{
 			for (auto [c0, r0] : firstCells)
