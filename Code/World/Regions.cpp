@@ -100,7 +100,6 @@ private:
 	bool m_ok = true;
 };
 
-
 struct Regions::LoadLists
 {
 	Appending<RegionNeighbour> neighbours;
