@@ -1,7 +1,7 @@
 #include "RegionBuilder.h"
 
 #include "L_BitArray.h"
-#include "L_PointerList.h"
+#include "L_ListSort.h"
 #include "L_Terrain.h"
 #include "PassabilityGrid.h"
 
@@ -21,6 +21,33 @@ float TowardZero(double value)
 		nearest = std::nextafter(nearest, 0.0f);
 	return nearest;
 }
+
+// The engine list's sort over regions: nodes it relinks, and items that carry each node's key
+// into the comparisons, so that a comparison reads no node (a save sorts tens of thousands of
+// regions four times).
+struct KeySortNode
+{
+	KeySortNode* next = nullptr;
+	KeySortNode* prev = nullptr;
+	uint32_t index = 0;
+};
+
+struct KeySortItem
+{
+	uint32_t key;
+	KeySortNode* node;
+};
+
+KeySortNode* ItemNode(const KeySortItem& item)
+{
+	return item.node;
+}
+
+struct CompareKeySortItems
+{
+	bool Greater(const KeySortItem& a, const KeySortItem& b) const { return a.key > b.key; }
+	bool Less(const KeySortItem& a, const KeySortItem& b) const { return a.key < b.key; }
+};
 
 // The first row from c on whose entry is not 0, or end (whose entry is 0). Late in a pass most
 // of a column is taken, and rows of 0 met with nothing open do nothing in a scan: they are
@@ -72,40 +99,52 @@ bool RegionBuilder::Build(const L_Terrain* terrain, const PassabilityGrid& grid,
 
 void RegionBuilder::Clear()
 {
+	Reset(false);
+}
+
+void RegionBuilder::Reset(bool keepStorage)
+{
+	const auto empty = [keepStorage](auto& values)
+	{
+		if (keepStorage)
+			values.clear();
+		else
+			values = {};
+	};
 	m_terrain = nullptr;
 	m_grid = nullptr;
 	m_roadblocks = nullptr;
 	m_width = m_height = 0;
 	m_sizeLimit = -1;
-	m_ids = {};
-	m_histogram = {};
-	m_stack = {};
-	m_scores = {};
-	m_regions = {};
-	m_metaRegions = {};
+	empty(m_ids);
+	empty(m_histogram);
+	empty(m_stack);
+	empty(m_scores);
+	empty(m_regions);
+	empty(m_metaRegions);
 	m_reachability.Free();
 	m_openReachability.Free();
-	m_runs = {};
-	m_columns = {};
-	m_dirtyColumns = {};
-	m_stretches = {};
-	m_freeStretches = {};
-	m_firstStretches = {};
-	m_stretchAt = {};
-	m_winners = {};
-	m_staleStretches = {};
-	m_freeWords = {};
-	m_rescanned = {};
-	m_rank = {};
+	empty(m_runs);
+	empty(m_columns);
+	empty(m_dirtyColumns);
+	empty(m_stretches);
+	empty(m_freeStretches);
+	empty(m_firstStretches);
+	empty(m_stretchAt);
+	empty(m_winners);
+	empty(m_staleStretches);
+	empty(m_freeWords);
+	empty(m_rescanned);
+	empty(m_rank);
 	m_leaves = 0;
-	m_cutColumns = {};
-	m_walkStack = {};
-	m_foundIds = {};
-	m_foundCells = {};
-	m_foundCounts = {};
-	m_neighbourEntries = {};
-	m_neighbourCells = {};
-	m_walkMarks = {};
+	empty(m_cutColumns);
+	empty(m_walkStack);
+	empty(m_foundIds);
+	empty(m_foundCells);
+	empty(m_foundCounts);
+	empty(m_neighbourEntries);
+	empty(m_neighbourCells);
+	empty(m_walkMarks);
 }
 
 float RegionBuilder::GetSpacing() const
@@ -115,7 +154,7 @@ float RegionBuilder::GetSpacing() const
 
 void RegionBuilder::Begin(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit)
 {
-	Clear();
+	Reset(true);
 	m_terrain = terrain;
 	m_grid = &grid;
 	m_roadblocks = &roadblocks;
@@ -593,23 +632,25 @@ void RegionBuilder::AssignRectangle(const RegionRectangle& rectangle, bool roadb
 
 std::vector<uint32_t> RegionBuilder::SortDescending(const std::vector<uint32_t>& keys)
 {
-	// The list sorts by the first u32 of each object when it has no compare function.
-	struct Keyed
-	{
-		uint32_t Key, Index;
-	};
-	std::vector<Keyed> items(keys.size());
-	L_PointerList list(128, 128);
+	std::vector<uint32_t> order;
+	if (keys.empty())
+		return order;
+	std::vector<KeySortNode> nodes(keys.size());
 	for (uint32_t i = 0; i < keys.size(); ++i)
 	{
-		items[i] = {keys[i], i};
-		list.PushBack(&items[i]);
+		nodes[i].index = i;
+		nodes[i].prev = i > 0 ? &nodes[i - 1] : nullptr;
+		nodes[i].next = i + 1 < keys.size() ? &nodes[i + 1] : nullptr;
 	}
-	list.Sort(false);
-	std::vector<uint32_t> order;
+	KeySortNode* head = &nodes.front();
+	KeySortNode* tail = &nodes.back();
+	CompareKeySortItems compare;
+	L_ListSorter<KeySortNode, CompareKeySortItems, KeySortItem>(head, tail, false, compare, nullptr)
+		.Sort(uint32_t(keys.size()), [&keys](KeySortNode* node)
+			{ return KeySortItem{keys[node->index], node}; });
 	order.reserve(keys.size());
-	for (const L_PointerListNode* node = list.GetHead(); node != nullptr; node = node->next)
-		order.push_back(static_cast<const Keyed*>(node->value)->Index);
+	for (const KeySortNode* node = head; node != nullptr; node = node->next)
+		order.push_back(node->index);
 	return order;
 }
 

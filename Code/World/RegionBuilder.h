@@ -82,8 +82,10 @@ public:
 	// cell; a size limit of -1 means none). The terrain gives the spacing and the ground under
 	// the centres; without one the spacing is 1 and the ground 0. False, with the builder
 	// cleared, when the cells need more regions than the 16-bit ids can number.
+	// A builder kept for the next build keeps its storage: a build of a large grid otherwise
+	// spends much of its time faulting in fresh pages.
 	bool Build(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit);
-	void Clear();
+	void Clear(); // and gives the storage back
 
 	// The steps of Build, in its order.
 	void Begin(const L_Terrain* terrain, const PassabilityGrid& grid, const L_BitArray& roadblocks, int32_t sizeLimit);
@@ -146,6 +148,8 @@ private:
 		uint32_t Previous = 0, Next = 0;
 	};
 
+	// Empties the builder; keepStorage leaves the arrays' capacity for the next build.
+	void Reset(bool keepStorage);
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
 	// The a-column rectangle of column x over rows [start, c), held to the size limit (its last
 	// columns and first rows kept). True when the limit cut it on both sides.

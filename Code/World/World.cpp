@@ -7,6 +7,7 @@
 #include "L_SharedConstants.h"
 #include "L_Terrain.h"
 #include "L_TextureAnimationInstance.h"
+#include "RegionBuilder.h"
 
 #include <algorithm>
 #include <iterator>
@@ -48,6 +49,7 @@ void World::Reset()
 	}
 	FreeSectionArrays();
 	FreePassability();
+	m_regionBuilder.reset();
 	LakeSectionValue = -1;
 	MapName.Clear();
 	MapDescription.Clear();

@@ -21,6 +21,7 @@
 
 class L_File;
 class L_Terrain;
+class RegionBuilder;
 
 class World
 {
@@ -271,5 +272,7 @@ private:
 	PassabilityLayer* m_layers = nullptr;
 	uint32_t m_layerCount = 0;
 	std::unique_ptr<L_BitArray> m_roadblockMask; // clear = a roadblock stands on the cell
+	// Kept between region builds, with its storage: a save builds both layers' regions.
+	std::unique_ptr<RegionBuilder> m_regionBuilder;
 	std::string m_fileError; // why the last Save or Load failed
 };

@@ -4,6 +4,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -54,7 +55,9 @@ bool World::BuildRegions(WaterDepthFunction depth, RegionBuildReport report, voi
 			CaptureRoadblockGroups(*layer->RegionGraph, OldGroupGrid);
 		if (report != nullptr)
 			report(user, i, layer->Name);
-		RegionBuilder builder;
+		if (m_regionBuilder == nullptr)
+			m_regionBuilder = std::make_unique<RegionBuilder>();
+		RegionBuilder& builder = *m_regionBuilder;
 		if (!builder.Build(terrain, *layer->Grid, *m_roadblockMask, layer->MaxRegionSize))
 		{
 			PresentMessage(RegionLimitText, MessageCaption, MB_OK | MB_ICONWARNING);

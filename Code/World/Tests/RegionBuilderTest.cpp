@@ -1,5 +1,6 @@
 // The region builder's steps.
 #include "L_BitArray.h"
+#include "L_PointerList.h"
 #include "MemoryFileSupport.h"
 #include "PassabilityGrid.h"
 #include "RegionBuilder.h"
@@ -377,6 +378,34 @@ TEST(RegionBuilderTest, RenumberingSortsWithTheEngineListSort)
 	// (which would give 0, 6, 11, 12, 1, 3, ...).
 	const std::vector<uint32_t> keys = {2, 1, 0, 1, 0, 0, 2, 1, 1, 1, 0, 2, 2, 0};
 	EXPECT_EQ(RegionBuilder::SortDescending(keys), (std::vector<uint32_t>{0, 12, 11, 6, 3, 8, 7, 1, 9, 4, 10, 2, 5, 13}));
+
+	// Longer lists, many keys equal (a world's regions: thousands of one cell), against the
+	// engine list itself sorting objects whose first word is the key.
+	std::mt19937 random(31);
+	for (const uint32_t count : {9u, 10u, 700u, 5000u, 30000u})
+		for (const uint32_t range : {2u, 40u, 100000u})
+		{
+			SCOPED_TRACE(testing::Message() << count << " keys below " << range);
+			std::vector<uint32_t> many(count);
+			for (uint32_t& key : many)
+				key = random() % range;
+			struct Keyed
+			{
+				uint32_t Key, Index;
+			};
+			std::vector<Keyed> items(count);
+			L_PointerList list(128, 128);
+			for (uint32_t i = 0; i < count; ++i)
+			{
+				items[i] = {many[i], i};
+				list.PushBack(&items[i]);
+			}
+			list.Sort(false);
+			std::vector<uint32_t> expected;
+			for (const L_PointerListNode* node = list.GetHead(); node != nullptr; node = node->next)
+				expected.push_back(static_cast<const Keyed*>(node->value)->Index);
+			ASSERT_EQ(RegionBuilder::SortDescending(many), expected);
+		}
 }
 
 TEST(RegionBuilderTest, ABuildThatNeedsRegionIdFFFFStops)
@@ -633,13 +662,14 @@ namespace
 {
 // The cached cut against the plain search, rectangle by rectangle, and the whole build's
 // neighbour lists and colours against the plain walk and rule.
-void ExpectTheCutAndNeighboursOfThePlainSearch(const std::vector<std::string>& rows, int32_t limit)
+// The cut and the build go through a builder kept from the caller's earlier maps, as a world
+// keeps one: what its storage held before must not reach this map's regions.
+void ExpectTheCutAndNeighboursOfThePlainSearch(const std::vector<std::string>& rows, int32_t limit, RegionBuilder& kept)
 {
 	AsciiMap map(rows);
 	RegionBuilder plain;
 	map.PlainCut(plain, limit);
-	RegionBuilder cached;
-	const std::vector<BuilderRegion>& regions = map.Cut(cached, limit);
+	const std::vector<BuilderRegion>& regions = map.Cut(kept, limit);
 	ASSERT_EQ(regions.size(), plain.GetRegions().size());
 	for (size_t i = 0; i < regions.size(); ++i)
 	{
@@ -647,7 +677,7 @@ void ExpectTheCutAndNeighboursOfThePlainSearch(const std::vector<std::string>& r
 		ASSERT_EQ(regions[i].Group, plain.GetRegions()[i].Group) << i;
 	}
 
-	RegionBuilder built;
+	RegionBuilder& built = kept;
 	ASSERT_TRUE(built.Build(nullptr, map.grid, map.roadblocks, limit));
 	const std::vector<uint32_t> colours = PlainColours(built);
 	for (const BuilderRegion& region : built.GetRegions())
@@ -682,6 +712,7 @@ TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 	// on its own.
 	const Case cases[] = {{96, 80, 12, -1}, {96, 80, 12, 16}, {70, 110, 30, 7}, {120, 40, 0, 9}, {128, 128, 160, -1}, {128, 128, 160, 6}};
 	std::mt19937 random(99);
+	RegionBuilder kept;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.limit);
@@ -695,7 +726,7 @@ TEST(RegionBuilderTest, PatchedMapsCutAsThePlainSearch)
 					if (x >= 0 && y >= 0 && x < int32_t(c.width) && y < int32_t(c.height) && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
 						rows[size_t(y)][size_t(x)] = fill;
 		}
-		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit);
+		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit, kept);
 	}
 }
 
@@ -712,6 +743,7 @@ TEST(RegionBuilderTest, ScatteredMapsCutAsThePlainSearch)
 	const Case cases[] = {{64, 48, 10, 0, -1}, {64, 48, 35, 10, -1}, {64, 48, 35, 10, 4}, {80, 40, 55, 5, 6}, {48, 64, 20, 30, 3},
 		{33, 70, 5, 60, 12}};
 	std::mt19937 random(2027);
+	RegionBuilder kept;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " limit " << c.limit);
@@ -723,6 +755,6 @@ TEST(RegionBuilderTest, ScatteredMapsCutAsThePlainSearch)
 				cell = roll < c.blockedPercent ? '#' : roll < c.blockedPercent + c.roadblockPercent ? 'R'
 																									: '.';
 			}
-		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit);
+		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit, kept);
 	}
 }
