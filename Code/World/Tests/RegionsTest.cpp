@@ -102,14 +102,13 @@ Bytes Save(const Regions& regions, bool* ok = nullptr)
 
 // A graph of random records whose every id is in range, about 600 KB: a disk file's buffer ends
 // inside many of its records, and one neighbour's cells are longer than the buffer.
-Bytes RandomGraphBytes(uint32_t seed)
+void FillRandomGraph(Regions& regions, uint32_t seed)
 {
 	std::mt19937 random(seed);
 	const auto below = [&](uint32_t limit)
 	{ return uint32_t(random() % limit); };
 	const auto anyFloat = [&]
 	{ return float(below(100000)) * 0.01f - 200.0f; };
-	Regions regions;
 	regions.Width = 97;
 	regions.Height = 61;
 	const uint32_t count = 2500, metaCount = 40;
@@ -167,6 +166,12 @@ Bytes RandomGraphBytes(uint32_t seed)
 		ids[cell] = cell > 0 && below(3) != 0 ? ids[cell - 1] : below(8) == 0 ? uint16_t(NoRegionId)
 																			  : uint16_t(below(count));
 	regions.Grid.Build(97, 61, ids.data());
+}
+
+Bytes RandomGraphBytes(uint32_t seed)
+{
+	Regions regions;
+	FillRandomGraph(regions, seed);
 	return Save(regions);
 }
 
@@ -481,64 +486,11 @@ Bytes FieldByField(const Regions& regions)
 }
 
 // A graph of thousands of regions, with lists of every length from none to more than the save
-// gathers at once, writes the bytes its fields give one by one.
+// gathers at once (one of 40,000 cells), writes the bytes its fields give one by one.
 TEST(RegionsFileTest, ALargeRandomGraphWritesItsFieldsInOrder)
 {
-	std::mt19937 random(86);
-	const auto below = [&random](uint32_t n)
-	{ return uint32_t(random() % n); };
 	Regions regions;
-	regions.Width = 300;
-	regions.Height = 200;
-	regions.RegionList.resize(3000);
-	for (uint32_t id = 0; id < regions.RegionList.size(); ++id)
-	{
-		Region& region = regions.RegionList[id];
-		region.Id = id;
-		region.MetaRegionId = below(40);
-		region.Centre = L_Vector(float(below(3000)) * 0.37f, float(below(2000)) * 0.11f, -float(below(50)), 1.0f);
-		region.Colour.value = uint32_t(random());
-		region.CellCount = below(900);
-		region.LowestColumn = below(300);
-		region.HighestColumn = region.LowestColumn + below(4);
-		region.LowestRow = below(200);
-		region.HighestRow = region.LowestRow + below(4);
-		region.Group = int32_t(below(5)) - 1;
-		region.FirstNeighbour = uint32_t(regions.NeighbourList.size());
-		region.NeighbourCount = id == 7 ? 1 : below(7);
-		for (uint32_t n = 0; n < region.NeighbourCount; ++n)
-		{
-			// Region 7's one list is longer than the save gathers at once.
-			const uint32_t cells = id == 7 ? 40000 : below(41);
-			regions.NeighbourList.push_back({below(3000), float(random()) * 1e-6f, uint32_t(regions.NeighbourCells.size()), cells});
-			for (uint32_t c = 0; c < cells; ++c)
-				regions.NeighbourCells.push_back(uint16_t(random()));
-			regions.PortalList.push_back({below(3000), float(below(600)), float(below(400)) * 0.5f, -1.25f, float(n)});
-		}
-	}
-	regions.MetaRegions.resize(40);
-	for (uint32_t id = 0; id < 40; ++id)
-	{
-		MetaRegion& meta = regions.MetaRegions[id];
-		meta.Id = id;
-		meta.Group = id % 3 == 0 ? 0 : -1;
-		meta.FirstNeighbour = uint32_t(regions.MetaNeighbourList.size());
-		meta.NeighbourCount = below(6);
-		for (uint32_t n = 0; n < meta.NeighbourCount; ++n)
-			regions.MetaNeighbourList.push_back(below(40));
-	}
-	regions.Reachability = std::make_unique<L_BitArray>();
-	regions.OpenReachability = std::make_unique<L_BitArray>();
-	regions.Reachability->Resize(40 * 40);
-	regions.OpenReachability->Resize(40 * 40);
-	for (uint32_t bit = 0; bit < 40 * 40; bit += 1 + below(5))
-		regions.Reachability->Set(bit);
-	regions.OpenReachability->Set(41);
-	std::vector<uint16_t> ids(300 * 200);
-	for (size_t cell = 0; cell < ids.size(); ++cell)
-		ids[cell] = cell % 7 == 0 || below(4) == 0 ? uint16_t(below(3000)) : ids[cell == 0 ? 0 : cell - 1];
-	regions.Grid.Build(300, 200, ids.data());
-
+	FillRandomGraph(regions, 86);
 	bool ok = false;
 	const Bytes saved = Save(regions, &ok);
 	EXPECT_TRUE(ok);
