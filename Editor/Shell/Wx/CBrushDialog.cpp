@@ -13,7 +13,7 @@ using Slider = BrushesWindowModel::Slider;
 }
 
 CBrushDialog::CBrushDialog(wxWindow* owner, std::function<CWedDoc*()> activeDocument)
-	: wxDialog(owner, wxID_ANY, "Brushes", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+	: CToolWindow(owner, "Brushes", wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
 	  m_activeDocument(std::move(activeDocument))
 {
 	SetName("Brushes");

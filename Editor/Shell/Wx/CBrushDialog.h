@@ -5,7 +5,7 @@
 
 #include "BrushesWindowModel.h"
 
-#include <wx/dialog.h>
+#include "CToolWindow.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ class CBrushShapePicker;
 class CWedDoc;
 class wxSlider;
 
-class CBrushDialog final : public wxDialog
+class CBrushDialog final : public CToolWindow
 {
 public:
 	static constexpr int PickerId = 1042;

@@ -7,7 +7,7 @@
 #include <wx/button.h>
 
 CHistoryDialog::CHistoryDialog(wxWindow* owner, wxImageList* images, std::function<CWedDoc*()> activeDocument, std::function<void()> afterWalk)
-	: wxDialog(owner, wxID_ANY, "History", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+	: CToolWindow(owner, "History", wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
 	  m_activeDocument(std::move(activeDocument)),
 	  m_afterWalk(std::move(afterWalk))
 {

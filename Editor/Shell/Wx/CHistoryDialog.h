@@ -6,7 +6,7 @@
 
 #include "CHistoryListModel.h"
 
-#include <wx/dialog.h>
+#include "CToolWindow.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ class CImageListBox;
 class CWedDoc;
 class wxImageList;
 
-class CHistoryDialog final : public wxDialog
+class CHistoryDialog final : public CToolWindow
 {
 public:
 	static constexpr int ListId = 1368;

@@ -10,7 +10,7 @@
 #include <vector>
 
 CMiniMapWindow::CMiniMapWindow(wxWindow* parent, CWedDoc& document, RasterViewCore& view)
-	: wxDialog(parent, wxID_ANY, "MiniMap View", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
+	: CToolWindow(parent, "MiniMap View", wxCAPTION | wxCLOSE_BOX),
 	  m_document(document), m_view(view)
 {
 	SetName("MiniMapView");

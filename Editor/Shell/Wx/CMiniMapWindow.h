@@ -4,15 +4,15 @@
 // box clears the document's Show MiniMap View flag, which unchecks the menu command.
 #pragma once
 
+#include "CToolWindow.h"
 #include "MiniMapWindowCore.h"
 
 #include <wx/bitmap.h>
-#include <wx/dialog.h>
 
 class CWedDoc;
 class RasterViewCore;
 
-class CMiniMapWindow final : public wxDialog
+class CMiniMapWindow final : public CToolWindow
 {
 public:
 	static constexpr int ClientSide = 200;

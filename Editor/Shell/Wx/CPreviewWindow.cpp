@@ -24,7 +24,7 @@ constexpr int HeightDialogUnits = 161;
 }
 
 CPreviewWindow::CPreviewWindow(wxWindow* parent, RasterViewCore& view, PreviewWindowCore::Clock clock)
-	: wxDialog(parent, wxID_ANY, Caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
+	: CToolWindow(parent, Caption, wxCAPTION | wxCLOSE_BOX),
 	  m_view(view), m_core(std::move(clock)), m_timer(this)
 {
 	SetName("ObjectAndEffectView");

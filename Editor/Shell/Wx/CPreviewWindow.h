@@ -4,10 +4,10 @@
 // PreviewWindowCore; the close box clears the document's flag, which unchecks command 344.
 #pragma once
 
+#include "CToolWindow.h"
 #include "PreviewWindowCore.h"
 
 #include <wx/bitmap.h>
-#include <wx/dialog.h>
 #include <wx/timer.h>
 
 class CWedDoc;
@@ -16,7 +16,7 @@ class L_String;
 class RasterViewCore;
 class wxSlider;
 
-class CPreviewWindow final : public wxDialog
+class CPreviewWindow final : public CToolWindow
 {
 public:
 	// The controls' ids.

@@ -1,6 +1,7 @@
 // Everything a designer can reach, tried from where a designer reaches it, on a saved copy of
 // the sample level: every dialog and tool window opens from its entry with its caption and,
-// closed unchanged, leaves the document as it was (not modified, the same history); every
+// closed unchanged, leaves the document as it was (not modified, the same history), and a tool
+// window closed before it reaches the screen stays hidden and shows again from its entry; every
 // accelerator and panel key runs its command with the focus in the 3D view, and with the focus
 // in a panel's edit box only the Alt accelerators do; one edit with each tool marks the
 // document modified, and closing the editor then asks to save and Cancel keeps it open.
@@ -820,6 +821,53 @@ TEST_F(EditorReachabilityGuiTest, EveryToolWindowShowsFromItsMenuEntryAndItsClos
 		EXPECT_TRUE(m_rig.WaitUntil([window]
 			{ return !window->IsShown(); }));
 		EXPECT_EQ(Mark(), before);
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+// Counts the window system's notices that a window is on screen.
+struct ShownNotices
+{
+	void OnShow(wxShowEvent& event)
+	{
+		count += event.IsShown();
+		event.Skip();
+	}
+	int count = 0;
+};
+
+TEST_F(EditorReachabilityGuiTest, AToolWindowClosedBeforeItReachesTheScreenStaysHiddenAndItsEntryShowsItAgain)
+{
+	for (const WindowEntry& entry : WindowEntries)
+	{
+		SCOPED_TRACE(entry.what);
+		wxDialog* window = entry.window(m_rig.Frame());
+		ASSERT_NE(window, nullptr);
+		if (window->IsShown())
+			m_rig.RunCommand(entry.command);
+		ASSERT_FALSE(window->IsShown());
+		// Shown from its entry and closed before any event is handled: the notice that the
+		// window reached the screen comes after the close, as on a loaded machine.
+		ShownNotices notices;
+		window->Bind(wxEVT_SHOW, &ShownNotices::OnShow, &notices);
+		wxCommandEvent show(wxEVT_MENU, WxIdOfCommand(entry.command));
+		show.SetEventObject(&m_rig.Frame());
+		m_rig.Frame().GetEventHandler()->ProcessEvent(show);
+		ASSERT_TRUE(window->IsShown());
+		window->Close();
+		EXPECT_TRUE(m_rig.WaitUntil([&]
+			{ return notices.count >= 2; }));
+		window->Unbind(wxEVT_SHOW, &ShownNotices::OnShow, &notices);
+		m_rig.Pump();
+		EXPECT_FALSE(window->IsShown());
+		EXPECT_FALSE(m_rig.State(entry.command).checked);
+		// The entry shows it again.
+		m_rig.RunCommand(entry.command);
+		EXPECT_TRUE(window->IsShown());
+		EXPECT_TRUE(m_rig.State(entry.command).checked || entry.command == CommandShowHistory);
+		window->Close();
+		m_rig.Pump();
+		EXPECT_FALSE(window->IsShown());
 	}
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
