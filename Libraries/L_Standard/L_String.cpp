@@ -19,6 +19,32 @@ bool NoClipboardText(L_String&)
 
 ClipboardTextReader g_clipboardReader = NoClipboardText;
 
+// Row values are mostly integers: their digits go straight into the wide text, two at a time.
+constexpr uint32_t WideDecimalCapacity = 12; // a sign and ten digits, and room to spare
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+							  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+							  "8081828384858687888990919293949596979899";
+
+// The decimal digits of value, ending just before end; gives where they start.
+char16_t* WideDecimal(char16_t* end, uint32_t value)
+{
+	while (value >= 100)
+	{
+		const uint32_t pair = (value % 100) * 2;
+		value /= 100;
+		*--end = char16_t(DigitPairs[pair + 1]);
+		*--end = char16_t(DigitPairs[pair]);
+	}
+	if (value >= 10)
+	{
+		*--end = char16_t(DigitPairs[value * 2 + 1]);
+		*--end = char16_t(DigitPairs[value * 2]);
+	}
+	else
+		*--end = char16_t(u'0' + value);
+	return end;
+}
+
 uint32_t Min(uint32_t a, uint32_t b)
 {
 	return a < b ? a : b;
@@ -285,29 +311,31 @@ uint32_t L_String::SetChar(char16_t ch)
 
 uint32_t L_String::SetInt(int32_t value)
 {
-	char text[16];
-	const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-	return SetNumberText(text, uint32_t(end - text));
+	char16_t text[2 * WideDecimalCapacity];
+	char16_t* start = WideDecimal(text + WideDecimalCapacity, value < 0 ? 0u - uint32_t(value) : uint32_t(value));
+	if (value < 0)
+		*--start = u'-';
+	return SetNumberText(start, uint32_t(text + WideDecimalCapacity - start));
 }
 
 uint32_t L_String::SetUnsigned(uint32_t value)
 {
-	char text[16];
-	const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-	return SetNumberText(text, uint32_t(end - text));
+	char16_t text[2 * WideDecimalCapacity];
+	const char16_t* start = WideDecimal(text + WideDecimalCapacity, value);
+	return SetNumberText(start, uint32_t(text + WideDecimalCapacity - start));
 }
 
 // The integer forms need room for 33 characters (a radix-2 text), even for a short number.
-uint32_t L_String::SetNumberText(const char* text, uint32_t count)
+// text has WideDecimalCapacity characters readable past count: one copy of that fixed size is
+// a few moves, where a copy of count characters would be a call.
+uint32_t L_String::SetNumberText(const char16_t* text, uint32_t count)
 {
 	if (FitLength(33) < 33)
 	{
 		Clear();
 		return 0;
 	}
-	// The room for 33 holds any 32-bit number's text.
-	for (uint32_t i = 0; i < count; ++i)
-		m_buffer[i] = char16_t(static_cast<unsigned char>(text[i]));
+	std::memcpy(m_buffer, text, WideDecimalCapacity * sizeof(char16_t));
 	Terminate(count);
 	return m_length;
 }

@@ -134,7 +134,7 @@ private:
 		m_buffer[length] = 0;
 		m_narrowValid = false;
 	}
-	uint32_t SetNumberText(const char* text, uint32_t count);
+	uint32_t SetNumberText(const char16_t* text, uint32_t count);
 	uint32_t SetAsciiText(const char* text, uint32_t count);
 
 	uint32_t m_capacity;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <limits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -105,6 +107,35 @@ TEST_F(StringTest, IntegersNeedACapacityOf33)
 	EXPECT_EQ(Text(L_String(0)), u"0");
 	EXPECT_EQ(Text(L_String(15)), u"15");
 	EXPECT_EQ(Text(L_String(15u)), u"15");
+}
+
+// Every digit count and its edges, both signs, and a sweep of values: the decimal text the
+// standard library gives.
+TEST_F(StringTest, IntegersTakeTheirDecimalText)
+{
+	std::vector<uint32_t> values = {0, 1, 4294967295u, 2147483647u, 2147483648u, 2147483649u};
+	for (uint64_t power = 1; power <= 1000000000u; power *= 10)
+		for (const int64_t near : {power - 1, power, power + 1, power * 2 - 1, power * 5})
+			values.push_back(uint32_t(near));
+	uint32_t state = 12345;
+	for (int n = 0; n < 20000; ++n)
+	{
+		state = state * 1664525u + 1013904223u;
+		values.push_back(state >> (n % 32));
+	}
+	L_String text;
+	for (const uint32_t value : values)
+	{
+		const auto decimal = [](auto number)
+		{
+			char digits[16];
+			return std::u16string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+		};
+		EXPECT_EQ(text.SetUnsigned(value), decimal(value).size());
+		ASSERT_EQ(Text(text), decimal(value)) << value;
+		EXPECT_EQ(text.SetInt(int32_t(value)), decimal(int32_t(value)).size());
+		ASSERT_EQ(Text(text), decimal(int32_t(value))) << int32_t(value);
+	}
 }
 
 // A string too small for the text takes it cut at its capacity, and the trimming works on what
