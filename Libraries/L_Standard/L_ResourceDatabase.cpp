@@ -45,20 +45,20 @@ const L_String& NoRowName()
 
 // Reads one value of a row into out (null: pass over it). A kind without a value is an error
 // here; loading passes over such columns (ReadRows).
-bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
+bool L_ResourceDatabase::ReadValue(L_FileCursor& rows, uint32_t kind, L_String* out)
 {
 	uint32_t word = 0;
 	switch (kind)
 	{
 	case KindInteger:
 	case KindReference:
-		if (!file.ReadU32(word))
+		if (!rows.ReadU32(word))
 			return false;
 		if (out)
 			out->SetInt(int32_t(word));
 		return true;
 	case KindReal:
-		if (!file.ReadU32(word))
+		if (!rows.ReadU32(word))
 			return false;
 		if (out)
 			out->SetFloat(std::bit_cast<float>(word), 5);
@@ -66,13 +66,13 @@ bool L_ResourceDatabase::ReadValue(L_File& file, uint32_t kind, L_String* out)
 	case KindString:
 	case KindText:
 		if (!out)
-			return L_String::Skip(file); // checked as reading it would, but not copied
+			return L_String::Skip(rows); // checked as reading it would, but not copied
 		// A growable binding takes the text straight from the file; a bound string of fixed
 		// capacity takes it through a growable one, so that a long text is cut rather than
 		// failing the row.
 		if (out->IsGrowable())
-			return out->Read(file);
-		if (!m_scratch.Read(file))
+			return out->Read(rows);
+		if (!m_scratch.Read(rows))
 			return false;
 		out->Copy(m_scratch);
 		return true;
@@ -648,8 +648,10 @@ bool L_ResourceDatabase::BindColumn(int32_t column, L_String* value)
 bool L_ResourceDatabase::SeekRows()
 {
 	const Type* t = GetType(m_currentType);
+	m_rows.reset();
 	if (!t || !m_table.IsOpen() || !SeekTo(m_table, t->rowBlockOffset) || !SkipBytes(m_table, RowBlockSkip))
 		return false;
+	m_rows.emplace(m_table);
 	m_currentRow = 0;
 	return true;
 }
@@ -657,18 +659,18 @@ bool L_ResourceDatabase::SeekRows()
 bool L_ResourceDatabase::ReadRow()
 {
 	const Type* t = GetType(m_currentType);
-	if (!t || !m_table.IsOpen() || m_currentRow >= t->rows.size())
+	if (!t || !m_rows || m_currentRow >= t->rows.size())
 		return false;
 	uint8_t idAndFlag[5]; // the id, which the structure already has, and the present flag
 	do
 	{
-		if (!m_table.Read(idAndFlag, 1, sizeof idAndFlag))
+		if (!m_rows->Read(idAndFlag, 1, sizeof idAndFlag))
 			return false;
 	} while (idAndFlag[4] == 0);
 	if (m_nameBinding)
 		m_nameBinding->Copy(RowName(*t, m_currentRow));
 	for (uint32_t i = 0; i < t->columns.size(); ++i)
-		if (!ReadValue(m_table, t->columns[i].kind, m_bindings[i]))
+		if (!ReadValue(*m_rows, t->columns[i].kind, m_bindings[i]))
 			return false;
 	++m_currentRow;
 	return true;
@@ -678,6 +680,7 @@ void L_ResourceDatabase::EndRows()
 {
 	m_bindings.clear();
 	m_nameBinding = nullptr;
+	m_rows.reset();
 	if (m_table.IsOpen())
 		m_table.Close();
 	m_currentType = -1;

@@ -6,11 +6,13 @@
 
 #include "CNameList.h"
 #include "L_File.h"
+#include "L_FileCursor.h"
 #include "L_FixedString.h"
 #include "L_NameIndex.h"
 #include "L_String.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,7 +137,7 @@ private:
 	bool ReadRows(L_File& file, Type& type);
 	bool ReadTypeRecord(L_File& file, Type& type);
 	bool ReadRowVersions(L_File& file, Type& type);
-	bool ReadValue(L_File& file, uint32_t kind, L_String* out);
+	bool ReadValue(L_FileCursor& rows, uint32_t kind, L_String* out);
 	static bool PoolString(const Type& type, uint32_t id, L_String& out);
 	static const L_String& RowName(const Type& type, uint32_t row);
 	const Type* GetType(int32_t type) const;
@@ -160,8 +162,10 @@ private:
 	bool m_badValue = false;
 	std::string m_failure;
 
-	// The row reader.
+	// The row reader: rows are taken through a cursor over the table's file, held from
+	// SeekRows to EndRows, so that a value costs a copy rather than a call.
 	L_File m_table;
+	std::optional<L_FileCursor> m_rows;
 	int32_t m_currentType = -1;
 	uint32_t m_currentRow = 0;
 	std::vector<L_String*> m_bindings;

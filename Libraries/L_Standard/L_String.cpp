@@ -2,6 +2,7 @@
 
 #include "L_CodePage.h"
 #include "L_File.h"
+#include "L_FileCursor.h"
 #include "L_WideString.h"
 
 #include <bit>
@@ -675,28 +676,41 @@ namespace
 {
 // The head of a serial string: the narrow flag and the count with the terminator. False for a
 // flag other than 0 and 1, or a text longer than any string holds.
-bool ReadSerialHead(L_File& file, uint8_t& narrow, uint32_t& count)
+template <class Source>
+bool ReadSerialHead(Source& source, uint8_t& narrow, uint32_t& count)
 {
-	return file.Read(&narrow, 1, 1) && narrow <= 1 && file.ReadU32(count) && (count == 0 || count - 1 <= L_String::MaxCapacity);
+	return source.Read(&narrow, 1, 1) && narrow <= 1 && source.ReadU32(count) && (count == 0 || count - 1 <= L_String::MaxCapacity);
+}
+
+template <class Source>
+bool SkipSerial(Source& source)
+{
+	uint8_t narrow = 0;
+	uint32_t count = 0;
+	if (!ReadSerialHead(source, narrow, count))
+		return false;
+	char16_t text[L_String::MaxCapacity + 1];
+	return source.Read(text, narrow == 1 ? 1 : sizeof(char16_t), count);
 }
 }
 
 bool L_String::Skip(L_File& file)
 {
-	uint8_t narrow = 0;
-	uint32_t count = 0;
-	if (!ReadSerialHead(file, narrow, count))
-		return false;
-	char16_t text[MaxCapacity + 1];
-	return file.Read(text, narrow == 1 ? 1 : sizeof(char16_t), count);
+	return SkipSerial(file);
 }
 
-bool L_String::Read(L_File& file)
+bool L_String::Skip(L_FileCursor& cursor)
+{
+	return SkipSerial(cursor);
+}
+
+template <class Source>
+bool L_String::ReadFrom(Source& source)
 {
 	Clear();
 	uint8_t narrow = 0;
 	uint32_t count = 0;
-	if (!ReadSerialHead(file, narrow, count))
+	if (!ReadSerialHead(source, narrow, count))
 		return false;
 	if (count == 0)
 		return true;
@@ -706,7 +720,7 @@ bool L_String::Read(L_File& file)
 	if (narrow == 1)
 	{
 		char text[MaxCapacity + 1];
-		if (!file.Read(text, 1, count))
+		if (!source.Read(text, 1, count))
 			return false;
 		text[length] = 0;
 		SetNarrow(text);
@@ -714,13 +728,23 @@ bool L_String::Read(L_File& file)
 	}
 	// Straight into the buffer, which holds the terminator too; on a short read the string
 	// stays empty.
-	if (!file.Read(m_buffer, sizeof(char16_t), count))
+	if (!source.Read(m_buffer, sizeof(char16_t), count))
 	{
 		Terminate(0);
 		return false;
 	}
 	Terminate(length);
 	return true;
+}
+
+bool L_String::Read(L_File& file)
+{
+	return ReadFrom(file);
+}
+
+bool L_String::Read(L_FileCursor& cursor)
+{
+	return ReadFrom(cursor);
 }
 
 ClipboardTextReader SetClipboardTextReader(ClipboardTextReader reader)

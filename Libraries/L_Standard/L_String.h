@@ -10,6 +10,7 @@
 #include <type_traits>
 
 class L_File;
+class L_FileCursor;
 
 class L_String
 {
@@ -111,8 +112,10 @@ public:
 	// (and any flag but 0 and 1), and forces the terminator; on false the string is empty.
 	bool Write(L_File& file) const;
 	bool Read(L_File& file);
+	bool Read(L_FileCursor& cursor);
 	// Passes over one serial string, refusing what Read into a growable string refuses.
 	static bool Skip(L_File& file);
+	static bool Skip(L_FileCursor& cursor);
 
 protected:
 	// The base of L_FixedString: an empty string over the caller's buffer of capacity + 1.
@@ -136,6 +139,8 @@ private:
 	}
 	uint32_t SetNumberText(const char16_t* text, uint32_t count);
 	uint32_t SetAsciiText(const char* text, uint32_t count);
+	template <class Source>
+	bool ReadFrom(Source& source);
 
 	uint32_t m_capacity;
 	char16_t* m_buffer;

@@ -267,6 +267,54 @@ TEST_F(ResourceDatabaseTest, ValuesArriveAsText)
 		EXPECT_EQ(rows[0][i + 1], cases[i].text) << "case " << i;
 }
 
+// Rows are taken from the table file a window at a time: a table several windows long, of
+// values of every length (wide and narrow texts up to a few thousand characters, absent rows
+// between), reads whole in order, with an unbound column passed over and a second pass after
+// SeekRows giving the same.
+TEST_F(ResourceDatabaseTest, ATableLongerThanTheReadWindowReadsWholeAndAgain)
+{
+	RdbTable table;
+	table.typeName = u"Long";
+	table.columns = {{u"Wide", KindString}, {u"Count", KindInteger}, {u"Skipped", KindText}, {u"Narrow", KindText}};
+	std::vector<std::vector<std::string>> expected;
+	uint32_t state = 7;
+	for (uint32_t id = 0; id < 400; ++id)
+	{
+		state = state * 1664525u + 1013904223u;
+		const size_t length = (state >> 8) % (id % 50 == 0 ? 4000 : 300);
+		std::string wide(length, char('a' + id % 26));
+		const std::string narrow(length / 2, char('A' + id % 26));
+		const bool present = id % 7 != 3;
+		table.rows.push_back(Row(id, u"r" + std::u16string(1, char16_t(u'0' + id % 10)),
+			{Text(std::u16string(wide.begin(), wide.end())), Int(state), Text(u"passed over", id % 2 == 0),
+				Text(std::u16string(narrow.begin(), narrow.end()), true)},
+			present));
+		if (present)
+			expected.push_back({wide, std::to_string(int32_t(state)), narrow});
+	}
+	RdbDatabase database;
+	database.tables = {table};
+	Write(database);
+	ASSERT_TRUE(Load());
+	ASSERT_GT(std::filesystem::file_size(TablePath("Long")), 2 * L_File::BufferSize);
+
+	L_String wide, count, narrow;
+	ASSERT_TRUE(m_database.BeginRows(0));
+	m_database.BindColumn(0, &wide);
+	m_database.BindColumn(1, &count);
+	m_database.BindColumn(3, &narrow);
+	for (int pass = 0; pass < 2; ++pass)
+	{
+		SCOPED_TRACE(pass);
+		ASSERT_TRUE(m_database.SeekRows());
+		std::vector<std::vector<std::string>> read;
+		while (m_database.ReadRow())
+			read.push_back({wide.GetNarrow(), count.GetNarrow(), narrow.GetNarrow()});
+		EXPECT_EQ(read, expected);
+	}
+	m_database.EndRows();
+}
+
 TEST_F(ResourceDatabaseTest, SmallBoundStringsGetTheirTextCut)
 {
 	RdbDatabase database;
