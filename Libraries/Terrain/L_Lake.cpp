@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -343,42 +344,47 @@ void L_Lake::ComputeVertexNormals()
 		b.Cross(p[3] - p[1], p[2] - p[1]);
 		b.Normalize();
 	};
+	// Up to four vertices share a cell: its normals are made once, a row of cells at a time, and
+	// each vertex sums those of the row below it and of its own row. Entry 2c is cell c's A,
+	// 2c + 1 its B.
+	std::vector<L_Vector> below(size_t(2) * cellsX), here(size_t(2) * cellsX);
 	for (uint32_t r = 0; r < vertexRows; ++r)
+	{
+		below.swap(here);
+		if (r < cellsY)
+			for (uint32_t c = 0; c < cellsX; ++c)
+				cellNormals(c, r, here[2 * c], here[2 * c + 1]);
 		for (uint32_t c = 0; c < vertexColumns; ++c)
 		{
 			L_Vector sum(0.0f, 0.0f, 0.0f);
 			int count = 0;
-			L_Vector a, b;
 			if (c < cellsX && r < cellsY)
 			{
-				cellNormals(c, r, a, b);
-				sum += a;
+				sum += here[2 * c];
 				++count;
 			}
 			if (c > 0 && r < cellsY)
 			{
-				cellNormals(c - 1, r, a, b);
-				sum += a;
-				sum += b;
+				sum += here[2 * c - 2];
+				sum += here[2 * c - 1];
 				count += 2;
 			}
 			if (c > 0 && r > 0)
 			{
-				cellNormals(c - 1, r - 1, a, b);
-				sum += b;
+				sum += below[2 * c - 1];
 				++count;
 			}
 			if (c < cellsX && r > 0)
 			{
-				cellNormals(c, r - 1, a, b);
-				sum += a;
-				sum += b;
+				sum += below[2 * c];
+				sum += below[2 * c + 1];
 				count += 2;
 			}
 			L_Vector& normal = vertices[c + r * vertexColumns].normal;
 			normal = sum * (1.0f / float(count));
 			normal.Normalize();
 		}
+	}
 }
 
 // Picking

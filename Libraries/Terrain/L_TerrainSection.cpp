@@ -13,6 +13,7 @@
 #include "L_TerrainGridIndex.h"
 #include "L_TerrainReadError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -175,13 +176,11 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 bool L_Terrain::ReadVertexBlock(L_File& file)
 {
 	const uint64_t count = uint64_t(m_extent.columns + 1) * (m_extent.rows + 1);
-	std::unique_ptr<uint8_t[]> raw = ReadSectionBlock(file, count * VertexRecordSize);
-	if (raw == nullptr)
-		return false;
 	// Each vertex is made in place and given its record while its line is in the cache, and
 	// each row's planes and normals follow as soon as the row above it is in: a default fill
 	// of the whole grid first, or the geometry in passes of its own, would go through memory
-	// far larger than the caches again each time.
+	// far larger than the caches again each time. The records come straight from the unpacking
+	// window, so no buffer of the whole block is written and read back either.
 	if (m_vertices.capacity() / 2 > count)
 	{
 		std::vector<L_TerrainVertex>().swap(m_vertices); // far more than this grid needs
@@ -192,25 +191,50 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	m_loadHeights.resize(size_t(count));
 	float* height = m_loadHeights.data();
 	const uint32_t perRow = m_extent.columns + 1;
-	const uint8_t* record = raw.get();
+	uint32_t column = 0, row = 0;
 	// Each vertex is copied whole from one made once and given its record: a vertex made in
 	// place is zeroed first (a string store per vertex, far slower than the copy).
 	L_TerrainVertex vertex{};
-	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	auto add = [&](const uint8_t* record)
 	{
-		for (uint32_t c = 0; c < perRow; ++c, record += VertexRecordSize)
+		std::memcpy(&vertex.height, record, 4);
+		*height++ = vertex.height;
+		std::memcpy(&vertex.diffuse.value, record + 4, 4);
+		std::memcpy(&vertex.specular.value, record + 8, 4);
+		std::memcpy(&vertex.shade, record + 12, 4);
+		std::memcpy(&vertex.water, record + 16, 4);
+		m_vertices.push_back(vertex);
+		if (++column == perRow)
 		{
-			std::memcpy(&vertex.height, record, 4);
-			*height++ = vertex.height;
-			std::memcpy(&vertex.diffuse.value, record + 4, 4);
-			std::memcpy(&vertex.specular.value, record + 8, 4);
-			std::memcpy(&vertex.shade, record + 12, 4);
-			std::memcpy(&vertex.water, record + 16, 4);
-			m_vertices.push_back(vertex);
+			column = 0;
+			if (row++ > 0)
+				BuildRowGeometry(row - 2);
 		}
-		if (r > 0)
-			BuildRowGeometry(r - 1);
-	}
+	};
+	// The pieces end anywhere: a record cut by a piece's end is completed from the next.
+	uint8_t carried[VertexRecordSize];
+	uint32_t carriedBytes = 0;
+	auto take = [&](const uint8_t* data, uint32_t bytes)
+	{
+		if (carriedBytes != 0)
+		{
+			const uint32_t part = std::min(VertexRecordSize - carriedBytes, bytes);
+			std::memcpy(carried + carriedBytes, data, part);
+			carriedBytes += part;
+			data += part;
+			bytes -= part;
+			if (carriedBytes < VertexRecordSize)
+				return;
+			add(carried);
+			carriedBytes = 0;
+		}
+		for (; bytes >= VertexRecordSize; data += VertexRecordSize, bytes -= VertexRecordSize)
+			add(data);
+		std::memcpy(carried, data, bytes);
+		carriedBytes = bytes;
+	};
+	if (!ReadSectionBlockInPieces(file, count * VertexRecordSize, take))
+		return false;
 	BuildRowGeometry(m_extent.rows);
 	return true;
 }

@@ -299,3 +299,82 @@ TEST_F(LakeSurfaceTest, NormalsOfAFlatAndATiltedSurface)
 	EXPECT_TRUE(lake->GetVertex(4 + 2 * 9).normal.IsNear(inner, 1e-5f));
 	EXPECT_TRUE(lake->GetVertex(0 + 2 * 9).normal.IsNear(border, 1e-5f));
 }
+
+TEST_F(LakeSurfaceTest, NormalsAreThoseOfEachVertexSummingItsOwnCellsBitForBit)
+{
+	// Each vertex alone: its cells' triangle normals made afresh and summed in a fixed order.
+	const auto plainNormal = [](L_Lake& lake, uint32_t c, uint32_t r)
+	{
+		const uint32_t columns = lake.GetVertexColumns(), cellsX = lake.GetCellColumns(), cellsY = lake.GetCellRows();
+		const auto corner = [&](uint32_t col, uint32_t row)
+		{
+			return L_Vector(lake.GetSpacing() * float(col), lake.GetSpacing() * float(row),
+				lake.GetWaterHeight() + lake.GetVertex(col + row * columns).heightOffset);
+		};
+		const auto cell = [&](uint32_t col, uint32_t row, L_Vector& a, L_Vector& b)
+		{
+			const L_Vector p0 = corner(col, row), p1 = corner(col + 1, row), p2 = corner(col, row + 1), p3 = corner(col + 1, row + 1);
+			a.Cross(p1 - p0, p2 - p0);
+			a.Normalize();
+			b.Cross(p3 - p1, p2 - p1);
+			b.Normalize();
+		};
+		L_Vector sum(0.0f, 0.0f, 0.0f), a, b;
+		int count = 0;
+		if (c < cellsX && r < cellsY)
+		{
+			cell(c, r, a, b);
+			sum += a;
+			++count;
+		}
+		if (c > 0 && r < cellsY)
+		{
+			cell(c - 1, r, a, b);
+			sum += a;
+			sum += b;
+			count += 2;
+		}
+		if (c > 0 && r > 0)
+		{
+			cell(c - 1, r - 1, a, b);
+			sum += b;
+			++count;
+		}
+		if (c < cellsX && r > 0)
+		{
+			cell(c, r - 1, a, b);
+			sum += a;
+			sum += b;
+			count += 2;
+		}
+		L_Vector normal = sum * (1.0f / float(count));
+		normal.Normalize();
+		return normal;
+	};
+
+	// Single rows and columns have vertices with one, two or three cells around them.
+	const uint32_t sizes[][2] = {{1, 1}, {1, 6}, {7, 1}, {8, 4}, {23, 17}};
+	uint32_t seed = 12345;
+	for (const auto& size : sizes)
+	{
+		L_LakeDesc desc;
+		DescribeLakeRectangle(desc, Rectangle(size[0], size[1]), 8, 16);
+		L_Lake* lake = MakeLake(desc);
+		ASSERT_NE(lake, nullptr);
+		const uint32_t columns = lake->GetVertexColumns(), rows = lake->GetVertexRows();
+		for (uint32_t n = 0; n < columns * rows; ++n)
+		{
+			seed = seed * 1664525u + 1013904223u;
+			// Steep and flat stretches, and a few exact zeros.
+			lake->GetVertex(n).heightOffset = (seed >> 28) == 0 ? 0.0f : float(int32_t(seed >> 8) - (1 << 23)) * 1e-6f;
+		}
+		lake->ComputeVertexNormals();
+		for (uint32_t r = 0; r < rows; ++r)
+			for (uint32_t c = 0; c < columns; ++c)
+			{
+				const L_Vector expected = plainNormal(*lake, c, r), got = lake->GetVertex(c + r * columns).normal;
+				ASSERT_EQ(std::memcmp(&expected, &got, sizeof expected), 0)
+					<< size[0] << " x " << size[1] << " at " << c << "," << r << ": " << got.x << " " << got.y << " " << got.z;
+			}
+	}
+}

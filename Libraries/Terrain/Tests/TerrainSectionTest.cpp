@@ -5,6 +5,7 @@
 #include "L_File.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
+#include "L_TerrainBlockIo.h"
 #include "L_TerrainPatch.h"
 #include "L_TerrainReadError.h"
 #include "TerrainFuzzSeeds.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -415,5 +417,135 @@ TEST_F(TerrainSectionTest, WritesTheOlderSectionSeedsWhenAsked)
 		Append(seed, OlderSection(t, section, version));
 		std::ofstream(std::string(folder) + "/section-v" + std::to_string(version), std::ios::binary)
 			.write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+	}
+}
+
+TEST(TerrainSectionBlockTest, PiecesGiveTheWholeBlocksBytesAndRefuseWhatItRefuses)
+{
+	// Vertex-like records (slowly changing heights, constant colours) with random stretches,
+	// so matches and literals both cross the pieces' edges.
+	const auto contents = [](uint32_t size, uint32_t seed)
+	{
+		std::vector<uint8_t> bytes(size);
+		for (uint32_t n = 0; n < size; ++n)
+		{
+			seed = seed * 1664525u + 1013904223u;
+			const uint32_t inRecord = n % 20;
+			bytes[n] = (n / 5000) % 3 == 2 ? uint8_t(seed >> 24) : inRecord < 2 ? uint8_t(seed >> 29)
+				: inRecord < 4                                                  ? uint8_t(n / 2000)
+																				: uint8_t(inRecord * 7);
+		}
+		return bytes;
+	};
+	struct Block
+	{
+		std::vector<uint8_t> raw;
+		L_BlockHeader header;
+		std::vector<uint8_t> packed;
+	};
+	const auto pack = [](std::vector<uint8_t> raw)
+	{
+		Block block{std::move(raw), {}, {}};
+		block.packed.resize(block.raw.size());
+		block.packed.resize(CompressBlock(uint32_t(block.raw.size()), block.packed.data(), uint32_t(block.raw.size()), block.raw.data(), &block.header));
+		return block;
+	};
+	const auto check = [](const char* name, uint32_t size, const L_BlockHeader& header, const std::vector<uint8_t>& packed, const uint8_t* expected)
+	{
+		std::vector<uint8_t> file;
+		AppendValue(file, header);
+		Append(file, packed);
+		file.push_back(0x5A); // the next record's first byte
+		L_File whole, pieces;
+		ASSERT_TRUE(whole.OpenMemory(file.data(), file.size(), false) && pieces.OpenMemory(file.data(), file.size(), false));
+		const std::unique_ptr<uint8_t[]> wholeBytes = ReadSectionBlock(whole, size);
+		std::vector<uint8_t> given;
+		uint32_t calls = 0;
+		auto take = [&](const uint8_t* data, uint32_t count)
+		{
+			given.insert(given.end(), data, data + count);
+			++calls;
+		};
+		const bool accepted = ReadSectionBlockInPieces(pieces, size, take);
+		ASSERT_EQ(accepted, wholeBytes != nullptr) << name;
+		if (expected == nullptr)
+		{
+			EXPECT_FALSE(accepted) << name;
+			return;
+		}
+		ASSERT_TRUE(accepted) << name;
+		ASSERT_EQ(given.size(), size_t(size)) << name;
+		EXPECT_EQ(std::memcmp(given.data(), expected, size), 0) << name;
+		EXPECT_EQ(std::memcmp(wholeBytes.get(), expected, size), 0) << name;
+		uint64_t at = 0, wholeAt = 0;
+		EXPECT_TRUE(pieces.Tell(at) && whole.Tell(wholeAt) && at == wholeAt && at == file.size() - 1) << name;
+		if (size > 200000 && header.packedSize < header.unpackedSize)
+		{
+			EXPECT_GT(calls, 2u) << name; // the large blocks do come in pieces
+		}
+	};
+
+	for (const uint32_t size : {1u, 20u, 4096u, 65535u, 65536u, 65537u, 131092u, 262147u})
+	{
+		SCOPED_TRACE(size);
+		const Block block = pack(contents(size, size));
+		check("whole", size, block.header, block.packed, block.raw.data());
+		L_BlockHeader header = block.header;
+		header.crc ^= 0x100;
+		check("a wrong CRC", size, header, block.packed, nullptr);
+		if (block.header.packedSize == block.header.unpackedSize)
+			continue;
+		// A stream that unpacks to more, or fewer, bytes than its header says.
+		header = block.header;
+		--header.unpackedSize;
+		check("a stream longer than its size", size - 1, header, block.packed, nullptr);
+		header.unpackedSize += 2;
+		check("a stream shorter than its size", size + 1, header, block.packed, nullptr);
+		// The stream cut short, or followed by a byte it does not end with.
+		header = block.header;
+		--header.packedSize;
+		check("a cut stream", size, header, std::vector<uint8_t>(block.packed.begin(), block.packed.end() - 1), nullptr);
+		std::vector<uint8_t> longer = block.packed;
+		longer.push_back(0);
+		++header.packedSize;
+		++header.packedSize;
+		check("junk after the stream", size, header, longer, nullptr);
+	}
+	// Random bytes are stored as they are.
+	std::vector<uint8_t> noise(3000);
+	uint32_t seed = 99;
+	for (uint8_t& byte : noise)
+	{
+		seed = seed * 1664525u + 1013904223u;
+		byte = uint8_t(seed >> 24);
+	}
+	const Block raw = pack(noise);
+	ASSERT_EQ(raw.header.packedSize, raw.header.unpackedSize);
+	check("stored", 3000, raw.header, raw.packed, raw.raw.data());
+	L_BlockHeader header = raw.header;
+	header.crc = ~header.crc;
+	check("stored with a wrong CRC", 3000, header, raw.packed, nullptr);
+	check("the wrong size", 3001, raw.header, raw.packed, nullptr);
+}
+
+TEST_F(TerrainSectionTest, AGridWhoseRecordsTheUnpackingCutsLoadsWhole)
+{
+	// 97 x 97 records of 20 bytes: the unpacking hands them over in pieces that end inside
+	// records, and each row's geometry is made as the row after it comes in.
+	BuildRich(false, 96);
+	const std::vector<uint8_t> bytes = Saved(Terrain());
+	L_Terrain loaded;
+	ASSERT_TRUE(LoadBytes(loaded, bytes));
+	EXPECT_TRUE(Saved(loaded) == bytes);
+	L_Terrain& t = Terrain();
+	ASSERT_EQ(loaded.GetVertexCount(), 97u * 97u);
+	for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+	{
+		const L_TerrainVertex &a = *t.GetVertex(n), &b = *loaded.GetVertex(n);
+		ASSERT_EQ(std::memcmp(&a.normal, &b.normal, sizeof a.normal), 0) << n;
+		ASSERT_EQ(std::memcmp(&a.upperPlane.normal, &b.upperPlane.normal, sizeof a.upperPlane.normal), 0) << n;
+		ASSERT_EQ(std::memcmp(&a.lowerPlane.normal, &b.lowerPlane.normal, sizeof a.lowerPlane.normal), 0) << n;
+		ASSERT_EQ(a.upperPlane.d, b.upperPlane.d) << n;
+		ASSERT_EQ(a.lowerPlane.d, b.lowerPlane.d) << n;
 	}
 }
