@@ -309,6 +309,7 @@ void CMapObject::SetModelInstance(L_ModelInstance* instance)
 namespace
 {
 uint32_t g_walkablePresenceGeneration = 0;
+uint32_t g_walkableSurfaceGeneration = 0;
 }
 
 uint32_t CMapObject::GetWalkablePresenceGeneration()
@@ -316,10 +317,17 @@ uint32_t CMapObject::GetWalkablePresenceGeneration()
 	return g_walkablePresenceGeneration;
 }
 
+uint32_t CMapObject::GetWalkableSurfaceGeneration()
+{
+	return g_walkableSurfaceGeneration;
+}
+
 void CMapObject::ReplaceWalkableSurface(WalkableSurface* surface)
 {
 	if ((surface == nullptr) != (m_walkable == nullptr))
 		++g_walkablePresenceGeneration;
+	if (surface != nullptr || m_walkable != nullptr)
+		++g_walkableSurfaceGeneration;
 	m_walkable.reset(surface);
 }
 

@@ -37,7 +37,7 @@ struct CGroupMember
 	uint32_t memberId = 0;
 };
 
-class CMapObject : public CWorldItem
+class CMapObject final : public CWorldItem
 {
 public:
 	static constexpr uint32_t DefaultHitPoints = 100;
@@ -83,11 +83,14 @@ public:
 	int32_t GetModelId() const override { return m_modelId; }
 	int32_t GetVariant() const override { return m_variant; }
 	int32_t GetVariantCount() const override { return int32_t(m_variantCount); }
-	WalkableSurface* GetWalkableSurface() const override { return m_walkable.get(); }
+	const WalkableSurface* GetWalkableSurface() const override { return m_walkable.get(); }
 	void SetWalkableSurface(WalkableSurface* surface) override; // takes ownership
 	// Grows whenever any map object gains or loses its walkable surface (not when one is built
 	// again), so that a list of the objects that have one can tell that it is out of date.
 	static uint32_t GetWalkablePresenceGeneration();
+	// Grows whenever any map object's walkable surface is set, built again or dropped, so that
+	// what was read from the surfaces can tell that it is out of date.
+	static uint32_t GetWalkableSurfaceGeneration();
 
 	// The copy an undo action keeps and restores: every field, a new model instance for the
 	// model id from the list with its default animation, and a walkable surface built again

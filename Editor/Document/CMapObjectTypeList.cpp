@@ -224,51 +224,53 @@ bool CMapObjectTypeList::CheckPlacement(CWorldItem* item)
 	return free;
 }
 
-bool CMapObjectTypeList::WalkableHeightAt(const std::vector<const CMapObject*>& walkable, float x, float y, float ground,
-	const CMapObject* self, float& height)
+void CMapObjectTypeList::ReseatItem(CMapObject& item, L_Vector position, float ground, CWalkableDecks& decks) const
 {
-	const L_Ray ray(L_Vector(x, y, ground + RayStart), L_Vector(0.0f, 0.0f, -1.0f, 0.0f));
+	const bool object = GetKind() == PlaceableObject;
+	float height = ground;
 	const WalkableSurface* surface = nullptr;
-	const WalkableTriangle* triangle = CObjectTypeList::FirstTriangleUnder(walkable, ray, surface);
-	if (triangle == nullptr || (self != nullptr && surface->GetOwner() == self))
-		return false;
-	height = triangle->GetHeight(x, y);
-	return true;
-}
-
-void CMapObjectTypeList::RebuildWalkableSurface(CMapObject& item)
-{
+	const WalkableTriangle* triangle =
+		decks.IsEmpty() ? nullptr : decks.FirstTriangleUnder(position.x, position.y, ground + RayStart, surface);
+	if (triangle != nullptr && !(object && surface->GetOwner() == &item))
+		height = triangle->GetHeight(position.x, position.y);
+	if (object)
+		item.Translate(L_Vector(0.0f, 0.0f, height - position.z, 0.0f));
+	else
+	{
+		position.z = height;
+		item.SetPosition(position);
+	}
 	// Surfaces built for objects belong to the object, not to the document's pool, which
 	// therefore has nothing to take back.
 	if (item.GetWalkableSurface() != nullptr)
+	{
 		item.SetWalkableSurface(item.BuildWalkableSurface());
-}
-
-void CMapObjectTypeList::ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable)
-{
-	L_Vector position;
-	item.GetPosition(position);
-	float height = terrain.GetHeightAt(position.x, position.y);
-	WalkableHeightAt(walkable, position.x, position.y, height, nullptr, height);
-	position.z = height;
-	item.SetPosition(position);
-	RebuildWalkableSurface(item);
+		decks.Refresh(item);
+	}
 }
 
 void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain)
 {
 	std::vector<const CMapObject*> walkable;
 	m_catalog.GetObjects().GatherWalkableObjects(walkable);
+	CWalkableDecks decks;
+	decks.Assign(walkable);
 	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
-		ReseatItem(*MapObjectOfNode(node), terrain, walkable);
+	{
+		CMapObject& item = *MapObjectOfNode(node);
+		if (!Reseats(item))
+			continue;
+		L_Vector position;
+		item.GetPosition(position);
+		ReseatItem(item, position, terrain.GetHeightAt(position.x, position.y), decks);
+	}
 }
 
 namespace
 {
 // The box of the points a ray can find on the item's walkable surface; false when it has none.
-bool WalkableBox(const CMapObject& item, ReseatChanges::Box& box)
+bool WalkableBox(const WalkableSurface* surface, ReseatChanges::Box& box)
 {
-	const WalkableSurface* surface = item.GetWalkableSurface();
 	L_Vector lower, upper;
 	if (surface == nullptr || !surface->GetBounds(lower, upper))
 		return false;
@@ -281,32 +283,60 @@ void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain, CReseatInd
 {
 	std::vector<uint32_t>& ranks = changes.ranks;
 	index.FindOnSelectedVertices(list, ranks);
-	for (const ReseatChanges::Box& box : changes.surfaces)
-		index.FindInBox(list, box.minX, box.minY, box.maxX, box.maxY, 0, ranks);
-	std::sort(ranks.begin(), ranks.end());
-	ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-	// As the whole pass does: the walkable objects as they are when the list's turn comes.
-	changes.walkable = index.GetWalkableObjects();
-	const std::vector<const CMapObject*>& walkable = changes.walkable;
-	const std::vector<CReseatIndex::Entry>& entries = index.GetEntries(list);
 	// Only the objects' surfaces carry items.
 	const bool carries = GetKind() == PlaceableObject;
+	// The objects go in list order, as a deck that moves carries the items after it; other
+	// items stand on no deck of their own list, so their order changes nothing.
+	if (!changes.surfaces.empty())
+	{
+		for (const ReseatChanges::Box& box : changes.surfaces)
+			index.FindInBox(list, box.minX, box.minY, box.maxX, box.maxY, 0, ranks);
+		std::sort(ranks.begin(), ranks.end());
+		ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+	}
+	else if (carries)
+		std::sort(ranks.begin(), ranks.end());
+	if (ranks.empty())
+		return;
+	// As the whole pass does: the walkable objects as they are when the list's turn comes. A
+	// pass only builds surfaces again, never gives one to an object without one, and a deck
+	// whose surface is gone has no box: the decks gathered for the first list serve them all.
+	if (!changes.decksGathered)
+	{
+		const std::vector<const CMapObject*>& walkable = index.GetWalkableObjects();
+		if (!changes.decks.IsCurrent(walkable))
+			changes.decks.Assign(walkable);
+		changes.decksGathered = true;
+	}
+	CWalkableDecks& decks = changes.decks;
+	const std::vector<CReseatIndex::Entry>& entries = index.GetEntries(list);
+	// The ground under each item from the index's copy of its place, which the pass does not
+	// move across: one run of independent look-ups before the items are touched.
+	std::vector<float>& grounds = changes.grounds;
+	auto findGrounds = [&](size_t from)
+	{
+		grounds.resize(ranks.size());
+		for (size_t k = from; k < ranks.size(); ++k)
+			grounds[k] = terrain.GetHeightAt(entries[ranks[k]].x, entries[ranks[k]].y);
+	};
+	findGrounds(0);
 	for (size_t k = 0; k < ranks.size(); ++k)
 	{
 		const uint32_t rank = ranks[k];
 		CMapObject& item = *static_cast<CMapObject*>(entries[rank].item);
-		if (!carries)
-		{
-			ReseatItem(item, terrain, walkable);
+		if (!Reseats(item))
 			continue;
-		}
-		ReseatChanges::Box before, after;
-		const bool hadSurface = WalkableBox(item, before);
-		L_Vector was, is;
+		L_Vector was;
 		item.GetPosition(was);
-		ReseatItem(item, terrain, walkable);
+		const WalkableSurface* had = carries ? item.GetWalkableSurface() : nullptr;
+		ReseatChanges::Box before, after;
+		const bool hadSurface = WalkableBox(had, before);
+		ReseatItem(item, was, grounds[k], decks);
+		if (!carries)
+			continue;
+		const bool hasSurface = WalkableBox(item.GetWalkableSurface(), after);
+		L_Vector is;
 		item.GetPosition(is);
-		const bool hasSurface = WalkableBox(item, after);
 		// A surface built again where it was is the same surface.
 		if ((!hadSurface && !hasSurface) || (hadSurface == hasSurface && was == is))
 			continue;
@@ -322,6 +352,7 @@ void CMapObjectTypeList::DropItemsToTerrain(const L_Terrain& terrain, CReseatInd
 		{
 			std::sort(ranks.begin() + ptrdiff_t(k) + 1, ranks.end());
 			ranks.erase(std::unique(ranks.begin() + ptrdiff_t(k) + 1, ranks.end()), ranks.end());
+			findGrounds(k + 1);
 		}
 	}
 }

@@ -9,6 +9,7 @@
 #include "CPlaceableList.h"
 #include "CPlaceableTypeTable.h"
 #include "CReseatIndex.h"
+#include "CWalkableDecks.h"
 #include "L_DecalPool.h"
 #include "L_ResourcePool.h"
 #include "PlaceableTypes.h"
@@ -32,9 +33,13 @@ struct ReseatChanges
 	};
 	std::vector<TerrainVertexRect> planes;
 	std::vector<Box> surfaces;
-	// Scratch a pass reuses: the items of a list to seat, the walkable objects for a list.
+	// The decks the items are seated on, gathered when the first list has items to seat (kept
+	// from the last pass while they are current).
+	CWalkableDecks decks;
+	bool decksGathered = false;
+	// Scratch a pass reuses: the items of a list to seat, and the terrain's height under each.
 	std::vector<uint32_t> ranks;
-	std::vector<const CMapObject*> walkable;
+	std::vector<float> grounds;
 };
 
 class CMapObjectTypeList : public CPlaceableList
@@ -102,15 +107,19 @@ public:
 	const CPlaceableType* GetType(int32_t typeIndex) const;
 
 protected:
-	// One item of DropItemsToTerrain, against the walkable objects gathered for the pass.
-	virtual void ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable);
-	// The height under (x, y) of the top triangle of the first of the walkable objects (the
-	// object list's, gathered) whose surface lies under a ray from ground + RayStart down;
-	// false when none does or when that surface is self's own.
-	static bool WalkableHeightAt(const std::vector<const CMapObject*>& walkable, float x, float y, float ground,
-		const CMapObject* self, float& height);
-	// A new surface for an item that has one, after it moved.
-	static void RebuildWalkableSurface(CMapObject& item);
+	// Whether re-seating moves the item: every unit and building; of the objects only the
+	// joinable ones that are not masters, as members ride with their master and masters are
+	// placed by the designer.
+	bool Reseats(const CMapObject& item) const
+	{
+		return GetKind() != PlaceableObject || (item.IsJoinable() && !item.IsMaster());
+	}
+	// One item of DropItemsToTerrain that Reseats, standing at position over terrain of height
+	// ground: onto the top triangle of the first deck under a ray from ground + RayStart down
+	// (an object never onto its own), else onto the ground, at its height offset. An object is
+	// translated, its group with it; other items are placed. A surface it has is built again
+	// and the decks are told.
+	void ReseatItem(CMapObject& item, L_Vector position, float ground, CWalkableDecks& decks) const;
 	static constexpr float RayStart = 200.0f; // above the terrain, so decks under it are found
 
 	// The item's shadow decal back to the pool with the material made for it.

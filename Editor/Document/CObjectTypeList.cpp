@@ -5,19 +5,6 @@
 #include "WalkableSurface.h"
 #include "World.h"
 
-void CObjectTypeList::ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable)
-{
-	// Members ride with their master, and masters are placed by the designer.
-	if (!item.IsJoinable() || item.IsMaster())
-		return;
-	L_Vector position;
-	item.GetPosition(position);
-	float height = terrain.GetHeightAt(position.x, position.y);
-	WalkableHeightAt(walkable, position.x, position.y, height, &item, height);
-	item.Translate(L_Vector(0.0f, 0.0f, height - position.z, 0.0f));
-	RebuildWalkableSurface(item);
-}
-
 void CObjectTypeList::GatherWalkableObjects(std::vector<const CMapObject*>& objects) const
 {
 	objects.clear();

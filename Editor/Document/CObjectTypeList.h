@@ -35,9 +35,4 @@ public:
 	// object's gets CWorldItem::NoId, so that it can never name an unrelated item whose id
 	// happens to equal the index.
 	void ResolveGroupMembers(const World& world);
-
-protected:
-	// Joinable objects that are not masters only; a walkable surface under an object counts
-	// when it is another object's, and the object's group moves with it.
-	void ReseatItem(CMapObject& item, const L_Terrain& terrain, const std::vector<const CMapObject*>& walkable) override;
 };

@@ -505,6 +505,7 @@ void CPlaceableCatalog::DropItemsToTerrain(const L_Terrain& terrain, std::span<c
 	ReseatChanges& changes = m_reseatChanges;
 	changes.planes.clear();
 	changes.surfaces.clear();
+	changes.decksGathered = false;
 	for (const TerrainVertexRect& rect : edited)
 		if (rect.firstColumn <= rect.lastColumn && rect.firstRow <= rect.lastRow)
 			changes.planes.push_back(TerrainVertexRect{rect.firstColumn - (rect.firstColumn > 0 ? 1 : 0),

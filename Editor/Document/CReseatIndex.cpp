@@ -70,10 +70,13 @@ void CReseatIndex::Build(IndexedList& indexed, const CPlaceableList& list, const
 		++indexed.blockStart[blockOf(entry) + 1];
 	for (uint32_t b = 0; b < blocks; ++b)
 		indexed.blockStart[b + 1] += indexed.blockStart[b];
-	indexed.blockRanks.resize(indexed.entries.size());
+	indexed.blockEntries.resize(indexed.entries.size());
 	std::vector<uint32_t> next(indexed.blockStart.begin(), indexed.blockStart.end() - 1);
 	for (uint32_t rank = 0; rank < indexed.entries.size(); ++rank)
-		indexed.blockRanks[next[blockOf(indexed.entries[rank])]++] = rank;
+	{
+		const Entry& entry = indexed.entries[rank];
+		indexed.blockEntries[next[blockOf(entry)]++] = BlockEntry{rank, entry.column, entry.row};
+	}
 }
 
 void CReseatIndex::SelectVertices(std::span<const TerrainVertexRect> vertices)
@@ -115,20 +118,21 @@ void CReseatIndex::FindOnSelectedVertices(uint32_t list, std::vector<uint32_t>& 
 {
 	ranks.clear();
 	const IndexedList& indexed = m_lists[list];
+	if (indexed.entries.empty())
+		return;
+	// Each entry sits in one block, so each rank is found once.
 	for (uint32_t block : m_blocks)
 		for (uint32_t k = indexed.blockStart[block]; k < indexed.blockStart[block + 1]; ++k)
 		{
-			const Entry& entry = indexed.entries[indexed.blockRanks[k]];
+			const BlockEntry& entry = indexed.blockEntries[k];
 			for (const TerrainVertexRect& rect : m_selected)
 				if (entry.column >= rect.firstColumn && entry.column <= rect.lastColumn && entry.row >= rect.firstRow &&
 					entry.row <= rect.lastRow)
 				{
-					ranks.push_back(indexed.blockRanks[k]);
+					ranks.push_back(entry.rank);
 					break;
 				}
 		}
-	// Each entry sits in one block, so each rank is found once.
-	std::sort(ranks.begin(), ranks.end());
 }
 
 void CReseatIndex::FindInBox(uint32_t list, float minX, float minY, float maxX, float maxY, uint32_t first,

@@ -40,7 +40,7 @@ public:
 
 	const std::vector<Entry>& GetEntries(uint32_t list) const { return m_lists[list].entries; }
 	// Chooses the vertices in the rectangles; then the positions in the list of the items whose
-	// ground vertex is chosen, ascending and each once.
+	// ground vertex is chosen, each once, in no particular order.
 	void SelectVertices(std::span<const TerrainVertexRect> vertices);
 	void FindOnSelectedVertices(uint32_t list, std::vector<uint32_t>& ranks) const;
 	// Positions from first on of the items whose (x, y) lies in the box, edges included.
@@ -51,13 +51,20 @@ public:
 	const std::vector<const CMapObject*>& GetWalkableObjects();
 
 private:
+	// An entry's position in its list with its ground vertex, filed by block, so that a search
+	// of a block reads one run of memory.
+	struct BlockEntry
+	{
+		uint32_t rank = 0;
+		uint32_t column = 0, row = 0;
+	};
 	struct IndexedList
 	{
 		const CPlaceableList* list = nullptr;
 		uint32_t changes = 0;
 		std::vector<Entry> entries;
-		std::vector<uint32_t> blockStart; // entries of block b: blockRanks[blockStart[b] .. blockStart[b + 1])
-		std::vector<uint32_t> blockRanks;
+		std::vector<uint32_t> blockStart; // entries of block b: blockEntries[blockStart[b] .. blockStart[b + 1])
+		std::vector<BlockEntry> blockEntries;
 	};
 
 	bool IsCurrent(std::span<CPlaceableList* const> lists, const L_Terrain& terrain) const;

@@ -363,7 +363,7 @@ bool CWorldItem::IdGreater(const CWorldItem& other) const
 	return m_id > other.m_id;
 }
 
-WalkableSurface* CWorldItem::GetWalkableSurface() const
+const WalkableSurface* CWorldItem::GetWalkableSurface() const
 {
 	return nullptr;
 }

@@ -111,8 +111,9 @@ public:
 	virtual bool IdLess(const CWorldItem& other) const;
 	virtual bool IdGreater(const CWorldItem& other) const;
 
-	// Walkable surface; only placed objects have one.
-	virtual WalkableSurface* GetWalkableSurface() const;
+	// Walkable surface; only placed objects have one. A surface is never changed once set, only
+	// replaced whole.
+	virtual const WalkableSurface* GetWalkableSurface() const;
 	virtual void SetWalkableSurface(WalkableSurface* surface);
 
 	// The base fields every kind's copy shares: identity, position, angles, scale, the visible,

@@ -414,6 +414,58 @@ TEST_F(MapObjectListsTest, ReseatingAfterAStrokeMatchesTheWholePassItemForItem)
 	EXPECT_GT(moved, 30u) << "the strokes move items";
 }
 
+// Forty fixed decks in rows (more than the random scene above ever has) and one the designer
+// moves between two strokes: after each stroke the unit under it stands on the deck under it,
+// whichever of the forty that is and wherever the moved deck stands now.
+TEST_F(MapObjectListsTest, AStrokeSeatsUnitsOnTheDeckUnderThemAmongManyAndWhereAMovedDeckStandsNow)
+{
+	GiveFlatTerrain(64);
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+	std::vector<CMapObject*> decks;
+	for (int d = 0; d < 40; ++d)
+	{
+		CMapObject* deck = Place(PlaceableObject, Deck, 4.0f + 7.0f * float(d % 8), 4.0f + 7.0f * float(d / 8));
+		ASSERT_NE(deck, nullptr);
+		deck->SetGroupId(-1);
+		deck->SetWalkableSurface(deck->BuildWalkableSurface());
+		decks.push_back(deck);
+	}
+	auto deckHeight = [](const CMapObject& deck, float x, float y)
+	{
+		L_Vector point;
+		const L_Ray down(L_Vector(x, y, 200.0f), L_Vector(0.0f, 0.0f, -1.0f, 0.0f));
+		const WalkableTriangle* top = deck.GetWalkableSurface()->GetHeightAt(down, point, WalkableSurface::TopReferenceHeight);
+		return top != nullptr ? top->GetHeight(x, y) : -1.0f;
+	};
+	auto strokeUnder = [&](const CMapObject& unit)
+	{
+		const L_Vector at = PositionOf(unit);
+		const TerrainVertexRect rect{uint32_t(at.x) - 1, uint32_t(at.y) - 1, uint32_t(at.x) + 1, uint32_t(at.y) + 1};
+		Catalog().DropItemsToTerrain(terrain, std::span<const TerrainVertexRect>(&rect, 1));
+		return PositionOf(unit).z;
+	};
+
+	for (int d : {0, 7, 31, 32, 39})
+	{
+		const L_Vector at = PositionOf(*decks[size_t(d)]) + L_Vector(1.0f, 0.5f, 0.0f);
+		CMapObject* unit = Place(PlaceableUnit, Soldier, at.x, at.y);
+		ASSERT_NE(unit, nullptr);
+		const float expected = deckHeight(*decks[size_t(d)], at.x, at.y);
+		ASSERT_GT(expected, 0.5f) << "deck " << d;
+		EXPECT_FLOAT_EQ(strokeUnder(*unit), expected) << "deck " << d;
+	}
+
+	CMapObject* waiting = Place(PlaceableUnit, Soldier, 50.0f, 50.5f);
+	ASSERT_NE(waiting, nullptr);
+	EXPECT_FLOAT_EQ(strokeUnder(*waiting), 0.0f) << "no deck stands there yet";
+	CMapObject& moved = *decks[33];
+	moved.SetPosition(L_Vector(49.0f, 50.0f, 0.0f));
+	moved.SetWalkableSurface(moved.BuildWalkableSurface());
+	const float expected = deckHeight(moved, 50.0f, 50.5f);
+	ASSERT_GT(expected, 0.5f);
+	EXPECT_FLOAT_EQ(strokeUnder(*waiting), expected);
+}
+
 TEST_F(MapObjectListsTest, GroupMembersAreResolvedByNameAndAnUnknownNameNamesNothing)
 {
 	CMapObject* master = Place(PlaceableObject, PlaceOfPower, 0.0f, 0.0f);
