@@ -1,5 +1,5 @@
 // A grass tile's blades in one frame: each blade moved one step, lit and written as one
-// triangle, the blades that do not grow skipped. Four blades go through together where the
+// triangle, the blades that do not grow skipped. Eight blades go through together where the
 // processor allows; every byte written is what the one-blade form writes.
 #pragma once
 
