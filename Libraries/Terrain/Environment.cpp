@@ -2,6 +2,7 @@
 
 #include "EffectCaches.h"
 #include "GrassBlade.h"
+#include "GrassTileBlades.h"
 #include "L_IndexBuffer.h"
 #include "L_MaterialManager.h"
 #include "L_PointerList.h"
@@ -25,28 +26,9 @@ namespace
 {
 constexpr uint32_t TileCells = 4; // the grass is laid out for 4-cell tiles of one unit a cell
 
-struct BladeVertex
-{
-	float x, y, z;
-	float nx, ny, nz;
-	uint32_t diffuse, specular;
-	float u0, v0, u1, v1;
-};
+using BladeVertex = GrassBladeVertex;
 static_assert(sizeof(BladeVertex) == Environment::Stride);
-
-// What a blade takes from the ground under it and from the settings. It is the same every frame
-// until one of them changes, so a cell keeps it next to its blades' motion and a frame only
-// moves, lights and writes them.
-struct BladeSeat
-{
-	float x = 0.0f, y = 0.0f; // where it stands, jittered from its place in the tile
-	float ground = 0.0f;
-	float lift = 0.0f; // what its height takes from the vertex alpha and its own variation
-	float windSine = 0.0f; // GrassWindSine where it stands
-	float detailU = 0.0f, detailV = 0.0f;
-	uint32_t colour = 0; // the ground's colour half-way to the tint
-	bool standing = false; // the ground is opaque enough to grow on
-};
+static_assert(GrassMaxBlades == Environment::BladesPerCell && GrassTableSide == Environment::TableSide);
 
 // The vertices a cell's seats read: the nearest ones and the ones at or below each blade.
 struct GroundRect
@@ -68,11 +50,12 @@ struct GrassCell
 	uint32_t list = FreeList;
 	// The blades' motion and seats, made when the cell is first seeded: a hundred cells of them
 	// are megabytes, which the field's construction (in the first open) would otherwise write.
+	// The seats are what a blade takes from the ground and the settings, the same every frame
+	// until one of them changes, so a frame only moves, lights and writes the blades.
 	struct Blades
 	{
-		L_Vector offsets[Environment::BladesPerCell];
-		L_Vector velocities[Environment::BladesPerCell];
-		BladeSeat seats[Environment::BladesPerCell];
+		GrassBladeMotion motion;
+		GrassBladeSeats seats;
 	};
 	std::unique_ptr<Blades> blades;
 	const L_Terrain* seatTerrain = nullptr; // null: no seats
@@ -88,7 +71,7 @@ struct GrassField
 	GrassSettings settings;
 	uint32_t layer = 0;
 	uint32_t E = 0, b = 0, V = 0, T = 0;
-	float table[Environment::CornerMasks][Environment::TableSide][Environment::TableSide] = {};
+	float table[Environment::CornerMasks][Environment::TableSide][Environment::TableSide] = {}; // [mask][v][u]
 	GrassCell cells[Environment::CellCount];
 	L_PointerList freeCells, frameLists[2];
 	uint32_t current = 0;
@@ -103,7 +86,7 @@ struct GrassField
 	L_Vector sun{0.0f, 0.0f, -1.0f};
 	uint32_t settingsGeneration = 0; // counts the applied settings, which the seats depend on
 	float bladeFractions[Environment::TableSide] = {}; // u / E for the corner fades
-	L_Vector2 frameCorners[Environment::BladesPerCell][3]; // each blade's UV frame this frame
+	GrassBladeCorners frameCorners; // each blade's UV frame this frame
 };
 
 GrassField& Field()
@@ -194,7 +177,7 @@ void BuildDensityTable(GrassField& field, uint32_t a)
 					sum += (std::sin(-s) + 1.0) * (std::sin(r) + 1.0);
 				if ((k & 2) != 0)
 					sum += (std::sin(-s) + 1.0) * (std::sin(-r) + 1.0);
-				field.table[k][u][v] = float(std::clamp(sum * 0.25, 0.0, 1.0));
+				field.table[k][v][u] = float(std::clamp(sum * 0.25, 0.0, 1.0));
 			}
 }
 
@@ -293,20 +276,24 @@ void TileWriter::Seed(GrassCell& cell, uint32_t mask, uint32_t c, uint32_t r)
 	const float tileX = float(c) * m_terrain.GetSpacing(), tileY = float(r) * m_terrain.GetSpacing();
 	if (cell.blades == nullptr)
 		cell.blades = std::make_unique<GrassCell::Blades>();
-	L_Vector* const offsets = cell.blades->offsets;
-	L_Vector* const velocities = cell.blades->velocities;
+	GrassBladeMotion& motion = cell.blades->motion;
 	for (uint32_t j = 0; j < m_field.b; ++j)
 	{
-		offsets[j] = L_Vector(0.0f, 0.0f, 0.0f);
-		velocities[j] = L_Vector(0.0f, 0.0f, 0.0f);
+		L_Vector offset(0.0f, 0.0f, 0.0f), velocity(0.0f, 0.0f, 0.0f);
 		const uint32_t u = j % m_field.E, v = j / m_field.E;
-		float h = settings.height * m_field.table[mask][u][v] * (alpha - 0.2f);
-		if (h <= 0.0002f)
-			continue;
-		const float x = tileX + float(u) / a, y = tileY + float(v) / a;
-		h *= GrassHashSine((x + y) * 100.0f) * 0.4f + 1.0f;
-		for (int step = 0; step < 20; ++step)
-			GrassBladeStep(m_frame.forces, x, y, 0.0f, offsets[j], velocities[j], h, 10);
+		float h = settings.height * m_field.table[mask][v][u] * (alpha - 0.2f);
+		if (h > 0.0002f)
+		{
+			const float x = tileX + float(u) / a, y = tileY + float(v) / a;
+			h *= GrassHashSine((x + y) * 100.0f) * 0.4f + 1.0f;
+			for (int step = 0; step < 20; ++step)
+				GrassBladeStep(m_frame.forces, x, y, 0.0f, offset, velocity, h, 10);
+		}
+		for (uint32_t axis = 0; axis < 3; ++axis)
+		{
+			motion.offset[axis][j] = (&offset.x)[axis];
+			motion.velocity[axis][j] = (&velocity.x)[axis];
+		}
 	}
 }
 
@@ -353,9 +340,9 @@ void TileWriter::Seat(GrassCell& cell, uint32_t c, uint32_t r)
 		rect.firstRow = std::min(rect.firstRow, row);
 		rect.lastRow = std::max(rect.lastRow, row);
 	};
+	GrassBladeSeats& seats = cell.blades->seats;
 	for (uint32_t j = 0; j < m_field.b; ++j)
 	{
-		BladeSeat& seat = cell.blades->seats[j];
 		const uint32_t u = j % m_field.E, v = j / m_field.E;
 		float x = tileX + float(u) / a, y = tileY + float(v) / a;
 		x += GrassHashSine((y * y + x) * 13.0f * 100.0f) * 0.6f;
@@ -366,17 +353,17 @@ void TileWriter::Seat(GrassCell& cell, uint32_t c, uint32_t r)
 		const float alpha = m_terrain.GetDiffuseAlpha(column + row * m_terrain.GetWidth());
 		m_terrain.WorldToVertex(x, y, column, row);
 		cover(column, row);
-		seat.x = x;
-		seat.y = y;
-		seat.standing = !(alpha - 0.2f < 0.0002f);
-		seat.lift = (alpha - 0.2f) * (GrassHashSine((y * y + x) * 11.0f * 100.0f) * 0.1f + 1.0f);
-		DetailCoordinates(x, y, seat.detailU, seat.detailV);
-		seat.ground = m_terrain.GetHeightAt(x, y);
-		seat.windSine = GrassWindSine(x, y, seat.ground);
+		seats.x[j] = x;
+		seats.y[j] = y;
+		seats.standing[j] = alpha - 0.2f < 0.0002f ? 0u : ~0u;
+		seats.lift[j] = (alpha - 0.2f) * (GrassHashSine((y * y + x) * 11.0f * 100.0f) * 0.1f + 1.0f);
+		DetailCoordinates(x, y, seats.detailU[j], seats.detailV[j]);
+		seats.ground[j] = m_terrain.GetHeightAt(x, y);
+		seats.windSine[j] = GrassWindSine(x, y, seats.ground[j]);
 		L_Color groundColour, colour;
 		m_terrain.GetDiffuseColorAt(x, y, groundColour);
 		L_Color::Lerp(colour, groundColour, settings.tint, 0.5f);
-		seat.colour = colour.value;
+		seats.colour[j] = colour.value;
 	}
 	cell.seatTerrain = &m_terrain;
 	cell.seatSettings = m_field.settingsGeneration;
@@ -393,7 +380,6 @@ void TileWriter::Seat(GrassCell& cell, uint32_t c, uint32_t r)
 bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* indices, uint32_t& n)
 {
 	GrassField& field = m_field;
-	const GrassSettings& settings = field.settings;
 	const uint32_t c = tile.GetFirstColumn(), r = tile.GetFirstRow();
 	if (c + TileCells > m_terrain.GetCellColumns() || r + TileCells > m_terrain.GetCellRows())
 		return false;
@@ -437,66 +423,24 @@ bool TileWriter::Write(L_TerrainTile& tile, BladeVertex* vertices, uint16_t* ind
 		Seat(*cell, c, r);
 
 	// d. The blades.
-	const float H = settings.height;
+	GrassTileFrame blades;
+	blades.forces = m_frame.forces;
+	blades.dt = m_frame.dt;
+	blades.sun = m_frame.sun;
+	blades.width = m_frame.width;
+	blades.corners = &field.frameCorners;
+	blades.fractions = field.bladeFractions;
+	blades.density = field.table[mask];
+	std::copy(fades, fades + 4, blades.fades);
+	blades.partly = partly;
 	L_Vector normal;
 	m_terrain.GetVertexNormal(c + r * m_terrain.GetWidth(), normal);
-	const L_Vector e = (normal + L_Vector(0.0f, 0.0f, 1.0f)) * 0.5f;
-	const L_Vector L = m_frame.sun;
-	const L_Vector w = m_frame.width;
-	const float(&density)[Environment::TableSide][Environment::TableSide] = field.table[mask];
-	const float* fractions = field.bladeFractions;
-	const uint32_t E = field.E, b = field.b, V = field.V;
-	const GrassBladeForces& forces = m_frame.forces;
-	const int32_t dt = m_frame.dt;
-	GrassCell::Blades& blades = *cell->blades;
-	// Blade j stands at u = j mod E, v = j / E, counted along without dividing.
-	for (uint32_t j = 0, u = 0, v = 0; j < b && 3 * (n + 1) <= V; ++j, u = u + 1 == E ? 0 : u + 1, v += u == 0 ? 1 : 0)
-	{
-		float fade = 1.0f;
-		if (partly)
-		{
-			const float fu = fractions[u], fv = fractions[v];
-			fade = (fades[0] * (1.0f - fu) + fades[1] * fu) * (1.0f - fv) + (fades[2] * (1.0f - fu) + fades[3] * fu) * fv;
-		}
-		float h = fade * density[u][v] * H;
-		const BladeSeat& seat = blades.seats[j];
-		if (h <= 0.0002f * H || !seat.standing)
-			continue;
-		h *= seat.lift;
-		const float x = seat.x, y = seat.y, ground = seat.ground;
-		// Moved in locals, so that the vertex writes below cannot be taken to change them.
-		L_Vector o = blades.offsets[j], q = blades.velocities[j];
-		GrassBladeSwing(forces, seat.windSine, o, q, h, dt);
-		blades.offsets[j] = o;
-		blades.velocities[j] = q;
-		const float f = H != 0.0f ? h / H : 0.0f;
-		float bend = std::sqrt(o.x * o.x + o.y * o.y);
-		if (h < bend)
-			bend = h - 0.01f;
-		// The blade's normal leans from the sun's side; flattened so that blades light evenly.
-		const float t = h - bend + o.z;
-		const L_Vector A(-L.x - h * o.x - e.x, -L.y - h * o.y - e.y, bend - (h + L.z) - t - e.z);
-		const L_Vector B(L.x - h * o.x - e.x, L.y - h * o.y - e.y, bend + (L.z - h) - t - e.z);
-		L_Vector blade;
-		blade.Cross(A, B);
-		blade.z *= 0.15f;
-		const float length = blade.Length();
-		if (length != 0.0f)
-			blade *= 1.0f / length;
-		h *= H;
-		const L_Vector2* corner = field.frameCorners[j];
-		const uint32_t diffuse = seat.colour, specular = 0xFF000000u;
-		const float detailU = seat.detailU, detailV = seat.detailV;
-		BladeVertex* out = vertices + 3 * n;
-		out[0] = {x - w.x * f, y - w.y * f, ground - w.z * f, blade.x, blade.y, blade.z, diffuse, specular, corner[0].x, corner[0].y, detailU, detailV};
-		out[1] = {x + h * o.x + e.x, y + h * o.y + e.y, h + (h * o.z + ground) - bend + (e.z - 1.0f), blade.x, blade.y, blade.z, diffuse, specular,
-			corner[1].x, corner[1].y, detailU, detailV};
-		out[2] = {x + w.x * f, y + w.y * f, ground + w.z * f, blade.x, blade.y, blade.z, diffuse, specular, corner[2].x, corner[2].y, detailU, detailV};
-		indices[3 * n] = uint16_t(3 * n);
-		indices[3 * n + 1] = uint16_t(3 * n + 1);
-		indices[3 * n + 2] = uint16_t(3 * n + 2);
-		++n;
-	}
+	blades.lean = (normal + L_Vector(0.0f, 0.0f, 1.0f)) * 0.5f;
+	blades.E = field.E;
+	blades.blades = field.b;
+	blades.seats = &cell->blades->seats;
+	blades.motion = &cell->blades->motion;
+	n = WriteGrassTileBlades(blades, vertices, indices, n, field.V / 3);
 	return true;
 }
 }
@@ -620,7 +564,11 @@ void Environment::RenderGrass(uint32_t now)
 		const uint32_t u = j % field.E, v = j / field.E;
 		if (frames != 0)
 			field.uv.SetFrame((u * u + v) * 11 % frames);
-		std::copy(field.uv.corners, field.uv.corners + 3, field.frameCorners[j]);
+		for (uint32_t k = 0; k < 3; ++k)
+		{
+			field.frameCorners.u[k][j] = field.uv.corners[k].x;
+			field.frameCorners.v[k][j] = field.uv.corners[k].y;
+		}
 	}
 
 	// 3. Last frame's cells become the previous ones.
@@ -708,7 +656,7 @@ uint32_t Environment::GetTilesPerFill()
 
 float Environment::GetDensity(uint32_t mask, uint32_t u, uint32_t v)
 {
-	return Field().table[mask % CornerMasks][u % TableSide][v % TableSide];
+	return Field().table[mask % CornerMasks][v % TableSide][u % TableSide];
 }
 
 uint32_t Environment::GetFreeCellCount()
