@@ -586,6 +586,16 @@ const WindowEntry WindowEntries[] = {
 		{ return frame.GetPreviewWindow(); }},
 };
 
+// The entry's window, hidden first through its entry when the settings left it shown, so that
+// the entry shows it next; null when there is none or it stays shown.
+wxDialog* HiddenWindowOf(const WindowEntry& entry, EditorGuiRig& rig)
+{
+	wxDialog* window = entry.window(rig.Frame());
+	if (window != nullptr && window->IsShown())
+		rig.RunCommand(entry.command);
+	return window != nullptr && !window->IsShown() ? window : nullptr;
+}
+
 // One edit with a tool: its key typed over the view, prepare chooses what the edit needs (a
 // sub-tool, a type, the brush) and edit makes it through the view; state reads what it changes.
 struct ToolEditEntry
@@ -801,12 +811,8 @@ TEST_F(EditorReachabilityGuiTest, EveryToolWindowShowsFromItsMenuEntryAndItsClos
 	for (const WindowEntry& entry : WindowEntries)
 	{
 		SCOPED_TRACE(entry.what);
-		wxDialog* window = entry.window(m_rig.Frame());
+		wxDialog* window = HiddenWindowOf(entry, m_rig);
 		ASSERT_NE(window, nullptr);
-		// A window the settings left shown is hidden first, so that the entry shows it.
-		if (window->IsShown())
-			m_rig.RunCommand(entry.command);
-		ASSERT_FALSE(window->IsShown());
 		const DocumentMark before = Mark();
 		m_rig.RunCommand(entry.command);
 		ASSERT_TRUE(m_rig.WaitUntil([window]
@@ -841,11 +847,8 @@ TEST_F(EditorReachabilityGuiTest, AToolWindowClosedBeforeItReachesTheScreenStays
 	for (const WindowEntry& entry : WindowEntries)
 	{
 		SCOPED_TRACE(entry.what);
-		wxDialog* window = entry.window(m_rig.Frame());
+		wxDialog* window = HiddenWindowOf(entry, m_rig);
 		ASSERT_NE(window, nullptr);
-		if (window->IsShown())
-			m_rig.RunCommand(entry.command);
-		ASSERT_FALSE(window->IsShown());
 		// Shown from its entry and closed before any event is handled: the notice that the
 		// window reached the screen comes after the close, as on a loaded machine.
 		ShownNotices notices;
