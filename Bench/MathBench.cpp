@@ -86,11 +86,14 @@ void PerItem(benchmark::State& state)
 // The peer of both table sine benchmarks: the library's sine of each angle, the same passes.
 void LibrarySines(const std::vector<float>& angles, std::vector<float>& out, int passes)
 {
+	const float* const from = angles.data();
+	float* const to = out.data();
+	const size_t count = angles.size();
 	for (int pass = 0; pass < passes; ++pass)
 	{
-		for (size_t i = 0; i < angles.size(); ++i)
-			out[i] = std::sin(angles[i]);
-		benchmark::DoNotOptimize(out.data());
+		for (size_t i = 0; i < count; ++i)
+			to[i] = std::sin(from[i]);
+		benchmark::DoNotOptimize(to);
 		benchmark::ClobberMemory();
 	}
 }
@@ -108,11 +111,17 @@ void FastSinTable(benchmark::State& state)
 	BenchInterleaved::Race(
 		state, "vs_plain", [&]
 		{
+			// Both sides read and write through pointers held in registers: through the vectors,
+			// each store would make the loop read their sizes and buffers again, the same cost on
+			// both sides that pulls the ratio towards 1.
+			const float* const from = in.angles.data();
+			float* const to = out.data();
+			const size_t count = in.angles.size();
 			for (int pass = 0; pass < Passes; ++pass)
 			{
-				for (size_t i = 0; i < in.angles.size(); ++i)
-					out[i] = FastSin(in.angles[i]);
-				benchmark::DoNotOptimize(out.data());
+				for (size_t i = 0; i < count; ++i)
+					to[i] = FastSin(from[i]);
+				benchmark::DoNotOptimize(to);
 				benchmark::ClobberMemory();
 			} },
 		[&]
