@@ -4,13 +4,15 @@
 // histogram sweep of the same grid: the least one rectangle search costs, so the ratio is the
 // build's cost in sweeps (a build that rescanned every column for each rectangle would cost
 // about one sweep per region). On 64 x 64 the builder's cut raced against a brute-force search
-// that scores every free rectangle for each one it takes.
+// that scores every free rectangle for each one it takes. The builder alone on the two layers of
+// the world benchmarks' noise hills, kept from the last build and fresh.
 #include "Interleaved.h"
 #include "RegionBuilder.h"
 #include "WorldBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -114,6 +116,48 @@ BENCHMARK(BuildRegionsOf512)
 	->Args({int(Pattern::Hills), 40})
 	->Args({int(Pattern::Scattered), 30})
 	->Unit(benchmark::kMillisecond);
+
+// The builder alone over both regioned layers of the world benchmarks' noise hills (slopes up
+// to 30 and 45 degrees), one build after the other as a save does them; kept:1 with
+// the builder of the last run, kept:0 with a fresh one, as the first save after an open.
+void BuilderOnFullWorldLayers(benchmark::State& state)
+{
+	const bool kept = state.range(0) != 0;
+	WorldBenchEngine engine;
+	World world;
+	WorldBenchEngine::GiveHillsAndLayers(world, 512, 48, true);
+	world.ComputePassability(Dry, 0);
+	std::unique_ptr<RegionBuilder> builder = std::make_unique<RegionBuilder>();
+	RegionBuilder sweep;
+	sweep.Begin(world.GetTerrain(), *world.GetPassabilityGrid(0), *world.GetRoadblockMask(), -1);
+	RegionRectangle rectangle;
+	bool built = true;
+	size_t regions = 0, metaRegions = 0;
+	BenchInterleaved::Race(
+		state, [&]
+		{
+			if (!kept)
+				builder = std::make_unique<RegionBuilder>();
+			regions = metaRegions = 0;
+			for (uint32_t layer = 0; layer < 2; ++layer)
+			{
+				const PassabilityLayer& passability = *world.GetPassabilityLayer(layer);
+				built = builder->Build(world.GetTerrain(), *passability.Grid, *world.GetRoadblockMask(), passability.MaxRegionSize) && built;
+				regions += builder->GetRegions().size();
+				metaRegions += builder->GetMetaRegions().size();
+			} },
+		[&]
+		{
+			benchmark::DoNotOptimize(sweep.FindLargestRectangle(rectangle, false));
+			benchmark::ClobberMemory();
+		});
+	if (!built)
+		state.SkipWithError("a build failed");
+	state.counters["regions"] = double(regions);
+	state.counters["meta_regions"] = double(metaRegions);
+	state.counters["ours_ms"] = state.counters["ours_us"] / 1000.0;
+}
+BENCHMARK(BuilderOnFullWorldLayers)->ArgNames({"kept"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Cuts the free cells by scoring every free rectangle for each one taken; ties go to the first
 // found, as the builder's search keeps them.

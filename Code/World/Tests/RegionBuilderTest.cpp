@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <set>
 #include <span>
@@ -756,5 +757,121 @@ TEST(RegionBuilderTest, ScatteredMapsCutAsThePlainSearch)
 																									: '.';
 			}
 		ExpectTheCutAndNeighboursOfThePlainSearch(rows, c.limit, kept);
+	}
+}
+
+namespace
+{
+// FNV-1a over everything a build gives: the id grid, each region with its neighbour entries and
+// their cells, the meta-regions and both reachability matrices.
+struct BuildHash
+{
+	uint64_t value = 14695981039346656037ull;
+
+	void Add(uint64_t word)
+	{
+		for (int i = 0; i < 8; ++i)
+		{
+			value ^= (word >> (8 * i)) & 0xFF;
+			value *= 1099511628211ull;
+		}
+	}
+	void AddFloat(float f) { Add(std::bit_cast<uint32_t>(f)); }
+
+	explicit BuildHash(const RegionBuilder& builder)
+	{
+		const size_t cells = size_t(builder.GetWidth()) * builder.GetHeight();
+		for (size_t i = 0; i < cells; ++i)
+			Add(builder.GetIds()[i]);
+		for (const BuilderRegion& region : builder.GetRegions())
+		{
+			const RegionRectangle& r = region.Bounds;
+			for (const uint32_t v : {region.Id, region.MetaRegionId, region.Colour.value, region.CellCount, r.LowestColumn,
+					 r.HighestColumn, r.LowestRow, r.HighestRow, uint32_t(region.Group), uint32_t(region.Neighbours.size())})
+				Add(v);
+			for (const float f : {region.Centre.x, region.Centre.y, region.Centre.z, region.Centre.w})
+				AddFloat(f);
+			for (const BuilderNeighbourEntry& entry : region.Neighbours)
+			{
+				Add(entry.Id);
+				Add(entry.Cells.size());
+				for (const RegionCell& cell : entry.Cells)
+					Add(uint64_t(uint32_t(cell.X)) << 32 | uint32_t(cell.Y));
+			}
+		}
+		for (const BuilderMetaRegion& meta : builder.GetMetaRegions())
+		{
+			for (const uint32_t v : {meta.Id, uint32_t(meta.Group), uint32_t(meta.Open), uint32_t(meta.Neighbours.size())})
+				Add(v);
+			for (const uint32_t m : meta.Neighbours)
+				Add(m);
+		}
+		for (const L_BitArray* matrix : {&builder.GetReachability(), &builder.GetOpenReachability()})
+			for (uint32_t i = 0; i < matrix->GetWordCount(); ++i)
+				Add(matrix->GetWordOrClear(i));
+	}
+};
+
+// A map of w x h cells: round patches (a quarter of them roadblocks) painted over a share of
+// it, then single cells blocked or under roadblocks at random.
+std::vector<std::string> MixedMap(uint32_t seed, uint32_t w, uint32_t h, uint32_t patchPercent, uint32_t scatterPercent, uint32_t roadblockPercent)
+{
+	std::mt19937 random(seed);
+	std::vector<std::string> rows(h, std::string(w, '.'));
+	uint64_t painted = 0;
+	for (uint32_t i = 0; painted * 100 < uint64_t(w) * h * patchPercent; ++i)
+	{
+		const int32_t cx = int32_t(random() % w), cy = int32_t(random() % h), r = 1 + int32_t(random() % 12);
+		const char fill = i % 4 == 0 ? 'R' : '#';
+		for (int32_t y = cy - r; y <= cy + r; ++y)
+			for (int32_t x = cx - r; x <= cx + r; ++x)
+				if (x >= 0 && y >= 0 && x < int32_t(w) && y < int32_t(h) && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+				{
+					char& cell = rows[size_t(y)][size_t(x)];
+					painted += cell == '.';
+					cell = fill;
+				}
+	}
+	for (std::string& row : rows)
+		for (char& cell : row)
+		{
+			const uint32_t roll = random() % 100;
+			if (roll < scatterPercent)
+				cell = '#';
+			else if (roll < scatterPercent + roadblockPercent)
+				cell = 'R';
+		}
+	return rows;
+}
+}
+
+// Large maps of every kind the cut meets (open ground under a size limit, patches, scattered
+// cells, roadblocks in both passes), each build's whole output against its value from the
+// first, plain-scanning form of the builder. The plain search is too slow to be the oracle on
+// maps of this size.
+TEST(RegionBuilderTest, LargeMapsBuildAsTheyAlwaysHave)
+{
+	struct Case
+	{
+		uint32_t seed, width, height, patchPercent, scatterPercent, roadblockPercent;
+		int32_t limit;
+		uint64_t hash;
+	};
+	const Case cases[] = {
+		{1, 512, 512, 0, 0, 0, 16, 0x9570fc47fedfca6eull},
+		{2, 512, 512, 25, 0, 0, -1, 0x912dcd8a34349524ull},
+		{3, 512, 512, 40, 1, 2, -1, 0x5375f4cb691b723cull},
+		{4, 512, 512, 0, 28, 2, -1, 0xde9ed20336de5331ull},
+		{5, 512, 384, 15, 10, 20, 12, 0xa634be984e31a1d3ull},
+		{6, 300, 520, 30, 3, 0, 24, 0x70bf2a6f9c477e81ull},
+		{7, 520, 200, 5, 50, 10, -1, 0xc3d85f469227c434ull},
+	};
+	RegionBuilder kept;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.seed);
+		const AsciiMap map(MixedMap(c.seed, c.width, c.height, c.patchPercent, c.scatterPercent, c.roadblockPercent));
+		ASSERT_TRUE(kept.Build(nullptr, map.grid, map.roadblocks, c.limit));
+		EXPECT_EQ(BuildHash(kept).value, c.hash) << kept.GetRegions().size() << " regions";
 	}
 }
