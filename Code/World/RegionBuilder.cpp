@@ -121,6 +121,7 @@ void RegionBuilder::Reset(bool keepStorage)
 	empty(m_stack);
 	empty(m_scores);
 	empty(m_regions);
+	empty(m_sortedRegions);
 	empty(m_metaRegions);
 	m_reachability.Free();
 	m_openReachability.Free();
@@ -167,6 +168,11 @@ void RegionBuilder::Begin(const L_Terrain* terrain, const PassabilityGrid& grid,
 	const size_t shapes = size_t(m_width + 1) * (m_height + 1);
 	if (shapes <= (size_t(1) << 22))
 		m_scores.assign(shapes, 0);
+	// Room for as many regions as the cut can make: the list then never moves while it grows
+	// (pages of the room left unused are never touched).
+	const size_t most = std::min<size_t>(grid.GetBits().GetSetCount(), MaxRegionCount);
+	m_regions.reserve(most);
+	m_sortedRegions.reserve(most);
 }
 
 bool RegionBuilder::CutRectangles()
@@ -179,7 +185,8 @@ bool RegionBuilder::CutRectangles()
 		{
 			if (m_regions.size() >= MaxRegionCount)
 				return false;
-			AssignRectangle(rectangle, roadblockPass);
+			// The id grid is written by the renumbering: the cached search does not read it.
+			AddRegion(rectangle, roadblockPass);
 			UpdateRuns(rectangle);
 		}
 	}
@@ -619,15 +626,19 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle)
 
 void RegionBuilder::AssignRectangle(const RegionRectangle& rectangle, bool roadblock)
 {
-	BuilderRegion region;
-	region.Id = uint32_t(m_regions.size());
+	const uint32_t id = AddRegion(rectangle, roadblock);
+	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
+		std::fill_n(m_ids.begin() + (rectangle.LowestColumn + size_t(y) * m_width), rectangle.HighestColumn - rectangle.LowestColumn + 1, uint16_t(id));
+}
+
+uint32_t RegionBuilder::AddRegion(const RegionRectangle& rectangle, bool roadblock)
+{
+	BuilderRegion& region = m_regions.emplace_back();
+	region.Id = uint32_t(m_regions.size() - 1);
 	region.Bounds = rectangle;
 	region.Group = roadblock ? 0 : -1;
 	region.CellCount = (rectangle.HighestColumn - rectangle.LowestColumn + 1) * (rectangle.HighestRow - rectangle.LowestRow + 1);
-	for (uint32_t y = rectangle.LowestRow; y <= rectangle.HighestRow; ++y)
-		for (uint32_t x = rectangle.LowestColumn; x <= rectangle.HighestColumn; ++x)
-			m_ids[x + size_t(y) * m_width] = uint16_t(region.Id);
-	m_regions.push_back(std::move(region));
+	return region.Id;
 }
 
 std::vector<uint32_t> RegionBuilder::SortDescending(const std::vector<uint32_t>& keys)
@@ -661,18 +672,19 @@ void RegionBuilder::RenumberBySize()
 	for (const BuilderRegion& region : m_regions)
 		keys.push_back(region.CellCount);
 	const std::vector<uint32_t> order = SortDescending(keys);
-	std::vector<BuilderRegion> sorted;
+	// Into the second list, kept with its room: the two trade places.
+	std::vector<BuilderRegion>& sorted = m_sortedRegions;
+	sorted.clear();
 	sorted.reserve(m_regions.size());
 	for (uint32_t index : order)
 	{
-		BuilderRegion& region = sorted.emplace_back(std::move(m_regions[index]));
+		BuilderRegion& region = sorted.emplace_back(m_regions[index]);
 		region.Id = uint32_t(sorted.size() - 1);
 		const RegionRectangle& r = region.Bounds;
 		for (uint32_t y = r.LowestRow; y <= r.HighestRow; ++y)
-			for (uint32_t x = r.LowestColumn; x <= r.HighestColumn; ++x)
-				m_ids[x + size_t(y) * m_width] = uint16_t(region.Id);
+			std::fill_n(m_ids.begin() + (r.LowestColumn + size_t(y) * m_width), r.HighestColumn - r.LowestColumn + 1, uint16_t(region.Id));
 	}
-	m_regions = std::move(sorted);
+	m_regions.swap(sorted);
 }
 
 void RegionBuilder::FindNeighbours()

@@ -150,6 +150,8 @@ private:
 
 	// Empties the builder; keepStorage leaves the arrays' capacity for the next build.
 	void Reset(bool keepStorage);
+	// Appends a region of the rectangle, its cells not yet marked in the id grid; its id.
+	uint32_t AddRegion(const RegionRectangle& rectangle, bool roadblock);
 	bool IsFree(uint32_t x, uint32_t y, bool roadblockPass) const;
 	// The a-column rectangle of column x over rows [start, c), held to the size limit (its last
 	// columns and first rows kept). True when the limit cut it on both sides.
@@ -189,6 +191,7 @@ private:
 	// column scans ask for the same few shapes many times. Empty on grids too large for it.
 	std::vector<uint32_t> m_scores;
 	std::vector<BuilderRegion> m_regions;
+	std::vector<BuilderRegion> m_sortedRegions; // the renumbering's room, kept between builds
 	std::vector<BuilderMetaRegion> m_metaRegions;
 	L_BitArray m_reachability, m_openReachability;
 
