@@ -146,6 +146,11 @@ void RegionBuilder::Reset(bool keepStorage)
 	empty(m_neighbourEntries);
 	empty(m_neighbourCells);
 	empty(m_walkMarks);
+	empty(m_partStarts);
+	empty(m_partMembers);
+	empty(m_partFill);
+	empty(m_partMaskAt);
+	empty(m_partMasks);
 }
 
 float RegionBuilder::GetSpacing() const
@@ -825,52 +830,112 @@ void RegionBuilder::BuildReachability()
 	const uint32_t count = uint32_t(m_metaRegions.size());
 	m_reachability.Resize(count * count);
 	m_openReachability.Resize(count * count);
-	m_walkMarks.assign(count, 0);
-	for (uint32_t start = 0; start < count; ++start)
-	{
-		Walk(start, m_reachability, false);
-		Walk(start, m_openReachability, true);
-	}
+	FillReachability(m_reachability, false);
+	FillReachability(m_openReachability, true);
 }
 
-// A walk stops at the meta-regions it has entered itself. Stopping where the row's bit is set
-// instead would also stop at m whenever the earlier walk from m reached this start (it sets
-// both bits): the walk from B would end at A and never see what lies beyond A, leaving B and D
-// of A's two neighbours B and D unconnected.
-void RegionBuilder::Walk(uint32_t start, L_BitArray& matrix, bool openOnly)
+// Meta-regions neighbour each other both ways (touching is mutual), so a walk from a start
+// reaches exactly the connected part it lies in, and the matrix sets the bits of every pair in
+// one part: a walk from each start would cost the square of a part's size in walks. In the
+// open matrix a closed meta-region is entered by no walk and walks nowhere: a part of its own,
+// and the open ones join only through open ones.
+void RegionBuilder::FillReachability(L_BitArray& matrix, bool openOnly)
 {
 	const uint32_t count = uint32_t(m_metaRegions.size());
-	const uint32_t mark = start * 2 + (openOnly ? 2 : 1);
-	const auto isOpen = [&](uint32_t m)
-	{ return (m_metaRegions[m].Open & 1) != 0; };
-	// Enters m unless this walk has been there; false when the walk goes no further from it.
-	const auto enter = [&](uint32_t m)
+	if (count == 0)
+		return;
+	const auto joins = [&](uint32_t m)
+	{ return !openOnly || (m_metaRegions[m].Open & 1) != 0; };
+	// Each meta-region's part, numbered in the order of their lowest members.
+	constexpr uint32_t NoPart = 0xFFFFFFFFu;
+	std::vector<uint32_t>& part = m_walkMarks;
+	part.assign(count, NoPart);
+	uint32_t parts = 0;
+	for (uint32_t start = 0; start < count; ++start)
 	{
-		if (m_walkMarks[m] == mark)
-			return false;
-		m_walkMarks[m] = mark;
-		matrix.Set(m + start * count);
-		matrix.Set(start + m * count);
-		return !openOnly || isOpen(m);
-	};
-	m_walkStack.clear();
-	if (enter(start))
-		m_walkStack.push_back({start, 0});
-	while (!m_walkStack.empty())
-	{
-		auto& [m, next] = m_walkStack.back();
-		const std::vector<uint32_t>& neighbours = m_metaRegions[m].Neighbours;
-		if (next == neighbours.size())
+		if (part[start] != NoPart)
+			continue;
+		part[start] = parts;
+		m_walkStack.assign(1, {start, 0});
+		while (joins(start) && !m_walkStack.empty())
 		{
+			const uint32_t m = m_walkStack.back().first;
 			m_walkStack.pop_back();
-			continue;
+			for (const uint32_t other : m_metaRegions[m].Neighbours)
+				if (part[other] == NoPart && joins(other))
+				{
+					part[other] = parts;
+					m_walkStack.push_back({other, 0});
+				}
 		}
-		const uint32_t other = neighbours[next++];
-		if (openOnly && !isOpen(other))
-			continue;
-		if (enter(other))
-			m_walkStack.push_back({other, 0});
+		++parts;
 	}
+	// The members of each part in id order: m_partMembers[m_partStarts[p], m_partStarts[p + 1]).
+	m_partStarts.assign(size_t(parts) + 1, 0);
+	for (uint32_t m = 0; m < count; ++m)
+		++m_partStarts[part[m] + 1];
+	for (uint32_t p = 0; p < parts; ++p)
+		m_partStarts[p + 1] += m_partStarts[p];
+	m_partMembers.resize(count);
+	{
+		m_partFill.assign(m_partStarts.begin(), m_partStarts.end() - 1);
+		for (uint32_t m = 0; m < count; ++m)
+			m_partMembers[m_partFill[part[m]]++] = m;
+	}
+	// A row of a large part is cut from the part's own row of bits; a small part's row sets its
+	// members' bits one by one.
+	constexpr uint32_t LargePart = 64;
+	const size_t maskWords = size_t(count) / 64 + 2; // one word spare past the end
+	m_partMasks.clear();
+	m_partMaskAt.assign(parts, NoPart);
+	for (uint32_t p = 0; p < parts; ++p)
+	{
+		if (m_partStarts[p + 1] - m_partStarts[p] < LargePart)
+			continue;
+		m_partMaskAt[p] = uint32_t(m_partMasks.size() / maskWords);
+		m_partMasks.resize(m_partMasks.size() + maskWords, 0);
+		uint64_t* mask = m_partMasks.data() + size_t(m_partMaskAt[p]) * maskWords;
+		for (uint32_t i = m_partStarts[p]; i < m_partStarts[p + 1]; ++i)
+			mask[m_partMembers[i] / 64] |= uint64_t(1) << (m_partMembers[i] % 64);
+	}
+	// The words in order; bit m + row * count is set when m and the row share a part.
+	uint32_t row = 0, column = 0; // of the word's first bit
+	uint32_t cursor = m_partStarts[part[0]]; // the row's next member in a small part
+	matrix.UpdateWords([&](uint32_t, uint32_t)
+		{
+			uint32_t word = 0;
+			for (uint32_t bit = 0; bit < 32 && row < count;)
+			{
+				const uint32_t take = std::min(32 - bit, count - column);
+				const uint32_t p = part[row];
+				if (m_partMaskAt[p] != NoPart)
+				{
+					const uint64_t* mask = m_partMasks.data() + size_t(m_partMaskAt[p]) * maskWords + column / 64;
+					const uint32_t shift = column % 64;
+					uint64_t bits = mask[0] >> shift;
+					if (shift != 0)
+						bits |= mask[1] << (64 - shift);
+					word |= uint32_t(bits & ((uint64_t(1) << take) - 1)) << bit;
+				}
+				else
+				{
+					const uint32_t end = m_partStarts[p + 1];
+					while (cursor < end && m_partMembers[cursor] < column + take)
+					{
+						word |= 1u << (bit + m_partMembers[cursor] - column);
+						++cursor;
+					}
+				}
+				bit += take;
+				column += take;
+				if (column == count)
+				{
+					column = 0;
+					if (++row < count)
+						cursor = m_partStarts[part[row]];
+				}
+			}
+			return word; });
 }
 
 void RegionBuilder::ComputeRegionStats()

@@ -170,9 +170,9 @@ private:
 	void StartPass(bool roadblockPass);
 	bool FindCached(RegionRectangle& result); // the pass is the one StartPass set up
 	void UpdateRuns(const RegionRectangle& rectangle);
-	// Depth-first walk from a meta-region, in neighbour order, into one matrix: every
-	// meta-region it reaches is connected to the start both ways.
-	void Walk(uint32_t start, L_BitArray& matrix, bool openOnly);
+	// Sets in one matrix the pairs of meta-regions that a walk between neighbours (through open
+	// ones alone, for openOnly) connects.
+	void FillReachability(L_BitArray& matrix, bool openOnly);
 
 	const L_Terrain* m_terrain = nullptr;
 	const PassabilityGrid* m_grid = nullptr;
@@ -232,7 +232,10 @@ private:
 	void Rescan(uint32_t x);
 	uint32_t BetterColumn(uint32_t a, uint32_t b) const;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
-	std::vector<uint32_t> m_walkMarks; // per meta-region, the last walk that entered it
+	std::vector<uint32_t> m_walkMarks; // per meta-region, its connected part
+	// The connected parts of the meta-regions: their members, and the bits of the large ones.
+	std::vector<uint32_t> m_partStarts, m_partMembers, m_partFill, m_partMaskAt;
+	std::vector<uint64_t> m_partMasks;
 	// One region's neighbours while they are found: their ids in the order met, and each cell
 	// with the index of its neighbour there.
 	struct FoundCell
