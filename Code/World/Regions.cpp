@@ -5,8 +5,10 @@
 #include "RegionBuilder.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -33,24 +35,80 @@ uint32_t U32At(const uint8_t* bytes)
 	return value;
 }
 
-// One of the graph's arrays as a load appends to it: it grows by doubling and is cut to what was
-// used at the end, so that a record's entries cost no call and are not filled twice.
+// Items of T stored back to back at any byte address, as a range a vector can insert in one
+// step: the file's bytes keep no alignment, and the vector takes each item without filling it
+// with defaults first.
 template <typename T>
-struct Appending
+class StoredItems
 {
-	std::vector<T>& values;
-	size_t used = 0;
+public:
+	using iterator_category = std::random_access_iterator_tag;
+	using value_type = T;
+	using difference_type = std::ptrdiff_t;
+	using pointer = const T*;
+	using reference = T;
 
-	T* Append(size_t count)
+	StoredItems() = default;
+	explicit StoredItems(const uint8_t* at) : m_at(at) {}
+	T operator*() const
 	{
-		if (values.size() - used < count)
-			values.resize(std::max(used + count, values.size() * 2));
-		T* at = values.data() + used;
-		used += count;
-		return at;
+		T value;
+		std::memcpy(&value, m_at, sizeof(T));
+		return value;
 	}
-	void Finish() { values.resize(used); }
+	T operator[](difference_type n) const { return *(*this + n); }
+	StoredItems& operator++() { return *this += 1; }
+	StoredItems operator++(int)
+	{
+		const StoredItems old = *this;
+		*this += 1;
+		return old;
+	}
+	StoredItems& operator--() { return *this -= 1; }
+	StoredItems operator--(int)
+	{
+		const StoredItems old = *this;
+		*this -= 1;
+		return old;
+	}
+	StoredItems& operator+=(difference_type n)
+	{
+		m_at += n * difference_type(sizeof(T));
+		return *this;
+	}
+	StoredItems& operator-=(difference_type n) { return *this += -n; }
+	StoredItems operator+(difference_type n) const { return StoredItems(*this) += n; }
+	friend StoredItems operator+(difference_type n, StoredItems items) { return items += n; }
+	StoredItems operator-(difference_type n) const { return StoredItems(*this) -= n; }
+	difference_type operator-(const StoredItems& other) const { return (m_at - other.m_at) / difference_type(sizeof(T)); }
+	auto operator<=>(const StoredItems&) const = default;
+
+private:
+	const uint8_t* m_at = nullptr;
 };
+
+// count items of T appended to values straight from the file's bytes; the vector's own doubling
+// keeps a load's many short lists from costing a reallocation each. False when the file holds
+// fewer.
+template <typename T>
+bool AppendStored(L_FileCursor& in, std::vector<T>& values, uint32_t count)
+{
+	if (count == 0)
+		return true;
+	const size_t bytes = size_t(count) * sizeof(T);
+	if (bytes > L_File::BufferSize)
+	{
+		// Longer than the cursor lends in one piece: rare enough for a fill before the copy.
+		const size_t at = values.size();
+		values.resize(at + count);
+		return in.Read(values.data() + at, sizeof(T), count);
+	}
+	const uint8_t* stored = in.Take(bytes);
+	if (stored == nullptr)
+		return false;
+	values.insert(values.end(), StoredItems<T>(stored), StoredItems<T>(stored + bytes));
+	return true;
+}
 }
 
 // The graph's fields gathered and handed to the file in large pieces: a region's record is a
@@ -98,22 +156,6 @@ private:
 	std::unique_ptr<uint8_t[]> m_bytes;
 	size_t m_used = 0;
 	bool m_ok = true;
-};
-
-struct Regions::LoadLists
-{
-	Appending<RegionNeighbour> neighbours;
-	Appending<RegionPortal> portals;
-	Appending<uint16_t> cells;
-	Appending<uint32_t> metaNeighbours;
-
-	void Finish()
-	{
-		neighbours.Finish();
-		portals.Finish();
-		cells.Finish();
-		metaNeighbours.Finish();
-	}
 };
 
 void Regions::AddFromBuilder(float spacing, const BuilderRegion& source, Region& region)
@@ -187,19 +229,23 @@ void Regions::SaveRegion(RegionSaveBuffer& out, const Region& region) const
 	out.Put(GetPortals(region).data(), region.NeighbourCount);
 }
 
-bool Regions::LoadRegion(L_FileCursor& in, LoadLists& lists, Region& region, uint32_t regionCount,
-	uint32_t metaRegionCount, const char*& error)
+bool Regions::LoadRegion(L_FileCursor& in, uint32_t regionCount, uint32_t metaRegionCount, const char*& error)
 {
-	const uint8_t* version = in.Take(4);
-	if (version == nullptr)
-		return Fail(error, ShortRead);
-	if (U32At(version) != Regions::PartVersion)
-		return Fail(error, "Invalid version in Region::Load()");
-	// The rest of the fixed part: id, meta-region, neighbour count, the centre's four floats,
-	// colour, cell count, the four bounds and the group.
-	const uint8_t* fixed = in.Take(56);
+	// The version and the fixed part in one piece: id, meta-region, neighbour count, the centre's
+	// four floats, colour, cell count, the four bounds and the group. Near the file's end the two
+	// are taken apart, so that a bad version is named as such when the rest is missing.
+	const uint8_t* fixed = in.Take(60);
 	if (fixed == nullptr)
+	{
+		const uint8_t* version = in.Take(4);
+		if (version != nullptr && U32At(version) != Regions::PartVersion)
+			return Fail(error, "Invalid version in Region::Load()");
 		return Fail(error, ShortRead);
+	}
+	if (U32At(fixed) != Regions::PartVersion)
+		return Fail(error, "Invalid version in Region::Load()");
+	fixed += 4;
+	Region& region = RegionList.emplace_back();
 	region.Id = U32At(fixed);
 	region.MetaRegionId = U32At(fixed + 4);
 	const uint32_t count = U32At(fixed + 8);
@@ -218,33 +264,28 @@ bool Regions::LoadRegion(L_FileCursor& in, LoadLists& lists, Region& region, uin
 	// Each neighbour takes at least 12 bytes and its portal 20.
 	if (!in.Holds(count, 32))
 		return Fail(error, ShortRead);
-	region.FirstNeighbour = uint32_t(lists.neighbours.used);
+	region.FirstNeighbour = uint32_t(NeighbourList.size());
 	region.NeighbourCount = count;
-	RegionNeighbour* neighbours = lists.neighbours.Append(count);
 	for (uint32_t i = 0; i < count; ++i)
 	{
 		const uint8_t* head = in.Take(12);
 		if (head == nullptr)
 			return Fail(error, ShortRead);
-		RegionNeighbour& neighbour = neighbours[i];
+		RegionNeighbour& neighbour = NeighbourList.emplace_back();
 		neighbour.Id = U32At(head);
 		std::memcpy(&neighbour.Distance, head + 4, 4);
 		neighbour.CellCount = U32At(head + 8);
+		neighbour.FirstCell = uint32_t(NeighbourCells.size());
 		if (neighbour.Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
-		if (!in.Holds(neighbour.CellCount, 2))
-			return Fail(error, ShortRead);
-		neighbour.FirstCell = uint32_t(lists.cells.used);
-		if (neighbour.CellCount != 0 && !in.Read(lists.cells.Append(neighbour.CellCount), 2, neighbour.CellCount))
+		if (!(in.Holds(neighbour.CellCount, 2) && AppendStored(in, NeighbourCells, neighbour.CellCount)))
 			return Fail(error, ShortRead);
 	}
-	// A portal's stored form is its id and four floats, the struct's own layout.
-	static_assert(sizeof(RegionPortal) == 20 && offsetof(RegionPortal, X0) == 4 && offsetof(RegionPortal, Y1) == 16);
-	RegionPortal* portals = lists.portals.Append(count);
-	if (count != 0 && !in.Read(portals, sizeof(RegionPortal), count))
+	const size_t firstPortal = PortalList.size();
+	if (!AppendStored(in, PortalList, count))
 		return Fail(error, ShortRead);
-	for (uint32_t i = 0; i < count; ++i)
-		if (portals[i].Id >= regionCount)
+	for (size_t i = firstPortal; i < PortalList.size(); ++i)
+		if (PortalList[i].Id >= regionCount)
 			return Fail(error, "Region id out of range in Region::Load()");
 	return true;
 }
@@ -256,32 +297,34 @@ void Regions::SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion
 	out.Put(GetNeighbours(metaRegion).data(), metaRegion.NeighbourCount);
 }
 
-bool Regions::LoadMetaRegion(L_FileCursor& in, LoadLists& lists, MetaRegion& metaRegion, uint32_t metaRegionCount,
-	const char*& error)
+bool Regions::LoadMetaRegion(L_FileCursor& in, uint32_t metaRegionCount, const char*& error)
 {
-	const uint8_t* version = in.Take(4);
-	if (version == nullptr)
-		return Fail(error, ShortRead);
-	if (U32At(version) != Regions::PartVersion)
-		return Fail(error, "Invalid version in MetaRegion::Load()");
-	// Id, neighbour count and group.
-	const uint8_t* head = in.Take(12);
+	// Version, id, neighbour count and group in one piece, apart only near the file's end.
+	const uint8_t* head = in.Take(16);
 	if (head == nullptr)
+	{
+		const uint8_t* version = in.Take(4);
+		if (version != nullptr && U32At(version) != Regions::PartVersion)
+			return Fail(error, "Invalid version in MetaRegion::Load()");
 		return Fail(error, ShortRead);
-	metaRegion.Id = U32At(head);
-	const uint32_t count = U32At(head + 4);
-	metaRegion.Group = int32_t(U32At(head + 8));
+	}
+	if (U32At(head) != Regions::PartVersion)
+		return Fail(error, "Invalid version in MetaRegion::Load()");
+	MetaRegion metaRegion;
+	metaRegion.Id = U32At(head + 4);
+	const uint32_t count = U32At(head + 8);
+	metaRegion.Group = int32_t(U32At(head + 12));
 	if (metaRegion.Id >= metaRegionCount)
 		return Fail(error, "Meta-region id out of range in MetaRegion::Load()");
 	if (!in.Holds(count, 4))
 		return Fail(error, ShortRead);
-	metaRegion.FirstNeighbour = uint32_t(lists.metaNeighbours.used);
+	metaRegion.FirstNeighbour = uint32_t(MetaNeighbourList.size());
 	metaRegion.NeighbourCount = count;
-	uint32_t* neighbours = lists.metaNeighbours.Append(count);
-	if (count != 0 && !in.Read(neighbours, 4, count))
+	MetaRegions.push_back(metaRegion);
+	if (!AppendStored(in, MetaNeighbourList, count))
 		return Fail(error, ShortRead);
-	for (uint32_t i = 0; i < count; ++i)
-		if (neighbours[i] >= metaRegionCount)
+	for (size_t i = metaRegion.FirstNeighbour; i < MetaNeighbourList.size(); ++i)
+		if (MetaNeighbourList[i] >= metaRegionCount)
 			return Fail(error, "Meta-region id out of range in MetaRegion::Load()");
 	return true;
 }
@@ -479,21 +522,19 @@ bool Regions::LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t r
 	// The records are parsed from the file's own bytes: a world holds tens of thousands of them,
 	// most a few dozen bytes long.
 	L_FileCursor in(file);
-	LoadLists lists{{NeighbourList}, {PortalList}, {NeighbourCells}, {MetaNeighbourList}};
 	// A region takes at least 60 bytes, a meta-region 16.
 	if (!in.Holds(regionCount, 60))
 		return Fail(error, ShortRead);
-	RegionList.resize(regionCount);
-	for (Region& region : RegionList)
-		if (!LoadRegion(in, lists, region, regionCount, metaRegionCount, error))
+	RegionList.reserve(regionCount);
+	for (uint32_t i = 0; i < regionCount; ++i)
+		if (!LoadRegion(in, regionCount, metaRegionCount, error))
 			return false;
 	if (!in.Holds(metaRegionCount, 16))
 		return Fail(error, ShortRead);
-	MetaRegions.resize(metaRegionCount);
-	for (MetaRegion& metaRegion : MetaRegions)
-		if (!LoadMetaRegion(in, lists, metaRegion, metaRegionCount, error))
+	MetaRegions.reserve(metaRegionCount);
+	for (uint32_t i = 0; i < metaRegionCount; ++i)
+		if (!LoadMetaRegion(in, metaRegionCount, error))
 			return false;
-	lists.Finish();
 	if (!in.Release())
 		return Fail(error, ShortRead);
 	uint8_t matrices = 0;

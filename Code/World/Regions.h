@@ -152,11 +152,9 @@ private:
 	void AddFromBuilder(float spacing, const BuilderRegion& source, Region& region);
 	void SaveRegion(RegionSaveBuffer& out, const Region& region) const;
 	void SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion) const;
-	struct LoadLists; // the variable-length arrays as a load fills them
-	bool LoadRegion(L_FileCursor& in, LoadLists& lists, Region& region, uint32_t regionCount, uint32_t metaRegionCount,
-		const char*& error);
-	bool LoadMetaRegion(L_FileCursor& in, LoadLists& lists, MetaRegion& metaRegion, uint32_t metaRegionCount,
-		const char*& error);
+	// Each appends one record to the lists.
+	bool LoadRegion(L_FileCursor& in, uint32_t regionCount, uint32_t metaRegionCount, const char*& error);
+	bool LoadMetaRegion(L_FileCursor& in, uint32_t metaRegionCount, const char*& error);
 	bool LoadBody(L_File& file, uint32_t width, uint32_t height, uint32_t regionCount, uint32_t metaRegionCount,
 		const char*& error);
 

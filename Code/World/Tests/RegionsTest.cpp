@@ -500,6 +500,25 @@ TEST(RegionsFileTest, ALargeRandomGraphWritesItsFieldsInOrder)
 	EXPECT_TRUE(Save(again) == saved);
 }
 
+// A graph keeps its lists' storage from one load to the next: what it held before, loaded whole
+// or cut short, leaves nothing behind in what the next load gives.
+TEST(RegionsFileTest, ALoadIntoAGraphThatHeldAnotherGivesWhatAFreshLoadGives)
+{
+	const Bytes first = RandomGraphBytes(86), second = RandomGraphBytes(87);
+	Regions fresh;
+	ASSERT_TRUE(Load(fresh, second)) << fresh.GetLoadError();
+	const uint64_t expected = GraphHash(fresh);
+	Regions reused;
+	ASSERT_TRUE(Load(reused, first)) << reused.GetLoadError();
+	ASSERT_TRUE(Load(reused, second)) << reused.GetLoadError();
+	EXPECT_EQ(GraphHash(reused), expected);
+	EXPECT_FALSE(Load(reused, Bytes(first.begin(), first.begin() + long(first.size() / 2))));
+	EXPECT_EQ(GraphHash(reused), GraphHash(Regions()));
+	ASSERT_TRUE(Load(reused, second)) << reused.GetLoadError();
+	EXPECT_EQ(GraphHash(reused), expected);
+	EXPECT_TRUE(Save(reused) == second);
+}
+
 // The big random graph loads the same from a disk file (its buffer ends inside records) as from
 // memory, and bytes broken at random places or cut short give, on both, the outcomes pinned
 // here: the same messages, and the same graphs where they load.
