@@ -64,8 +64,13 @@ public:
 private:
 	// The spheres; with refreshTextures the tiles' textures are re-read on the way.
 	void ComputeBounds(bool refreshTextures);
-	bool ComputeNodeBounds(uint32_t node, bool refreshTextures);
-	void ComputeTileBounds(uint32_t tile, L_Vector& centre, float& radius, bool refreshTextures);
+	bool ComputeNodeBounds(uint32_t node);
+	// Every tile's sphere into its leaf, four tiles of a row at a time, and the patch's lowest
+	// and highest heights.
+	void ComputeTileSpheres();
+	void ComputeAxisTerms(uint32_t count, uint32_t first, bool inner, std::vector<float>& centres, std::vector<float>& squares) const;
+	const float* TileRowHeights(uint32_t tileRow, uint32_t& stride);
+	float FirstZeroHeight() const;
 	void VisitNode(uint32_t node, bool inside, const L_Frustum& frustum, L_PointerList& tiles);
 
 	L_Terrain* m_terrain = nullptr;
@@ -80,8 +85,13 @@ private:
 	std::vector<float> m_nodeRadii;
 	std::vector<L_TerrainTreeNode> m_nodes;
 	std::vector<uint32_t> m_tileNode; // the leaf of each tile
+	std::vector<uint32_t> m_gridTiles; // the tile at each place of the tile grid, row by row
 	std::unique_ptr<L_TerrainTile[]> m_tiles;
-	std::vector<L_Vector> m_scratch; // one position per tile vertex
+	// The sphere pass's scratch: a tile column's (row's) centre and each vertex column's (row's)
+	// squared distance to it, four tiles' heights side by side, and a row of tiles' heights
+	// copied out of the vertices.
+	std::vector<float> m_columnCentres, m_columnSquares, m_rowCentres, m_rowSquares;
+	std::vector<float> m_laneHeights, m_rowHeights;
 	L_Vector m_centre{0.0f, 0.0f, 0.0f, 1.0f};
 	float m_radius = 0.0f;
 	float m_lowest = 3.4028235e38f, m_highest = -3.4028235e38f;

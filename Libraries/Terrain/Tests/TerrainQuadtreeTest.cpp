@@ -4,6 +4,8 @@
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -41,6 +43,58 @@ void LookAt(const L_Vector& eye, const L_Vector& target)
 	projection.Set(0.9f, 1.33f, 1.0f, 150.0f);
 	L_Rasterizer::SetProjectionMatrix(projection);
 	L_Rasterizer::UpdateFrustum();
+}
+
+// A tile's sphere as its own vertices give it: their mean, summed row by row, and the farthest
+// of them by fmax.
+void VertexSphere(const L_Terrain& terrain, const L_TerrainTile& tile, L_Vector& centre, float& radius)
+{
+	const uint32_t size = terrain.GetTileSize();
+	std::vector<L_Vector> positions;
+	L_Vector sum(0.0f, 0.0f, 0.0f);
+	for (uint32_t i = 0; i <= size; ++i)
+		for (uint32_t j = 0; j <= size; ++j)
+		{
+			L_Vector& position = positions.emplace_back();
+			terrain.GetVertexPosition(tile.GetFirstColumn() + j, tile.GetFirstRow() + i, position);
+			sum += position;
+		}
+	centre = sum * (1.0f / float(positions.size()));
+	float farthest = 0.0f;
+	for (const L_Vector& position : positions)
+		farthest = std::fmax(farthest, position.DistanceSquared(centre));
+	radius = std::sqrt(farthest);
+}
+
+// A patch's sphere merged from its tiles' vertex spheres up its tile tree, as the tree merges.
+void TreeSphere(const L_Terrain& terrain, L_TerrainPatch& patch, L_Vector& centre, float& radius)
+{
+	const uint32_t side = terrain.GetTileTreeSide(), size = terrain.GetTileSize();
+	uint32_t nodes = 0, lastLevel = 0;
+	TerrainTreeLevels(uint64_t(side) * side, nodes, lastLevel);
+	std::vector<L_Vector> centres(nodes, L_Vector(0.0f, 0.0f, 0.0f, 1.0f));
+	std::vector<float> radii(nodes, 0.0f);
+	TerrainBuildTree(
+		nodes - lastLevel, 0, 0, side, side, [](uint32_t) {},
+		[&](uint32_t node, uint32_t x, uint32_t y)
+		{
+			const int32_t tile = patch.FindTile(x * size, y * size);
+			if (tile >= 0)
+				VertexSphere(terrain, patch.GetTile(uint32_t(tile)), centres[node], radii[node]);
+		});
+	// A node's children follow it, so the inner nodes are merged from the last one back.
+	for (uint32_t node = nodes - lastLevel; node-- > 0;)
+	{
+		uint32_t order[4];
+		TerrainChildOrder(node, order);
+		TerrainMergePairs(centres.data(), radii.data(), order, centres[node], radii[node]);
+	}
+	TerrainMergePairs(centres.data(), radii.data(), TerrainRootOrder, centre, radius);
+}
+
+std::array<uint32_t, 4> Bits(const L_Vector& v)
+{
+	return {std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z), std::bit_cast<uint32_t>(v.w)};
 }
 }
 
@@ -310,22 +364,103 @@ TEST_F(TerrainVisibilityTest, TileSpheresAreTheirVerticesMeanAndFarthestToTheBit
 		L_TerrainPatch* patch = tree.GetPatchByIndex(p);
 		for (uint32_t t = 0; t < patch->GetTileCount(); ++t)
 		{
-			const L_TerrainTile& tile = patch->GetTile(t);
-			std::vector<L_Vector> positions;
-			L_Vector sum(0.0f, 0.0f, 0.0f);
-			for (uint32_t i = 0; i <= 4; ++i)
-				for (uint32_t j = 0; j <= 4; ++j)
-				{
-					L_Vector& position = positions.emplace_back();
-					Terrain().GetVertexPosition(tile.GetFirstColumn() + j, tile.GetFirstRow() + i, position);
-					sum += position;
-				}
-			const L_Vector centre = sum * (1.0f / float(positions.size()));
-			float farthest = 0.0f;
-			for (const L_Vector& position : positions)
-				farthest = std::fmax(farthest, position.DistanceSquared(centre));
+			L_Vector centre;
+			float radius = 0.0f;
+			VertexSphere(Terrain(), patch->GetTile(t), centre, radius);
 			ASSERT_TRUE(patch->GetTileCentre(t) == centre) << p << "/" << t;
-			ASSERT_EQ(patch->GetTileRadius(t), std::sqrt(farthest)) << p << "/" << t;
+			ASSERT_EQ(patch->GetTileRadius(t), radius) << p << "/" << t;
+		}
+	}
+}
+
+// Random heights with zeros of both signs among them, on grids whose patches hold rows of one
+// to eight tiles: the spheres and extremes a load builds from its heights, and those an edit's
+// update builds from the vertices, are those of the vertices to the bit. The extremes run over
+// the tiles in their order from what the patch held before; of equal values the first stays,
+// which tells the two zeros apart. A tile with a NaN height has a NaN mean and no sphere.
+TEST_F(TerrainTest, TileSpheresAndPatchExtremesAreThoseOfTheirVerticesOnLoadAndAfterAnEdit)
+{
+	const struct
+	{
+		uint32_t columns, rows;
+		float spacing;
+		uint32_t tile;
+		int32_t patch;
+		float sign; // of the heights; 0 both
+		bool nan;
+	} cases[] = {
+		{40, 24, 0.7f, 4, 24, 1.0f, false}, // rows of six tiles and of four; the lowest -0
+		{30, 18, 1.2f, 2, 10, -1.0f, false}, // rows of five and of four; the highest -0
+		{24, 16, 0.5f, 1, 8, 0.0f, true}, // one-cell tiles, rows of eight; NaN heights
+		{48, 16, 2.0f, 8, 16, 0.0f, false}, // rows of two and of one
+	};
+	std::mt19937 random(86);
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.tile);
+		ASSERT_TRUE(Terrain().Create(FlatDesc(float(c.columns) * c.spacing, float(c.rows) * c.spacing, c.spacing, c.tile, c.patch)));
+		ASSERT_EQ(Terrain().GetCellColumns(), c.columns);
+		ASSERT_EQ(Terrain().GetCellRows(), c.rows);
+		std::uniform_real_distribution<float> magnitude(0.5f, 50.0f), chance(0.0f, 1.0f);
+		for (uint32_t n = 0; n < Terrain().GetVertexCount(); ++n)
+		{
+			const float roll = chance(random);
+			float h = (c.sign != 0.0f ? c.sign : (random() & 1) != 0 ? 1.0f
+																	 : -1.0f) *
+				magnitude(random);
+			if (c.sign == 0.0f && roll < 0.3f)
+				h = (random() & 1) != 0 ? 0.0f : -0.0f;
+			else if (c.nan && roll > 0.9f)
+				h = std::nanf("");
+			Terrain().SetHeightByIndex(n, h);
+		}
+		if (c.sign != 0.0f)
+		{
+			// Two zeros inside the first patch's tiles: -0 in the fourth tile built, at (1, 1), and
+			// +0 in the ninth, at (0, 2), which comes first in its row of tiles and column.
+			const uint32_t half = c.tile / 2;
+			Terrain().SetHeight(c.tile + half, c.tile + half, -0.0f);
+			Terrain().SetHeight(half, 2 * c.tile + half, 0.0f);
+		}
+		L_Terrain loaded;
+		ASSERT_TRUE(LoadBytes(loaded, Saved(Terrain())));
+		for (L_Terrain* terrain : {&loaded, m_terrain.get()})
+		{
+			L_TerrainQuadtree& tree = terrain->GetQuadtree();
+			ASSERT_GT(tree.GetPatchCount(), 1u);
+			for (uint32_t p = 0; p < tree.GetPatchCount(); ++p)
+			{
+				L_TerrainPatch& patch = *tree.GetPatchByIndex(p);
+				ASSERT_NE(patch.GetTileCount(), 0u);
+				float lowest = patch.GetLowestHeight(), highest = patch.GetHighestHeight();
+				if (terrain == &loaded)
+					lowest = 3.4028235e38f, highest = -3.4028235e38f; // made by the load
+				else
+					patch.UpdateBounds();
+				for (uint32_t t = 0; t < patch.GetTileCount(); ++t)
+				{
+					const L_TerrainTile& tile = patch.GetTile(t);
+					L_Vector centre;
+					float radius = 0.0f;
+					VertexSphere(*terrain, tile, centre, radius);
+					ASSERT_EQ(Bits(patch.GetTileCentre(t)), Bits(centre)) << p << "/" << t;
+					ASSERT_EQ(std::bit_cast<uint32_t>(patch.GetTileRadius(t)), std::bit_cast<uint32_t>(radius)) << p << "/" << t;
+					for (uint32_t i = 0; i <= c.tile; ++i)
+						for (uint32_t j = 0; j <= c.tile; ++j)
+						{
+							const float h = terrain->GetVertexHeightXY(tile.GetFirstColumn() + j, tile.GetFirstRow() + i);
+							lowest = h < lowest ? h : lowest;
+							highest = h > highest ? h : highest;
+						}
+				}
+				EXPECT_EQ(std::bit_cast<uint32_t>(patch.GetLowestHeight()), std::bit_cast<uint32_t>(lowest)) << p;
+				EXPECT_EQ(std::bit_cast<uint32_t>(patch.GetHighestHeight()), std::bit_cast<uint32_t>(highest)) << p;
+				L_Vector centre;
+				float radius = 0.0f;
+				TreeSphere(*terrain, patch, centre, radius);
+				EXPECT_EQ(Bits(patch.GetCentre()), Bits(centre)) << p;
+				EXPECT_EQ(std::bit_cast<uint32_t>(patch.GetRadius()), std::bit_cast<uint32_t>(radius)) << p;
+			}
 		}
 	}
 }
