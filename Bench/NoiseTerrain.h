@@ -12,11 +12,16 @@
 
 inline L_Terrain* MakeBenchTerrain(const TerrainWriters::TerrainBuild& build)
 {
-	EngineStartup();
-	static int window = 0;
-	L_DisplaySettings settings;
-	settings.displayMode = 1;
-	if (!L_Rasterizer::Init(settings, &window))
+	// Once for every terrain the program makes.
+	static const bool started = []
+	{
+		EngineStartup();
+		static int window = 0;
+		L_DisplaySettings settings;
+		settings.displayMode = 1;
+		return L_Rasterizer::Init(settings, &window);
+	}();
+	if (!started)
 		std::abort();
 	TerrainWriters::TerrainField field;
 	L_Terrain* made = new L_Terrain;

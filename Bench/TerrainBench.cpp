@@ -5,9 +5,13 @@
 // triangle of the cells in the bounding rectangle of the clipped segment, which is what a
 // query without the walk must do; it runs on the first 1000 rays.
 //
+// Load: a 512 x 512 noise terrain's section read back from memory, its vertex block unpacked
+// into the vertices with their planes and normals, then its layers, patches and draw data.
+//
 // Rebuild: a 32 x 32 brush's cells and vertices through RebuildCellGeometry, against a plain
 // loop computing the same planes and normals over the same records, and against a full
 // BuildCellPlanes.
+#include "L_File.h"
 #include "L_Terrain.h"
 #include "L_TriangleTests.h"
 #include "NoiseTerrain.h"
@@ -234,4 +238,25 @@ void RebuildWholeGrid(benchmark::State& state)
 	}
 }
 BENCHMARK(RebuildWholeGrid)->Unit(benchmark::kMillisecond);
+
+void LoadSection(benchmark::State& state)
+{
+	static L_Terrain* source = MakeBenchTerrain(NoiseTerrainBuild(512, 40.0f, 11));
+	L_File saved;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (!saved.CreateMemory() || !source->Save(saved) || !saved.GetMemoryBlock(data, size))
+	{
+		state.SkipWithError("the section could not be saved");
+		return;
+	}
+	L_Terrain loaded;
+	for (auto _ : state)
+	{
+		L_File file;
+		if (!file.OpenMemory(data, size, false) || !loaded.Load(file))
+			state.SkipWithError("the section did not load");
+	}
+}
+BENCHMARK(LoadSection)->Unit(benchmark::kMillisecond);
 }
