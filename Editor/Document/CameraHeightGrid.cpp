@@ -130,6 +130,13 @@ uint32_t OnGrid(int64_t centre, int64_t reach, uint32_t limit)
 	return uint32_t(std::min<int64_t>(centre + reach, int64_t(limit) - 1) - std::max<int64_t>(centre - reach, 0) + 1);
 }
 
+// How many values of each window of a row lie on the grid, as the divisor of its mean.
+void WindowCounts(uint32_t rowCount, const std::vector<uint32_t>& columnsOnGrid, std::vector<float>& counts)
+{
+	for (size_t i = 0; i < counts.size(); ++i)
+		counts[i] = float(int64_t(rowCount) * columnsOnGrid[i]);
+}
+
 // Smoothed values c to c + SmoothLanes - 1 of one row into out; rows[y] points at column -Reach
 // of the y-th floor row of the window.
 void SmoothLaneBlock(const float* const* rows, uint32_t rowCount, uint32_t c, const float* counts, float* out)
@@ -233,8 +240,7 @@ private:
 		for (uint32_t y = y0; y <= y1; ++y)
 			rows[y - y0] = Slot(y);
 		const uint32_t rowCount = y1 - y0 + 1;
-		for (uint32_t i = 0; i < m_counts.size(); ++i)
-			m_counts[i] = float(int64_t(rowCount) * m_columnsOnGrid[i]);
+		WindowCounts(rowCount, m_columnsOnGrid, m_counts);
 		for (uint32_t i = 0; i < m_halfColumns; i += HalveLanes)
 			HalveLaneBlock(rows, rowCount, i, m_counts.data() + i, m_out.data() + i);
 		std::copy_n(m_out.data(), m_halfColumns, m_grid + size_t(j) * m_halfColumns);
@@ -281,8 +287,7 @@ void SmoothFloor(const CameraGridTerrain& terrain, L_ValueList<CCameraPlane>& pl
 		for (uint32_t y = r0; y <= r1; ++y)
 			window[y - r0] = slot(y);
 		const uint32_t rowCount = r1 - r0 + 1;
-		for (size_t c = 0; c < counts.size(); ++c)
-			counts[c] = float(int64_t(rowCount) * columnsOnGrid[c]);
+		WindowCounts(rowCount, columnsOnGrid, counts);
 		for (uint32_t c = 0; c < columns; c += SmoothLanes)
 			SmoothLaneBlock(window, rowCount, c, counts.data() + c, smoothed.data() + c);
 		take(r, static_cast<const float*>(smoothed.data()));
