@@ -250,10 +250,10 @@ void CWedDoc::BuildCameraHeightGrid()
 	const L_Terrain* terrain = m_world.GetTerrain();
 	if (terrain == nullptr || !terrain->IsCreated())
 		return;
-	std::vector<float> heights(terrain->GetVertexCount());
-	for (uint32_t n = 0; n < heights.size(); ++n)
-		heights[n] = terrain->GetVertexHeight(n);
-	const CameraGridTerrain grid{terrain->GetWidth(), terrain->GetHeightInVertices(), heights.data()};
+	// The heights are read in place from the vertex records.
+	static_assert(sizeof(L_TerrainVertex) % sizeof(float) == 0);
+	const CameraGridTerrain grid{terrain->GetWidth(), terrain->GetHeightInVertices(), &terrain->GetVertex(0)->height,
+		sizeof(L_TerrainVertex) / sizeof(float)};
 
 	// The placed objects whose type alters the camera path raise it over their visibility box.
 	std::vector<L_OrientedBox> raisers;
@@ -265,13 +265,17 @@ void CWedDoc::BuildCameraHeightGrid()
 				object.GetVisibilityBox(raisers.emplace_back());
 		}
 
-	// A terrain too small to halve keeps the world's previous grid; nothing of this save's
-	// computation is kept for later.
-	std::vector<float> cameraGrid;
-	if (!ComputeCameraHeightGrid(grid, m_cameraPlanes, raisers, cameraGrid))
+	// A terrain too small to halve keeps the world's previous grid (the planes are clamped all
+	// the same). A grid of the same size is written over in place.
+	const size_t size = CameraHeightGridSize(grid.columns, grid.rows);
+	if (size == 0)
+	{
+		ComputeCameraHeightGrid(grid, m_cameraPlanes, raisers, std::span<float>());
 		return;
-	m_world.CameraHeightGrid.Allocate(uint32_t(cameraGrid.size()));
-	std::copy(cameraGrid.begin(), cameraGrid.end(), m_world.CameraHeightGrid.begin());
+	}
+	if (m_world.CameraHeightGrid.GetCount() != size)
+		m_world.CameraHeightGrid.Allocate(uint32_t(size));
+	ComputeCameraHeightGrid(grid, m_cameraPlanes, raisers, std::span<float>(m_world.CameraHeightGrid.GetItems(), size));
 }
 
 void CWedDoc::GatherPlayerSettings()

@@ -10,15 +10,17 @@
 #include "L_ValueList.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The terrain as the grid sees it: its vertex heights, row by row (vertex (c, r) at
-// r x columns + c).
+// (r x columns + c) x stride), so that they can be read in place from larger vertex records.
 struct CameraGridTerrain
 {
 	uint32_t columns = 0; // vertices across
 	uint32_t rows = 0; // vertices down
 	const float* heights = nullptr;
+	size_t stride = 1; // floats from one vertex's height to the next
 };
 
 // The floor where nothing raises it: below any terrain, so the terrain height wins there.
@@ -37,7 +39,15 @@ void ComputeSmoothedCameraFloor(const CameraGridTerrain& terrain, L_ValueList<CC
 // 2j + 1 that lie on the grid.
 void HalveCameraFloor(const std::vector<float>& smoothed, uint32_t columns, uint32_t rows, std::vector<float>& grid);
 
-// Both steps. A terrain of 2 vertices or fewer along either axis has no grid to halve: false,
+// The number of values of the halved grid; 0 for a terrain of 2 vertices or fewer along either
+// axis, which has no grid to halve.
+size_t CameraHeightGridSize(uint32_t columns, uint32_t rows);
+
+// Both steps, a few rows at a time, so that neither the floor nor the smoothed floor is ever
+// held whole. Without a grid to halve, or when grid is not CameraHeightGridSize long: false,
 // grid untouched (the planes are clamped all the same).
+bool ComputeCameraHeightGrid(const CameraGridTerrain& terrain, L_ValueList<CCameraPlane>& planes,
+	const std::vector<L_OrientedBox>& raisers, std::span<float> grid);
+// The same into a vector, sized to fit; untouched when there is no grid.
 bool ComputeCameraHeightGrid(const CameraGridTerrain& terrain, L_ValueList<CCameraPlane>& planes,
 	const std::vector<L_OrientedBox>& raisers, std::vector<float>& grid);

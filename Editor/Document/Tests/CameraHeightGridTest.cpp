@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,60 @@ TEST(CameraHeightGrid, MatchesTheTranscriptionOnSmallTerrains)
 		EXPECT_EQ(grid.size(), size_t(c.terrain.columns / 2 + 1) * (c.terrain.rows / 2 + 1));
 		EXPECT_EQ(grid, expected.grid);
 	}
+}
+
+// The grid is made a few rows at a time, many columns at once, with the windows at the edges
+// summed over zeros beyond the grid. Random terrains of sizes around the widths it works in
+// (one column, fewer than a window, one past a multiple of the lanes), with random planes and
+// objects, must give the transcription's values to the bit, also when the heights are read in
+// place from larger records and when they hold negative zeros and infinities.
+TEST(CameraHeightGrid, MatchesTheTranscriptionOnRandomTerrainsOfEdgeSizes)
+{
+	const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {1, 23}, {23, 1}, {2, 40}, {3, 3}, {16, 17}, {17, 18}, {18, 35},
+		{31, 4}, {32, 33}, {33, 32}, {63, 20}, {64, 9}, {65, 66}, {97, 41}, {130, 19}};
+	std::mt19937 random(86);
+	std::uniform_real_distribution<float> height(-400.0f, 400.0f), place(-6.0f, 140.0f), size(0.0f, 30.0f), turn(0.0f, 360.0f);
+	std::uniform_int_distribution<int> pick(0, 19);
+	for (const auto& [columns, rows] : sizes)
+		for (const size_t stride : {size_t(1), size_t(3)})
+		{
+			SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows) + ", stride " + std::to_string(stride));
+			Terrain terrain{columns, rows, std::vector<float>(size_t(columns) * rows)};
+			for (float& h : terrain.heights)
+			{
+				const int kind = pick(random);
+				h = kind == 0 ? -0.0f : kind == 1 ? std::numeric_limits<float>::infinity()
+												  : height(random);
+			}
+			// The same heights among other values, every stride-th float.
+			std::vector<float> records(terrain.heights.size() * stride, 12345.0f);
+			for (size_t n = 0; n < terrain.heights.size(); ++n)
+				records[n * stride] = terrain.heights[n];
+			const CameraGridTerrain view{columns, rows, records.data(), stride};
+
+			std::vector<CCameraPlane> planes;
+			for (int n = pick(random) % 4; n > 0; --n)
+			{
+				const float x = place(random), y = place(random);
+				planes.push_back(Plane(x, y, x + size(random), y + size(random), height(random), height(random)));
+			}
+			std::vector<L_OrientedBox> boxes;
+			for (int n = pick(random) % 6; n > 0; --n)
+				boxes.push_back(Box({place(random), place(random), height(random)}, {size(random), size(random), size(random)}, turn(random)));
+			const Transcribed expected = Transcribe(terrain, planes, boxes);
+
+			L_ValueList<CCameraPlane> smoothingPlanes = ListOf(planes);
+			std::vector<float> smoothed;
+			ComputeSmoothedCameraFloor(view, smoothingPlanes, boxes, smoothed);
+			ASSERT_EQ(smoothed.size(), expected.smoothed.size());
+			EXPECT_EQ(std::memcmp(smoothed.data(), expected.smoothed.data(), smoothed.size() * sizeof(float)), 0);
+
+			L_ValueList<CCameraPlane> gridPlanes = ListOf(planes);
+			std::vector<float> grid;
+			EXPECT_EQ(ComputeCameraHeightGrid(view, gridPlanes, boxes, grid), !expected.grid.empty());
+			ASSERT_EQ(grid.size(), expected.grid.size());
+			EXPECT_EQ(std::memcmp(grid.data(), expected.grid.data(), grid.size() * sizeof(float)), 0);
+		}
 }
 
 TEST(CameraHeightGrid, PlanesAreClampedIntoTheTerrainAndKeepTheClampedValues)
