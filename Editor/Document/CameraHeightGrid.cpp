@@ -208,6 +208,22 @@ void HalveLaneBlock(const float* const* rows, uint32_t rowCount, uint32_t i, con
 #endif
 }
 
+// Runs a kernel over a row of lane blocks, from the rows y0 to y1 that slot(y) gives: each
+// block's values take the counts of their windows that lie on the grid.
+template <uint32_t Lanes, typename Slot, typename Kernel>
+void RunLaneBlocks(uint32_t y0, uint32_t y1, Slot slot, const std::vector<uint32_t>& columnsOnGrid,
+	std::vector<float>& counts, uint32_t width, float* out, Kernel kernel)
+{
+	static_assert(Window >= 3); // the halving reads three rows
+	const float* rows[Window];
+	for (uint32_t y = y0; y <= y1; ++y)
+		rows[y - y0] = slot(y);
+	const uint32_t rowCount = y1 - y0 + 1;
+	WindowCounts(rowCount, columnsOnGrid, counts);
+	for (uint32_t i = 0; i < width; i += Lanes)
+		kernel(rows, rowCount, i, counts.data() + i, out + i);
+}
+
 // The halving, fed the smoothed rows in order. It keeps the last three (a halved row reads
 // smoothed rows 2j - 1 to 2j + 1) and writes each halved row as soon as its last one arrives.
 class Halver
@@ -236,13 +252,9 @@ private:
 	void HalveRow(uint32_t j)
 	{
 		const uint32_t y0 = j == 0 ? 0 : 2 * j - 1, y1 = std::min(2 * j + 1, m_rows - 1);
-		const float* rows[3];
-		for (uint32_t y = y0; y <= y1; ++y)
-			rows[y - y0] = Slot(y);
-		const uint32_t rowCount = y1 - y0 + 1;
-		WindowCounts(rowCount, m_columnsOnGrid, m_counts);
-		for (uint32_t i = 0; i < m_halfColumns; i += HalveLanes)
-			HalveLaneBlock(rows, rowCount, i, m_counts.data() + i, m_out.data() + i);
+		const auto slot = [this](uint32_t y)
+		{ return Slot(y); };
+		RunLaneBlocks<HalveLanes>(y0, y1, slot, m_columnsOnGrid, m_counts, m_halfColumns, m_out.data(), HalveLaneBlock);
 		std::copy_n(m_out.data(), m_halfColumns, m_grid + size_t(j) * m_halfColumns);
 	}
 
@@ -283,13 +295,7 @@ void SmoothFloor(const CameraGridTerrain& terrain, L_ValueList<CCameraPlane>& pl
 		const uint32_t r0 = uint32_t(std::max<int64_t>(r - Reach, 0)), r1 = uint32_t(std::min<int64_t>(r + Reach, rows - 1));
 		for (; made <= r1; ++made)
 			floorRows.Make(made, slot(made) + Reach);
-		const float* window[Window];
-		for (uint32_t y = r0; y <= r1; ++y)
-			window[y - r0] = slot(y);
-		const uint32_t rowCount = r1 - r0 + 1;
-		WindowCounts(rowCount, columnsOnGrid, counts);
-		for (uint32_t c = 0; c < columns; c += SmoothLanes)
-			SmoothLaneBlock(window, rowCount, c, counts.data() + c, smoothed.data() + c);
+		RunLaneBlocks<SmoothLanes>(r0, r1, slot, columnsOnGrid, counts, columns, smoothed.data(), SmoothLaneBlock);
 		take(r, static_cast<const float*>(smoothed.data()));
 	}
 }
