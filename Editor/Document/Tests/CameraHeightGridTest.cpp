@@ -192,6 +192,15 @@ TEST(CameraHeightGrid, MatchesTheTranscriptionOnSmallTerrains)
 	}
 }
 
+namespace
+{
+// Equal to the bit; an empty list has no storage to compare.
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+	return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+}
+
 // The grid is made a few rows at a time, many columns at once, with the windows at the edges
 // summed over zeros beyond the grid. Random terrains of sizes around the widths it works in
 // (one column, fewer than a window, one past a multiple of the lanes), with random planes and
@@ -236,13 +245,13 @@ TEST(CameraHeightGrid, MatchesTheTranscriptionOnRandomTerrainsOfEdgeSizes)
 			std::vector<float> smoothed;
 			ComputeSmoothedCameraFloor(view, smoothingPlanes, boxes, smoothed);
 			ASSERT_EQ(smoothed.size(), expected.smoothed.size());
-			EXPECT_EQ(std::memcmp(smoothed.data(), expected.smoothed.data(), smoothed.size() * sizeof(float)), 0);
+			EXPECT_TRUE(SameBits(smoothed, expected.smoothed));
 
 			L_ValueList<CCameraPlane> gridPlanes = ListOf(planes);
 			std::vector<float> grid;
 			EXPECT_EQ(ComputeCameraHeightGrid(view, gridPlanes, boxes, grid), !expected.grid.empty());
 			ASSERT_EQ(grid.size(), expected.grid.size());
-			EXPECT_EQ(std::memcmp(grid.data(), expected.grid.data(), grid.size() * sizeof(float)), 0);
+			EXPECT_TRUE(SameBits(grid, expected.grid));
 		}
 }
 
