@@ -129,6 +129,17 @@ discard_build() {
 	rm -rf "$1"
 }
 
+# The failed tests a stage's log names, and the first lines that say why, so that the summary at
+# the end of a long run (all that a CI page may keep) tells which test to look at.
+stage_failures() {
+	local log=$1 names
+	names=$(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
+	# A stage that runs one test program (no CTest) names its failures GoogleTest's way.
+	[ -n "$names" ] || names=$(sed -nE 's/^\[  FAILED  \] ([^ ]+\.[^ ]+).*/\1/p' "$log" | sort -u | head -n 20 || true)
+	[ -z "$names" ] || sed 's/^[[:space:]]*/      /' <<<"$names"
+	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)' "$log" | head -n 12 | sed 's/^/      /' || true
+}
+
 print_summary() {
 	local i passed=0 failed=0 stages_failed=0 counts
 	echo
@@ -143,6 +154,7 @@ print_summary() {
 		else
 			stages_failed=$((stages_failed + 1))
 			printf 'FAIL  %s (exit status %s; %s tests passed, %s failed)\n' "${stage_names[$i]}" "${stage_results[$i]}" "$1" "$2"
+			stage_failures "$stage_logs/$i.log"
 		fi
 	done
 	echo "stages: ${#stage_names[@]} run, $stages_failed failed"
