@@ -98,9 +98,11 @@ function(tovara_tests prefix)
       set(lock RESOURCE_LOCK gui-display)
     endif()
     # The discovered tests take one label only; a slow run on the display is one test of its own.
+    # It does a fixed amount of work, which took 300 to 450 s under the sanitizers on a busy
+    # 8-core machine: its timeout, there only to end a hung run, leaves a slower machine room.
     if(label STREQUAL "slow" AND stem IN_LIST ARG_ON_DISPLAY)
       add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${target} PROPERTIES LABELS "slow;gui" RESOURCE_LOCK gui-display
+      set_tests_properties(${target} PROPERTIES LABELS "slow;gui" RESOURCE_LOCK gui-display TIMEOUT 3600
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
       continue()
     endif()
