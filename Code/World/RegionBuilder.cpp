@@ -65,6 +65,28 @@ uint32_t SkipEmptyRows(const int16_t* histogram, uint32_t c, uint32_t end)
 		++c;
 	return c;
 }
+
+// A stretch's place in its column's ranking: a stretch cut on both sides above every other,
+// the first of them in row order, the others by score and, for equal scores, row order.
+uint64_t StretchKey(bool cutOnBothSides, uint32_t score, uint32_t firstRow)
+{
+	constexpr uint32_t RowBits = 31; // below a score shifted up, the cut bit above both
+	const uint64_t row = (uint64_t(1) << RowBits) - 1 - firstRow;
+	return cutOnBothSides ? uint64_t(1) << 63 | row : uint64_t(score) << RowBits | row;
+}
+
+uint32_t StretchKeyRow(uint64_t key)
+{
+	constexpr uint32_t RowBits = 31;
+	return uint32_t((uint64_t(1) << RowBits) - 1 - (key & ((uint64_t(1) << RowBits) - 1)));
+}
+
+// A column's place in the pick: its score, then the higher column among equals (the plain
+// search meets the higher column first and keeps it).
+uint64_t ColumnKey(uint32_t score, uint32_t x)
+{
+	return uint64_t(score) << 32 | x;
+}
 }
 
 uint32_t RegionBuilder::Score(uint32_t a, uint32_t b)
@@ -129,11 +151,14 @@ void RegionBuilder::Reset(bool keepStorage)
 	empty(m_columns);
 	empty(m_dirtyColumns);
 	empty(m_stretches);
+	empty(m_staleMarks);
 	empty(m_freeStretches);
-	empty(m_firstStretches);
 	empty(m_stretchAt);
 	empty(m_winners);
 	empty(m_staleStretches);
+	empty(m_stretchKeys);
+	empty(m_keyCounts);
+	m_keySlots = 0;
 	empty(m_freeWords);
 	empty(m_rescanned);
 	empty(m_rank);
@@ -406,40 +431,33 @@ void RegionBuilder::StartPass(bool roadblockPass)
 	ColumnResult unscanned;
 	unscanned.CutOnBothSides = true;
 	m_columns.assign(m_width, unscanned);
-	m_dirtyColumns.assign(m_width, StaleColumn);
+	m_dirtyColumns.assign(m_width, UnscannedColumn);
 	m_stretches.clear();
+	m_staleMarks.clear();
 	m_freeStretches.clear();
-	m_firstStretches.assign(m_width, NoStretch);
 	m_stretchAt.resize(m_runs.size());
 	m_winners.assign(m_width, NoStretch);
 	m_staleStretches.resize(m_width);
 	for (std::vector<uint32_t>& stale : m_staleStretches)
 		stale.clear();
+	// A column's keys are written at its first scan; it holds a stretch for two rows at most.
+	m_keySlots = (m_height + 1) / 2;
+	m_stretchKeys.resize(size_t(m_width) * m_keySlots);
+	m_keyCounts.assign(m_width, 0);
 	m_cutColumns.assign((size_t(m_width) + 63) / 64, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
 		m_cutColumns[x / 64] |= uint64_t(1) << (x % 64);
 	m_leaves = 1;
 	while (m_leaves < m_width)
 		m_leaves *= 2;
-	m_rank.assign(size_t(m_leaves) * 2, NoColumn);
+	m_rank.assign(size_t(m_leaves) * 2, 0);
 	for (uint32_t x = 0; x < m_width; ++x)
-		m_rank[m_leaves + x] = x;
+		m_rank[m_leaves + x] = ColumnKey(0, x);
 	for (uint32_t node = m_leaves; node-- > 1;)
-		m_rank[node] = BetterColumn(m_rank[node * 2], m_rank[node * 2 + 1]);
+		m_rank[node] = std::max(m_rank[node * 2], m_rank[node * 2 + 1]);
 }
 
-uint32_t RegionBuilder::BetterColumn(uint32_t a, uint32_t b) const
-{
-	if (a == NoColumn || b == NoColumn)
-		return a == NoColumn ? b : a;
-	const uint32_t scoreA = m_columns[a].CutOnBothSides ? 0 : m_columns[a].Score;
-	const uint32_t scoreB = m_columns[b].CutOnBothSides ? 0 : m_columns[b].Score;
-	if (scoreA != scoreB)
-		return scoreA > scoreB ? a : b;
-	return a > b ? a : b; // the plain search meets the higher column first and keeps it
-}
-
-uint32_t RegionBuilder::PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index, uint32_t previous, uint32_t next)
+uint32_t RegionBuilder::PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index)
 {
 	if (index == NoStretch)
 	{
@@ -447,6 +465,7 @@ uint32_t RegionBuilder::PlaceStretch(const ColumnStretch& stretch, uint32_t x, u
 		{
 			index = uint32_t(m_stretches.size());
 			m_stretches.emplace_back();
+			m_staleMarks.push_back(0);
 		}
 		else
 		{
@@ -454,13 +473,8 @@ uint32_t RegionBuilder::PlaceStretch(const ColumnStretch& stretch, uint32_t x, u
 			m_freeStretches.pop_back();
 		}
 	}
-	ColumnStretch& placed = m_stretches[index];
-	placed = stretch;
-	placed.Previous = previous;
-	placed.Next = next;
-	(previous == NoStretch ? m_firstStretches[x] : m_stretches[previous].Next) = index;
-	if (next != NoStretch)
-		m_stretches[next].Previous = index;
+	m_stretches[index] = stretch;
+	m_staleMarks[index] = 0;
 	uint32_t* rows = m_stretchAt.data() + x * (size_t(m_height) + 1);
 	std::fill(rows + stretch.FirstRow, rows + stretch.EndRow, index);
 	return index;
@@ -471,60 +485,65 @@ void RegionBuilder::Rescan(uint32_t x)
 	// Only the stretches that hold changed rows are scanned again: rows of 0 stay 0 within a
 	// pass, so the others keep their results, and a changed one splits into the stretches a
 	// scan finds between its bounds (one, unless the change emptied rows of it).
-	ColumnResult& column = m_columns[x];
-	const int16_t* histogram = m_runs.data() + x * (size_t(m_height) + 1);
-	if (m_firstStretches[x] == NoStretch)
+	const size_t stride = size_t(m_height) + 1;
+	const int16_t* histogram = m_runs.data() + x * stride;
+	const uint32_t* stretchAt = m_stretchAt.data() + x * stride;
+	uint64_t* keys = m_stretchKeys.data() + size_t(x) * m_keySlots;
+	uint32_t& count = m_keyCounts[x];
+	const auto place = [&](const ColumnStretch& stretch, uint32_t index, uint32_t slot)
+	{
+		index = PlaceStretch(stretch, x, index);
+		m_stretches[index].Slot = slot;
+		keys[slot] = StretchKey(stretch.CutOnBothSides, stretch.Score, stretch.FirstRow);
+	};
+	if (m_dirtyColumns[x] == UnscannedColumn)
 	{
 		m_rescanned.clear();
 		ScanStretches(x, histogram, 0, m_height, m_rescanned);
-		uint32_t previous = NoStretch;
+		count = 0;
 		for (const ColumnStretch& stretch : m_rescanned)
-			previous = PlaceStretch(stretch, x, NoStretch, previous, NoStretch);
+			place(stretch, NoStretch, count++);
 	}
 	else
 		for (const uint32_t index : m_staleStretches[x])
 		{
+			const uint32_t slot = m_stretches[index].Slot;
 			m_rescanned.clear();
 			ScanStretches(x, histogram, m_stretches[index].FirstRow, m_stretches[index].EndRow, m_rescanned);
-			uint32_t previous = m_stretches[index].Previous;
-			const uint32_t next = m_stretches[index].Next;
 			if (m_rescanned.empty())
 			{
-				(previous == NoStretch ? m_firstStretches[x] : m_stretches[previous].Next) = next;
-				if (next != NoStretch)
-					m_stretches[next].Previous = previous;
+				// The last key takes the emptied slot.
 				m_freeStretches.push_back(index);
+				if (slot != --count)
+				{
+					keys[slot] = keys[count];
+					m_stretches[stretchAt[StretchKeyRow(keys[slot])]].Slot = slot;
+				}
 				continue;
 			}
-			// The first piece keeps the stretch's place.
-			uint32_t place = index;
-			for (const ColumnStretch& stretch : m_rescanned)
-			{
-				previous = PlaceStretch(stretch, x, place, previous, next);
-				place = NoStretch;
-			}
+			// The first piece keeps the stretch's place and slot.
+			place(m_rescanned.front(), index, slot);
+			for (size_t i = 1; i < m_rescanned.size(); ++i)
+				place(m_rescanned[i], NoStretch, count++);
 		}
 	m_staleStretches[x].clear();
-	// The column's result, as one scan of its stretches in row order gives it.
+	uint64_t top = 0;
+	for (uint32_t slot = 0; slot < count; ++slot)
+		top = std::max(top, keys[slot]);
+	// The column's result, as one scan of its stretches in row order gives it: the first one cut
+	// on both sides, or else the best score, the first among equals. (A column cut on both
+	// sides ranks by its cut alone: its score is not kept.)
+	ColumnResult& column = m_columns[x];
 	column = ColumnResult();
 	uint32_t winner = NoStretch;
-	for (uint32_t index = m_firstStretches[x]; index != NoStretch; index = m_stretches[index].Next)
+	if (top != 0)
 	{
-		const ColumnStretch& stretch = m_stretches[index];
+		winner = stretchAt[StretchKeyRow(top)];
+		const ColumnStretch& stretch = m_stretches[winner];
 		column.SawFreeCell = true;
-		if (stretch.Score > column.Score)
-		{
-			column.Rectangle = stretch.Best;
-			column.Score = stretch.Score;
-			winner = index;
-		}
-		if (stretch.CutOnBothSides)
-		{
-			column.Rectangle = stretch.Cut;
-			column.CutOnBothSides = true;
-			winner = index;
-			break;
-		}
+		column.CutOnBothSides = stretch.CutOnBothSides;
+		column.Rectangle = stretch.CutOnBothSides ? stretch.Cut : stretch.Best;
+		column.Score = stretch.CutOnBothSides ? 0 : stretch.Score;
 	}
 	m_winners[x] = winner;
 	m_dirtyColumns[x] = ScannedColumn;
@@ -533,8 +552,10 @@ void RegionBuilder::Rescan(uint32_t x)
 		m_cutColumns[x / 64] |= bit;
 	else
 		m_cutColumns[x / 64] &= ~bit;
-	for (uint32_t node = (m_leaves + x) / 2; node >= 1; node /= 2)
-		m_rank[node] = BetterColumn(m_rank[node * 2], m_rank[node * 2 + 1]);
+	uint32_t node = m_leaves + x;
+	m_rank[node] = ColumnKey(column.Score, x);
+	for (node /= 2; node >= 1; node /= 2)
+		m_rank[node] = std::max(m_rank[node * 2], m_rank[node * 2 + 1]);
 }
 
 bool RegionBuilder::FindCached(RegionRectangle& result)
@@ -570,8 +591,9 @@ bool RegionBuilder::FindCached(RegionRectangle& result)
 			return true;
 		}
 		// No column is cut on both sides: a score of 0 is a column without a free cell.
-		const uint32_t best = m_rank[1];
-		if (best == NoColumn || m_columns[best].Score == 0)
+		const uint64_t top = m_rank[1];
+		const uint32_t best = uint32_t(top);
+		if (top >> 32 == 0)
 		{
 			result = RegionRectangle();
 			return false;
@@ -599,7 +621,7 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle)
 		const int32_t reach = x >= rectangle.LowestColumn ? 0 : int32_t(rectangle.LowestColumn - x);
 		// The row's entry was not 0, so a stretch of a scanned column holds it (an unscanned
 		// column is stale already).
-		const bool scanned = m_firstStretches[x] != NoStretch;
+		const bool scanned = m_dirtyColumns[x] != UnscannedColumn;
 		const uint32_t* stretchAt = m_stretchAt.data() + x * stride;
 		uint32_t first = NoRow, last = 0;
 		for (uint32_t y = low; y <= high; ++y)
@@ -613,10 +635,9 @@ void RegionBuilder::UpdateRuns(const RegionRectangle& rectangle)
 			if (!scanned)
 				continue;
 			const uint32_t index = stretchAt[y];
-			ColumnStretch& stretch = m_stretches[index];
-			if (!stretch.Stale)
+			if (m_staleMarks[index] == 0)
 			{
-				stretch.Stale = true;
+				m_staleMarks[index] = 1;
 				m_staleStretches[x].push_back(index);
 				if (index == m_winners[x])
 					m_dirtyColumns[x] = StaleColumn;

@@ -141,11 +141,8 @@ private:
 		uint32_t FirstRow = 0, EndRow = 0; // rows [FirstRow, EndRow); EndRow's entry is 0
 		uint32_t Score = 0; // the best candidate met before a cut one, 0 none
 		bool CutOnBothSides = false; // Cut is the first candidate cut on both sides
-		bool Stale = false; // runs of its rows changed since its scan
 		RegionRectangle Best, Cut;
-		// In the cached search: the column's stretches before and after this one (NoStretch:
-		// none).
-		uint32_t Previous = 0, Next = 0;
+		uint32_t Slot = 0; // in the cached search: where its column keeps its key
 	};
 
 	// Empties the builder; keepStorage leaves the arrays' capacity for the next build.
@@ -199,38 +196,45 @@ private:
 	// each column ends in a 0.
 	std::vector<int16_t> m_runs;
 	std::vector<ColumnResult> m_columns;
-	// Per column: its result is up to date or stale (runs changed since its scan).
-	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1;
+	// Per column: its result is up to date, stale (runs changed since its scan), or the column
+	// was not scanned yet in this pass.
+	static constexpr uint8_t ScannedColumn = 0, StaleColumn = 1, UnscannedColumn = 2;
 	std::vector<uint8_t> m_dirtyColumns;
-	// The stretches of every column as last scanned, each column's linked in row order from
-	// m_firstStretches[x] (NoStretch: the column is not scanned yet, or has no free cell);
-	// m_stretchAt[y + x * (H + 1)] is the stretch that holds row y, for rows whose run is not 0.
+	// The stretches of every scanned column; m_stretchAt[y + x * (H + 1)] is the stretch that
+	// holds row y, for rows whose run is not 0.
 	static constexpr uint32_t NoStretch = 0xFFFFFFFFu, NoRow = 0xFFFFFFFFu;
 	std::vector<ColumnStretch> m_stretches;
+	// Per stretch: 1 when runs of its rows changed since its scan. Kept apart from the
+	// stretches, so that marking one reads a byte rather than its whole record.
+	std::vector<uint8_t> m_staleMarks;
 	std::vector<uint32_t> m_freeStretches;
-	std::vector<uint32_t> m_firstStretches;
 	std::vector<uint32_t> m_stretchAt;
+	// Each scanned column's stretches' keys, m_keySlots apart from m_stretchKeys[x *
+	// m_keySlots] on, in no order (m_keyCounts[x] of them): the stretch whose key is the largest
+	// is the one a scan of the column's stretches in row order takes. They lie together, so the
+	// column's pick reads them at once rather than its stretches one after another.
+	std::vector<uint64_t> m_stretchKeys;
+	std::vector<uint32_t> m_keyCounts;
+	uint32_t m_keySlots = 0;
 	// Per column: the stretch its result came from. A change to any other stretch leaves the
-	// result as it is: that stretch's scores only fall, and it stays before the winner with a
-	// lower score, or after it.
+	// result as it is: that stretch's key only falls.
 	std::vector<uint32_t> m_winners;
 	std::vector<std::vector<uint32_t>> m_staleStretches; // per column, in the order marked
 	std::vector<ColumnStretch> m_rescanned;
-	// Puts a scanned stretch of column x into the list at index (a fresh one for NoStretch),
-	// between the given neighbours; returns its index.
-	uint32_t PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index, uint32_t previous, uint32_t next);
+	// Puts a scanned stretch of column x at index (a fresh one for NoStretch); returns its index.
+	uint32_t PlaceStretch(const ColumnStretch& stretch, uint32_t x, uint32_t index);
 	bool m_passEmpty = false; // no cell is free in this pass
 	std::vector<uint32_t> m_freeWords; // the pass's free cells, a bit each
 	// The columns' results ranked for the pick: m_rank is a tree of m_leaves leaves (a power of
-	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x and each inner node the
-	// better column of its two (higher score, then higher column; the score of a stale column is
-	// its bound). Columns last cut on both sides score 0 there: m_cutColumns has their bits.
+	// two, node i over nodes 2i and 2i + 1) whose leaf x holds column x's key and each inner
+	// node the larger key of its two: the score above the column, so the larger key has the
+	// higher score, then the higher column (the score of a stale column is its bound). Columns
+	// last cut on both sides score 0 there: m_cutColumns has their bits.
 	static constexpr uint32_t NoColumn = 0xFFFFFFFFu;
-	std::vector<uint32_t> m_rank;
+	std::vector<uint64_t> m_rank;
 	uint32_t m_leaves = 0;
 	std::vector<uint64_t> m_cutColumns;
 	void Rescan(uint32_t x);
-	uint32_t BetterColumn(uint32_t a, uint32_t b) const;
 	std::vector<std::pair<uint32_t, uint32_t>> m_walkStack; // (region or meta-region, next neighbour)
 	std::vector<uint32_t> m_walkMarks; // per meta-region, its connected part
 	// The connected parts of the meta-regions: their members, and the bits of the large ones.

@@ -760,6 +760,22 @@ TEST(RegionBuilderTest, ScatteredMapsCutAsThePlainSearch)
 	}
 }
 
+// Under a size limit a column's result is its first stretch cut on both sides, whatever the
+// score of a stretch before it that is cut on one side only, even one whose score passes 2^31.
+TEST(RegionBuilderTest, AColumnTakesItsStretchCutOnBothSidesBeforeATallerOneOfAnyScore)
+{
+	// Column 0: rows 0 to 2999 run 16 cells (16 x 3000 is cut on its rows alone), row 3000 is
+	// blocked, and the rows below run 17 cells (cut on both sides), 17 only in column 0.
+	std::vector<std::string> rows(3100, std::string(17, '#'));
+	for (uint32_t y = 0; y < 3000; ++y)
+		rows[y].replace(0, 16, 16, '.');
+	for (uint32_t y = 3001; y < rows.size(); ++y)
+		rows[y] = std::string(17, '.');
+	ASSERT_GT(RegionBuilder::Score(16, 3000), 0x80000000u);
+	RegionBuilder kept;
+	ExpectTheCutAndNeighboursOfThePlainSearch(rows, 16, kept);
+}
+
 namespace
 {
 // FNV-1a over everything a build gives: the id grid, each region with its neighbour entries and
