@@ -93,6 +93,7 @@ run_main() {
 # non-zero if any stage failed.
 stage_names=()
 stage_results=()
+stage_seconds=()
 stage_logs=""
 
 # run_stage NAME COMMAND...: runs COMMAND with errexit in a subshell, its output shown and kept.
@@ -100,12 +101,14 @@ run_stage() {
 	local name=$1; shift
 	local log="$stage_logs/${#stage_names[@]}.log"
 	echo "== $name"
+	local started=$SECONDS
 	set +e
 	( set -e; "$@" ) 2>&1 | tee "$log"
 	local status=${PIPESTATUS[0]}
 	set -e
 	stage_names+=("$name")
 	stage_results+=("$status")
+	stage_seconds+=($((SECONDS - started)))
 }
 
 # The tests a stage's log reports: "passed failed", from CTest's or GoogleTest's summary lines.
@@ -141,7 +144,7 @@ stage_failures() {
 }
 
 print_summary() {
-	local i passed=0 failed=0 stages_failed=0 counts
+	local i passed=0 failed=0 stages_failed=0 counts took
 	echo
 	echo "== Summary"
 	for i in "${!stage_names[@]}"; do
@@ -149,11 +152,12 @@ print_summary() {
 		set -- $counts
 		passed=$((passed + $1))
 		failed=$((failed + $2))
+		took="$((stage_seconds[i] / 60)) min $((stage_seconds[i] % 60)) s"
 		if [ "${stage_results[$i]}" -eq 0 ]; then
-			printf 'PASS  %s (%s tests passed, %s failed)\n' "${stage_names[$i]}" "$1" "$2"
+			printf 'PASS  %s (%s tests passed, %s failed; %s)\n' "${stage_names[$i]}" "$1" "$2" "$took"
 		else
 			stages_failed=$((stages_failed + 1))
-			printf 'FAIL  %s (exit status %s; %s tests passed, %s failed)\n' "${stage_names[$i]}" "${stage_results[$i]}" "$1" "$2"
+			printf 'FAIL  %s (exit status %s; %s tests passed, %s failed; %s)\n' "${stage_names[$i]}" "${stage_results[$i]}" "$1" "$2" "$took"
 			stage_failures "$stage_logs/$i.log"
 		fi
 	done
@@ -165,8 +169,9 @@ print_summary() {
 # Line tables are all a sanitizer report needs; full debug information made this tree three
 # times larger (16 GB) and its links slower.
 asan_stage() {
+	# The GUI and OpenGL tests run in the main stage only, so this tree does not build them.
 	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF \
-		-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+		-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 "-DTOVARA_TEST_LABELS=unit;plugin;slow"
 	cd "$build-asan"
 	# With the unit and plug-in tests, a minute of the editor's soak on the virtual display (its
 	# other slow tests run in the main stage only).
@@ -191,8 +196,11 @@ tsan_stage() {
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build-tsan/Libraries/Sound/Sound_VoicePoolThreadTest"
 }
 
+# Line tables here too: full debug information at -O2 took half of the build's compile time
+# (the test files' large functions most), and a failure's backtrace needs no more than lines.
 main_stage() {
-	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 	cd "$build"
 	"${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz
 }

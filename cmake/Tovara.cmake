@@ -85,6 +85,12 @@ function(tovara_tests prefix)
       set(label slow)
     endif()
     set(target ${prefix}_${stem})
+    # A label left out of the build is still a target (folders adjust their own tests), but not
+    # built by default nor registered.
+    if(NOT label IN_LIST TOVARA_TEST_LABELS)
+      add_executable(${target} EXCLUDE_FROM_ALL ${test})
+      continue()
+    endif()
     add_executable(${target} ${test})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} Tovara_ExecutableRuntime GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
@@ -98,11 +104,13 @@ function(tovara_tests prefix)
       set(lock RESOURCE_LOCK gui-display)
     endif()
     # The discovered tests take one label only; a slow run on the display is one test of its own.
-    # It does a fixed amount of work, which took 300 to 450 s under the sanitizers on a busy
+    # It does a fixed amount of work, which took 230 to 510 s under the sanitizers on a busy
     # 8-core machine: its timeout, there only to end a hung run, leaves a slower machine room.
+    # It brings up an X server of its own, so it runs beside the GUI tests rather than in their
+    # turn, and it starts first (its cost): the longest test, started last, ended every run alone.
     if(label STREQUAL "slow" AND stem IN_LIST ARG_ON_DISPLAY)
       add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${target} PROPERTIES LABELS "slow;gui" RESOURCE_LOCK gui-display TIMEOUT 3600
+      set_tests_properties(${target} PROPERTIES LABELS "slow;gui" COST 100000 TIMEOUT 3600
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
       continue()
     endif()
