@@ -15,14 +15,19 @@ if ! command -v "$format" >/dev/null; then
 fi
 
 # Our sources: what git knows and what it would add, never the build folders it ignores.
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
-differ=()
-for file in "${files[@]}"; do
-	[ -f "$file" ] || continue
-	if ! "$format" --style=file "$file" | cmp -s - "$file"; then
-		differ+=("$file")
-	fi
+mapfile -t listed < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
+files=()
+for file in "${listed[@]}"; do
+	[ -f "$file" ] && files+=("$file")
 done
+# A dry run names each file that formatting would change; batches of files on every core, since
+# one process per file took minutes.
+report=$(printf '%s\0' "${files[@]}" | xargs -0 -r -P "$(nproc)" -n 32 "$format" --style=file --dry-run 2>&1) || {
+	echo "check-format: $format failed:" >&2
+	echo "$report" >&2
+	exit 2
+}
+mapfile -t differ < <(sed -nE 's/^(.+):[0-9]+:[0-9]+: (warning|error): code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
 
 if [ ${#differ[@]} -eq 0 ]; then
 	echo "== Format: ${#files[@]} files match .clang-format"
