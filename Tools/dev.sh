@@ -28,12 +28,6 @@ install_packages() {
 	DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-configure_and_build() {
-	local dir=$1; shift
-	cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-	cmake --build "$dir" -j "$jobs"
-}
-
 # One line per stage; what the stage prints goes to log. A failed stage shows the end of the log.
 quiet_stage() {
 	local title=$1 log=$2
@@ -114,7 +108,9 @@ run_stage() {
 # The tests a stage's log reports: "passed failed", from CTest's or GoogleTest's summary lines.
 stage_counts() {
 	local log=$1 passed=0 failed=0 line
-	line=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$log" | tail -n 1)
+	# A stage may run CTest more than once (the main stage's soak runs on its own): every run counts.
+	line=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$log" |
+		awk '{ failed += $1; total += $2 } END { if (NR) print failed, total }')
 	if [ -n "$line" ]; then
 		set -- $line
 		echo "$(($2 - $1)) $1"
@@ -166,17 +162,49 @@ print_summary() {
 	[ "$stages_failed" -eq 0 ]
 }
 
+# The soak drives the editor for a fixed amount of work, longer than all of a stage's other tests
+# together take, so it starts as soon as its program is built and runs beside the rest of the
+# build. It brings up an X server of its own. start_soak [env VAR=VALUE...] starts it in the
+# current tree; finish_soak waits for it and shows its output.
+soak=EditorShellWx_EditorSoakSlowTest
+start_soak() {
+	cmake --build . -j "$jobs" --target "$soak"
+	soak_log="$stage_logs/soak-${#stage_names[@]}.log"
+	# Its own session, so that a failed build can stop it and everything it started.
+	setsid "$@" ctest "${ctest_args[@]}" -R "^$soak\$" >"$soak_log" 2>&1 &
+	soak_pid=$!
+	trap 'kill -- "-$soak_pid" 2>/dev/null || true' EXIT
+}
+finish_soak() {
+	local status=0
+	wait "$soak_pid" || status=$?
+	trap - EXIT
+	echo "== The soak, run beside the build and the tests above"
+	cat "$soak_log"
+	return "$status"
+}
+
 # Line tables are all a sanitizer report needs; full debug information made this tree three
-# times larger (16 GB) and its links slower.
+# times larger (16 GB) and its links slower. The code under test is optimised a little (-O1, as
+# the sanitizers' own guides advise): the tests spend their time in it, and under the sanitizers
+# it even compiled faster than unoptimised. The test files stay unoptimised, which compiles their
+# large functions in half the time -O1 takes here.
 asan_stage() {
+	local status=0
+	local -a sanitizers=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+		LSAN_OPTIONS="suppressions=$root/Tools/sanitizers/lsan.supp")
 	# The GUI and OpenGL tests run in the main stage only, so this tree does not build them.
-	configure_and_build "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF \
-		-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 "-DTOVARA_TEST_LABELS=unit;plugin;slow"
+	cmake -S "$root" -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVARA_SANITIZE=ON -DTOVARA_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DTOVARA_TEST_COMPILE_OPTIONS=-O0 \
+		"-DTOVARA_TEST_LABELS=unit;plugin;slow" >/dev/null
 	cd "$build-asan"
-	# With the unit and plug-in tests, a minute of the editor's soak on the virtual display (its
-	# other slow tests run in the main stage only).
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/Tools/sanitizers/lsan.supp" \
-		TOVARA_SOAK_SECONDS=60 "${xvfb[@]}" ctest "${ctest_args[@]}" -L 'unit|plugin|slow' -E 'StringSetFloatSlowTest'
+	# With the unit and plug-in tests, a minute of the editor's soak (its other slow tests run in
+	# the main stage only).
+	start_soak "${sanitizers[@]}" TOVARA_SOAK_SECONDS=60
+	cmake --build . -j "$jobs"
+	"${sanitizers[@]}" "${xvfb[@]}" ctest "${ctest_args[@]}" -L 'unit|plugin' -E 'StringSetFloatSlowTest' || status=$?
+	finish_soak || status=$?
+	return "$status"
 }
 
 fuzz_stage() {
@@ -198,11 +226,17 @@ tsan_stage() {
 
 # Line tables here too: full debug information at -O2 took half of the build's compile time
 # (the test files' large functions most), and a failure's backtrace needs no more than lines.
+# The test files themselves take -Og, which compiles them in about 60 % of the time -O2 takes.
 main_stage() {
-	configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+	local status=0
+	cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_TEST_COMPILE_OPTIONS=-Og \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 	cd "$build"
-	"${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz
+	start_soak
+	cmake --build . -j "$jobs"
+	"${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz -E "^$soak\$" || status=$?
+	finish_soak || status=$?
+	return "$status"
 }
 
 run_tests() {

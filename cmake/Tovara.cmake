@@ -95,19 +95,26 @@ function(tovara_tests prefix)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} Tovara_ExecutableRuntime GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
     target_compile_definitions(${target} PRIVATE TOVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TOVARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_compile_options(${target} PRIVATE ${TOVARA_TEST_COMPILE_OPTIONS})
     tovara_warnings(${target})
     # Each GUI test brings up an X server and a software renderer of its own; several at once
-    # starved one another's input and drawing on a loaded machine, so they take turns while
-    # everything else runs beside them.
+    # starved one another's input and drawing on a loaded machine. So the GUI programs take turns
+    # in two lanes, alternately as they are declared (which splits their time about evenly), and
+    # everything else runs beside them: one lane alone was the main stage's longest path.
     set(lock)
     if(label STREQUAL "gui")
-      set(lock RESOURCE_LOCK gui-display)
+      get_property(declared GLOBAL PROPERTY TOVARA_GUI_PROGRAMS)
+      list(LENGTH declared lane)
+      math(EXPR lane "${lane} % 2")
+      set_property(GLOBAL APPEND PROPERTY TOVARA_GUI_PROGRAMS ${target})
+      set(lock RESOURCE_LOCK gui-display-${lane})
     endif()
     # The discovered tests take one label only; a slow run on the display is one test of its own.
     # It does a fixed amount of work, which took 230 to 510 s under the sanitizers on a busy
     # 8-core machine: its timeout, there only to end a hung run, leaves a slower machine room.
     # It brings up an X server of its own, so it runs beside the GUI tests rather than in their
-    # turn, and it starts first (its cost): the longest test, started last, ended every run alone.
+    # turn, and it starts first (its cost): the longest test, started mid-queue, ended every run
+    # alone. CI goes further and starts it while the rest of the tree still builds.
     if(label STREQUAL "slow" AND stem IN_LIST ARG_ON_DISPLAY)
       add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${target} PROPERTIES LABELS "slow;gui" COST 100000 TIMEOUT 3600
