@@ -207,9 +207,11 @@ asan_stage() {
 	return "$status"
 }
 
+# Line tables are all a fuzzer's report needs.
 fuzz_stage() {
 	CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_FUZZ=ON \
-		-DTOVARA_TESTS=OFF -DTOVARA_BENCH=OFF >/dev/null
+		-DTOVARA_TESTS=OFF -DTOVARA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
 	if cmake --build "$build-fuzz" --target help | grep -q '^tovara_fuzzers'; then
 		cmake --build "$build-fuzz" -j "$jobs" --target tovara_fuzzers
 		cd "$build-fuzz"

@@ -99,13 +99,13 @@ function(tovara_tests prefix)
     tovara_warnings(${target})
     # Each GUI test brings up an X server and a software renderer of its own; several at once
     # starved one another's input and drawing on a loaded machine. So the GUI programs take turns
-    # in two lanes, alternately as they are declared (which splits their time about evenly), and
+    # in three lanes, in turn as they are declared (which splits their time about evenly), and
     # everything else runs beside them: one lane alone was the main stage's longest path.
     set(lock)
     if(label STREQUAL "gui")
       get_property(declared GLOBAL PROPERTY TOVARA_GUI_PROGRAMS)
       list(LENGTH declared lane)
-      math(EXPR lane "${lane} % 2")
+      math(EXPR lane "${lane} % 3")
       set_property(GLOBAL APPEND PROPERTY TOVARA_GUI_PROGRAMS ${target})
       set(lock RESOURCE_LOCK gui-display-${lane})
     endif()
