@@ -162,10 +162,11 @@ print_summary() {
 	[ "$stages_failed" -eq 0 ]
 }
 
-# The soak drives the editor for a fixed amount of work, longer than all of a stage's other tests
-# together take, so it starts as soon as its program is built and runs beside the rest of the
-# build. It brings up an X server of its own. start_soak [env VAR=VALUE...] starts it in the
-# current tree; finish_soak waits for it and shows its output.
+# The soak drives the editor for a fixed amount of work in one process: minutes that more cores
+# do not shorten, and at the end of a stage it ran alone. So it starts as soon as its program is
+# built and runs beside the rest of the build. It brings up an X server of its own.
+# start_soak [env VAR=VALUE...] starts it in the current tree; finish_soak waits for it and shows
+# its output.
 soak=EditorShellWx_EditorSoakSlowTest
 start_soak() {
 	cmake --build . -j "$jobs" --target "$soak"
