@@ -85,18 +85,21 @@ function(tovara_tests prefix)
       set(label slow)
     endif()
     set(target ${prefix}_${stem})
-    # A label left out of the build is still a target (folders adjust their own tests), but not
-    # built by default nor registered.
+    # A label left out of the build is still a whole target (folders adjust their own tests, and
+    # it builds by name), but not built by default nor registered.
+    set(excluded)
     if(NOT label IN_LIST TOVARA_TEST_LABELS)
-      add_executable(${target} EXCLUDE_FROM_ALL ${test})
-      continue()
+      set(excluded EXCLUDE_FROM_ALL)
     endif()
-    add_executable(${target} ${test})
+    add_executable(${target} ${excluded} ${test})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} Tovara_ExecutableRuntime GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
     target_compile_definitions(${target} PRIVATE TOVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TOVARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
     target_compile_options(${target} PRIVATE ${TOVARA_TEST_COMPILE_OPTIONS})
     tovara_warnings(${target})
+    if(excluded)
+      continue()
+    endif()
     # Each GUI test brings up an X server and a software renderer of its own; several at once
     # starved one another's input and drawing on a loaded machine. So the GUI programs take turns
     # in three lanes, in turn as they are declared (which splits their time about evenly), and

@@ -67,18 +67,20 @@ uint32_t SkipEmptyRows(const int16_t* histogram, uint32_t c, uint32_t end)
 }
 
 // A stretch's place in its column's ranking: a stretch cut on both sides above every other,
-// the first of them in row order, the others by score and, for equal scores, row order.
+// the first of them in row order, the others by score and, for equal scores, row order. The row
+// takes the key's low bits, below a score shifted up, and the cut bit stands above both.
+constexpr uint32_t StretchRowBits = 31;
+constexpr uint64_t StretchRowMask = (uint64_t(1) << StretchRowBits) - 1;
+
 uint64_t StretchKey(bool cutOnBothSides, uint32_t score, uint32_t firstRow)
 {
-	constexpr uint32_t RowBits = 31; // below a score shifted up, the cut bit above both
-	const uint64_t row = (uint64_t(1) << RowBits) - 1 - firstRow;
-	return cutOnBothSides ? uint64_t(1) << 63 | row : uint64_t(score) << RowBits | row;
+	const uint64_t row = StretchRowMask - firstRow;
+	return cutOnBothSides ? uint64_t(1) << 63 | row : uint64_t(score) << StretchRowBits | row;
 }
 
 uint32_t StretchKeyRow(uint64_t key)
 {
-	constexpr uint32_t RowBits = 31;
-	return uint32_t((uint64_t(1) << RowBits) - 1 - (key & ((uint64_t(1) << RowBits) - 1)));
+	return uint32_t(StretchRowMask - (key & StretchRowMask));
 }
 
 // A column's place in the pick: its score, then the higher column among equals (the plain
