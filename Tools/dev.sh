@@ -108,7 +108,7 @@ run_stage() {
 # The tests a stage's log reports: "passed failed", from CTest's or GoogleTest's summary lines.
 stage_counts() {
 	local log=$1 passed=0 failed=0 line
-	# A stage may run CTest more than once (the main stage's soak runs on its own): every run counts.
+	# A stage may run CTest more than once (the soak runs on its own wherever it runs): every run counts.
 	line=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$log" |
 		awk '{ failed += $1; total += $2 } END { if (NR) print failed, total }')
 	if [ -n "$line" ]; then
