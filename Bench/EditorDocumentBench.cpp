@@ -91,9 +91,13 @@ private:
 };
 
 // Runs the turns once per iteration, starting with a different one each time, and adds each
-// turn's timed seconds to its total.
+// turn's timed seconds to its total. One run of each comes first, untimed: the first read of a
+// file or touch of a block costs many times the rest (the read's first run took 25 ms here, the
+// next ones 1.3 to 1.6), and a handful of iterations does not average that away.
 void RunTurns(benchmark::State& state, std::vector<std::function<double()>>& turns, std::vector<double>& totals)
 {
+	for (const std::function<double()>& turn : turns)
+		turn();
 	totals.assign(turns.size(), 0.0);
 	size_t first = 0;
 	for (auto _ : state)
