@@ -152,7 +152,7 @@ int32_t LakePanelModel::GetFixedValueSlider() const
 
 int32_t LakePanelModel::GetRoughenRangeSlider() const
 {
-	return m_document != nullptr ? int32_t(m_document->GetRoughenAmount() * 100.0f) : 0;
+	return m_document != nullptr ? int32_t(m_document->GetLakeRoughenRange() * 100.0f) : 0;
 }
 
 void LakePanelModel::MoveMaximumDepthSlider(int32_t position)
@@ -170,7 +170,7 @@ void LakePanelModel::MoveFixedValueSlider(int32_t position)
 void LakePanelModel::MoveRoughenRangeSlider(int32_t position)
 {
 	if (m_document != nullptr)
-		m_document->SetRoughenAmount(float(std::clamp(position, 0, 100)) * 0.01f);
+		m_document->SetLakeRoughenRange(float(std::clamp(position, 0, 100)) * 0.01f);
 }
 
 void LakePanelModel::ResetWaterTranslucency()

@@ -1,3 +1,4 @@
+#include "CLakeTool.h"
 #include "CUndoHistory.h"
 #include "LakeFixture.h"
 #include "LakePanelModel.h"
@@ -84,11 +85,32 @@ TEST_F(LakePanelTest, EachToolShowsOnlyItsOwnSettings)
 		EXPECT_EQ(shown.resetTranslucency, c.shown.resetTranslucency) << c.tool;
 	}
 	Panel().MoveFixedValueSlider(73);
-	Panel().MoveRoughenRangeSlider(20);
 	Panel().MoveMaximumDepthSlider(12);
 	EXPECT_FLOAT_EQ(Document().GetFixedTranslucency(), 0.73f);
-	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.2f);
 	EXPECT_FLOAT_EQ(Document().GetMaximumDepth(), 12.0f);
+}
+
+// "Roughen Range" is the lake's own (0.2, its slider at 20), apart from the terrain's "Roughen
+// Height" (0.5): moving one leaves the other, and the lake tool roughens by its own.
+TEST_F(LakePanelTest, TheLakesRoughenRangeIsApartFromTheTerrains)
+{
+	Ground(4, 12, 4, 12, 2.0f);
+	EXPECT_EQ(Panel().GetRoughenRangeSlider(), 20);
+	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.5f);
+	Panel().MoveRoughenRangeSlider(70);
+	EXPECT_FLOAT_EQ(Document().GetLakeRoughenRange(), 0.7f);
+	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.5f);
+
+	// A range of 0 roughens nothing, whatever the terrain's amount.
+	Panel().MoveRoughenRangeSlider(0);
+	Panel().ChooseTool(3);
+	Footprint(5, 10, 5, 10);
+	const std::vector<uint8_t> before = VertexBytes(*Document().GetWorld().GetTerrain());
+	ToolInput press;
+	press.left = true;
+	LakeToolStep(Document(), press);
+	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u) << "one roughen entry";
+	EXPECT_EQ(VertexBytes(*Document().GetWorld().GetTerrain()), before);
 }
 
 TEST_F(LakePanelTest, ARightClickChoosesAnEntryButBelowTheLastShowsNoMenu)
