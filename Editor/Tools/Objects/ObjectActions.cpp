@@ -220,8 +220,9 @@ bool CPlaceDecalAction::Do()
 		if (L_EffectInstance* instance = static_cast<CEffectItem*>(item)->GetInstance())
 			instance->Start(GetTickCount());
 	document->SetModifiedFlag(true);
-	ShowSelection(*document);
+	// The object panel selects the new item; the Properties bar then shows it, as for objects.
 	SendHint(ItemFamily, HintItemPlaced);
+	ShowSelection(*document);
 	DoChildren();
 	return true;
 }
