@@ -395,10 +395,12 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		ASSERT_FALSE(run.hung) << "still running after 60 s; it wrote:\n"
 							   << run.errors;
 		EXPECT_EQ(run.status, c.status) << run.errors;
-		// The toolkit's own warnings may come too; the editor's messages start with their caption.
+		// The toolkit's own warnings may come too ("(TovaraEditor:pid): Gtk-WARNING"); the editor's
+		// messages are lines that start with their caption.
 		if (c.says.empty())
 		{
-			EXPECT_EQ(run.errors.find("TovaraEditor:"), std::string::npos) << run.errors;
+			EXPECT_NE(run.errors.rfind("TovaraEditor: ", 0), 0u) << run.errors;
+			EXPECT_EQ(run.errors.find("\nTovaraEditor: "), std::string::npos) << run.errors;
 		}
 		else
 		{
