@@ -45,6 +45,12 @@ Window* FindChild(wxWindow& parent, const char* name)
 	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
 }
 
+// What the toolkit makes of a window that wx counts as shown: whether it is to be shown
+// (visible; wx may leave that to its next idle pass) and whether it is on the screen (mapped).
+// A window the toolkit never mapped neither paints nor takes clicks.
+bool IsToolkitVisible(wxWindow& window);
+bool IsMapped(wxWindow& window);
+
 // A control of a shown dialog used as a click, a choice or a list pick sends the event; false
 // when there is no control.
 bool SendFrom(wxWindow* control, wxCommandEvent& event);
