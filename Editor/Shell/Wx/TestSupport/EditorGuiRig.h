@@ -17,6 +17,7 @@
 #include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/image.h>
+#include <wx/treebase.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -50,6 +51,9 @@ Window* FindChild(wxWindow& parent, const char* name)
 // A window the toolkit never mapped neither paints nor takes clicks.
 bool IsToolkitVisible(wxWindow& window);
 bool IsMapped(wxWindow& window);
+
+// The first item below under labelled text, depth first; not Ok when there is none.
+wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text);
 
 // A control of a shown dialog used as a click, a choice or a list pick sends the event; false
 // when there is no control.
