@@ -16,6 +16,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -482,6 +483,71 @@ void EditorGuiRig::RunCommand(int32_t command)
 	event.SetEventObject(&Frame());
 	Frame().GetEventHandler()->ProcessEvent(event);
 	Pump();
+}
+
+namespace
+{
+// A GTK widget's rectangle on the screen, through the toolkit the process has loaded (no GTK
+// headers here): its allocation is within its window, whose origin the window system gives.
+// Empty while the widget is not on the screen.
+wxRect WidgetOnScreen(void* widget)
+{
+	struct Allocation
+	{
+		int x, y, width, height;
+	};
+	using GetMapped = int (*)(void* widget);
+	using GetWindow = void* (*)(void* widget);
+	using GetAllocation = void (*)(void* widget, Allocation* allocation);
+	using GetOrigin = int (*)(void* window, int* x, int* y);
+	auto mapped = reinterpret_cast<GetMapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+	auto window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+	auto allocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+	auto origin = reinterpret_cast<GetOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+	if (widget == nullptr || mapped == nullptr || window == nullptr || allocation == nullptr || origin == nullptr || !mapped(widget))
+		return wxRect();
+	Allocation area{};
+	allocation(widget, &area);
+	int x = 0, y = 0;
+	if (window(widget) == nullptr)
+		return wxRect();
+	origin(window(widget), &x, &y);
+	return wxRect(x + area.x, y + area.y, area.width, area.height);
+}
+
+wxPoint Middle(const wxRect& rect)
+{
+	return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+} // namespace
+
+bool EditorGuiRig::ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived)
+{
+	wxMenuBar* bar = Frame().GetMenuBar();
+	const int index = bar != nullptr ? bar->FindMenu(menu) : wxNOT_FOUND;
+	if (index == wxNOT_FOUND)
+		return false;
+	wxMenu* popup = bar->GetMenu(size_t(index));
+	wxMenuItem* found = nullptr;
+	for (wxMenuItem* entry : popup->GetMenuItems())
+		if (!entry->IsSeparator() && entry->GetItemLabelText() == item)
+			found = entry;
+	if (found == nullptr)
+		return false;
+	// The title clicked opens the menu, which brings its items up to date as it opens.
+	const wxRect title = WidgetOnScreen(popup->m_owner);
+	if (title.IsEmpty() || !ClickOnScreen(Middle(title), false, [&]
+							   { return !WidgetOnScreen(found->GetMenuItem()).IsEmpty(); }))
+		return false;
+	if (!found->IsEnabled())
+	{
+		wxUIActionSimulator().Char(WXK_ESCAPE);
+		WaitUntil([&]
+			{ return WidgetOnScreen(found->GetMenuItem()).IsEmpty(); },
+			std::chrono::seconds(20));
+		return false;
+	}
+	return ClickOnScreen(Middle(WidgetOnScreen(found->GetMenuItem())), false, arrived);
 }
 
 bool EditorGuiRig::ClickListRow(wxListBox& list, int row, const std::function<bool()>& arrived)

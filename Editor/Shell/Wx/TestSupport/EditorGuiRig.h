@@ -99,6 +99,12 @@ public:
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
+	// An item of the menu bar chosen as a designer chooses it: its menu opened by a click on the
+	// menu's title, the item found there by its label (without the mnemonic and the
+	// accelerator) and, when the open menu shows it enabled, clicked; waits until the click did
+	// what it should (arrived). False when the bar has no such menu or item, the item is
+	// disabled (the menu is closed again) or the click did not arrive.
+	bool ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived);
 	// An item of a window's own popup menu chosen (its wx id), as the menu sends it to the window.
 	void ChooseMenuItem(wxWindow& window, int id);
 	// A button of a window pressed (found by its id among the window's children), as its

@@ -1,8 +1,8 @@
-// The map dialogs tried as a new user would, through the rig on a copy of the sample level:
-// a wind speed moved in Environment Settings reaches the world at once and closing afterwards
-// asks to save; a name given in Level Settings is saved and comes back when the map is opened
-// again; Player Settings opens from the Map menu and writes the players on OK; the text prompt
-// keeps its text when Escape or the close box ends it.
+// The map dialogs tried as a new user would, through the rig on a copy of the sample level,
+// each opened from its item of the Map menu: a wind speed moved in Environment Settings reaches
+// the world at once and closing afterwards asks to save; a name given in Level Settings is saved
+// and comes back when the map is opened again; Player Settings writes the players on OK; the
+// text prompt keeps its text when Escape or the close box ends it.
 #include "CEditTextDialog.h"
 #include "CEnvironmentSettingsDialog.h"
 #include "CLevelSettingsDialog.h"
@@ -75,7 +75,8 @@ TEST_F(MapDialogsGuiTest, AWindSpeedMovedInEnvironmentSettingsReachesTheWorldAnd
 			speedWhileShown = m_rig.Document().GetWorld().InitialWindSpeed;
 			Press(dialog, wxID_OK);
 		});
-	m_rig.RunCommand(CommandEnvironmentSettings);
+	ASSERT_TRUE(m_rig.ChooseFromMenuBar("Map", "Environment Settings...", [&]
+		{ return !title.empty(); }));
 	EXPECT_EQ(title, "Environment Settings");
 	EXPECT_EQ(speedWhileShown, 80.0f); // live, before OK
 	const World& settings = m_rig.Document().GetWorld();
@@ -113,7 +114,8 @@ TEST_F(MapDialogsGuiTest, ALevelSettingsNameSurvivesSaveAndReopen)
 			name->SetValue("Harbour Watch");
 			Press(dialog, wxID_OK);
 		});
-	m_rig.RunCommand(CommandLevelSettings);
+	ASSERT_TRUE(m_rig.ChooseFromMenuBar("Map", "Level Settings...", [&]
+		{ return !title.empty(); }));
 	EXPECT_EQ(title, "Level Settings");
 	EXPECT_STREQ(m_rig.Document().GetWorld().MapName.GetNarrow(), "Harbour Watch");
 	EXPECT_TRUE(m_rig.Document().IsModified());
@@ -146,7 +148,8 @@ TEST_F(MapDialogsGuiTest, PlayerSettingsIsReachableFromTheMenu)
 			player3->SetValue(wasInUse == 0);
 			Press(dialog, wxID_OK);
 		});
-	m_rig.RunCommand(CommandPlayerSettings);
+	ASSERT_TRUE(m_rig.ChooseFromMenuBar("Map", "Player Settings...", [&]
+		{ return !title.empty(); }));
 	EXPECT_EQ(title, "Player Properties");
 	EXPECT_EQ(m_rig.Document().GetPlayer(3).inUse, wasInUse == 0 ? 1 : 0);
 	EXPECT_TRUE(m_rig.Document().IsModified());
