@@ -568,15 +568,53 @@ void EditorGuiRig::ChooseMenuItem(wxWindow& window, int id)
 	Pump();
 }
 
+namespace
+{
+// A clear difference: the channels' differences add up to more than this.
+constexpr int ClearChange = 24;
+
+// How far a pixel's colour leans the shift's way: the channel above the larger of the other two,
+// or (darker) its brightness taken from nothing.
+int Lean(const wxImage& image, int x, int y, PixelShift shift)
+{
+	const int red = image.GetRed(x, y), green = image.GetGreen(x, y), blue = image.GetBlue(x, y);
+	switch (shift)
+	{
+	case PixelShift::Redder:
+		return red - std::max(green, blue);
+	case PixelShift::Greener:
+		return green - std::max(red, blue);
+	case PixelShift::Bluer:
+		return blue - std::max(red, green);
+	case PixelShift::Darker:
+		break;
+	}
+	return -(red + green + blue);
+}
+
+bool ClearlyChanged(const wxImage& before, const wxImage& after, int x, int y)
+{
+	return std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
+		std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
+		ClearChange;
+}
+} // namespace
+
 int ChangedPixels(const wxImage& before, const wxImage& after)
 {
 	int count = 0;
 	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
 		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
-			if (std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
-					std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
-				24)
-				++count;
+			count += ClearlyChanged(before, after, x, y) ? 1 : 0;
+	return count;
+}
+
+int ShiftedPixels(const wxImage& before, const wxImage& after, PixelShift shift)
+{
+	int count = 0;
+	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
+		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
+			count += ClearlyChanged(before, after, x, y) && Lean(after, x, y, shift) - Lean(before, x, y, shift) > ClearChange ? 1 : 0;
 	return count;
 }
 

@@ -38,6 +38,20 @@ class wxWindow;
 // more than 24).
 int ChangedPixels(const wxImage& before, const wxImage& after);
 
+// Which way a pixel's colour went: one channel gained on the other two (redder, greener, bluer),
+// or all of them fell (darker).
+enum class PixelShift
+{
+	Redder,
+	Greener,
+	Bluer,
+	Darker,
+};
+
+// Pixels of two pictures of the view that differ clearly and went that way by more than the same
+// margin: a red painted over green ground shows as redder pixels, not merely as changed ones.
+int ShiftedPixels(const wxImage& before, const wxImage& after, PixelShift shift);
+
 // A named child of the window, of the given class; nullptr when there is none.
 template <typename Window>
 Window* FindChild(wxWindow& parent, const char* name)
