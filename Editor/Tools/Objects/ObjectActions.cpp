@@ -89,8 +89,9 @@ void ShowSelection(CWedDoc& document)
 	document.GetCatalog().RefreshPropertiesBar();
 }
 
-// A moved model lets go of what its instance and the instances under it hold attached, and
-// starts again from a translation to where it stood; the next frame sets its whole matrix.
+// A moved model lets go of what an animation key froze in place on it and the instances under it
+// (they follow it again), and starts again from a translation to where it stood; the next
+// frame sets its whole matrix.
 void ReleaseAttachments(CMapObject& object, const L_Vector& from)
 {
 	L_ModelInstance* instance = object.GetModelInstance();

@@ -134,6 +134,14 @@ bool StartDisplay(RigProcess& process)
 	setenv("DISPLAY", (":" + number).c_str(), 1);
 	return true;
 }
+
+// A toolkit assertion is a fault of the editor's: the case that raised it fails. (The program
+// itself reports them on stderr and goes on.)
+void FailOnToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message)
+{
+	ADD_FAILURE() << "toolkit assertion at " << file.utf8_str().data() << ":" << line << " in " << function.utf8_str().data() << "(): "
+				  << condition.utf8_str().data() << " " << message.utf8_str().data();
+}
 }
 
 class EditorGuiRig::DialogHook final : public wxModalDialogHook
@@ -161,6 +169,7 @@ EditorGuiRig::EditorGuiRig()
 		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
 		setenv("GALLIUM_DRIVER", "llvmpipe", 0);
 		process.display = StartDisplay(process);
+		wxSetAssertHandler(&FailOnToolkitAssertion);
 	}
 	m_display = process.display;
 	process.current = this;

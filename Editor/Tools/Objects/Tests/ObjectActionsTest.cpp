@@ -102,7 +102,7 @@ TEST_F(ObjectActionsTest, TwoDraggedBuildingsEachGetTheirOwnTransformBack)
 
 // A moved object's model lets go of what hangs on it: the banner's attached model is released
 // by the move and not by its undo.
-TEST_F(ObjectActionsTest, TransformObjectReleasesTheModelsAttachments)
+TEST_F(ObjectActionsTest, TransformObjectLetsTheModelsAttachmentsFollowIt)
 {
 	constexpr int32_t Banner = 546;
 	Choose(PlaceableObject, Banner);
@@ -116,8 +116,10 @@ TEST_F(ObjectActionsTest, TransformObjectReleasesTheModelsAttachments)
 	Catalog().SetStartAnglesAndScale(*banner);
 	banner->Translate(L_Vector(5.0f, 0.0f, 0.0f, 0.0f));
 	ASSERT_TRUE(RecordTransform(Document(), *banner, false));
+	// The banner keeps every part it shows: its attachments follow it again, none is freed.
 	EXPECT_TRUE(instance->IsSetUp());
-	EXPECT_FALSE(instance->GetChild(0)->IsSetUp());
+	EXPECT_TRUE(instance->GetChild(0)->IsSetUp());
+	EXPECT_TRUE(instance->IsAttachmentFollowing(0));
 	EXPECT_FLOAT_EQ(PositionOf(*banner).x, 15.0f);
 }
 
