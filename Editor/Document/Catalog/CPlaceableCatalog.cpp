@@ -1,8 +1,10 @@
 #include "CPlaceableCatalog.h"
 
+#include "CDocumentTables.h"
+#include "CEditorSettings.h"
 #include "CModelList.h"
-#include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "ItemHost.h"
 #include "ItemListById.h"
 #include "L_Matrix.h"
 #include "L_ModelDefinition.h"
@@ -49,7 +51,7 @@ CPlaceableCatalog::~CPlaceableCatalog()
 	ReleaseCurrentItem(true);
 }
 
-bool CPlaceableCatalog::Load(CWedDoc* document)
+bool CPlaceableCatalog::Load(ItemHost* document)
 {
 	m_document = document;
 	if (m_loaded != 0)
@@ -166,7 +168,7 @@ void CPlaceableCatalog::DrawCurrentItem()
 	const CEditorSettings& settings = m_document->GetSettings();
 	if (settings.showObjectModels != 0)
 	{
-		const bool placing = m_document->GetToolMode() == CWedDoc::ToolModeObjects && m_document->GetEditSubMode() == CWedDoc::SubModePlace;
+		const bool placing = m_document->GetToolMode() == ItemHost::ToolModeObjects && m_document->GetEditSubMode() == ItemHost::SubModePlace;
 		if (m_currentItem != nullptr && placing)
 		{
 			const int32_t kind = m_currentItem->GetKind();

@@ -9,8 +9,7 @@
 #include "CBuildingTypeList.h"
 #include "CDecalTypeList.h"
 #include "CEffectTypeList.h"
-#include "CItemSelection.h"
-#include "CMapObjectLookup.h"
+#include "CMapObjectCatalog.h"
 #include "CObjectTypeList.h"
 #include "CPropertiesBarHook.h"
 #include "CReseatIndex.h"
@@ -22,12 +21,13 @@
 #include <span>
 #include <unordered_map>
 
+class ItemHost;
 class L_ModelInstance;
 class L_ShadowLight;
 class L_Terrain;
 struct ModelEventRecord;
 
-class CPlaceableCatalog : public CMapObjectLookup, public CItemSelection
+class CPlaceableCatalog : public CMapObjectCatalog
 {
 public:
 	static constexpr uint32_t PreviewId = CEffectTypeList::PreviewId; // the current item's id (-2)
@@ -39,7 +39,7 @@ public:
 	~CPlaceableCatalog() override;
 	CPlaceableCatalog(const CPlaceableCatalog&) = delete;
 	CPlaceableCatalog& operator=(const CPlaceableCatalog&) = delete;
-	bool Load(CWedDoc* document);
+	bool Load(ItemHost* document);
 	bool Unload();
 	// Forgets the current, highlighted and last created items (deleting a current map object),
 	// empties the selection, resets the placement choice and empties the five lists.
@@ -82,10 +82,10 @@ public:
 	// The build after loading: the item into its kind's list by id.
 	void AddItem(CWorldItem* item);
 	L_PointerList* GetItemList(int32_t kind);
-	CMapObjectTypeList* GetMapObjectList(int32_t kind); // kinds 0 to 2
+	CMapObjectTypeList* GetMapObjectList(int32_t kind) override; // kinds 0 to 2
 	CUnitTypeList& GetUnits() { return m_units; }
 	CBuildingTypeList& GetBuildings() { return m_buildings; }
-	CObjectTypeList& GetObjects() { return m_objects; }
+	CObjectTypeList& GetObjects() override { return m_objects; }
 	const CObjectTypeList& GetObjects() const { return m_objects; }
 	CEffectTypeList& GetEffects() { return m_effects; }
 	CDecalTypeList& GetDecals() { return m_decals; }
@@ -98,7 +98,7 @@ public:
 	CWorldItem* GetCurrentItem() const { return m_currentItem; }
 	CWorldItem* GetHighlightedItem() const { return m_highlightedItem; }
 	CWorldItem* GetLastCreatedItem() const { return m_lastCreatedItem; }
-	void SetLastCreatedItem(CWorldItem* item) { m_lastCreatedItem = item; }
+	void SetLastCreatedItem(CWorldItem* item) override { m_lastCreatedItem = item; }
 	// Draws r from 1 to the total weight with the document's generator: the first model whose
 	// running weight reaches r, and its variant (1 to 10); -1, variant unchanged, when none.
 	int32_t PickModelVariant(const ModelEventRecord& event, int32_t& variant);
@@ -147,15 +147,14 @@ public:
 	uint32_t CountPlayerItems(int32_t kind, int32_t player) const; // units and buildings
 	// The light whose stencil shadows new objects of shadow-casting types cast; null: none.
 	void SetShadowLight(L_ShadowLight* light) { m_shadowLight = light; }
-	L_ShadowLight* GetShadowLight() const { return m_shadowLight; }
+	L_ShadowLight* GetShadowLight() const override { return m_shadowLight; }
 
 	// Types. Kinds 0 to 2; null for another kind or an index without a record. The effect and
 	// decal types have records of their own.
 	const CPlaceableType* GetTypeRecord(int32_t kind, int32_t typeIndex) const;
 	const CEffectType* GetEffectType(int32_t typeIndex) const;
-	const CDecalType* GetDecalType(int32_t typeIndex) const;
+	const CDecalType* GetDecalType(int32_t typeIndex) const override;
 	static float GetModelOpacity(const L_ModelInstance& instance); // 1 without parts
-	CWedDoc* GetDocument() const { return m_document; }
 
 private:
 	CPlaceableList* ListOfKind(int32_t kind);
@@ -177,7 +176,7 @@ private:
 	CWorldItem* m_highlightedItem = nullptr;
 	CWorldItem* m_lastCreatedItem = nullptr;
 	L_PointerList m_selection; // ascending id; does not own
-	CWedDoc* m_document = nullptr;
+	ItemHost* m_document = nullptr;
 	CPropertiesBarHook* m_propertiesBar = nullptr; // the shell's
 	L_ShadowLight* m_shadowLight = nullptr; // the light list's
 	CReseatIndex m_reseatIndex;

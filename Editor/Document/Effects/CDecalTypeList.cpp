@@ -1,12 +1,13 @@
 #include "CDecalTypeList.h"
 
 #include "CItemSelection.h"
-#include "CWedDoc.h"
+#include "ItemHost.h"
 #include "L_Frustum.h"
 #include "L_MaterialManager.h"
 #include "L_OrientedBox.h"
 #include "L_Rasterizer.h"
 #include "L_ResourceDatabase.h"
+#include "World.h"
 
 CDecalTypeList::CDecalTypeList() : CDecalTypeList(GetResourceDatabase())
 {
@@ -26,7 +27,7 @@ CDecalTypeList::~CDecalTypeList()
 	}
 }
 
-bool CDecalTypeList::Load(CWedDoc* document)
+bool CDecalTypeList::Load(ItemHost* document)
 {
 	if (IsInitialised())
 		return true;
@@ -55,7 +56,7 @@ void CDecalTypeList::DeleteAllItems()
 
 void CDecalTypeList::TakeDecal(CDecalItem& item, const CDecalType& type, DecalUse use)
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (document == nullptr)
 		return;
 	const L_DecalPool::Handle handle = document->GetDecalPool().Allocate(0);
@@ -73,7 +74,7 @@ void CDecalTypeList::TakeDecal(CDecalItem& item, const CDecalType& type, DecalUs
 void CDecalTypeList::ReleaseDecal(CDecalItem& item)
 {
 	const L_DecalPool::Handle handle = item.GetDecalHandle();
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (handle == nullptr || document == nullptr)
 		return;
 	ReleaseSetUpDecal(document->GetDecalPool(), handle, m_madeMaterials);
@@ -82,7 +83,7 @@ void CDecalTypeList::ReleaseDecal(CDecalItem& item)
 
 CDecalItem* CDecalTypeList::CreateItem(int32_t typeIndex, uint32_t id, bool named)
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	const CDecalType* type = GetType(uint32_t(typeIndex));
 	if (document == nullptr || type == nullptr)
 		return nullptr;

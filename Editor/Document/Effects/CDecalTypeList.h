@@ -27,7 +27,7 @@ public:
 
 	// Life cycle. Load is true at once when the list is loaded already; Shutdown is false
 	// when it was not loaded.
-	bool Load(CWedDoc* document);
+	bool Load(ItemHost* document);
 	bool Shutdown();
 	// Gives every item's decal back with the items; the preview stays.
 	void DeleteAllItems();

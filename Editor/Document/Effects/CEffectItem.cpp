@@ -1,6 +1,7 @@
 #include "CEffectItem.h"
 
-#include "CWedDoc.h"
+#include "CEditorSettings.h"
+#include "ItemHost.h"
 #include "L_EffectInstance.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
@@ -36,11 +37,11 @@ void CEffectItem::UpdateVisibility()
 	SetVisible(L_Frustum::ClassifySphere(position, L_Rasterizer::GetFrustum(), inside, VisibilityRadius) ? 1 : 0);
 }
 
-void CEffectItem::DrawHandle(CWedDoc* owner, bool forced)
+void CEffectItem::DrawHandle(ItemHost* owner, bool forced)
 {
 	constexpr float AxisLength = 2.0f;
 	if ((!IsVisible() && !forced) || owner == nullptr || owner->GetSettings().showEffectHandles == 0 ||
-		owner->GetEditSubMode() != CWedDoc::SubModeSelect)
+		owner->GetEditSubMode() != ItemHost::SubModeSelect)
 		return;
 	L_Matrix world;
 	GetHandleMatrix(world);

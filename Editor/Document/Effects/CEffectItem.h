@@ -24,7 +24,7 @@ public:
 	void UpdateVisibility() override; // a sphere of radius 1 at the position against the view
 	// With Show Effect Handles on and the select sub-mode, in every tool mode: the axis cross
 	// and a wire sphere, yellow when selected, green when highlighted, else light grey.
-	void DrawHandle(CWedDoc* owner, bool forced) override;
+	void DrawHandle(ItemHost* owner, bool forced) override;
 	// Adds the height offset unless the height is absolute, then restarts the instance there.
 	void SetPosition(const L_Vector& position) override;
 	// Adds the offset, then the height offset unless the height is absolute; no restart.

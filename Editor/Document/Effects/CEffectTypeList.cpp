@@ -1,8 +1,8 @@
 #include "CEffectTypeList.h"
 
 #include "CItemSelection.h"
-#include "CWedDoc.h"
 #include "EffectCaches.h"
+#include "ItemHost.h"
 #include "L_EffectInstance.h"
 #include "L_EffectSystem.h"
 #include "L_Frustum.h"
@@ -27,7 +27,7 @@ CEffectTypeList::~CEffectTypeList()
 		DeleteAllItems();
 }
 
-bool CEffectTypeList::Load(CWedDoc* document)
+bool CEffectTypeList::Load(ItemHost* document)
 {
 	Init(document);
 	DeletePreview();
@@ -55,7 +55,7 @@ bool CEffectTypeList::Shutdown()
 
 void CEffectTypeList::DeleteAllItems()
 {
-	if (CWedDoc* document = GetOwner())
+	if (ItemHost* document = GetOwner())
 		for (L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
 			DestroyInstance(document->GetEffectSystem(), *static_cast<CEffectItem*>(ItemOfNode(node)));
 	DeletePreview();
@@ -87,7 +87,7 @@ void CEffectTypeList::DestroyInstance(L_EffectSystem& system, CEffectItem& item)
 
 CEffectItem* CEffectTypeList::CreateItem(int32_t typeIndex, uint32_t id)
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	const CEffectType* type = GetType(uint32_t(typeIndex));
 	if (document == nullptr || type == nullptr)
 		return nullptr;
@@ -106,7 +106,7 @@ CEffectItem* CEffectTypeList::CreateItem(int32_t typeIndex, uint32_t id)
 
 void CEffectTypeList::DeleteItem(CWorldItem* item)
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (document == nullptr || TakeBackItem(item) == nullptr)
 		return;
 	DestroyInstance(document->GetEffectSystem(), *static_cast<CEffectItem*>(item));

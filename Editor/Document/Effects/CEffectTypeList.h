@@ -31,7 +31,7 @@ public:
 
 	// Life cycle. Load reads the type table and, when that succeeds, installs the particles'
 	// ground queries; Shutdown is false when the list was not loaded.
-	bool Load(CWedDoc* document);
+	bool Load(ItemHost* document);
 	bool Shutdown();
 	// Destroys every instance and the preview with the items.
 	void DeleteAllItems();

@@ -1,12 +1,13 @@
 #include "ParticleWorldQueries.h"
 
-#include "CWedDoc.h"
+#include "ItemHost.h"
 #include "L_Box.h"
 #include "L_LakeManager.h"
 #include "L_ParticleCollisionQuery.h"
 #include "L_Plane.h"
 #include "L_Terrain.h"
 #include "ParticleGround.h"
+#include "World.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace
 {
 struct BoundWorld
 {
-	CWedDoc* document = nullptr;
+	ItemHost* document = nullptr;
 	ParticleWaterDepth depth = nullptr;
 };
 
@@ -155,14 +156,14 @@ void ParticleGroundNormalIn(const ParticleWorld& world, const L_Vector& point, L
 	world.terrain->GetNormalAt(x, y, normal);
 }
 
-void InstallParticleWorldQueries(CWedDoc* document, ParticleWaterDepth depth)
+void InstallParticleWorldQueries(ItemHost* document, ParticleWaterDepth depth)
 {
 	Bound().document = document;
 	Bound().depth = depth;
 	SetParticleGroundCallbacks(InstalledCollision, InstalledHeight, InstalledNormal);
 }
 
-void UnbindParticleWorldDocument(const CWedDoc* document)
+void UnbindParticleWorldDocument(const ItemHost* document)
 {
 	if (document == nullptr || Bound().document == document)
 		Bound() = BoundWorld();

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class CWedDoc;
+class ItemHost;
 class L_Terrain;
 struct L_ParticleCollisionQuery;
 
@@ -42,7 +42,7 @@ void ParticleGroundNormalIn(const ParticleWorld& world, const L_Vector& point, L
 // Binds the document whose world the callbacks read, with the depth function it supplies, and
 // installs the three as the particles' callbacks. Unbinding the document (null, or only when it
 // is the bound one) leaves the callbacks installed with no ground to meet.
-void InstallParticleWorldQueries(CWedDoc* document, ParticleWaterDepth depth);
-void UnbindParticleWorldDocument(const CWedDoc* document);
+void InstallParticleWorldQueries(ItemHost* document, ParticleWaterDepth depth);
+void UnbindParticleWorldDocument(const ItemHost* document);
 // What the installed callbacks read now.
 ParticleWorld GetBoundParticleWorld();

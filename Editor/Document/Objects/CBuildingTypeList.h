@@ -6,5 +6,5 @@
 class CBuildingTypeList : public CMapObjectTypeList
 {
 public:
-	explicit CBuildingTypeList(CPlaceableCatalog& catalog) : CMapObjectTypeList(PlaceableBuilding, catalog) {}
+	explicit CBuildingTypeList(CMapObjectCatalog& catalog) : CMapObjectTypeList(PlaceableBuilding, catalog) {}
 };

@@ -1,11 +1,12 @@
 #include "CMapObject.h"
 
+#include "CEditorSettings.h"
 #include "CMapObjectLookup.h"
 #include "CModelList.h"
 #include "CPlayerSettings.h"
-#include "CWedDoc.h"
 #include "DocumentTableRecords.h"
 #include "FootprintCells.h"
+#include "ItemHost.h"
 #include "L_ColorFloat.h"
 #include "L_Decal.h"
 #include "L_Matrix.h"
@@ -181,7 +182,7 @@ bool CMapObject::GetFootprintColor(L_Color& color) const
 	return true;
 }
 
-void CMapObject::DrawHandle(CWedDoc* owner, bool forced)
+void CMapObject::DrawHandle(ItemHost* owner, bool forced)
 {
 	if ((!IsVisible() && !forced) || owner == nullptr)
 		return;
@@ -207,7 +208,7 @@ void CMapObject::DrawHandle(CWedDoc* owner, bool forced)
 	if (m_walkable != nullptr && settings.showWalkableMeshes != 0)
 		m_walkable->Draw();
 	L_Color color;
-	if (owner->GetToolMode() == CWedDoc::ToolModeObjects && owner->GetEditSubMode() == CWedDoc::SubModeSelect && GetFootprintColor(color))
+	if (owner->GetToolMode() == ItemHost::ToolModeObjects && owner->GetEditSubMode() == ItemHost::SubModeSelect && GetFootprintColor(color))
 		L_Rasterizer::DrawBox(box, color);
 	L_Rasterizer::EnableLighting(lit);
 }

@@ -62,7 +62,7 @@ public:
 	// A visible (or forced) object: its model queued at its place, tinted when it is locked and
 	// Show Locked Items is on, its walkable surface with Show Walkable Meshes, and in objects mode
 	// with the select sub-mode the footprint box in its state's colour.
-	void DrawHandle(CWedDoc* owner, bool forced) override;
+	void DrawHandle(ItemHost* owner, bool forced) override;
 	// The footprint box's colour: red when the placement is not valid, green when highlighted,
 	// yellow when overlapping, white when selected, in that order, a locked item only ever white;
 	// false when no box is drawn.

@@ -1,11 +1,15 @@
 #include "CMapObjectTypeList.h"
 
+#include "CDocumentTables.h"
+#include "CEditorSettings.h"
 #include "CItemSelection.h"
+#include "CMapObjectCatalog.h"
 #include "CObjectTypeList.h"
-#include "CPlaceableCatalog.h"
-#include "CWedDoc.h"
+#include "CPlayerSettings.h"
+#include "CScriptNameRegistry.h"
 #include "DecalSetup.h"
 #include "DocumentStrings.h"
+#include "ItemHost.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
 #include "L_ModelInstance.h"
@@ -16,6 +20,7 @@
 #include "MessagePresenter.h"
 #include "PlatformTime.h"
 #include "WalkableSurface.h"
+#include "World.h"
 
 #include <algorithm>
 
@@ -26,7 +31,7 @@ constexpr float ReachRelativeMargin = 1.001f;
 constexpr float ReachAbsoluteMargin = 0.001f;
 } // namespace
 
-CMapObjectTypeList::CMapObjectTypeList(PlaceableKind kind, CPlaceableCatalog& catalog)
+CMapObjectTypeList::CMapObjectTypeList(PlaceableKind kind, CMapObjectCatalog& catalog)
 	: m_catalog(catalog), m_types(GetResourceDatabase(), kind)
 {
 }
@@ -37,7 +42,7 @@ CMapObjectTypeList::~CMapObjectTypeList()
 	Shutdown();
 }
 
-bool CMapObjectTypeList::Load(CWedDoc* document)
+bool CMapObjectTypeList::Load(ItemHost* document)
 {
 	Init(document);
 	m_types.ReadTypeTable();
@@ -54,7 +59,7 @@ const CPlaceableType* CMapObjectTypeList::GetType(int32_t typeIndex) const
 CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId)
 {
 	const CPlaceableType* type = GetType(typeIndex);
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (type == nullptr || document == nullptr)
 		return nullptr;
 	const PlaceableKind kind = GetKind();
@@ -114,7 +119,7 @@ void CMapObjectTypeList::DeleteMapObject(CMapObject* item)
 {
 	if (item == nullptr)
 		return;
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (document != nullptr)
 	{
 		L_String name;
@@ -152,7 +157,7 @@ void CMapObjectTypeList::DeleteAllItems()
 
 void CMapObjectTypeList::AttachShadowDecal(CMapObject& item)
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	const CPlaceableType* type = item.GetType();
 	if (document == nullptr || type == nullptr || type->shadowDecal == CPlaceableType::None)
 		return;
@@ -164,14 +169,14 @@ void CMapObjectTypeList::AttachShadowDecal(CMapObject& item)
 		return;
 	DecalSetupContext context;
 	context.terrain = document->GetWorld().GetTerrain();
-	context.cloudTexture = document->GetEditContext().GetCloudTexture();
+	context.cloudTexture = document->GetCloudTexture();
 	if (const HLMATERIAL made = item.AttachShadowDecal(handle, *decalType, context))
 		m_shadowMaterials[handle] = made;
 }
 
 void CMapObjectTypeList::ReleaseShadowDecal(CMapObject& item)
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (document == nullptr || item.GetShadowDecal() == nullptr)
 		return;
 	ReleaseSetUpDecal(document->GetObjectDecalPool(), item.GetShadowDecal(), m_shadowMaterials);
@@ -390,7 +395,7 @@ void CMapObjectTypeList::ShowModels(bool show)
 
 void CMapObjectTypeList::ApplyTeamColors()
 {
-	CWedDoc* document = GetOwner();
+	ItemHost* document = GetOwner();
 	if (document == nullptr)
 		return;
 	for (const L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-class CPlaceableCatalog;
+class CMapObjectCatalog;
 class CReseatIndex;
 class L_Terrain;
 
@@ -47,7 +47,7 @@ class CMapObjectTypeList : public CPlaceableList
 public:
 	// Life cycle. The list reports what it creates to the catalogue and selects into the
 	// catalogue's selection.
-	CMapObjectTypeList(PlaceableKind kind, CPlaceableCatalog& catalog);
+	CMapObjectTypeList(PlaceableKind kind, CMapObjectCatalog& catalog);
 	~CMapObjectTypeList() override;
 
 	// Map objects are made by CreateMapObject, which needs the type, the variant and the model:
@@ -56,7 +56,7 @@ public:
 	void DeleteItem(CWorldItem* item) override;
 
 	// Binds the document and reads the kind's type table and hierarchy.
-	bool Load(CWedDoc* document);
+	bool Load(ItemHost* document);
 
 	// A new map object of the type, at the origin, named "<type name> n" with the lowest free
 	// n, inserted by id and reported as the catalogue's last created item. Null for type index
@@ -125,7 +125,7 @@ protected:
 	// The item's shadow decal back to the pool with the material made for it.
 	void ReleaseShadowDecal(CMapObject& item);
 
-	CPlaceableCatalog& m_catalog;
+	CMapObjectCatalog& m_catalog;
 	CPlaceableTypeTable m_types;
 	// The default materials made for shadow decals whose decal type names none, by decal.
 	std::unordered_map<L_DecalPool::Handle, HLMATERIAL> m_shadowMaterials;

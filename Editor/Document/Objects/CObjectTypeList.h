@@ -15,7 +15,7 @@ class World;
 class CObjectTypeList : public CMapObjectTypeList
 {
 public:
-	explicit CObjectTypeList(CPlaceableCatalog& catalog) : CMapObjectTypeList(PlaceableObject, catalog) {}
+	explicit CObjectTypeList(CMapObjectCatalog& catalog) : CMapObjectTypeList(PlaceableObject, catalog) {}
 
 	// The surface of the first object in id order whose walkable surface has a triangle under
 	// the ray; null when none has.

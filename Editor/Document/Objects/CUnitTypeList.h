@@ -6,5 +6,5 @@
 class CUnitTypeList : public CMapObjectTypeList
 {
 public:
-	explicit CUnitTypeList(CPlaceableCatalog& catalog) : CMapObjectTypeList(PlaceableUnit, catalog) {}
+	explicit CUnitTypeList(CMapObjectCatalog& catalog) : CMapObjectTypeList(PlaceableUnit, catalog) {}
 };

@@ -1,7 +1,8 @@
 #include "CTerrainEditContext.h"
 
+#include "CEditorSettings.h"
 #include "CTerrainTileSet.h"
-#include "CWedDoc.h"
+#include "ItemHost.h"
 #include "L_Material.h"
 #include "L_MaterialManager.h"
 #include "L_Terrain.h"
@@ -108,7 +109,7 @@ void CTerrainEditContext::Detach()
 	m_overlay.Release();
 }
 
-void CTerrainEditContext::UpdateClouds(CWedDoc& document, bool force)
+void CTerrainEditContext::UpdateClouds(ItemHost& document, bool force)
 {
 	UpdateClouds(document.GetWorld(), document.GetSettings().showClouds != 0, uint32_t(m_cloudTimer.GetTime()), force);
 }
@@ -124,7 +125,7 @@ void CTerrainEditContext::UpdateClouds(World& world, bool showClouds, uint32_t t
 	world.UpdateClouds(time);
 }
 
-void CTerrainEditContext::RefreshCloudCoverage(CWedDoc& document, bool force)
+void CTerrainEditContext::RefreshCloudCoverage(ItemHost& document, bool force)
 {
 	const bool showClouds = document.GetSettings().showClouds != 0;
 	m_clouds.Update(uint32_t(m_cloudTimer.GetTime()), showClouds ? document.GetWorld().InitialHumidity * HumidityToCoverage : 0.0f, force);

@@ -18,7 +18,7 @@
 #include <vector>
 
 class CTerrainTileSet;
-class CWedDoc;
+class ItemHost;
 class L_Terrain;
 class L_TerrainPatch;
 class World;
@@ -61,12 +61,12 @@ public:
 	// The clouds once a frame: with Show Clouds on, the layer is advanced
 	// to the timer's time at the world's humidity and the world's wind moves the clouds; with it
 	// off, the layer stands at no coverage. force rewrites the map now.
-	void UpdateClouds(CWedDoc& document, bool force);
+	void UpdateClouds(ItemHost& document, bool force);
 	void UpdateClouds(World& world, bool showClouds, uint32_t time, bool force);
 	// The layer at the coverage Show Clouds gives, the wind not blowing: a picture drawn
 	// between frames (the minimap, a save's boundary pictures) must not move the clouds,
 	// whose place the world writes.
-	void RefreshCloudCoverage(CWedDoc& document, bool force);
+	void RefreshCloudCoverage(ItemHost& document, bool force);
 	// Hides the cloud layer; returns whether it was visible.
 	bool HideClouds();
 	CloudLayer& GetCloudLayer() { return m_clouds; }

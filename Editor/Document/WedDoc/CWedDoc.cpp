@@ -263,10 +263,14 @@ void CWedDoc::OnDeviceRestored(void* document)
 		L_Rasterizer::ResetStateCache();
 }
 
+const WalkableSurface* CWedDoc::FindWalkableSurfaceAt(const L_Ray& ray) const
+{
+	return m_catalog.GetObjects().FindWalkableSurfaceAt(ray);
+}
+
 void CWedDoc::AfterHistoryWalk()
 {
-	// Rebuilding the passability layers joins here with the passability tool. The lakes that
-	// came back from the history have no body yet.
+	// The lakes that came back from the history have no body yet.
 	if (L_Terrain* terrain = IsWorldLoaded() ? m_world.GetTerrain() : nullptr; terrain != nullptr && terrain->IsCreated())
 		m_lakes.RefreshAllLakes(*terrain);
 	if (m_observer != nullptr)

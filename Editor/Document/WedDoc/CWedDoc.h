@@ -29,6 +29,7 @@
 #include "CVertexSelection.h"
 #include "GrassSettings.h"
 #include "HistoryHost.h"
+#include "ItemHost.h"
 #include "L_BitArray.h"
 #include "L_Color.h"
 #include "L_ContentArchives.h"
@@ -63,7 +64,7 @@ struct CWedDocSetup
 	L_Color buttonFace; // the system's button-face colour, the preview backgrounds' default
 };
 
-class CWedDoc : public HistoryHost
+class CWedDoc : public HistoryHost, public ItemHost
 {
 public:
 	static constexpr uint32_t ModelEventHandlerSlots = 48;
@@ -99,14 +100,11 @@ public:
 	uint32_t GetItemCounter() const { return m_itemCounter; }
 	void SetItemCounter(uint32_t counter) { m_itemCounter = counter; }
 
-	// The tools' state that the frame, the view and the panels share. The tool mode is one
-	// mode bit (objects 0x100 at the start); the edit sub-mode is 1 (place) or 2 (select).
-	static constexpr int32_t ToolModeObjects = 0x100;
-	static constexpr int32_t SubModePlace = 1;
-	static constexpr int32_t SubModeSelect = 2;
-	int32_t GetToolMode() const { return m_toolMode; }
+	// The tools' state that the frame, the view and the panels share (the modes' values are
+	// ItemHost's).
+	int32_t GetToolMode() const override { return m_toolMode; }
 	void SetToolMode(int32_t mode) { m_toolMode = mode; }
-	int32_t GetEditSubMode() const { return m_selectionToggle; }
+	int32_t GetEditSubMode() const override { return m_selectionToggle; }
 	void SetEditSubMode(int32_t subMode) { m_selectionToggle = subMode; }
 	int32_t GetFillMode() const { return m_fillMode; }
 	void SetFillMode(int32_t fillMode) { m_fillMode = fillMode; }
@@ -266,8 +264,9 @@ public:
 		return archive < ContentArchiveCount ? m_archives[archive] : nullptr;
 	}
 	CUndoHistory& GetHistory() { return m_history; }
-	L_Random& GetRandom() { return m_random; }
+	L_Random& GetRandom() override { return m_random; }
 	CEditorSettings& GetSettings() { return m_settings; } // the display switches live here
+	const CEditorSettings& GetSettings() const override { return m_settings; }
 	CEditBrush& GetBrush() { return m_brush; }
 	L_ValueList<CCameraPlane>& GetCameraPlanes() { return m_cameraPlanes; }
 	// The rectangle the camera-planes tool is dragging out, corners in world units.
@@ -277,17 +276,19 @@ public:
 		float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
 	};
 	CameraPlaneDrag& GetCameraPlaneDrag() { return m_cameraPlaneDrag; }
-	CPlayerSettings& GetPlayer(uint32_t index) { return m_players[index < CPlayerSettings::PlayerSlotCount ? index : 0]; }
-	World& GetWorld() { return m_world; }
+	CPlayerSettings& GetPlayer(uint32_t index) override { return m_players[index < CPlayerSettings::PlayerSlotCount ? index : 0]; }
+	World& GetWorld() override { return m_world; }
+	const WalkableSurface* FindWalkableSurfaceAt(const L_Ray& ray) const override;
 	CTerrainEditContext& GetEditContext() { return m_editContext; }
-	CModelList& GetModelList() { return m_modelList; }
-	CScriptNameRegistry& GetScriptNames() { return m_scriptNames; }
+	CModelList& GetModelList() override { return m_modelList; }
+	CScriptNameRegistry& GetScriptNames() override { return m_scriptNames; }
 	CPlaceableCatalog& GetCatalog() { return m_catalog; }
 	WalkableSurfacePool& GetWalkableSurfaces() { return m_walkableSurfaces; }
-	CDocumentTables& GetTables() { return m_tables; }
-	L_EffectSystem& GetEffectSystem() { return m_effectSystem; }
-	L_DecalPool& GetObjectDecalPool() { return m_objectDecals; }
-	L_DecalPool& GetDecalPool() { return m_decals; }
+	CDocumentTables& GetTables() override { return m_tables; }
+	L_EffectSystem& GetEffectSystem() override { return m_effectSystem; }
+	L_DecalPool& GetObjectDecalPool() override { return m_objectDecals; }
+	L_DecalPool& GetDecalPool() override { return m_decals; }
+	HLTEXTURE GetCloudTexture() const override { return m_editContext.GetCloudTexture(); }
 	SkyBox& GetSkyBox() { return m_skyBox; }
 	SkyDome& GetSkyDome() { return m_skyDome; }
 	bool IsSkyDomeInUse() const { return m_skyDomeInUse != 0; }
