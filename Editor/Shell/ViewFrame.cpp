@@ -173,8 +173,8 @@ void ViewFrame::DrawScene(CWedDoc& document, const ViewFrameInput& input, uint32
 {
 	const CEditorSettings& settings = document.GetSettings();
 	const L_Terrain* terrain = TerrainOf(document);
-	// Nothing lights the world until the light list gives it its sun and lights: until then
-	// the steps that draw lit draw unlit, so the ground shows its own colours.
+	// The light list gives the world its sun and lights; without its part the steps that draw
+	// lit draw unlit, so the ground shows its own colours.
 	m_lit = g_parts[size_t(ViewFrameStep::LightVisibility)] != nullptr;
 	L_Rasterizer::EnableStencilBuffer(true);
 	L_Rasterizer::SetClearColor(ClearColor);

@@ -8,8 +8,7 @@ class HistoryHost
 public:
 	virtual ~HistoryHost() = default;
 
-	// After a walk through the history: redraw the view, rebuild the lakes' water surfaces,
-	// recompute the passability layers and the display of the shown layer.
+	// After a walk through the history: rebuild the lakes' water surfaces and redraw the view.
 	virtual void AfterHistoryWalk() = 0;
 	// Refill the History window's lines from the history (its lines hold history nodes).
 	virtual void RefillHistoryWindow() = 0;

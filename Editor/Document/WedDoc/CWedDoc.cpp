@@ -89,8 +89,6 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 
 	m_waterPatternName.SetNarrow("waterpattern.tga");
 	m_fogOfWarColor = m_world.FogOfWarColor;
-	// The camera-plane drag state and the light presets join here with their tools.
-
 	// A store without keys gives a fresh install's preferences, the display switches included.
 	if (setup.settings != nullptr)
 		m_settings.LoadSettings(*setup.settings);

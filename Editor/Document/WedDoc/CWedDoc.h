@@ -232,8 +232,7 @@ public:
 	// store is made whole without a word.
 	bool FitPassabilityMasks();
 
-	// The placed kinds in the build order; those still carried as records until their tools'
-	// items exist among them.
+	// The placed kinds outside the catalogue, in the build order.
 	CMarkerTypeList& GetMarkers() { return m_markers; }
 	CCameraPathList& GetCameraPaths() { return m_cameraPaths; }
 	CCameraPointList& GetCameraPoints() { return m_cameraPoints; }
@@ -437,7 +436,6 @@ private:
 	uint8_t m_terrainToolFlagB = 1;
 	int32_t m_terrainToolValue = 0;
 	L_String m_waterPatternName;
-	// The camera tool's other lists (points, paths and their nodes) join here with their items.
 	CCameraPointList m_cameraPoints;
 	CCameraPathList m_cameraPaths;
 	L_ValueList<CCameraPlane> m_cameraPlanes;
@@ -455,7 +453,6 @@ private:
 	WalkableSurfacePool m_walkableSurfaces;
 	int32_t m_objectToolKind = 1;
 	uint32_t m_worldSerial = 0;
-	// The light list and its presets, the marker types and the sound list join here.
 	CCameraBoundaryManager m_boundarySets;
 	CLightList m_pointLights; // the point lights and the global light
 	std::vector<std::unique_ptr<CGlobalIllumination>> m_lightPresets;
