@@ -260,7 +260,7 @@ void ViewFrame::DrawScene(CWedDoc& document, const ViewFrameInput& input, uint32
 	L_Rasterizer::SetAlphaTestCompareValue(AlphaReference);
 	L_Rasterizer::EnableAlphaTest(false);
 
-	DrawHandles(document);
+	DrawHandles(document, input);
 	if (input.rubberBand != nullptr && input.rubberBand->IsShown())
 		DrawRubberBand(*input.rubberBand);
 	L_Rasterizer::EnableFog(false);
@@ -346,7 +346,7 @@ void ViewFrame::DrawRegionOutlines(CWedDoc& document)
 			OutlineRegion(terrain, regions->GetRegion(id), RegionOutlineLift);
 }
 
-void ViewFrame::DrawHandles(CWedDoc& document)
+void ViewFrame::DrawHandles(CWedDoc& document, const ViewFrameInput& input)
 {
 	const CEditorSettings& settings = document.GetSettings();
 	const bool terrain = TerrainOf(document) != nullptr;
@@ -358,7 +358,10 @@ void ViewFrame::DrawHandles(CWedDoc& document)
 		document.DrawCameraPlanes();
 	}
 	RunPart(document, ViewFrameStep::SelectedVertices);
-	RunPart(document, ViewFrameStep::BrushFootprint);
+	if (input.brushFootprintShown)
+		RunPart(document, ViewFrameStep::BrushFootprint);
+	else
+		Trace(ViewFrameStep::BrushFootprint);
 	if (settings.showCameraPaths != 0)
 		RunPart(document, ViewFrameStep::CameraPaths);
 	L_Rasterizer::SetWorldMatrix(L_Matrix());

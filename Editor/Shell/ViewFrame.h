@@ -83,6 +83,7 @@ struct ViewFrameInput
 	uint32_t clientWidth = 0, clientHeight = 0;
 	const ViewRubberBand* rubberBand = nullptr;
 	L_Vector cursorWorld; // the last ground point under the cursor
+	bool brushFootprintShown = true; // false while the tool in use hides the footprint
 	ViewWindow* status = nullptr; // the status panes; null: none
 };
 
@@ -119,7 +120,7 @@ private:
 	void DrawSky(CWedDoc& document);
 	void DrawPassability(CWedDoc& document);
 	void DrawRegionOutlines(CWedDoc& document);
-	void DrawHandles(CWedDoc& document);
+	void DrawHandles(CWedDoc& document, const ViewFrameInput& input);
 	void DrawRubberBand(const ViewRubberBand& band);
 	void DrawShadowsWaterAndEffects(CWedDoc& document);
 	void DrawLetterbox(const ViewFrameInput& input);
