@@ -11,6 +11,7 @@ B and a B source that includes A make a circle, as they do for a reader.
 
     python3 Tools/include-circles.py Editor              every circle under Editor/
     python3 Tools/include-circles.py Editor/Document -n 1 only the largest
+    python3 Tools/include-circles.py --root ../other Editor  the same count in another checkout
 
 Every folder of the tree is on some target's include path and names are included bare, so an
 include is resolved the way the build finds it: beside the including file first, then the file of
@@ -140,9 +141,11 @@ def main():
 	parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
 	parser.add_argument("folders", nargs="+", help="folders (relative to the tree's root) whose circles to print")
 	parser.add_argument("-n", type=int, default=0, help="print only the N largest circles")
+	parser.add_argument("--root", help="the tree to count (default: the one this script is in)")
 	args = parser.parse_args()
 
-	root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+	here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+	root = os.path.normpath(os.path.abspath(args.root) if args.root else here)
 	files = tree_files(root)
 	prefixes = [os.path.normpath(f) + os.sep for f in args.folders]
 	graph, members = include_graph(root, files)

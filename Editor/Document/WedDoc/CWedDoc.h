@@ -386,7 +386,6 @@ private:
 	DocumentObserver* m_observer = nullptr; // the shell; null headless
 	DocumentPrompts* m_prompts = nullptr; // the shell's questions; null: New cannot ask
 	CNewLevelAnswers m_newLevel; // the dialog's last answers
-	// The 3D view attaches itself here once the shell exists.
 	L_Random m_random;
 	L_String m_pendingPath;
 	CVertexSelection m_vertexSelection; // a list and one bit per terrain vertex

@@ -4,8 +4,8 @@
 // document, saved twice (the two files are byte for byte the same), and the saved file read again
 // (the second load). The two loads are compared field by field, every record of every kind; a
 // difference passes only when the table of allowed differences below names it, each once, with
-// the reason the editor changes it. Every later issue keeps this test green: a change that drops
-// or alters what a world holds either mends itself or says why here.
+// the reason the editor changes it. Every change keeps this test green: one that drops or
+// alters what a world holds either mends itself or says why here.
 #include "RasterizerFixture.h"
 
 #include "CWedDoc.h"
