@@ -520,6 +520,27 @@ int ChangedPixels(const wxImage& before, const wxImage& after)
 	return count;
 }
 
+namespace
+{
+// A widget's state flag, through the toolkit the process has loaded: no GTK headers here.
+bool WidgetFlag(wxWindow& window, const char* getter)
+{
+	using Flag = int (*)(void* widget);
+	const auto flag = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, getter));
+	return flag != nullptr && window.GetHandle() != nullptr && flag(window.GetHandle()) != 0;
+}
+} // namespace
+
+bool IsToolkitVisible(wxWindow& window)
+{
+	return WidgetFlag(window, "gtk_widget_get_visible");
+}
+
+bool IsMapped(wxWindow& window)
+{
+	return WidgetFlag(window, "gtk_widget_get_mapped");
+}
+
 bool SendFrom(wxWindow* control, wxCommandEvent& event)
 {
 	if (control == nullptr)
