@@ -3,6 +3,10 @@
 #   tovara_library(NAME [DEPS libs...])
 #       One static library from every *.cpp of the calling folder (Tests/ excluded), with the
 #       folder itself on the include path; tests in Tests/ are added with tovara_tests().
+#   tovara_library_part(NAME)
+#       Adds every *.cpp of the calling folder to the library NAME that a parent folder made,
+#       with the folder on its include path: a folder that holds one part of a larger library's
+#       classes (the editor document's kinds).
 #   tovara_tests(TARGET [DEPS libs...] [ON_DISPLAY stems...])
 #       One GoogleTest executable per Tests/*Test.cpp. The label comes from the file name:
 #       *GlTest.cpp -> gl, *GuiTest.cpp -> gui, *PluginTest.cpp -> plugin, *SlowTest.cpp -> slow,
@@ -64,6 +68,12 @@ function(tovara_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   tovara_warnings(${name})
+endfunction()
+
+function(tovara_library_part name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  target_sources(${name} PRIVATE ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 function(tovara_tests prefix)

@@ -1,7 +1,8 @@
-// The kinds of placed thing whose editor items belong to tools not built yet (markers, camera
-// points, camera paths, sounds, point lights, lakes). Until those items
-// exist the document carries each kind as its world records with their names resolved, behind
-// this one interface; the items will implement the same four steps.
+// The one interface the document calls for every kind of placed thing outside the catalogue
+// (markers, camera points, camera paths, camera boundary sets, sounds, point lights, lakes):
+// build the kind's items from a loaded world's records, add their names to a save's list, hand
+// them back as records, delete them all. New, Open and Save walk the kinds through it and never
+// ask which tool owns them.
 #pragma once
 
 #include "CScriptNameRegistry.h"

@@ -1,6 +1,7 @@
 #include "CPlaceableList.h"
 
-#include "CWedDoc.h"
+#include "CScriptNameRegistry.h"
+#include "ItemHost.h"
 #include "L_Frustum.h"
 #include "L_Rasterizer.h"
 
@@ -27,7 +28,7 @@ CPlaceableList::~CPlaceableList()
 	DeleteAllItems();
 }
 
-bool CPlaceableList::Init(CWedDoc* owner)
+bool CPlaceableList::Init(ItemHost* owner)
 {
 	if (m_initialised != 0)
 		return true;

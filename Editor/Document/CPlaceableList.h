@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-class CWedDoc;
+class ItemHost;
 struct L_ScreenRect;
 
 class CPlaceableList
@@ -26,7 +26,7 @@ public:
 	virtual CWorldItem* CreateItem() = 0; // a new item of the list's kind
 	virtual void DeleteItem(CWorldItem* item) = 0; // deletes an item of the list's kind
 
-	bool Init(CWedDoc* owner); // true; does nothing when initialised already
+	bool Init(ItemHost* owner); // true; does nothing when initialised already
 	bool Shutdown(); // false when not initialised; else deletes every item
 	void DeleteAllItems(); // deletes the items; empties the other lists and the highlight
 
@@ -62,7 +62,7 @@ public:
 	const L_PointerList& GetVisibleItems() const { return m_visibleItems; }
 	const L_PointerList& GetSelectedItems() const { return m_selectedItems; }
 	CWorldItem* GetHighlightedItem() const { return m_highlightedItem; }
-	CWedDoc* GetOwner() const { return m_owner; }
+	ItemHost* GetOwner() const { return m_owner; }
 	bool IsInitialised() const { return m_initialised != 0; }
 
 protected:
@@ -80,7 +80,7 @@ private:
 	L_PointerList m_visibleItems; // the items that passed their last visibility update
 	L_PointerList m_selectedItems;
 	CWorldItem* m_highlightedItem = nullptr;
-	CWedDoc* m_owner = nullptr;
+	ItemHost* m_owner = nullptr;
 };
 
 template <typename Ground>

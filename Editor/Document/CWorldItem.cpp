@@ -47,7 +47,7 @@ void CWorldItem::Reset()
 	m_locked = 0;
 }
 
-void CWorldItem::DrawHandle(CWedDoc*, bool)
+void CWorldItem::DrawHandle(ItemHost*, bool)
 {
 }
 

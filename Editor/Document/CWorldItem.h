@@ -12,7 +12,7 @@
 #include <cstdint>
 
 class CModelList;
-class CWedDoc;
+class ItemHost;
 class L_Matrix;
 class L_ModelInstance;
 class WalkableSurface;
@@ -33,7 +33,7 @@ public:
 	virtual bool CreateModel(int32_t modelId, CModelList* source);
 	// The defaults again, except the orientation and the w of position and scale.
 	virtual void Reset();
-	virtual void DrawHandle(CWedDoc* owner, bool forced);
+	virtual void DrawHandle(ItemHost* owner, bool forced);
 	virtual void UpdateVisibility();
 	virtual bool HitTest(const L_Vector& origin, const L_Vector& direction);
 

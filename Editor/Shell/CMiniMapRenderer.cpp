@@ -156,8 +156,8 @@ bool CMiniMapRenderer::Render(bool fullSize)
 
 	KeptView kept;
 	kept.Save();
-	// Nothing lights the world until the light list gives it its lights: until then the
-	// picture is drawn unlit, as the 3D view's lit steps are.
+	// The light list gives the world its lights; without its part the picture is drawn unlit,
+	// as the 3D view's lit steps are.
 	const ViewFramePart lights = GetViewFramePart(ViewFrameStep::LightVisibility);
 	L_Rasterizer::EnableLighting(lights != nullptr);
 

@@ -93,6 +93,7 @@ void RasterViewCore::Render()
 	m_window.GetClientSize(input.clientWidth, input.clientHeight);
 	input.rubberBand = &m_input.GetRubberBand();
 	input.cursorWorld = m_input.GetCursorWorldPosition();
+	input.brushFootprintShown = m_input.ToolShowsBrushFootprint();
 	input.status = &m_window;
 	m_frame.Render(*m_document, m_life.GetSwapChain(), input, m_flags);
 	m_flags.dirty = false;

@@ -173,8 +173,8 @@ void ViewFrame::DrawScene(CWedDoc& document, const ViewFrameInput& input, uint32
 {
 	const CEditorSettings& settings = document.GetSettings();
 	const L_Terrain* terrain = TerrainOf(document);
-	// Nothing lights the world until the light list gives it its sun and lights: until then
-	// the steps that draw lit draw unlit, so the ground shows its own colours.
+	// The light list gives the world its sun and lights; without its part the steps that draw
+	// lit draw unlit, so the ground shows its own colours.
 	m_lit = g_parts[size_t(ViewFrameStep::LightVisibility)] != nullptr;
 	L_Rasterizer::EnableStencilBuffer(true);
 	L_Rasterizer::SetClearColor(ClearColor);
@@ -263,7 +263,7 @@ void ViewFrame::DrawScene(CWedDoc& document, const ViewFrameInput& input, uint32
 	L_Rasterizer::SetAlphaTestCompareValue(AlphaReference);
 	L_Rasterizer::EnableAlphaTest(false);
 
-	DrawHandles(document);
+	DrawHandles(document, input);
 	if (input.rubberBand != nullptr && input.rubberBand->IsShown())
 		DrawRubberBand(*input.rubberBand);
 	L_Rasterizer::EnableFog(false);
@@ -349,7 +349,7 @@ void ViewFrame::DrawRegionOutlines(CWedDoc& document)
 			OutlineRegion(terrain, regions->GetRegion(id), RegionOutlineLift);
 }
 
-void ViewFrame::DrawHandles(CWedDoc& document)
+void ViewFrame::DrawHandles(CWedDoc& document, const ViewFrameInput& input)
 {
 	const CEditorSettings& settings = document.GetSettings();
 	const bool terrain = TerrainOf(document) != nullptr;
@@ -361,7 +361,10 @@ void ViewFrame::DrawHandles(CWedDoc& document)
 		document.DrawCameraPlanes();
 	}
 	RunPart(document, ViewFrameStep::SelectedVertices);
-	RunPart(document, ViewFrameStep::BrushFootprint);
+	if (input.brushFootprintShown)
+		RunPart(document, ViewFrameStep::BrushFootprint);
+	else
+		Trace(ViewFrameStep::BrushFootprint);
 	if (settings.showCameraPaths != 0)
 		RunPart(document, ViewFrameStep::CameraPaths);
 	L_Rasterizer::SetWorldMatrix(L_Matrix());

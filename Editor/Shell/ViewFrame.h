@@ -3,8 +3,9 @@
 // with the handles of the placed items, the camera planes and boundaries, the rubber band, the
 // stencil shadows, the water, the effects and the letterbox bars. Before drawing it refreshes
 // what the frame shows (visibility, clouds, decals, effects) and the status panes. Steps whose
-// items belong to later tools (camera points and paths, markers, sounds, lights, the brush
-// footprint, lakes, shadows) call what those tools register and draw nothing until then.
+// items belong to a tool (camera points and paths, markers, sounds, lights, the brush
+// footprint, lakes, shadows) call what that tool registers, and draw nothing where it
+// registered nothing.
 #pragma once
 
 #include "L_Color.h"
@@ -66,14 +67,14 @@ enum class ViewFrameStep : uint8_t
 	Count
 };
 
-// What a later tool draws or refreshes at its step; it decides itself whether it has anything.
+// What a tool draws or refreshes at its step; it decides itself whether it has anything.
 using ViewFramePart = void (*)(CWedDoc& document);
-// The part of one of the steps that belong to later tools: the visibility refreshes of camera
+// The part of one of the steps that belong to a tool: the visibility refreshes of camera
 // points, lights, markers, sounds and path nodes, the water's sky, and the drawing of camera
 // points, selected vertices, the brush footprint, camera paths, the marker preview, sound and
 // light handles, the selected lake's outline, stencil shadows and water. Null forgets it.
 void RegisterViewFramePart(ViewFrameStep step, ViewFramePart part);
-// What a step's tool registered (null: nothing yet), for the pictures drawn outside the frame.
+// What a step's tool registered (null: nothing), for the pictures drawn outside the frame.
 ViewFramePart GetViewFramePart(ViewFrameStep step);
 
 // What the frame reads of the view around it.
@@ -82,6 +83,7 @@ struct ViewFrameInput
 	uint32_t clientWidth = 0, clientHeight = 0;
 	const ViewRubberBand* rubberBand = nullptr;
 	L_Vector cursorWorld; // the last ground point under the cursor
+	bool brushFootprintShown = true; // false while the tool in use hides the footprint
 	ViewWindow* status = nullptr; // the status panes; null: none
 };
 
@@ -118,7 +120,7 @@ private:
 	void DrawSky(CWedDoc& document);
 	void DrawPassability(CWedDoc& document);
 	void DrawRegionOutlines(CWedDoc& document);
-	void DrawHandles(CWedDoc& document);
+	void DrawHandles(CWedDoc& document, const ViewFrameInput& input);
 	void DrawRubberBand(const ViewRubberBand& band);
 	void DrawShadowsWaterAndEffects(CWedDoc& document);
 	void DrawLetterbox(const ViewFrameInput& input);

@@ -61,6 +61,14 @@ ViewTool* ViewInput::ToolFor(uint32_t modeBit, int32_t subMode)
 	return tool.get();
 }
 
+bool ViewInput::ToolShowsBrushFootprint() const
+{
+	if (m_document == nullptr)
+		return true;
+	const auto tool = m_tools.find(FindViewToolMaker(uint32_t(m_document->GetToolMode()), m_document->GetEditSubMode()));
+	return tool == m_tools.end() || tool->second->ShowsBrushFootprint();
+}
+
 void ViewInput::MarkDirty()
 {
 	m_flags.dirty = true;

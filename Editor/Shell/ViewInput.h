@@ -88,6 +88,8 @@ public:
 	bool HasDoubleClicked() const { return m_doubleClicked; }
 	// The tool of a mode and sub-mode, made on first use from its registration; null without one.
 	ViewTool* ToolFor(uint32_t modeBit, int32_t subMode);
+	// Whether the tool of the document's mode shows the brush footprint; true before it is made.
+	bool ToolShowsBrushFootprint() const;
 
 private:
 	void MarkDirty();

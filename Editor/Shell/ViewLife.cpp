@@ -71,7 +71,7 @@ void ViewLife::Start(CWedDoc& document, const ViewLifeSetup& setup)
 	lakeArchives.terrainSets = ArchiveOf(document, ContentTerrainSets);
 	lakeArchives.textures = ArchiveOf(document, ContentTextures);
 	lakeArchives.textureAnimations = ArchiveOf(document, ContentTextureAnimations);
-	// The water's wind joins with the lakes' own tools; until then the manager's default blows.
+	// The water's depth and wind come from the document's lakes.
 	L_LakeManager::Init(lakeArchives, &CLakeManager::GetWaterDepthAt, &CLakeManager::GetLakeWindStrength);
 	document.GetLakes().Init(document.GetTables(), document.GetSkyBox(), document.GetSkyDome());
 

@@ -71,6 +71,8 @@ public:
 	// A key pressed while the view has the focus, before the view's own keys; true when the
 	// tool took it. keyCode is the key's character, letters upper case.
 	virtual bool KeyDown(int32_t /*keyCode*/, bool /*ctrl*/, bool /*alt*/) { return false; }
+	// Whether the frame draws the brush footprint's markers while this tool is in use.
+	virtual bool ShowsBrushFootprint() const { return true; }
 };
 
 // Makes a mode's tool for a view; each tool registers its maker once, before views start.

@@ -55,7 +55,7 @@ void CGlobalIllumination::Release()
 	m_overlayIndices = nullptr;
 }
 
-void CGlobalIllumination::Setup(CWedDoc*, bool ownsSun)
+void CGlobalIllumination::Setup(ItemHost*, bool ownsSun)
 {
 	m_keyHolder = std::make_unique<CLightItem>();
 	m_ownsSun = ownsSun ? 1 : 0;

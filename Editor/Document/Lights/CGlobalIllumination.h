@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-class CWedDoc;
+class ItemHost;
 class L_ShadowLight;
 
 // One vertex of the darkening pass: screen position, depth, reciprocal w and colour.
@@ -45,7 +45,7 @@ public:
 
 	// Makes the sun's key holder; with the sun also the sun light, its shadow caster and the
 	// defaults of a new day (time 0.5, sunrise 0.25, sunset 0.75, a day of 3600 s).
-	void Setup(CWedDoc* document, bool ownsSun);
+	void Setup(ItemHost* document, bool ownsSun);
 	void Release(); // the sun light, its shadow caster and the overlay buffers
 
 	// Time of day, clamped to 0..1. With apply, the sun takes its colour and place at the time.

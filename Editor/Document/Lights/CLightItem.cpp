@@ -1,12 +1,12 @@
 #include "CLightItem.h"
 
 #include "CEditorSettings.h"
-#include "CWedDoc.h"
+#include "CModelList.h"
+#include "ItemHost.h"
 #include "L_Light.h"
 #include "L_Matrix.h"
 #include "L_ModelInstance.h"
 #include "L_Rasterizer.h"
-#include "CModelList.h"
 #include "PlatformTime.h"
 
 #include <algorithm>
@@ -232,7 +232,7 @@ void CLightItem::CopyFrom(const CLightItem& other)
 	SetPriority(other.m_priority);
 }
 
-void CLightItem::DrawHandle(CWedDoc* owner, bool forced)
+void CLightItem::DrawHandle(ItemHost* owner, bool forced)
 {
 	if ((!IsVisible() && !forced) || owner == nullptr || owner->GetToolMode() != ToolModeLighting)
 		return;
@@ -250,7 +250,7 @@ void CLightItem::DrawHandle(CWedDoc* owner, bool forced)
 	L_Rasterizer::SetWorldMatrix(world);
 	L_Rasterizer::EnableLighting(false);
 	L_Rasterizer::SetDefaultMaterial();
-	if (IsHighlighted() && owner->GetEditSubMode() == CWedDoc::SubModeSelect)
+	if (IsHighlighted() && owner->GetEditSubMode() == ItemHost::SubModeSelect)
 		L_Rasterizer::DrawWireSphere(8, 1.0f, L_Color::Green, 6, 12);
 	if (owner->GetSettings().showLightRanges != 0 && !m_keys.empty())
 		L_Rasterizer::DrawWireSphere(10, m_keys.front()->range, L_Color(0.75f, 0.75f, 0.75f), 8, 20);

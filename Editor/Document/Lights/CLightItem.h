@@ -59,7 +59,7 @@ public:
 	void CopyFrom(const CLightItem& other);
 
 	// World item.
-	void DrawHandle(CWedDoc* owner, bool forced) override;
+	void DrawHandle(ItemHost* owner, bool forced) override;
 	// Visible while the sphere of the midnight key's range reaches into the view; the engine
 	// light is lit exactly then.
 	void UpdateVisibility() override;

@@ -3,8 +3,8 @@
 #include "CModelList.h"
 #include "CNameList.h"
 #include "CPropertiesBarHook.h"
-#include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "ItemHost.h"
 #include "ItemListById.h"
 #include "L_Light.h"
 #include "L_Terrain.h"
@@ -79,7 +79,7 @@ CLightList::~CLightList()
 	DeleteAllLights();
 }
 
-bool CLightList::Init(CWedDoc* owner)
+bool CLightList::Init(ItemHost* owner)
 {
 	CPlaceableList::Init(owner);
 	m_global = std::make_unique<CGlobalIllumination>();

@@ -25,7 +25,7 @@ public:
 	~CLightList() override;
 
 	// Binds the list to the document and makes the global illumination with its sun.
-	bool Init(CWedDoc* owner);
+	bool Init(ItemHost* owner);
 
 	CWorldItem* CreateItem() override { return new CLightItem(); }
 	void DeleteItem(CWorldItem* item) override;

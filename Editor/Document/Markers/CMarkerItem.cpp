@@ -1,8 +1,9 @@
 #include "CMarkerItem.h"
 
+#include "CEditorSettings.h"
 #include "CMarkerList.h"
 #include "CModelList.h"
-#include "CWedDoc.h"
+#include "ItemHost.h"
 #include "L_Matrix.h"
 #include "L_ModelInstance.h"
 #include "L_Rasterizer.h"
@@ -113,7 +114,7 @@ void CMarkerItem::UpdateVisibility()
 		AdvanceSpin();
 }
 
-void CMarkerItem::DrawHandle(CWedDoc* owner, bool forced)
+void CMarkerItem::DrawHandle(ItemHost* owner, bool forced)
 {
 	if ((!IsVisible() && !forced) || owner == nullptr)
 		return;
@@ -133,7 +134,7 @@ void CMarkerItem::DrawHandle(CWedDoc* owner, bool forced)
 	}
 	L_Rasterizer::EnableLighting(false);
 	L_Rasterizer::SetWorldMatrix(L_Matrix::FromTranslation(position));
-	if (IsHighlighted() && owner->GetEditSubMode() == CWedDoc::SubModeSelect)
+	if (IsHighlighted() && owner->GetEditSubMode() == ItemHost::SubModeSelect)
 		L_Rasterizer::DrawWireSphere(8, HitRadius, L_Color::Green, 6, 12);
 	if (owner->GetSettings().showMarkerRadii != 0)
 		if (const MarkerPropertyValue* radius = FindRadiusValue())

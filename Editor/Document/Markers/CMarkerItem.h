@@ -43,7 +43,7 @@ public:
 	bool CreateModel(int32_t modelId, CModelList* source) override;
 
 	void Reset() override;
-	void DrawHandle(CWedDoc* owner, bool forced) override;
+	void DrawHandle(ItemHost* owner, bool forced) override;
 	void UpdateVisibility() override; // the spin turns on while the marker is visible
 	// The spin alone, as a visible frame advances it.
 	void AdvanceSpin();

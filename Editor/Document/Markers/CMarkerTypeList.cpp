@@ -3,12 +3,10 @@
 #include "CLakeManager.h"
 #include "CModelList.h"
 #include "CNameList.h"
-#include "CObjectTypeList.h"
-#include "CPlaceableCatalog.h"
 #include "CPropertiesBarHook.h"
 #include "CTableReader.h"
-#include "CWedDoc.h"
 #include "DocumentStrings.h"
+#include "ItemHost.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
 #include "L_Rasterizer.h"
@@ -61,11 +59,11 @@ void Warn(const std::string& text)
 	PresentMessage(L_String(text.c_str()).GetText(), EditorMessageCaption, MB_OK);
 }
 
-const L_Terrain* TerrainOf(const CWedDoc* owner)
+const L_Terrain* TerrainOf(const ItemHost* owner)
 {
 	if (owner == nullptr)
 		return nullptr;
-	const L_Terrain* terrain = const_cast<CWedDoc*>(owner)->GetWorld().GetTerrain();
+	const L_Terrain* terrain = const_cast<ItemHost*>(owner)->GetWorld().GetTerrain();
 	return terrain != nullptr && terrain->IsCreated() ? terrain : nullptr;
 }
 }
@@ -77,7 +75,7 @@ CMarkerTypeList::~CMarkerTypeList()
 	Unload();
 }
 
-bool CMarkerTypeList::Load(CWedDoc* owner, L_ResourceDatabase& database)
+bool CMarkerTypeList::Load(ItemHost* owner, L_ResourceDatabase& database)
 {
 	if (m_loaded != 0)
 		return true;
@@ -556,7 +554,7 @@ bool CMarkerTypeList::FindWalkablePoint(const L_Vector& origin, const L_Vector& 
 	if (m_owner == nullptr)
 		return false;
 	const L_Ray ray(origin, direction);
-	const WalkableSurface* surface = m_owner->GetCatalog().GetObjects().FindWalkableSurfaceAt(ray);
+	const WalkableSurface* surface = m_owner->FindWalkableSurfaceAt(ray);
 	if (surface == nullptr)
 		return false;
 	const WalkableTriangle* triangle = surface->GetHeightAt(ray, point, origin.z);
@@ -647,7 +645,7 @@ void CMarkerTypeList::DrawPlacementPreview()
 	if (m_owner == nullptr)
 		return;
 	if (m_previewValid != 0 && m_owner->GetToolMode() == MarkersToolMode &&
-		m_owner->GetEditSubMode() == CWedDoc::SubModePlace)
+		m_owner->GetEditSubMode() == ItemHost::SubModePlace)
 	{
 		const bool lit = L_Rasterizer::EnableLighting(false);
 		L_Rasterizer::SetDefaultMaterial();

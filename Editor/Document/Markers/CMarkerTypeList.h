@@ -17,7 +17,7 @@
 #include <vector>
 
 class CPropertiesBarHook;
-class CWedDoc;
+class ItemHost;
 class L_ResourceDatabase;
 struct L_ScreenRect;
 
@@ -54,7 +54,7 @@ public:
 	// Reads "WorldEditorMarkerTypes", each type's property table and "AmbientLife" once; false
 	// when the database is not loaded. A type with more property rows than a marker record holds
 	// keeps the first ones, and one warning names the types.
-	bool Load(CWedDoc* owner, L_ResourceDatabase& database);
+	bool Load(ItemHost* owner, L_ResourceDatabase& database);
 	void Unload(); // deletes every marker and forgets the tables
 
 	// Types. A type index is the type's row id; an id without a row has no type.
@@ -153,7 +153,7 @@ private:
 	std::vector<const CMarkerItem*> InSavedOrder() const; // kept-aside markers too
 	bool IsPassableSpot(float x, float y) const;
 
-	CWedDoc* m_owner = nullptr;
+	ItemHost* m_owner = nullptr;
 	CIdIndexedTable<MarkerType> m_types;
 	// One list per present type, in the table's row order.
 	std::vector<std::unique_ptr<CMarkerList>> m_lists;

@@ -15,7 +15,7 @@ public:
 
 	CWaypointItem() { SetKind(-1); }
 
-	void DrawHandle(CWedDoc*, bool) override {}
+	void DrawHandle(ItemHost*, bool) override {}
 	void UpdateVisibility() override; // the position, raised unless absolute, radius 1
 	// Draws the point under the view's camera; the document calls it for every visible point.
 	virtual void DrawMarker();

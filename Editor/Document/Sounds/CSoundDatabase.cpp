@@ -44,7 +44,7 @@ enum EffectColumn : uint32_t
 };
 }
 
-bool CSoundDatabase::Load(CSoundList& sounds, CWedDoc* document)
+bool CSoundDatabase::Load(CSoundList& sounds, ItemHost* document)
 {
 	sounds.Init(document);
 	Events().Free();

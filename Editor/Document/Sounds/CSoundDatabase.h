@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class CSoundList;
-class CWedDoc;
+class ItemHost;
 class L_ResourceDatabase;
 
 struct SoundEventRecord
@@ -48,7 +48,7 @@ public:
 	// Initialises the document's sound list and reads both tables; false when the resource
 	// database is not open (the document's opening of its tables then fails). A table without
 	// rows is empty and still succeeds.
-	static bool Load(CSoundList& sounds, CWedDoc* document);
+	static bool Load(CSoundList& sounds, ItemHost* document);
 	// Deletes every placed sound, frees both tables and shuts the list down. The sound system
 	// itself is stopped by the view that started it.
 	static bool Free(CSoundList& sounds);

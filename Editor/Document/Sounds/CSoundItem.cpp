@@ -2,7 +2,7 @@
 
 #include "CEditorSettings.h"
 #include "CModelList.h"
-#include "CWedDoc.h"
+#include "ItemHost.h"
 #include "L_Frustum.h"
 #include "L_Matrix.h"
 #include "L_ModelInstance.h"
@@ -317,7 +317,7 @@ void CSoundItem::UpdateVisibility()
 	SetVisible(visible ? 1 : 0);
 }
 
-void CSoundItem::DrawHandle(CWedDoc* owner, bool forced)
+void CSoundItem::DrawHandle(ItemHost* owner, bool forced)
 {
 	if ((!IsVisible() && !forced) || owner == nullptr)
 		return;
@@ -343,9 +343,9 @@ void CSoundItem::DrawHandle(CWedDoc* owner, bool forced)
 	L_Rasterizer::EnableLighting(lit);
 }
 
-void CSoundItem::DrawRanges(CWedDoc& owner) const
+void CSoundItem::DrawRanges(ItemHost& owner) const
 {
-	if (owner.GetEditSubMode() == CWedDoc::SubModeSelect)
+	if (owner.GetEditSubMode() == ItemHost::SubModeSelect)
 		for (const SoundNode& node : m_nodes)
 			if (node.hovered != 0)
 			{

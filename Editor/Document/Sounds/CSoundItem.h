@@ -41,7 +41,7 @@ public:
 
 	// Drawing and picking.
 	bool CreateModel(int32_t modelId, CModelList* source) override;
-	void DrawHandle(CWedDoc* owner, bool forced) override;
+	void DrawHandle(ItemHost* owner, bool forced) override;
 	void UpdateVisibility() override;
 	bool HitTest(const L_Vector& origin, const L_Vector& direction) override; // marks hovered nodes
 	void SetModelInstance(L_ModelInstance* instance) override; // takes ownership
@@ -97,7 +97,7 @@ public:
 private:
 	void RebuildPoints();
 	void StopEmitterNow();
-	void DrawRanges(CWedDoc& owner) const;
+	void DrawRanges(ItemHost& owner) const;
 
 	std::vector<SoundNode> m_nodes; // ascending node id
 	std::vector<L_Vector> m_points; // the path the emitter plays along; empty below two nodes

@@ -330,9 +330,9 @@ TEST(PlaceableList, LifeCycle)
 
 	TestList list;
 	int ownerObject = 0, otherObject = 0;
-	CWedDoc* owner = reinterpret_cast<CWedDoc*>(&ownerObject);
+	ItemHost* owner = reinterpret_cast<ItemHost*>(&ownerObject);
 	EXPECT_TRUE(list.Init(owner));
-	EXPECT_TRUE(list.Init(reinterpret_cast<CWedDoc*>(&otherObject))); // already initialised: nothing
+	EXPECT_TRUE(list.Init(reinterpret_cast<ItemHost*>(&otherObject))); // already initialised: nothing
 	EXPECT_EQ(list.GetOwner(), owner);
 	list.Add(1);
 	list.Add(2);

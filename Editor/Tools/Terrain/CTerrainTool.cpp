@@ -26,9 +26,6 @@ constexpr float SelectionScale = 0.3f;
 constexpr uint32_t SphereBands = 6;
 constexpr uint32_t SphereSegments = 10;
 
-// Shift on the last tick: the colour sub-tool picks colours with it and shows no footprint.
-bool g_shiftHeld = false;
-
 std::unique_ptr<ViewTool> MakeTerrainTool(ViewToolContext& context)
 {
 	return std::make_unique<CTerrainTool>(context);
@@ -53,7 +50,7 @@ const L_Terrain* TerrainOf(CWedDoc& document)
 void CTerrainTool::Step(const ToolInput& input)
 {
 	CWedDoc& document = m_context.document;
-	g_shiftHeld = input.shift;
+	m_shiftHeld = input.shift;
 	const bool down = input.left, released = !input.left && input.leftBefore;
 	const bool merge = input.left && input.leftBefore;
 	const float strength = document.GetBrush().rate;
@@ -165,6 +162,11 @@ float CTerrainTool::FlattenTarget(const ToolInput& input, bool merge)
 	return m_flattenTarget;
 }
 
+bool CTerrainTool::ShowsBrushFootprint() const
+{
+	return !(m_shiftHeld && m_context.document.GetTerrainSubTool() == SubToolPaintColor);
+}
+
 void RegisterTerrainTool()
 {
 	RegisterViewTool(ModeTerrain, AnySubMode, &MakeTerrainTool);
@@ -185,7 +187,7 @@ void DrawBrushFootprint(CWedDoc& document)
 	if (mode == int32_t(ModeTerrain))
 	{
 		const int32_t subTool = document.GetTerrainSubTool();
-		if (subTool == SubToolDropper || subTool == SubToolPushPullHeight || (subTool == SubToolPaintColor && g_shiftHeld))
+		if (subTool == SubToolDropper || subTool == SubToolPushPullHeight)
 			return;
 	}
 	// The lake tools that fill and drain show the brush on the water.

@@ -22,6 +22,8 @@ public:
 
 	bool DecidesEveryTick() const override { return true; }
 	void Step(const ToolInput& input) override;
+	// The colour sub-tool picks colours while Shift is held, and shows no footprint then.
+	bool ShowsBrushFootprint() const override;
 
 	float GetFlattenTarget() const { return m_flattenTarget; }
 	// How many height strokes ended here, each refreshing what follows the terrain's shape.
@@ -37,6 +39,7 @@ private:
 	ViewToolContext& m_context;
 	float m_flattenTarget = 0.0f; // the stroke's, chosen on its first tick
 	uint32_t m_strokeEnds = 0;
+	bool m_shiftHeld = false; // Shift on the last tick
 	L_Vector m_lastPainted{-1.0f, -1.0f, -1.0f}; // where the texture brush last painted
 };
 
@@ -45,6 +48,7 @@ private:
 void RegisterTerrainTool();
 
 // The frame's parts: the footprint's markers (terrain, lake and passability modes, not while
-// pushing, pulling or picking colours) and the selected vertices' markers.
+// pushing, pulling or picking colours; the tool in use hides them while Shift picks colours) and
+// the selected vertices' markers.
 void DrawBrushFootprint(CWedDoc& document);
 void DrawSelectedVertices(CWedDoc& document);

@@ -1,6 +1,6 @@
 // What a terrain height action asks of the lakes around the vertices it changed: a child
 // action that captures with the document and two flags, repairs the lakes in its Do and puts
-// them back in its Undo. The lake tool installs its maker; until then the repair does nothing.
+// them back in its Undo. The lake tool installs its maker; without one the repair does nothing.
 #pragma once
 
 #include <cstdint>
