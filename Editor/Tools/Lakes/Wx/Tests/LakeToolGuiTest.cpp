@@ -10,10 +10,10 @@
 #include "CTerrainPanel.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "HeldTickCount.h"
 #include "L_Lake.h"
 #include "L_LakeManager.h"
 #include "L_Terrain.h"
-#include "PlatformTime.h"
 #include "ShellCommands.h"
 #include "TerrainLakeRepair.h"
 
@@ -65,17 +65,6 @@ protected:
 	EditorGuiRig m_rig;
 };
 
-// The tick count the editor reads, held by the test.
-class TestClock
-{
-public:
-	TestClock() { InstallTickCountSource(&TestClock::Read, this); }
-	~TestClock() { RemoveTickCountSource(this); }
-	uint32_t now = 0;
-
-private:
-	static uint32_t Read(void* context) { return static_cast<TestClock*>(context)->now; }
-};
 } // namespace
 
 TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
@@ -184,7 +173,7 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 		middle.y += float(member / terrain.GetWidth()) * terrain.GetSpacing() / float(pond->Members().size());
 	}
 	View()->GetCore().GetCamera().Place(middle + L_Vector(0.0f, -3.0f, 8.0f), middle);
-	TestClock clock;
+	HeldTickCount clock;
 	clock.now = 100000;
 	const auto tick = [&]
 	{
