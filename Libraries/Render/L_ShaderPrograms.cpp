@@ -1,5 +1,8 @@
 #include "L_ShaderPrograms.h"
 
+#include "L_Material.h"
+
+#include <algorithm>
 #include <array>
 
 namespace
@@ -113,4 +116,36 @@ bool L_ShaderPrograms::ProgramOf(const uint32_t* tokens, Kind& kind, uint32_t& v
 	version = tokens[0];
 	slot = tokens[3];
 	return true;
+}
+
+void L_ShaderPrograms::SetFixedFunctionStages(uint32_t slot, uint32_t stages, L_Material& material)
+{
+	stages = std::min(stages, uint32_t(L_Material::Stages));
+	for (uint32_t stage = 0; stage < stages; ++stage)
+	{
+		L_MaterialStage& s = material.stages[stage];
+		s.colorOp = D3DTOP_SELECTARG2;
+		s.colorArg1 = D3DTA_TEXTURE;
+		s.colorArg2 = D3DTA_CURRENT;
+		s.alphaOp = D3DTOP_SELECTARG2;
+		s.alphaArg2 = D3DTA_CURRENT;
+	}
+	const auto modulate = [&](uint32_t stage)
+	{
+		if (stage < stages)
+			material.stages[stage].colorOp = D3DTOP_MODULATE;
+	};
+	modulate(slot <= 2 || slot == 11 ? 0 : 1);
+	if (slot == 11)
+		modulate(1);
+	if (slot >= 7 && slot <= 10 && stages >= 4)
+	{
+		material.stages[2].colorOp = D3DTOP_MODULATE;
+		material.stages[2].resultArg = D3DTA_TEMP;
+		L_MaterialStage& mask = material.stages[3];
+		mask.colorOp = D3DTOP_LERP;
+		mask.colorArg0 = D3DTA_TEXTURE;
+		mask.colorArg1 = D3DTA_TEMP;
+		mask.colorArg2 = D3DTA_CURRENT;
+	}
 }

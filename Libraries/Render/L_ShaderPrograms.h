@@ -7,6 +7,8 @@
 
 #include "RenderTypes.h"
 
+class L_Material;
+
 namespace L_ShaderPrograms
 {
 constexpr uint32_t SlotCount = 12;
@@ -28,4 +30,12 @@ const uint32_t* PixelProgram(uint32_t slot);
 // The kind, version token and slot a token stream names; false for a stream that is not one
 // of these programs (another layout, another tag, a slot out of range).
 bool ProgramOf(const uint32_t* tokens, Kind& kind, uint32_t& version, uint32_t& slot);
+
+// The operations of a material's first `stages` stages that draw, fixed-function, what the pixel
+// program of the slot draws but for its normal map: its look where the slot is empty. Each stage
+// passes the colour on; the diffuse texture's stage (0 for programs 1, 2 and 11, else 1)
+// modulates it, and so does program 11's cloud map (stage 1); for programs 7 to 10 the cloud map
+// (stage 2) darkens it into the spare register and the mask (stage 3) chooses between the two.
+// Textures, filters and coordinates are the caller's.
+void SetFixedFunctionStages(uint32_t slot, uint32_t stages, L_Material& material);
 }

@@ -7,6 +7,7 @@
 #include "L_Material.h"
 #include "L_MeshData.h"
 #include "L_ModelDefinition.h"
+#include "L_ShaderPrograms.h"
 #include "ModelSamples.h"
 #include "SkyImages.h"
 #include "SoundFixtures.h"
@@ -284,12 +285,9 @@ bool DecalMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
 
 // A material of a shader slot over textures of the Textures archive: args "shader", the pixel
 // shader number (1 to 11), and "textures", the archive numbers of its samplers in order
-// ("3100,3101"). Its stages do, fixed-function, what the program does but for the normal map,
-// so that it looks lit and textured where the slot is empty: the diffuse texture (stage 0 for
-// programs 1, 2 and 11, else stage 1) on the lit vertex colour; for programs 7 to 10 the cloud
-// map (stage 2) into the spare register and the mask (stage 3) choosing between it and the
-// colour; for program 11 the cloud map (stage 1). Stage n reads coordinate set n (a mesh for
-// these gives its coordinates in as many sets), wrapped and filtered.
+// ("120,121"). Its stages do, fixed-function, what the program does but for the normal map, so
+// that it looks lit and textured where the slot is empty. Stage n reads coordinate set n,
+// wrapped and filtered.
 bool ShaderMaterial(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
 	const int64_t shader = entry.Value("shader", -1);
@@ -301,32 +299,14 @@ bool ShaderMaterial(const ContentEntry& entry, ContentBytes& bytes, std::string&
 	}
 	L_Material material;
 	material.pixelShader = uint32_t(shader);
+	L_ShaderPrograms::SetFixedFunctionStages(uint32_t(shader), uint32_t(names.size()), material);
 	int32_t indices[L_Material::Stages];
 	std::fill(std::begin(indices), std::end(indices), -1);
 	for (uint32_t stage = 0; stage < names.size(); ++stage)
 	{
 		indices[stage] = std::atoi(names[stage].c_str());
-		L_MaterialStage& s = material.stages[stage];
-		s.colorOp = D3DTOP_SELECTARG2;
-		s.colorArg1 = D3DTA_TEXTURE;
-		s.colorArg2 = D3DTA_CURRENT;
-		s.alphaOp = D3DTOP_SELECTARG2;
-		s.alphaArg2 = D3DTA_CURRENT;
 		L_MaterialSampler& sampler = material.samplers[stage];
 		sampler.magFilter = sampler.minFilter = sampler.mipFilter = D3DTEXF_LINEAR;
-	}
-	const uint32_t diffuseStage = shader <= 2 || shader == 11 ? 0 : 1;
-	material.stages[diffuseStage].colorOp = D3DTOP_MODULATE;
-	if (shader == 11 && names.size() > 1)
-		material.stages[1].colorOp = D3DTOP_MODULATE;
-	if (shader >= 7 && shader <= 10 && names.size() == 4)
-	{
-		material.stages[2].colorOp = D3DTOP_MODULATE;
-		material.stages[2].resultArg = D3DTA_TEMP;
-		material.stages[3].colorOp = D3DTOP_LERP;
-		material.stages[3].colorArg0 = D3DTA_TEXTURE;
-		material.stages[3].colorArg1 = D3DTA_TEMP;
-		material.stages[3].colorArg2 = D3DTA_CURRENT;
 	}
 	L_File file;
 	file.CreateMemory();

@@ -162,31 +162,14 @@ protected:
 	{
 		L_Material material;
 		material.pixelShader = slot;
+		L_ShaderPrograms::SetFixedFunctionStages(slot, uint32_t(textures.size()), material);
 		for (uint32_t stage = 0; stage < textures.size(); ++stage)
 		{
-			material.samplers[stage].texture = textures[stage];
-			material.samplers[stage].magFilter = material.samplers[stage].minFilter = D3DTEXF_POINT;
-			material.samplers[stage].mipFilter = D3DTEXF_NONE;
-			material.samplers[stage].addressU = material.samplers[stage].addressV = D3DTADDRESS_CLAMP;
-			material.stages[stage].colorOp = D3DTOP_SELECTARG2;
-			material.stages[stage].colorArg1 = D3DTA_TEXTURE;
-			material.stages[stage].colorArg2 = D3DTA_CURRENT;
-			material.stages[stage].alphaOp = D3DTOP_SELECTARG2;
-			material.stages[stage].alphaArg2 = D3DTA_CURRENT;
-		}
-		const uint32_t diffuseStage = slot == 2 || slot == 11 ? 0 : 1;
-		material.stages[diffuseStage].colorOp = D3DTOP_MODULATE;
-		if (slot == 11)
-			material.stages[1].colorOp = D3DTOP_MODULATE;
-		if (slot >= 7 && slot <= 10)
-		{
-			// The cloud into the spare register, then back towards the undarkened colour by the mask.
-			material.stages[2].colorOp = D3DTOP_MODULATE;
-			material.stages[2].resultArg = D3DTA_TEMP;
-			material.stages[3].colorOp = D3DTOP_LERP;
-			material.stages[3].colorArg0 = D3DTA_TEXTURE;
-			material.stages[3].colorArg1 = D3DTA_TEMP;
-			material.stages[3].colorArg2 = D3DTA_CURRENT;
+			L_MaterialSampler& sampler = material.samplers[stage];
+			sampler.texture = textures[stage];
+			sampler.magFilter = sampler.minFilter = D3DTEXF_POINT;
+			sampler.mipFilter = D3DTEXF_NONE;
+			sampler.addressU = sampler.addressV = D3DTADDRESS_CLAMP;
 		}
 		return material;
 	}
@@ -308,9 +291,7 @@ TEST_F(GlShaderProgramsTest, GrayScaleIsTheTexturesLuminanceToOneLevel)
 {
 	const auto colour = [](uint32_t x, uint32_t y)
 	{ return 0xFF000000u | (x * 17) << 16 | (y * 17) << 8 | ((x * 7 + y * 11) % 16) * 17; };
-	L_Material look = Look(1, {Texture(colour)});
-	look.stages[0].colorOp = D3DTOP_SELECTARG1;
-	const std::vector<uint32_t> pixels = Draw(look);
+	const std::vector<uint32_t> pixels = Draw(Look(1, {Texture(colour)}));
 	for (uint32_t y = 0; y < TextureEdge; ++y)
 		for (uint32_t x = 0; x < TextureEdge; ++x)
 		{

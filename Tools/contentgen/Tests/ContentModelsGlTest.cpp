@@ -86,6 +86,17 @@ protected:
 		m_gl.Stop();
 	}
 
+	// One frame of the instance alone on the clear colour.
+	void DrawFrame(L_ModelInstance& instance)
+	{
+		L_Rasterizer::SetClearColor(L_Color(Clear));
+		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+		L_Rasterizer::BeginScene();
+		instance.Render(nullptr);
+		m_system.FlushDrawList();
+		L_Rasterizer::EndScene();
+	}
+
 	static BuiltContent s_content;
 	HeadlessGlRasterizer m_gl;
 	ContentTree m_tree;
@@ -128,12 +139,7 @@ TEST_F(ContentModelsGlTest, EveryModelSetsUpAnimatesAndDraws)
 		for (uint32_t tick = 0; tick <= AnimatedTicks; tick += TickStep)
 			instance.SetWorldMatrix(tick, L_Matrix(), false);
 
-		L_Rasterizer::SetClearColor(L_Color(Clear));
-		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-		L_Rasterizer::BeginScene();
-		instance.Render(nullptr);
-		m_system.FlushDrawList();
-		L_Rasterizer::EndScene();
+		DrawFrame(instance);
 		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 		uint32_t drawn = 0;
 		for (uint32_t pixel : BackBuffer())
@@ -170,12 +176,7 @@ TEST_F(ContentModelsGlTest, TheStonesDrawWithTheirShaderMaterials)
 		EXPECT_TRUE(material != nullptr && material->pixelShader == expectedShader) << model;
 		for (uint32_t stage = 0; stage < (expectedShader == 7 ? 4u : 2u); ++stage)
 			EXPECT_NE(instance.GetStageTexture(stage), nullptr) << model << " stage " << stage;
-		L_Rasterizer::SetClearColor(L_Color(Clear));
-		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-		L_Rasterizer::BeginScene();
-		instance.Render(nullptr);
-		m_system.FlushDrawList();
-		L_Rasterizer::EndScene();
+		DrawFrame(instance);
 		instance.Release();
 		return BackBuffer();
 	};
