@@ -352,7 +352,9 @@ void CPlaceableCatalog::AddItem(CWorldItem* item)
 {
 	if (item == nullptr)
 		return;
-	if (CPlaceableList* list = ListOfKind(item->GetKind()))
+	if (CMapObjectTypeList* objects = GetMapObjectList(item->GetKind()))
+		objects->AddMapObject(static_cast<CMapObject*>(item));
+	else if (CPlaceableList* list = ListOfKind(item->GetKind()))
 		InsertItemById(item, list->GetAllItems(), true);
 }
 
@@ -380,6 +382,17 @@ bool CPlaceableCatalog::SetCurrentType(int32_t kind, int32_t typeIndex, int32_t 
 	if (!IsMapObjectKind(kind) || typeIndex == -1)
 		return false;
 	return SetCurrentMapObject(kind, typeIndex, variant);
+}
+
+void CPlaceableCatalog::SetPreviewEffectSystem(L_EffectSystem* system)
+{
+	const bool chosen = m_currentItem != nullptr && m_currentItem == m_effects.GetPreview();
+	const int32_t typeIndex = chosen ? m_currentItem->GetTypeIndex() : -1;
+	if (chosen)
+		ReleaseCurrentItem(true);
+	m_effects.SetPreviewEffectSystem(system);
+	if (chosen)
+		SetCurrentType(PlaceableEffect, typeIndex, 0);
 }
 
 bool CPlaceableCatalog::SetCurrentMapObject(int32_t kind, int32_t typeIndex, int32_t variant)

@@ -17,6 +17,7 @@
 #include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/image.h>
+#include <wx/treebase.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -44,6 +45,15 @@ Window* FindChild(wxWindow& parent, const char* name)
 {
 	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
 }
+
+// What the toolkit makes of a window that wx counts as shown: whether it is to be shown
+// (visible; wx may leave that to its next idle pass) and whether it is on the screen (mapped).
+// A window the toolkit never mapped neither paints nor takes clicks.
+bool IsToolkitVisible(wxWindow& window);
+bool IsMapped(wxWindow& window);
+
+// The first item below under labelled text, depth first; not Ok when there is none.
+wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text);
 
 // A control of a shown dialog used as a click, a choice or a list pick sends the event; false
 // when there is no control.
