@@ -1,9 +1,9 @@
-// The map dialogs tried as a new user would, through the rig on a copy of the sample level:
-// Environment Settings shows every control the first time it opens, a wind speed clicked there
-// reaches the world at once and closing afterwards asks to save; a name given in Level Settings
-// is saved and comes back when the map is opened again; Player Settings opens from the Map menu
-// (which offers no debugging switches), shows whole names and writes the players on OK; the
-// text prompt keeps its text when Escape or the close box ends it.
+// The map dialogs tried as a new user would, through the rig on a copy of the sample level,
+// each opened from its item of the Map menu: Environment Settings shows every control the first
+// time it opens, a wind speed clicked there reaches the world at once and closing afterwards asks
+// to save; a name given in Level Settings is saved and comes back when the map is opened again;
+// Player Settings (the Map menu offers no debugging switches) shows whole names and writes the
+// players on OK; the text prompt keeps its text when Escape or the close box ends it.
 #include "CColorComboBox.h"
 #include "CEditTextDialog.h"
 #include "CEnvironmentSettingsDialog.h"
@@ -110,7 +110,8 @@ TEST_F(MapDialogsGuiTest, EnvironmentSettingsShowsEveryControlAndAClickedWindSpe
 			speedWhileShown = settings.InitialWindSpeed;
 			Press(dialog, wxID_OK);
 		});
-	m_rig.RunCommand(CommandEnvironmentSettings);
+	ASSERT_TRUE(m_rig.ChooseFromMenuBar("Map", "Environment Settings...", [&]
+		{ return !title.empty(); }));
 	EXPECT_EQ(title, "Environment Settings");
 	EXPECT_TRUE(unmapped.empty()) << unmapped.size() << " controls unmapped, the first " << unmapped.front();
 	EXPECT_GT(speedShown, int(speedBefore));
@@ -149,7 +150,8 @@ TEST_F(MapDialogsGuiTest, ALevelSettingsNameSurvivesSaveAndReopen)
 			name->SetValue("Harbour Watch");
 			Press(dialog, wxID_OK);
 		});
-	m_rig.RunCommand(CommandLevelSettings);
+	ASSERT_TRUE(m_rig.ChooseFromMenuBar("Map", "Level Settings...", [&]
+		{ return !title.empty(); }));
 	EXPECT_EQ(title, "Level Settings");
 	EXPECT_STREQ(m_rig.Document().GetWorld().MapName.GetNarrow(), "Harbour Watch");
 	EXPECT_TRUE(m_rig.Document().IsModified());
@@ -206,7 +208,8 @@ TEST_F(MapDialogsGuiTest, PlayerSettingsIsReachableFromTheMenuAndShowsWholeNames
 			player3->SetValue(wasInUse == 0);
 			Press(dialog, wxID_OK);
 		});
-	m_rig.RunCommand(CommandPlayerSettings);
+	ASSERT_TRUE(m_rig.ChooseFromMenuBar("Map", "Player Settings...", [&]
+		{ return !title.empty(); }));
 	EXPECT_EQ(title, "Player Properties");
 	EXPECT_TRUE(cut.empty()) << cut.size() << " names cut, the first " << cut.front();
 	EXPECT_EQ(m_rig.Document().GetPlayer(3).inUse, wasInUse == 0 ? 1 : 0);
