@@ -235,6 +235,11 @@ bool L_Material::operator==(const L_Material& o) const
 
 bool L_Material::WriteToFile(L_File& file) const
 {
+	return WriteToFile(file, nullptr);
+}
+
+bool L_Material::WriteToFile(L_File& file, const int32_t* textureIndices) const
+{
 	uint8_t body[FileBodySize] = {};
 	BodyWriter out(body);
 	out.Color(diffuse);
@@ -258,9 +263,10 @@ bool L_Material::WriteToFile(L_File& file) const
 		out.Word(0); // reserved
 		out.Word(s.constant);
 	}
-	for (const L_MaterialSampler& s : samplers)
+	for (int n = 0; n < Stages; ++n)
 	{
-		out.Word(uint32_t(IndexOfTexture(s.texture)));
+		const L_MaterialSampler& s = samplers[n];
+		out.Word(uint32_t(textureIndices != nullptr ? textureIndices[n] : IndexOfTexture(s.texture)));
 		for (uint32_t word : {s.addressU, s.addressV, s.addressW, s.borderColor, s.magFilter, s.minFilter, s.mipFilter})
 			out.Word(word);
 		out.Float(s.lodBias);

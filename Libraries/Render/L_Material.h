@@ -61,6 +61,9 @@ public:
 
 	// File form.
 	bool WriteToFile(L_File& file) const;
+	// As WriteToFile, each sampler's record naming the texture table index given for it (16 of
+	// them) instead of its texture's: for content writers, which have no textures loaded.
+	bool WriteToFile(L_File& file, const int32_t* textureIndices) const;
 	bool ReadFromFile(L_File& file);
 	bool LoadFromFile(const L_String& name, L_ArchiveStreamSource* archive);
 	bool LoadFromArchive(uint32_t member, L_ArchiveStreamSource* archive);

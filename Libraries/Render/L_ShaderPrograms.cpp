@@ -1,13 +1,55 @@
 #include "L_ShaderPrograms.h"
 
+#include "L_Material.h"
+
+#include <algorithm>
+#include <array>
+
 namespace
 {
-constexpr uint32_t EndToken = 0x0000FFFF;
+using L_ShaderPrograms::CommentToken;
+using L_ShaderPrograms::EndToken;
+using L_ShaderPrograms::NameTag;
 
-const uint32_t g_vs11[] = {D3DVS_VERSION(1, 1), EndToken};
-const uint32_t g_vs20[] = {D3DVS_VERSION(2, 0), EndToken};
-const uint32_t g_ps11[] = {D3DPS_VERSION(1, 1), EndToken};
-const uint32_t g_ps20[] = {D3DPS_VERSION(2, 0), EndToken};
+constexpr uint32_t NameComment = CommentToken | (2u << 16);
+
+using Stream = std::array<uint32_t, 5>;
+
+// One stream per slot: version, the comment naming the slot, end.
+constexpr Stream Program(uint32_t version, uint32_t slot)
+{
+	return {version, NameComment, NameTag, slot, EndToken};
+}
+
+const Stream g_vertexPrograms[L_ShaderPrograms::SlotCount] = {
+	{},
+	Program(D3DVS_VERSION(2, 0), 1),
+	Program(D3DVS_VERSION(1, 1), 2),
+	Program(D3DVS_VERSION(2, 0), 3),
+	Program(D3DVS_VERSION(2, 0), 4),
+	Program(D3DVS_VERSION(2, 0), 5),
+	Program(D3DVS_VERSION(2, 0), 6),
+	Program(D3DVS_VERSION(2, 0), 7),
+	Program(D3DVS_VERSION(2, 0), 8),
+	Program(D3DVS_VERSION(2, 0), 9),
+	Program(D3DVS_VERSION(2, 0), 10),
+	Program(D3DVS_VERSION(2, 0), 11),
+};
+
+const Stream g_pixelPrograms[L_ShaderPrograms::SlotCount] = {
+	{},
+	Program(D3DPS_VERSION(1, 1), 1),
+	Program(D3DPS_VERSION(2, 0), 2),
+	Program(D3DPS_VERSION(2, 0), 3),
+	Program(D3DPS_VERSION(2, 0), 4),
+	Program(D3DPS_VERSION(2, 0), 5),
+	Program(D3DPS_VERSION(2, 0), 6),
+	Program(D3DPS_VERSION(2, 0), 7),
+	Program(D3DPS_VERSION(2, 0), 8),
+	Program(D3DPS_VERSION(2, 0), 9),
+	Program(D3DPS_VERSION(2, 0), 10),
+	Program(D3DPS_VERSION(2, 0), 11),
+};
 
 // Position, normal, colour and one texture set: the layout of FVF 0x152.
 const D3DVERTEXELEMENT9 g_d1[] = {
@@ -44,9 +86,7 @@ const D3DVERTEXELEMENT9 g_d3[] = {
 
 const uint32_t* L_ShaderPrograms::VertexProgram(uint32_t slot)
 {
-	if (slot == 0 || slot >= SlotCount)
-		return nullptr;
-	return slot == 2 ? g_vs11 : g_vs20;
+	return slot == 0 || slot >= SlotCount ? nullptr : g_vertexPrograms[slot].data();
 }
 
 const D3DVERTEXELEMENT9* L_ShaderPrograms::VertexDeclaration(uint32_t slot)
@@ -55,12 +95,57 @@ const D3DVERTEXELEMENT9* L_ShaderPrograms::VertexDeclaration(uint32_t slot)
 		return nullptr;
 	if (slot == 2)
 		return g_d2;
-	return slot == 1 || slot <= 6 ? g_d1 : g_d3;
+	return slot <= 6 ? g_d1 : g_d3;
 }
 
 const uint32_t* L_ShaderPrograms::PixelProgram(uint32_t slot)
 {
-	if (slot == 0 || slot >= SlotCount)
-		return nullptr;
-	return slot == 1 ? g_ps11 : g_ps20;
+	return slot == 0 || slot >= SlotCount ? nullptr : g_pixelPrograms[slot].data();
+}
+
+bool L_ShaderPrograms::ProgramOf(const uint32_t* tokens, Kind& kind, uint32_t& version, uint32_t& slot)
+{
+	if (tokens == nullptr)
+		return false;
+	const uint32_t high = tokens[0] & 0xFFFF0000u;
+	if (high != 0xFFFE0000u && high != 0xFFFF0000u)
+		return false;
+	if (tokens[1] != NameComment || tokens[2] != NameTag || tokens[3] == 0 || tokens[3] >= SlotCount || tokens[4] != EndToken)
+		return false;
+	kind = high == 0xFFFE0000u ? Kind::Vertex : Kind::Pixel;
+	version = tokens[0];
+	slot = tokens[3];
+	return true;
+}
+
+void L_ShaderPrograms::SetFixedFunctionStages(uint32_t slot, uint32_t stages, L_Material& material)
+{
+	stages = std::min(stages, uint32_t(L_Material::Stages));
+	for (uint32_t stage = 0; stage < stages; ++stage)
+	{
+		L_MaterialStage& s = material.stages[stage];
+		s.colorOp = D3DTOP_SELECTARG2;
+		s.colorArg1 = D3DTA_TEXTURE;
+		s.colorArg2 = D3DTA_CURRENT;
+		s.alphaOp = D3DTOP_SELECTARG2;
+		s.alphaArg2 = D3DTA_CURRENT;
+	}
+	const auto modulate = [&](uint32_t stage)
+	{
+		if (stage < stages)
+			material.stages[stage].colorOp = D3DTOP_MODULATE;
+	};
+	modulate(slot <= 2 || slot == 11 ? 0 : 1);
+	if (slot == 11)
+		modulate(1);
+	if (slot >= 7 && slot <= 10 && stages >= 4)
+	{
+		material.stages[2].colorOp = D3DTOP_MODULATE;
+		material.stages[2].resultArg = D3DTA_TEMP;
+		L_MaterialStage& mask = material.stages[3];
+		mask.colorOp = D3DTOP_LERP;
+		mask.colorArg0 = D3DTA_TEXTURE;
+		mask.colorArg1 = D3DTA_TEMP;
+		mask.colorArg2 = D3DTA_CURRENT;
+	}
 }

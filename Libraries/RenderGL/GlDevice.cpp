@@ -2,9 +2,12 @@
 
 #include "DeviceDefaultState.h"
 #include "GlBuffer.h"
+#include "GlShader.h"
+#include "GlShaderPrograms.h"
 #include "GlSurface.h"
 #include "GlSwapChain.h"
 #include "GlTexture.h"
+#include "L_ShaderPrograms.h"
 
 #include <epoxy/gl.h>
 
@@ -109,6 +112,8 @@ GlDevice::~GlDevice()
 		Rebind(stream.buffer, static_cast<GlVertexBuffer*>(nullptr));
 	Rebind(m_indices, static_cast<GlIndexBuffer*>(nullptr));
 	Rebind(m_declaration, static_cast<GlVertexDeclaration*>(nullptr));
+	Rebind(m_vertexShader, static_cast<GlVertexShader*>(nullptr));
+	Rebind(m_pixelShader, static_cast<GlPixelShader*>(nullptr));
 	ReleaseBuffers();
 	for (GlTextureStorage* texture : m_liveTextures)
 		texture->ForgetDevice();
@@ -117,6 +122,8 @@ GlDevice::~GlDevice()
 		glDeleteVertexArrays(1, &m_vertexArray);
 	if (m_constantBuffer != 0)
 		glDeleteBuffers(1, &m_constantBuffer);
+	if (m_registerBuffer != 0)
+		glDeleteBuffers(1, &m_registerBuffer);
 	glDeleteSamplers(GLsizei(TextureStageCount), m_samplers);
 }
 
@@ -151,6 +158,10 @@ bool GlDevice::Create()
 	glCreateBuffers(1, &m_constantBuffer);
 	glNamedBufferData(m_constantBuffer, sizeof(GlFixedFunctionConstants), nullptr, GL_DYNAMIC_DRAW);
 	glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_constantBuffer);
+	glCreateBuffers(1, &m_registerBuffer);
+	glNamedBufferData(m_registerBuffer, sizeof(m_registers), m_registers, GL_DYNAMIC_DRAW);
+	glBindBufferBase(GL_UNIFORM_BUFFER, 1, m_registerBuffer);
+	m_registersDirtyFirst = m_registersDirtyEnd = 0;
 	glCreateSamplers(GLsizei(TextureStageCount), m_samplers);
 	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
 		glBindSampler(stage, m_samplers[stage]);
@@ -175,7 +186,7 @@ bool GlDevice::CreateBuffers()
 		m_parameters.BackBufferWidth > m_maxRenderbufferSize || m_parameters.BackBufferHeight > m_maxRenderbufferSize)
 		return false;
 	const GlFormat* format = FindGlFormat(m_parameters.BackBufferFormat);
-	if (format == nullptr || format->blockBytes != 0)
+	if (format == nullptr || !IsRenderTargetFormat(*format))
 	{
 		m_parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
 		format = FindGlFormat(D3DFMT_X8R8G8B8);
@@ -223,6 +234,8 @@ void GlDevice::SetDefaultState()
 	m_material = D3DMATERIAL9{};
 	m_lights.clear();
 	m_enabledLights.clear();
+	Rebind(m_vertexShader, static_cast<GlVertexShader*>(nullptr));
+	Rebind(m_pixelShader, static_cast<GlPixelShader*>(nullptr));
 	m_inScene = false;
 	m_viewportDirty = m_statesDirty = m_keyDirty = m_constantsDirty = m_inputDirty = true;
 }
@@ -449,6 +462,9 @@ HRESULT GlDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE 
 		return D3DERR_INVALIDCALL;
 	m_stageStates[stage][type] = value;
 	m_keyDirty = true;
+	// The bump map's matrix and luminance are constants of the program, not its shape.
+	if ((type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) || type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET)
+		m_constantsDirty = true;
 	return D3D_OK;
 }
 
@@ -603,7 +619,7 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
 	const GlFormat* glFormat = FindGlFormat(format);
 	if (texture == nullptr || !FitsTextureSize(width, height) || glFormat == nullptr || !m_hook.MakeCurrent())
 		return D3DERR_INVALIDCALL;
-	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || glFormat->blockBytes != 0))
+	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || !IsRenderTargetFormat(*glFormat)))
 		return D3DERR_INVALIDCALL;
 	*texture = new GlTexture(*this, width, height, levels, usage, *glFormat, pool);
 	return D3D_OK;
@@ -614,7 +630,7 @@ HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usa
 	const GlFormat* glFormat = FindGlFormat(format);
 	if (texture == nullptr || !FitsTextureSize(edge, edge) || glFormat == nullptr || !m_hook.MakeCurrent())
 		return D3DERR_INVALIDCALL;
-	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || glFormat->blockBytes != 0))
+	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || !IsRenderTargetFormat(*glFormat)))
 		return D3DERR_INVALIDCALL;
 	*texture = new GlCubeTexture(*this, edge, levels, usage, *glFormat, pool);
 	return D3D_OK;
@@ -668,18 +684,51 @@ HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, Ren
 	return D3D_OK;
 }
 
-HRESULT GlDevice::CreateVertexShader(const uint32_t*, RenderVertexShader** shader)
+HRESULT GlDevice::CreateVertexShader(const uint32_t* tokens, RenderVertexShader** shader)
 {
-	if (shader != nullptr)
-		*shader = nullptr;
-	return D3DERR_NOTAVAILABLE;
+	if (shader == nullptr)
+		return D3DERR_INVALIDCALL;
+	*shader = nullptr;
+	L_ShaderPrograms::Kind kind;
+	uint32_t version = 0, slot = 0;
+	if (!L_ShaderPrograms::ProgramOf(tokens, kind, version, slot) || kind != L_ShaderPrograms::Kind::Vertex ||
+		version > D3DVS_VERSION(2, 0) || !GlShaderPrograms::Has(kind, slot) || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	GlFixedFunctionInputs inputs = ProgramInputs();
+	inputs.vertexProgram = slot;
+	inputs.pixelProgram = 0;
+	if (!BuildsProgram(inputs))
+		return D3DERR_INVALIDCALL;
+	*shader = new GlVertexShader(slot);
+	return D3D_OK;
 }
 
-HRESULT GlDevice::CreatePixelShader(const uint32_t*, RenderPixelShader** shader)
+HRESULT GlDevice::CreatePixelShader(const uint32_t* tokens, RenderPixelShader** shader)
 {
-	if (shader != nullptr)
-		*shader = nullptr;
-	return D3DERR_NOTAVAILABLE;
+	if (shader == nullptr)
+		return D3DERR_INVALIDCALL;
+	*shader = nullptr;
+	L_ShaderPrograms::Kind kind;
+	uint32_t version = 0, slot = 0;
+	if (!L_ShaderPrograms::ProgramOf(tokens, kind, version, slot) || kind != L_ShaderPrograms::Kind::Pixel ||
+		version > D3DPS_VERSION(2, 0) || !GlShaderPrograms::Has(kind, slot) || !m_hook.MakeCurrent())
+		return D3DERR_INVALIDCALL;
+	// Built with every sampler holding a texture, so that all of the program is compiled.
+	GlFixedFunctionInputs inputs = ProgramInputs();
+	inputs.vertexProgram = 0;
+	inputs.pixelProgram = slot;
+	inputs.pixelLights = GlShaderPrograms::PixelLights(slot);
+	for (uint32_t stage = 0; stage < 4; ++stage)
+		inputs.textures[stage] = GlTextureKind::Flat;
+	if (!BuildsProgram(inputs))
+		return D3DERR_INVALIDCALL;
+	*shader = new GlPixelShader(slot);
+	return D3D_OK;
+}
+
+bool GlDevice::BuildsProgram(GlFixedFunctionInputs inputs)
+{
+	return m_shaderCache.Find(MakeFixedFunctionKey(inputs)) != 0;
 }
 
 HRESULT GlDevice::UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* destination)
@@ -807,17 +856,44 @@ HRESULT GlDevice::SetVertexDeclaration(RenderVertexDeclaration* declaration)
 
 HRESULT GlDevice::SetVertexShader(RenderVertexShader* shader)
 {
-	return shader == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+	GlVertexShader* program = static_cast<GlVertexShader*>(shader);
+	if (program != m_vertexShader)
+	{
+		Rebind(m_vertexShader, program);
+		m_keyDirty = true;
+	}
+	return D3D_OK;
 }
 
 HRESULT GlDevice::SetPixelShader(RenderPixelShader* shader)
 {
-	return shader == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+	GlPixelShader* program = static_cast<GlPixelShader*>(shader);
+	if (program != m_pixelShader)
+	{
+		Rebind(m_pixelShader, program);
+		m_keyDirty = true;
+	}
+	return D3D_OK;
 }
 
-HRESULT GlDevice::SetVertexShaderConstantF(uint32_t, const float* data, uint32_t)
+HRESULT GlDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count)
 {
-	return data == nullptr ? D3DERR_INVALIDCALL : D3D_OK;
+	if (data == nullptr || startRegister >= VertexRegisterCount || vector4Count > VertexRegisterCount - startRegister)
+		return D3DERR_INVALIDCALL;
+	if (vector4Count == 0)
+		return D3D_OK;
+	std::memcpy(m_registers[startRegister], data, size_t(vector4Count) * sizeof(m_registers[0]));
+	if (m_registersDirtyFirst == m_registersDirtyEnd)
+	{
+		m_registersDirtyFirst = startRegister;
+		m_registersDirtyEnd = startRegister + vector4Count;
+	}
+	else
+	{
+		m_registersDirtyFirst = std::min(m_registersDirtyFirst, startRegister);
+		m_registersDirtyEnd = std::max(m_registersDirtyEnd, startRegister + vector4Count);
+	}
+	return D3D_OK;
 }
 
 void GlDevice::BindTarget()
@@ -978,6 +1054,16 @@ void GlDevice::UpdateConstants()
 		out.spot[1] = std::cos(light.Phi * 0.5f);
 		out.spot[2] = light.Falloff;
 	}
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+	{
+		const uint32_t* states = m_stageStates[stage];
+		c.bumpMatrix[stage][0] = FloatOf(states[D3DTSS_BUMPENVMAT00]);
+		c.bumpMatrix[stage][1] = FloatOf(states[D3DTSS_BUMPENVMAT01]);
+		c.bumpMatrix[stage][2] = FloatOf(states[D3DTSS_BUMPENVMAT10]);
+		c.bumpMatrix[stage][3] = FloatOf(states[D3DTSS_BUMPENVMAT11]);
+		c.bumpLuminance[stage][0] = FloatOf(states[D3DTSS_BUMPENVLSCALE]);
+		c.bumpLuminance[stage][1] = FloatOf(states[D3DTSS_BUMPENVLOFFSET]);
+	}
 	glNamedBufferSubData(m_constantBuffer, 0, sizeof(m_constants), &m_constants);
 	m_constantsDirty = false;
 }
@@ -998,26 +1084,7 @@ bool GlDevice::PrepareDraw()
 		BindVertexInput();
 	if (m_keyDirty)
 	{
-		GlFixedFunctionInputs inputs{};
-		inputs.renderStates = m_renderStates;
-		inputs.stageStates = m_stageStates;
-		uint32_t slot = 0;
-		for (uint32_t index : m_enabledLights)
-		{
-			if (slot == GlMaxLights)
-				break;
-			inputs.lightEnabled[slot] = true;
-			inputs.lightTypes[slot++] = m_lights[index].Type;
-		}
-		for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-		{
-			GlTextureStorage* storage = GlStorageOf(m_textures[stage]);
-			inputs.textures[stage] = storage == nullptr || storage->Name() == 0 ? GlTextureKind::None
-				: storage->FaceCount() == 6                                     ? GlTextureKind::Cube
-																				: GlTextureKind::Flat;
-		}
-		inputs.layout = m_layout;
-		const uint32_t program = m_shaderCache.Find(MakeFixedFunctionKey(inputs));
+		const uint32_t program = m_shaderCache.Find(MakeFixedFunctionKey(ProgramInputs()));
 		if (program == 0)
 			return false;
 		if (program != m_program)
@@ -1027,7 +1094,41 @@ bool GlDevice::PrepareDraw()
 	}
 	if (m_constantsDirty)
 		UpdateConstants();
+	if (m_registersDirtyFirst != m_registersDirtyEnd)
+	{
+		glNamedBufferSubData(m_registerBuffer, GLintptr(m_registersDirtyFirst * sizeof(m_registers[0])),
+			GLsizeiptr((m_registersDirtyEnd - m_registersDirtyFirst) * sizeof(m_registers[0])), m_registers[m_registersDirtyFirst]);
+		m_registersDirtyFirst = m_registersDirtyEnd = 0;
+	}
 	return true;
+}
+
+// The state a draw's program is made from, with the programs of the bound shaders.
+GlFixedFunctionInputs GlDevice::ProgramInputs()
+{
+	GlFixedFunctionInputs inputs{};
+	inputs.renderStates = m_renderStates;
+	inputs.stageStates = m_stageStates;
+	uint32_t slot = 0;
+	for (uint32_t index : m_enabledLights)
+	{
+		if (slot == GlMaxLights)
+			break;
+		inputs.lightEnabled[slot] = true;
+		inputs.lightTypes[slot++] = m_lights[index].Type;
+	}
+	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+	{
+		GlTextureStorage* storage = GlStorageOf(m_textures[stage]);
+		inputs.textures[stage] = storage == nullptr || storage->Name() == 0 ? GlTextureKind::None
+			: storage->FaceCount() == 6                                     ? GlTextureKind::Cube
+																			: GlTextureKind::Flat;
+	}
+	inputs.layout = m_layout;
+	inputs.vertexProgram = m_vertexShader != nullptr ? m_vertexShader->Slot() : 0;
+	inputs.pixelProgram = m_pixelShader != nullptr ? m_pixelShader->Slot() : 0;
+	inputs.pixelLights = GlShaderPrograms::PixelLights(inputs.pixelProgram);
+	return inputs;
 }
 
 // Every stream the vertex layout reads needs a buffer (GL would take the offsets as client

@@ -22,6 +22,8 @@ class GlVertexBuffer;
 class GlIndexBuffer;
 class GlVertexDeclaration;
 class GlSwapChain;
+class GlVertexShader;
+class GlPixelShader;
 
 // What a draw hands GL, for a tool that watches the draws (a benchmark replays a frame's draws
 // in plain GL to see what the device adds). Pointers are the device's own, valid during the call.
@@ -59,6 +61,8 @@ public:
 	// As many as GL 4.5 guarantees vertex buffer bindings, and as the engine's vertex
 	// declarations may name: the models' draw list gives each element a stream of its own.
 	static constexpr uint32_t StreamCount = 16;
+	// The float registers of vertex shader 2.0.
+	static constexpr uint32_t VertexRegisterCount = 256;
 
 	// Vertex processing is always the GL pipeline's: the behaviour flags change nothing.
 	GlDevice(GlContextHook& hook, WindowHandle window, uint32_t behaviourFlags, const D3DPRESENT_PARAMETERS& parameters);
@@ -119,7 +123,8 @@ public:
 	HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool, RenderVertexBuffer** buffer) override;
 	HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool, RenderIndexBuffer** buffer) override;
 	HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, RenderVertexDeclaration** declaration) override;
-	// Programmable shaders are not offered yet: creation reports them unavailable.
+	// The slots' programs (GlShaderPrograms), by the name their tokens carry; a program that
+	// does not build fails here, as a driver refuses a shader it cannot compile.
 	HRESULT CreateVertexShader(const uint32_t* tokens, RenderVertexShader** shader) override;
 	HRESULT CreatePixelShader(const uint32_t* tokens, RenderPixelShader** shader) override;
 	HRESULT UpdateTexture(RenderBaseTexture* source, RenderBaseTexture* destination) override;
@@ -155,6 +160,8 @@ private:
 	void ApplyRenderStates();
 	void BindVertexInput();
 	void UpdateConstants();
+	GlFixedFunctionInputs ProgramInputs();
+	bool BuildsProgram(GlFixedFunctionInputs inputs);
 	bool PrepareDraw();
 	const D3DMATRIX& Matrix(uint32_t state) const;
 	template <class T>
@@ -171,6 +178,7 @@ private:
 	// GL objects of the device.
 	uint32_t m_vertexArray = 0;
 	uint32_t m_constantBuffer = 0;
+	uint32_t m_registerBuffer = 0;
 	uint32_t m_samplers[TextureStageCount] = {};
 	uint32_t m_maxTextureSize = 0;
 	uint32_t m_maxRenderbufferSize = 0;
@@ -186,6 +194,8 @@ private:
 	Stream m_streams[StreamCount];
 	GlIndexBuffer* m_indices = nullptr;
 	GlVertexDeclaration* m_declaration = nullptr;
+	GlVertexShader* m_vertexShader = nullptr;
+	GlPixelShader* m_pixelShader = nullptr;
 	uint32_t m_fvf = 0;
 	std::vector<D3DVERTEXELEMENT9> m_fvfElements;
 	std::set<GlTextureStorage*> m_liveTextures;
@@ -197,6 +207,7 @@ private:
 	std::map<uint32_t, D3DMATRIX> m_transforms;
 	D3DVIEWPORT9 m_viewport;
 	D3DMATERIAL9 m_material;
+	float m_registers[VertexRegisterCount][4] = {};
 	std::map<uint32_t, D3DLIGHT9> m_lights;
 	std::set<uint32_t> m_enabledLights;
 
@@ -207,6 +218,7 @@ private:
 	bool m_inputDirty = true;
 	bool m_keyDirty = true;
 	bool m_constantsDirty = true;
+	uint32_t m_registersDirtyFirst = 0, m_registersDirtyEnd = VertexRegisterCount; // registers not yet uploaded
 	GlVertexLayout m_layout;
 	uint32_t m_enabledAttributes = 0;
 	uint32_t m_streamsUsed = 0;

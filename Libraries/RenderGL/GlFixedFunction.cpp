@@ -1,5 +1,6 @@
 #include "GlFixedFunction.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -42,6 +43,11 @@ constexpr uint32_t StageGenerateShift = 3;
 constexpr uint32_t StageCountShift = 6;
 constexpr uint32_t StageProjected = 1u << 9;
 
+// The word of the shader slots' programs: vertex program, pixel program, pixel lights.
+constexpr size_t ProgramWord = 3 + 3 * TextureStageCount;
+constexpr uint32_t ProgramPixelShift = 8;
+constexpr uint32_t ProgramLightsShift = 16;
+
 uint32_t Field(uint32_t word, uint32_t shift, uint32_t bits)
 {
 	return (word >> shift) & ((1u << bits) - 1);
@@ -51,6 +57,13 @@ uint32_t PackStageWord(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0)
 {
 	return (op & 31) | ((arg1 & 63) << StageArg1Shift) | ((arg2 & 63) << StageArg2Shift) | ((arg0 & 63) << StageArg0Shift);
 }
+
+// Direct3D samples pixels at their integer corners, OpenGL at their centres: every vertex moves
+// right and down by a little less than half a pixel, so the same pixels are covered. An edge
+// through integer coordinates would otherwise run exactly through GL pixel centres, where GL's
+// tie rule (mirrored by the upper-left origin) differs from Direct3D's top-left rule; a
+// sixteenth of a pixel short keeps ties away.
+const char* const PixelShift = "0.4375";
 
 std::string Number(uint32_t value)
 {
@@ -76,8 +89,22 @@ layout(std140, binding = 0) uniform FixedFunction
 	vec4 fogParameters;
 	vec4 viewport;
 	Light lights[8];
+	vec4 bumpMatrix[8];
+	vec4 bumpLuminance[8];
 } ff;
 )";
+
+// The stages a key describes: up to the first disabled one, or all eight that feed a pixel
+// program its coordinates.
+uint32_t StageCount(const GlFixedFunctionKey& key)
+{
+	if (PixelProgramOf(key) != 0)
+		return TextureStageCount;
+	uint32_t count = 0;
+	while (count < TextureStageCount && key.words[3 + 3 * count] != 0)
+		++count;
+	return count;
+}
 
 // The vertex colour a material component comes from.
 std::string MaterialSource(uint32_t source, const char* material, bool hasDiffuse, bool hasSpecular, bool colorVertex)
@@ -191,16 +218,30 @@ GlFixedFunctionKey MakeFixedFunctionKey(const GlFixedFunctionInputs& inputs)
 	GlFixedFunctionKey key;
 	const GlVertexLayout& layout = inputs.layout;
 	const uint32_t* rs = inputs.renderStates;
+	// A vertex program reads its own declaration and lights itself: the layout and the
+	// lighting states do not shape it. A pixel program still takes its lights' colours from the
+	// enabled lights, whatever the lighting state says when a vertex program computes the rest.
+	const bool vertexProgram = inputs.vertexProgram != 0;
+	const bool pixelProgram = inputs.pixelProgram != 0;
+	key.words[ProgramWord] = (inputs.vertexProgram & 0xFF) | ((inputs.pixelProgram & 0xFF) << ProgramPixelShift) |
+		((pixelProgram ? std::min(inputs.pixelLights, 4u) : 0) << ProgramLightsShift);
 
-	uint32_t word = (layout.transformed ? LayoutTransformed : 0) | (layout.normal ? LayoutNormal : 0) |
-		(layout.diffuse ? LayoutDiffuse : 0) | (layout.specular ? LayoutSpecular : 0) |
-		((layout.texCoordCount & 15) << LayoutCountShift);
-	for (uint32_t set = 0; set < layout.texCoordCount && set < 8; ++set)
-		word |= ((uint32_t(layout.texCoordSize[set] == 0 ? 2 : layout.texCoordSize[set]) - 1) & 3) << (LayoutSizeShift + 2 * set);
+	uint32_t word = 0;
+	if (!vertexProgram)
+	{
+		word = (layout.transformed ? LayoutTransformed : 0) | (layout.normal ? LayoutNormal : 0) |
+			(layout.diffuse ? LayoutDiffuse : 0) | (layout.specular ? LayoutSpecular : 0) | ((layout.texCoordCount & 15) << LayoutCountShift);
+		for (uint32_t set = 0; set < layout.texCoordCount && set < 8; ++set)
+			word |= ((uint32_t(layout.texCoordSize[set] == 0 ? 2 : layout.texCoordSize[set]) - 1) & 3) << (LayoutSizeShift + 2 * set);
+	}
 	key.words[0] = word;
 
+	uint32_t lights = 0;
+	for (uint32_t i = 0; i < GlMaxLights; ++i)
+		if (inputs.lightEnabled[i])
+			lights |= (uint32_t(inputs.lightTypes[i]) & 3) << (2 * i);
 	// Lighting works on untransformed vertices only; screen-space vertices keep their colours.
-	const bool lighting = rs[D3DRS_LIGHTING] != 0 && !layout.transformed;
+	const bool lighting = rs[D3DRS_LIGHTING] != 0 && !layout.transformed && !vertexProgram;
 	word = 0;
 	if (lighting)
 	{
@@ -212,39 +253,85 @@ GlFixedFunctionKey MakeFixedFunctionKey(const GlFixedFunctionInputs& inputs)
 		word |= (rs[D3DRS_SPECULARMATERIALSOURCE] & 3) << PixelSpecularSourceShift;
 		word |= (rs[D3DRS_AMBIENTMATERIALSOURCE] & 3) << PixelAmbientSourceShift;
 		word |= (rs[D3DRS_EMISSIVEMATERIALSOURCE] & 3) << PixelEmissiveSourceShift;
-		uint32_t lights = 0;
-		for (uint32_t i = 0; i < GlMaxLights; ++i)
-			if (inputs.lightEnabled[i])
-				lights |= (uint32_t(inputs.lightTypes[i]) & 3) << (2 * i);
 		key.words[2] = lights;
 	}
+	else if (vertexProgram && pixelProgram)
+		key.words[2] = lights;
 	word |= rs[D3DRS_SPECULARENABLE] != 0 ? PixelSpecular : 0;
 	if (rs[D3DRS_ALPHATESTENABLE] != 0 && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
 		word |= PixelAlphaTest | ((rs[D3DRS_ALPHAFUNC] & 15) << PixelAlphaFuncShift);
 	if (rs[D3DRS_FOGENABLE] != 0)
 	{
-		word |= PixelFog | ((rs[D3DRS_FOGTABLEMODE] & 3) << PixelFogTableShift) | ((rs[D3DRS_FOGVERTEXMODE] & 3) << PixelFogVertexShift);
-		word |= rs[D3DRS_RANGEFOGENABLE] != 0 ? PixelRangeFog : 0;
+		uint32_t tableMode = rs[D3DRS_FOGTABLEMODE] & 3, vertexMode = rs[D3DRS_FOGVERTEXMODE] & 3;
+		// A vertex program passes on its depth, not a fog factor: its vertex fog is worked out
+		// from that depth per pixel, by the same formula.
+		if (vertexProgram && tableMode == D3DFOG_NONE)
+			std::swap(tableMode, vertexMode);
+		if (!vertexProgram || tableMode != D3DFOG_NONE)
+		{
+			word |= PixelFog | (tableMode << PixelFogTableShift) | (vertexMode << PixelFogVertexShift);
+			word |= rs[D3DRS_RANGEFOGENABLE] != 0 && !vertexProgram ? PixelRangeFog : 0;
+		}
 	}
 	word |= rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? PixelFlat : 0;
 	key.words[1] = word;
 
-	// Stages run up to the first disabled colour operation; the rest stay zero in the key.
 	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
 	{
 		const uint32_t* ss = inputs.stageStates[stage];
+		uint32_t* stageWords = &key.words[3 + 3 * stage];
+		const uint32_t index = ss[D3DTSS_TEXCOORDINDEX];
+		const uint32_t flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
+		const uint32_t coordinates = (index & 7) | (((index >> 16) & 7) << StageGenerateShift) | ((flags & 7) << StageCountShift) |
+			((flags & D3DTTFF_PROJECTED) != 0 ? StageProjected : 0);
+		if (pixelProgram)
+		{
+			// The program decides what the stages do; they give it their textures and, without
+			// a vertex program, their coordinates.
+			stageWords[0] = uint32_t(inputs.textures[stage]) << StageTextureShift;
+			stageWords[2] = vertexProgram ? 0 : coordinates;
+			continue;
+		}
+		// Stages run up to the first disabled colour operation; the rest stay zero in the key.
 		if (ss[D3DTSS_COLOROP] == D3DTOP_DISABLE || ss[D3DTSS_COLOROP] == 0)
 			break;
-		uint32_t* stageWords = &key.words[3 + 3 * stage];
 		stageWords[0] = PackStageWord(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], ss[D3DTSS_COLORARG0]) |
 			(ss[D3DTSS_RESULTARG] == D3DTA_TEMP ? StageResultTemp : 0) | (uint32_t(inputs.textures[stage]) << StageTextureShift);
 		stageWords[1] = PackStageWord(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0]);
-		const uint32_t index = ss[D3DTSS_TEXCOORDINDEX];
-		const uint32_t flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
-		stageWords[2] = (index & 7) | (((index >> 16) & 7) << StageGenerateShift) | ((flags & 7) << StageCountShift) |
-			((flags & D3DTTFF_PROJECTED) != 0 ? StageProjected : 0);
+		// A vertex program's outputs are read by each stage's coordinate index alone.
+		stageWords[2] = vertexProgram ? (index & 7) : coordinates;
 	}
 	return key;
+}
+
+uint32_t VertexProgramOf(const GlFixedFunctionKey& key)
+{
+	return key.words[ProgramWord] & 0xFF;
+}
+
+uint32_t PixelProgramOf(const GlFixedFunctionKey& key)
+{
+	return (key.words[ProgramWord] >> ProgramPixelShift) & 0xFF;
+}
+
+uint32_t PixelLightCountOf(const GlFixedFunctionKey& key)
+{
+	// Only lights that are there: the key holds the enabled ones from its first slot.
+	const uint32_t wanted = (key.words[ProgramWord] >> ProgramLightsShift) & 0xFF;
+	uint32_t count = 0;
+	while (count < wanted && Field(key.words[2], 2 * count, 2) != 0)
+		++count;
+	return count;
+}
+
+GlTextureKind StageTextureOf(const GlFixedFunctionKey& key, uint32_t stage)
+{
+	return stage < TextureStageCount ? GlTextureKind(Field(key.words[3 + 3 * stage], StageTextureShift, 2)) : GlTextureKind::None;
+}
+
+bool HasFogOf(const GlFixedFunctionKey& key)
+{
+	return (key.words[1] & PixelFog) != 0;
 }
 
 std::string GenerateVertexShader(const GlFixedFunctionKey& key)
@@ -257,7 +344,6 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 	const bool hasSpecular = (layout & LayoutSpecular) != 0;
 	const uint32_t texCoordCount = Field(layout, LayoutCountShift, 4);
 	const bool lighting = (pixel & PixelLighting) != 0;
-	const bool flat = (pixel & PixelFlat) != 0;
 	const bool fog = (pixel & PixelFog) != 0;
 	const uint32_t vertexFog = Field(pixel, PixelFogVertexShift, 2);
 	const uint32_t tableFog = Field(pixel, PixelFogTableShift, 2);
@@ -273,17 +359,15 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 		s += "layout(location = " + Number(GlAttributeSpecular) + ") in vec4 inSpecular;\n";
 	for (uint32_t set = 0; set < texCoordCount; ++set)
 		s += "layout(location = " + Number(GlAttributeTexCoord0 + set) + ") in vec4 inTexCoord" + Number(set) + ";\n";
-	const std::string interpolation = flat ? "flat " : "";
-	s += interpolation + "out vec4 vColor0;\n" + interpolation + "out vec4 vColor1;\n";
-	s += "out vec4 vTexCoord[8];\nout float vFog;\n";
+	const uint32_t pixelLights = PixelLightCountOf(key);
+	const bool pixelProgram = PixelProgramOf(key) != 0;
+	s += FixedFunctionVaryings(key, true);
+	if (pixelProgram)
+		s += PixelProgramVaryings(true);
 	s += "void main()\n{\n";
 
-	// Position. Direct3D samples pixels at their integer corners, OpenGL at their centres: every
-	// vertex moves right and down by a little less than half a pixel, so the same pixels are
-	// covered. An edge through integer coordinates would otherwise run exactly through GL pixel
-	// centres, where GL's tie rule (mirrored by the upper-left origin) differs from Direct3D's
-	// top-left rule; a sixteenth of a pixel short keeps ties away.
-	const char* offset = "0.4375";
+	// Position, moved by the pixel shift (see PixelShift).
+	const char* offset = PixelShift;
 	if (transformed)
 	{
 		s += "\tfloat w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n";
@@ -296,12 +380,18 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 	{
 		s += "\tvec4 position = vec4(inPosition.xyz, 1.0);\n";
 		s += "\tgl_Position = ff.worldViewProjection * position;\n";
-		s += std::string("\tgl_Position.xy += vec2(2.0 * ") + offset + " / ff.viewport.z, -2.0 * " + offset + " / ff.viewport.w) * gl_Position.w;\n";
+		s += ClipPixelShift();
 		s += "\tvec3 eye = (ff.worldView * position).xyz;\n";
 	}
 	s += hasNormal && !transformed ? "\tvec3 normal = mat3(ff.normalMatrix) * inNormal;\n" : "\tvec3 normal = vec3(0.0);\n";
 	if ((pixel & PixelNormalize) != 0 && hasNormal)
 		s += "\tif (dot(normal, normal) > 0.0) normal = normalize(normal);\n";
+
+	if (pixelProgram)
+	{
+		s += "\tfor (int i = 0; i < 4; ++i)\n\t\tvLightVector[i] = vec3(0.0);\n";
+		s += "\tvLightScale = vec4(0.0);\n";
+	}
 
 	// Colours.
 	if (lighting)
@@ -326,6 +416,8 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 			{
 				s += "\t\tvec3 offset = " + light + ".position.xyz - eye;\n\t\tfloat distance = length(offset);\n";
 				s += "\t\ttoLight = distance > 0.0 ? offset / distance : vec3(0.0);\n";
+				if (i < pixelLights)
+					s += "\t\tvLightVector[" + Number(i) + "] = offset;\n";
 				s += "\t\tvec4 att = " + light + ".attenuation;\n";
 				s += "\t\tscale = distance > att.x ? 0.0 : 1.0 / max(att.y + att.z * distance + att.w * distance * distance, 1e-20);\n";
 				if (type == D3DLIGHT_SPOT)
@@ -334,6 +426,14 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 					s += "\t\tfloat rho = dot(-toLight, " + light + ".direction.xyz);\n";
 					s += "\t\tscale *= rho > spot.x ? 1.0 : rho <= spot.y ? 0.0 : pow((rho - spot.y) / (spot.x - spot.y), spot.z);\n";
 				}
+			}
+			if (i < pixelLights)
+			{
+				// Lit per pixel: the light's way and strength go on, its colour comes after.
+				if (type == D3DLIGHT_DIRECTIONAL)
+					s += "\t\tvLightVector[" + Number(i) + "] = toLight;\n";
+				s += "\t\tvLightScale[" + Number(i) + "] = scale;\n\t}\n";
+				continue;
 			}
 			s += "\t\tfloat lambert = max(dot(normal, toLight), 0.0);\n";
 			s += "\t\tdiffuseSum += " + light + ".diffuse.rgb * lambert * scale;\n";
@@ -348,19 +448,23 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 		}
 		s += "\tvColor0 = clamp(vec4(ce.rgb + ca.rgb * (ff.globalAmbient.rgb + ambientSum) + cd.rgb * diffuseSum, cd.a), 0.0, 1.0);\n";
 		s += "\tvColor1 = clamp(vec4(cs.rgb * specularSum, " + std::string(hasSpecular ? "inSpecular.a" : "1.0") + "), 0.0, 1.0);\n";
+		if (pixelProgram)
+			s += "\tvMaterialDiffuse = cd;\n\tvMaterialAmbient = ca;\n";
 	}
 	else
 	{
 		s += hasDiffuse ? "\tvColor0 = inDiffuse;\n" : "\tvColor0 = vec4(1.0);\n";
 		s += hasSpecular ? "\tvColor1 = inSpecular;\n" : "\tvColor1 = vec4(0.0, 0.0, 0.0, 1.0);\n";
+		if (pixelProgram)
+			s += "\tvMaterialDiffuse = vec4(0.0);\n\tvMaterialAmbient = vec4(0.0);\n";
 	}
+	if (pixelProgram)
+		s += "\tvPosition = eye;\n\tvNormal = normal;\n\tvDepth = abs(eye.z);\n";
 
 	// Texture coordinates, per stage.
-	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+	const uint32_t stages = StageCount(key);
+	for (uint32_t stage = 0; stage < stages; ++stage)
 	{
-		const uint32_t word0 = key.words[3 + 3 * stage];
-		if (word0 == 0)
-			break;
 		const uint32_t word2 = key.words[3 + 3 * stage + 2];
 		const uint32_t set = Field(word2, 0, 3);
 		const uint32_t generate = Field(word2, StageGenerateShift, 3);
@@ -419,13 +523,12 @@ std::string GenerateVertexShader(const GlFixedFunctionKey& key)
 std::string GenerateFragmentShader(const GlFixedFunctionKey& key)
 {
 	const uint32_t pixel = key.words[1];
-	const bool flat = (pixel & PixelFlat) != 0;
-	const std::string interpolation = flat ? "flat " : "";
+	const bool vertexProgram = VertexProgramOf(key) != 0;
 
 	std::string s = "#version 450 core\n";
 	s += UniformBlock;
-	s += interpolation + "in vec4 vColor0;\n" + interpolation + "in vec4 vColor1;\n";
-	s += "in vec4 vTexCoord[8];\nin float vFog;\nlayout(location = 0) out vec4 outColor;\n";
+	s += FixedFunctionVaryings(key, false);
+	s += "layout(location = 0) out vec4 outColor;\n";
 	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
 	{
 		const uint32_t kind = Field(key.words[3 + 3 * stage], StageTextureShift, 2);
@@ -435,18 +538,23 @@ std::string GenerateFragmentShader(const GlFixedFunctionKey& key)
 			s += "layout(binding = " + Number(stage) + ") uniform samplerCube sampler" + Number(stage) + ";\n";
 	}
 	s += "void main()\n{\n\tvec4 current = vColor0;\n\tvec4 temp = vec4(0.0);\n";
+	s += "\tvec2 bumpOffset = vec2(0.0);\n\tfloat bumpLuminance = 1.0;\n";
 
-	for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+	const uint32_t stages = StageCount(key);
+	bool bumped = false; // the stage before this one was a bump map
+	for (uint32_t stage = 0; stage < stages; ++stage)
 	{
 		const uint32_t word0 = key.words[3 + 3 * stage];
-		if (word0 == 0)
-			break;
 		const uint32_t word1 = key.words[3 + 3 * stage + 1];
 		const uint32_t word2 = key.words[3 + 3 * stage + 2];
 		const uint32_t kind = Field(word0, StageTextureShift, 2);
 		const uint32_t count = Field(word2, StageCountShift, 3);
 		const std::string n = Number(stage);
-		const std::string coord = "vTexCoord[" + n + "]";
+		// A vertex program's outputs are read by the stage's coordinate index.
+		std::string coord = "vTexCoord[" + (vertexProgram ? Number(Field(word2, 0, 3)) : n) + "]";
+		// After a bump map, the offsets it read move this stage's coordinates.
+		if (bumped)
+			coord = "vec4(" + coord + ".xy + bumpOffset, " + coord + ".zw)";
 		s += "\t{\n";
 		// A stage with no texture reads opaque white, so an untextured modulate keeps the colour.
 		if (kind == uint32_t(GlTextureKind::Flat))
@@ -460,26 +568,85 @@ std::string GenerateFragmentShader(const GlFixedFunctionKey& key)
 			s += "\t\tvec4 texel" + n + " = texture(sampler" + n + ", " + coord + ".xyz);\n";
 		else
 			s += "\t\tvec4 texel" + n + " = vec4(1.0);\n";
+		if (bumped)
+			s += "\t\ttexel" + n + ".rgb *= bumpLuminance;\n";
 
 		const uint32_t colorOp = Field(word0, 0, 5);
-		const std::string color = Operation(colorOp, Argument(Field(word0, StageArg1Shift, 6), stage, false),
-			Argument(Field(word0, StageArg2Shift, 6), stage, false), Argument(Field(word0, StageArg0Shift, 6), stage, false), stage);
 		const uint32_t alphaOp = Field(word1, 0, 5);
+		const std::string alphaArg1 = Argument(Field(word1, StageArg1Shift, 6), stage, true);
+		const std::string alphaArg2 = Argument(Field(word1, StageArg2Shift, 6), stage, true);
+		const std::string alphaArg0 = Argument(Field(word1, StageArg0Shift, 6), stage, true);
 		std::string alpha;
-		if (colorOp == D3DTOP_DOTPRODUCT3)
-			alpha = "(" + color + ").a"; // the dot product goes to every channel
-		else if (alphaOp == D3DTOP_DISABLE || alphaOp == 0)
+		if (alphaOp == D3DTOP_DISABLE || alphaOp == 0)
 			alpha = "current.a";
 		else
-			alpha = "(" + Operation(alphaOp, Argument(Field(word1, StageArg1Shift, 6), stage, true), Argument(Field(word1, StageArg2Shift, 6), stage, true), Argument(Field(word1, StageArg0Shift, 6), stage, true), stage) + ").a";
+			alpha = "(" + Operation(alphaOp, alphaArg1, alphaArg2, alphaArg0, stage) + ").a";
 		const std::string target = (word0 & StageResultTemp) != 0 ? "temp" : "current";
+		bumped = colorOp == D3DTOP_BUMPENVMAP || colorOp == D3DTOP_BUMPENVMAPLUMINANCE;
+		if (bumped)
+		{
+			// The texel's signed u and v, turned by the stage's matrix, offset the next stage's
+			// coordinates; the colour passes on. The luminance form also scales the next texel
+			// by the third channel, an unsigned byte read here as signed.
+			s += "\t\tvec4 matrix = ff.bumpMatrix[" + n + "];\n";
+			s += "\t\tbumpOffset = mat2(matrix.xy, matrix.zw) * texel" + n + ".rg;\n";
+			if (colorOp == D3DTOP_BUMPENVMAPLUMINANCE)
+			{
+				s += "\t\tfloat level = texel" + n + ".b * 127.0;\n";
+				s += "\t\tlevel = (level < 0.0 ? level + 256.0 : level) / 255.0;\n";
+				s += "\t\tbumpLuminance = clamp(level * ff.bumpLuminance[" + n + "].x + ff.bumpLuminance[" + n + "].y, 0.0, 1.0);\n";
+			}
+			else
+				s += "\t\tbumpLuminance = 1.0;\n";
+			s += "\t\t" + target + " = clamp(vec4(current.rgb, " + alpha + "), 0.0, 1.0);\n";
+			s += "\t}\n";
+			continue;
+		}
+		const std::string color = Operation(colorOp, Argument(Field(word0, StageArg1Shift, 6), stage, false),
+			Argument(Field(word0, StageArg2Shift, 6), stage, false), Argument(Field(word0, StageArg0Shift, 6), stage, false), stage);
+		if (colorOp == D3DTOP_DOTPRODUCT3)
+			alpha = "(" + color + ").a"; // the dot product goes to every channel
 		s += "\t\t" + target + " = clamp(vec4((" + color + ").rgb, " + alpha + "), 0.0, 1.0);\n";
 		s += "\t}\n";
 	}
 	s += "\tvec4 color = current;\n";
 	if ((pixel & PixelSpecular) != 0)
 		s += "\tcolor.rgb = clamp(color.rgb + vColor1.rgb, 0.0, 1.0);\n";
+	s += FragmentEnding(key);
+	return s;
+}
 
+const char* FixedFunctionUniformBlock()
+{
+	return UniformBlock;
+}
+
+std::string ClipPixelShift()
+{
+	return std::string("\tgl_Position.xy += vec2(2.0 * ") + PixelShift + " / ff.viewport.z, -2.0 * " + PixelShift + " / ff.viewport.w) * gl_Position.w;\n";
+}
+
+std::string FixedFunctionVaryings(const GlFixedFunctionKey& key, bool out)
+{
+	const std::string interpolation = (key.words[1] & PixelFlat) != 0 ? "flat " : "";
+	const std::string direction = out ? "out " : "in ";
+	return interpolation + direction + "vec4 vColor0;\n" + interpolation + direction + "vec4 vColor1;\n" + direction +
+		"vec4 vTexCoord[8];\n" + direction + "float vFog;\n";
+}
+
+std::string PixelProgramVaryings(bool out)
+{
+	// In the space the lights are given in: the surface's place and normal, the way to each
+	// light lit per pixel with its strength there, the colours the lights multiply, the depth.
+	const std::string d = out ? "out " : "in ";
+	return d + "vec3 vPosition;\n" + d + "vec3 vNormal;\n" + d + "vec3 vLightVector[4];\n" + d + "vec4 vLightScale;\n" + d +
+		"vec4 vMaterialDiffuse;\n" + d + "vec4 vMaterialAmbient;\n" + d + "float vDepth;\n";
+}
+
+std::string FragmentEnding(const GlFixedFunctionKey& key)
+{
+	const uint32_t pixel = key.words[1];
+	std::string s;
 	if ((pixel & PixelAlphaTest) != 0)
 	{
 		// Compared as the 8-bit value the reference is given in.

@@ -1,7 +1,9 @@
 // The fixed-function pipeline as generated GLSL. The device packs the states that shape a
 // program into a compact key; the generator writes one vertex and one fragment shader per key,
 // and the constants every program reads (matrices, material, lights, fog, texture factor) sit in
-// one uniform block that the device fills whatever program is bound.
+// one uniform block that the device fills whatever program is bound. The key also names the
+// shader slots' programs in force (GlShaderPrograms): a vertex program takes the vertex side's
+// place, a pixel program the fragment side's, and the generator writes the side that remains.
 #pragma once
 
 #include "RenderTypes.h"
@@ -46,12 +48,17 @@ struct GlFixedFunctionInputs
 	bool lightEnabled[GlMaxLights];
 	GlTextureKind textures[TextureStageCount];
 	GlVertexLayout layout;
+	// The shader slots' programs in force (0: none) and how many of the enabled lights, from
+	// the first, the pixel program lights per pixel.
+	uint32_t vertexProgram = 0;
+	uint32_t pixelProgram = 0;
+	uint32_t pixelLights = 0;
 };
 
 // The packed states; equal keys make equal programs.
 struct GlFixedFunctionKey
 {
-	static constexpr size_t WordCount = 3 + 3 * TextureStageCount;
+	static constexpr size_t WordCount = 4 + 3 * TextureStageCount;
 	uint32_t words[WordCount] = {};
 
 	bool operator==(const GlFixedFunctionKey& other) const;
@@ -66,6 +73,25 @@ struct GlFixedFunctionKeyHash
 GlFixedFunctionKey MakeFixedFunctionKey(const GlFixedFunctionInputs& inputs);
 std::string GenerateVertexShader(const GlFixedFunctionKey& key);
 std::string GenerateFragmentShader(const GlFixedFunctionKey& key);
+
+// What a key says to the shader slots' programs.
+uint32_t VertexProgramOf(const GlFixedFunctionKey& key);
+uint32_t PixelProgramOf(const GlFixedFunctionKey& key);
+// The lights a pixel program lights per pixel: the first enabled ones, as many as it takes.
+uint32_t PixelLightCountOf(const GlFixedFunctionKey& key);
+// The kind of texture bound to a stage, as the key holds it.
+GlTextureKind StageTextureOf(const GlFixedFunctionKey& key, uint32_t stage);
+bool HasFogOf(const GlFixedFunctionKey& key);
+
+// Pieces the programs share with the generator: the uniform block, the values that pass from
+// the vertex to the fragment side (in or out; the extended set only where a pixel program
+// reads it), and the end of every fragment side (alpha test, fog, output) on `color`.
+const char* FixedFunctionUniformBlock();
+// The statement that moves gl_Position by the offset that makes GL cover Direct3D's pixels.
+std::string ClipPixelShift();
+std::string FixedFunctionVaryings(const GlFixedFunctionKey& key, bool out);
+std::string PixelProgramVaryings(bool out);
+std::string FragmentEnding(const GlFixedFunctionKey& key);
 
 // The uniform block of every generated program (std140: only vec4 and mat4 members, so the
 // C++ layout is the GLSL one). Matrices keep Direct3D's row order: the shaders multiply
@@ -93,6 +119,8 @@ struct GlFixedFunctionConstants
 	float fogParameters[4]; // start, end, density, alpha reference (0..255)
 	float viewport[4]; // x, y, width, height in pixels
 	GlLightConstants lights[GlMaxLights];
+	float bumpMatrix[TextureStageCount][4]; // 00, 01, 10, 11 of each stage
+	float bumpLuminance[TextureStageCount][4]; // scale, offset
 };
 
 // Unpacks a Direct3D colour (A8R8G8B8) to floats in r, g, b, a order.

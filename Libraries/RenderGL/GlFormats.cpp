@@ -17,6 +17,10 @@ const GlFormat g_formats[] = {
 	{D3DFMT_A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1, 0},
 	{D3DFMT_L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, 1, 0},
 	{D3DFMT_A8L8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, 2, 0},
+	// Bump maps: signed u and v; the luminance byte of X8L8V8U8 reads signed too, and the bump
+	// stage that wants it unsigned turns it back.
+	{D3DFMT_V8U8, GL_RG8_SNORM, GL_RG, GL_BYTE, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}, 2, 0},
+	{D3DFMT_X8L8V8U8, GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, 4, 0},
 	{D3DFMT_DXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 0, 8},
 	{D3DFMT_DXT2, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 0, 16},
 	{D3DFMT_DXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 0, 16},
@@ -31,6 +35,11 @@ const GlFormat* FindGlFormat(D3DFORMAT format)
 		if (entry.format == format)
 			return &entry;
 	return nullptr;
+}
+
+bool IsRenderTargetFormat(const GlFormat& format)
+{
+	return format.blockBytes == 0 && format.pixelType != GL_BYTE;
 }
 
 bool IsDepthFormat(D3DFORMAT format)

@@ -20,6 +20,8 @@ struct GlFormat
 // Null for a format the backend cannot hold as a texture.
 const GlFormat* FindGlFormat(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
+// Whether GL can draw into a texture of the format (not compressed, not signed).
+bool IsRenderTargetFormat(const GlFormat& format);
 // Bytes of one row of a level (a row of blocks for compressed formats), and of the whole level.
 uint32_t GlRowPitch(const GlFormat& format, uint32_t width);
 uint32_t GlLevelBytes(const GlFormat& format, uint32_t width, uint32_t height);

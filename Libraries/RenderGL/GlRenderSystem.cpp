@@ -17,15 +17,24 @@ namespace
 const uint32_t g_modeSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1080}};
 constexpr uint32_t ModeSizeCount = sizeof(g_modeSizes) / sizeof(g_modeSizes[0]);
 
-RenderSystem* MakeGlSystem(void* hook)
+// What InstallGlRenderSystem was given.
+struct Installed
 {
-	return new GlRenderSystem(*static_cast<GlContextHook*>(hook));
+	GlContextHook* hook = nullptr;
+	bool shaders = true;
+};
+Installed g_installed;
+
+RenderSystem* MakeGlSystem(void* installed)
+{
+	const Installed& what = *static_cast<Installed*>(installed);
+	return new GlRenderSystem(*what.hook, what.shaders);
 }
 
 } // namespace
 
-GlRenderSystem::GlRenderSystem(GlContextHook& hook)
-	: m_hook(hook)
+GlRenderSystem::GlRenderSystem(GlContextHook& hook, bool shaders)
+	: m_hook(hook), m_shaders(shaders)
 {
 }
 
@@ -87,7 +96,7 @@ HRESULT GlRenderSystem::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3D
 	const GlFormat* format = FindGlFormat(checkFormat);
 	if (format == nullptr || (resourceType != D3DRTYPE_TEXTURE && resourceType != D3DRTYPE_CUBETEXTURE && resourceType != D3DRTYPE_SURFACE))
 		return D3DERR_NOTAVAILABLE;
-	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && format->blockBytes != 0)
+	if ((usage & D3DUSAGE_RENDERTARGET) != 0 && !IsRenderTargetFormat(*format))
 		return D3DERR_NOTAVAILABLE;
 	return D3D_OK;
 }
@@ -129,9 +138,11 @@ HRESULT GlRenderSystem::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS
 	caps->MaxVertexIndex = 0xFFFFFF;
 	caps->MaxStreams = GlDevice::StreamCount;
 	caps->MaxStreamStride = 255;
-	// No programmable shaders until GLSL versions of them exist.
 	caps->VertexShaderVersion = 0;
 	caps->PixelShaderVersion = 0;
+	if (m_shaders && m_hook.MakeCurrent())
+		GlShaderVersions(reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)), caps->VertexShaderVersion,
+			caps->PixelShaderVersion);
 	return D3D_OK;
 }
 
@@ -153,7 +164,23 @@ HRESULT GlRenderSystem::CreateDevice(uint32_t adapter, D3DDEVTYPE type, WindowHa
 	return D3D_OK;
 }
 
-void InstallGlRenderSystem(GlContextHook* hook)
+void GlShaderVersions(const char* glslVersion, uint32_t& vertexVersion, uint32_t& pixelVersion)
 {
-	SetRenderSystemFactory(hook != nullptr ? &MakeGlSystem : nullptr, hook);
+	vertexVersion = pixelVersion = 0;
+	unsigned major = 0, minor = 0;
+	if (glslVersion == nullptr || std::sscanf(glslVersion, "%u.%u", &major, &minor) != 2)
+		return;
+	// Minor versions are written in two digits ("1.20", "4.50").
+	if (major > 1 || (major == 1 && minor >= 20))
+	{
+		vertexVersion = D3DVS_VERSION(2, 0);
+		pixelVersion = D3DPS_VERSION(2, 0);
+	}
+}
+
+void InstallGlRenderSystem(GlContextHook* hook, bool shaders)
+{
+	g_installed.hook = hook;
+	g_installed.shaders = shaders;
+	SetRenderSystemFactory(hook != nullptr ? &MakeGlSystem : nullptr, &g_installed);
 }

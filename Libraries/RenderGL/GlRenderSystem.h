@@ -1,6 +1,8 @@
 // The render system of the OpenGL backend: adapter queries answered from the context, and
 // devices that draw through the hook's context. InstallGlRenderSystem makes the rasterizer
-// start on it.
+// start on it. The shader versions it reports follow the context's GLSL, unless it is told to
+// report none: then every shader slot stays empty and everything draws fixed-function, as on
+// a driver without GLSL.
 #pragma once
 
 #include "GlContextHook.h"
@@ -9,7 +11,7 @@
 class GlRenderSystem final : public RenderSystem
 {
 public:
-	explicit GlRenderSystem(GlContextHook& hook);
+	explicit GlRenderSystem(GlContextHook& hook, bool shaders = true);
 
 	uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) override;
 	HRESULT EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t mode, D3DDISPLAYMODE* displayMode) override;
@@ -26,8 +28,13 @@ private:
 	bool IsDisplayFormat(D3DFORMAT format) const;
 
 	GlContextHook& m_hook;
+	bool m_shaders;
 };
 
-// Makes CreateRenderSystem hand out OpenGL systems over hook (null restores the default).
-// The hook must outlive every system.
-void InstallGlRenderSystem(GlContextHook* hook);
+// The vertex and pixel shader versions a context with the given GLSL version text reports:
+// 2.0 of both from GLSL 1.20 on, none below or for text that names no version.
+void GlShaderVersions(const char* glslVersion, uint32_t& vertexVersion, uint32_t& pixelVersion);
+
+// Makes CreateRenderSystem hand out OpenGL systems over hook (null restores the default), with
+// or without shader support. The hook must outlive every system.
+void InstallGlRenderSystem(GlContextHook* hook, bool shaders = true);

@@ -1,5 +1,7 @@
 #include "GlShaderCache.h"
 
+#include "GlShaderPrograms.h"
+
 #include <epoxy/gl.h>
 
 namespace
@@ -73,7 +75,16 @@ uint32_t GlShaderCache::Find(const GlFixedFunctionKey& key)
 
 uint32_t GlShaderCache::Build(const GlFixedFunctionKey& key)
 {
-	const uint32_t program = BuildGlProgram(GenerateVertexShader(key), GenerateFragmentShader(key), m_lastError);
+	// The slots' programs stand in for the side they take; the generator writes the other.
+	const uint32_t vertexProgram = VertexProgramOf(key), pixelProgram = PixelProgramOf(key);
+	const std::string vertex = vertexProgram != 0 ? GlShaderPrograms::VertexSource(vertexProgram) : GenerateVertexShader(key);
+	const std::string fragment = pixelProgram != 0 ? GlShaderPrograms::PixelSource(pixelProgram, key) : GenerateFragmentShader(key);
+	if (vertex.empty() || fragment.empty())
+	{
+		m_lastError = "no such program";
+		return 0;
+	}
+	const uint32_t program = BuildGlProgram(vertex, fragment, m_lastError);
 	if (program != 0)
 		m_programs.emplace(key, program);
 	return program;

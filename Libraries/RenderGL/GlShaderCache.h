@@ -1,5 +1,6 @@
-// The programs generated for fixed-function keys, made on first use and kept until the cache
-// is cleared (the device clears it before its context goes). Owns its GL programs.
+// The programs generated for fixed-function keys (with the shader slots' programs a key names),
+// made on first use and kept until the cache is cleared (the device clears it before its
+// context goes). Owns its GL programs.
 #pragma once
 
 #include "GlFixedFunction.h"

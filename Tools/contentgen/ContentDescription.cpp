@@ -338,9 +338,11 @@ bool ParseLevel(const std::string& text, ContentLevel& level, std::string& error
 			ContentPond pond;
 			if (!item.is_object() || !item.contains("lake") || !OptionalNumber(item, "lake", pond.lake) || !OptionalNumber(item, "x", pond.x) ||
 				!OptionalNumber(item, "y", pond.y) || !OptionalNumber(item, "radius", pond.radius) || !OptionalNumber(item, "depth", pond.depth) || !OptionalNumber(item, "animation", pond.animation) ||
-				!OptionalText(item, "name", pond.name))
+				!OptionalNumber(item, "bump", pond.bump) || !OptionalNumber(item, "reflectivity", pond.reflectivity) ||
+				!OptionalText(item, "name", pond.name) || pond.reflectivity > 1.0f)
 			{
-				error = "a pond needs a lake, numbers for x, y, radius, depth and animation, and a text for its name";
+				error = "a pond needs a lake, numbers for x, y, radius, depth, animation, bump and reflectivity (at most 1), and a text for "
+						"its name";
 				return false;
 			}
 			level.ponds.push_back(pond);

@@ -34,7 +34,9 @@
 // group (a number above 0). "cells" is a rectangle of cells, first and last column and row; the
 // masks are otherwise a new world's. A pond sinks a hollow at a vertex and fills it with the
 // sample's lake of that id, at its level, as the editor's water fill leaves a lake; its
-// "animation" names the lake's surface animation (none when left out).
+// "animation" names the lake's surface animation, its "bump" the bump-map animation that ripples
+// its reflection, a row of "UVAs" (none when left out), and its "reflectivity" how much of the
+// sky it reflects (0 to 1; the sample lake's when left out).
 // "camera" replaces the writer's sample camera planes and boundary sets with the level's own:
 //   "camera": { "planes": [ [ 4, 4, 12, 10 ] ],
 //               "boundaries": [ { "name": "Harbour", "margins": [ 2, 3, 4, 5 ] } ] }
@@ -123,6 +125,8 @@ struct ContentPond
 	uint32_t x = 0, y = 0; // the vertex in the middle
 	float radius = 2.0f, depth = 1.0f;
 	int32_t animation = -1; // the lake's surface animation, a row of "TextureAnimations"
+	int32_t bump = -1; // the lake's bump-map animation, a row of "UVAs"
+	float reflectivity = -1.0f; // 0 to 1; below 0 keeps the sample lake's
 	std::string name; // the lake's name; empty keeps the sample lake's, which must have one
 };
 

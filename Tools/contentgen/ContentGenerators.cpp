@@ -7,6 +7,7 @@
 #include "L_Material.h"
 #include "L_MeshData.h"
 #include "L_ModelDefinition.h"
+#include "L_ShaderPrograms.h"
 #include "ModelSamples.h"
 #include "SkyImages.h"
 #include "SoundFixtures.h"
@@ -155,6 +156,102 @@ bool Tile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 	return true;
 }
 
+// The textures of the shader materials and of the water's ripples, 32-bit TGA, each tiling:
+// "ripple-heights" rings of rising and falling water round two middles (a height in every
+// channel, which the lakes' bump maps read from the first byte), "stone-normals" the normals of
+// bevelled blocks laid in courses (red along +u, green along +v down the image, blue out of the
+// surface), "stone-colour" their warm greys with darker joints, "cloud-shadows" white with soft
+// grey shadows, "cloud-mask" white at the top fading to black at the bottom. Only square roots
+// are taken, so the bytes do not hang on a maths library.
+bool SurfaceTexture(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const uint32_t size = ImageEdge(entry, 64);
+	const std::string kind = entry.Text("kind", "");
+	if (kind != "ripple-heights" && kind != "stone-normals" && kind != "stone-colour" && kind != "cloud-shadows" && kind != "cloud-mask")
+	{
+		error = "the kind must be ripple-heights, stone-normals, stone-colour, cloud-shadows or cloud-mask";
+		return false;
+	}
+	const float edge = float(size);
+	// The distance from (x, y) to a point, across the edges where that is shorter (the image tiles).
+	const auto wrapped = [edge](float x, float y, float px, float py)
+	{
+		float dx = std::fabs(x - px), dy = std::fabs(y - py);
+		dx = std::min(dx, edge - dx);
+		dy = std::min(dy, edge - dy);
+		return std::sqrt(dx * dx + dy * dy);
+	};
+	// Blocks a quarter of the image wide and an eighth high, every other course half a block on;
+	// 1 inside, falling to 0 over the two texels at a block's edge.
+	const auto block = [size](int32_t x, int32_t y)
+	{
+		const int32_t width = int32_t(size) / 4, height = int32_t(size) / 8, n = int32_t(size);
+		x = (x % n + n) % n;
+		y = (y % n + n) % n;
+		const int32_t course = y / height, shifted = (x + (course % 2) * width / 2) % n;
+		const int32_t across = std::min(shifted % width, width - 1 - shifted % width);
+		const int32_t down = std::min(y % height, height - 1 - y % height);
+		return std::min(1.0f, float(std::min(across, down)) / 2.0f);
+	};
+	TextureWriters::Image image;
+	image.width = image.height = size;
+	for (uint32_t y = 0; y < size; ++y)
+		for (uint32_t x = 0; x < size; ++x)
+		{
+			const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+			uint32_t pixel = 0xFFFFFFFFu;
+			if (kind == "ripple-heights")
+			{
+				// A triangle wave of the distance to each middle, a ring every eighth of the image.
+				static const float middles[2][2] = {{0.3f, 0.35f}, {0.75f, 0.7f}};
+				float height = 0.0f;
+				for (const float* middle : middles)
+				{
+					const float phase = wrapped(fx, fy, middle[0] * edge, middle[1] * edge) / (edge / 8.0f);
+					height += std::fabs(phase - std::floor(phase) - 0.5f) * 2.0f;
+				}
+				const uint32_t level = uint32_t(std::clamp(height * 0.5f * 160.0f + 48.0f, 0.0f, 255.0f));
+				pixel = 0xFF000000u | level << 16 | level << 8 | level;
+			}
+			else if (kind == "stone-normals")
+			{
+				const int32_t ix = int32_t(x), iy = int32_t(y);
+				const float du = (block(ix + 1, iy) - block(ix - 1, iy)) * 0.5f, dv = (block(ix, iy + 1) - block(ix, iy - 1)) * 0.5f;
+				const float nx = -du * 2.0f, ny = -dv * 2.0f, length = std::sqrt(nx * nx + ny * ny + 1.0f);
+				const auto byte = [length](float value)
+				{ return uint32_t(std::clamp((value / length * 0.5f + 0.5f) * 255.0f + 0.5f, 0.0f, 255.0f)); };
+				pixel = 0xFF000000u | byte(nx) << 16 | byte(ny) << 8 | byte(1.0f);
+			}
+			else if (kind == "stone-colour")
+			{
+				const uint32_t width = size / 4, height = size / 8, course = y / height;
+				const uint32_t stone = ((x + (course % 2) * width / 2) % size) / width + course * 4;
+				const float shade = 0.55f + 0.45f * block(int32_t(x), int32_t(y));
+				const float tint = 0.85f + 0.15f * float((stone * 37u) % 7u) / 6.0f;
+				const uint32_t r = uint32_t(shade * tint * 200.0f), g = uint32_t(shade * tint * 180.0f), b = uint32_t(shade * tint * 150.0f);
+				pixel = 0xFF000000u | r << 16 | g << 8 | b;
+			}
+			else if (kind == "cloud-shadows")
+			{
+				// Each shadow: its middle and its radius, in parts of the image.
+				static const float clouds[3][3] = {{0.25f, 0.3f, 0.22f}, {0.7f, 0.6f, 0.28f}, {0.45f, 0.85f, 0.15f}};
+				float light = 1.0f;
+				for (const float* cloud : clouds)
+					light -= 0.8f * std::clamp(1.4f - 1.4f * wrapped(fx, fy, cloud[0] * edge, cloud[1] * edge) / (cloud[2] * edge), 0.0f, 1.0f);
+				const uint32_t level = uint32_t(std::clamp(light, 0.25f, 1.0f) * 255.0f);
+				pixel = 0xFF000000u | level << 16 | level << 8 | level;
+			}
+			else
+			{
+				const uint32_t level = 255u - y * 255u / (size - (size > 1 ? 1 : 0));
+				pixel = 0xFF000000u | level << 16 | level << 8 | level;
+			}
+			image.pixels.push_back(pixel);
+		}
+	bytes = TextureWriters::WriteTga(image, 32, false);
+	return true;
+}
+
 // --- Materials ---
 
 bool TerrainMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
@@ -183,6 +280,38 @@ bool DecalMaterial(const ContentEntry&, ContentBytes& bytes, std::string&)
 	material.SetSingleTexture(nullptr);
 	material.samplers[0].addressU = material.samplers[0].addressV = material.samplers[0].addressW = D3DTADDRESS_CLAMP;
 	bytes = MaterialFile(material);
+	return true;
+}
+
+// A material of a shader slot over textures of the Textures archive: args "shader", the pixel
+// shader number (1 to 11), and "textures", the archive numbers of its samplers in order
+// ("120,121"). Its stages do, fixed-function, what the program does but for the normal map, so
+// that it looks lit and textured where the slot is empty. Stage n reads coordinate set n,
+// wrapped and filtered.
+bool ShaderMaterial(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
+{
+	const int64_t shader = entry.Value("shader", -1);
+	const std::vector<std::string> names = Split(entry.Text("textures", ""));
+	if (shader < 1 || shader > 11 || names.empty() || names.size() > 4)
+	{
+		error = "a shader from 1 to 11 and one to four textures are needed";
+		return false;
+	}
+	L_Material material;
+	material.pixelShader = uint32_t(shader);
+	L_ShaderPrograms::SetFixedFunctionStages(uint32_t(shader), uint32_t(names.size()), material);
+	int32_t indices[L_Material::Stages];
+	std::fill(std::begin(indices), std::end(indices), -1);
+	for (uint32_t stage = 0; stage < names.size(); ++stage)
+	{
+		indices[stage] = std::atoi(names[stage].c_str());
+		L_MaterialSampler& sampler = material.samplers[stage];
+		sampler.magFilter = sampler.minFilter = sampler.mipFilter = D3DTEXF_LINEAR;
+	}
+	L_File file;
+	file.CreateMemory();
+	material.WriteToFile(file, indices);
+	bytes = MemoryFileBytes(file);
 	return true;
 }
 
@@ -275,6 +404,20 @@ bool Mesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 			mesh.diffuse = {uint32_t(diffuse)};
 			mesh.valueIndices[L_MeshData::AttributeDiffuse].assign(mesh.vertexCount, 0);
 		}
+		// The first set's coordinates again in further sets, so that each stage of a shader
+		// material reads them as the set of its own number.
+		const int64_t sets = entry.Value("sets", 1);
+		if (sets < 1 || sets > int64_t(L_MeshData::MaxTextureSets) || (sets > 1 && mesh.dimensions.size() != 1))
+		{
+			error = "the sets are 1 to 8, more than one only of a sample with one set";
+			return false;
+		}
+		for (uint32_t set = 1; set < uint32_t(sets); ++set)
+		{
+			mesh.dimensions.push_back(mesh.dimensions[0]);
+			mesh.texCoords[set] = mesh.texCoords[0];
+			mesh.valueIndices[L_MeshData::AttributeTexture + set] = mesh.valueIndices[L_MeshData::AttributeTexture];
+		}
 		bytes = WriteMesh(mesh, MESH_VERSION);
 		return true;
 	}
@@ -319,7 +462,9 @@ bool RequiredNumber(const ContentEntry& entry, const char* key, uint32_t& value,
 }
 
 // One mesh of the Meshes archive with a material, and the attachment points listed in
-// "points" ("0,2,5,6"), each a box "height" tall.
+// "points" ("0,2,5,6"), each a box "height" tall; "textures" names the textures of its stages
+// ("120,121": stage 0 the first), each stage reading the coordinate set of its number up to the
+// last of "sets" (the editor draws models with two).
 bool ModelSingleMesh(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
 	uint32_t mesh = 0;
@@ -337,6 +482,22 @@ bool ModelSingleMesh(const ContentEntry& entry, ContentBytes& bytes, std::string
 	{
 		d.materialLists = {ModelSamples::IndexList({0}, {uint32_t(material)})};
 		d.defaultMaterialList = 0;
+	}
+	// Stage n shows the n-th texture named, read at coordinate set n or the last of the sets.
+	const std::vector<std::string> textures = Split(entry.Text("textures", ""));
+	const int64_t sets = entry.Value("sets", 1);
+	if (textures.size() > 8 || sets < 1 || sets > 8)
+	{
+		error = "at most eight textures, and one to eight sets";
+		return false;
+	}
+	for (uint32_t stage = 0; stage < textures.size(); ++stage)
+	{
+		TextureEntryDescription texture;
+		texture.textures = ModelSamples::IndexList({0}, {uint32_t(std::atoi(textures[stage].c_str()))});
+		d.textures.push_back(texture);
+		d.defaultTextures[stage] = int32_t(stage);
+		d.slotValues[stage] = std::min(stage, uint32_t(sets - 1));
 	}
 	const float height = float(entry.Value("height", 2));
 	for (const std::string& text : Split(entry.Text("points", "")))
@@ -494,6 +655,8 @@ constexpr NamedGenerator GENERATORS[] = {
 	{"sky-dome-material", SkyDomeMaterial},
 	{"plain-material", PlainMaterial},
 	{"decal-material", DecalMaterial},
+	{"shader-material", ShaderMaterial},
+	{"surface-texture", SurfaceTexture},
 	{"terrain-set", TerrainSet},
 	{"sound-pcm", SoundPcm},
 	{"sound-adpcm", SoundAdpcm},

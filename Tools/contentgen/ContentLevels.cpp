@@ -708,8 +708,8 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.cameraHeightGrid.assign(grid, 0.0f);
 	for (uint32_t i = 0; i < grid; ++i)
 		world.cameraHeightGrid[i] = float(i % 7) * 0.5f;
-	// A lake's surface animation is the one its pond names; the content has no bump-map
-	// animation for water. The sample's effects stay out too (the level places its own).
+	// A lake's surface and bump-map animations are the ones its pond names. The sample's
+	// effects stay out (the level places its own).
 	// The bottom and fog values are a new lake's, as the editor's water fill leaves them.
 	constexpr uint32_t NewLakeValues[LakeRecord::SettingCount] = {0xFFFFFFFFu, 0xFF26805Fu, std::bit_cast<uint32_t>(0.0f),
 		std::bit_cast<uint32_t>(4.0f), 0xFFFFFFFFu, 0xFFFFFFFFu, std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(4.0f)};
@@ -738,6 +738,11 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 		if (pond.animation != -1 && !RequireRow(database, "TextureAnimations", uint32_t(pond.animation), error))
 			return false;
 		lake->values.SurfaceTextureAnimation = pond.animation;
+		if (pond.bump != -1 && !RequireRow(database, "UVAs", uint32_t(pond.bump), error))
+			return false;
+		lake->values.BumpMapAnimation = pond.bump;
+		if (pond.reflectivity >= 0.0f)
+			lake->values.Reflectivity = pond.reflectivity;
 		// The editor lists its lakes by name and asks every lake for one.
 		if (!pond.name.empty())
 			lake->values.Name = L_String(pond.name.c_str());

@@ -759,6 +759,15 @@ void CLake::SetDetailLevel(int32_t level)
 		body->SwapLayers(1, 2);
 		body->SetLayerKind(1, 3);
 		body->RebuildSurfaceMesh();
+		// The bump layer goes back to the animation's first rectangle: below level 2 it shows
+		// nothing, and a save, which writes the bodies at level 0, then writes no time of the
+		// animation, so that a world saved twice is saved alike.
+		if (m_uvAnimation != nullptr)
+		{
+			L_UVAnimationInstance first;
+			if (first.BindDefinition(m_uvAnimation->GetDefinition()))
+				WriteBumpCoordinates(*body, 2, first);
+		}
 	}
 	body->SetLayerEnabled(1, usable >= 1 ? 1 : 0);
 	body->SetLayerEnabled(2, usable == 2 ? 1 : 0);
@@ -835,8 +844,13 @@ void CLake::WriteSurfaceCoordinates(L_Lake& body) const
 
 void CLake::WriteBumpCoordinates(L_Lake& body, uint32_t layer) const
 {
+	WriteBumpCoordinates(body, layer, *m_uvAnimation);
+}
+
+void CLake::WriteBumpCoordinates(L_Lake& body, uint32_t layer, const L_UVAnimationInstance& animation)
+{
 	float r[4];
-	BumpRectangle(*m_uvAnimation, r);
+	BumpRectangle(animation, r);
 	const uint32_t columns = body.GetLayer(layer).tileColumns, rows = body.GetLayer(layer).tileRows;
 	for (uint32_t j = 0; j <= rows; ++j)
 		for (uint32_t i = 0; i <= columns; ++i)

@@ -321,6 +321,7 @@ private:
 	void AttachBumpAnimation();
 	// The body's layer n: texture coordinates from the UV animation's rectangle.
 	void WriteBumpCoordinates(L_Lake& body, uint32_t layer) const;
+	static void WriteBumpCoordinates(L_Lake& body, uint32_t layer, const L_UVAnimationInstance& animation);
 	void WriteSurfaceCoordinates(L_Lake& body) const;
 	// The material's stages for the level, the layer textures with them.
 	void SetLook(L_Lake& body, int32_t level) const;

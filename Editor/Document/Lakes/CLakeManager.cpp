@@ -7,6 +7,7 @@
 #include "L_MaterialManager.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "L_VertexShaderManager.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
 #include "World.h"
@@ -207,6 +208,10 @@ void CLakeManager::UpdateReflections() const
 		if (body == nullptr)
 			continue;
 		const bool reflecting = lake->GetDetailLevel() == 1;
+		if (lake->GetDetailLevel() >= 2)
+			SetRippledReflection(*body);
+		else
+			L_VertexShaderManager::ClearVertexShader();
 		if (reflecting)
 		{
 			// The cube map is looked up by the reflection vector turned back into the world,
@@ -225,7 +230,47 @@ void CLakeManager::UpdateReflections() const
 		if (reflecting)
 			L_Rasterizer::SetTextureTransform(1, L_Matrix());
 	}
+	L_VertexShaderManager::ClearVertexShader();
 	L_Rasterizer::SetTextureFactor(previous);
+}
+
+void CLakeManager::SetRippledReflection(L_Lake& body)
+{
+	// The reflection program's constants: the clip transform (transposed, a row a register),
+	// the inverse of the lake's view transform, the camera in the lake's own coordinates and
+	// the half that maps the reflection onto the flat sky texture.
+	const L_Matrix toLake = L_Matrix::FromTranslation(L_Vector(body.GetOriginX(), body.GetOriginY(), body.GetWaterHeight()));
+	L_Matrix worldView, clip;
+	L_Matrix::Multiply(worldView, toLake, L_Rasterizer::GetViewMatrix());
+	L_Matrix::Multiply(clip, worldView, L_Rasterizer::GetProjectionMatrix());
+	clip.Transpose();
+	L_Matrix fromView = worldView;
+	fromView.Invert();
+	L_Vector camera(0.0f, 0.0f, 0.0f);
+	camera.TransformPoint(fromView);
+	L_VertexShaderManager::SetConstant(16, clip);
+	L_VertexShaderManager::SetConstant(20, fromView);
+	L_VertexShaderManager::SetConstant(24, camera);
+	L_VertexShaderManager::SetConstant(52, L_Vector(0.5f, 0.5f, 0.0f));
+	L_VertexShaderManager::SelectReflectionShader();
+
+	// The bump map's offsets turn with the view, so that its ripples keep their place on the
+	// water: the world's y axis as the view sees it, flattened and halved.
+	const L_Matrix& view = L_Rasterizer::GetViewMatrix();
+	L_Vector axis(view.m[4], view.m[5], 0.0f);
+	axis.Normalize();
+	const float hx = axis.x * 0.5f, hy = axis.y * 0.5f;
+	L_Material* look = L_MaterialManager::GetMaterial(body.GetMaterial());
+	if (look == nullptr)
+		return;
+	look->SetStageBumpMatrix00(1, hy);
+	look->SetStageBumpMatrix01(1, hx);
+	look->SetStageBumpMatrix10(1, -hx);
+	look->SetStageBumpMatrix11(1, hy);
+	for (uint32_t stage = 1; stage <= 4; ++stage)
+		look->SetStageTexturePan(stage, 0.0f, 0.0f);
+	for (uint32_t stage = 0; stage < 4; ++stage)
+		look->coordinateSets[stage].transformFlags = D3DTTFF_DISABLE;
 }
 
 L_Matrix CLakeManager::ReflectionTransform(const L_Matrix& view)

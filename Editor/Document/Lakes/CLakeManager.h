@@ -114,6 +114,9 @@ public:
 	// The texture transform that turns the camera-space reflection vector back into the world
 	// for the cube map: the view's rotation inverted, its y and z columns exchanged.
 	static L_Matrix ReflectionTransform(const L_Matrix& view);
+	// The rippled reflection of detail level 2: the reflection program selected with its
+	// constants for the lake and the view, the bump matrix turned with the view.
+	static void SetRippledReflection(L_Lake& body);
 
 	// The water queries answer from the lakes of one world at a time: the document's.
 	void SetActive(const World* world);

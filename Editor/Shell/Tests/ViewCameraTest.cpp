@@ -2,9 +2,9 @@
 // the wheel, the pan's limits and its ground following, the aspect the switches force, and a
 // camera-path preview on a clock the test moves.
 #include "CameraPathFlight.h"
+#include "HeldTickCount.h"
 #include "L_Quaternion.h"
 #include "L_Terrain.h"
-#include "PlatformTime.h"
 #include "ShellCommandIds.h"
 #include "ViewTestSupport.h"
 
@@ -68,17 +68,6 @@ public:
 	L_Vector from, to;
 };
 
-// The tick count the view reads, moved by the test.
-class TestClock
-{
-public:
-	TestClock() { InstallTickCountSource(&TestClock::Read, this); }
-	~TestClock() { RemoveTickCountSource(this); }
-	uint32_t now = 0;
-
-private:
-	static uint32_t Read(void* context) { return static_cast<TestClock*>(context)->now; }
-};
 }
 
 TEST_F(ViewCameraTest, GameCameraPutsTheEyeBehindAndAboveTheTarget)
@@ -218,7 +207,7 @@ TEST_F(ViewCameraTest, LetterboxAndForce43GiveAFourByThreeProjection)
 
 TEST_F(ViewCameraTest, APathPreviewFliesTheCameraAlongThePathAndEndsOnItsLastNode)
 {
-	TestClock clock;
+	HeldTickCount clock;
 	clock.now = 0xFFFFFF00u; // the flight runs across the tick count's wrap
 	StraightFlight path;
 	const float w = Terrain().GetWorldWidth(), h = Terrain().GetWorldHeight();
@@ -262,7 +251,7 @@ TEST_F(ViewCameraTest, APathPreviewFliesTheCameraAlongThePathAndEndsOnItsLastNod
 
 TEST_F(ViewCameraTest, APathPreviewEndsAtOnceOnOneNodeAndKeepsTheTargetWithoutRotation)
 {
-	TestClock clock;
+	HeldTickCount clock;
 	Document().GetSettings().animateWorld = 1;
 	StraightFlight path;
 	const float w = Terrain().GetWorldWidth(), h = Terrain().GetWorldHeight();

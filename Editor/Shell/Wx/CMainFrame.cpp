@@ -771,5 +771,7 @@ void CMainFrame::ActivateView()
 
 uint32_t CMainFrame::GetTickCount() const
 {
-	return uint32_t(MonotonicMilliseconds());
+	// The engine's tick count, which the view's frame reads too: a test that holds it holds the
+	// water's animation with it.
+	return ::GetTickCount();
 }

@@ -2,10 +2,13 @@
 
 #include "L_IndexBuffer.h"
 #include "L_PixelShaderManager.h"
+#include "L_ShaderPrograms.h"
 #include "L_VertexBuffer.h"
 #include "L_VertexDeclaration.h"
 #include "L_VertexFormat.h"
 #include "L_VertexShaderManager.h"
+
+#include <algorithm>
 
 TEST(VertexFormat, OffsetsAndStridesOfTheEngineFormats)
 {
@@ -278,6 +281,47 @@ TEST_F(BufferDrawTest, ShaderSlotsFollowTheDeviceVersions)
 	L_PixelShaderManager::SelectPixelShader(1);
 	EXPECT_EQ(Log().CountOf("SetPixelShader(PixelShader1)"), 2u);
 	EXPECT_TRUE(PresentedMessages().empty());
+}
+
+TEST(ShaderPrograms, EachStreamNamesItsSlotAndOtherStreamsAreRefused)
+{
+	using L_ShaderPrograms::Kind;
+	for (uint32_t slot = 1; slot < L_ShaderPrograms::SlotCount; ++slot)
+	{
+		Kind kind = Kind::Pixel;
+		uint32_t version = 0, named = 0;
+		ASSERT_TRUE(L_ShaderPrograms::ProgramOf(L_ShaderPrograms::VertexProgram(slot), kind, version, named));
+		EXPECT_EQ(kind, Kind::Vertex);
+		EXPECT_EQ(version, slot == 2 ? D3DVS_VERSION(1, 1) : D3DVS_VERSION(2, 0));
+		EXPECT_EQ(named, slot);
+		ASSERT_TRUE(L_ShaderPrograms::ProgramOf(L_ShaderPrograms::PixelProgram(slot), kind, version, named));
+		EXPECT_EQ(kind, Kind::Pixel);
+		EXPECT_EQ(version, slot == 1 ? D3DPS_VERSION(1, 1) : D3DPS_VERSION(2, 0));
+		EXPECT_EQ(named, slot);
+	}
+	EXPECT_EQ(L_ShaderPrograms::VertexProgram(0), nullptr);
+	EXPECT_EQ(L_ShaderPrograms::PixelProgram(12), nullptr);
+
+	const uint32_t* good = L_ShaderPrograms::PixelProgram(3);
+	struct Case
+	{
+		const char* what;
+		uint32_t word, value;
+	};
+	const Case cases[] = {{"not a version", 0, 0x00000200}, {"another comment", 1, 0x0003FFFE}, {"another tag", 2, 0x47495242},
+		{"slot 0", 3, 0}, {"slot 12", 3, 12}, {"no end", 4, 0x0000FFFE}};
+	for (const Case& c : cases)
+	{
+		uint32_t tokens[5];
+		std::copy(good, good + 5, tokens);
+		tokens[c.word] = c.value;
+		L_ShaderPrograms::Kind kind;
+		uint32_t version = 0, slot = 0;
+		EXPECT_FALSE(L_ShaderPrograms::ProgramOf(tokens, kind, version, slot)) << c.what;
+	}
+	L_ShaderPrograms::Kind kind;
+	uint32_t version = 0, slot = 0;
+	EXPECT_FALSE(L_ShaderPrograms::ProgramOf(nullptr, kind, version, slot));
 }
 
 TEST_F(RasterizerTest, ShaderSupportDecidesWhichSlotsAreFilled)

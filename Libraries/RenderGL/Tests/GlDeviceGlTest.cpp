@@ -2,9 +2,11 @@
 #include "DeviceDefaultState.h"
 #include "GlRasterState.h"
 #include "GlTestSupport.h"
+#include "L_ShaderPrograms.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace
@@ -265,22 +267,41 @@ TEST_F(GlDeviceTest, ResetResizesTheBuffersAndEmptiesDefaultPoolTextures)
 	surface->Release();
 }
 
-TEST_F(GlDeviceTest, ShaderSlotsReportNoSupport)
+TEST_F(GlDeviceTest, ShadersComeFromTheStreamsThatNameASlotAndTheSwitchReportsNone)
 {
-	const uint32_t tokens[] = {0xFFFE0101, 0x0000FFFF};
-	RenderVertexShader* vertexShader = reinterpret_cast<RenderVertexShader*>(1);
-	RenderPixelShader* pixelShader = reinterpret_cast<RenderPixelShader*>(1);
-	EXPECT_EQ(Device().CreateVertexShader(tokens, &vertexShader), D3DERR_NOTAVAILABLE);
-	EXPECT_EQ(Device().CreatePixelShader(tokens, &pixelShader), D3DERR_NOTAVAILABLE);
-	EXPECT_EQ(vertexShader, nullptr);
-	EXPECT_EQ(pixelShader, nullptr);
+	// A stream that names no slot of this kind, or a version above 2.0, makes nothing.
+	const uint32_t bare[] = {0xFFFE0101, 0x0000FFFF};
+	uint32_t third[5];
+	std::copy(L_ShaderPrograms::VertexProgram(3), L_ShaderPrograms::VertexProgram(3) + 5, third);
+	third[0] = D3DVS_VERSION(3, 0);
+	for (const uint32_t* tokens : {static_cast<const uint32_t*>(bare), static_cast<const uint32_t*>(third), L_ShaderPrograms::PixelProgram(1)})
+	{
+		RenderVertexShader* shader = reinterpret_cast<RenderVertexShader*>(1);
+		EXPECT_EQ(Device().CreateVertexShader(tokens, &shader), D3DERR_INVALIDCALL);
+		EXPECT_EQ(shader, nullptr);
+	}
+	RenderPixelShader* refused = reinterpret_cast<RenderPixelShader*>(1);
+	EXPECT_EQ(Device().CreatePixelShader(L_ShaderPrograms::VertexProgram(2), &refused), D3DERR_INVALIDCALL);
+	EXPECT_EQ(refused, nullptr);
+
+	RenderVertexShader* reflection = nullptr;
+	RenderPixelShader* grey = nullptr;
+	ASSERT_EQ(Device().CreateVertexShader(L_ShaderPrograms::VertexProgram(2), &reflection), D3D_OK);
+	ASSERT_EQ(Device().CreatePixelShader(L_ShaderPrograms::PixelProgram(1), &grey), D3D_OK);
+	EXPECT_EQ(Device().SetVertexShader(Keep(reflection)), D3D_OK);
+	EXPECT_EQ(Device().SetPixelShader(Keep(grey)), D3D_OK);
 	EXPECT_EQ(Device().SetVertexShader(nullptr), D3D_OK);
-	GlRenderSystem system(SharedContext());
-	D3DCAPS9 caps;
-	ASSERT_EQ(system.GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
-	EXPECT_EQ(caps.VertexShaderVersion, 0u);
-	EXPECT_EQ(caps.PixelShaderVersion, 0u);
-	EXPECT_GE(caps.MaxTextureWidth, 2048u);
+	EXPECT_EQ(Device().SetPixelShader(nullptr), D3D_OK);
+
+	for (bool shaders : {true, false})
+	{
+		GlRenderSystem system(SharedContext(), shaders);
+		D3DCAPS9 caps;
+		ASSERT_EQ(system.GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+		EXPECT_EQ(caps.VertexShaderVersion, shaders ? D3DVS_VERSION(2, 0) : 0u);
+		EXPECT_EQ(caps.PixelShaderVersion, shaders ? D3DPS_VERSION(2, 0) : 0u);
+		EXPECT_GE(caps.MaxTextureWidth, 2048u);
+	}
 }
 
 TEST_F(GlDeviceTest, PresentWithoutAWindowKeepsTheFrame)

@@ -1,7 +1,8 @@
 // Every program the generator writes compiles and links: each stage operation for colour and
 // alpha, each argument modifier, coordinate generation and transforms, every light type and
-// fog mode, on both kinds of vertices.
+// fog mode, on both kinds of vertices; and every shader slot's program with the other side.
 #include "FixedFunctionStates.h"
+#include "GlShaderPrograms.h"
 #include "GlTestSupport.h"
 
 namespace
@@ -98,4 +99,46 @@ TEST_F(GlShaderGeneratorTest, CoordinatesLightsFogAndAlphaTestBuild)
 				++variant;
 			}
 	EXPECT_GT(m_cache.ProgramCount(), 40u);
+}
+
+TEST_F(GlShaderGeneratorTest, EverySlotsProgramBuildsWithEitherSideAndEveryEnding)
+{
+	// Each program with the generated other side, and each vertex program with the pixel
+	// program it goes with (the test program's is 2).
+	std::vector<std::pair<uint32_t, uint32_t>> pairs;
+	for (uint32_t slot = 1; slot < L_ShaderPrograms::SlotCount; ++slot)
+		pairs.insert(pairs.end(), {{slot, 0}, {0, slot}, {slot, slot == 1 ? 2 : slot}});
+	int variant = 0;
+	for (const auto& [vertexProgram, pixelProgram] : pairs)
+	{
+		// Flat or smooth, fog by table, by vertex or none, an alpha test, some samplers
+		// without a texture, and from none to all of the pixel lights.
+		States states;
+		states.stages[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+		states.stages[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+		states.stages[1][D3DTSS_COLOROP] = D3DTOP_BUMPENVMAP;
+		states.stages[1][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+		states.stages[2][D3DTSS_COLOROP] = D3DTOP_BLENDFACTORALPHA;
+		states.stages[2][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+		states.stages[2][D3DTSS_COLORARG2] = D3DTA_CURRENT;
+		states.stages[2][D3DTSS_TEXCOORDINDEX] = 2;
+		for (uint32_t stage = 0; stage < 4; ++stage)
+			states.inputs.textures[stage] = (variant + stage) % 3 == 0 ? GlTextureKind::None : GlTextureKind::Flat;
+		for (uint32_t light = 0; light < uint32_t(variant % 6); ++light)
+		{
+			states.inputs.lightEnabled[light] = true;
+			states.inputs.lightTypes[light] = D3DLIGHTTYPE(1 + (light + variant) % 3);
+		}
+		states.render[D3DRS_SHADEMODE] = variant % 2 == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD;
+		states.render[D3DRS_FOGENABLE] = variant % 4 != 3;
+		states.render[D3DRS_FOGTABLEMODE] = variant % 4 == 1 ? D3DFOG_EXP : D3DFOG_NONE;
+		states.render[D3DRS_FOGVERTEXMODE] = variant % 4 == 2 ? D3DFOG_LINEAR : D3DFOG_NONE;
+		states.render[D3DRS_ALPHATESTENABLE] = 1;
+		states.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+		states.inputs.vertexProgram = vertexProgram;
+		states.inputs.pixelProgram = pixelProgram;
+		states.inputs.pixelLights = GlShaderPrograms::PixelLights(pixelProgram);
+		ExpectBuilds(states, "vertex " + std::to_string(vertexProgram) + ", pixel " + std::to_string(pixelProgram));
+		++variant;
+	}
 }

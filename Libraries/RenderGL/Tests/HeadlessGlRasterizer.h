@@ -21,13 +21,14 @@
 class HeadlessGlRasterizer
 {
 public:
-	// A rasterizer on a frame of frame x frame pixels.
-	void Start(uint32_t frame)
+	// A rasterizer on a frame of frame x frame pixels, with or without shader support; its
+	// messages go to the presenter given, or nowhere.
+	void Start(uint32_t frame, bool shaders = true, MessagePresenterFn presenter = nullptr)
 	{
 		EngineStartup();
-		m_previousPresenter = SetMessagePresenter(Quiet);
+		m_previousPresenter = SetMessagePresenter(presenter != nullptr ? presenter : Quiet);
 		ASSERT_TRUE(Context().Create()) << Context().Error();
-		InstallGlRenderSystem(&Context());
+		InstallGlRenderSystem(&Context(), shaders);
 		SetHeadlessDisplaySize(frame, frame);
 		L_DisplaySettings settings;
 		settings.displayMode = 1;

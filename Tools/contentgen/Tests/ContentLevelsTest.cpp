@@ -168,7 +168,7 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 					lake = &world.Lakes[i];
 			ASSERT_NE(lake, nullptr);
 			EXPECT_EQ(lake->SurfaceTextureAnimation, pond.animation);
-			EXPECT_EQ(lake->BumpMapAnimation, -1);
+			EXPECT_EQ(lake->BumpMapAnimation, pond.bump);
 			EXPECT_EQ(terrain->GetVertexWaterWord(pond.x, pond.y), pond.lake << 16 | 127u << 8 | TerrainWaterUnder);
 			uint32_t members = 0;
 			for (uint32_t r = 0; r <= level.size; ++r)

@@ -1,6 +1,7 @@
 // Every model the sample content's "Models" table names, on the OpenGL backend (Mesa's
 // llvmpipe): it sets up from the archives as the editor hands them over, animates through two
-// seconds of ticks and draws one frame without a GL error or a reported message.
+// seconds of ticks and draws one frame without a GL error or a reported message; and the two
+// stones draw with their shader materials.
 #include "BuiltContent.h"
 #include "ContentTree.h"
 #include "HeadlessGlRasterizer.h"
@@ -12,6 +13,7 @@
 #include "L_ModelDefinition.h"
 #include "L_ModelInstance.h"
 #include "L_ModelSystem.h"
+#include "L_PixelShaderManager.h"
 #include "L_Random.h"
 #include "L_ResourceDatabase.h"
 #include "L_TextureManager.h"
@@ -84,6 +86,17 @@ protected:
 		m_gl.Stop();
 	}
 
+	// One frame of the instance alone on the clear colour.
+	void DrawFrame(L_ModelInstance& instance)
+	{
+		L_Rasterizer::SetClearColor(L_Color(Clear));
+		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+		L_Rasterizer::BeginScene();
+		instance.Render(nullptr);
+		m_system.FlushDrawList();
+		L_Rasterizer::EndScene();
+	}
+
 	static BuiltContent s_content;
 	HeadlessGlRasterizer m_gl;
 	ContentTree m_tree;
@@ -126,12 +139,7 @@ TEST_F(ContentModelsGlTest, EveryModelSetsUpAnimatesAndDraws)
 		for (uint32_t tick = 0; tick <= AnimatedTicks; tick += TickStep)
 			instance.SetWorldMatrix(tick, L_Matrix(), false);
 
-		L_Rasterizer::SetClearColor(L_Color(Clear));
-		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-		L_Rasterizer::BeginScene();
-		instance.Render(nullptr);
-		m_system.FlushDrawList();
-		L_Rasterizer::EndScene();
+		DrawFrame(instance);
 		EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 		uint32_t drawn = 0;
 		for (uint32_t pixel : BackBuffer())
@@ -139,5 +147,55 @@ TEST_F(ContentModelsGlTest, EveryModelSetsUpAnimatesAndDraws)
 		EXPECT_GT(drawn, 0u) << "nothing of the model reached the frame";
 		instance.Release();
 	}
+	EXPECT_TRUE(Reported().empty()) << std::string(Reported().front().begin(), Reported().front().end());
+}
+
+TEST_F(ContentModelsGlTest, TheStonesDrawWithTheirShaderMaterials)
+{
+	// The carved stone's normal map and the clouded stone's cloud map, lit from above the
+	// camera's left: the clouded one is darker in places, and each looks otherwise with its
+	// program than with the slots emptied.
+	L_Projection projection;
+	projection.Set(0.6f, 1.0f, 0.5f, 100.0f);
+	L_Rasterizer::SetProjectionMatrix(projection);
+	L_Rasterizer::SetViewMatrix(L_Vector(1.2f, -2.5f, 1.6f), L_Vector(0.0f, 0.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
+	D3DLIGHT9 sun{};
+	sun.Type = D3DLIGHT_DIRECTIONAL;
+	sun.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+	sun.Direction = {0.6f, 0.5f, -0.8f};
+	L_Rasterizer::GetDevice()->SetLight(0, &sun);
+	L_Rasterizer::GetDevice()->LightEnable(0, true);
+	L_Rasterizer::EnableLighting(true);
+	L_Rasterizer::SetAmbientLightColor(L_Color(0xFF404040u));
+	const auto draw = [&](uint32_t model, uint32_t expectedShader)
+	{
+		L_ModelInstance instance;
+		EXPECT_TRUE(instance.Setup(model, &m_system, 0, nullptr, nullptr));
+		instance.SetWorldMatrix(0, L_Matrix(), false);
+		const L_Material* material = L_MaterialLibrary::GetMaterialObject(instance.GetMaterial());
+		EXPECT_TRUE(material != nullptr && material->pixelShader == expectedShader) << model;
+		for (uint32_t stage = 0; stage < (expectedShader == 7 ? 4u : 2u); ++stage)
+			EXPECT_NE(instance.GetStageTexture(stage), nullptr) << model << " stage " << stage;
+		DrawFrame(instance);
+		instance.Release();
+		return BackBuffer();
+	};
+	const std::vector<uint32_t> carved = draw(2006, 3), clouded = draw(2007, 7);
+	const auto darker = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+	{
+		uint32_t count = 0;
+		const auto sum = [](uint32_t colour)
+		{ return (colour & 0xFF) + (colour >> 8 & 0xFF) + (colour >> 16 & 0xFF); };
+		for (size_t i = 0; i < a.size(); ++i)
+			count += sum(a[i]) + 30 < sum(b[i]) ? 1 : 0;
+		return count;
+	};
+	EXPECT_GT(darker(clouded, carved), 100u) << "the clouds darken the clouded stone";
+
+	L_PixelShaderManager::Kill();
+	L_PixelShaderManager::ForgetSelection();
+	const std::vector<uint32_t> plainCarved = draw(2006, 3), plainClouded = draw(2007, 7);
+	EXPECT_NE(plainCarved, carved);
+	EXPECT_NE(plainClouded, clouded);
 	EXPECT_TRUE(Reported().empty()) << std::string(Reported().front().begin(), Reported().front().end());
 }

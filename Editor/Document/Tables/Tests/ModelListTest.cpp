@@ -36,7 +36,7 @@ TEST_F(ModelListTest, LoadReadsTheModelsTableAndClearGivesEverythingBack)
 	CModelList list(GetResourceDatabase());
 	ASSERT_TRUE(list.Load(m_archives));
 	EXPECT_EQ(list.GetArchive(L_ModelSystem::ArchiveModels), &m_models);
-	ASSERT_EQ(list.GetRecordCount(), 8u);
+	ASSERT_EQ(list.GetRecordCount(), 10u);
 	EXPECT_EQ(list.GetRecord(0)->rowId, 2000u);
 	EXPECT_STREQ(list.GetRecord(0)->fileName.GetNarrow(), "MarkerCube.mdl");
 	const CModelList::Record* deck = list.FindRecordByRowId(2004);
@@ -51,7 +51,7 @@ TEST_F(ModelListTest, LoadReadsTheModelsTableAndClearGivesEverythingBack)
 	int32_t drawn = -1;
 	EXPECT_TRUE(list.RandomBelow(drawn, 10));
 	EXPECT_TRUE(list.Load(m_archives)); // a second load clears the first
-	EXPECT_EQ(list.GetRecordCount(), 8u);
+	EXPECT_EQ(list.GetRecordCount(), 10u);
 	EXPECT_EQ(list.GetRecord(1)->model, nullptr);
 	list.Clear();
 	EXPECT_EQ(list.GetRecordCount(), 0u);

@@ -202,7 +202,7 @@ TEST_F(TypeTablesTest, EveryReaderReadsTheSampleContent)
 	EXPECT_EQ(barracks.createsImpassable, 1);
 	EXPECT_EQ(barracks.maxHealth, 1000u);
 
-	ASSERT_EQ(objects.GetCount(), 549u);
+	ASSERT_EQ(objects.GetCount(), 551u);
 	EXPECT_TRUE(objects.GetRecord(544)->IsPlaceOfPower());
 	for (uint32_t id = 545; id <= 548; ++id)
 		EXPECT_FALSE(objects.GetRecord(id)->IsPlaceOfPower()) << id;

@@ -8,6 +8,7 @@
 #include "L_Terrain.h"
 #include "L_Texture.h"
 #include "L_TextureManager.h"
+#include "L_UVAnimation.h"
 #include "PixelChannels.h"
 #include "TerrainWriters.h"
 
@@ -202,6 +203,58 @@ TEST_F(LakeSurfaceGlTest, LevelOneBlendsTheEnvironmentMapByTheReflectivity)
 	const uint32_t plain = Mix(0xFFC08040u, 127.0f / 255.0f, Background);
 	const std::vector<uint32_t> still = DrawWater();
 	EXPECT_TRUE(Near(At(still, 8.0f, 8.0f), plain)) << std::hex << At(still, 8.0f, 8.0f) << " for " << plain;
+}
+
+TEST_F(LakeSurfaceGlTest, LevelTwoRipplesTheReflectionAndTheRipplesMove)
+{
+	// Rings of heights for the bump map, scrolling a texture a second; a sky texture of stripes,
+	// so that a moved reflection shows.
+	HLTEXTURE heights = L_TextureManager::CreateTexture(16, 16, D3DFMT_A8R8G8B8, false);
+	m_textures.push_back(heights);
+	L_Texture* heightObject = L_TextureManager::GetObject(heights);
+	D3DLOCKED_RECT locked{};
+	ASSERT_TRUE(heightObject != nullptr && heightObject->Lock(locked, false));
+	for (uint32_t y = 0; y < 16; ++y)
+		for (uint32_t x = 0; x < 16; ++x)
+			reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch))[x] =
+				0xFF000000u | ((x * 5 + y * 3) % 8) * 32;
+	heightObject->Unlock();
+	L_UVAnimation bump;
+	bump.SetTexture(heights);
+	bump.playMode = L_UVAnimation::PlayScroll;
+	bump.scrollU = 1.0f;
+	HLTEXTURE sky = L_TextureManager::CreateTexture(64, 64, D3DFMT_X8R8G8B8, false);
+	m_textures.push_back(sky);
+	L_Texture* skyObject = L_TextureManager::GetObject(sky);
+	ASSERT_TRUE(skyObject != nullptr && skyObject->Lock(locked, false));
+	for (uint32_t y = 0; y < 64; ++y)
+		for (uint32_t x = 0; x < 64; ++x)
+			reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch))[x] =
+				(x / 4 + y / 4) % 2 != 0 ? 0xFFF0F0F0u : 0xFF101010u;
+	skyObject->Unlock();
+	m_lakes->SetWaterTextures({Solid(0xFF20E0F0u, true), sky});
+	Lake().SetSurfaceColor(L_Color(0xFFC08040u));
+	Lake().SetReflectivity(0.75f);
+	Lake().UseBumpAnimation(bump);
+	ASSERT_TRUE(Lake().RefreshSurface(*m_terrain));
+	ASSERT_EQ(Lake().GetDetailLevel(), 2);
+	Body().SetLayerTextureObject(0, Solid(0xFFFFFFFFu, false));
+
+	Lake().Animate(1000);
+	const std::vector<uint32_t> first = DrawWater();
+	Lake().Animate(1250);
+	const std::vector<uint32_t> second = DrawWater();
+	// The water is drawn, the dry ground is not, and the ripples moved between the two frames.
+	uint32_t water = 0, moved = 0;
+	for (float y = 6.0f; y <= 10.0f; y += 0.25f)
+		for (float x = 6.0f; x <= 10.0f; x += 0.25f)
+		{
+			water += At(first, x, y) != Background ? 1 : 0;
+			moved += At(first, x, y) != At(second, x, y) ? 1 : 0;
+		}
+	EXPECT_EQ(water, 17u * 17u);
+	EXPECT_GT(moved, 17u * 17u / 4);
+	EXPECT_EQ(At(first, 1.0f, 1.0f), Background);
 }
 
 TEST_F(LakeSurfaceGlTest, TheChosenLakesShoreIsOutlinedInMagenta)

@@ -7,6 +7,7 @@
 #include "L_UVAnimation.h"
 #include "LakeFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -224,6 +225,12 @@ TEST_F(LakeSurfaceTest, ALevelTwoTickRewritesEveryBumpCoordinateOfTheFactoredGri
 			moved += std::fabs(du - 0.25f) < 1e-4f && now[1] == was[1] ? 1 : 0;
 		}
 	EXPECT_EQ(moved, (8u * 2 + 1) * (8u * 3 + 1));
+	// Back below level 2 (as a save goes), the bump layer holds the animation's first rectangle
+	// again, whatever time it had reached: a world saved twice is saved alike.
+	lake.SetDetailLevel(0);
+	ASSERT_EQ(lake.GetDetailLevel(), 0);
+	const L_LakeLayer& resting = Body(lake)->GetLayer(2);
+	EXPECT_TRUE(std::equal(before.begin(), before.end(), resting.values));
 	// Layer 0 spans the surface animation's texture once over its own grid.
 	const L_LakeLayer& surface = Body(lake)->GetLayer(0);
 	EXPECT_EQ(surface.tileColumns, 16u);

@@ -1,7 +1,8 @@
 // The lake tool tried as a new user would, through the window system on the sample level: F2
 // and Ctrl+W choose the water tool, a press with a brush below 4 x 4 tells once that the brush
 // is too small, a drag with a larger brush in the sample's bowl makes a lake whose vertices
-// carry it and whose water the view draws, and Ctrl+Z takes the lake back.
+// carry it and whose water the view draws, and Ctrl+Z takes the lake back. The sample's reed
+// pond shows its rippled reflection, which moves from one tick of the water to the next.
 #include "CLakeManager.h"
 #include "CLakeTool.h"
 #include "CMainFrame.h"
@@ -9,6 +10,7 @@
 #include "CTerrainPanel.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "HeldTickCount.h"
 #include "L_Lake.h"
 #include "L_LakeManager.h"
 #include "L_Terrain.h"
@@ -62,6 +64,7 @@ protected:
 
 	EditorGuiRig m_rig;
 };
+
 } // namespace
 
 TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
@@ -149,5 +152,43 @@ TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
 		ASSERT_NE(LakeWord::Id(terrain.GetVertex(n)->water), id);
 	EXPECT_EQ(SmallBrushMessages(), 1u);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
+{
+	// The reed pond has a bump-map animation: it shows the reflection program's rippled water.
+	const CLake* pond = Document().GetLakes().GetLake(4);
+	ASSERT_NE(pond, nullptr);
+	ASSERT_NE(pond->GetSurface(), nullptr);
+	EXPECT_EQ(pond->GetDetailLevel(), 2);
+	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
+
+	// Looked down on, its water fills the middle of the view. A tick of the water at the same
+	// time of the test's clock leaves it as it was; one at a later time moves its ripples.
+	L_Vector middle(terrain.GetOrigin().x, terrain.GetOrigin().y, pond->GetWaterLevel());
+	for (uint32_t member : pond->Members())
+	{
+		middle.x += float(member % terrain.GetWidth()) * terrain.GetSpacing() / float(pond->Members().size());
+		middle.y += float(member / terrain.GetWidth()) * terrain.GetSpacing() / float(pond->Members().size());
+	}
+	View()->GetCore().GetCamera().Place(middle + L_Vector(0.0f, -3.0f, 8.0f), middle);
+	HeldTickCount clock;
+	clock.now = 100000;
+	const auto tick = [&]
+	{
+		m_rig.Tick(TimerPicture);
+		return m_rig.CaptureView();
+	};
+	const wxImage first = tick();
+	const wxImage still = tick();
+	clock.now += 400;
+	const wxImage moved = tick();
+	ASSERT_TRUE(first.IsOk() && still.IsOk() && moved.IsOk());
+	const wxRect water(first.GetWidth() * 3 / 8, first.GetHeight() * 3 / 8, first.GetWidth() / 4, first.GetHeight() / 4);
+	const int held = ChangedPixels(first.GetSubImage(water), still.GetSubImage(water));
+	const int rippled = ChangedPixels(still.GetSubImage(water), moved.GetSubImage(water));
+	EXPECT_GT(rippled, water.width * water.height / 20);
+	EXPECT_LT(held * 10, rippled);
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
