@@ -176,6 +176,10 @@ public:
 	// Geometry after edits: planes of cells, then vertex normals.
 	void BuildCellPlanes();
 	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
+	// A number that changes whenever the planes are made again (and that no other grid, before
+	// or after, has had): while it stays, every height and normal query answers as before, so
+	// what was measured on the surface still holds.
+	uint64_t GetShapeStamp() const { return m_shapeStamp; }
 
 	// Texture layers (the paletted flag picks the form).
 	uint32_t GetLayerCount() const { return m_layerCount; }
@@ -320,11 +324,13 @@ private:
 	bool ReadSlots(L_File& file, uint32_t version);
 	bool ReadMaterial(L_File& file, HLMATERIAL handle);
 	bool CheckSizes() const;
+	void TakeNewShapeStamp();
 	void BuildPatches(); // the quadtree, its patches and tiles, and the count of cells not drawn
 
 	L_PointerList m_visibleTiles;
 	L_PointerList m_visiblePatches;
 	L_TerrainExtent m_extent;
+	uint64_t m_shapeStamp = 0;
 	uint32_t m_patchWidth = 0, m_patchHeight = 0;
 	L_Vector m_origin{0.0f, 0.0f, 0.0f, 1.0f};
 	bool m_patchedMode = false;
