@@ -265,10 +265,13 @@ void CWedDoc::OnDeviceRestored(void* document)
 
 void CWedDoc::AfterHistoryWalk()
 {
-	// Rebuilding the passability layers joins here with the passability tool. The lakes that
-	// came back from the history have no body yet.
+	// The lakes that came back from the history have no body yet. The layers follow the
+	// terrain and the masks the walk put back, as at the end of a stroke: an action refreshes
+	// only the layer on show when it runs, which need not be the one it painted.
 	if (L_Terrain* terrain = IsWorldLoaded() ? m_world.GetTerrain() : nullptr; terrain != nullptr && terrain->IsCreated())
 		m_lakes.RefreshAllLakes(*terrain);
+	RefreshPassabilityLayers();
+	RefreshPassabilityLayer(m_shownLayer);
 	if (m_observer != nullptr)
 		m_observer->InvalidateView();
 }
