@@ -324,6 +324,24 @@ void L_Terrain::BuildCellPlanes()
 		BuildRowGeometry(r);
 }
 
+void L_Terrain::RebuildWholeGrid(L_PointerList& patches)
+{
+	if (m_vertices.empty())
+		return;
+	m_loadHeights.resize(m_vertices.size());
+	const uint32_t perRow = m_extent.columns + 1;
+	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	{
+		const L_TerrainVertex* row = &m_vertices[size_t(r) * perRow];
+		float* heights = &m_loadHeights[size_t(r) * perRow];
+		for (uint32_t c = 0; c < perRow; ++c)
+			heights[c] = row[c].height;
+		BuildRowGeometry(r);
+	}
+	RebuildPatchBounds(patches);
+	m_loadHeights.clear();
+}
+
 #if L_HAVE_SSE
 namespace
 {

@@ -175,6 +175,10 @@ public:
 
 	// Geometry after edits: planes of cells, then vertex normals.
 	void BuildCellPlanes();
+	// After an edit of every height: BuildCellPlanes, with the heights gathered row by row on
+	// the way, then RebuildPatchBounds of the patches reading them there (as a load does)
+	// rather than from the vertex records, which are far larger than the caches.
+	void RebuildWholeGrid(L_PointerList& patches);
 	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
 	// A number that changes whenever the planes are made again (and that no other grid, before
 	// or after, has had): while it stays, every height and normal query answers as before, so
