@@ -263,6 +263,21 @@ void CWedDoc::OnDeviceRestored(void* document)
 		L_Rasterizer::ResetStateCache();
 }
 
+void CWedDoc::BeginHistoryWalk()
+{
+	// Each terrain action sorts the visible tiles again; nothing is drawn until the walk ends.
+	m_walkedTerrain = IsWorldLoaded() ? m_world.GetTerrain() : nullptr;
+	if (m_walkedTerrain != nullptr)
+		m_walkedTerrain->HoldDrawLists();
+}
+
+void CWedDoc::EndHistoryWalk()
+{
+	if (m_walkedTerrain != nullptr)
+		m_walkedTerrain->ReleaseDrawLists();
+	m_walkedTerrain = nullptr;
+}
+
 void CWedDoc::AfterHistoryWalk()
 {
 	// The lakes that came back from the history have no body yet. The layers follow the

@@ -8,6 +8,10 @@ class HistoryHost
 public:
 	virtual ~HistoryHost() = default;
 
+	// Around every walk through the history, however it ends: what the walk's actions would
+	// each make again for nothing drawn between them is made once at the end.
+	virtual void BeginHistoryWalk() {}
+	virtual void EndHistoryWalk() {}
 	// After a walk through the history: redraw the view, rebuild the lakes' water surfaces,
 	// recompute the passability layers and the display of the shown layer.
 	virtual void AfterHistoryWalk() = 0;

@@ -286,6 +286,11 @@ public:
 	void RebuildPatchBounds(L_PointerList& patches);
 	void ResetDrawLists(); // against the camera's frustum
 	void ResetDrawLists(const L_Frustum& frustum);
+	// While held, a reset of the draw lists only notes its frustum; the last release makes the
+	// lists as the last reset would have. A run of edits that nothing draws between (a walk
+	// through the history) then sorts the visible tiles once, not once an edit.
+	void HoldDrawLists();
+	void ReleaseDrawLists();
 	void ResetDrawListsAndBounds();
 	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }
 	L_PointerList& GetVisiblePatches() { return m_visiblePatches; }
@@ -335,6 +340,9 @@ private:
 	L_PointerList m_visiblePatches;
 	L_TerrainExtent m_extent;
 	uint64_t m_shapeStamp = 0;
+	uint32_t m_drawListHolds = 0;
+	bool m_drawListsHeld = false; // a reset came while held, against m_heldFrustum
+	L_Frustum m_heldFrustum;
 	uint32_t m_patchWidth = 0, m_patchHeight = 0;
 	L_Vector m_origin{0.0f, 0.0f, 0.0f, 1.0f};
 	bool m_patchedMode = false;

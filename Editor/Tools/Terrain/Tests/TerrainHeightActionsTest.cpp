@@ -3,6 +3,7 @@
 // leaves, the sizes they report, and the placed things that follow the ground.
 #include "TerrainDocument.h"
 
+#include "L_Rasterizer.h"
 #include "TerrainFootprint.h"
 #include "TerrainHeightActions.h"
 #include "TerrainStrokes.h"
@@ -372,4 +373,47 @@ TEST_F(TerrainHeightActionsTest, AWholeMapMoveIsTheVertexByVertexRebuild)
 		EXPECT_EQ(action.GetSize(), size);
 		EXPECT_EQ(VertexBytes(terrain), swept);
 	}
+}
+
+// A walk through the history makes the terrain's draw lists once, at its end: Undo and Redo of
+// a stroke must leave them exactly as a reset after the stroke's last edit makes them.
+TEST_F(TerrainHeightActionsTest, AHistoryWalkLeavesTheDrawListsOfItsLastEdit)
+{
+	L_Terrain& terrain = NewWorld(64);
+	Undulate(terrain);
+	const auto lookAt = [](const L_Vector& target)
+	{ L_Rasterizer::SetViewMatrix(L_Vector(20.0f, -10.0f, 30.0f), target, L_Vector(0.0f, 0.0f, 1.0f, 0.0f)); };
+	lookAt(L_Vector(24.0f, 24.0f, 0.0f));
+	const auto visible = [&]
+	{
+		std::vector<const void*> tiles;
+		for (const L_PointerListNode* node = terrain.GetVisibleTiles().GetHead(); node != nullptr; node = node->next)
+			tiles.push_back(node->value);
+		return tiles;
+	};
+	for (int tick = 0; tick < 30; ++tick)
+	{
+		BrushAt(9, 10.0f + float(tick), 20.0f);
+		RecordPaintHeight(Document(), true, tick > 0);
+	}
+	for (bool undo : {true, false, true})
+	{
+		// Lists of a view turned away from the map first, which the walk must replace.
+		lookAt(L_Vector(20.0f, -60.0f, 30.0f));
+		terrain.ResetDrawLists();
+		lookAt(L_Vector(24.0f, 24.0f, 0.0f));
+		undo ? Document().GetHistory().OnEditUndo() : Document().GetHistory().OnEditRedo();
+		const std::vector<const void*> walked = visible();
+		ASSERT_FALSE(walked.empty());
+		terrain.ResetDrawLists();
+		EXPECT_EQ(walked, visible()) << (undo ? "undo" : "redo");
+	}
+	// Held twice, released twice: the second release makes the lists.
+	terrain.HoldDrawLists();
+	terrain.HoldDrawLists();
+	terrain.ResetDrawLists();
+	terrain.ReleaseDrawLists();
+	terrain.ReleaseDrawLists();
+	terrain.ReleaseDrawLists(); // one too many changes nothing
+	EXPECT_FALSE(visible().empty());
 }
