@@ -116,6 +116,18 @@ void RunTurns(benchmark::State& state, std::vector<std::function<double()>>& tur
 	}
 }
 
+// The floor the format sets for a save of these bytes: the implode of the terrain's vertex
+// block and a safe save of the bytes.
+double SaveFloor(benchmark::State& state, const std::vector<uint8_t>& vertices, uint8_t* packed, const BenchFile& floor, const std::vector<uint8_t>& bytes)
+{
+	const double start = ThreadSeconds();
+	L_BlockHeader header;
+	benchmark::DoNotOptimize(CompressBlock(uint32_t(vertices.size()), packed, uint32_t(vertices.size()), vertices.data(), &header));
+	if (!SaveBytesSafely(floor.program, bytes.data(), bytes.size()))
+		state.SkipWithError("the floor's safe save failed");
+	return ThreadSeconds() - start;
+}
+
 double Ratio(double ours, double peer)
 {
 	return peer > 0.0 ? ours / peer : 0.0;
@@ -233,14 +245,7 @@ void SaveFullWorld(benchmark::State& state)
 			return ThreadSeconds() - start;
 		},
 		[&]
-		{
-			const double start = ThreadSeconds();
-			L_BlockHeader header;
-			benchmark::DoNotOptimize(CompressBlock(uint32_t(vertices.size()), packed.get(), uint32_t(vertices.size()), vertices.data(), &header));
-			if (!SaveBytesSafely(floor.program, bytes.data(), bytes.size()))
-				state.SkipWithError("the floor's safe save failed");
-			return ThreadSeconds() - start;
-		}};
+		{ return SaveFloor(state, vertices, packed.get(), floor, bytes); }};
 	std::vector<double> totals;
 	RunTurns(state, turns, totals);
 	if (ReadAll(again.system) != bytes)
@@ -293,14 +298,7 @@ void SaveAfterEdit(benchmark::State& state)
 			return ThreadSeconds() - start;
 		},
 		[&]
-		{
-			const double start = ThreadSeconds();
-			L_BlockHeader header;
-			benchmark::DoNotOptimize(CompressBlock(uint32_t(vertices.size()), packed.get(), uint32_t(vertices.size()), vertices.data(), &header));
-			if (!SaveBytesSafely(floor.program, bytes.data(), bytes.size()))
-				state.SkipWithError("the floor's safe save failed");
-			return ThreadSeconds() - start;
-		}};
+		{ return SaveFloor(state, vertices, packed.get(), floor, bytes); }};
 	std::vector<double> totals;
 	RunTurns(state, turns, totals);
 	document.OnCloseDocument();
