@@ -277,5 +277,5 @@ private:
 	// Kept between region builds, with its storage: a save builds both layers' regions.
 	std::unique_ptr<RegionBuilder> m_regionBuilder;
 	uint64_t m_regionHeightsShape = 0; // the terrain's shape stamp RegionHeights were measured on
-	std::string m_fileError; // why the last Save or Load failed
+	std::string m_fileError; // why the last Save or Load failed, in UTF-8 (paths as shown)
 };

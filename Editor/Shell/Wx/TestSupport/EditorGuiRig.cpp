@@ -133,6 +133,14 @@ bool StartDisplay(RigProcess& process)
 	setenv("DISPLAY", (":" + number).c_str(), 1);
 	return true;
 }
+
+// A toolkit assertion is a fault of the editor's: the case that raised it fails. (The program
+// itself reports them on stderr and goes on.)
+void FailOnToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message)
+{
+	ADD_FAILURE() << "toolkit assertion at " << file.utf8_str().data() << ":" << line << " in " << function.utf8_str().data() << "(): "
+				  << condition.utf8_str().data() << " " << message.utf8_str().data();
+}
 }
 
 class EditorGuiRig::DialogHook final : public wxModalDialogHook
@@ -160,6 +168,7 @@ EditorGuiRig::EditorGuiRig()
 		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
 		setenv("GALLIUM_DRIVER", "llvmpipe", 0);
 		process.display = StartDisplay(process);
+		wxSetAssertHandler(&FailOnToolkitAssertion);
 	}
 	m_display = process.display;
 	process.current = this;
@@ -319,8 +328,6 @@ bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const s
 	return ClickOnScreen(window->ClientToScreen(point), true, arrived);
 }
 
-namespace
-{
 wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text)
 {
 	wxTreeItemIdValue cookie;
@@ -333,7 +340,6 @@ wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, con
 	}
 	return wxTreeItemId();
 }
-} // namespace
 
 bool EditorGuiRig::ClickTreeItem(wxTreeCtrl& tree, const wxString& text, const std::function<bool()>& arrived)
 {

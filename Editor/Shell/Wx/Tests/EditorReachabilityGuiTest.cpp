@@ -926,6 +926,84 @@ TEST_F(EditorReachabilityGuiTest, InAPanelsEditBoxOnlyTheAltAcceleratorsRun)
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
+// The trees of a window that hide their root, depth first.
+void FindTreesHidingTheirRoot(wxWindow& window, std::vector<wxTreeCtrl*>& trees)
+{
+	for (wxWindow* child : window.GetChildren())
+	{
+		if (wxTreeCtrl* tree = dynamic_cast<wxTreeCtrl*>(child); tree != nullptr && tree->HasFlag(wxTR_HIDE_ROOT))
+			trees.push_back(tree);
+		FindTreesHidingTheirRoot(*child, trees);
+	}
+}
+
+// Every panel's tree that hides its root, focused by a click on its empty space with no shown item
+// current, takes each key that acts on an item without handing the toolkit its root: the root
+// stays open (its items shown), the editor runs on, and the toolkit raises no assertion (the rig
+// fails the case on one).
+TEST_F(EditorReachabilityGuiTest, EveryTreeHidingItsRootTakesTheItemKeysWithNoCurrentItem)
+{
+	const int32_t modes[] = {CommandModeTerrain, CommandModeLakes, CommandModePassability, CommandModeObjects, CommandModeLighting,
+		CommandModeSounds, CommandModeMarkers, CommandModeCameraPlanes};
+	const struct
+	{
+		const char* what;
+		int keyCode;
+	} keys[] = {{"-", '-'}, {"numpad -", WXK_NUMPAD_SUBTRACT}, {"+", '+'}, {"*", '*'}, {"Left", WXK_LEFT}, {"Right", WXK_RIGHT},
+		{"Home", WXK_HOME}, {"End", WXK_END}};
+	std::vector<std::string> guarded;
+	for (const int32_t mode : modes)
+	{
+		m_rig.RunCommand(mode);
+		std::vector<wxTreeCtrl*> trees;
+		FindTreesHidingTheirRoot(*m_rig.Frame().GetPanel(), trees);
+		for (size_t n = 0; n < trees.size(); ++n)
+		{
+			guarded.push_back(trees[n]->GetName().utf8_str().data());
+			for (const auto& key : keys)
+			{
+				SCOPED_TRACE(guarded.back() + " " + key.what);
+				// A fresh panel: its trees as the designer first meets them.
+				m_rig.RunCommand(mode == CommandModeTerrain ? CommandModeLakes : CommandModeTerrain);
+				m_rig.RunCommand(mode);
+				m_rig.Pump();
+				trees.clear();
+				FindTreesHidingTheirRoot(*m_rig.Frame().GetPanel(), trees);
+				ASSERT_GT(trees.size(), n);
+				wxTreeCtrl& tree = *trees[n];
+				const wxTreeItemId root = tree.GetRootItem();
+				ASSERT_TRUE(root.IsOk());
+				ASSERT_GT(tree.GetChildrenCount(root, false), 0u);
+				// The empty space below the items.
+				const wxRect area = tree.GetClientRect();
+				const wxPoint empty(area.GetRight() - 4, area.GetBottom() - 4);
+				int flags = 0;
+				ASSERT_FALSE(tree.HitTest(empty, flags).IsOk());
+				// A click there moves no item and, in the multi-selection trees, clears the selection; the
+				// plain tree takes the focus only from the window system.
+				m_rig.ClickAt(&tree, empty, []
+					{ return true; });
+				tree.SetFocus();
+				ASSERT_TRUE(m_rig.WaitUntil([&tree]
+					{ return wxWindow::FindFocus() == &tree; },
+					std::chrono::seconds(20)));
+				// With no shown item current the toolkit's current item is the hidden root: the
+				// toolkit makes it so as it fills a single-selection tree, and here every tree is put so.
+				if (tree.GetFocusedItem() != tree.GetRootItem())
+					tree.wxTreeCtrl::SelectItem(tree.GetRootItem());
+				ASSERT_EQ(tree.GetFocusedItem(), tree.GetRootItem());
+				m_rig.Type(key.keyCode);
+				// The panel may have filled its tree again meanwhile: its root as it is now.
+				EXPECT_TRUE(tree.GetRootItem().IsOk() && tree.IsExpanded(tree.GetRootItem()));
+				ASSERT_TRUE(m_rig.IsRunning());
+			}
+		}
+	}
+	// "Available objects" and "Used objects" of the objects panel, "Used markers" of the markers panel.
+	EXPECT_EQ(guarded, (std::vector<std::string>{"AvailableObjects", "UsedObjects", "UsedMarkers"}));
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
 TEST_F(EditorReachabilityGuiTest, AnEditWithEveryToolMarksTheDocumentModifiedAndTheSavePromptsCancelKeepsTheEditorOpen)
 {
 	const std::string path = m_rig.Folder() + "/Reach.wor";

@@ -11,6 +11,7 @@
 #include "ObjectTool.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "TreeKeys.h"
 #include "WxText.h"
 
 #include <wx/button.h>
@@ -94,6 +95,7 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 	m_available = new wxTreeCtrl(this, AvailableTreeId, wxDefaultPosition, wxSize(-1, TreeHeight),
 		wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
 	m_available->SetName("AvailableObjects");
+	GuardHiddenRootKeys(*m_available);
 	column->Add(m_available, 1, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, 1482, "Used objects"), 0, wxLEFT, 4);
 	m_used = new L_MFC_MultiTreeCtrl(this, UsedTreeId, wxDefaultPosition, wxSize(-1, TreeHeight), L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
@@ -247,6 +249,34 @@ void CObjectViewPlace::RebuildUsedTree()
 	ShowSelectionState();
 }
 
+void CObjectViewPlace::ShowPlacedItem(const ObjectPanelModel::PlacedRow& placed)
+{
+	wxTreeItemId node;
+	wxTreeItemIdValue cookie;
+	for (wxTreeItemId kind = m_used->GetFirstChild(m_used->GetRootItem(), cookie); kind.IsOk() && placed.kind >= 0;
+		 kind = m_used->GetNextChild(m_used->GetRootItem(), cookie))
+		if (DataOf(*m_used, kind)->kind == placed.kind)
+			node = kind;
+	if (!node.IsOk())
+	{
+		RebuildUsedTree();
+		return;
+	}
+	// Only the new row joins its kind's node (a redo may find it there already); the whole
+	// tree is built again only when items leave or change names.
+	bool present = false;
+	for (wxTreeItemId row = m_used->GetFirstChild(node, cookie); row.IsOk() && !present; row = m_used->GetNextChild(node, cookie))
+		present = DataOf(*m_used, row)->id == placed.item.id;
+	m_filling = true;
+	if (!present)
+		m_used->AppendItem(node, ToWx(placed.item.name), -1, -1, new ObjectTreeItem(placed.kind, -1, placed.item.id));
+	m_used->SetItemText(node, ToWx(placed.kindText));
+	m_used->Expand(node);
+	m_filling = false;
+	// The world's selection is the new item alone: the rows follow it, and it is shown.
+	ShowSelectionState();
+}
+
 void CObjectViewPlace::EnableOptions()
 {
 	const bool variants = m_document.GetEditSubMode() == CWedDoc::SubModePlace && m_model.VariantControlsEnabled();
@@ -324,8 +354,7 @@ void CObjectViewPlace::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 	{
 	case HintPlaced:
 	case HintEffectPlaced:
-		m_model.AfterPlacement();
-		RebuildUsedTree();
+		ShowPlacedItem(m_model.OnItemPlaced());
 		break;
 	case HintDeleted:
 	case HintRestored:
