@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -292,7 +293,8 @@ TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
 TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 {
 	ASSERT_TRUE(m_rig.Start("Sample.wor"));
-	// Lit by nothing yet, the hills show in their shades of grey over the black of no world.
+	// The ground shows in many shades (its textures, slopes, water and painted cells) over the
+	// one colour of no world.
 	wxImage view;
 	std::set<uint32_t> shades;
 	m_rig.WaitUntil(
@@ -306,8 +308,12 @@ TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 			return shades.size() > 20;
 		});
 	EXPECT_GT(shades.size(), 20u);
-	// The middle of the view looks at the middle of the map.
-	EXPECT_GT(view.GetRed(view.GetWidth() / 2, view.GetHeight() / 2), 40);
+	// The middle of the view looks at the middle of the map, where the sample's light grey box
+	// stands: neither the green or red of the ground nor the dark of no world.
+	const int x = view.GetWidth() / 2, y = view.GetHeight() / 2;
+	const int red = view.GetRed(x, y), green = view.GetGreen(x, y), blue = view.GetBlue(x, y);
+	EXPECT_GT(std::min({red, green, blue}), 120) << red << " " << green << " " << blue;
+	EXPECT_LT(std::max({red, green, blue}) - std::min({red, green, blue}), 12) << red << " " << green << " " << blue;
 }
 
 TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWritesAWorldThatSavesAgainUnchanged)
