@@ -6,9 +6,14 @@
 //   Save: CWedDoc::OnSaveDocument of the opened world against World::Save of the same world (the
 //   document's file read back into a world), a plain write of the same bytes, and the floor the
 //   format sets: a safe save of the same bytes plus the implode of the terrain's vertex block.
+//   SaveAfterEdit: the save of a world saved once already, after an edit that changes no
+//   passability cell (a light moved), against the same floor: the case a designer meets on every
+//   save but the first.
 // Each side is timed by the thread's processor time, in turns whose order changes every run;
 // what a turn needs first (an open, a load) is done outside its timing. The engine has one
 // terrain, so each turn gives its world back before the next.
+#include "CLightItem.h"
+#include "CLightList.h"
 #include "CWedDoc.h"
 #include "FullWorldBench.h"
 #include "L_ArchiveRegistry.h"
@@ -109,6 +114,18 @@ void RunTurns(benchmark::State& state, std::vector<std::function<double()>>& tur
 		}
 		first = (first + 1) % turns.size();
 	}
+}
+
+// The floor the format sets for a save of these bytes: the implode of the terrain's vertex
+// block and a safe save of the bytes.
+double SaveFloor(benchmark::State& state, const std::vector<uint8_t>& vertices, uint8_t* packed, const BenchFile& floor, const std::vector<uint8_t>& bytes)
+{
+	const double start = ThreadSeconds();
+	L_BlockHeader header;
+	benchmark::DoNotOptimize(CompressBlock(uint32_t(vertices.size()), packed, uint32_t(vertices.size()), vertices.data(), &header));
+	if (!SaveBytesSafely(floor.program, bytes.data(), bytes.size()))
+		state.SkipWithError("the floor's safe save failed");
+	return ThreadSeconds() - start;
 }
 
 double Ratio(double ours, double peer)
@@ -228,14 +245,7 @@ void SaveFullWorld(benchmark::State& state)
 			return ThreadSeconds() - start;
 		},
 		[&]
-		{
-			const double start = ThreadSeconds();
-			L_BlockHeader header;
-			benchmark::DoNotOptimize(CompressBlock(uint32_t(vertices.size()), packed.get(), uint32_t(vertices.size()), vertices.data(), &header));
-			if (!SaveBytesSafely(floor.program, bytes.data(), bytes.size()))
-				state.SkipWithError("the floor's safe save failed");
-			return ThreadSeconds() - start;
-		}};
+		{ return SaveFloor(state, vertices, packed.get(), floor, bytes); }};
 	std::vector<double> totals;
 	RunTurns(state, turns, totals);
 	if (ReadAll(again.system) != bytes)
@@ -252,7 +262,54 @@ void SaveFullWorld(benchmark::State& state)
 	state.counters["save_vs_write"] = Ratio(totals[0], totals[2]);
 	state.counters["world_save_vs_write"] = Ratio(totals[1], totals[2]);
 }
+void SaveAfterEdit(benchmark::State& state)
+{
+	DocumentBench bench;
+	CWedDoc& document = bench.Document();
+	const BenchFile saved("TovaraEditorDocumentBenchEdited.wor"), floor("TovaraEditorDocumentBenchEditedFloor.wor");
+	// Opened and saved once, which builds the regions of a world read from a file; a light then
+	// stands on the map for the edits to move (its icon needs the model list).
+	if (!document.LoadModelList() || !document.OnOpenDocument(bench.File().program) || !document.OnSaveDocument(saved.program))
+	{
+		state.SkipWithError("the benchmark's world did not open or save in the document");
+		return;
+	}
+	const uint32_t id = document.GetItemCounter() + 1;
+	document.SetItemCounter(id);
+	CLightItem* light = document.GetPointLights().CreateLight(id);
+	if (light == nullptr)
+	{
+		state.SkipWithError("no light could be placed");
+		return;
+	}
+	const std::vector<uint8_t> vertices = VertexRecords(*document.GetWorld().GetTerrain());
+	std::unique_ptr<uint8_t[]> packed(new uint8_t[vertices.size()]);
+	const std::vector<uint8_t> bytes = ReadAll(saved.system);
+
+	float x = 100.0f;
+	std::vector<std::function<double()>> turns = {[&]
+		{
+			x = x < 400.0f ? x + 3.0f : 100.0f;
+			light->SetPosition(L_Vector(x, 200.0f, 2.0f));
+			document.SetModifiedFlag(true);
+			const double start = ThreadSeconds();
+			if (!document.OnSaveDocument(saved.program))
+				state.SkipWithError(document.GetWorld().GetFileError().c_str());
+			return ThreadSeconds() - start;
+		},
+		[&]
+		{ return SaveFloor(state, vertices, packed.get(), floor, bytes); }};
+	std::vector<double> totals;
+	RunTurns(state, turns, totals);
+	document.OnCloseDocument();
+
+	const double runs = double(state.iterations() > 0 ? state.iterations() : 1);
+	state.counters["save_ms"] = totals[0] / runs * 1e3;
+	state.counters["floor_ms"] = totals[1] / runs * 1e3;
+	state.counters["save_vs_floor"] = Ratio(totals[0], totals[1]);
+}
 }
 
 BENCHMARK(OpenFullWorld)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(SaveFullWorld)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(SaveAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -5,7 +5,9 @@
 //     against every visible item, the move along the ground and the Properties bar's refresh)
 //     as a share of the 10 ms input tick.
 //   RubberBandTick: one tick of a rubber band over the middle of the view, every item of every
-//     kind tested against the selection volume, as a share of the same tick.
+//     kind tested against the selection volume, as a share of the same tick; at the scene's
+//     3,300 items and at four times as many (each item copied three times, a little aside), so
+//     that the two shares say how the tick grows with the count.
 #include "CMapObject.h"
 #include "CPlaceableCatalog.h"
 #include "CWedDoc.h"
@@ -71,6 +73,62 @@ public:
 	CPlaceableCatalog& Catalog() { return m_document->GetCatalog(); }
 	const L_Vector& Camera() const { return m_camera; }
 
+	// Every item of the scene copied until there are scale times as many, each copy of the
+	// same kind and type a little aside from its original.
+	void Grow(uint32_t scale)
+	{
+		CPlaceableCatalog& catalog = Catalog();
+		const L_Terrain& terrain = *m_document->GetWorld().GetTerrain();
+		uint32_t id = m_document->GetItemCounter();
+		for (; m_scale < scale; ++m_scale)
+			for (int32_t kind = PlaceableUnit; kind <= int32_t(PlaceableDecal); ++kind)
+			{
+				std::vector<const CWorldItem*> originals;
+				for (const L_PointerList::Node* node = catalog.GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
+					originals.push_back(static_cast<const CWorldItem*>(node->value));
+				const uint32_t count = uint32_t(originals.size()) / m_scale;
+				for (uint32_t i = 0; i < count; ++i)
+				{
+					const CWorldItem& original = *originals[i];
+					CWorldItem* item = catalog.CreateItem(kind, CopyType(kind, original.GetTypeIndex()), ++id, 1,
+						kind <= int32_t(PlaceableObject) ? catalog.GetTypeRecord(kind, original.GetTypeIndex())->model : 0);
+					if (item == nullptr)
+						std::abort();
+					L_Vector at;
+					original.GetPosition(at);
+					at.x = std::min(at.x + 1.5f * float(m_scale), 510.0f);
+					at.y = std::min(at.y + 1.0f * float(m_scale), 510.0f);
+					at.z = terrain.GetHeightAt(at.x, at.y);
+					item->SetPosition(at);
+				}
+			}
+		m_document->SetItemCounter(id);
+		catalog.UpdateVisibleItems();
+	}
+
+	// The world file's effects and decals name types the content's tables may not have: their
+	// copies take the first type of their kind there is.
+	int32_t CopyType(int32_t kind, int32_t type)
+	{
+		const auto known = [&](int32_t index)
+		{
+			return kind == PlaceableEffect ? Catalog().GetEffects().GetType(uint32_t(index)) != nullptr
+				: kind == PlaceableDecal   ? Catalog().GetDecals().GetType(uint32_t(index)) != nullptr
+										   : true;
+		};
+		for (int32_t index = 0; !known(type) && index < 4096; ++index)
+			type = index;
+		return type;
+	}
+
+	uint32_t ItemCount()
+	{
+		uint32_t count = 0;
+		for (int32_t kind = PlaceableUnit; kind <= int32_t(PlaceableDecal); ++kind)
+			count += Catalog().GetItemList(kind)->GetCount();
+		return count;
+	}
+
 	uint32_t VisibleMapObjects()
 	{
 		uint32_t count = 0;
@@ -82,6 +140,7 @@ public:
 
 private:
 	L_Vector m_camera;
+	uint32_t m_scale = 1;
 };
 
 ObjectBench& Bench()
@@ -135,6 +194,7 @@ void DragTick(benchmark::State& state)
 void RubberBandTick(benchmark::State& state)
 {
 	ObjectBench& bench = Bench();
+	bench.Grow(uint32_t(state.range(0)));
 	CPlaceableCatalog& catalog = bench.Catalog();
 	catalog.ClearSelection();
 	const L_Viewport& viewport = L_Rasterizer::GetViewport();
@@ -151,9 +211,10 @@ void RubberBandTick(benchmark::State& state)
 	state.counters["share_of_10ms"] = tick / TickSeconds;
 	state.counters["selected"] = double(catalog.GetSelection().GetCount());
 	state.counters["visible"] = double(bench.VisibleMapObjects());
+	state.counters["items"] = double(bench.ItemCount());
 	catalog.ClearSelection();
 }
 } // namespace
 
 BENCHMARK(DragTick)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(RubberBandTick)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(RubberBandTick)->Unit(benchmark::kMillisecond)->Iterations(50)->Arg(1)->Arg(4);

@@ -10,6 +10,7 @@ void PassabilityLayer::FreeContents()
 	ForceOpenMask.reset();
 	RegionGraph.reset();
 	Grid.reset();
+	RegionsBuiltFrom.Forget();
 }
 
 namespace

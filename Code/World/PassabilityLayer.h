@@ -6,6 +6,7 @@
 #include "L_BitArray.h"
 #include "L_String.h"
 #include "PassabilityGrid.h"
+#include "RegionSource.h"
 #include "Regions.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ public:
 	std::unique_ptr<PassabilityGrid> Grid;
 	uint8_t HasRegions = 0;
 	int32_t MaxRegionSize = -1; // longest side of a region in cells; -1 no limit
+	RegionSource RegionsBuiltFrom; // what RegionGraph was cut from, while it is the build's
 };
 
 // The layer record inside a world file's passability section. Files before this version store

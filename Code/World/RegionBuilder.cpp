@@ -961,6 +961,12 @@ void RegionBuilder::FillReachability(L_BitArray& matrix, bool openOnly)
 			return word; });
 }
 
+float RegionBuilder::CentreHeight(const L_Terrain* terrain, float x, float y)
+{
+	const float ground = terrain != nullptr ? terrain->GetHeightAt(x, y) : 0.0f;
+	return ground + 0.075f;
+}
+
 void RegionBuilder::ComputeRegionStats()
 {
 	const float spacing = GetSpacing();
@@ -978,8 +984,7 @@ void RegionBuilder::ComputeRegionStats()
 		const float n = float(count);
 		region.Centre.x = spacing * (float(sumX) + 0.5f * n) / n;
 		region.Centre.y = spacing * (float(sumY) + 0.5f * n) / n;
-		const float ground = m_terrain != nullptr ? m_terrain->GetHeightAt(region.Centre.x, region.Centre.y) : 0.0f;
-		region.Centre.z = ground + 0.075f;
+		region.Centre.z = CentreHeight(m_terrain, region.Centre.x, region.Centre.y);
 		region.Centre.w = 1.0f;
 	}
 }

@@ -114,6 +114,8 @@ public:
 	const L_BitArray& GetOpenReachability() const { return m_openReachability; }
 	const L_Terrain* GetTerrain() const { return m_terrain; }
 	float GetSpacing() const;
+	// A region centre's height: a little over the ground at (x, y) (0 without a terrain).
+	static float CentreHeight(const L_Terrain* terrain, float x, float y);
 	uint32_t GetWidth() const { return m_width; }
 	uint32_t GetHeight() const { return m_height; }
 	const uint16_t* GetIds() const { return m_ids.data(); }

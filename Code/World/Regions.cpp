@@ -462,10 +462,23 @@ void Regions::Build(const RegionBuilder& builder)
 	OpenReachability = m_spareOpenReachability != nullptr ? std::move(m_spareOpenReachability) : std::make_unique<L_BitArray>();
 	*Reachability = builder.GetReachability();
 	*OpenReachability = builder.GetOpenReachability();
+	ComputeNeighbourDistances();
+	Grid.Build(Width, Height, builder.GetIds());
+}
+
+void Regions::ComputeNeighbourDistances()
+{
 	for (const Region& region : RegionList)
 		for (uint32_t i = region.FirstNeighbour; i < region.FirstNeighbour + region.NeighbourCount; ++i)
 			NeighbourList[i].Distance = region.Centre.Distance(RegionList[NeighbourList[i].Id].Centre);
-	Grid.Build(Width, Height, builder.GetIds());
+}
+
+void Regions::RefreshHeights(const L_Terrain* terrain)
+{
+	m_terrain = terrain;
+	for (Region& region : RegionList)
+		region.Centre.z = RegionBuilder::CentreHeight(terrain, region.Centre.x, region.Centre.y);
+	ComputeNeighbourDistances();
 }
 
 bool Regions::Save(L_File& file) const

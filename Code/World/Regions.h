@@ -113,6 +113,9 @@ public:
 	void Free();
 	// Takes over a builder's result; the terrain becomes the builder's.
 	void Build(const RegionBuilder& builder);
+	// The regions over the terrain's present heights, as a build over the same cells would leave
+	// them: the centres' heights and the distances between neighbours follow the ground.
+	void RefreshHeights(const L_Terrain* terrain);
 
 	uint32_t GetRegionCount() const { return uint32_t(RegionList.size()); }
 	const Region& GetRegion(uint32_t id) const { return RegionList[id]; }
@@ -150,6 +153,7 @@ public:
 
 private:
 	void AddFromBuilder(float spacing, const BuilderRegion& source, Region& region);
+	void ComputeNeighbourDistances();
 	void SaveRegion(RegionSaveBuffer& out, const Region& region) const;
 	void SaveMetaRegion(RegionSaveBuffer& out, const MetaRegion& metaRegion) const;
 	// Each appends one record to the lists.

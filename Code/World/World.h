@@ -140,8 +140,10 @@ public:
 	void RebuildRoadblockMask();
 
 	// Regions. BuildRegions recomputes the passability, rebuilds the regions of layers 0 and 1
-	// (each enabled with HasRegions), gives the new roadblock regions the group numbers of layer
-	// 0's previous ones and recomputes RegionHeights. False without terrain or table, when such
+	// (each enabled with HasRegions; a layer whose cells, roadblocks and size limit are those
+	// its regions were cut from keeps them, their heights brought up to date), gives the
+	// roadblock regions the group numbers of layer 0's previous ones and recomputes
+	// RegionHeights. False without terrain or table, when such
 	// a layer lacks its regions or grid, or when a layer needs more than 65535 regions (that
 	// layer keeps its previous regions); layers rebuilt before a failure keep their new regions
 	// and still take their groups.
@@ -274,5 +276,6 @@ private:
 	std::unique_ptr<L_BitArray> m_roadblockMask; // clear = a roadblock stands on the cell
 	// Kept between region builds, with its storage: a save builds both layers' regions.
 	std::unique_ptr<RegionBuilder> m_regionBuilder;
+	uint64_t m_regionHeightsShape = 0; // the terrain's shape stamp RegionHeights were measured on
 	std::string m_fileError; // why the last Save or Load failed, in UTF-8 (paths as shown)
 };

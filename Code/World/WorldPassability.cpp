@@ -45,6 +45,7 @@ void World::CreatePassabilityLayers(const PathingCategoryRecord* rows, uint32_t 
 		PassabilityLayer& layer = m_layers[i];
 		const PathingCategoryRecord& row = rows[i];
 		layer.Enabled = row.Present ? 1 : 0;
+		layer.RegionsBuiltFrom.Forget();
 		if (!row.Present)
 			continue;
 		layer.Name.Copy(row.RowName);
@@ -266,6 +267,8 @@ bool World::ReadPassabilityLayerRecord(L_File& file, uint32_t version)
 	PassabilityLayer scratch;
 	const int32_t found = FindPassabilityLayer(name);
 	PassabilityLayer& layer = found >= 0 ? m_layers[found] : scratch;
+	// The regions are the file's from here on, whatever cells they were cut from.
+	layer.RegionsBuiltFrom.Forget();
 	layer.Name.Copy(name);
 	layer.CategoryIndex = categoryIndex;
 	layer.MaxWaterDepth = maxWaterDepth;

@@ -40,7 +40,7 @@ bool World::BuildRegions(WaterDepthFunction depth, RegionBuildReport report, voi
 		group = NoGroup;
 
 	bool ok = true;
-	bool rebuilt[RegionLayers] = {};
+	bool rebuilt[RegionLayers] = {}, cutAnew[RegionLayers] = {};
 	for (uint32_t i = 0; i < RegionLayers && ok; ++i)
 	{
 		PassabilityLayer* layer = GetPassabilityLayer(i);
@@ -53,6 +53,19 @@ bool World::BuildRegions(WaterDepthFunction depth, RegionBuildReport report, voi
 		}
 		if (i == 0)
 			CaptureRoadblockGroups(*layer->RegionGraph, OldGroupGrid);
+		// Cells that cut these regions before cut them again: the regions stay, their heights
+		// follow the ground, and their numbers are taken again below as a rebuild's would be.
+		if (layer->RegionsBuiltFrom.Matches(*layer->Grid, *m_roadblockMask, layer->MaxRegionSize, *terrain))
+		{
+			if (!layer->RegionsBuiltFrom.IsOnSurface(*terrain))
+			{
+				layer->RegionGraph->RefreshHeights(terrain);
+				layer->RegionsBuiltFrom.TakeSurface(*terrain);
+			}
+			rebuilt[i] = true;
+			continue;
+		}
+		cutAnew[i] = true;
 		if (report != nullptr)
 			report(user, i, layer->Name);
 		if (m_regionBuilder == nullptr)
@@ -65,6 +78,7 @@ bool World::BuildRegions(WaterDepthFunction depth, RegionBuildReport report, voi
 			break;
 		}
 		layer->RegionGraph->Build(builder);
+		layer->RegionsBuiltFrom.Take(*layer->Grid, *m_roadblockMask, layer->MaxRegionSize, *terrain);
 		rebuilt[i] = true;
 	}
 
@@ -77,8 +91,17 @@ bool World::BuildRegions(WaterDepthFunction depth, RegionBuildReport report, voi
 	if (conflict)
 		PresentMessage(GroupConflictText, MessageCaption, MB_OK);
 	OldGroupGrid.Free();
+	// The heights measure layer 0's regions on the surface: the same regions on the same
+	// surface measure the same.
 	const PassabilityLayer* first = GetPassabilityLayer(0);
-	ComputeRegionHeights(first != nullptr ? first->RegionGraph.get() : nullptr);
+	const Regions* firstRegions = first != nullptr ? first->RegionGraph.get() : nullptr;
+	const bool heightsHold = rebuilt[0] && !cutAnew[0] && m_regionHeightsShape == terrain->GetShapeStamp() &&
+		firstRegions != nullptr && RegionHeights.GetCount() == firstRegions->GetRegionCount();
+	if (!heightsHold)
+	{
+		ComputeRegionHeights(firstRegions);
+		m_regionHeightsShape = terrain->GetShapeStamp();
+	}
 	return ok;
 }
 

@@ -6,6 +6,8 @@
 #include "L_Frustum.h"
 #include "L_Rasterizer.h"
 
+#include <vector>
+
 class CWorldItem;
 
 class CItemSelection
@@ -16,6 +18,11 @@ public:
 	virtual void SelectItem(CWorldItem* item) = 0;
 	// Marks the item unselected and takes it out, when an item of its id is there.
 	virtual void DeselectItem(CWorldItem* item) = 0;
+	// A rubber band's tick at once: DeselectItem on each item of deselected and SelectItem on
+	// each of selected (ids are unique, so the order between them does not matter). A selection
+	// of many items does it in one pass rather than one search per item. The lists are the
+	// caller's scratch.
+	virtual void ApplyBand(std::vector<CWorldItem*>& selected, std::vector<CWorldItem*>& deselected);
 };
 
 // The rubber band of the catalogue's lists: every visible, unlocked item of the list that
@@ -27,6 +34,7 @@ void SelectListInVolume(CPlaceableList& list, CItemSelection* selection, const L
 {
 	L_Frustum volume;
 	L_Rasterizer::GetSelectionVolume(volume, rectangle);
+	std::vector<CWorldItem*> selected, deselected;
 	for (L_PointerList::Node* node = list.GetVisibleItems().GetHead(); node != nullptr; node = node->next)
 	{
 		CWorldItem* item = ItemOfNode(node);
@@ -39,6 +47,8 @@ void SelectListInVolume(CPlaceableList& list, CItemSelection* selection, const L
 		if (selection == nullptr)
 			inside ? list.SelectItem(item) : list.DeselectItem(item);
 		else
-			inside ? selection->SelectItem(item) : selection->DeselectItem(item);
+			(inside ? selected : deselected).push_back(item);
 	}
+	if (selection != nullptr)
+		selection->ApplyBand(selected, deselected);
 }

@@ -6,6 +6,7 @@
 #include "L_TerrainGridIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -173,6 +174,7 @@ void L_Terrain::Kill()
 	// lands in memory already mapped, where fresh pages for a large map cost more than reading
 	// it. Create and Load let it go when it is far larger than their grid.
 	m_vertices.clear();
+	TakeNewShapeStamp();
 
 	m_visibleTiles.ReleaseAll();
 	m_visiblePatches.ReleaseAll();
@@ -322,6 +324,24 @@ void L_Terrain::BuildCellPlanes()
 		BuildRowGeometry(r);
 }
 
+void L_Terrain::RebuildWholeGrid(L_PointerList& patches)
+{
+	if (m_vertices.empty())
+		return;
+	m_loadHeights.resize(m_vertices.size());
+	const uint32_t perRow = m_extent.columns + 1;
+	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	{
+		const L_TerrainVertex* row = &m_vertices[size_t(r) * perRow];
+		float* heights = &m_loadHeights[size_t(r) * perRow];
+		for (uint32_t c = 0; c < perRow; ++c)
+			heights[c] = row[c].height;
+		BuildRowGeometry(r);
+	}
+	RebuildPatchBounds(patches);
+	m_loadHeights.clear();
+}
+
 #if L_HAVE_SSE
 namespace
 {
@@ -434,8 +454,16 @@ void InteriorNormalsOfFour(L_TerrainVertex* v, uint32_t perRow)
 }
 #endif
 
+void L_Terrain::TakeNewShapeStamp()
+{
+	// Shared by every terrain, so that a grid made anew never meets an old stamp.
+	static std::atomic<uint64_t> stamps{0};
+	m_shapeStamp = ++stamps;
+}
+
 void L_Terrain::BuildRowGeometry(uint32_t r)
 {
+	TakeNewShapeStamp();
 	// A vertex's normal reads the planes of its own row and the row below, and a row's planes
 	// read only heights, so a row is finished while its lines are still in the cache: two
 	// passes over the whole grid would go through memory far larger than the caches twice.
@@ -466,6 +494,8 @@ void L_Terrain::BuildRowGeometry(uint32_t r)
 
 void L_Terrain::RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices)
 {
+	if (!planeVertices.IsEmpty() || !normalVertices.IsEmpty())
+		TakeNewShapeStamp();
 	const uint32_t count = uint32_t(m_vertices.size());
 	for (uint32_t* n = planeVertices.GetFirst(); n != nullptr; n = planeVertices.GetNext())
 		if (*n < count)

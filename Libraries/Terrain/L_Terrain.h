@@ -175,7 +175,15 @@ public:
 
 	// Geometry after edits: planes of cells, then vertex normals.
 	void BuildCellPlanes();
+	// After an edit of every height: BuildCellPlanes, with the heights gathered row by row on
+	// the way, then RebuildPatchBounds of the patches reading them there (as a load does)
+	// rather than from the vertex records, which are far larger than the caches.
+	void RebuildWholeGrid(L_PointerList& patches);
 	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
+	// A number that changes whenever the planes are made again (and that no other grid, before
+	// or after, has had): while it stays, every height and normal query answers as before, so
+	// what was measured on the surface still holds.
+	uint64_t GetShapeStamp() const { return m_shapeStamp; }
 
 	// Texture layers (the paletted flag picks the form).
 	uint32_t GetLayerCount() const { return m_layerCount; }
@@ -278,6 +286,11 @@ public:
 	void RebuildPatchBounds(L_PointerList& patches);
 	void ResetDrawLists(); // against the camera's frustum
 	void ResetDrawLists(const L_Frustum& frustum);
+	// While held, a reset of the draw lists only notes its frustum; the last release makes the
+	// lists as the last reset would have. A run of edits that nothing draws between (a walk
+	// through the history) then sorts the visible tiles once, not once an edit.
+	void HoldDrawLists();
+	void ReleaseDrawLists();
 	void ResetDrawListsAndBounds();
 	L_PointerList& GetVisibleTiles() { return m_visibleTiles; }
 	L_PointerList& GetVisiblePatches() { return m_visiblePatches; }
@@ -320,11 +333,16 @@ private:
 	bool ReadSlots(L_File& file, uint32_t version);
 	bool ReadMaterial(L_File& file, HLMATERIAL handle);
 	bool CheckSizes() const;
+	void TakeNewShapeStamp();
 	void BuildPatches(); // the quadtree, its patches and tiles, and the count of cells not drawn
 
 	L_PointerList m_visibleTiles;
 	L_PointerList m_visiblePatches;
 	L_TerrainExtent m_extent;
+	uint64_t m_shapeStamp = 0;
+	uint32_t m_drawListHolds = 0;
+	bool m_drawListsHeld = false; // a reset came while held, against m_heldFrustum
+	L_Frustum m_heldFrustum;
 	uint32_t m_patchWidth = 0, m_patchHeight = 0;
 	L_Vector m_origin{0.0f, 0.0f, 0.0f, 1.0f};
 	bool m_patchedMode = false;

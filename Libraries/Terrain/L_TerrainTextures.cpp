@@ -274,8 +274,30 @@ void L_Terrain::ResetDrawLists()
 	ResetDrawLists(L_Rasterizer::GetFrustum());
 }
 
+void L_Terrain::HoldDrawLists()
+{
+	++m_drawListHolds;
+}
+
+void L_Terrain::ReleaseDrawLists()
+{
+	if (m_drawListHolds == 0 || --m_drawListHolds > 0)
+		return;
+	if (m_drawListsHeld)
+	{
+		m_drawListsHeld = false;
+		ResetDrawLists(m_heldFrustum);
+	}
+}
+
 void L_Terrain::ResetDrawLists(const L_Frustum& frustum)
 {
+	if (m_drawListHolds > 0)
+	{
+		m_heldFrustum = frustum;
+		m_drawListsHeld = true;
+		return;
+	}
 	// The tree's spheres are in grid coordinates while the drawing puts the grid at the origin:
 	// move the camera's planes by the origin, or a terrain placed away from (0, 0, 0) is culled
 	// where it would lie unmoved.

@@ -265,3 +265,96 @@ TEST_F(WorldRegionsTest, RegionHeightsAreThePlainSampleSumsWhateverTheRegionShap
 	for (size_t i = 0; i < expected.size(); ++i)
 		EXPECT_EQ(TheWorld().RegionHeights[uint32_t(i)], expected[i] - total / float(expected.size())) << i;
 }
+
+// A build over cells its regions were cut from keeps them. On random edits (heights, painted
+// masks, roadblocks, group numbers the designer typed, and builds with nothing changed) each
+// build must leave exactly what a build that cuts every layer anew leaves: the same regions and
+// region heights to the byte. The builds with nothing cut anew must not ask for a layer.
+TEST_F(WorldRegionsTest, KeptRegionsAreThoseACutAnewWouldMake)
+{
+	constexpr uint32_t Columns = 24, Rows = 18;
+	TerrainWriters::TerrainField field = FlatField(Columns, Rows);
+	for (uint32_t r = 0; r <= Rows; ++r)
+		for (uint32_t c = 0; c <= Columns; ++c)
+			Height(field, c, r) = float((c * 5 + r * 3) % 7) * 0.4f;
+	GiveTerrain(field);
+	MakeLayers(4);
+	L_Terrain& terrain = *TheWorld().GetTerrain();
+	uint32_t asked = 0;
+	const auto count = [](void* user, uint32_t, const L_String&)
+	{ ++*static_cast<uint32_t*>(user); };
+	const auto state = [&]
+	{
+		Bytes bytes;
+		for (uint32_t layer : {0u, 1u})
+		{
+			const Bytes saved = WriteToBytes([&](L_File& file)
+				{ return LayerRegions(layer).Save(file); });
+			bytes.insert(bytes.end(), saved.begin(), saved.end());
+		}
+		for (float height : TheWorld().RegionHeights)
+		{
+			const uint8_t* raw = reinterpret_cast<const uint8_t*>(&height);
+			bytes.insert(bytes.end(), raw, raw + sizeof(float));
+		}
+		return bytes;
+	};
+	ASSERT_TRUE(TheWorld().BuildRegions(Dry));
+
+	std::mt19937 random(125);
+	std::uniform_int_distribution<uint32_t> edit(0, 5), column(0, Columns - 1), row(0, Rows - 1);
+	uint32_t keptBuilds = 0;
+	for (int round = 0; round < 60; ++round)
+	{
+		bool cellsMayChange = true;
+		switch (edit(random))
+		{
+		case 0: // a hill raised or lowered: the slopes decide cells, the heights the centres
+			for (uint32_t r = row(random) / 2, end = r + 4; r < end && r <= Rows; ++r)
+				for (uint32_t c = column(random) / 2, last = c + 4; c < last && c <= Columns; ++c)
+					terrain.SetHeightByIndex(c + r * (Columns + 1), float(edit(random)) * 0.9f);
+			terrain.BuildCellPlanes();
+			break;
+		case 1:
+			TheWorld().GetLayerAllowMask(edit(random) % 2)->Set(column(random) + row(random) * Columns, edit(random) != 0);
+			break;
+		case 2:
+			TheWorld().GetRoadblockMask()->Set(column(random) + row(random) * Columns, edit(random) == 0);
+			break;
+		case 3: // the whole ground raised: mostly the same cells (rounding may tip a slope) on
+			// other heights
+			for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+				terrain.SetHeightByIndex(n, terrain.GetVertexHeight(n) + 0.25f);
+			terrain.BuildCellPlanes();
+			break;
+		case 4: // a roadblock numbered by the designer
+			for (Region& region : LayerRegions(0).RegionList)
+				if (region.Group >= 0)
+				{
+					region.Group = int32_t(edit(random)) + 1;
+					break;
+				}
+			cellsMayChange = false;
+			break;
+		default: // a save after an edit elsewhere
+			cellsMayChange = false;
+			break;
+		}
+		asked = 0;
+		ASSERT_TRUE(TheWorld().BuildRegions(Dry, count, &asked));
+		const Bytes kept = state();
+		if (!cellsMayChange)
+		{
+			EXPECT_EQ(asked, 0u) << "round " << round;
+			++keptBuilds;
+		}
+		for (uint32_t layer : {0u, 1u})
+			TheWorld().GetPassabilityLayer(layer)->RegionsBuiltFrom.Forget();
+		asked = 0;
+		ASSERT_TRUE(TheWorld().BuildRegions(Dry, count, &asked));
+		EXPECT_EQ(asked, 2u);
+		TheWorld().ComputeRegionHeights(&LayerRegions(0)); // as every cut measures them
+		ASSERT_EQ(state(), kept) << "round " << round;
+	}
+	EXPECT_GT(keptBuilds, 10u);
+}

@@ -288,6 +288,44 @@ void CPlaceableCatalog::DeselectItem(CWorldItem* item)
 	m_selection.RemoveNode(node);
 }
 
+void CPlaceableCatalog::ApplyBand(std::vector<CWorldItem*>& selected, std::vector<CWorldItem*>& deselected)
+{
+	// The selection is in ascending id, and so are both lists once sorted (the visible lists
+	// they come from mostly are already): each is merged in with one walk, where filing the
+	// items one by one would search the selection for each.
+	const auto byId = [](const CWorldItem* a, const CWorldItem* b)
+	{ return a->GetId() < b->GetId(); };
+	if (!std::is_sorted(deselected.begin(), deselected.end(), byId))
+		std::sort(deselected.begin(), deselected.end(), byId);
+	L_PointerList::Node* node = m_selection.GetHead();
+	for (const CWorldItem* item : deselected)
+	{
+		while (node != nullptr && ItemOfNode(node)->GetId() < item->GetId())
+			node = node->next;
+		if (node != nullptr && ItemOfNode(node)->GetId() == item->GetId())
+		{
+			L_PointerList::Node* next = node->next;
+			m_selection.RemoveNode(node);
+			node = next;
+		}
+	}
+	if (!std::is_sorted(selected.begin(), selected.end(), byId))
+		std::stable_sort(selected.begin(), selected.end(), byId);
+	node = m_selection.GetHead();
+	const CWorldItem* filed = nullptr; // the last one filed: an item of its id is there now
+	for (CWorldItem* item : selected)
+	{
+		const uint32_t id = item->GetId();
+		while (node != nullptr && ItemOfNode(node)->GetId() < id)
+			node = node->next;
+		if ((node != nullptr && ItemOfNode(node)->GetId() == id) || (filed != nullptr && filed->GetId() == id))
+			continue;
+		item->SetSelected(1);
+		m_selection.InsertBefore(item, node);
+		filed = item;
+	}
+}
+
 CWorldItem* CPlaceableCatalog::FindItem(uint32_t id) const
 {
 	constexpr int32_t Order[] = {PlaceableObject, PlaceableUnit, PlaceableBuilding, PlaceableEffect, PlaceableDecal};

@@ -65,6 +65,7 @@ public:
 	void SelectInVolume(const L_ScreenRect& rectangle, bool add, bool toggle); // nothing with both
 	void ClearSelection();
 	void SelectItem(CWorldItem* item) override;
+	void ApplyBand(std::vector<CWorldItem*>& selected, std::vector<CWorldItem*>& deselected) override;
 	void DeselectItem(CWorldItem* item) override;
 	const L_PointerList& GetSelection() const { return m_selection; }
 	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }

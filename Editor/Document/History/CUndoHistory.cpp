@@ -111,6 +111,22 @@ void CUndoHistory::GoToHistoryEntry(Node* node)
 		if (walk == nullptr)
 			return;
 	}
+	struct WalkScope
+	{
+		HistoryHost* host;
+		explicit WalkScope(HistoryHost* walked) : host(walked)
+		{
+			if (host != nullptr)
+				host->BeginHistoryWalk();
+		}
+		~WalkScope()
+		{
+			if (host != nullptr)
+				host->EndHistoryWalk();
+		}
+		WalkScope(const WalkScope&) = delete;
+		WalkScope& operator=(const WalkScope&) = delete;
+	} scope(m_host);
 	// The results of Do and Undo do not stop the walk: each action answers for its own
 	// partial work.
 	if (backwards)

@@ -8,7 +8,12 @@ class HistoryHost
 public:
 	virtual ~HistoryHost() = default;
 
-	// After a walk through the history: rebuild the lakes' water surfaces and redraw the view.
+	// Around every walk through the history, however it ends: what the walk's actions would
+	// each make again for nothing drawn between them is made once at the end.
+	virtual void BeginHistoryWalk() {}
+	virtual void EndHistoryWalk() {}
+	// After a walk through the history: redraw the view, rebuild the lakes' water surfaces,
+	// recompute the passability layers and the display of the shown layer.
 	virtual void AfterHistoryWalk() = 0;
 	// Refill the History window's lines from the history (its lines hold history nodes).
 	virtual void RefillHistoryWindow() = 0;

@@ -97,6 +97,7 @@ void CTerrainEditContext::ResetWaterTranslucency()
 void CTerrainEditContext::Detach()
 {
 	m_terrain = nullptr;
+	m_wholeGrid = false;
 	m_dirtyPatches.Clear();
 	m_dirtyPatchBits.Free();
 	m_paintedMarks.Free();
@@ -158,7 +159,7 @@ void CTerrainEditContext::MarkIndex(uint32_t index, L_BitArray& bits, L_ValueLis
 
 void CTerrainEditContext::MarkVertexDirty(uint32_t column, uint32_t row)
 {
-	if (m_terrain == nullptr || column >= m_terrain->GetWidth() || row >= m_terrain->GetHeightInVertices())
+	if (m_wholeGrid || m_terrain == nullptr || column >= m_terrain->GetWidth() || row >= m_terrain->GetHeightInVertices())
 		return;
 	const uint32_t perRow = m_terrain->GetWidth();
 	const bool left = column > 0, below = row > 0;
@@ -235,8 +236,83 @@ void CTerrainEditContext::MarkPatchesDirty(uint32_t column, uint32_t row)
 		MarkPatch(px - 1, py - 1);
 }
 
+void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices)
+{
+	if (m_terrain == nullptr)
+		return;
+	const uint32_t count = m_terrain->GetVertexCount(), perRow = m_terrain->GetWidth();
+	if (count != 0 && indices.size() == count && !m_wholeGrid && m_dirtyCells.IsEmpty() && m_dirtyVertices.IsEmpty() && m_dirtyPatches.IsEmpty())
+	{
+		std::vector<uint8_t> seen(count, 0);
+		uint32_t distinct = 0;
+		for (uint32_t index : indices)
+			if (index < count && seen[index] == 0)
+			{
+				seen[index] = 1;
+				++distinct;
+			}
+		if (distinct == count)
+		{
+			MarkWholeGrid();
+			return;
+		}
+	}
+	for (uint32_t index : indices)
+	{
+		MarkPatchesDirty(index % perRow, index / perRow);
+		MarkVertexDirty(index % perRow, index / perRow);
+	}
+}
+
+void CTerrainEditContext::MarkWholeGrid()
+{
+	// Every vertex marks its own cell and itself, and every patch holds a vertex.
+	ClearDirtyVertices();
+	m_dirtyCellBits.SetAll();
+	m_dirtyVertexBits.SetAll();
+	m_wholeGrid = true;
+	ClearDirtyPatches();
+	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
+	for (uint32_t index = 0; index < tree.GetPatchCount(); ++index)
+	{
+		m_dirtyPatchBits.Set(index);
+		m_dirtyPatches.PushBack(tree.GetPatchByIndex(index));
+	}
+}
+
+bool CTerrainEditContext::IsWholeGridDirty() const
+{
+	return m_wholeGrid && m_terrain != nullptr && m_dirtyPatches.GetCount() == m_terrain->GetQuadtree().GetPatchCount();
+}
+
+void CTerrainEditContext::ListWholeGrid() const
+{
+	if (!m_wholeGrid || m_terrain == nullptr || m_dirtyCells.GetCount() == m_terrain->GetVertexCount())
+		return;
+	m_dirtyCells.Clear();
+	m_dirtyVertices.Clear();
+	for (uint32_t index = 0; index < m_terrain->GetVertexCount(); ++index)
+	{
+		m_dirtyCells.PushBack(index);
+		m_dirtyVertices.PushBack(index);
+	}
+}
+
+const L_ValueList<uint32_t>& CTerrainEditContext::GetDirtyCells() const
+{
+	ListWholeGrid();
+	return m_dirtyCells;
+}
+
+const L_ValueList<uint32_t>& CTerrainEditContext::GetDirtyVertices() const
+{
+	ListWholeGrid();
+	return m_dirtyVertices;
+}
+
 void CTerrainEditContext::ClearDirtyVertices()
 {
+	m_wholeGrid = false;
 	m_dirtyCells.Clear();
 	m_dirtyCellBits.ClearAll();
 	m_dirtyVertices.Clear();
@@ -257,8 +333,28 @@ void CTerrainEditContext::RebuildDirtyPatches()
 
 void CTerrainEditContext::RecomputeNormals()
 {
-	if (m_terrain != nullptr)
+	if (m_terrain == nullptr)
+		return;
+	// Every cell and vertex: the grid row by row, in the cache and four at a time.
+	if (m_wholeGrid)
+		m_terrain->BuildCellPlanes();
+	else
 		m_terrain->RebuildCellGeometry(m_dirtyCells, m_dirtyVertices);
+}
+
+void CTerrainEditContext::RebuildDirty()
+{
+	if (m_terrain == nullptr)
+		return;
+	// The bounds read only heights and the planes only heights too: one sweep does both.
+	if (m_wholeGrid)
+		m_terrain->RebuildWholeGrid(m_dirtyPatches);
+	else
+	{
+		RebuildDirtyPatches();
+		RecomputeNormals();
+	}
+	RefillDirtyPatchBuffers();
 }
 
 void CTerrainEditContext::RefillDirtyPatchBuffers()
@@ -269,6 +365,19 @@ void CTerrainEditContext::RefillDirtyPatchBuffers()
 
 void CTerrainEditContext::SaveDirtySets(CTerrainDirtySnapshot& snapshot) const
 {
+	snapshot.patchWords = m_dirtyPatchBits.GetWordCount();
+	snapshot.vertexWords = m_dirtyVertexBits.GetWordCount();
+	snapshot.wholeGrid = IsWholeGridDirty();
+	if (snapshot.wholeGrid)
+	{
+		snapshot.gridPatches = m_dirtyPatches.GetCount();
+		snapshot.gridVertices = m_terrain->GetVertexCount();
+		std::vector<uint32_t>().swap(snapshot.patches);
+		std::vector<uint32_t>().swap(snapshot.cells);
+		std::vector<uint32_t>().swap(snapshot.vertices);
+		return;
+	}
+	ListWholeGrid();
 	snapshot.patches.clear();
 	if (m_terrain != nullptr && m_terrain->GetQuadtree().GetPatchCount() != 0)
 	{
@@ -282,8 +391,6 @@ void CTerrainEditContext::SaveDirtySets(CTerrainDirtySnapshot& snapshot) const
 	snapshot.vertices.clear();
 	for (const L_ValueList<uint32_t>::Node* node = m_dirtyVertices.GetHead(); node != nullptr; node = node->next)
 		snapshot.vertices.push_back(node->element);
-	snapshot.patchWords = m_dirtyPatchBits.GetWordCount();
-	snapshot.vertexWords = m_dirtyVertexBits.GetWordCount();
 }
 
 void CTerrainEditContext::RestoreDirtySets(const CTerrainDirtySnapshot& snapshot)
@@ -293,6 +400,12 @@ void CTerrainEditContext::RestoreDirtySets(const CTerrainDirtySnapshot& snapshot
 	if (m_terrain == nullptr)
 		return;
 	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
+	if (snapshot.wholeGrid)
+	{
+		if (snapshot.gridVertices == m_terrain->GetVertexCount() && snapshot.gridPatches == tree.GetPatchCount())
+			MarkWholeGrid();
+		return;
+	}
 	for (uint32_t index : snapshot.patches)
 		if (index < tree.GetPatchCount() && !m_dirtyPatchBits.Test(index))
 		{

@@ -14,6 +14,7 @@
 #include "L_ValueList.h"
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -24,13 +25,20 @@ class L_TerrainPatch;
 class World;
 
 // What an edit left dirty, kept by an undo action so that its Undo rebuilds exactly what its
-// Do touched. Only the lists are kept: the bits follow from them when they are put back.
+// Do touched. Only the lists are kept: the bits follow from them when they are put back. An
+// edit of the whole grid keeps no lists, only their lengths.
 struct CTerrainDirtySnapshot
 {
 	std::vector<uint32_t> patches; // indices in the terrain's quadtree
 	std::vector<uint32_t> cells;
 	std::vector<uint32_t> vertices;
 	uint32_t patchWords = 0, vertexWords = 0; // the words of the bit arrays they came from
+	bool wholeGrid = false; // every patch, cell and vertex, the lists left empty
+	uint32_t gridPatches = 0, gridVertices = 0; // the grid's counts, for the whole grid
+
+	uint32_t PatchCount() const { return wholeGrid ? gridPatches : uint32_t(patches.size()); }
+	uint32_t CellCount() const { return wholeGrid ? gridVertices : uint32_t(cells.size()); }
+	uint32_t VertexCount() const { return wholeGrid ? gridVertices : uint32_t(vertices.size()); }
 };
 
 class CTerrainEditContext
@@ -82,18 +90,25 @@ public:
 	// the order it was first marked; a mark outside the grid does nothing.
 	void MarkVertexDirty(uint32_t column, uint32_t row);
 	void MarkPatchesDirty(uint32_t column, uint32_t row);
+	// MarkPatchesDirty and MarkVertexDirty of every listed vertex index, in order. A list of
+	// every vertex of the grid (a whole-map edit) marks the whole grid at once, its lists in
+	// ascending order: the same entries, and the rebuild does not depend on their order.
+	void MarkVerticesDirty(std::span<const uint32_t> indices);
 	void ClearDirtyVertices();
 	void ClearDirtyPatches();
 	// The rebuild after an edit: the listed patches' bounds and the draw lists, the listed
-	// cells' planes and vertices' normals, and the listed patches' vertex buffers.
+	// cells' planes and vertices' normals (of the whole grid a row at a time, as a load builds
+	// them), and the listed patches' vertex buffers.
 	void RebuildDirtyPatches();
 	void RecomputeNormals();
 	void RefillDirtyPatchBuffers();
+	// The three in that order; the whole grid in one sweep when all of it is dirty.
+	void RebuildDirty();
 	void SaveDirtySets(CTerrainDirtySnapshot& snapshot) const;
 	void RestoreDirtySets(const CTerrainDirtySnapshot& snapshot);
 	const L_PointerList& GetDirtyPatches() const { return m_dirtyPatches; }
-	const L_ValueList<uint32_t>& GetDirtyCells() const { return m_dirtyCells; }
-	const L_ValueList<uint32_t>& GetDirtyVertices() const { return m_dirtyVertices; }
+	const L_ValueList<uint32_t>& GetDirtyCells() const;
+	const L_ValueList<uint32_t>& GetDirtyVertices() const;
 	// A new world's tiles: every tile corner takes the letter and every tile the primary type's
 	// texture or one of its variants (drawn from the C library's generator, which nothing
 	// seeds). Nothing happens when the set has no primary type of the letter.
@@ -110,6 +125,8 @@ private:
 	void SpreadCloudTexture();
 	void ConfigureTerrainMaterial();
 	void SizeDirtySets();
+	void MarkWholeGrid();
+	bool IsWholeGridDirty() const;
 	void MarkPatch(uint32_t patchColumn, uint32_t patchRow);
 	static void MarkIndex(uint32_t index, L_BitArray& bits, L_ValueList<uint32_t>& list);
 
@@ -117,9 +134,13 @@ private:
 	L_BitArray m_dirtyPatchBits; // patch columns x patch rows
 	L_BitArray m_paintedMarks; // one bit per vertex
 	L_BitArray m_dirtyCellBits;
-	L_ValueList<uint32_t> m_dirtyCells;
+	mutable L_ValueList<uint32_t> m_dirtyCells;
 	L_BitArray m_dirtyVertexBits;
-	L_ValueList<uint32_t> m_dirtyVertices;
+	mutable L_ValueList<uint32_t> m_dirtyVertices;
+	// Every cell and vertex is dirty: their bits are all set and their lists are written only
+	// when asked for, since a whole-map edit would spend longer writing them than rebuilding.
+	bool m_wholeGrid = false;
+	void ListWholeGrid() const;
 	L_Terrain* m_terrain = nullptr;
 	CloudLayer m_clouds;
 	HLTEXTURE m_cloudTexture = nullptr;

@@ -266,11 +266,30 @@ const WalkableSurface* CWedDoc::FindWalkableSurfaceAt(const L_Ray& ray) const
 	return m_catalog.GetObjects().FindWalkableSurfaceAt(ray);
 }
 
+void CWedDoc::BeginHistoryWalk()
+{
+	// Each terrain action sorts the visible tiles again; nothing is drawn until the walk ends.
+	m_walkedTerrain = IsWorldLoaded() ? m_world.GetTerrain() : nullptr;
+	if (m_walkedTerrain != nullptr)
+		m_walkedTerrain->HoldDrawLists();
+}
+
+void CWedDoc::EndHistoryWalk()
+{
+	if (m_walkedTerrain != nullptr)
+		m_walkedTerrain->ReleaseDrawLists();
+	m_walkedTerrain = nullptr;
+}
+
 void CWedDoc::AfterHistoryWalk()
 {
-	// The lakes that came back from the history have no body yet.
+	// The lakes that came back from the history have no body yet. The layers follow the
+	// terrain and the masks the walk put back, as at the end of a stroke: an action refreshes
+	// only the layer on show when it runs, which need not be the one it painted.
 	if (L_Terrain* terrain = IsWorldLoaded() ? m_world.GetTerrain() : nullptr; terrain != nullptr && terrain->IsCreated())
 		m_lakes.RefreshAllLakes(*terrain);
+	RefreshPassabilityLayers();
+	RefreshPassabilityLayer(m_shownLayer);
 	if (m_observer != nullptr)
 		m_observer->InvalidateView();
 }

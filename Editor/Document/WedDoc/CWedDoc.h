@@ -248,6 +248,8 @@ public:
 	CLakeManager& GetLakes() { return m_lakes; }
 
 	// HistoryHost: nothing for the view's part while no view exists.
+	void BeginHistoryWalk() override;
+	void EndHistoryWalk() override;
 	void AfterHistoryWalk() override;
 	void RefillHistoryWindow() override;
 	void RepaintHistoryWindow() override;
@@ -445,6 +447,7 @@ private:
 	uint8_t m_passabilityBytes[3] = {};
 	bool m_displayCopiesDirty = false;
 	PassabilityShown m_passabilityShown;
+	L_Terrain* m_walkedTerrain = nullptr; // its draw lists held while the history walks
 	L_BitArray m_displayCopies[4]; // raw grid, allow mask, force-open mask, roadblock mask
 	int32_t m_shownLayer = 0;
 	CModelList m_modelList;

@@ -5,6 +5,7 @@
 #include "WxText.h"
 
 #include <wx/button.h>
+#include <wx/utils.h>
 
 CHistoryDialog::CHistoryDialog(wxWindow* owner, wxImageList* images, std::function<CWedDoc*()> activeDocument, std::function<void()> afterWalk)
 	: CToolWindow(owner, "History", wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
@@ -44,6 +45,8 @@ void CHistoryDialog::OnLineClicked(wxCommandEvent& event)
 	const int line = event.GetInt();
 	if (document == nullptr || line < 0)
 		return;
+	// A click far back walks over every stroke between: the cursor says it is busy.
+	wxBusyCursor busy;
 	if (!m_model.ClickLine(&document->GetHistory(), uint32_t(line)))
 		return;
 	RepaintLines();

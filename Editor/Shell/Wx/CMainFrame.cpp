@@ -42,6 +42,7 @@
 #include <wx/utils.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace
@@ -408,6 +409,11 @@ void CMainFrame::OnMenuCommand(wxCommandEvent& event)
 		event.Skip();
 		return;
 	}
+	// Undoing a long stroke over the whole map, and the minimap drawn after it, can outlast a
+	// frame: the cursor says so.
+	std::optional<wxBusyCursor> busy;
+	if (command == CommandEditUndo || command == CommandEditRedo)
+		busy.emplace();
 	if (m_commands.Execute(command))
 	{
 		RebuildRecentFilesMenu();

@@ -6,7 +6,9 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
+#include <optional>
 #include <vector>
 
 CMiniMapWindow::CMiniMapWindow(wxWindow* parent, CWedDoc& document, RasterViewCore& view)
@@ -33,12 +35,18 @@ void CMiniMapWindow::AttachDocument()
 
 void CMiniMapWindow::Refresh()
 {
+	// The whole map drawn again takes several frames of the view on a software device: the
+	// cursor says so while it does.
+	std::optional<wxBusyCursor> busy;
+	if (IsShown())
+		busy.emplace();
 	m_core.Refresh(m_document, IsShown());
 	ShowPicture();
 }
 
 void CMiniMapWindow::UpdateImage()
 {
+	wxBusyCursor busy;
 	m_core.UpdateImage();
 	ShowPicture();
 }

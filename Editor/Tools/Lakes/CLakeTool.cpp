@@ -139,7 +139,17 @@ void RippleUnderBrush(CWedDoc& document)
 
 void CLakeTool::Step(const ToolInput& input)
 {
+	m_stroking = input.left;
 	LakeToolStep(m_context.document, input);
+}
+
+void CLakeTool::EndDrag()
+{
+	// The button came up over the sky: no step saw the release.
+	if (!m_stroking)
+		return;
+	m_stroking = false;
+	RefreshAfterHeightStroke(m_context.document);
 }
 
 void RegisterLakeTool()

@@ -1,7 +1,7 @@
 // The lake tool of the 3D view: on every tick whose cursor hits the ground it runs the lake
 // panel's tool (0 water, 1 paint, 2 smooth, 3 roughen surface alpha) while the left button is
 // held, one action a tick merged into the stroke's entry; the release refreshes the lakes and
-// what depends on the water.
+// what depends on the water, over the ground or not.
 #pragma once
 
 #include "ViewTool.h"
@@ -20,9 +20,11 @@ public:
 
 	bool DecidesEveryTick() const override { return true; }
 	void Step(const ToolInput& input) override;
+	void EndDrag() override;
 
 private:
 	ViewToolContext& m_context;
+	bool m_stroking = false; // the button was down on the last tick that reached the tool
 };
 
 // One tick of the lake tool on a document (the view's step without a view).

@@ -105,7 +105,7 @@ uint32_t SavedSize(const std::vector<CLake>& saved)
 
 uint32_t DirtySize(const CTerrainDirtySnapshot& dirty)
 {
-	return 4 * uint32_t(dirty.patches.size() + dirty.cells.size() + dirty.vertices.size()) + 4 * (dirty.patchWords + 2 * dirty.vertexWords);
+	return 4 * (dirty.PatchCount() + dirty.CellCount() + dirty.VertexCount()) + 4 * (dirty.patchWords + 2 * dirty.vertexWords);
 }
 } // namespace
 

@@ -90,5 +90,5 @@ bool CPaintVertexColorAction::Undo()
 
 uint32_t CPaintVertexColorAction::GetSize() const
 {
-	return FixedSize + 4 * (uint32_t(m_indices.size() + m_colors.size()) + GetSubActionCount() + m_brush.width * m_brush.height + uint32_t(m_snapshot.patches.size()) + m_snapshot.patchWords);
+	return FixedSize + 4 * (uint32_t(m_indices.size() + m_colors.size()) + GetSubActionCount() + m_brush.width * m_brush.height + m_snapshot.PatchCount() + m_snapshot.patchWords);
 }

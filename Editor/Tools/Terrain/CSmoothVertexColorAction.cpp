@@ -100,5 +100,5 @@ bool CSmoothVertexColorAction::Undo()
 
 uint32_t CSmoothVertexColorAction::GetSize() const
 {
-	return FixedSize + 4 * (uint32_t(m_colors.size() + m_indices.size()) + 5 * m_selectionEntries + GetSubActionCount() + m_selectionWords + m_brush.width * m_brush.height + uint32_t(m_snapshot.patches.size()) + m_snapshot.patchWords);
+	return FixedSize + 4 * (uint32_t(m_colors.size() + m_indices.size()) + 5 * m_selectionEntries + GetSubActionCount() + m_selectionWords + m_brush.width * m_brush.height + m_snapshot.PatchCount() + m_snapshot.patchWords);
 }

@@ -84,17 +84,17 @@ void CTerrainHeightAction::ChangeVertex(L_Terrain& terrain, int32_t column, int3
 	m_heights.push_back(terrain.GetVertexHeight(index));
 	m_indices.push_back(index);
 	terrain.SetHeightByIndex(index, ClampHeight(height));
-	CTerrainEditContext& context = GetDocument()->GetEditContext();
-	context.MarkPatchesDirty(uint32_t(column), uint32_t(row));
-	context.MarkVertexDirty(uint32_t(column), uint32_t(row));
+}
+
+void CTerrainHeightAction::ReserveChanges(size_t count)
+{
+	m_heights.reserve(count);
+	m_indices.reserve(count);
 }
 
 void CTerrainHeightAction::Rebuild(CWedDoc& document)
 {
-	CTerrainEditContext& context = document.GetEditContext();
-	context.RebuildDirtyPatches();
-	context.RecomputeNormals();
-	context.RefillDirtyPatchBuffers();
+	document.GetEditContext().RebuildDirty();
 }
 
 void CTerrainHeightAction::DropPlacedThings(CWedDoc& document)
@@ -139,6 +139,9 @@ bool CTerrainHeightAction::Do()
 		Leave(*document);
 		return false;
 	}
+	// Marked once the kind is done, in the order it changed them: a whole-map edit marks the
+	// whole grid at once.
+	context.MarkVerticesDirty(m_indices);
 	bool moveSelected = false, selectionUsed = false;
 	LakeRepairFlags(moveSelected, selectionUsed);
 	m_lakeRepair->Capture(*document, moveSelected, selectionUsed);
@@ -185,6 +188,6 @@ bool CTerrainHeightAction::Undo()
 uint32_t CTerrainHeightAction::CommonListWords() const
 {
 	return uint32_t(m_touchedLakes.size()) + 5 * SelectionEntries() + SelectionWords() + GetSubActionCount() +
-		uint32_t(m_heights.size() + m_indices.size()) + uint32_t(m_snapshot.patches.size()) + m_snapshot.patchWords +
-		uint32_t(m_snapshot.cells.size() + m_snapshot.vertices.size()) + 2 * m_snapshot.vertexWords;
+		uint32_t(m_heights.size() + m_indices.size()) + m_snapshot.PatchCount() + m_snapshot.patchWords +
+		m_snapshot.CellCount() + m_snapshot.VertexCount() + 2 * m_snapshot.vertexWords;
 }

@@ -56,8 +56,12 @@ protected:
 	// selection order, or without a selection every footprint record.
 	template <typename Visit>
 	void VisitBrushedVertices(Visit&& visit) const;
-	// Stores the vertex's old height and writes the new one, clamped, marking it dirty.
+	// Stores the vertex's old height and writes the new one, clamped; Do marks the changed
+	// vertices dirty after the kind's change.
 	void ChangeVertex(L_Terrain& terrain, int32_t column, int32_t row, float height);
+	// Room for the old heights of that many vertices, so that a large change stores them
+	// without growing its lists again and again.
+	void ReserveChanges(size_t count);
 	static float ClampHeight(float height);
 
 	bool HasSelection() const { return m_selection != nullptr && !m_selection->IsEmpty(); }

@@ -54,6 +54,8 @@ void CTerrainTool::Step(const ToolInput& input)
 	const bool down = input.left, released = !input.left && input.leftBefore;
 	const bool merge = input.left && input.leftBefore;
 	const float strength = document.GetBrush().rate;
+	if (down && KindOf(document.GetTerrainSubTool()) != StrokeKind::None)
+		m_stroke = KindOf(document.GetTerrainSubTool());
 	switch (document.GetTerrainSubTool())
 	{
 	case SubToolSelectVertices:
@@ -84,20 +86,17 @@ void CTerrainTool::Step(const ToolInput& input)
 	case SubToolPaintTextures:
 		if (down)
 			PaintTextures(input);
-		FinishSurfaceStroke(released);
-		return;
+		break;
 	case SubToolPaintColor:
 		if (down && input.shift)
 			PickColour(input);
 		else if (down)
 			RecordPaintVertexColor(document, input.ctrl, merge);
-		FinishSurfaceStroke(released);
-		return;
+		break;
 	case SubToolSmoothColor:
 		if (down)
 			RecordSmoothVertexColor(document, int32_t((1.0f - strength) * 100.0f), merge);
-		FinishSurfaceStroke(released);
-		return;
+		break;
 	case SubToolDropper:
 		if (down)
 			PickColour(input);
@@ -106,9 +105,32 @@ void CTerrainTool::Step(const ToolInput& input)
 		return;
 	}
 	if (released)
+		EndStroke();
+}
+
+void CTerrainTool::EndDrag()
+{
+	// The button came up over the sky: no step saw the release.
+	EndStroke();
+}
+
+CTerrainTool::StrokeKind CTerrainTool::KindOf(int32_t subTool)
+{
+	switch (subTool)
 	{
-		RefreshAfterHeightStroke(document);
-		++m_strokeEnds;
+	case SubToolRaiseHeight:
+	case SubToolLowerHeight:
+	case SubToolSmoothHeight:
+	case SubToolRoughenHeight:
+	case SubToolPushPullHeight:
+	case SubToolFlattenHeight:
+		return StrokeKind::Shape;
+	case SubToolPaintTextures:
+	case SubToolPaintColor:
+	case SubToolSmoothColor:
+		return StrokeKind::Surface;
+	default:
+		return StrokeKind::None;
 	}
 }
 
@@ -132,12 +154,16 @@ void CTerrainTool::PickColour(const ToolInput& input)
 		m_context.hints.UpdateAllViews(nullptr, DropperHintFamily, DropperHintCode);
 }
 
-void CTerrainTool::FinishSurfaceStroke(bool released)
+void CTerrainTool::EndStroke()
 {
-	// Paint changes no shape: only the minimap follows.
-	if (!released)
+	const StrokeKind stroke = m_stroke;
+	m_stroke = StrokeKind::None;
+	if (stroke == StrokeKind::None)
 		return;
-	if (DocumentObserver* observer = m_context.document.GetObserver())
+	// Paint changes no shape: only the minimap follows.
+	if (stroke == StrokeKind::Shape)
+		RefreshAfterHeightStroke(m_context.document);
+	else if (DocumentObserver* observer = m_context.document.GetObserver())
 		observer->RefreshMinimap();
 	++m_strokeEnds;
 }

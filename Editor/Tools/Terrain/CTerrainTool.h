@@ -1,7 +1,8 @@
 // The terrain tool of the 3D view: on every tick whose cursor hits the ground it runs the step
 // of the document's terrain sub-tool. While the left button is held the height sub-tools
 // record one action a tick, merged into the stroke's history entry; the release refreshes what
-// depends on the terrain's shape. SelectVertices adds the footprint to the vertex selection
+// depends on the terrain's shape, wherever the cursor is when the button comes up (a release
+// over the sky reaches the tool only as the end of the drag). SelectVertices adds the footprint to the vertex selection
 // (Ctrl takes it out). The texture and colour sub-tools paint; the dropper picks the paint
 // colour from the vertex nearest the cursor.
 #pragma once
@@ -24,6 +25,7 @@ public:
 	void Step(const ToolInput& input) override;
 	// The colour sub-tool picks colours while Shift is held, and shows no footprint then.
 	bool ShowsBrushFootprint() const override;
+	void EndDrag() override;
 
 	float GetFlattenTarget() const { return m_flattenTarget; }
 	// How many height strokes ended here, each refreshing what follows the terrain's shape.
@@ -33,10 +35,20 @@ private:
 	void PushPull(const ToolInput& input);
 	void PaintTextures(const ToolInput& input);
 	void PickColour(const ToolInput& input);
-	void FinishSurfaceStroke(bool released);
+	void EndStroke();
 	float FlattenTarget(const ToolInput& input, bool merge);
 
+	// What the stroke being painted changes, and so what its end refreshes.
+	enum class StrokeKind
+	{
+		None, // nothing recorded since the last end
+		Shape, // heights: lakes, passability and the minimap
+		Surface, // textures and colours: the minimap
+	};
+	static StrokeKind KindOf(int32_t subTool);
+
 	ViewToolContext& m_context;
+	StrokeKind m_stroke = StrokeKind::None;
 	float m_flattenTarget = 0.0f; // the stroke's, chosen on its first tick
 	uint32_t m_strokeEnds = 0;
 	bool m_shiftHeld = false; // Shift on the last tick

@@ -57,8 +57,8 @@ uint32_t CPaintHeightAction::GetSize() const
 	const CTerrainDirtySnapshot& saved = GetSnapshot();
 	const uint32_t lists = ListPrice(SelectionEntries(), 28) + ListPrice(uint32_t(GetLakes().size()), 12) +
 		ListPrice(uint32_t(GetStoredHeights().size()), 12) + ListPrice(uint32_t(GetStoredIndices().size()), 12) +
-		ListPrice(uint32_t(saved.cells.size()), 12) + ListPrice(uint32_t(saved.vertices.size()), 12);
-	const uint32_t words = GetSubActionCount() + SelectionWords() + SavedBitWords() + uint32_t(saved.patches.size());
+		ListPrice(saved.CellCount(), 12) + ListPrice(saved.VertexCount(), 12);
+	const uint32_t words = GetSubActionCount() + SelectionWords() + SavedBitWords() + saved.PatchCount();
 	return lists + 4 * words + LakeRepairSize() + PaintHeightSize + 4 * GetBrushCopy().width * GetBrushCopy().height;
 }
 
@@ -193,6 +193,7 @@ bool CMoveSelectedVertsAction::ChangeHeights(L_Terrain& terrain)
 	if (GetFootprint().IsEmpty())
 		return false;
 	const float share = m_fine ? FineShare : 1.0f;
+	ReserveChanges(GetSelection().GetList().size());
 	for (const FootprintVertex& selected : GetSelection().GetList())
 	{
 		const float h = terrain.GetVertexHeightXY(uint32_t(selected.column), uint32_t(selected.row));

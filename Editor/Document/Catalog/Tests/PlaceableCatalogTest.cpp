@@ -7,6 +7,7 @@
 #include "L_ModelInstance.h"
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +143,72 @@ TEST_F(PlaceableCatalogTest, RubberBandsSelectAcrossTheListsAndAddWithToggleDoes
 	Catalog().SelectInVolume(rightHalf, false, false);
 	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({right->GetId()}));
 	EXPECT_FALSE(unit->IsSelected() || building->IsSelected() || locked->IsSelected());
+}
+
+// A rubber band's tick merges its items into the selection in one walk; on random selections
+// and random bands (items already in or out, in any order) it must leave the selection list and
+// every item's mark exactly as filing the items one by one does.
+TEST_F(PlaceableCatalogTest, ABandMergedAtOnceSelectsAsItemByItemDoes)
+{
+	std::vector<CWorldItem*> items;
+	const int32_t kinds[] = {PlaceableUnit, PlaceableBuilding, PlaceableObject};
+	const int32_t types[] = {Soldier, Barracks, PlaceOfPower};
+	for (int n = 0; n < 60; ++n)
+		items.push_back(Place(kinds[n % 3], types[n % 3], float(n % 10) * 3.0f, float(n / 10) * 3.0f + 10.0f));
+	ASSERT_TRUE(std::none_of(items.begin(), items.end(), [](CWorldItem* item)
+		{ return item == nullptr; }));
+	struct State
+	{
+		Ids selection;
+		std::vector<uint8_t> marks;
+		bool operator==(const State&) const = default;
+	};
+	const auto state = [&]
+	{
+		State now{IdsOf(Catalog().GetSelection()), {}};
+		for (CWorldItem* item : items)
+			now.marks.push_back(item->IsSelected());
+		return now;
+	};
+	const auto restore = [&](const State& was)
+	{
+		Catalog().ClearSelection();
+		for (CWorldItem* item : items)
+			if (std::find(was.selection.begin(), was.selection.end(), item->GetId()) != was.selection.end())
+				Catalog().SelectItem(item);
+		for (size_t i = 0; i < items.size(); ++i)
+			items[i]->SetSelected(was.marks[i]);
+	};
+	std::mt19937 random(125);
+	for (int round = 0; round < 200; ++round)
+	{
+		// The band marks its items before it files them, as the lists' rubber band does.
+		std::vector<CWorldItem*> in, out;
+		for (CWorldItem* item : items)
+			if (const uint32_t draw = random() % 4; draw != 0)
+				(draw == 1 ? in : out).push_back(item);
+		std::shuffle(in.begin(), in.end(), random);
+		if (round % 2 == 0)
+			std::shuffle(out.begin(), out.end(), random);
+		const State before = state();
+		std::vector<CWorldItem*> selected = in, deselected = out;
+		const auto mark = [&]
+		{
+			for (CWorldItem* item : in)
+				item->SetSelected(1);
+			for (CWorldItem* item : out)
+				item->SetSelected(0);
+		};
+		mark();
+		Catalog().ApplyBand(selected, deselected);
+		const State merged = state();
+		restore(before);
+		mark();
+		selected = in, deselected = out;
+		Catalog().CItemSelection::ApplyBand(selected, deselected);
+		ASSERT_TRUE(state() == merged) << "round " << round;
+		ASSERT_TRUE(std::is_sorted(merged.selection.begin(), merged.selection.end()));
+	}
 }
 
 TEST_F(PlaceableCatalogTest, AVariantIsDrawnByItsWeight)

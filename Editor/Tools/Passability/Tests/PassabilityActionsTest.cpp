@@ -6,6 +6,7 @@
 #include "CPassabilityClearAction.h"
 #include "CPassabilityPaintAction.h"
 #include "PassabilityStrokes.h"
+#include "TerrainStrokes.h"
 
 #include "MessagePresenter.h"
 
@@ -120,7 +121,9 @@ TEST_F(PassabilityActionsTest, EachModeTurnsTheRightBitOfItsMaskAndCtrlTurnsItBa
 		auto* action = static_cast<CPassabilityPaintAction*>(CurrentEntry(Document()));
 		EXPECT_EQ(action->GetChangedCells().GetCount(), 2u);
 		EXPECT_EQ(action->GetCategory(), c.mode == CWedDoc::PaintRoadblocks ? 19 : 13);
-		Document().GetHistory().OnEditUndo();
+		// The action's own Undo: the history's walk then refreshes the layers, which drops
+		// the roadblocks of a map made all roadblock.
+		action->Undo();
 		EXPECT_EQ(mask.Test(uint32_t(Cell(2, 3))), c.start);
 		EXPECT_EQ(mask.Test(uint32_t(Cell(4, 5))), c.start);
 	}
@@ -286,6 +289,67 @@ TEST_F(PassabilityActionsTest, TheRefreshedLayerIsPassableWhereAllowedOrForcedOp
 	EXPECT_TRUE(grid.IsPassable(5, 5));
 	EXPECT_FALSE(grid.IsPassable(6, 5));
 	EXPECT_TRUE(grid.IsPassable(7, 5));
+}
+
+// Undo, Redo and a History click leave the layers, the overlay's copies and the grids the
+// regions are cut from as the end of the stroke they walk over left them, whatever layer is on
+// show now and whatever the stroke changed: a mask, or the slopes under it.
+TEST_F(PassabilityActionsTest, WalkingTheHistoryRefreshesTheLayersAndTheOverlay)
+{
+	World& world = Document().GetWorld();
+	Document().SetShownPassabilityLayer(0);
+	Document().RefreshPassabilityLayers();
+	Document().RefreshPassabilityLayer(0);
+	struct Shown
+	{
+		std::vector<bool> grid0, grid1, raw, allow;
+		bool operator==(const Shown&) const = default;
+	};
+	const auto shown = [&]
+	{
+		return Shown{Bits(world.GetPassabilityGrid(0)->GetBits()), Bits(world.GetPassabilityGrid(1)->GetBits()),
+			Bits(Document().GetDisplayCopy(CWedDoc::DisplayRawGrid)), Bits(Document().GetDisplayCopy(CWedDoc::DisplayAllowMask))};
+	};
+	const Shown before = shown();
+
+	// Impassability painted on layer 0, then layer 1 put on show.
+	Document().ChoosePassabilityPaintMode(CWedDoc::PaintImpassability);
+	SquareFootprint(3, 3, 4);
+	PassabilityStrokeStart(Document(), false);
+	SquareFootprint(6, 3, 4);
+	PassabilityStrokeContinue(Document(), false);
+	PassabilityStrokeEnd(Document());
+	const CUndoHistory::Node* painted = Document().GetHistory().GetCurrentNode();
+	Document().SetShownPassabilityLayer(1);
+	Document().RefreshPassabilityLayer(1);
+	const Shown paintedOnShowOfOne = shown();
+	ASSERT_NE(paintedOnShowOfOne.grid0, before.grid0);
+
+	// A steep hill raised over the middle: its slopes close cells.
+	SquareFootprint(7, 7, 3);
+	for (int tick = 0; tick < 20; ++tick)
+		RecordPaintHeight(Document(), true, tick > 0);
+	RefreshAfterHeightStroke(Document());
+	const Shown hill = shown();
+	ASSERT_NE(hill.raw, paintedOnShowOfOne.raw);
+
+	Document().GetHistory().OnEditUndo();
+	EXPECT_TRUE(shown() == paintedOnShowOfOne) << "undo of the hill";
+	Document().GetHistory().OnEditUndo();
+	Shown expected = before;
+	Document().RefreshPassabilityLayer(1); // the copies of the layer on show, as before the stroke
+	expected.raw = Bits(Document().GetDisplayCopy(CWedDoc::DisplayRawGrid));
+	expected.allow = Bits(Document().GetDisplayCopy(CWedDoc::DisplayAllowMask));
+	Document().GetHistory().OnEditRedo();
+	Document().GetHistory().OnEditUndo();
+	EXPECT_TRUE(shown() == expected) << "undo of the painted cells";
+	Document().GetHistory().OnEditRedo();
+	EXPECT_TRUE(shown() == paintedOnShowOfOne) << "redo of the painted cells";
+	// A History click over both entries at once.
+	Document().GetHistory().GoToHistoryEntry(Document().GetHistory().GetCurrentNode()->next);
+	EXPECT_TRUE(shown() == hill) << "history click";
+	Document().GetHistory().GoToHistoryEntry(painted->prev);
+	EXPECT_TRUE(shown() == expected) << "history click back";
 }
 
 TEST_F(PassabilityActionsTest, AWorldWithShortMasksOpensWithMasksOfItsCellCountAndOneWarning)

@@ -189,13 +189,15 @@ TEST_F(PassabilityPanelTest, ClearAllRoadblocksRegeneratesWhateverTheAnswer)
 	ASSERT_TRUE(m_model.GenerateRegions());
 	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
 
+	// Answered No, the cells are those the regions were cut from: both layers keep theirs.
 	m_sink.stages.clear();
 	ASSERT_TRUE(m_model.ClearAllRoadblocks(false));
-	EXPECT_EQ(m_sink.stages.size(), 2u);
+	EXPECT_TRUE(m_sink.stages.empty());
 	EXPECT_EQ(TreeGroups(), std::vector<int32_t>{0});
 
 	Document().SetModifiedFlag(false);
 	ASSERT_TRUE(m_model.ClearAllRoadblocks(true));
+	EXPECT_EQ(m_sink.stages.size(), 2u);
 	EXPECT_TRUE(Document().IsModified());
 	EXPECT_EQ(Document().GetWorld().GetRoadblockMask()->GetSetCount(), uint32_t(Cells * Cells));
 	EXPECT_TRUE(m_model.GetRoadblockTree().empty());

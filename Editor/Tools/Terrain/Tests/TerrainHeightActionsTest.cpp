@@ -3,13 +3,16 @@
 // leaves, the sizes they report, and the placed things that follow the ground.
 #include "TerrainDocument.h"
 
+#include "L_Rasterizer.h"
 #include "TerrainFootprint.h"
 #include "TerrainHeightActions.h"
 #include "TerrainStrokes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace
@@ -315,4 +318,102 @@ TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
 	Document().GetHistory().OnEditUndo();
 	EXPECT_EQ(terrain.GetHeightAt(20.0f, 20.0f), 0.0f);
 	check();
+}
+
+// A move of every vertex (push or pull with the whole map selected) rebuilds the whole grid in
+// one sweep and keeps only the lengths of its dirty lists. On random ground and random moves,
+// some reaching the height limits, it must leave every vertex record (heights, planes, normals)
+// exactly as marking each vertex and rebuilding the listed cells does, report the same size,
+// and undo and redo byte for byte.
+TEST_F(TerrainHeightActionsTest, AWholeMapMoveIsTheVertexByVertexRebuild)
+{
+	L_Terrain& terrain = NewWorld(64);
+	std::mt19937 random(125);
+	std::uniform_real_distribution<float> height(-59.0f, 59.0f), delta(-3.0f, 3.0f);
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		terrain.SetHeightByIndex(n, height(random));
+	terrain.BuildCellPlanes();
+	for (uint32_t row = 0; row < terrain.GetHeightInVertices(); ++row)
+		for (uint32_t column = 0; column < terrain.GetWidth(); ++column)
+			Select(column, row);
+	BrushAt(5, 10.0f, 10.0f);
+	CTerrainEditContext& context = Document().GetEditContext();
+	for (int round = 0; round < 6; ++round)
+	{
+		const float move = round == 5 ? 70.0f : delta(random); // the last one pins every vertex
+		const std::vector<uint8_t> before = VertexBytes(terrain);
+		CMoveSelectedVertsAction action;
+		action.Capture(Document(), move, round % 2 == 1);
+		ASSERT_TRUE(action.Do());
+		const std::vector<uint8_t> swept = VertexBytes(terrain);
+		const uint32_t size = action.GetSize();
+
+		// The same heights written again from before, each vertex marked on its own.
+		ASSERT_TRUE(action.Undo());
+		ASSERT_EQ(VertexBytes(terrain), before) << "round " << round;
+		const std::vector<uint32_t>& indices = action.GetStoredIndices();
+		context.ClearDirtyPatches();
+		context.ClearDirtyVertices();
+		for (uint32_t n = 0; n < indices.size(); ++n)
+			terrain.SetHeightByIndex(indices[n], std::clamp(action.GetStoredHeights()[n] + (round % 2 == 1 ? 0.2f : 1.0f) * move, -60.0f, 60.0f));
+		for (uint32_t index : indices)
+		{
+			context.MarkPatchesDirty(index % terrain.GetWidth(), index / terrain.GetWidth());
+			context.MarkVertexDirty(index % terrain.GetWidth(), index / terrain.GetWidth());
+		}
+		ASSERT_EQ(context.GetDirtyCells().GetCount(), terrain.GetVertexCount());
+		context.RebuildDirtyPatches();
+		context.RecomputeNormals();
+		context.RefillDirtyPatchBuffers();
+		ASSERT_EQ(VertexBytes(terrain), swept) << "round " << round;
+
+		// The size counts every cell and vertex the move dirtied, as the lists held them.
+		ASSERT_TRUE(action.Undo());
+		ASSERT_TRUE(action.Do());
+		EXPECT_EQ(action.GetSize(), size);
+		EXPECT_EQ(VertexBytes(terrain), swept);
+	}
+}
+
+// A walk through the history makes the terrain's draw lists once, at its end: Undo and Redo of
+// a stroke must leave them exactly as a reset after the stroke's last edit makes them.
+TEST_F(TerrainHeightActionsTest, AHistoryWalkLeavesTheDrawListsOfItsLastEdit)
+{
+	L_Terrain& terrain = NewWorld(64);
+	Undulate(terrain);
+	const auto lookAt = [](const L_Vector& target)
+	{ L_Rasterizer::SetViewMatrix(L_Vector(20.0f, -10.0f, 30.0f), target, L_Vector(0.0f, 0.0f, 1.0f, 0.0f)); };
+	lookAt(L_Vector(24.0f, 24.0f, 0.0f));
+	const auto visible = [&]
+	{
+		std::vector<const void*> tiles;
+		for (const L_PointerListNode* node = terrain.GetVisibleTiles().GetHead(); node != nullptr; node = node->next)
+			tiles.push_back(node->value);
+		return tiles;
+	};
+	for (int tick = 0; tick < 30; ++tick)
+	{
+		BrushAt(9, 10.0f + float(tick), 20.0f);
+		RecordPaintHeight(Document(), true, tick > 0);
+	}
+	for (bool undo : {true, false, true})
+	{
+		// Lists of a view turned away from the map first, which the walk must replace.
+		lookAt(L_Vector(20.0f, -60.0f, 30.0f));
+		terrain.ResetDrawLists();
+		lookAt(L_Vector(24.0f, 24.0f, 0.0f));
+		undo ? Document().GetHistory().OnEditUndo() : Document().GetHistory().OnEditRedo();
+		const std::vector<const void*> walked = visible();
+		ASSERT_FALSE(walked.empty());
+		terrain.ResetDrawLists();
+		EXPECT_EQ(walked, visible()) << (undo ? "undo" : "redo");
+	}
+	// Held twice, released twice: the second release makes the lists.
+	terrain.HoldDrawLists();
+	terrain.HoldDrawLists();
+	terrain.ResetDrawLists();
+	terrain.ReleaseDrawLists();
+	terrain.ReleaseDrawLists();
+	terrain.ReleaseDrawLists(); // one too many changes nothing
+	EXPECT_FALSE(visible().empty());
 }
