@@ -51,6 +51,32 @@ const CPlaceableType* CMapObjectTypeList::GetType(int32_t typeIndex) const
 	return typeIndex < 0 ? nullptr : m_types.GetRecord(uint32_t(typeIndex));
 }
 
+uint32_t CMapObjectTypeList::GetUseCount(int32_t typeIndex) const
+{
+	return typeIndex >= 0 && size_t(typeIndex) < m_useCounts.size() ? m_useCounts[size_t(typeIndex)] : 0;
+}
+
+void CMapObjectTypeList::CountUse(int32_t typeIndex, bool added)
+{
+	if (typeIndex < 0)
+		return;
+	if (size_t(typeIndex) >= m_useCounts.size())
+		m_useCounts.resize(size_t(typeIndex) + 1, 0);
+	uint32_t& count = m_useCounts[size_t(typeIndex)];
+	if (added)
+		++count;
+	else if (count > 0)
+		--count;
+}
+
+void CMapObjectTypeList::AddMapObject(CMapObject* item)
+{
+	if (item == nullptr)
+		return;
+	InsertItemById(item, GetAllItems(), true);
+	CountUse(item->GetTypeIndex(), true);
+}
+
 CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId)
 {
 	const CPlaceableType* type = GetType(typeIndex);
@@ -101,6 +127,7 @@ CMapObject* CMapObjectTypeList::CreateMapObject(int32_t typeIndex, uint32_t id, 
 	if (!object)
 		item->ApplyTeamColor(&document->GetPlayer(0), CPlayerSettings::PlayerSlotCount, document->GetTables().GetTeamColors());
 	InsertItemById(item, GetAllItems(), true);
+	CountUse(typeIndex, true);
 	m_catalog.SetLastCreatedItem(item);
 	return item;
 }
@@ -139,7 +166,8 @@ void CMapObjectTypeList::DeleteMapObject(CMapObject* item)
 			}
 		ReleaseShadowDecal(*item);
 	}
-	RemoveItem(item->GetId());
+	if (RemoveItem(item->GetId()) != nullptr)
+		CountUse(item->GetTypeIndex(), false);
 	delete item;
 }
 
@@ -148,6 +176,7 @@ void CMapObjectTypeList::DeleteAllItems()
 	for (L_PointerList::Node* node = GetAllItems().GetHead(); node != nullptr; node = node->next)
 		ReleaseShadowDecal(*MapObjectOfNode(node));
 	CPlaceableList::DeleteAllItems();
+	m_useCounts.clear();
 }
 
 void CMapObjectTypeList::AttachShadowDecal(CMapObject& item)

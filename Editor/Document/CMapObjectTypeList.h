@@ -63,6 +63,8 @@ public:
 	// -1 or past the records; null after the message "Sorry, the model did not load." when the
 	// model cannot be set up.
 	CMapObject* CreateMapObject(int32_t typeIndex, uint32_t id, int32_t variant, int32_t modelId);
+	// A map object made elsewhere (a loaded world's, a deletion's undone) filed by id.
+	void AddMapObject(CMapObject* item);
 	// Gives back what the object holds in the document (its script name, the cells its
 	// footprint blocks, its shadow decal), unlinks it and deletes it. Cells that another
 	// impassable object still covers stay blocked.
@@ -105,6 +107,9 @@ public:
 	PlaceableKind GetKind() const { return m_types.GetKind(); }
 	const CPlaceableTypeTable& GetTypes() const { return m_types; }
 	const CPlaceableType* GetType(int32_t typeIndex) const;
+	// How many placed items of the type the list holds: each one made or added counts, each one
+	// deleted no longer does. The type records stay as the table gave them; the counts live here.
+	uint32_t GetUseCount(int32_t typeIndex) const;
 
 protected:
 	// Whether re-seating moves the item: every unit and building; of the objects only the
@@ -124,11 +129,13 @@ protected:
 
 	// The item's shadow decal back to the pool with the material made for it.
 	void ReleaseShadowDecal(CMapObject& item);
+	void CountUse(int32_t typeIndex, bool added);
 
 	CPlaceableCatalog& m_catalog;
 	CPlaceableTypeTable m_types;
 	// The default materials made for shadow decals whose decal type names none, by decal.
 	std::unordered_map<L_DecalPool::Handle, HLMATERIAL> m_shadowMaterials;
+	std::vector<uint32_t> m_useCounts; // by type index
 };
 
 // The lists of kinds 0 to 2 hold map objects only.

@@ -352,7 +352,9 @@ void CPlaceableCatalog::AddItem(CWorldItem* item)
 {
 	if (item == nullptr)
 		return;
-	if (CPlaceableList* list = ListOfKind(item->GetKind()))
+	if (CMapObjectTypeList* objects = GetMapObjectList(item->GetKind()))
+		objects->AddMapObject(static_cast<CMapObject*>(item));
+	else if (CPlaceableList* list = ListOfKind(item->GetKind()))
 		InsertItemById(item, list->GetAllItems(), true);
 }
 

@@ -118,13 +118,14 @@ public:
 	int32_t GetLakeTool() const { return m_lakeToolValue; }
 	void SetLakeTool(int32_t tool) { m_lakeToolValue = tool; }
 	// The lake panel's other settings: "Use Fixed Value" and its value, the deepest water
-	// painted, the roughen range, and the lake chosen in its list (-1 none), whose shore the
-	// view outlines.
+	// painted, the roughen range (the lake's own, apart from the terrain's roughen amount), and
+	// the lake chosen in its list (-1 none), whose shore the view outlines.
 	bool IsLakeFixedValueUsed() const { return m_lakeUseFixed; }
 	void SetLakeFixedValueUsed(bool used) { m_lakeUseFixed = used; }
 	void SetFixedTranslucency(float value) { m_fixedTranslucency = value; }
 	void SetMaximumDepth(float depth) { m_maximumDepth = depth; }
-	void SetRoughenAmount(float amount) { m_roughenAmount = amount; }
+	float GetLakeRoughenRange() const { return m_lakeRoughenRange; }
+	void SetLakeRoughenRange(float range) { m_lakeRoughenRange = range; }
 	int32_t GetSelectedLake() const { return m_selectedLake; }
 	void SetSelectedLake(int32_t id) { m_selectedLake = id; }
 	uint8_t GetPaintTexture() const { return m_paintTexture; }
@@ -312,7 +313,8 @@ public:
 
 	// The terrain tools' state: the brush footprint under the cursor, the lakes that own one of
 	// its vertices (each id once), the flatten tool's "Constrain to height" and its height, the
-	// vertex paint colour (red-low order, 0xAABBGGRR) and the roughen amount.
+	// vertex paint colour (red-low order, 0xAABBGGRR) and the roughen amount ("Roughen Height"
+	// reads it; no control changes it).
 	CBrushFootprint& GetFootprint() { return m_footprint; }
 	std::vector<uint32_t>& GetTouchedLakes() { return m_touchedLakes; }
 	bool IsConstrainedToHeight() const { return m_constrainToHeight; }
@@ -321,7 +323,8 @@ public:
 	void SetConstrainHeight(float height) { m_constrainHeight = height; }
 	uint32_t GetPaintColor() const { return m_paintColor; }
 	void SetPaintColor(uint32_t color) { m_paintColor = color; }
-	float GetRoughenAmount() const { return m_roughenAmount; }
+	static constexpr float RoughenAmount = 0.5f;
+	float GetRoughenAmount() const { return RoughenAmount; }
 	// The object panel's "Ignore bounding boxes": items are placed and dropped where the
 	// placement check fails.
 	bool IsIgnoringBoundingBoxes() const { return m_ignoreBoundingBoxes; }
@@ -422,7 +425,7 @@ private:
 	int32_t m_selectedLake = -1;
 	uint8_t m_waterToolFlag = 0;
 	float m_fixedTranslucency = 0.4f;
-	float m_translucencyRange = 0.2f;
+	float m_lakeRoughenRange = 0.2f;
 	CPlayerSettings m_players[CPlayerSettings::PlayerSlotCount];
 	World m_world;
 	CTerrainEditContext m_editContext; // bound to the world's terrain while a world exists
@@ -431,7 +434,6 @@ private:
 	int32_t m_levelHeight = 0;
 	L_BitArray m_translucencyWork; // one bit per terrain vertex
 	float m_maximumDepth = 32.0f;
-	float m_roughenAmount = 0.5f;
 	uint8_t m_terrainToolFlagA = 0;
 	uint8_t m_terrainToolFlagB = 1;
 	int32_t m_terrainToolValue = 0;

@@ -112,7 +112,7 @@ bool CWedDoc::OnNewDocument()
 	L_LightManager::SortLights(true);
 	SetUpSky(true);
 	if (m_observer != nullptr)
-		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt);
+		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt, DocumentObserver::DocumentHintFamily);
 	return true;
 }
 

@@ -73,7 +73,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		m_world.Reset();
 		m_firstNew = true;
 		if (m_observer != nullptr)
-			m_observer->UpdateViews(DocumentObserver::HintWorldReplaced);
+			m_observer->UpdateViews(DocumentObserver::HintWorldReplaced, DocumentObserver::DocumentHintFamily);
 		return false;
 	}
 
@@ -121,7 +121,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	{
 		if (m_worldLoaded)
 			m_observer->RefreshMinimap();
-		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt);
+		m_observer->UpdateViews(DocumentObserver::HintWorldBuilt, DocumentObserver::DocumentHintFamily);
 	}
 	L_LightManager::SortLights(true);
 	return true;

@@ -114,6 +114,46 @@ bool IsNegative(const L_String& text)
 	return false;
 }
 
+bool IsDigit(char16_t ch)
+{
+	return ch >= u'0' && ch <= u'9';
+}
+
+// Spaces aside at either end, one decimal number: a sign, digits with at most one point among
+// them, and an exponent with digits. No words ("abc", "inf", "nan"), no hexadecimal, nothing
+// empty: a number row reads nothing else as 0.
+bool IsNumberText(const L_String& text)
+{
+	uint32_t at = 0, end = text.GetLength();
+	while (at < end && (text[at] == u' ' || text[at] == u'\t'))
+		++at;
+	while (end > at && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+		--end;
+	if (at < end && (text[at] == u'-' || text[at] == u'+'))
+		++at;
+	uint32_t digits = 0;
+	bool point = false;
+	for (; at < end && (IsDigit(text[at]) || (text[at] == u'.' && !point)); ++at)
+	{
+		point = point || text[at] == u'.';
+		digits += IsDigit(text[at]) ? 1 : 0;
+	}
+	if (digits == 0)
+		return false;
+	if (at < end && (text[at] == u'e' || text[at] == u'E'))
+	{
+		++at;
+		if (at < end && (text[at] == u'-' || text[at] == u'+'))
+			++at;
+		const uint32_t exponent = at;
+		while (at < end && IsDigit(text[at]))
+			++at;
+		if (at == exponent)
+			return false;
+	}
+	return at == end;
+}
+
 struct Range
 {
 	PropertyRow row;
@@ -650,6 +690,8 @@ bool PropertyPageModel::ClampValue(L_String& text, PropertyRow row) const
 		}
 	if (!ranged)
 		return true;
+	if (!IsNumberText(text))
+		return false;
 	if (isFloat)
 	{
 		float value = text.ToFloat();

@@ -162,8 +162,9 @@ public:
 	// nothing itself: what the write-back accepts it stores in the row.
 	void SetWriteBack(PropertyWriteBackHandler* handler) { m_writeBack = handler; }
 	void OnPropertyChanged(PropertyRow row, const L_String& oldText, const L_String& newText);
-	// Normalises the text for the row; false refuses it (a scale of 0 or below, a negative
-	// number in an unsigned row). Rows without a range keep the text as entered.
+	// Normalises the text for the row; false refuses it (text that is not a number in a number
+	// row, a scale of 0 or below, a negative number in an unsigned row). Rows without a range
+	// keep the text as entered.
 	bool ClampValue(L_String& text, PropertyRow row) const;
 
 	static L_String FloatText(float value); // five decimals, fixed

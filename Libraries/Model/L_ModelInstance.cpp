@@ -316,12 +316,15 @@ void L_ModelInstance::Release()
 
 void L_ModelInstance::ReleaseAllAttachments()
 {
+	for (std::vector<Follower>* followers : {&m_attachmentFollowers, &m_effectFollowers})
+		for (Follower& follower : *followers)
+		{
+			follower.follow = follower.previousFollow = 1;
+			follower.detachPhase = -1.0f;
+		}
 	for (auto& child : m_children)
 		if (child != nullptr)
-		{
 			child->ReleaseAllAttachments();
-			child->Release();
-		}
 }
 
 // --- Update and drawing ---

@@ -146,7 +146,10 @@ public:
 	// Children and what owners read.
 	uint32_t GetChildCount() const { return m_attachmentCount; }
 	L_ModelInstance* GetChild(uint32_t i) const { return i < m_attachmentCount ? m_children[i].get() : nullptr; }
-	// Releases the child instances of this instance and of its descendants.
+	// Lets go of every child and effect that an animation key froze in place, here and in the
+	// descendants: they follow the model again, and the next key that detaches them freezes
+	// them where the model now stands. Nothing is released from memory, so a model moved in
+	// the editor keeps every part it shows.
 	void ReleaseAllAttachments();
 	const L_ModelDefinition* GetDefinition() const { return m_definition; }
 	const L_AttachmentPoint* GetDefinitionPart(uint32_t point) const;

@@ -4,34 +4,47 @@
 #include "NumberEditFilter.h"
 #include "WxText.h"
 
+#include <memory>
+
 CNumberEdit::CNumberEdit(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
 	: wxTextCtrl(parent, id, wxEmptyString, position, size)
 {
-	Bind(wxEVT_CHAR, &CNumberEdit::OnChar, this);
-	Bind(wxEVT_TEXT_PASTE, &CNumberEdit::OnPaste, this);
-	Bind(wxEVT_MIDDLE_DOWN, &CNumberEdit::OnMiddleDown, this);
+	FilterNumberTyping(*this);
 }
 
-void CNumberEdit::OnChar(wxKeyEvent& event)
+void FilterNumberTyping(wxTextCtrl& box)
 {
-	if (!TypesACharacter(event))
+	// The box as the key found it: GTK takes the selection away before the box hears the
+	// character that is to replace it, so a refused character puts the selection back.
+	struct Before
 	{
-		event.Skip();
-		return;
-	}
-	const wxChar typed = event.GetUnicodeKey();
-	if (NumberEditAccepts(EditStateOf(*this), char16_t(typed)))
-		event.Skip();
-}
-
-void CNumberEdit::OnPaste(wxClipboardTextEvent&)
-{
+		wxString text;
+		long from = 0, to = 0;
+	};
+	auto before = std::make_shared<Before>();
+	wxTextCtrl* filtered = &box;
+	box.Bind(wxEVT_KEY_DOWN, [filtered, before](wxKeyEvent& event)
+		{
+			before->text = filtered->GetValue();
+			filtered->GetSelection(&before->from, &before->to);
+			event.Skip(); });
+	box.Bind(wxEVT_CHAR, [filtered, before](wxKeyEvent& event)
+		{
+			if (!TypesACharacter(event) || NumberEditAccepts(EditStateOf(*filtered), char16_t(event.GetUnicodeKey())))
+			{
+				event.Skip();
+				return;
+			}
+			// Put back once the toolkit has finished with the key, not in the middle of it.
+			if (filtered->GetValue() != before->text)
+				filtered->CallAfter([filtered, kept = *before]
+					{
+						filtered->ChangeValue(kept.text);
+						filtered->SetSelection(kept.from, kept.to); }); });
 	// Ctrl+V's character is refused, and so is every other road to a paste.
-}
-
-void CNumberEdit::OnMiddleDown(wxMouseEvent&)
-{
-	SetFocus();
+	box.Bind(wxEVT_TEXT_PASTE, [](wxClipboardTextEvent&) {});
+	box.Bind(wxEVT_MIDDLE_DOWN, [filtered](wxMouseEvent&)
+		{ filtered->SetFocus(); });
 }
 
 void SetWindowTextFromDouble(double value, wxWindow* window)

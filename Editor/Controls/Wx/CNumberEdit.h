@@ -5,18 +5,15 @@
 
 #include <wx/textctrl.h>
 
-class wxClipboardTextEvent;
-
 class CNumberEdit : public wxTextCtrl
 {
 public:
 	CNumberEdit(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
-
-private:
-	void OnChar(wxKeyEvent& event);
-	void OnPaste(wxClipboardTextEvent& event);
-	void OnMiddleDown(wxMouseEvent& event);
 };
+
+// The number box's filter put on a text box that another window made (the Properties bar's
+// in-place editor of a number row): the same keys pass, no paste comes in.
+void FilterNumberTyping(wxTextCtrl& box);
 
 void SetWindowTextFromDouble(double value, wxWindow* window);
 double GetWindowTextAsDouble(const wxWindow* window);

@@ -69,6 +69,7 @@ CLake* CLakeManager::NewLake()
 	m_free.erase(m_free.begin());
 	lake->Activate();
 	m_inUse.push_back(lake);
+	++m_inUseChanges;
 	return lake;
 }
 
@@ -82,6 +83,7 @@ CLake* CLakeManager::AllocateLake(uint32_t id)
 	m_free.erase(at);
 	lake->Activate();
 	m_inUse.push_back(lake);
+	++m_inUseChanges;
 	return lake;
 }
 
@@ -101,11 +103,14 @@ void CLakeManager::ReleaseLake(CLake* lake)
 	m_inUse.erase(at);
 	lake->Reset();
 	m_free.insert(m_free.begin(), lake);
+	++m_inUseChanges;
 }
 
 void CLakeManager::RemoveAllLakes()
 {
 	m_bodyFailed = m_bodyFailureTold = false;
+	if (!m_inUse.empty())
+		++m_inUseChanges;
 	for (CLake* lake : m_inUse)
 	{
 		lake->Reset();

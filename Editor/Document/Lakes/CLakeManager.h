@@ -59,6 +59,9 @@ public:
 	void RemoveAllLakes();
 	const std::vector<CLake*>& GetLakesInUse() const { return m_inUse; }
 	uint32_t GetFreeCount() const { return uint32_t(m_free.size()); }
+	// Goes up whenever a lake is taken into use or released, so that an edit can tell whether
+	// it changed the lakes in use (which the lake panel lists) whatever way the fill took.
+	uint32_t GetInUseChanges() const { return m_inUseChanges; }
 
 	// Copies of the lakes in use, in order.
 	void CopyLakeList(std::vector<CLake>& saved) const;
@@ -140,6 +143,7 @@ private:
 	std::array<std::unique_ptr<CLake>, PoolSize> m_pool;
 	std::vector<CLake*> m_inUse;
 	std::vector<CLake*> m_free;
+	uint32_t m_inUseChanges = 0;
 	int32_t m_detailLevel = 2;
 	const World* m_world = nullptr;
 	std::vector<uint8_t> m_visited;

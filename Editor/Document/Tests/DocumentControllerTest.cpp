@@ -85,7 +85,7 @@ class TitleObserver : public DocumentObserver
 {
 public:
 	void TitleChanged(const L_String& title) override { titles.push_back(title.GetNarrow()); }
-	void UpdateViews(ViewHint) override {}
+	void UpdateViews(ViewHint, uint32_t) override {}
 	void RefillHistory() override {}
 	void RepaintHistory() override {}
 	void InvalidateView() override {}

@@ -68,7 +68,7 @@ class HintObserver : public DocumentObserver
 {
 public:
 	void TitleChanged(const L_String&) override {}
-	void UpdateViews(ViewHint hint) override { hints.push_back(hint); }
+	void UpdateViews(ViewHint hint, uint32_t) override { hints.push_back(hint); }
 	void RefillHistory() override {}
 	void RepaintHistory() override {}
 	void InvalidateView() override {}

@@ -26,7 +26,7 @@ class RecordingObserver : public DocumentObserver
 {
 public:
 	void TitleChanged(const L_String&) override {}
-	void UpdateViews(ViewHint) override {}
+	void UpdateViews(ViewHint, uint32_t) override {}
 	void RefillHistory() override {}
 	void RepaintHistory() override {}
 	void InvalidateView() override { ++invalidations; }

@@ -671,12 +671,12 @@ void CMainFrame::TitleChanged(const L_String& title)
 	SetTitle(ToWx(title) + WindowTitleSuffix);
 }
 
-void CMainFrame::UpdateViews(ViewHint hint)
+void CMainFrame::UpdateViews(ViewHint hint, uint32_t family)
 {
 	// A world made or opened gets the view's initial update: the camera goes to it.
 	if (hint == HintWorldBuilt && m_view->IsStarted())
 		m_view->InitialUpdate(m_document, nullptr);
-	m_hints.UpdateAllViews(nullptr, DocumentHintFamily, hint);
+	m_hints.UpdateAllViews(nullptr, family, hint);
 }
 
 void CMainFrame::CentreViewOnMap()

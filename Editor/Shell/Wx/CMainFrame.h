@@ -136,7 +136,7 @@ public:
 
 	// DocumentObserver.
 	void TitleChanged(const L_String& title) override;
-	void UpdateViews(ViewHint hint) override;
+	void UpdateViews(ViewHint hint, uint32_t family) override;
 	void RefillHistory() override;
 	void RepaintHistory() override;
 	void CentreViewOnMap() override;

@@ -1,9 +1,11 @@
 #include "CPropertyGridFrame.h"
 
+#include "CNumberEdit.h"
 #include "CPropertiesBar.h"
 #include "WxText.h"
 
 #include <wx/propgrid/advprops.h>
+#include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
 
 namespace
@@ -13,6 +15,28 @@ constexpr char CategoryPrefix[] = "category:";
 wxString RowName(PropertyRow row)
 {
 	return wxString::Format("row%d", int(row));
+}
+
+// A number row's in-place editor: the grid's text box with the number box's filter, so that a
+// letter never reaches the row.
+class NumberRowEditor final : public wxPGTextCtrlEditor
+{
+public:
+	wxString GetName() const override { return "NumberRow"; }
+	wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& position, const wxSize& size) const override
+	{
+		wxPGWindowList made = wxPGTextCtrlEditor::CreateControls(grid, property, position, size);
+		if (auto* box = dynamic_cast<wxTextCtrl*>(made.GetPrimary()))
+			FilterNumberTyping(*box);
+		return made;
+	}
+};
+
+// The grid owns its editors once registered; one serves every number row of every grid.
+const wxPGEditor* NumberEditor()
+{
+	static const wxPGEditor* const editor = wxPropertyGrid::RegisterEditorClass(new NumberRowEditor());
+	return editor;
 }
 } // namespace
 
@@ -85,6 +109,8 @@ void CPropertyGridFrame::SyncFrom(const PropertyPageModel& model)
 			}
 			else
 				property = new wxStringProperty(ToWx(state.label), RowName(row), ToWx(state.text));
+			if (state.editor == PropertyEditor::Number)
+				property->SetEditor(NumberEditor());
 			property->SetHelpString(ToWx(state.description));
 			wxPGProperty* parent = state.category.IsEmpty() ? GetPage(0)->GetRoot() : CategoryFor(state.category);
 			m_properties[i] = GetPage(0)->Insert(parent, -1, property);

@@ -95,7 +95,7 @@ void LakeToolStep(CWedDoc& document, const ToolInput& input)
 			Record<CSmoothWaterTranslucencyAction>(document, merge, int32_t(float(document.GetBrush().smoothingRate)));
 			break;
 		case 3:
-			Record<CRoughenWaterTranslucencyAction>(document, merge, document.GetRoughenAmount(), TimeSeed());
+			Record<CRoughenWaterTranslucencyAction>(document, merge, document.GetLakeRoughenRange(), TimeSeed());
 			break;
 		default:
 			break;

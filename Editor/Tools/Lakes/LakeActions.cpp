@@ -2,6 +2,7 @@
 
 #include "CLakeManager.h"
 #include "CWedDoc.h"
+#include "DocumentObserver.h"
 #include "L_Random.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
@@ -64,6 +65,31 @@ void RefreshTranslucency(CWedDoc& document, const L_Terrain& terrain, const std:
 			lake->UpdateTranslucency(terrain);
 }
 
+// The lake panel lists the lakes in use: it hears whenever they come, go or change names.
+void TellLakePanel(CWedDoc& document, DocumentObserver::ViewHint hint, uint32_t family)
+{
+	if (DocumentObserver* observer = document.GetObserver())
+		observer->UpdateViews(hint, family);
+}
+
+// The water fill may merge, split or empty lakes, whichever way it went.
+void TellLakesChangedSince(CWedDoc& document, uint32_t inUseChanges)
+{
+	if (document.GetLakes().GetInUseChanges() != inUseChanges)
+		TellLakePanel(document, DocumentObserver::HintLakesChanged, DocumentObserver::ActionHintFamily);
+}
+
+// The lakes in use as they were saved, their vertex lists from the terrain's water words; the
+// document's own hint when lakes came back or went.
+void RestoreSavedLakes(CWedDoc& document, L_Terrain& terrain, const std::vector<CLake>& saved)
+{
+	CLakeManager& lakes = document.GetLakes();
+	const bool changed = lakes.RestoreLakeSet(saved);
+	lakes.RebuildLakeVertexLists(terrain);
+	if (changed)
+		TellLakePanel(document, DocumentObserver::HintLakesChanged, DocumentObserver::DocumentHintFamily);
+}
+
 uint32_t LakeStateSize(const CLake& lake)
 {
 	return (uint32_t(lake.Shore().size() + lake.Members().size()) + 8 * lake.GetTableEntryCount()) * 4 + 272;
@@ -113,6 +139,7 @@ bool CPaintLakesAction::Do()
 	CLakeManager& lakes = document->GetLakes();
 	const LakeGrid grid(*terrain);
 	CLake* lake = nullptr;
+	bool merged = false, made = false;
 	std::vector<uint32_t>& under = document->GetTouchedLakes();
 	under.erase(std::remove_if(under.begin(), under.end(), [&](uint32_t id)
 					{ return lakes.GetLake(id) == nullptr; }),
@@ -125,6 +152,7 @@ bool CPaintLakesAction::Do()
 			{
 				lake->Absorb(grid, *other, m_undo);
 				lakes.ReleaseLake(other);
+				merged = true;
 			}
 		under.resize(1);
 		lake->ExtendByFootprint(grid, m_footprint.GetRecords(), m_footprint.GetCount(), m_undo);
@@ -136,6 +164,7 @@ bool CPaintLakesAction::Do()
 			return false;
 		lake->CreateFromFootprint(grid, m_footprint.GetRecords(), m_footprint.GetCount(), m_undo);
 		under.push_back(lake->GetId());
+		made = true;
 	}
 	lake->CarveBed(grid, m_footprint.GetRecords(), m_footprint.GetCount(), m_brush.rate, m_maxDepth, m_undo);
 	for (uint32_t index : m_undo.indices)
@@ -144,6 +173,11 @@ bool CPaintLakesAction::Do()
 	RebuildEdited(*document);
 	DropPlaced(*document, *terrain);
 	document->SetModifiedFlag(true);
+	// A new lake joins the list; merged lakes leave it under the name of the one they joined.
+	if (made)
+		TellLakePanel(*document, DocumentObserver::HintLakesChanged, DocumentObserver::ActionHintFamily);
+	else if (merged)
+		TellLakePanel(*document, DocumentObserver::HintLakeNamesChanged, DocumentObserver::ActionHintFamily);
 	DoChildren();
 	return true;
 }
@@ -159,9 +193,7 @@ bool CPaintLakesAction::Undo()
 	document->GetTouchedLakes() = m_lakesUnderBrush;
 	if (!m_undo.WriteBack(*terrain))
 		return false;
-	CLakeManager& lakes = document->GetLakes();
-	lakes.RestoreLakeSet(m_saved);
-	lakes.RebuildLakeVertexLists(*terrain);
+	RestoreSavedLakes(*document, *terrain, m_saved);
 	document->GetEditContext().RestoreDirtySets(m_dirty);
 	RebuildEdited(*document);
 	document->GetBrush() = m_brush;
@@ -200,8 +232,11 @@ bool CChangeLakePropertiesAction::SetLake(const CLake& state)
 	CLake* lake = EditableTerrain(document) != nullptr ? document->GetLakes().GetLake(m_lakeId) : nullptr;
 	if (lake == nullptr)
 		return false;
+	const bool renamed = !(lake->GetName() == state.GetName());
 	lake->CopyProperties(state);
 	document->SetModifiedFlag(true);
+	if (renamed)
+		TellLakePanel(*document, DocumentObserver::HintLakeNamesChanged, DocumentObserver::ActionHintFamily);
 	return true;
 }
 
@@ -532,12 +567,14 @@ bool CSmoothLakeAction::Do()
 	std::vector<FootprintVertex> examined;
 	Examined(examined);
 	CLakeManager& lakes = m_document->GetLakes();
+	const uint32_t inUseChanges = lakes.GetInUseChanges();
 	const bool fromExamined = m_useSelection || m_selectionInFootprint;
 	lakes.ReevaluateMembership(terrain, m_document->GetTouchedLakes(), fromExamined, examined.data(), uint32_t(examined.size()),
 		m_footprint.GetCount(), m_undo);
 	for (uint32_t index : m_undo.indices)
 		MarkDirty(*m_document, *terrain, index);
 	TellSplitFailure(lakes);
+	TellLakesChangedSince(*m_document, inUseChanges);
 	return true;
 }
 
@@ -550,9 +587,7 @@ bool CSmoothLakeAction::Undo()
 	m_document->GetTouchedLakes() = m_lakesUnderBrush;
 	if (!m_undo.WriteBack(*terrain))
 		return false;
-	CLakeManager& lakes = m_document->GetLakes();
-	lakes.RestoreLakeSet(m_saved);
-	lakes.RebuildLakeVertexLists(*terrain);
+	RestoreSavedLakes(*m_document, *terrain, m_saved);
 	return true;
 }
 
@@ -594,11 +629,13 @@ public:
 		}
 		std::vector<uint32_t> touched;
 		CLakeManager& lakes = document.GetLakes();
+		const uint32_t inUseChanges = lakes.GetInUseChanges();
 		lakes.ReevaluateMembership(terrain, touched, true, examined.data(), uint32_t(examined.size()),
 			std::max<uint32_t>(uint32_t(examined.size()), CBrushFootprint::MaxRecords), m_undo);
 		for (uint32_t index : m_undo.indices)
 			MarkDirty(document, *terrain, index);
 		TellSplitFailure(lakes);
+		TellLakesChangedSince(document, inUseChanges);
 	}
 
 	void Revert(CWedDoc& document) override
@@ -610,12 +647,8 @@ public:
 
 	void RestoreLakes(CWedDoc& document) override
 	{
-		L_Terrain* terrain = EditableTerrain(&document);
-		if (terrain == nullptr)
-			return;
-		CLakeManager& lakes = document.GetLakes();
-		lakes.RestoreLakeSet(m_saved);
-		lakes.RebuildLakeVertexLists(*terrain);
+		if (L_Terrain* terrain = EditableTerrain(&document))
+			RestoreSavedLakes(document, *terrain, m_saved);
 	}
 
 	uint32_t GetSize() const override

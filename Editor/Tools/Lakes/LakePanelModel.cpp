@@ -45,10 +45,12 @@ void LakePanelModel::ChooseSkyTexture(int32_t index)
 		m_document->GetLakes().SetWaterSurfaceTexture(index);
 }
 
-void LakePanelModel::OnUpdate(int32_t code)
+bool LakePanelModel::OnUpdate(int32_t code)
 {
-	if (code == HintLakesChanged || code == HintLakeRenamed)
-		FillLakeList();
+	if (code != HintLakesChanged && code != HintLakeRenamed && code != HintWorldBuilt)
+		return false;
+	FillLakeList();
+	return true;
 }
 
 void LakePanelModel::FillLakeList()
@@ -152,7 +154,7 @@ int32_t LakePanelModel::GetFixedValueSlider() const
 
 int32_t LakePanelModel::GetRoughenRangeSlider() const
 {
-	return m_document != nullptr ? int32_t(m_document->GetRoughenAmount() * 100.0f) : 0;
+	return m_document != nullptr ? int32_t(m_document->GetLakeRoughenRange() * 100.0f) : 0;
 }
 
 void LakePanelModel::MoveMaximumDepthSlider(int32_t position)
@@ -170,7 +172,7 @@ void LakePanelModel::MoveFixedValueSlider(int32_t position)
 void LakePanelModel::MoveRoughenRangeSlider(int32_t position)
 {
 	if (m_document != nullptr)
-		m_document->SetRoughenAmount(float(std::clamp(position, 0, 100)) * 0.01f);
+		m_document->SetLakeRoughenRange(float(std::clamp(position, 0, 100)) * 0.01f);
 }
 
 void LakePanelModel::ResetWaterTranslucency()
@@ -317,10 +319,14 @@ void LakePanelModel::PasteDataToAll()
 {
 	if (!m_copied.has_value() || TerrainOf(m_document) == nullptr)
 		return;
-	// One entry for the whole paste: the first lake starts it, the others join it.
-	bool merge = false;
+	// One entry for the whole paste: the first lake starts it, the others join it. The list
+	// may be filled again on the way (a hint), so its ids are taken first.
+	std::vector<uint32_t> ids;
 	for (const Entry& entry : m_lakes)
-		if (CLake* lake = m_document->GetLakes().GetLake(entry.id))
+		ids.push_back(entry.id);
+	bool merge = false;
+	for (uint32_t id : ids)
+		if (CLake* lake = m_document->GetLakes().GetLake(id))
 		{
 			Paste(*lake, merge);
 			merge = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CLake.h"
+#include "DocumentObserver.h"
 #include "L_String.h"
 
 #include <cstdint>
@@ -21,7 +22,11 @@ inline constexpr char16_t ResetWaterTranslucencyQuestion[] =
 class LakePanelModel
 {
 public:
-	static constexpr int32_t HintLakesChanged = 60, HintLakeRenamed = 61;
+	// The hints that refill the list: lakes came or went, their names changed, a world was made
+	// or opened.
+	static constexpr int32_t HintLakesChanged = DocumentObserver::HintLakesChanged;
+	static constexpr int32_t HintLakeRenamed = DocumentObserver::HintLakeNamesChanged;
+	static constexpr int32_t HintWorldBuilt = DocumentObserver::HintWorldBuilt;
 	static constexpr const char* ToolNames[4] = {"Paint Water", "Paint Surface Alpha", "Smooth Surface Alpha", "Roughen Surface Alpha"};
 
 	struct Entry
@@ -44,7 +49,9 @@ public:
 
 	// The first showing: the list, the tool and the sliders from the document.
 	void InitialUpdate();
-	void OnUpdate(int32_t code); // 60 and 61 refill the list
+	// 60 and 61 refill the list, and so does 48 (another world, with its own lakes); true when
+	// the list was filled again.
+	bool OnUpdate(int32_t code);
 
 	// The lakes in use, by name, and the chosen one (its list position; -1 none).
 	const std::vector<Entry>& GetLakes() const { return m_lakes; }

@@ -88,6 +88,18 @@ void ShowSelection(CWedDoc& document)
 {
 	document.GetCatalog().RefreshPropertiesBar();
 }
+
+// A moved model lets go of what an animation key froze in place on it and the instances under it
+// (they follow it again), and starts again from a translation to where it stood; the next
+// frame sets its whole matrix.
+void ReleaseAttachments(CMapObject& object, const L_Vector& from)
+{
+	L_ModelInstance* instance = object.GetModelInstance();
+	if (instance == nullptr)
+		return;
+	instance->ReleaseAllAttachments();
+	instance->SetWorldMatrix(GetTickCount(), L_Matrix::FromTranslation(from), false);
+}
 } // namespace
 
 void SetObjectHintSink(UpdateHints* hints)
@@ -220,8 +232,9 @@ bool CPlaceDecalAction::Do()
 		if (L_EffectInstance* instance = static_cast<CEffectItem*>(item)->GetInstance())
 			instance->Start(GetTickCount());
 	document->SetModifiedFlag(true);
-	ShowSelection(*document);
+	// The object panel selects the new item; the Properties bar then shows it, as for objects.
 	SendHint(ItemFamily, HintItemPlaced);
+	ShowSelection(*document);
 	DoChildren();
 	return true;
 }
@@ -602,7 +615,7 @@ void CTransformItemAction::Capture(CWedDoc* document, const CWorldItem& item)
 	}
 }
 
-bool CTransformItemAction::Apply(CItemTransform& state, bool snap)
+bool CTransformItemAction::Apply(CItemTransform& state, bool forward)
 {
 	CWedDoc* document = GetDocument();
 	if (document == nullptr)
@@ -632,7 +645,7 @@ bool CTransformItemAction::Apply(CItemTransform& state, bool snap)
 		const CPlaceableType* type = object->GetType();
 		World& world = document->GetWorld();
 		object->UpdateFootprint(world, false, 0);
-		const bool snaps = snap && type != nullptr && type->snapToGrid != 0;
+		const bool snaps = forward && type != nullptr && type->snapToGrid != 0;
 		if (const L_Terrain* terrain = world.GetTerrain(); snaps && terrain != nullptr && terrain->IsCreated())
 			SnapToGrid(*terrain, type->terrainLinked != 0, state.position.x, state.position.y);
 		L_Vector position = state.position;
@@ -645,6 +658,8 @@ bool CTransformItemAction::Apply(CItemTransform& state, bool snap)
 		object->SetScale(state.scale);
 		object->UpdateFootprint(world, true, 0);
 		RefreshMapObject(*document, *object);
+		if (forward)
+			ReleaseAttachments(*object, m_before.position);
 	}
 	document->SetModifiedFlag(true);
 	return true;

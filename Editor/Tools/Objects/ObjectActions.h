@@ -171,7 +171,8 @@ protected:
 	CTransformItemAction(const char* name, int32_t category, int32_t kind, uint32_t size);
 
 private:
-	bool Apply(CItemTransform& state, bool snap);
+	// Do (forward) snaps to the grid and lets go of a map object's attachments; Undo does neither.
+	bool Apply(CItemTransform& state, bool forward);
 
 	int32_t m_kind;
 	uint32_t m_size;

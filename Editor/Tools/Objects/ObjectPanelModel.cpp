@@ -259,6 +259,12 @@ const char* const KindNames[CPlaceableCatalog::KindCount] = {"Units", "Buildings
 // The order of the roots and kind nodes in both trees.
 constexpr int32_t PanelKindOrder[CPlaceableCatalog::KindCount] = {PlaceableBuilding, PlaceableObject, PlaceableUnit, PlaceableEffect, PlaceableDecal};
 
+// A kind node's text: "Units (3)".
+L_String KindText(int32_t kind, uint32_t count)
+{
+	return L_String("%s (%u)", KindNames[kind], count);
+}
+
 bool IsHiddenHierarchy(const L_String& name)
 {
 	return strcasecmp(name.GetNarrow(), "Unique Objects") == 0 || strcasecmp(name.GetNarrow(), "Unique Static Structures") == 0;
@@ -378,9 +384,30 @@ std::vector<ObjectPanelModel::UsedKind> ObjectPanelModel::GetUsedTree() const
 		std::sort(used.items.begin(), used.items.end(),
 			[](const UsedItem& a, const UsedItem& b)
 			{ return strcasecmp(a.name.GetNarrow(), b.name.GetNarrow()) < 0; });
-		used.text = L_String("%s (%u)", KindNames[kind], uint32_t(used.items.size()));
+		used.text = KindText(kind, uint32_t(used.items.size()));
 	}
 	return kinds;
+}
+
+ObjectPanelModel::PlacedRow ObjectPanelModel::OnItemPlaced()
+{
+	PlacedRow row;
+	CPlaceableCatalog& catalog = m_document.GetCatalog();
+	CWorldItem* placed = catalog.GetLastCreatedItem();
+	// The tree selects the new row alone, and the world follows the tree.
+	catalog.ClearSelection();
+	if (placed != nullptr)
+	{
+		catalog.SelectItem(placed);
+		row.kind = placed->GetKind();
+		const L_PointerList* list = catalog.GetItemList(row.kind);
+		row.kindText = KindText(row.kind, list != nullptr ? list->GetCount() : 0);
+		placed->GetName(row.item.name);
+		row.item.id = placed->GetId();
+		row.item.selected = true;
+	}
+	AfterPlacement();
+	return row;
 }
 
 void ObjectPanelModel::SelectPlacedItem(uint32_t id, bool selected)

@@ -56,6 +56,16 @@ public:
 		std::vector<UsedItem> items;
 	};
 	std::vector<UsedKind> GetUsedTree() const;
+	// An item was placed (hints 9 and 26): the catalogue's last placed item becomes the whole
+	// selection, and the placement item is rolled again for the next one (AfterPlacement). What
+	// "Used objects" shows of it, its row and its kind's node; kind -1 when nothing was placed.
+	struct PlacedRow
+	{
+		int32_t kind = -1;
+		L_String kindText; // "Buildings (3)"
+		UsedItem item{L_String(), 0, false};
+	};
+	PlacedRow OnItemPlaced();
 	// The tree's selection of a placed item given to the world.
 	void SelectPlacedItem(uint32_t id, bool selected);
 	// A double click: the camera keeps its direction and distance and looks at the ground under

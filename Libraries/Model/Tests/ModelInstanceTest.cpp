@@ -683,6 +683,11 @@ TEST_F(ModelAnimationTest, AChildDetachingBetweenTwoUpdatesStaysWhereTheParentWa
 		}
 		instance.SetWorldMatrix(c.tick + 200, L_Matrix::FromTranslation(L_Vector(20.0f, 0.0f, 0.0f)), false);
 		EXPECT_NEAR(child.GetWorldMatrix().m[12], expected.x, 1e-4f);
+		// Releasing the attachments lets it follow again and keeps it set up.
+		EXPECT_FALSE(instance.IsAttachmentFollowing(0));
+		instance.ReleaseAllAttachments();
+		EXPECT_TRUE(instance.IsAttachmentFollowing(0));
+		EXPECT_TRUE(child.IsSetUp());
 		// A new animation change attaches it again.
 		ASSERT_EQ(instance.SetAnimation(0, 0, c.tick + 200, false, 0, false, true), 0);
 		EXPECT_TRUE(instance.IsAttachmentFollowing(0));
@@ -916,7 +921,7 @@ TEST_F(ModelAnimationTest, PauseStopAndRestartReachTheFollowingChildren)
 
 // --- Attachments released, colours, part flags and stage textures ---
 
-TEST_F(ModelInstanceTest, ReleasingAllAttachmentsReleasesTheWholeTreeBelow)
+TEST_F(ModelInstanceTest, ReleasingAllAttachmentsKeepsTheWholeTreeBelow)
 {
 	Save("leaf.md", Model({"cube.ms"}, nullptr));
 	ModelDefinitionDescription middle = Model({"cube.ms"}, nullptr);
@@ -931,16 +936,10 @@ TEST_F(ModelInstanceTest, ReleasingAllAttachmentsReleasesTheWholeTreeBelow)
 	EXPECT_EQ(Log().CountOf(CubeDraw), 3u);
 
 	instance.ReleaseAllAttachments();
-	EXPECT_TRUE(instance.IsSetUp());
-	ExpectReleased(*instance.GetChild(0));
+	EXPECT_TRUE(instance.GetChild(0)->IsSetUp());
+	EXPECT_TRUE(instance.GetChild(0)->GetChild(0)->IsSetUp());
 	Frame(instance);
-	EXPECT_EQ(Log().CountOf(CubeDraw), 1u);
-	instance.SetWorldMatrix(100, L_Matrix(), false);
-	// Only the parent's definition is still in use.
-	uint32_t used = 0;
-	for (uint32_t i = 0; i < m_system.GetModelCache().GetCount(); ++i)
-		used += m_system.GetModelCache().GetEntry(i).references;
-	EXPECT_EQ(used, 1u);
+	EXPECT_EQ(Log().CountOf(CubeDraw), 3u);
 }
 
 TEST_F(ModelInstanceTest, ColoursReachThePartsAndWithRecurseTheChildrenAndTheCloth)

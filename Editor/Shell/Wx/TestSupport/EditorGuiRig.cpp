@@ -319,8 +319,6 @@ bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const s
 	return ClickOnScreen(window->ClientToScreen(point), true, arrived);
 }
 
-namespace
-{
 wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text)
 {
 	wxTreeItemIdValue cookie;
@@ -333,7 +331,6 @@ wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, con
 	}
 	return wxTreeItemId();
 }
-} // namespace
 
 bool EditorGuiRig::ClickTreeItem(wxTreeCtrl& tree, const wxString& text, const std::function<bool()>& arrived)
 {

@@ -17,6 +17,7 @@
 #include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/image.h>
+#include <wx/treebase.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -44,6 +45,9 @@ Window* FindChild(wxWindow& parent, const char* name)
 {
 	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
 }
+
+// The first item below under labelled text, depth first; not Ok when there is none.
+wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text);
 
 // A control of a shown dialog used as a click, a choice or a list pick sends the event; false
 // when there is no control.

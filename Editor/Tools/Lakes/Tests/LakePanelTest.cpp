@@ -1,7 +1,11 @@
+#include "CLakeTool.h"
 #include "CUndoHistory.h"
+#include "LakeActions.h"
 #include "LakeFixture.h"
 #include "LakePanelModel.h"
 #include "LakePropertiesModel.h"
+#include "TerrainLakeRepair.h"
+#include "TerrainStrokes.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +14,18 @@
 
 namespace
 {
+// The shell's road for the document's hints: to the lake panel, as if it were shown.
+class PanelObserver : public CountingObserver
+{
+public:
+	void UpdateViews(ViewHint hint, uint32_t) override
+	{
+		if (panel != nullptr)
+			panel->OnUpdate(hint);
+	}
+	LakePanelModel* panel = nullptr;
+};
+
 class LakePanelTest : public LakeDocumentTest
 {
 protected:
@@ -50,6 +66,21 @@ protected:
 		m_panelModel.emplace(&Document());
 	}
 
+	void TearDown() override
+	{
+		SetTerrainLakeRepairMaker(nullptr);
+		LakeDocumentTest::TearDown();
+	}
+
+	std::vector<std::string> Names()
+	{
+		std::vector<std::string> names;
+		for (const LakePanelModel::Entry& entry : Panel().GetLakes())
+			names.emplace_back(entry.name.GetNarrow());
+		return names;
+	}
+	using Listed = std::vector<std::string>;
+
 	LakePanelModel& Panel() { return *m_panelModel; }
 
 	std::optional<LakePanelModel> m_panelModel;
@@ -84,11 +115,105 @@ TEST_F(LakePanelTest, EachToolShowsOnlyItsOwnSettings)
 		EXPECT_EQ(shown.resetTranslucency, c.shown.resetTranslucency) << c.tool;
 	}
 	Panel().MoveFixedValueSlider(73);
-	Panel().MoveRoughenRangeSlider(20);
 	Panel().MoveMaximumDepthSlider(12);
 	EXPECT_FLOAT_EQ(Document().GetFixedTranslucency(), 0.73f);
-	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.2f);
 	EXPECT_FLOAT_EQ(Document().GetMaximumDepth(), 12.0f);
+}
+
+// "Roughen Range" is the lake's own (0.2, its slider at 20), apart from the terrain's "Roughen
+// Height" (0.5): moving one leaves the other, and the lake tool roughens by its own.
+TEST_F(LakePanelTest, TheLakesRoughenRangeIsApartFromTheTerrains)
+{
+	Ground(4, 12, 4, 12, 2.0f);
+	EXPECT_EQ(Panel().GetRoughenRangeSlider(), 20);
+	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.5f);
+	Panel().MoveRoughenRangeSlider(70);
+	EXPECT_FLOAT_EQ(Document().GetLakeRoughenRange(), 0.7f);
+	EXPECT_FLOAT_EQ(Document().GetRoughenAmount(), 0.5f);
+
+	// A range of 0 roughens nothing, whatever the terrain's amount.
+	Panel().MoveRoughenRangeSlider(0);
+	Panel().ChooseTool(3);
+	Footprint(5, 10, 5, 10);
+	const std::vector<uint8_t> before = VertexBytes(*Document().GetWorld().GetTerrain());
+	ToolInput press;
+	press.left = true;
+	LakeToolStep(Document(), press);
+	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u) << "one roughen entry";
+	EXPECT_EQ(VertexBytes(*Document().GetWorld().GetTerrain()), before);
+}
+
+// "Current Lakes" follows every change of the lakes in use as it happens, through the hints the
+// lake actions send: a lake painted, two merged, one split by a raised bottom, each undone and
+// redone, and a rename undone.
+TEST_F(LakePanelTest, TheListFollowsThePaintMergeSplitUndoRedoAndARename)
+{
+	PanelObserver observer;
+	observer.panel = &Panel();
+	Document().SetObserver(&observer);
+	InstallLakeRepair();
+	// The list shows the lakes in use, by name in their order, with so many entries.
+	const auto expectListed = [&](size_t count, const char* after)
+	{
+		Listed inUse;
+		for (const CLake* lake : Lakes().GetLakesInUse())
+			inUse.emplace_back(lake->GetName().GetNarrow());
+		EXPECT_EQ(Names(), inUse) << after;
+		EXPECT_EQ(Names().size(), count) << after;
+	};
+	Ground(1, 15, 1, 15, 2.0f);
+	expectListed(0, "a new world");
+
+	Footprint(1, 6, 1, 6);
+	MakeLakeFromBrush(Document(), false);
+	expectListed(1, "a lake painted");
+	Footprint(9, 14, 9, 14);
+	Document().GetTouchedLakes().clear();
+	MakeLakeFromBrush(Document(), false);
+	expectListed(2, "another");
+	Footprint(4, 11, 4, 11);
+	Document().GetTouchedLakes() = {1, 2};
+	MakeLakeFromBrush(Document(), false);
+	expectListed(1, "the two merged");
+	History().OnEditUndo();
+	expectListed(2, "the merge undone");
+	History().OnEditRedo();
+	expectListed(1, "the merge redone");
+	History().OnEditUndo();
+	History().OnEditUndo();
+	expectListed(1, "the second lake undone");
+
+	// A long lake cut in two by a bottom raised across it, in a world of its own.
+	Ground(2, 14, 5, 8, 2.0f);
+	expectListed(0, "another new world");
+	Footprint(2, 14, 5, 8);
+	MakeLakeFromBrush(Document(), false);
+	ASSERT_EQ(Lakes().GetLakesInUse().size(), 1u);
+	Footprint(7, 8, 6, 7);
+	Document().GetBrush().rate = 3.0f;
+	Document().GetTouchedLakes() = {Lakes().GetLakesInUse().front()->GetId()};
+	RecordPaintHeight(Document(), true, false);
+	expectListed(2, "the split");
+	History().OnEditUndo();
+	expectListed(1, "the split undone");
+	History().OnEditRedo();
+	expectListed(2, "the split redone");
+
+	// A rename through the properties sheet, undone and redone.
+	Panel().Select(0);
+	const std::string name = Names()[0];
+	ASSERT_TRUE(Panel().BeginProperties());
+	LakePropertiesModel page(Document(), LakeAt(0).GetId(), &Panel());
+	page.Fill();
+	ASSERT_TRUE(page.CommitName(L_String("Mill pond")));
+	Panel().EndProperties(true);
+	EXPECT_EQ(Names()[0], "Mill pond");
+	History().OnEditUndo();
+	EXPECT_EQ(Names()[0], name);
+	History().OnEditRedo();
+	EXPECT_EQ(Names()[0], "Mill pond");
+	expectListed(2, "the rename redone");
+	Document().SetObserver(&m_observer);
 }
 
 TEST_F(LakePanelTest, ARightClickChoosesAnEntryButBelowTheLastShowsNoMenu)

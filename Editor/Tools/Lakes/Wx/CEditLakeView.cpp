@@ -116,9 +116,8 @@ void CEditLakeView::OnSkyTexture(wxCommandEvent&)
 
 void CEditLakeView::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 {
-	if (code != LakePanelModel::HintLakesChanged && code != LakePanelModel::HintLakeRenamed)
+	if (!m_model.OnUpdate(code))
 		return;
-	m_model.OnUpdate(code);
 	FillLakeList();
 	RepaintView();
 }

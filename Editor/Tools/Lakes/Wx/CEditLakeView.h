@@ -42,7 +42,7 @@ public:
 
 	CEditLakeView(wxWindow* parent, CWedDoc& document, UpdateHints& hints);
 
-	// HintReceiver: 60 and 61 refill the list.
+	// HintReceiver: the lakes' hints and a new world refill the list.
 	void OnUpdate(HintReceiver* sender, uint32_t family, int32_t code) override;
 
 	LakePanelModel& GetModel() { return m_model; }

@@ -1,4 +1,5 @@
 #include "CUndoHistory.h"
+#include "L_ModelInstance.h"
 #include "ObjectDocument.h"
 #include "ObjectTool.h"
 
@@ -99,6 +100,29 @@ TEST_F(ObjectActionsTest, TwoDraggedBuildingsEachGetTheirOwnTransformBack)
 	EXPECT_FLOAT_EQ(second->GetAngleZ(), 10.0f);
 }
 
+// A moved object's model lets go of what hangs on it: the banner's attached model is released
+// by the move and not by its undo.
+TEST_F(ObjectActionsTest, TransformObjectLetsTheModelsAttachmentsFollowIt)
+{
+	constexpr int32_t Banner = 546;
+	Choose(PlaceableObject, Banner);
+	CMapObject* banner = PlaceAt(10.0f, 10.0f);
+	ASSERT_NE(banner, nullptr);
+	L_ModelInstance* instance = banner->GetModelInstance();
+	ASSERT_NE(instance, nullptr);
+	ASSERT_GT(instance->GetChildCount(), 0u);
+	ASSERT_TRUE(instance->GetChild(0)->IsSetUp());
+	banner->SetStartPosition(PositionOf(*banner));
+	Catalog().SetStartAnglesAndScale(*banner);
+	banner->Translate(L_Vector(5.0f, 0.0f, 0.0f, 0.0f));
+	ASSERT_TRUE(RecordTransform(Document(), *banner, false));
+	// The banner keeps every part it shows: its attachments follow it again, none is freed.
+	EXPECT_TRUE(instance->IsSetUp());
+	EXPECT_TRUE(instance->GetChild(0)->IsSetUp());
+	EXPECT_TRUE(instance->IsAttachmentFollowing(0));
+	EXPECT_FLOAT_EQ(PositionOf(*banner).x, 15.0f);
+}
+
 TEST_F(ObjectActionsTest, ThreeDeletionsAreOneEntryThatBringsThemBack)
 {
 	Choose(PlaceableUnit, Soldier);
@@ -117,6 +141,14 @@ TEST_F(ObjectActionsTest, ThreeDeletionsAreOneEntryThatBringsThemBack)
 	for (CMapObject* item : {soldier, barracks, wall})
 		Catalog().SelectItem(item);
 	const size_t entries = HistoryLength();
+	// Each type counts its placed items: one each now, none deleted, one again restored.
+	const std::pair<int32_t, int32_t> types[] = {{PlaceableUnit, Soldier}, {PlaceableBuilding, Barracks}, {PlaceableObject, Wall}};
+	const auto expectUses = [&](uint32_t uses, const char* when)
+	{
+		for (const auto& [kind, type] : types)
+			EXPECT_EQ(Catalog().GetMapObjectList(kind)->GetUseCount(type), uses) << when << ", kind " << kind;
+	};
+	expectUses(1, "placed");
 
 	DeleteSelectedObjects(Document());
 	EXPECT_EQ(HistoryLength(), entries + 1);
@@ -129,8 +161,10 @@ TEST_F(ObjectActionsTest, ThreeDeletionsAreOneEntryThatBringsThemBack)
 		EXPECT_FALSE(Document().GetScriptNames().IsInUse(names[i]));
 	}
 	EXPECT_EQ(m_recorder.hints.back(), (std::pair<uint32_t, int32_t>{9, 10}));
+	expectUses(0, "deleted");
 
 	Undo();
+	expectUses(1, "the deletion undone");
 	EXPECT_EQ(Catalog().GetSelection().GetCount(), 3u);
 	EXPECT_EQ(Catalog().CountPlayerItems(PlaceableUnit, 0), 1u);
 	for (int i = 0; i < 3; ++i)
@@ -144,6 +178,7 @@ TEST_F(ObjectActionsTest, ThreeDeletionsAreOneEntryThatBringsThemBack)
 	EXPECT_EQ(static_cast<CMapObject*>(Catalog().FindItem(ids[0]))->GetTeamColor(), soldierColor);
 	Redo();
 	EXPECT_EQ(Catalog().FindItem(ids[1]), nullptr);
+	expectUses(0, "the deletion redone");
 }
 
 TEST_F(ObjectActionsTest, EffectsAndDecalsAreDeletedAndBroughtBackWithTheirValues)

@@ -275,6 +275,58 @@ TEST_F(ObjectPanelTest, UsedObjectsCountEachKindAndFollowTheSelection)
 	EXPECT_EQ(Catalog().GetSelection().GetCount(), 1u);
 }
 
+// The panel as it hears a placement (hints 9 and 26): the placed item alone becomes the
+// selection, and its row, under its kind's counted node, is what the tree adds and shows.
+TEST_F(ObjectPanelTest, APlacedItemIsTheWholeSelectionUnderItsCountedKind)
+{
+	class PlacementReceiver : public HintReceiver
+	{
+	public:
+		explicit PlacementReceiver(ObjectPanelModel& model) : m_model(model) {}
+		void OnUpdate(HintReceiver*, uint32_t, int32_t code) override
+		{
+			if (code == 9 || code == 26)
+				rows.push_back(m_model.OnItemPlaced());
+		}
+		std::vector<ObjectPanelModel::PlacedRow> rows;
+
+	private:
+		ObjectPanelModel& m_model;
+	};
+	PlacementReceiver panel(*m_model);
+	m_hints.SetPanel(&panel);
+	ASSERT_TRUE(PlaceTwoWalls());
+	ASSERT_EQ(panel.rows.size(), 2u);
+	EXPECT_EQ(panel.rows[1].item.id, m_second->GetId());
+	EXPECT_EQ(std::string(panel.rows[1].kindText.GetNarrow()), "Objects (2)");
+	EXPECT_TRUE(m_second->IsSelected());
+	EXPECT_FALSE(m_first->IsSelected()) << "the earlier placement left the selection";
+
+	Catalog().SelectItem(m_first);
+	Choose(PlaceableBuilding, Barracks);
+	CMapObject* barracks = PlaceAt(20.0f, 20.0f);
+	ASSERT_NE(barracks, nullptr);
+	ASSERT_EQ(panel.rows.size(), 3u);
+	const ObjectPanelModel::PlacedRow& row = panel.rows.back();
+	EXPECT_EQ(row.kind, int32_t(PlaceableBuilding));
+	EXPECT_EQ(std::string(row.kindText.GetNarrow()), "Buildings (1)");
+	EXPECT_EQ(row.item.id, barracks->GetId());
+	EXPECT_TRUE(row.item.name == NameOf(*barracks));
+	EXPECT_TRUE(row.item.selected);
+	EXPECT_TRUE(barracks->IsSelected());
+	EXPECT_EQ(Catalog().GetSelection().GetCount(), 1u);
+
+	// A decal comes through hint 26 the same way.
+	Choose(PlaceableDecal, Scorch);
+	ASSERT_TRUE(PlaceDecalWithLimit(Document(), L_Vector(10.0f, 25.0f, 0.0f)));
+	ASSERT_EQ(panel.rows.size(), 4u);
+	EXPECT_EQ(panel.rows.back().kind, int32_t(PlaceableDecal));
+	EXPECT_EQ(std::string(panel.rows.back().kindText.GetNarrow()), "Decals (1)");
+	EXPECT_FALSE(barracks->IsSelected());
+	EXPECT_EQ(Catalog().GetSelection().GetCount(), 1u);
+	m_hints.SetPanel(nullptr);
+}
+
 TEST_F(ObjectPanelTest, ViewKeysToggleTheLockAndStepTheVariant)
 {
 	ASSERT_TRUE(PlaceTwoWalls());

@@ -247,6 +247,34 @@ void CObjectViewPlace::RebuildUsedTree()
 	ShowSelectionState();
 }
 
+void CObjectViewPlace::ShowPlacedItem(const ObjectPanelModel::PlacedRow& placed)
+{
+	wxTreeItemId node;
+	wxTreeItemIdValue cookie;
+	for (wxTreeItemId kind = m_used->GetFirstChild(m_used->GetRootItem(), cookie); kind.IsOk() && placed.kind >= 0;
+		 kind = m_used->GetNextChild(m_used->GetRootItem(), cookie))
+		if (DataOf(*m_used, kind)->kind == placed.kind)
+			node = kind;
+	if (!node.IsOk())
+	{
+		RebuildUsedTree();
+		return;
+	}
+	// Only the new row joins its kind's node (a redo may find it there already); the whole
+	// tree is built again only when items leave or change names.
+	bool present = false;
+	for (wxTreeItemId row = m_used->GetFirstChild(node, cookie); row.IsOk() && !present; row = m_used->GetNextChild(node, cookie))
+		present = DataOf(*m_used, row)->id == placed.item.id;
+	m_filling = true;
+	if (!present)
+		m_used->AppendItem(node, ToWx(placed.item.name), -1, -1, new ObjectTreeItem(placed.kind, -1, placed.item.id));
+	m_used->SetItemText(node, ToWx(placed.kindText));
+	m_used->Expand(node);
+	m_filling = false;
+	// The world's selection is the new item alone: the rows follow it, and it is shown.
+	ShowSelectionState();
+}
+
 void CObjectViewPlace::EnableOptions()
 {
 	const bool variants = m_document.GetEditSubMode() == CWedDoc::SubModePlace && m_model.VariantControlsEnabled();
@@ -324,8 +352,7 @@ void CObjectViewPlace::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 	{
 	case HintPlaced:
 	case HintEffectPlaced:
-		m_model.AfterPlacement();
-		RebuildUsedTree();
+		ShowPlacedItem(m_model.OnItemPlaced());
 		break;
 	case HintDeleted:
 	case HintRestored:

@@ -60,6 +60,9 @@ public:
 
 private:
 	void FillAvailableTree();
+	// A placed item's row added under its kind's node, which is expanded and counts it; the row
+	// alone selected and scrolled into view.
+	void ShowPlacedItem(const ObjectPanelModel::PlacedRow& placed);
 	void EnableOptions();
 	void ShowSelectionState(); // the tree's selection, "Join Object", the combos
 	void ShowSelectionOptions(); // "Join Object" and the combos only

@@ -143,7 +143,18 @@ TEST_F(PropertyWriteBackTest, ClampValueNormalisesOrRefuses)
 		{PropertyRow::PosZ, "-5000", "-1000.00000"},
 		{PropertyRow::MinimumRange, "3", "10.00000"},
 		{PropertyRow::Intensity, "-20", "-10.00000"},
-		{PropertyRow::Radius, "abc", "0.00000"},
+		// Only a number goes into a number row: no word, nothing empty, nothing half typed.
+		{PropertyRow::Radius, "abc", nullptr},
+		{PropertyRow::PosZ, "", nullptr},
+		{PropertyRow::Hitpoints, "12abc", nullptr},
+		{PropertyRow::Volume, "inf", nullptr},
+		{PropertyRow::Volume, "nan", nullptr},
+		{PropertyRow::Priority, "0x10", nullptr},
+		{PropertyRow::Intensity, "-", nullptr},
+		{PropertyRow::Intensity, "1e", nullptr},
+		{PropertyRow::Intensity, ".", nullptr},
+		{PropertyRow::Intensity, " -.5E1 ", "-5.00000"},
+		{PropertyRow::Priority, "7.9", "7"},
 		{PropertyRow::Name, " Gate ", " Gate "},
 		{PropertyRow::LockPosition, "true", "true"},
 	};
@@ -181,6 +192,14 @@ TEST_F(PropertyWriteBackTest, PositionEditIsOneEntryThatUndoes)
 	Undo();
 	Undo();
 	EXPECT_EQ(PositionOf(*wall).x, 20.0f);
+
+	// "abc" is no position: the wall, its row and the history stay as they were.
+	const std::string shown(Text(PropertyRow::PosX));
+	const size_t before = HistoryLength();
+	Edit(PropertyRow::PosX, "abc");
+	EXPECT_EQ(PositionOf(*wall).x, 20.0f);
+	EXPECT_EQ(Text(PropertyRow::PosX), shown);
+	EXPECT_EQ(HistoryLength(), before);
 }
 
 TEST_F(PropertyWriteBackTest, HeightsFollowTheGroundRules)

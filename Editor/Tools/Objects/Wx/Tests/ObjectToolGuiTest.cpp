@@ -1,6 +1,7 @@
 // The object tool tried as a new user would, through the window system on the sample level: F4
 // shows the object panel, a click on "Barracks" in "Available objects" chooses it, clicks on the
-// ground place barracks under the cursor, Space switches to selecting, a drag of one onto the
+// ground place barracks under the cursor, each shown at once in "Used objects" (counted, its row
+// alone selected and in view), Space switches to selecting, a drag of one onto the
 // other draws its footprint box red and, dropped there, sends it back as one "Transform Object"
 // entry; Delete and Ctrl+Z take it away and bring it back, and Alt+X works the lock box.
 #include "CMainFrame.h"
@@ -11,6 +12,7 @@
 #include "CTerrainPanel.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "L_MFC_MultiTreeCtrl.h"
 #include "ShellCommands.h"
 #include "ViewInputState.h"
 
@@ -80,6 +82,26 @@ protected:
 			return nullptr;
 		return static_cast<CMapObject*>(Catalog().GetLastCreatedItem());
 	}
+	// "Used objects" as the designer sees it right after a placement: the kind's node counts
+	// the item and is open, and the item's row alone is selected, in view.
+	void ExpectShownInUsedObjects(const CMapObject& item)
+	{
+		auto* used = dynamic_cast<L_MFC_MultiTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::UsedTreeId));
+		ASSERT_NE(used, nullptr);
+		L_String name;
+		item.GetName(name);
+		const wxTreeItemId row = FindTreeItem(*used, used->GetRootItem(), wxString::FromUTF8(name.GetNarrow()));
+		ASSERT_TRUE(row.IsOk()) << name.GetNarrow();
+		const wxTreeItemId node = used->GetItemParent(row);
+		EXPECT_EQ(used->GetItemText(node), wxString::Format("Buildings (%u)", Buildings()));
+		EXPECT_TRUE(used->IsExpanded(node));
+		EXPECT_TRUE(used->IsVisible(row));
+		EXPECT_EQ(used->GetFirstSelectedItem(), row);
+		EXPECT_FALSE(used->GetNextSelectedItem(row).IsOk()) << "the new row alone is selected";
+		EXPECT_TRUE(item.IsSelected());
+		EXPECT_EQ(Catalog().GetSelection().GetCount(), 1u);
+	}
+
 	L_Vector PositionOf(const CWorldItem& item)
 	{
 		L_Vector position;
@@ -111,6 +133,7 @@ TEST_F(ObjectToolGuiTest, PlacingDraggingDeletingAndLocking)
 	const size_t entriesBefore = HistoryLength();
 	CMapObject* still = PlaceAt(first);
 	ASSERT_NE(still, nullptr) << "a barracks is placed at the first click";
+	ExpectShownInUsedObjects(*still);
 	L_String name;
 	still->GetName(name);
 	EXPECT_EQ(std::string(name.GetNarrow()).rfind("Barracks ", 0), 0u) << name.GetNarrow();
@@ -119,6 +142,8 @@ TEST_F(ObjectToolGuiTest, PlacingDraggingDeletingAndLocking)
 	EXPECT_LT(std::hypot(placed.x - cursor.x, placed.y - cursor.y), 1.0f) << "under the cursor";
 	CMapObject* moved = PlaceAt(second);
 	ASSERT_NE(moved, nullptr) << "a barracks is placed at the second click";
+	ExpectShownInUsedObjects(*moved);
+	EXPECT_FALSE(still->IsSelected());
 	EXPECT_EQ(HistoryLength(), entriesBefore + 2);
 	EXPECT_EQ(LastEntryName(), "Place Object");
 	const uint32_t movedId = moved->GetId();

@@ -1,6 +1,7 @@
 // The Properties bar tried as a new user would, on the sample level: a barracks placed and
-// picked in the view shows its page under the page's caption; "PosX" typed into the grid moves
-// it as one history entry that Ctrl+Z takes back, also when a pick in the view ends the edit;
+// picked in the view shows its page under the page's caption; letters typed into "PosX" do not
+// go in and "abc" entered there changes nothing; a number typed moves it as one history entry
+// that Ctrl+Z takes back, also when a pick in the view ends the edit;
 // the pane closed with its close box stays closed, and unchecked, after a restart.
 #include "CMainFrame.h"
 #include "CMapObject.h"
@@ -21,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <string>
 
 namespace
@@ -78,17 +80,23 @@ protected:
 		return placed;
 	}
 
-	// The row's editor opened in the grid and the text typed into it, not yet entered.
-	wxTextCtrl* TypeIntoRow(PropertyRow row, const wxString& text)
+	// The row's editor opened in the grid and given the keyboard; null when none opened.
+	wxTextCtrl* OpenRow(PropertyRow row)
 	{
 		Grid().GetGrid()->SelectProperty(Grid().GetRowProperty(row), true);
 		m_rig.Pump();
 		auto* editor = dynamic_cast<wxTextCtrl*>(Grid().GetGrid()->GetEditorControl());
 		if (editor != nullptr)
-		{
 			m_rig.Focus(editor);
+		return editor;
+	}
+
+	// The text put into the row's editor, not yet entered.
+	wxTextCtrl* TypeIntoRow(PropertyRow row, const wxString& text)
+	{
+		wxTextCtrl* editor = OpenRow(row);
+		if (editor != nullptr)
 			editor->SetValue(text);
-		}
 		return editor;
 	}
 
@@ -112,8 +120,40 @@ TEST_F(PropertiesBarGuiTest, PickedObjectMovedFromTheGridAndUndone)
 	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::LockPosition), nullptr) << "buildings have no lock row";
 	EXPECT_EQ(m_rig.Frame().GetDockManager().GetPane("Properties").caption, "Item Properties");
 
-	// "PosX" typed into the grid's editor and entered.
+	// Letters typed over the opened row's text do not go in and leave it whole; a digit takes
+	// its place. "abc" that got there anyway and is entered leaves the value, the row and the
+	// history as they were.
 	const float fromX = XOf(*placed);
+	const size_t entriesBefore = HistoryLength();
+	wxTextCtrl* editor = OpenRow(PropertyRow::PosX);
+	ASSERT_NE(editor, nullptr);
+	const wxString shown = editor->GetValue();
+	// The editor counts the keys that reached it, so the check waits for the three letters.
+	auto released = std::make_shared<int>(0);
+	editor->Bind(wxEVT_KEY_UP, [released](wxKeyEvent& event)
+		{
+			++*released;
+			event.Skip(); });
+	for (int key : {'A', 'B', 'C'})
+		m_rig.Type(key);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return *released >= 3; },
+		std::chrono::seconds(20)));
+	m_rig.Pump();
+	EXPECT_EQ(editor->GetValue(), shown) << "letters stay out of a number row";
+	m_rig.Type('7');
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return editor->GetValue() == "7"; },
+		std::chrono::seconds(20)))
+		<< "a digit goes in";
+	editor->SetValue("abc");
+	m_rig.Type(WXK_RETURN);
+	m_rig.Pump();
+	EXPECT_EQ(HistoryLength(), entriesBefore);
+	EXPECT_FLOAT_EQ(XOf(*placed), fromX);
+	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::PosX)->GetValueAsString(), shown);
+
+	// "PosX" typed into the grid's editor and entered.
 	const float toX = fromX > 20.0f ? fromX - 10.0f : fromX + 10.0f;
 	const size_t entries = HistoryLength();
 	ASSERT_NE(TypeIntoRow(PropertyRow::PosX, wxString::Format("%d", int(toX))), nullptr);
