@@ -73,18 +73,15 @@ protected:
 };
 }
 
-// Still failing: the swap chain, its viewport and the projection are made again at the grown
-// size at the frame's next tick, yet the picture is drawn only over the old size (the GL
-// device's path from the swap chain to the window is still to be found).
-TEST_F(EditorViewGuiTest, DISABLED_AGrownFrameIsFilledByTheViewAtItsNewSize)
+TEST_F(EditorViewGuiTest, AGrownFrameIsFilledByTheViewAtItsNewSize)
 {
-	// A frame made larger: the view's whole client area shows the world at once, none of it the
-	// grey or black of a window drawn at its old size.
+	// The frame made 1400 x 1000: the view's whole client area shows the world at once, seen
+	// from where the camera was, none of it the grey or black of a window drawn at its old size.
 	const wxSize size = View()->wxGLCanvas::GetClientSize();
 	const wxImage before = m_rig.CaptureView();
 	ASSERT_EQ(before.GetSize(), size);
-	const wxSize frame = m_rig.Frame().GetSize();
-	m_rig.Frame().SetSize(frame.x + 200, frame.y + 150);
+	const L_Camera camera = Camera();
+	m_rig.Frame().SetSize(1400, 1000);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return View()->wxGLCanvas::GetClientSize() != size; },
 		std::chrono::seconds(20)));
@@ -107,8 +104,10 @@ TEST_F(EditorViewGuiTest, DISABLED_AGrownFrameIsFilledByTheViewAtItsNewSize)
 	const wxColour oldCentre(before.GetRed(size.x / 2, size.y / 2), before.GetGreen(size.x / 2, size.y / 2), before.GetBlue(size.x / 2, size.y / 2));
 	const wxColour newCentre(after.GetRed(grown.x / 2, grown.y / 2), after.GetGreen(grown.x / 2, grown.y / 2), after.GetBlue(grown.x / 2, grown.y / 2));
 	EXPECT_LE(std::abs(oldCentre.Red() - newCentre.Red()) + std::abs(oldCentre.Green() - newCentre.Green()) + std::abs(oldCentre.Blue() - newCentre.Blue()), 24);
-	// The projection follows the new shape.
+	// The camera stays where it was; its projection follows the new shape.
+	EXPECT_TRUE(Camera().position == camera.position && Camera().target == camera.target && Camera().up == camera.up);
 	EXPECT_NEAR(Camera().projection.aspect, float(grown.x) / float(grown.y), 0.001f);
+	EXPECT_EQ(Camera().projection.fieldOfView, camera.projection.fieldOfView);
 }
 
 TEST_F(EditorViewGuiTest, TheToolBarShowsTheModeOneTickAfterEachKey)
