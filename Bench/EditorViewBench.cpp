@@ -4,10 +4,11 @@
 // surfaceless frame, finished every frame:
 //   Frame: the whole frame with every Show switch at its default, timed by the wall clock
 //   (llvmpipe rasterises on threads of its own), vs_tick against the 10 ms period of the
-//   frame's timers; and the same frame with models and effects hidden (vs_bare: the full
-//   frame's time over the bare one's).
+//   frame's timers; and against the same frame with models and effects hidden (vs_bare: the
+//   full frame's processor time over the bare one's).
 //   Overlay: the frame with the passability overlays of layer 0 and the roadblocks shown, the
 //   overlay's buffers kept against rebuilt every frame (as after each passability edit).
+// The two frames of each ratio are raced in turns (Interleaved.h).
 //   IdleTick: one tick of each timer with no key or button held and nothing to animate
 //   (sounds, cloth, the preview step, the input tick), the repaint it asks for left out,
 //   against the 10 ms period.
@@ -17,6 +18,7 @@
 #include "EditorTick.h"
 #include "FullWorldBench.h"
 #include "HeadlessViewBench.h"
+#include "Interleaved.h"
 #include "L_ClothSystem.h"
 #include "L_SortedStringTable.h"
 #include "PlatformTime.h"
@@ -145,7 +147,6 @@ ViewBench& Bench()
 }
 
 constexpr uint32_t WarmFrames = 5;
-constexpr uint32_t PeerFrames = 30; // the peer's frames, drawn after each run
 
 // The bench, or null with the state skipped when it cannot run here.
 ViewBench* Ready(benchmark::State& state)
@@ -159,18 +160,34 @@ ViewBench* Ready(benchmark::State& state)
 	return &bench;
 }
 
-// The state's frames after a few to warm up; their mean in milliseconds.
-double TimedFrames(benchmark::State& state, ViewBench& bench)
+// Frames of two kinds raced in turns that swap which goes first, on the whole process's
+// processor time (llvmpipe rasterises on threads of its own): ready makes a frame of the kind
+// before it, untimed. Each iteration's time is the wall-clock time of ours; the wall-clock
+// means of both come back in milliseconds.
+struct FrameMeans
 {
-	bench.MeanFrameMs(WarmFrames);
-	double total = 0.0;
-	for (auto _ : state)
-	{
-		const double seconds = bench.Frame();
-		state.SetIterationTime(seconds);
-		total += seconds;
-	}
-	return total / double(state.iterations() > 0 ? state.iterations() : 1) * 1e3;
+	double ours = 0.0, peer = 0.0;
+};
+
+FrameMeans RaceFrames(benchmark::State& state, ViewBench& bench, const std::function<void()>& readyOurs,
+	const std::function<void()>& readyPeer)
+{
+	FrameMeans means;
+	BenchInterleaved::RaceOn(
+		CLOCK_PROCESS_CPUTIME_ID, state, readyOurs, readyPeer,
+		[&]
+		{
+			const double seconds = bench.Frame();
+			state.SetIterationTime(seconds);
+			means.ours += seconds;
+		},
+		[&]
+		{ means.peer += bench.Frame(); },
+		1.0);
+	const double runs = double(state.iterations() > 0 ? state.iterations() : 1);
+	means.ours = means.ours / runs * 1e3;
+	means.peer = means.peer / runs * 1e3;
+	return means;
 }
 
 void Frame(benchmark::State& state)
@@ -179,16 +196,22 @@ void Frame(benchmark::State& state)
 	if (bench == nullptr)
 		return;
 	CEditorSettings& settings = bench->Document().GetSettings();
-	settings.showObjectModels = settings.showEffects = 1;
-	const double full = TimedFrames(state, *bench);
-	settings.showObjectModels = settings.showEffects = 0;
+	const auto show = [&settings](uint8_t shown)
+	{ settings.showObjectModels = settings.showEffects = shown; };
+	show(0);
 	bench->MeanFrameMs(WarmFrames);
-	const double bare = bench->MeanFrameMs(PeerFrames);
-	settings.showObjectModels = settings.showEffects = 1;
-	state.counters["frame_ms"] = full;
-	state.counters["vs_tick"] = full / TickMs;
-	state.counters["bare_frame_ms"] = bare;
-	state.counters["vs_bare"] = bare > 0.0 ? full / bare : 0.0;
+	show(1);
+	bench->MeanFrameMs(WarmFrames);
+	const FrameMeans means = RaceFrames(
+		state, *bench, [&]
+		{ show(1); },
+		[&]
+		{ show(0); });
+	show(1);
+	state.counters["frame_ms"] = means.ours;
+	state.counters["vs_tick"] = means.ours / TickMs;
+	state.counters["bare_frame_ms"] = means.peer;
+	state.counters["vs_bare"] = state.counters["ratio"];
 	state.counters["objects"] = bench->Count(PlaceableObject) + bench->Count(PlaceableUnit) + bench->Count(PlaceableBuilding);
 	state.counters["effects"] = bench->Count(PlaceableEffect);
 	state.counters["decals"] = bench->Count(PlaceableDecal);
@@ -203,14 +226,17 @@ void Overlay(benchmark::State& state)
 	CWedDoc::PassabilityShown& shown = document.GetPassabilityShown();
 	shown.userPassability = shown.roadblocks = 1;
 	document.SetDisplayCopiesDirty(true);
-	const double kept = TimedFrames(state, *bench);
-	const double rebuilt = bench->MeanFrameMs(PeerFrames, [&]
+	bench->MeanFrameMs(WarmFrames);
+	// A kept frame follows a rebuilt one or the warm-up: the copies it draws are up to date.
+	const FrameMeans means = RaceFrames(
+		state, *bench, [] {},
+		[&]
 		{ document.SetDisplayCopiesDirty(true); });
 	shown.userPassability = shown.roadblocks = 0;
-	state.counters["kept_frame_ms"] = kept;
-	state.counters["rebuilt_frame_ms"] = rebuilt;
-	state.counters["kept_vs_rebuilt"] = rebuilt > 0.0 ? kept / rebuilt : 0.0;
-	state.counters["vs_tick"] = kept / TickMs;
+	state.counters["kept_frame_ms"] = means.ours;
+	state.counters["rebuilt_frame_ms"] = means.peer;
+	state.counters["kept_vs_rebuilt"] = state.counters["ratio"];
+	state.counters["vs_tick"] = means.ours / TickMs;
 }
 
 // The frame's tick over the view, as the main frame answers it, without the repaint.

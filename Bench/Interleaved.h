@@ -17,27 +17,49 @@
 
 namespace BenchInterleaved
 {
-// The race on a given clock: the thread's processor time, or the whole process's when other
+// The seconds of a clock: the thread's processor time, or the whole process's when other
 // threads do the work for us (a software GL driver's rasterizer threads).
-// readyOurs and readyPeer run before each run of their side, outside the timing (what makes
-// that side's input as it was: a list to sort unsorted again, a draw list filled again).
-template <typename Ours, typename Peer, typename ReadyOurs, typename ReadyPeer>
-void RaceOn(clockid_t clock, benchmark::State& state, ReadyOurs&& readyOurs, ReadyPeer&& readyPeer, Ours&& ours, Peer&& peer,
-	double peerScale)
+inline double Seconds(clockid_t clock)
+{
+	timespec now;
+	clock_gettime(clock, &now);
+	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Work inside a side's run that does not count for that side: what makes its input (the pick
+// before each tick of a stroke whose recording is raced, the stroke an undo takes back). Its
+// time is taken off the run's.
+class Untimed
+{
+public:
+	explicit Untimed(clockid_t clock) : m_clock(clock) {}
+	template <typename Work>
+	void operator()(Work&& work)
+	{
+		const double start = Seconds(m_clock);
+		work();
+		m_seconds += Seconds(m_clock) - start;
+	}
+	double GetSeconds() const { return m_seconds; }
+
+private:
+	clockid_t m_clock;
+	double m_seconds = 0.0;
+};
+
+// The race on a given clock, each side a run that is given an Untimed for the work in it that
+// does not count.
+template <typename Ours, typename Peer>
+void RaceInParts(clockid_t clock, benchmark::State& state, Ours&& ours, Peer&& peer, double peerScale)
 {
 	double oursTotal = 0.0, peerTotal = 0.0;
 	double oursBest = std::numeric_limits<double>::max(), peerBest = std::numeric_limits<double>::max();
-	auto seconds = [clock]
+	auto timed = [clock](auto&& run)
 	{
-		timespec now;
-		clock_gettime(clock, &now);
-		return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-	};
-	auto timed = [&seconds](auto&& run)
-	{
-		const double start = seconds();
-		run();
-		return seconds() - start;
+		Untimed untimed(clock);
+		const double start = Seconds(clock);
+		run(untimed);
+		return Seconds(clock) - start - untimed.GetSeconds();
 	};
 	bool oursFirst = true;
 	for (auto _ : state)
@@ -45,16 +67,12 @@ void RaceOn(clockid_t clock, benchmark::State& state, ReadyOurs&& readyOurs, Rea
 		double oursTime, peerTime;
 		if (oursFirst)
 		{
-			readyOurs();
 			oursTime = timed(ours);
-			readyPeer();
 			peerTime = timed(peer);
 		}
 		else
 		{
-			readyPeer();
 			peerTime = timed(peer);
-			readyOurs();
 			oursTime = timed(ours);
 		}
 		oursFirst = !oursFirst;
@@ -69,6 +87,28 @@ void RaceOn(clockid_t clock, benchmark::State& state, ReadyOurs&& readyOurs, Rea
 	state.counters["peer_us"] = peerTotal / runs * 1e6;
 	state.counters["ratio"] = peerTotal > 0.0 ? oursTotal / peerTotal : 0.0;
 	state.counters["best_ratio"] = peerBest > 0.0 ? oursBest / peerBest : 0.0;
+}
+
+// The race on a given clock. readyOurs and readyPeer run before each run of their side, outside
+// the timing (what makes that side's input as it was: a list to sort unsorted again, a draw
+// list filled again).
+template <typename Ours, typename Peer, typename ReadyOurs, typename ReadyPeer>
+void RaceOn(clockid_t clock, benchmark::State& state, ReadyOurs&& readyOurs, ReadyPeer&& readyPeer, Ours&& ours, Peer&& peer,
+	double peerScale)
+{
+	RaceInParts(
+		clock, state,
+		[&](Untimed& untimed)
+		{
+			untimed(readyOurs);
+			ours();
+		},
+		[&](Untimed& untimed)
+		{
+			untimed(readyPeer);
+			peer();
+		},
+		peerScale);
 }
 
 template <typename Ours, typename Peer>
@@ -101,6 +141,15 @@ void RaceWholeProcess(benchmark::State& state, const char* ratioName, ReadyOurs&
 {
 	RaceOn(
 		CLOCK_PROCESS_CPUTIME_ID, state, readyOurs, [] {}, ours, peer, 1.0);
+	state.counters[ratioName] = state.counters["ratio"];
+}
+
+// Each side given an Untimed for the work in its run that does not count, on the thread's
+// processor time.
+template <typename Ours, typename Peer>
+void RaceParts(benchmark::State& state, const char* ratioName, Ours&& ours, Peer&& peer)
+{
+	RaceInParts(CLOCK_THREAD_CPUTIME_ID, state, ours, peer, 1.0);
 	state.counters[ratioName] = state.counters["ratio"];
 }
 }

@@ -4,9 +4,11 @@
 //     capture and Do with the patch rebuild, the buffers' refill and the items dropped) as a
 //     share of the 10 ms input tick.
 //   PushPullWholeTerrain: one push/pull tick with every vertex selected.
-//   StrokeUndoRedo: a 500-tick raise stroke recorded, then undone and redone as one entry.
+//   StrokeUndoRedo: a 500-tick raise stroke undone as one entry against recording it (the two
+//     raced in turns, Interleaved.h), and redone.
 #include "CWedDoc.h"
 #include "FullWorldDocument.h"
+#include "StrokeUndoRace.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ResourceDatabase.h"
 #include "TerrainFootprint.h"
@@ -114,32 +116,14 @@ void StrokeUndoRedo(benchmark::State& state)
 	SculptBench& bench = Bench();
 	CWedDoc& document = bench.Document();
 	document.GetVertexSelection().Resize(bench.Terrain().GetVertexCount());
-	double record = 0.0, undo = 0.0, redo = 0.0;
-	for (auto _ : state)
-	{
-		document.GetHistory().ResetHistory(false);
-		double start = ThreadSeconds();
-		for (int tick = 0; tick < StrokeTicks; ++tick)
+	RaceStrokeUndo(state, document, [&](auto&& footprint)
 		{
-			bench.PickAndUpdate(60.0f + float(tick) * 0.75f, 300.0f);
-			RecordPaintHeight(document, true, tick > 0);
-		}
-		record += ThreadSeconds() - start;
-		start = ThreadSeconds();
-		document.GetHistory().OnEditUndo();
-		undo += ThreadSeconds() - start;
-		start = ThreadSeconds();
-		document.GetHistory().OnEditRedo();
-		redo += ThreadSeconds() - start;
-		document.GetHistory().OnEditUndo();
-	}
-	document.GetHistory().ResetHistory(false);
-	const double runs = double(state.iterations());
-	state.counters["record_ms"] = record / runs * 1e3;
-	state.counters["undo_ms"] = undo / runs * 1e3;
-	state.counters["redo_ms"] = redo / runs * 1e3;
-	state.counters["undo_vs_record"] = record > 0.0 ? undo / record : 0.0;
-	state.counters["redo_vs_record"] = record > 0.0 ? redo / record : 0.0;
+			for (int tick = 0; tick < StrokeTicks; ++tick)
+			{
+				footprint([&]
+					{ bench.PickAndUpdate(60.0f + float(tick) * 0.75f, 300.0f); });
+				RecordPaintHeight(document, true, tick > 0);
+			} });
 }
 } // namespace
 

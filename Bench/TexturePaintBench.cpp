@@ -4,12 +4,15 @@
 //   TypicalTick: a tick painting B on A ground: every touched tile has its transition.
 //   WorstTick: a tick painting E on ground striped with A and C: the fix-up searches, grows
 //     its region and gives up, undoing itself.
-//   StrokeUndoRedo: a 300-tick stroke recorded, then undone and redone as one entry.
+//   StrokeUndoRedo: a 300-tick stroke undone as one entry against recording it, and redone.
 //   LoadTextures: the sample content's "Grassland" set loaded with its tile textures from the
 //     Textures archive and released, against raw reads of the same archive entries.
+// The ratios race the two sides in turns (Interleaved.h).
 #include "CTerrainTileSet.h"
 #include "CWedDoc.h"
 #include "FullWorldDocument.h"
+#include "Interleaved.h"
+#include "StrokeUndoRace.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
 #include "L_ResourceDatabase.h"
@@ -157,32 +160,14 @@ void StrokeUndoRedo(benchmark::State& state)
 	CWedDoc& document = bench.Document();
 	bench.Ground(false);
 	document.SetPaintTexture('B', nullptr);
-	double record = 0.0, undo = 0.0, redo = 0.0;
-	for (auto _ : state)
-	{
-		document.GetHistory().ResetHistory(false);
-		double start = ThreadSeconds();
-		for (int tick = 0; tick < StrokeTicks; ++tick)
+	RaceStrokeUndo(state, document, [&](auto&& footprint)
 		{
-			bench.FootprintAt(60.0f + float(tick), 300.0f + float(tick % 7));
-			RecordPaintTextures(document, tick > 0);
-		}
-		record += ThreadSeconds() - start;
-		start = ThreadSeconds();
-		document.GetHistory().OnEditUndo();
-		undo += ThreadSeconds() - start;
-		start = ThreadSeconds();
-		document.GetHistory().OnEditRedo();
-		redo += ThreadSeconds() - start;
-		document.GetHistory().OnEditUndo();
-	}
-	document.GetHistory().ResetHistory(false);
-	const double runs = double(state.iterations());
-	state.counters["record_ms"] = record / runs * 1e3;
-	state.counters["undo_ms"] = undo / runs * 1e3;
-	state.counters["redo_ms"] = redo / runs * 1e3;
-	state.counters["undo_vs_record"] = record > 0.0 ? undo / record : 0.0;
-	state.counters["redo_vs_record"] = record > 0.0 ? redo / record : 0.0;
+			for (int tick = 0; tick < StrokeTicks; ++tick)
+			{
+				footprint([&]
+					{ bench.FootprintAt(60.0f + float(tick), 300.0f + float(tick % 7)); });
+				RecordPaintTextures(document, tick > 0);
+			} });
 }
 // The archive entries a set's tile types and variants take their textures from.
 std::vector<uint32_t> TextureEntries(const CTerrainTileSet& set)
@@ -199,6 +184,10 @@ std::vector<uint32_t> TextureEntries(const CTerrainTileSet& set)
 	return entries;
 }
 
+// The set loaded (its file read, its tile textures made and released) against raw reads of the
+// archive entries it takes its textures from, in turns that swap which goes first. A texture
+// someone else holds loads from the cache without a read: the raw side leaves its entry out
+// (shared counts them), so that both sides read the same entries.
 void LoadTextures(benchmark::State& state)
 {
 	PaintBench& bench = Bench();
@@ -206,7 +195,7 @@ void LoadTextures(benchmark::State& state)
 	L_Archive* archive = L_ArchiveRegistry::Instance().GetArchive(document.GetArchiveNode(ContentTextures));
 	const L_String name("Grassland");
 	std::vector<uint32_t> entries;
-	double shared = 0.0;
+	double textures = 0.0, shared = 0.0;
 	{
 		CTerrainTileSet set;
 		if (archive == nullptr || !document.ReadTileSet(name, set))
@@ -214,39 +203,41 @@ void LoadTextures(benchmark::State& state)
 			state.SkipWithError("the sample content's Grassland set does not load");
 			return;
 		}
-		entries = TextureEntries(set);
-		// Textures someone else holds load from the cache: the comparison is fair only without.
-		for (uint32_t entry : entries)
-			shared += L_TextureManager::GetUseCount(entry) > 1 ? 1.0 : 0.0;
+		for (uint32_t entry : TextureEntries(set))
+		{
+			textures += 1.0;
+			if (L_TextureManager::GetUseCount(entry) > 1)
+				shared += 1.0;
+			else
+				entries.push_back(entry);
+		}
 	}
 	std::vector<uint8_t> buffer;
-	double load = 0.0, raw = 0.0, bytes = 0.0;
-	for (auto _ : state)
-	{
-		double start = ThreadSeconds();
+	double bytes = 0.0;
+	BenchInterleaved::Race(
+		state, "load_vs_raw",
+		[&]
 		{
 			CTerrainTileSet set;
 			benchmark::DoNotOptimize(document.ReadTileSet(name, set));
 			set.ReleaseTextures();
-		}
-		load += ThreadSeconds() - start;
-		start = ThreadSeconds();
-		for (uint32_t entry : entries)
+		},
+		[&]
 		{
-			const uint32_t size = archive->GetEntry(entry)->unpackedSize;
-			buffer.resize(size);
-			benchmark::DoNotOptimize(archive->ReadEntryData(entry, buffer.data(), size));
-			bytes += double(size);
-		}
-		raw += ThreadSeconds() - start;
-	}
+			for (uint32_t entry : entries)
+			{
+				const uint32_t size = archive->GetEntry(entry)->unpackedSize;
+				buffer.resize(size);
+				benchmark::DoNotOptimize(archive->ReadEntryData(entry, buffer.data(), size));
+				bytes += double(size);
+			}
+		});
 	const double runs = double(state.iterations());
-	state.counters["textures"] = double(entries.size());
+	state.counters["textures"] = textures;
 	state.counters["shared"] = shared;
 	state.counters["entry_bytes"] = bytes / runs;
-	state.counters["load_ms"] = load / runs * 1e3;
-	state.counters["raw_ms"] = raw / runs * 1e3;
-	state.counters["load_vs_raw"] = raw > 0.0 ? load / raw : 0.0;
+	state.counters["load_ms"] = state.counters["ours_us"] / 1e3;
+	state.counters["raw_ms"] = state.counters["peer_us"] / 1e3;
 }
 } // namespace
 

@@ -105,20 +105,50 @@ run_stage() {
 	stage_seconds+=($((SECONDS - started)))
 }
 
-# The tests a stage's log reports: "passed failed", from CTest's or GoogleTest's summary lines.
+# The tests a stage's log reports: "passed failed skipped", from CTest's or GoogleTest's summary
+# lines. A skipped test is not a passed one: CTest counts it among its "tests passed", so its
+# skips are taken from the list of the tests that did not run.
 stage_counts() {
-	local log=$1 passed=0 failed=0 line
+	local log=$1 passed=0 failed=0 skipped line
 	# A stage may run CTest more than once (the soak runs on its own wherever it runs): every run counts.
 	line=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$log" |
 		awk '{ failed += $1; total += $2 } END { if (NR) print failed, total }')
 	if [ -n "$line" ]; then
 		set -- $line
-		echo "$(($2 - $1)) $1"
+		skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
+		echo "$(($2 - $1 - skipped)) $1 $skipped"
 		return
 	fi
 	passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$log" | tail -n 1)
 	failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
-	echo "${passed:-0} ${failed:-0}"
+	skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
+	echo "${passed:-0} ${failed:-0} ${skipped:-0}"
+}
+
+# The display's tests (label gui) of the tree in the current folder, one name a line.
+display_tests() {
+	ctest -N -L gui | sed -nE 's/^ *Test +#[0-9]+: //p'
+}
+
+# display_started LIST LOG...: false, with a line that says so, when every test named in LIST
+# skipped in the CTest logs: the display did not start, and a run without its tests must not
+# pass. True when LIST is empty.
+display_started() {
+	local list=$1 skipped ran
+	shift
+	[ -s "$list" ] || return 0
+	skipped=$(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$@")
+	ran=$(grep -cvxF -f <(printf '%s\n' "$skipped") "$list" || true)
+	[ "$ran" -eq 0 ] || return 0
+	echo "The display did not start: all $(wc -l <"$list") display tests skipped."
+	return 1
+}
+
+# The same for the tree in the current folder and its CTest logs.
+require_display() {
+	local list="$stage_logs/display-${#stage_names[@]}.list"
+	display_tests >"$list"
+	display_started "$list" "$@"
 }
 
 # A finished stage's build tree is removed so that the stages never need the disk for all of
@@ -136,11 +166,11 @@ stage_failures() {
 	# A stage that runs one test program (no CTest) names its failures GoogleTest's way.
 	[ -n "$names" ] || names=$(sed -nE 's/^\[  FAILED  \] ([^ ]+\.[^ ]+).*/\1/p' "$log" | sort -u | head -n 20 || true)
 	[ -z "$names" ] || sed 's/^[[:space:]]*/      /' <<<"$names"
-	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)' "$log" | head -n 12 | sed 's/^/      /' || true
+	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display did not start' "$log" | head -n 12 | sed 's/^/      /' || true
 }
 
 print_summary() {
-	local i passed=0 failed=0 stages_failed=0 counts took
+	local i passed=0 failed=0 skipped=0 stages_failed=0 counts took
 	echo
 	echo "== Summary"
 	for i in "${!stage_names[@]}"; do
@@ -148,17 +178,18 @@ print_summary() {
 		set -- $counts
 		passed=$((passed + $1))
 		failed=$((failed + $2))
+		skipped=$((skipped + $3))
 		took="$((stage_seconds[i] / 60)) min $((stage_seconds[i] % 60)) s"
 		if [ "${stage_results[$i]}" -eq 0 ]; then
-			printf 'PASS  %s (%s tests passed, %s failed; %s)\n' "${stage_names[$i]}" "$1" "$2" "$took"
+			printf 'PASS  %s (%s tests passed, %s failed, %s skipped; %s)\n' "${stage_names[$i]}" "$1" "$2" "$3" "$took"
 		else
 			stages_failed=$((stages_failed + 1))
-			printf 'FAIL  %s (exit status %s; %s tests passed, %s failed; %s)\n' "${stage_names[$i]}" "${stage_results[$i]}" "$1" "$2" "$took"
+			printf 'FAIL  %s (exit status %s; %s tests passed, %s failed, %s skipped; %s)\n' "${stage_names[$i]}" "${stage_results[$i]}" "$1" "$2" "$3" "$took"
 			stage_failures "$stage_logs/$i.log"
 		fi
 	done
 	echo "stages: ${#stage_names[@]} run, $stages_failed failed"
-	echo "tests: $passed passed, $failed failed"
+	echo "tests: $passed passed, $failed failed, $skipped skipped"
 	[ "$stages_failed" -eq 0 ]
 }
 
@@ -205,6 +236,7 @@ asan_stage() {
 	cmake --build . -j "$jobs"
 	"${sanitizers[@]}" "${xvfb[@]}" ctest "${ctest_args[@]}" -L 'unit|plugin' -E 'StringSetFloatSlowTest' || status=$?
 	finish_soak || status=$?
+	require_display "$soak_log" || status=1
 	return "$status"
 }
 
@@ -237,8 +269,10 @@ main_stage() {
 	cd "$build"
 	start_soak
 	cmake --build . -j "$jobs"
-	"${xvfb[@]}" ctest "${ctest_args[@]}" -LE fuzz -E "^$soak\$" || status=$?
+	local tests="$stage_logs/tests-${#stage_names[@]}.log"
+	"${xvfb[@]}" ctest "${ctest_args[@]}" -O "$tests" -LE fuzz -E "^$soak\$" || status=$?
 	finish_soak || status=$?
+	require_display "$tests" "$soak_log" || status=1
 	return "$status"
 }
 
@@ -265,6 +299,9 @@ run_tests() {
 	run_stage "Build and run every test" main_stage
 	print_summary
 }
+
+# Sourced (by the summary's test), only the functions above are wanted.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 
 case "${1:-}" in
 run) install_packages; run_main ;;

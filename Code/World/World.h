@@ -274,5 +274,5 @@ private:
 	std::unique_ptr<L_BitArray> m_roadblockMask; // clear = a roadblock stands on the cell
 	// Kept between region builds, with its storage: a save builds both layers' regions.
 	std::unique_ptr<RegionBuilder> m_regionBuilder;
-	std::string m_fileError; // why the last Save or Load failed
+	std::string m_fileError; // why the last Save or Load failed, in UTF-8 (paths as shown)
 };

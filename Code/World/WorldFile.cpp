@@ -89,7 +89,7 @@ bool World::Load(const L_String& name)
 	L_String path;
 	if (!OpenWorldFile(name, file, path))
 	{
-		m_fileError = "The world file could not be opened: " + std::string(name.GetNarrow());
+		m_fileError = "The world file could not be opened: " + ShownPath(name);
 		return false;
 	}
 	path.GetFileName(FileTitle, false);

@@ -384,6 +384,17 @@ bool CPlaceableCatalog::SetCurrentType(int32_t kind, int32_t typeIndex, int32_t 
 	return SetCurrentMapObject(kind, typeIndex, variant);
 }
 
+void CPlaceableCatalog::SetPreviewEffectSystem(L_EffectSystem* system)
+{
+	const bool chosen = m_currentItem != nullptr && m_currentItem == m_effects.GetPreview();
+	const int32_t typeIndex = chosen ? m_currentItem->GetTypeIndex() : -1;
+	if (chosen)
+		ReleaseCurrentItem(true);
+	m_effects.SetPreviewEffectSystem(system);
+	if (chosen)
+		SetCurrentType(PlaceableEffect, typeIndex, 0);
+}
+
 bool CPlaceableCatalog::SetCurrentMapObject(int32_t kind, int32_t typeIndex, int32_t variant)
 {
 	ReleaseCurrentItem(true);

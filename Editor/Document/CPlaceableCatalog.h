@@ -95,6 +95,9 @@ public:
 	// variant -1, false, keeping the current item, for kind or type -1; for kinds 3 and 4 the
 	// list's preview, false when it has none.
 	bool SetCurrentType(int32_t kind, int32_t typeIndex, int32_t variant);
+	// Where the effect about to be placed runs: the preview window's effect system (null: the
+	// document's). An effect chosen already is made again there.
+	void SetPreviewEffectSystem(L_EffectSystem* system);
 	CWorldItem* GetCurrentItem() const { return m_currentItem; }
 	CWorldItem* GetHighlightedItem() const { return m_highlightedItem; }
 	CWorldItem* GetLastCreatedItem() const { return m_lastCreatedItem; }

@@ -5,9 +5,11 @@
 #include "DocumentStrings.h"
 #include "L_Archive.h"
 #include "L_ArchiveRegistry.h"
+#include "L_CodePage.h"
 #include "L_File.h"
 #include "L_Light.h"
 #include "L_Material.h"
+#include "L_Path.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
 #include "MessagePresenter.h"
@@ -20,13 +22,13 @@ constexpr uint32_t TerrainColorMaterial = 13;
 constexpr float OpenedMaximumDepth = 32.0f;
 constexpr int32_t OpenedLakeDetail = 2;
 
-// "The world <path> could not be opened." and the reason on a line of its own.
+// "The world <path> could not be opened." and the reason (UTF-8) on a line of its own.
 void ReportOpenFailure(const L_String& path, const char* reason)
 {
 	L_String message(u"The world ");
-	message.Append(path);
+	message.AppendWide(Utf8ToWide(ShownPath(path).c_str()).c_str());
 	message.AppendNarrow(" could not be opened.\n");
-	message.AppendNarrow(reason);
+	message.AppendWide(Utf8ToWide(reason).c_str());
 	PresentMessage(message.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
 }
 }

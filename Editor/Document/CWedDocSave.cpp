@@ -11,6 +11,8 @@
 #include "CPlaceableCatalog.h"
 #include "CameraHeightGrid.h"
 #include "ItemListById.h"
+#include "L_CodePage.h"
+#include "L_Path.h"
 #include "L_Terrain.h"
 #include "L_WideString.h"
 #include "MessagePresenter.h"
@@ -136,9 +138,9 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	if (!saved)
 	{
 		L_String message(u"The world could not be saved to ");
-		message.Append(path);
+		message.AppendWide(Utf8ToWide(ShownPath(path).c_str()).c_str());
 		message.AppendNarrow(".\n");
-		message.AppendNarrow(m_world.GetFileError().c_str());
+		message.AppendWide(Utf8ToWide(m_world.GetFileError().c_str()).c_str());
 		PresentMessage(message.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
 		return false;
 	}

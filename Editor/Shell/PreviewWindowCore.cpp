@@ -24,18 +24,35 @@ PreviewWindowCore::PreviewWindowCore(Clock clock)
 {
 }
 
-PreviewWindowCore::~PreviewWindowCore() = default;
+PreviewWindowCore::~PreviewWindowCore()
+{
+	DetachEffects();
+}
 
 void PreviewWindowCore::Attach(CWedDoc& document)
 {
+	DetachEffects();
 	m_document = &document;
 	SetTilt(0.0f);
 	ResetEffectPools();
+	// The effect about to be placed plays here and nowhere else.
+	document.GetCatalog().SetPreviewEffectSystem(m_effects.get());
 }
 
 void PreviewWindowCore::Release()
 {
 	m_target.Release();
+	DetachEffects();
+}
+
+void PreviewWindowCore::DetachEffects()
+{
+	if (m_document == nullptr)
+		return;
+	CPlaceableCatalog& catalog = m_document->GetCatalog();
+	if (catalog.GetEffects().GetPreviewEffectSystem() == m_effects.get())
+		catalog.SetPreviewEffectSystem(nullptr);
+	m_document = nullptr;
 }
 
 // Zoom and tilt.

@@ -4,7 +4,9 @@
 // drawing of one picture of it into a render target. CPreviewWindow is a thin dialog over it
 // that shows the picture as a bitmap.
 // What is shown is read from the document's catalogue at every use, never kept: the placement
-// item's model is made again by every type or variant choice and deleted by New and Close.
+// item's model is made again by every type or variant choice and deleted by New and Close. The
+// effect about to be placed runs in the preview's own effect system, which the catalogue's
+// effect list makes it in from Attach until Release.
 #pragma once
 
 #include "L_Color.h"
@@ -44,8 +46,9 @@ public:
 	PreviewWindowCore(const PreviewWindowCore&) = delete;
 	PreviewWindowCore& operator=(const PreviewWindowCore&) = delete;
 
-	// The document whose tool mode and saved colours it follows: the tilt back to 0 and the
-	// effects' draw queue made again.
+	// The document whose tool mode and saved colours it follows: the tilt back to 0, the
+	// effects' draw queue made again, and the effect list's preview made in GetEffectSystem
+	// from now on.
 	void Attach(CWedDoc& document);
 	CWedDoc* GetDocument() const { return m_document; }
 
@@ -88,9 +91,13 @@ public:
 	// top; the renderer's target, view matrix and clear colour are as before. False when no
 	// picture could be drawn.
 	bool Render(uint32_t width, uint32_t height, std::vector<uint32_t>& pixels);
-	void Release(); // the target given back (before the engine goes)
+	// The target given back and the effect list's preview taken out of the effect system
+	// (before the engine goes); the document is forgotten.
+	void Release();
 
 private:
+	void DetachEffects();
+
 	void DrawModel(L_ModelInstance& model, uint32_t now);
 	void DrawEffects(uint32_t now);
 	static L_Vector TiltedEye(float height, float zoom, float tilt);

@@ -2,8 +2,10 @@
 
 #include "ShellCommandIds.h"
 
-// One menu bar: the Debug popup, "Show Camera Paths", "Show Stats" and "Player Settings..."
-// stay in it all the time.
+// The menu bar as the frame's menu initialisation leaves it: without the debugging entries
+// ("Show Grid", "Show Normals", "Show Terrain QuadTree", "Show Stats"), whose switches nothing
+// draws, and without "Show Camera Paths". "Player Settings..." stays all the same: nothing else
+// reaches the players' records.
 const MenuEntry MainMenu[] = {
 	{"&File", CommandFileNew, "&New\tCtrl+N"},
 	{"&File", CommandFileOpen, "&Open...\tCtrl+O"},
@@ -39,7 +41,6 @@ const MenuEntry MainMenu[] = {
 	{"&View", CommandShowSoundPoints, "Show Sound Points\tS"},
 	{"&View", CommandShowSoundRanges, "Show Sound Ranges"},
 	{"&View", CommandShowLightRanges, "Show &Light Ranges\tL"},
-	{"&View", CommandShowCameraPaths, "Show Camera Paths"},
 	{"&View", CommandShowCameraBoundaries, "Show Camera Boundaries"},
 	{"&View", CommandShowCameraPlanes, "Show Camera Planes"},
 	{"&View", MenuSeparator, ""},
@@ -67,12 +68,6 @@ const MenuEntry MainMenu[] = {
 	{"&Window", CommandShowObjectEffectView, "Show Object and Effect View..."},
 	{"&Window", MenuSeparator, ""},
 	{"&Window", CommandProgramOptions, "&Program Options..."},
-
-	{"&Debug", CommandShowGrid, "Show Grid"},
-	{"&Debug", CommandShowNormals, "Show &Normals"},
-	{"&Debug", CommandShowTerrainQuadTree, "Show Terrain QuadTree"},
-	{"&Debug", CommandShowStats, "Show Stats\tAlt-S"},
-	{"&Debug", CommandSwitchTilesets, "Switch Tilesets..."},
 
 	{"&Help", CommandHelp, "TovaraEditor &Help..."},
 	{"&Help", CommandAppAbout, "&About Vellumark..."},

@@ -212,6 +212,9 @@ void ViewFrame::DrawScene(CWedDoc& document, const ViewFrameInput& input, uint32
 		L_Vector wind(world.WindDirection.x, world.WindDirection.y, 0.0f);
 		wind.Normalize();
 		Environment::SetWind(wind * (world.InitialWindSpeed * WindSpeedToStrength));
+		// The blades turn their lit side by the sun, whose light (the global illumination's,
+		// in its colour of the time of day) lights them.
+		Environment::SetSunDirection(document.GetPointLights().GetGlobalIllumination().GetSunDirection());
 		Environment::RenderGrass(now);
 		L_Rasterizer::EnableAlphaTest(false);
 	}

@@ -254,6 +254,11 @@ std::string SystemPath(const L_String& path)
 	return ResolveCase(system);
 }
 
+std::string ShownPath(const L_String& path)
+{
+	return SystemPath(path);
+}
+
 void ProgramPath(const char* systemPath, L_String& out)
 {
 	std::u16string text = Utf8ToWide(systemPath != nullptr ? systemPath : "");

@@ -25,6 +25,10 @@ void GetCurrentDirectoryPath(L_String& out, bool withBackslash);
 std::string SystemPath(const L_String& path);
 void ProgramPath(const char* systemPath, L_String& out); // UTF-8 and '/' to UTF-16 and '\'
 void InvalidatePathCache();
+// A path as the user is shown it, in every message, title, list and dialog: the system's form
+// (UTF-8, as SystemPath gives it), which the user can paste into a shell or a file dialog, and
+// which names the file as the system's own errors name it. The program's form stays inside.
+std::string ShownPath(const L_String& path);
 
 // Directories and files.
 bool GetCurrentDirectoryWide(char16_t* buffer, uint32_t size); // no final '\'

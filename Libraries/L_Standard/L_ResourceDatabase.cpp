@@ -131,7 +131,7 @@ bool L_ResourceDatabase::Failed(const L_File& file, const L_String& path)
 {
 	if (m_failure.empty())
 	{
-		m_failure = SystemPath(path) + ": ";
+		m_failure = ShownPath(path) + ": ";
 		if (!file.IsOpen())
 			m_failure += "cannot be opened";
 		else
@@ -159,7 +159,7 @@ bool L_ResourceDatabase::OpenIndex(const L_String& path)
 	L_File file;
 	if (m_indexPath.GetLength() != path.GetLength())
 	{
-		m_failure = SystemPath(path) + ": the path is too long"; // cut at the capacity it names another file
+		m_failure = ShownPath(path) + ": the path is too long"; // cut at the capacity it names another file
 		return false;
 	}
 	if (!file.Open(m_indexPath) || !ReadIndex(file))
@@ -175,7 +175,7 @@ bool L_ResourceDatabase::ReadIndex(L_File& file)
 		return false;
 	if (version < OldestIndexVersion || version > NewestIndexVersion)
 	{
-		m_failure = SystemPath(m_indexPath) + ": index version " + std::to_string(version) + " is not " +
+		m_failure = ShownPath(m_indexPath) + ": index version " + std::to_string(version) + " is not " +
 			std::to_string(OldestIndexVersion) + " to " + std::to_string(NewestIndexVersion);
 		return false;
 	}
@@ -256,7 +256,7 @@ bool L_ResourceDatabase::ReadTable(L_File& file, Type& type)
 		return false;
 	if (type.version < OldestTableVersion || type.version > NewestTableVersion)
 	{
-		m_failure = SystemPath(type.tablePath) + ": table version " + std::to_string(type.version) + " is not " +
+		m_failure = ShownPath(type.tablePath) + ": table version " + std::to_string(type.version) + " is not " +
 			std::to_string(OldestTableVersion) + " to " + std::to_string(NewestTableVersion);
 		return false;
 	}

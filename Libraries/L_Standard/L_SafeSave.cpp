@@ -128,7 +128,7 @@ bool L_SafeSave::Write(const L_String& target, L_SaveWriter write, void* context
 	L_String folder;
 	target.GetDirectory(folder, false);
 	if (!folder.IsEmpty() && !CreateDirectoryTree(folder))
-		return Fail(Described("cannot make the folder of", SystemPath(target), errno));
+		return Fail(Described("cannot make the folder of", ShownPath(target), errno));
 	std::string system = SystemPath(target);
 	struct stat info;
 	const bool replaces = lstat(system.c_str(), &info) == 0;
@@ -198,7 +198,7 @@ bool L_SafeSave::Commit()
 	{
 		if (!ReplaceFileWith(m_written[i].target, m_written[i].temporary))
 		{
-			Fail(Described("cannot replace", SystemPath(m_written[i].target), errno));
+			Fail(Described("cannot replace", ShownPath(m_written[i].target), errno));
 			m_written.erase(m_written.begin(), m_written.begin() + long(i));
 			Abandon();
 			return false;

@@ -6,7 +6,9 @@
 #include "L_TerrainTextureLayer.h"
 #include "L_TerrainTexturePalette.h"
 #include "L_TerrainTileTable.h"
+#include "L_Terrain.h"
 #include "L_TerrainValueGrid.h"
+#include "OlderTerrainSections.h"
 #include "TerrainWriters.h"
 
 namespace TerrainWriters
@@ -137,6 +139,22 @@ std::vector<FuzzSeed> TerrainFuzzSeeds()
 		for (const ShapeSeed& shape : ShapeSeeds)
 			seeds.push_back(Record(shape.name, FuzzTerrainSection, [&](L_File& file)
 				{ return WriteTerrainSection(file, shape.build); }));
+	// Versions 100 to 102, which no writer makes, from the rich terrain's newest section.
+	L_Terrain rich;
+	L_File file;
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	if (L_Rasterizer::IsReady() && BuildRichTerrain(rich, false) && file.CreateMemory() && rich.Save(file) && file.GetMemoryBlock(data, size))
+	{
+		const std::vector<uint8_t> section(data, data + size);
+		for (uint32_t version = 100; version <= 102; ++version)
+		{
+			FuzzSeed seed{"section-v" + std::to_string(version), {uint8_t(FuzzTerrainSection)}};
+			const std::vector<uint8_t> older = OlderTerrainSection(rich, section, version);
+			seed.bytes.insert(seed.bytes.end(), older.begin(), older.end());
+			seeds.push_back(seed);
+		}
+	}
 	return seeds;
 }
 }

@@ -34,6 +34,6 @@ struct FuzzSeed
 
 // The terrain set in every version and each sub-record as its writer writes it (direct
 // layers also in the two older versions); with a started rasterizer also the sample terrain
-// sections.
+// sections and the rich terrain's section in versions 100 to 102.
 std::vector<FuzzSeed> TerrainFuzzSeeds();
 }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1017,16 +1016,4 @@ TEST_F(WorldFileTest, HostileCountsFailWithoutALargeAllocation)
 	EXPECT_TRUE(LoadBytes(w, good)) << w.GetFileError();
 	EXPECT_EQ(w.PointLights[0].Keyframes.GetCount(), 0u);
 	EXPECT_EQ(w.CameraPaths[0].Nodes.GetCount(), 3u);
-}
-
-// The fuzz target's seeds: run with TOVARA_WORLD_FILE_SEEDS naming a folder to write them again.
-TEST_F(WorldFileTest, WritesTheFuzzSeedsWhenAsked)
-{
-	const char* folder = std::getenv("TOVARA_WORLD_FILE_SEEDS");
-	if (folder == nullptr)
-		GTEST_SKIP() << "TOVARA_WORLD_FILE_SEEDS is not set";
-	const Bytes kitchen = KitchenSinkBytes();
-	const Bytes minimal = MinimalBytes();
-	std::ofstream(std::string(folder) + "/kitchen-sink.wor", std::ios::binary).write(reinterpret_cast<const char*>(kitchen.data()), std::streamsize(kitchen.size()));
-	std::ofstream(std::string(folder) + "/minimal.wor", std::ios::binary).write(reinterpret_cast<const char*>(minimal.data()), std::streamsize(minimal.size()));
 }

@@ -8,8 +8,6 @@
 #include "WorldWriters.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace
@@ -423,25 +421,6 @@ TEST_F(WorldFileVersionsTest, EveryTruncationOfAnOldFileFailsCleanly)
 		World w;
 		MakeLayers(w);
 		EXPECT_TRUE(Load(w, bytes)) << w.GetFileError();
-	}
-}
-
-// The fuzz target's seeds, one per version: run with TOVARA_WORLD_FILE_SEEDS naming a folder to
-// write them again.
-TEST_F(WorldFileVersionsTest, WritesAFuzzSeedPerVersionWhenAsked)
-{
-	const char* folder = std::getenv("TOVARA_WORLD_FILE_SEEDS");
-	if (folder == nullptr)
-		GTEST_SKIP() << "TOVARA_WORLD_FILE_SEEDS is not set";
-	WorldDescription d = WorldWriters::SampleWorldDescription();
-	d.terrain.columns = d.terrain.rows = 2;
-	d.cameraHeightGrid.resize(4);
-	d.layers[0].allowBits = 4;
-	for (uint32_t v = OldestWorldFileVersion; v <= WorldFileVersion; ++v)
-	{
-		const Bytes bytes = Write(d, v);
-		std::ofstream(std::string(folder) + "/version-" + std::to_string(v) + ".wor", std::ios::binary)
-			.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 	}
 }
 }

@@ -6,6 +6,12 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+namespace
+{
+constexpr int SwatchShare = 4; // the swatch takes a quarter of the line
+constexpr int TextGap = 2; // between the swatch and the name, and after the name
+}
+
 CColorComboBox::CColorComboBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
 	: wxOwnerDrawnComboBox(parent, id, wxEmptyString, position, size, 0, nullptr, wxCB_READONLY)
 {
@@ -43,14 +49,24 @@ void CColorComboBox::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flag
 	if (item < 0)
 		return;
 
-	const int swatchWidth = rect.width / 4;
+	const int swatchWidth = rect.width / SwatchShare;
 	const bool disabled = !IsEnabled();
 	const wxColour inactive = wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT);
 	const wxColour swatch = disabled ? inactive : ColourOfColorRef(GetColor(item));
 	dc.SetTextForeground(disabled ? inactive : textColour);
 	dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-	dc.DrawText(GetString(unsigned(item)), rect.x + swatchWidth + 2, rect.y + 2);
+	const wxString name = GetString(unsigned(item));
+	dc.DrawText(name, rect.x + swatchWidth + TextGap, rect.y + (rect.height - dc.GetTextExtent(name).y) / 2);
 	dc.SetPen(*wxBLACK_PEN);
 	dc.SetBrush(wxBrush(swatch));
 	dc.DrawRectangle(rect.x + 2, rect.y + 2, swatchWidth - 2, rect.height - 4);
+}
+
+wxCoord CColorComboBox::OnMeasureItemWidth(size_t item) const
+{
+	if (item >= GetCount())
+		return -1;
+	// The name and its gaps fill the three quarters of the line the swatch leaves.
+	const int text = GetTextExtent(GetString(unsigned(item))).x + 2 * TextGap;
+	return (text * SwatchShare + SwatchShare - 2) / (SwatchShare - 1); // rounded up
 }

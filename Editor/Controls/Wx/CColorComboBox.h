@@ -18,5 +18,7 @@ public:
 
 protected:
 	void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
+	// Wide enough for the name beside its swatch, so the closed list shows the whole name.
+	wxCoord OnMeasureItemWidth(size_t item) const override;
 	void OnDrawBackground(wxDC&, const wxRect&, int, int) const override {} // each line fills itself
 };

@@ -1,5 +1,7 @@
 #include "L_MFC_MultiTreeCtrl.h"
 
+#include "TreeKeys.h"
+
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
@@ -45,6 +47,7 @@ L_MFC_MultiTreeCtrl::L_MFC_MultiTreeCtrl(wxWindow* parent, wxWindowID id, const 
 	Bind(wxEVT_TREE_SEL_CHANGED, &L_MFC_MultiTreeCtrl::OnToolkitSelection, this);
 	Bind(wxEVT_TREE_BEGIN_DRAG, &L_MFC_MultiTreeCtrl::OnToolkitSelection, this);
 	Bind(wxEVT_TREE_BEGIN_RDRAG, &L_MFC_MultiTreeCtrl::OnToolkitSelection, this);
+	GuardHiddenRootKeys(*this);
 }
 
 L_MFC_MultiTreeCtrl::~L_MFC_MultiTreeCtrl()

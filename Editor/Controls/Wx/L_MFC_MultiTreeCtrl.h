@@ -1,7 +1,8 @@
 // The engine's multi-selection tree: a toolkit tree whose mouse and keys go to the selection
 // rules (MultiSelectModel), so that the toolkit's own selection never decides anything. It
 // draws the rubber band over itself and scrolls while the band's cursor is outside. The owner
-// hears selection changes (with a veto), clicks and drags through callbacks.
+// hears selection changes (with a veto), clicks and drags through callbacks. Under a hidden root
+// the keys that act on an item never reach the root (GuardHiddenRootKeys).
 #pragma once
 
 #include "MultiSelectModel.h"

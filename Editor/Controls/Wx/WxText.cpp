@@ -23,5 +23,5 @@ L_String PathFromWx(const wxString& path)
 
 wxString PathToWx(const L_String& path)
 {
-	return wxString::FromUTF8(SystemPath(path));
+	return wxString::FromUTF8(ShownPath(path));
 }

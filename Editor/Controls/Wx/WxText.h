@@ -11,6 +11,7 @@ inline wxString ToWx(const L_String& text)
 	return WideToWx(text.GetText());
 }
 L_String FromWx(const wxString& text);
-// Paths cross here: the program writes '\' between components, the window system '/'.
+// Paths cross here: the program writes '\' between components, the window system '/'. What
+// goes to the toolkit is the form every path is shown in (ShownPath).
 L_String PathFromWx(const wxString& path);
 wxString PathToWx(const L_String& path);

@@ -1,9 +1,12 @@
 // The object and effect preview's rules: the trackbars' ranges and positions for the object
-// panel's zoom and tilt, the model's turn on the preview's clock, and where a chosen
-// background colour is kept.
+// panel's zoom and tilt, the model's turn on the preview's clock, where a chosen background
+// colour is kept, and the chosen effect playing in the preview's picture.
 #include "CWedDoc.h"
+#include "L_EffectSystem.h"
+#include "PlatformTime.h"
 #include "PreviewWindowCore.h"
 #include "ShellTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +114,54 @@ TEST_F(PreviewWindowDocumentTest, AChosenBackgroundIsKeptForItsKindOnlyInObjects
 		EXPECT_EQ(settings.previewObjectBackground.value, c.objectKept ? 0xFF123456u : objects.value) << c.kind;
 		EXPECT_EQ(settings.previewEffectBackground.value, c.effectKept ? 0xFF123456u : effects.value) << c.kind;
 	}
+}
+
+// The engine started on the recording device under the view, as the program has it when the
+// object panel feeds the preview.
+class PreviewWindowViewTest : public ViewTest
+{
+protected:
+	static constexpr int32_t Smoke = 1; // the sample's first effect type
+};
+
+TEST_F(PreviewWindowViewTest, AChosenEffectPlaysInThePreviewsPictureAndNowhereElse)
+{
+	CPlaceableCatalog& catalog = Document().GetCatalog();
+	// An effect chosen before the preview is attached moves into the preview's effect system.
+	catalog.currentKind = PreviewWindowCore::KindEffects;
+	catalog.currentTypeIndex = Smoke;
+	ASSERT_TRUE(catalog.SetCurrentType(PreviewWindowCore::KindEffects, Smoke, 0));
+	EXPECT_EQ(Document().GetEffectSystem().GetInstanceCount(), 1u);
+
+	uint32_t now = GetTickCount();
+	PreviewWindowCore preview([&now]
+		{ return now; });
+	preview.Attach(Document());
+	preview.SetZoom(5.0f);
+	EXPECT_EQ(preview.GetEffectSystem().GetInstanceCount(), 1u);
+	EXPECT_EQ(Document().GetEffectSystem().GetInstanceCount(), 0u); // the world's view never shows it
+	EXPECT_EQ(catalog.GetCurrentItem(), catalog.GetEffects().GetPreview());
+
+	// Choosing it again (as the panel does) makes it in the preview too; half a second on the
+	// smoke has particles, and the picture draws them.
+	ASSERT_TRUE(catalog.SetCurrentType(PreviewWindowCore::KindEffects, Smoke, 0));
+	EXPECT_EQ(preview.GetEffectSystem().GetInstanceCount(), 1u);
+	EXPECT_EQ(Document().GetEffectSystem().GetInstanceCount(), 0u);
+	size_t draws = 0;
+	std::vector<uint32_t> pixels;
+	for (int frame = 0; frame < 25; ++frame)
+	{
+		now += 20;
+		Log().Clear();
+		ASSERT_TRUE(preview.Render(64, 64, pixels));
+		draws += Log().CountOf("DrawPrimitive(") + Log().CountOf("DrawIndexedPrimitive(");
+	}
+	EXPECT_GT(draws, 0u);
+	EXPECT_EQ(pixels.size(), 64u * 64u);
+
+	// The preview's end gives the chosen effect back to the document, still chosen.
+	preview.Release();
+	EXPECT_EQ(Document().GetEffectSystem().GetInstanceCount(), 1u);
+	EXPECT_EQ(catalog.GetCurrentItem(), catalog.GetEffects().GetPreview());
+	EXPECT_NE(catalog.GetCurrentItem(), nullptr);
 }

@@ -1,16 +1,22 @@
 // One frame of the 3D view on the recording device over the sample level: its steps in order
 // with every View switch on and with every one off, the update hints the view handles and
 // those it leaves alone, the device check's lower size limit, the footprint boxes' colours,
-// the walkable meshes' switch, and the cloud layer's visibility through Open and Save.
+// the walkable meshes' switch, the cloud layer's visibility through Open and Save, and the
+// grass lit from where the sun stands.
 #include "CMapObject.h"
 #include "CPlaceableCatalog.h"
+#include "Environment.h"
 #include "ItemListById.h"
 #include "L_SwapChainManager.h"
+#include "L_Terrain.h"
+#include "L_VertexBuffer.h"
 #include "PassabilityLayer.h"
 #include "WalkableSurface.h"
 #include "ViewTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -282,4 +288,58 @@ TEST_F(ViewRenderTest, TheCloudLayerVisibilityFollowsOpenAndSave)
 	}
 	std::error_code ignored;
 	std::filesystem::remove(file, ignored);
+}
+
+// The blades' normals decide how the sun's light falls on them, so they follow the sun over
+// the day. With no wind the blades stand still: only the sun can turn their normals.
+TEST_F(ViewRenderTest, TheGrassTurnsItsLitSideWithTheSun)
+{
+	World& world = Document().GetWorld();
+	L_Terrain& terrain = *world.GetTerrain();
+	world.UseGrass = 1;
+	world.InitialWindSpeed = 0.0f;
+	// Grass on opaque ground round the camera's target, where the blades are drawn.
+	L_Vector eye, target, up;
+	L_Rasterizer::GetViewMatrixParameters(eye, target, up);
+	const uint32_t c0 = (uint32_t(target.x) & ~3u) - 8, r0 = (uint32_t(target.y) & ~3u) - 8;
+	for (uint32_t r = r0; r <= r0 + 16; ++r)
+		for (uint32_t c = c0; c <= c0 + 16; ++c)
+		{
+			terrain.SetTileType(c, r, Environment::GrassTileType);
+			terrain.SetDiffuseColor(c + r * terrain.GetWidth(), L_Color(0xFF808080u));
+		}
+	ASSERT_TRUE(Environment::ApplyGrassSettings(&terrain, Document().GetWorldGrassSettings(), 0));
+	Environment::Update();
+	Document().GetSettings().showGrass = 1;
+
+	const auto normalsAt = [&](float timeOfDay)
+	{
+		Document().GetPointLights().SetTimeOfDay(timeOfDay);
+		DrawFrame(); // the first frame picks the tiles in view
+		DrawFrame();
+		const std::vector<uint8_t>& bytes =
+			static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(Environment::GetVertexBuffer())->buffer)->Data().Bytes();
+		std::vector<L_Vector> normals;
+		for (size_t at = 0; at + Environment::Stride <= bytes.size(); at += Environment::Stride)
+		{
+			float n[3];
+			std::memcpy(n, bytes.data() + at + 3 * sizeof(float), sizeof n);
+			normals.emplace_back(n[0], n[1], n[2]);
+		}
+		return normals;
+	};
+	// The most any normal turned between two frames.
+	const auto turned = [](const std::vector<L_Vector>& a, const std::vector<L_Vector>& b)
+	{
+		float most = 0.0f;
+		for (size_t n = 0; n < std::min(a.size(), b.size()); ++n)
+			most = std::max({most, std::fabs(a[n].x - b[n].x), std::fabs(a[n].y - b[n].y), std::fabs(a[n].z - b[n].z)});
+		return most;
+	};
+	const std::vector<L_Vector> morning = normalsAt(0.3f);
+	ASSERT_GT(Environment::GetCurrentCellCount(), 0u);
+	ASSERT_FALSE(morning.empty());
+	EXPECT_NEAR(morning[0].Length(), 1.0f, 1e-3f);
+	EXPECT_LT(turned(normalsAt(0.3f), morning), 1e-3f); // a blade settling, no more
+	EXPECT_GT(turned(normalsAt(0.7f), morning), 0.1f);
 }

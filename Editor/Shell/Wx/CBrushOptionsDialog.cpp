@@ -1,6 +1,7 @@
 #include "CBrushOptionsDialog.h"
 
 #include "BrushPreviewPainting.h"
+#include "CDialogCaption.h"
 #include "CFalloffCurve.h"
 #include "WxSliderSteps.h"
 #include "WxText.h"
@@ -8,7 +9,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -19,6 +22,8 @@ namespace
 using Model = BrushOptionsModel;
 
 constexpr int SquareSide = 100; // the falloff curve and the preview
+constexpr int SquareGap = 12; // beside a group's title
+constexpr int FrameWidth = 1; // the line round the dialog
 
 // The numeric edits take only digits from the keyboard; pasted text reaches the model, which
 // holds it to its range.
@@ -33,10 +38,18 @@ void AcceptOnlyDigitKeys(wxTextCtrl* edit)
 }
 }
 
+// Bare (a simple border: no decoration from the window manager, whose caption could not report a
+// double click), with a caption of its own. Resizable for the toolkit, which keeps a fixed-size
+// window at its contents' size and so would not let it roll up; its size hints keep it at the
+// size it is given.
 CBrushOptionsDialog::CBrushOptionsDialog(wxWindow* owner)
-	: wxDialog(owner, wxID_ANY, "Brush Options", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+	: wxDialog(owner, wxID_ANY, "Brush Options", wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxRESIZE_BORDER)
 {
 	SetName("BrushOptions");
+	// Its own caption, whose double click rolls the dialog up to it and back.
+	m_caption = new CDialogCaption(this, GetTitle());
+	m_caption->SetDoubleClickCallback([this]
+		{ RollUp(!m_rolledUp); });
 	struct Row
 	{
 		const char* label;
@@ -88,6 +101,8 @@ CBrushOptionsDialog::CBrushOptionsDialog(wxWindow* owner)
 	auto* smoothingBox = new wxStaticBox(this, IdSmoothingGroup, "Smoothing Rate");
 	m_smoothingGroup = smoothingBox;
 	auto* smoothing = new wxStaticBoxSizer(smoothingBox, wxVERTICAL);
+	// The group is narrower than its title otherwise: the title would be cut.
+	smoothing->SetMinSize(wxSize(smoothingBox->GetTextExtent(smoothingBox->GetLabel()).x + 2 * SquareGap, -1));
 	m_faster = new wxStaticText(smoothingBox, IdFaster, "Faster");
 	const Model::Range smoothingRange = Model::GetRange(Model::SliderSmoothing);
 	m_sliders[Model::SliderSmoothing] = new wxSlider(smoothingBox, IdSmoothingSlider, smoothingRange.low, smoothingRange.low, smoothingRange.high, wxDefaultPosition,
@@ -125,11 +140,21 @@ CBrushOptionsDialog::CBrushOptionsDialog(wxWindow* owner)
 	nameRow->Add(m_name, 1);
 
 	auto* main = new wxBoxSizer(wxVERTICAL);
+	main->Add(m_caption, 0, wxEXPAND);
 	main->Add(top, 0, wxEXPAND);
 	main->Add(pictures, 0);
 	main->Add(nameRow, 0, wxEXPAND | wxALL, 6);
 	main->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
-	SetSizerAndFit(main);
+	// Inside a frame of its own, which the window manager does not draw for a bare dialog.
+	auto* framed = new wxBoxSizer(wxVERTICAL);
+	framed->Add(main, 1, wxEXPAND | wxALL, FrameWidth);
+	SetSizerAndFit(framed);
+	Bind(wxEVT_PAINT, [this](wxPaintEvent&)
+		{
+			wxPaintDC dc(this);
+			dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), FrameWidth));
+			dc.SetBrush(*wxTRANSPARENT_BRUSH);
+			dc.DrawRectangle(GetClientRect()); });
 	Bind(wxEVT_BUTTON, &CBrushOptionsDialog::OnOk, this, wxID_OK);
 }
 
@@ -138,8 +163,25 @@ bool CBrushOptionsDialog::Edit(const CEditBrush& brush, bool smoothingBrush)
 	m_model.Start(brush, smoothingBrush);
 	m_curve->SetBrush(&m_model.GetBrush());
 	ShowModel();
+	// Every opening starts whole, at the size it rolls back to.
+	RollUp(false);
+	m_wholeClientSize = GetClientSize();
+	SetSizeHints(GetSize(), GetSize());
 	CentreOnParent();
 	return ShowModal() == wxID_OK;
+}
+
+void CBrushOptionsDialog::RollUp(bool up)
+{
+	if (up == m_rolledUp)
+		return;
+	// Rolled up it keeps its width and its corner and shows its caption alone in its frame.
+	const wxPoint corner = GetPosition();
+	const wxSize whole = ClientToWindowSize(m_wholeClientSize);
+	const wxSize size = up ? wxSize(GetSize().x, ClientToWindowSize(wxSize(0, m_caption->GetSize().y + 2 * FrameWidth)).y) : whole;
+	SetSizeHints(size, size);
+	SetSize(wxRect(corner, size));
+	m_rolledUp = up;
 }
 
 void CBrushOptionsDialog::ShowModel()

@@ -2,12 +2,14 @@
 // strength, smoothing rate, the falloff curve and the name) over a copy, with a preview of the
 // brush. Terrain smoothing and the lakes' alpha smoothing show the smoothing rate in place of
 // softness and strength. The rules are the options model's; this window forwards and paints.
+// A double click of its caption rolls it up to the caption and back.
 #pragma once
 
 #include "BrushOptionsModel.h"
 
 #include <wx/dialog.h>
 
+class CDialogCaption;
 class CFalloffCurve;
 class wxCheckBox;
 class wxSlider;
@@ -45,8 +47,10 @@ public:
 	// model's brush then holds the result).
 	bool Edit(const CEditBrush& brush, bool smoothingBrush);
 	const BrushOptionsModel& GetModel() const { return m_model; }
+	bool IsRolledUp() const { return m_rolledUp; }
 
 private:
+	void RollUp(bool up); // to the caption's height, or back to the whole dialog
 	void ShowModel(); // every control from the model
 	void Apply(const BrushOptionsModel::Changes& changes);
 	void OnText(BrushOptionsModel::Edit edit);
@@ -63,6 +67,9 @@ private:
 	wxStaticText* m_strengthLabel = nullptr;
 	wxStaticText* m_faster = nullptr;
 	wxStaticText* m_slower = nullptr;
+	CDialogCaption* m_caption = nullptr;
+	bool m_rolledUp = false;
+	wxSize m_wholeClientSize; // as the opening showed it
 	CFalloffCurve* m_curve = nullptr;
 	wxWindow* m_preview = nullptr;
 	wxTextCtrl* m_name = nullptr;

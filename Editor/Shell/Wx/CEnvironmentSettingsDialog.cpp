@@ -17,6 +17,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <tuple>
+
 using Model = EnvironmentSettingsDialog;
 
 const int CEnvironmentSettingsDialog::TrackbarIds[Model::TrackbarCount] = {
@@ -78,78 +80,47 @@ CEnvironmentSettingsDialog::CEnvironmentSettingsDialog(wxWindow* parent)
 	: wxDialog(parent, wxID_ANY, "Environment Settings"), m_grassTimer(this, TimerId)
 {
 	SetName("EnvironmentSettingsDialog");
-	const char* const trackbarTexts[Model::TrackbarCount] = {"Min Humidity", "Max Humidity", "Initial Humidity", "Min Wind Speed",
-		"Max Wind Speed", "Initial Wind Speed", "Low light level", "High light level", "Fog of War Alpha", "Density", "Springiness %",
-		"Motion Resistance %  ", "Wind Response %", "Object Response %", "Height (Meters)"};
-	wxStaticText* trackbarLabels[Model::TrackbarCount] = {};
-	for (int32_t trackbar = 0; trackbar < Model::TrackbarCount; ++trackbar)
-	{
-		const Model::Range range = Model::TrackbarRanges[trackbar];
-		m_trackbars[trackbar] = new wxSlider(this, TrackbarIds[trackbar], range.minimum, range.minimum, range.maximum,
-			wxDefaultPosition, wxSize(150, -1));
-		trackbarLabels[trackbar] = new wxStaticText(this, wxID_ANY, trackbarTexts[trackbar]);
-		m_trackbars[trackbar]->Bind(wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent& event)
-			{ OnScroll(event, true); });
-		for (const wxEventType type : {wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
-				 wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM})
-			m_trackbars[trackbar]->Bind(wxEventTypeTag<wxScrollEvent>(type), [this](wxScrollEvent& event)
-				{ OnScroll(event, false); });
-	}
-	// The cloud layer's density bytes stay in the dialog, hidden and disabled.
-	for (const Model::Trackbar hidden : {Model::LowLightLevel, Model::HighLightLevel})
-	{
-		m_trackbars[hidden]->Disable();
-		m_trackbars[hidden]->Hide();
-		trackbarLabels[hidden]->Hide();
-	}
-	for (size_t edit = 0; edit < std::size(m_grassEdits); ++edit)
-	{
-		m_grassEdits[edit] = new wxTextCtrl(this, GrassEditIds[edit], wxEmptyString, wxDefaultPosition, wxSize(70, -1));
-		m_grassEdits[edit]->Bind(wxEVT_KILL_FOCUS, &CEnvironmentSettingsDialog::OnGrassEditLeft, this);
-	}
-
-	m_disableClouds = new wxCheckBox(this, IdDisableClouds, "Disable clouds");
-	m_precipitation = new wxChoice(this, IdPrecipitationType);
-	m_windTypes = new wxChoice(this, IdWindType);
-	m_direction = new L_MFC_AngleSlider(this, IdDirection);
-	m_direction->GetModel().SetRange(0, 360);
-	m_direction->GetModel().SetZeroDirection(AngleSliderModel::ZeroTop);
-	m_variance = new L_MFC_AngleSlider(this, IdVariance);
-	m_variance->GetModel().SetCone(true); // past 180 folds back
-	m_variance->GetModel().SetRange(0, 180);
-	m_variance->GetModel().SetZeroDirection(AngleSliderModel::ZeroTop);
-	m_useSkyBox = new wxRadioButton(this, IdUseSkyBox, "Use SkyBox", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-	m_useSkyDome = new wxRadioButton(this, IdUseSkyDome, "Use SkyDome");
-	m_sky = new wxChoice(this, IdSkyList);
-	m_wraps[0] = new CNumberEdit(this, IdWrapU, wxDefaultPosition, wxSize(80, -1));
-	m_wraps[1] = new CNumberEdit(this, IdWrapV, wxDefaultPosition, wxSize(80, -1));
-	m_skyColor = new CColorSwatch(this, IdSkyColor);
-	m_fogColor = new CColorSwatch(this, IdFogOfWarColor);
-	m_useGrass = new wxCheckBox(this, IdUseGrass, "Use Grass");
-	m_grassTint = new CColorSwatch(this, IdGrassTint);
-	m_grassAnimations = new wxChoice(this, IdGrassAnimation);
-
-	auto trackbarRows = [&](wxWindow* box, std::initializer_list<Model::Trackbar> trackbars, bool withEdits)
+	// Every control is made in the window it stays in (a group's box or the dialog): wx shows a
+	// control moved into another window only at its next idle pass, which the editor's timers
+	// can keep from coming before the dialog opens, and such a control neither paints nor takes
+	// clicks.
+	static const char* const trackbarTexts[Model::TrackbarCount] = {"Min Humidity", "Max Humidity", "Initial Humidity",
+		"Min Wind Speed", "Max Wind Speed", "Initial Wind Speed", "Low light level", "High light level", "Fog of War Alpha", "Density",
+		"Springiness %", "Motion Resistance %  ", "Wind Response %", "Object Response %", "Height (Meters)"};
+	// Rows of label, trackbar and, for the grass, its edit.
+	auto trackbarRows = [this](wxWindow* box, std::initializer_list<Model::Trackbar> trackbars, bool withEdits)
 	{
 		wxFlexGridSizer* grid = new wxFlexGridSizer(withEdits ? 3 : 2, 4, 6);
 		for (const Model::Trackbar trackbar : trackbars)
 		{
-			trackbarLabels[trackbar]->Reparent(box);
-			m_trackbars[trackbar]->Reparent(box);
-			grid->Add(trackbarLabels[trackbar], 0, wxALIGN_CENTER_VERTICAL);
-			grid->Add(m_trackbars[trackbar], 1, wxEXPAND);
+			const Model::Range range = Model::TrackbarRanges[trackbar];
+			wxStaticText* label = new wxStaticText(box, wxID_ANY, trackbarTexts[trackbar]);
+			wxSlider* slider = new wxSlider(box, TrackbarIds[trackbar], range.minimum, range.minimum, range.maximum, wxDefaultPosition, wxSize(150, -1));
+			m_trackbars[trackbar] = slider;
+			slider->Bind(wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent& event)
+				{ OnScroll(event, true); });
+			for (const wxEventType type : {wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+					 wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM})
+				slider->Bind(wxEventTypeTag<wxScrollEvent>(type), [this](wxScrollEvent& event)
+					{ OnScroll(event, false); });
+			grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+			grid->Add(slider, 1, wxEXPAND);
 			if (withEdits)
 			{
-				m_grassEdits[trackbar - Model::GrassDensity]->Reparent(box);
-				grid->Add(m_grassEdits[trackbar - Model::GrassDensity], 0, wxALIGN_CENTER_VERTICAL);
+				const size_t edit = size_t(trackbar - Model::GrassDensity);
+				m_grassEdits[edit] = new wxTextCtrl(box, GrassEditIds[edit], wxEmptyString, wxDefaultPosition, wxSize(70, -1));
+				m_grassEdits[edit]->Bind(wxEVT_KILL_FOCUS, &CEnvironmentSettingsDialog::OnGrassEditLeft, this);
+				grid->Add(m_grassEdits[edit], 0, wxALIGN_CENTER_VERTICAL);
+			}
+			// The cloud layer's density bytes stay in the dialog, hidden and disabled.
+			if (trackbar == Model::LowLightLevel || trackbar == Model::HighLightLevel)
+			{
+				slider->Disable();
+				slider->Hide();
+				label->Hide();
 			}
 		}
 		return grid;
-	};
-	auto reparent = [](wxWindow* box, std::initializer_list<wxWindow*> windows)
-	{
-		for (wxWindow* window : windows)
-			window->Reparent(box);
 	};
 	auto labelled = [](wxWindow* box, const char* text, wxWindow* control)
 	{
@@ -161,43 +132,55 @@ CEnvironmentSettingsDialog::CEnvironmentSettingsDialog(wxWindow* parent)
 
 	wxStaticBoxSizer* precipitation = new wxStaticBoxSizer(wxVERTICAL, this, "Precipitation");
 	wxWindow* box = precipitation->GetStaticBox();
-	reparent(box, {m_precipitation});
 	precipitation->Add(trackbarRows(box, {Model::MinHumidity, Model::MaxHumidity, Model::InitialHumidity}, false), 0, wxEXPAND | wxALL, 4);
 	precipitation->Add(new wxStaticText(box, IdPrecipitationNote, "Precipitation starts at 80 humidity"), 0, wxALL, 4);
+	m_precipitation = new wxChoice(box, IdPrecipitationType);
 	precipitation->Add(labelled(box, "Precipitation Type", m_precipitation), 0, wxEXPAND | wxALL, 4);
 
 	wxStaticBoxSizer* wind = new wxStaticBoxSizer(wxVERTICAL, this, "Wind");
 	box = wind->GetStaticBox();
-	reparent(box, {m_windTypes, m_direction, m_variance});
 	wind->Add(trackbarRows(box, {Model::MinWindSpeed, Model::MaxWindSpeed, Model::InitialWindSpeed}, false), 0, wxEXPAND | wxALL, 4);
 	wxBoxSizer* dials = new wxBoxSizer(wxHORIZONTAL);
-	for (const auto& [text, dial] : {std::pair<const char*, wxWindow*>{"Initial Direction", m_direction}, {"Variance", m_variance}})
+	for (const auto& [text, id, dial] : {std::tuple<const char*, int, L_MFC_AngleSlider**>{"Initial Direction", IdDirection, &m_direction},
+			 {"Variance", IdVariance, &m_variance}})
 	{
 		wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 		column->Add(new wxStaticText(box, wxID_ANY, text), 0, wxALIGN_CENTER_HORIZONTAL);
-		column->Add(dial, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 4);
+		*dial = new L_MFC_AngleSlider(box, id);
+		column->Add(*dial, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 4);
 		dials->Add(column, 1, wxALL, 4);
 	}
+	m_direction->GetModel().SetRange(0, 360);
+	m_direction->GetModel().SetZeroDirection(AngleSliderModel::ZeroTop);
+	m_variance->GetModel().SetCone(true); // past 180 folds back
+	m_variance->GetModel().SetRange(0, 180);
+	m_variance->GetModel().SetZeroDirection(AngleSliderModel::ZeroTop);
 	wind->Add(dials, 0, wxEXPAND);
+	m_windTypes = new wxChoice(box, IdWindType);
 	wind->Add(labelled(box, "Wind Type", m_windTypes), 0, wxEXPAND | wxALL, 4);
 
 	wxStaticBoxSizer* sky = new wxStaticBoxSizer(wxVERTICAL, this, "SkyBox/SkyDome");
 	box = sky->GetStaticBox();
-	reparent(box, {m_useSkyBox, m_useSkyDome, m_sky, m_wraps[0], m_wraps[1], m_skyColor});
+	m_useSkyBox = new wxRadioButton(box, IdUseSkyBox, "Use SkyBox", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+	m_useSkyDome = new wxRadioButton(box, IdUseSkyDome, "Use SkyDome");
 	wxBoxSizer* kinds = new wxBoxSizer(wxHORIZONTAL);
 	kinds->Add(m_useSkyBox, 0, wxRIGHT, 12);
 	kinds->Add(m_useSkyDome);
 	sky->Add(kinds, 0, wxALL, 4);
+	m_sky = new wxChoice(box, IdSkyList);
 	sky->Add(labelled(box, "Sky Box/ Sky Dome", m_sky), 0, wxEXPAND | wxALL, 4);
+	m_wraps[0] = new CNumberEdit(box, IdWrapU, wxDefaultPosition, wxSize(80, -1));
+	m_wraps[1] = new CNumberEdit(box, IdWrapV, wxDefaultPosition, wxSize(80, -1));
 	wxBoxSizer* wraps = new wxBoxSizer(wxHORIZONTAL);
 	wraps->Add(labelled(box, "Wrap U", m_wraps[0]), 0, wxRIGHT, 8);
 	wraps->Add(labelled(box, "Wrap V", m_wraps[1]));
 	sky->Add(wraps, 0, wxALL, 4);
+	m_skyColor = new CColorSwatch(box, IdSkyColor);
 	sky->Add(labelled(box, "Sky Color", m_skyColor), 0, wxALL, 4);
 
 	wxStaticBoxSizer* fog = new wxStaticBoxSizer(wxVERTICAL, this, "Fog of War Color");
 	box = fog->GetStaticBox();
-	reparent(box, {m_fogColor});
+	m_fogColor = new CColorSwatch(box, IdFogOfWarColor);
 	wxButton* fogDefault = new wxButton(box, IdFogDefault, "Default");
 	wxBoxSizer* fogRow = new wxBoxSizer(wxHORIZONTAL);
 	fogRow->Add(m_fogColor, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -207,11 +190,13 @@ CEnvironmentSettingsDialog::CEnvironmentSettingsDialog(wxWindow* parent)
 
 	wxStaticBoxSizer* grass = new wxStaticBoxSizer(wxVERTICAL, this, "Grass Properties");
 	box = grass->GetStaticBox();
-	reparent(box, {m_useGrass, m_grassTint, m_grassAnimations});
+	m_useGrass = new wxCheckBox(box, IdUseGrass, "Use Grass");
+	m_grassTint = new CColorSwatch(box, IdGrassTint);
 	wxBoxSizer* grassTop = new wxBoxSizer(wxHORIZONTAL);
 	grassTop->Add(m_useGrass, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
 	grassTop->Add(labelled(box, "Tint:", m_grassTint), 0, wxALIGN_CENTER_VERTICAL);
 	grass->Add(grassTop, 0, wxALL, 4);
+	m_grassAnimations = new wxChoice(box, IdGrassAnimation);
 	grass->Add(labelled(box, "UV Animation", m_grassAnimations), 0, wxEXPAND | wxALL, 4);
 	grass->Add(trackbarRows(box, {Model::GrassDensity, Model::GrassSpringiness, Model::GrassMotionResistance, Model::GrassWindResponse, Model::GrassObjectResponse, Model::GrassHeight},
 				   true),
@@ -223,6 +208,7 @@ CEnvironmentSettingsDialog::CEnvironmentSettingsDialog(wxWindow* parent)
 	wxBoxSizer* middle = new wxBoxSizer(wxVERTICAL);
 	middle->Add(sky, 0, wxEXPAND | wxBOTTOM, 6);
 	middle->Add(fog, 0, wxEXPAND | wxBOTTOM, 6);
+	m_disableClouds = new wxCheckBox(this, IdDisableClouds, "Disable clouds");
 	middle->Add(m_disableClouds, 0, wxALL, 4);
 	middle->Add(trackbarRows(this, {Model::LowLightLevel, Model::HighLightLevel}, false));
 	wxBoxSizer* columns = new wxBoxSizer(wxHORIZONTAL);

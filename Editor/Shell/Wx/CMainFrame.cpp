@@ -30,6 +30,7 @@
 #include "WxTimerTickSource.h"
 
 #include <wx/accel.h>
+#include <wx/control.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -268,7 +269,8 @@ void CMainFrame::RebuildRecentFilesMenu()
 	size_t position = m_recentMenu->GetMenuItemCount() - 1;
 	for (uint32_t i = 0; i < m_recentFiles.GetCount(); ++i)
 	{
-		const wxString text = wxString::Format("&%u %s", i + 1, PathToWx(m_recentFiles.Get(i)));
+		// A '&' of the path is shown as it is, not taken for the entry's key.
+		const wxString text = wxString::Format("&%u %s", i + 1, wxControl::EscapeMnemonics(PathToWx(m_recentFiles.Get(i))));
 		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text);
 	}
 	if (m_recentFiles.GetCount() > 0)

@@ -20,8 +20,8 @@ CPlayerPropertiesDialog::CPlayerPropertiesDialog(wxWindow* parent) : wxDialog(pa
 	for (uint32_t row = 0; row < PlayerPropertiesDialog::RowCount; ++row)
 	{
 		m_inUse[row] = new wxCheckBox(this, IdInUse + int(row), wxString::Format("%u", row));
-		m_clans[row] = new wxChoice(this, ClanIds[row], wxDefaultPosition, wxSize(120, -1));
-		m_colors[row] = new CColorComboBox(this, ColorIds[row], wxDefaultPosition, wxSize(120, -1));
+		m_clans[row] = new wxChoice(this, ClanIds[row]);
+		m_colors[row] = new CColorComboBox(this, ColorIds[row]);
 		m_controls[row] = new wxChoice(this, ControlIds[row]);
 		for (const char* item : PlayerPropertiesDialog::ControlItems)
 			m_controls[row]->Append(item);
@@ -71,6 +71,13 @@ bool CPlayerPropertiesDialog::Run(CWedDoc& document)
 		m_colors[row]->SetSelection(m_model.colorSelection[row]);
 		m_controls[row]->SetSelection(m_model.controlSelection[row]);
 	}
+	// The lists are as wide as their longest names, which come with the document.
+	for (uint32_t row = 0; row < PlayerPropertiesDialog::RowCount; ++row)
+	{
+		m_clans[row]->InvalidateBestSize();
+		m_colors[row]->InvalidateBestSize();
+	}
+	GetSizer()->SetSizeHints(this);
 	CentreOnParent();
 	const bool accepted = ShowModal() == wxID_OK;
 	if (!accepted)

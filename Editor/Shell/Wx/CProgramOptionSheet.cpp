@@ -10,10 +10,11 @@ CViewOptions::CViewOptions(wxWindow* parent, CEditorSettings& settings, UpdateHi
 {
 	SetName("ViewOptions");
 	m_model.Open(settings);
+	// Each shows its value: the far plane in world units, the speed as a number to compare.
 	m_farClip = new wxSlider(this, IdFarClipPlane, m_model.GetFarClipPosition(), ViewOptionsPage::FarClipMinimum,
-		ViewOptionsPage::FarClipMaximum, wxDefaultPosition, wxSize(260, -1));
+		ViewOptionsPage::FarClipMaximum, wxDefaultPosition, wxSize(260, -1), wxSL_HORIZONTAL | wxSL_VALUE_LABEL);
 	m_scrollSpeed = new wxSlider(this, IdScrollSpeed, m_model.GetScrollSpeedPosition(), ViewOptionsPage::ScrollSpeedMinimum,
-		ViewOptionsPage::ScrollSpeedMaximum, wxDefaultPosition, wxSize(260, -1));
+		ViewOptionsPage::ScrollSpeedMaximum, wxDefaultPosition, wxSize(260, -1), wxSL_HORIZONTAL | wxSL_VALUE_LABEL);
 	wxBoxSizer* all = new wxBoxSizer(wxVERTICAL);
 	wxStaticBoxSizer* farClip = new wxStaticBoxSizer(wxVERTICAL, this, "Far Clip Plane");
 	farClip->Add(m_farClip, 0, wxEXPAND);

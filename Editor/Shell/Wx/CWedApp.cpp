@@ -147,7 +147,7 @@ bool CWedApp::StartEditor()
 {
 	m_ready = false;
 	m_ticksAfterStart = 0;
-	WxMessagePresenter::Install();
+	WxMessagePresenter::Install(m_options.IsScripted());
 	SetClipboardTextReader(&ReadClipboardText);
 	SetWindowSystemHooks(&WxWindowSystem);
 

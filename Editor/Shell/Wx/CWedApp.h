@@ -36,6 +36,9 @@ struct EditorOptions
 	bool sound = true; // false: no sound output is opened
 	PcmMixer* mixer = nullptr; // sound mixed into a mixer the caller drains (the test rig's); null: the app's own output
 	TimerClock* soundClock = nullptr; // with a mixer: the sound system's clock; its owner runs the streaming ticks
+
+	// A run that ends by itself, with nobody to answer a box: its messages go to stderr only.
+	bool IsScripted() const { return quitAfter >= 0 || !saveAs.empty(); }
 };
 
 class CWedApp final : public wxApp

@@ -24,6 +24,16 @@ std::string WorldPathFor(const std::string& world)
 		return std::filesystem::absolute(path, error).string();
 	return world;
 }
+
+// A failed check of the toolkit is a fault of the editor's, reported on stderr. The toolkit's
+// own handler shows a box whose Stop ends the program without asking to save the world, and
+// Debian's toolkit keeps its checks on.
+void ReportToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message)
+{
+	std::fprintf(stderr, "TovaraEditor: toolkit assertion at %s:%d in %s(): %s %s\n", file.utf8_str().data(), line,
+		function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+	std::fflush(stderr);
+}
 }
 
 int main(int argc, char** argv)
@@ -50,6 +60,7 @@ int main(int argc, char** argv)
 	if (!options.saveAs.empty() && options.quitAfter < 0)
 		options.quitAfter = 1;
 
+	wxSetAssertHandler(&ReportToolkitAssertion);
 	StartEditorProcess();
 	RegisterEditorTools();
 	std::unique_ptr<CWedDoc> document;

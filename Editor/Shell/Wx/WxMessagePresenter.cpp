@@ -12,11 +12,12 @@
 namespace
 {
 std::atomic<uint32_t> g_shown{0};
-
+std::atomic<bool> g_scripted{false};
 }
 
-void WxMessagePresenter::Install()
+void WxMessagePresenter::Install(bool scripted)
 {
+	g_scripted = scripted;
 	SetMessagePresenter(&WxMessagePresenter::Present);
 }
 
@@ -36,7 +37,7 @@ void WxMessagePresenter::Present(const char16_t* text, const char16_t* caption, 
 	PresentMessageOnStderr(text, caption, style);
 	// Only the user-interface thread may show a window; the fatal path of another thread has
 	// written its message to stderr above.
-	if (wxTheApp == nullptr || !wxIsMainThread())
+	if (g_scripted || wxTheApp == nullptr || !wxIsMainThread())
 		return;
 	long icon = wxICON_INFORMATION;
 	if ((style & MB_ICONWARNING) == MB_ICONWARNING)

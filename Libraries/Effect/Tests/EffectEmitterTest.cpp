@@ -275,7 +275,34 @@ TEST_F(EffectRunTest, AHostileDefinitionRunsClean)
 	                    "keys": [ { "interval": 0, "shape": 1, "evenlySpaced": 1, "children": [0, 1, 2, 3, 4, 5, 6, 7] } ] } ] })",
 		1000);
 	PlaneGround ground(15);
+	// Every update keeps the caps: no more elements than an instance holds, no sub-emitter from
+	// a maximum of 0, no element with more children than its maximum, every child where a
+	// number can say, and every pooled object either out in the instance or back in its pool.
 	for (uint32_t t = 1000; t < 3000; t += 7)
+	{
 		m_instance->Update(t);
-	SUCCEED();
+		const uint32_t elements = m_instance->GetElementCount();
+		ASSERT_LE(elements, L_EffectInstance::MaximumElements) << t;
+		ASSERT_EQ(m_instance->GetSubEmitterCount(), 0u) << t;
+		uint32_t sprites = 0;
+		for (L_PointerListNode* node = m_instance->GetElements().GetHead(); node != nullptr; node = node->next)
+		{
+			L_EffectElement& element = *static_cast<L_EffectElement*>(node->value);
+			ASSERT_LE(element.GetChildCount(), element.GetDefinition()->maximumChildren) << t;
+			sprites += element.GetChildCount();
+			for (const L_PointerListNode* child = element.GetChildren().GetHead(); child != nullptr; child = child->next)
+			{
+				const L_Vector& p = static_cast<const L_EffectParticle*>(child->value)->motion.worldPosition;
+				ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << t;
+			}
+		}
+		ASSERT_EQ(GetFreeSpriteCount() + sprites, EffectPoolSizes::sprites) << t;
+		ASSERT_EQ(GetFreeEmitterCount() + elements, EffectPoolSizes::emitters) << t;
+	}
+	// The instance gives back all it took.
+	ReleaseEffectInstance(m_instance);
+	m_instance = nullptr;
+	EXPECT_EQ(GetFreeSpriteCount(), EffectPoolSizes::sprites);
+	EXPECT_EQ(GetFreeSubEmitterCount(), EffectPoolSizes::subEmitters);
+	EXPECT_EQ(GetFreeEmitterCount(), EffectPoolSizes::emitters);
 }

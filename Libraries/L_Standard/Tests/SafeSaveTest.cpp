@@ -160,8 +160,8 @@ TEST_F(SafeSaveTest, OnlyFilesAreReplacedAndLinksAreFollowed)
 }
 
 // A saved file keeps the mode of the file it replaces whatever the umask; a new file gets the
-// umask's. As root it keeps the replaced file's owner too.
-TEST_F(SafeSaveTest, AReplacedFileKeepsItsModeAndOwnerAndANewOneFollowsTheUmask)
+// umask's.
+TEST_F(SafeSaveTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
 {
 	struct Case
 	{
@@ -207,12 +207,17 @@ TEST_F(SafeSaveTest, AReplacedFileKeepsItsModeAndOwnerAndANewOneFollowsTheUmask)
 	struct stat info;
 	ASSERT_EQ(stat(m_temp.System("Private.txt").c_str(), &info), 0);
 	EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
 
+// A saved file keeps the owner of the file it replaces, which only root can give another user.
+TEST_F(SafeSaveTest, AReplacedFileKeepsItsOwner)
+{
 	if (geteuid() != 0)
-		return;
+		GTEST_SKIP() << "not run as root: only root can make a file another user's";
 	m_temp.MakeFile("Theirs.txt", "old");
 	ASSERT_EQ(chown(m_temp.System("Theirs.txt").c_str(), 4321, 4322), 0);
 	EXPECT_TRUE(SaveBytesSafely(m_temp.Program("Theirs.txt"), "new", 3));
+	struct stat info;
 	ASSERT_EQ(stat(m_temp.System("Theirs.txt").c_str(), &info), 0);
 	EXPECT_EQ(info.st_uid, 4321u);
 	EXPECT_EQ(info.st_gid, 4322u);

@@ -207,9 +207,15 @@ TEST(WaveSource, PcmSeekLandsOnABlockAndCountsDecodedBytes)
 	source.SeekToTime(0.5f);
 	const std::vector<int16_t> rest = ReadAll(source, 32768);
 	ASSERT_FALSE(rest.empty());
-	// The seek lands on a block boundary: what follows is the tail of the whole decoding.
+	// The seek lands at the start of the block that holds the wanted sample: what follows is
+	// the tail of the whole decoding from there. The writer's blocks are of the size its "fmt "
+	// chunk gives, first in the file.
+	ASSERT_EQ(std::memcmp(adpcm.data() + 12, "fmt ", 4), 0);
+	uint16_t samplesPerBlock = 0;
+	std::memcpy(&samplesPerBlock, adpcm.data() + 38, 2);
+	ASSERT_GT(samplesPerBlock, 0u);
+	EXPECT_EQ(rest.size(), signal.size() - 22050 / samplesPerBlock * samplesPerBlock);
 	EXPECT_TRUE(std::equal(rest.begin(), rest.end(), decoded.end() - long(rest.size())));
-	EXPECT_NEAR(double(rest.size()), 22050.0, 4084.0);
 }
 
 TEST(OggSource, DecodesAndAlwaysProbesAs16Bit)

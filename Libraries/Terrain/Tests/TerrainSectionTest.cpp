@@ -1,6 +1,5 @@
 // The terrain section: a save loads into the same terrain and saves to the same bytes, and a
 // damaged, truncated or hostile section fails cleanly and leaves the terrain empty.
-#include "L_BitArray.h"
 #include "L_CompressedBlock.h"
 #include "L_File.h"
 #include "L_Material.h"
@@ -8,15 +7,13 @@
 #include "L_TerrainBlockIo.h"
 #include "L_TerrainPatch.h"
 #include "L_TerrainReadError.h"
-#include "TerrainFuzzSeeds.h"
+#include "OlderTerrainSections.h"
 #include "TerrainTestSupport.h"
 #include "TerrainTileTextures.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -38,18 +35,6 @@ T Peek(const std::vector<uint8_t>& bytes, size_t offset)
 	return value;
 }
 
-// A sub-record as its writer writes it.
-template <typename Write>
-std::vector<uint8_t> Record(Write write)
-{
-	L_File file;
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	if (!file.CreateMemory() || !write(file) || !file.GetMemoryBlock(data, size))
-		return {};
-	return std::vector<uint8_t>(data, data + size);
-}
-
 void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
 {
 	out.insert(out.end(), bytes.begin(), bytes.end());
@@ -60,72 +45,6 @@ void AppendValue(std::vector<uint8_t>& out, T value)
 {
 	const uint8_t* at = reinterpret_cast<const uint8_t*>(&value);
 	out.insert(out.end(), at, at + sizeof value);
-}
-
-// The older sections of a terrain built in the fixed layout (direct layers of 4, 64 and 4
-// cells, the two 2-component sets), made from its version-104 section: 103 lacks the paletted
-// byte; 100 to 102 carry the legacy layer block instead of fields 10 to 15, three dropped
-// words after the patch sizes and slot 0's material alone; 101 and 100 lack the shadow
-// colour; 101 has the legacy block of bit arrays after the vertices.
-std::vector<uint8_t> OlderSection(L_Terrain& t, const std::vector<uint8_t>& section, uint32_t version)
-{
-	const size_t header = 4 + 12 + 16 + 5 + 4 + 4;
-	uint32_t packed;
-	std::memcpy(&packed, section.data() + header, 4);
-	const size_t paletteByte = header + 12 + packed;
-	std::vector<uint8_t> out(section.begin(), section.begin() + long(paletteByte));
-	std::memcpy(out.data(), &version, 4);
-	if (version == 103)
-	{
-		out.insert(out.end(), section.begin() + long(paletteByte) + 1, section.end());
-		return out;
-	}
-	if (version <= 101)
-		out.erase(out.begin() + long(header) - 4, out.begin() + long(header));
-	if (version == 101)
-	{
-		AppendValue<uint32_t>(out, 1);
-		AppendValue<uint32_t>(out, 7);
-		AppendValue<uint32_t>(out, 8);
-		out.push_back(9);
-		L_BitArray bits;
-		bits.Resize(19);
-		bits.Set(3, true);
-		Append(out, Record([&](L_File& file)
-						{ return bits.WriteToFile(file); }));
-		for (uint32_t word : {1u, 2u, 3u})
-			AppendValue<uint32_t>(out, word);
-	}
-	// Records 0, 1 and 3 are layers 0, 1 and 2; record 2 is dropped.
-	const uint32_t layerOf[4] = {0, 1, 0, 2}, cells[4] = {4, 64, 4, 4};
-	AppendValue<uint32_t>(out, 4);
-	AppendValue<uint32_t>(out, 0);
-	for (uint32_t r = 0; r < 4; ++r)
-	{
-		const uint32_t recordVersion = version == 100 ? 100 : 101, components = 2, c = cells[r];
-		AppendValue(out, recordVersion);
-		AppendValue(out, components);
-		AppendValue(out, c);
-		AppendValue(out, c);
-		out.push_back(0);
-		if (recordVersion > 100)
-			out.push_back(1);
-		const uint32_t across = (t.GetCellColumns() + c - 1) / c, down = (t.GetCellRows() + c - 1) / c;
-		for (uint32_t row = 0; row < down; ++row)
-			for (uint32_t column = 0; column < across; ++column)
-				AppendValue<int32_t>(out, r == 2 ? 99 : t.GetLayerTexture(layerOf[r], column * c, row * c));
-		for (uint32_t n = 0; n < (c + 1) * (c + 1) * components; ++n)
-			AppendValue<float>(out, 0.5f);
-	}
-	Append(out, Record([&](L_File& file)
-					{ return t.GetTileTable().WriteToFile(file); }));
-	Append(out, Record([&](L_File& file)
-					{ return t.GetValueGrid().WriteToFile(file); }));
-	for (uint32_t word : {t.GetPatchWidth(), t.GetPatchHeight(), t.GetTileSize(), t.GetTileSize(), 0u, 0u, 0u})
-		AppendValue(out, word);
-	Append(out, Record([&](L_File& file)
-					{ return L_MaterialManager::GetMaterial(t.GetMaterial(0))->WriteToFile(file); }));
-	return out;
 }
 
 size_t MaterialFileSize()
@@ -141,40 +60,8 @@ size_t MaterialFileSize()
 class TerrainSectionTest : public TerrainTest
 {
 protected:
-	// The builder's terrain (the new world's layout) with holes, shadows and water, and every
-	// table given values of its own; paletted or direct layers.
-	void BuildRich(bool paletted, uint32_t cells = 32)
-	{
-		TerrainWriters::TerrainBuild build = Shape(cells, cells, TerrainWriters::TerrainShape::Noise, 2.0f);
-		build.holeOneIn = 9;
-		build.shadows = true;
-		build.lakeId = 3;
-		build.waterLevel = 4.0f;
-		TerrainWriters::TerrainField field;
-		ASSERT_TRUE(TerrainWriters::BuildTerrainField(build, field));
-		L_TerrainDesc desc = TerrainWriters::TerrainDescFor(field);
-		desc.paletted = paletted;
-		desc.origin = L_Vector(100.0f, -50.0f, 2.5f, 1.0f);
-		desc.coordinateSets[1].offsets = 1;
-		ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, desc, Terrain()));
-		L_Terrain& t = Terrain();
-		t.SetShadowColor(L_Color(0xFF204060u));
-		if (paletted)
-			t.GetPalette().SetIndex(3, 17);
-		t.SetLayerTexture(0, 4, 8, 17);
-		t.SetLayerTexture(1, 0, 0, paletted ? 17 : 5);
-		t.SetTileType(8, 4, 'C');
-		t.GetValueGrid().SetValue(1, 1, 12345);
-		t.GetCoordinateSet(1).SetOffsets(0, 0.25f, -0.5f);
-		t.GetVertex(7)->specular = L_Color(0x80FF0000u);
-		t.SetMaterialStageCount(0, 2);
-		t.SetMaterialStageLayer(0, 0, 0);
-		t.SetMaterialStageCoordinateSet(0, 0, 0);
-		t.SetMaterialStageLayer(0, 1, 1);
-		t.SetMaterialStageCoordinateSet(0, 1, 1);
-		L_MaterialManager::GetMaterial(t.GetMaterial(0))->diffuse.r = 0.5f;
-		ASSERT_TRUE(t.ReleaseRenderData());
-	}
+	// The rich terrain (the new world's layout), paletted or direct layers.
+	void BuildRich(bool paletted, uint32_t cells = 32) { ASSERT_TRUE(TerrainWriters::BuildRichTerrain(Terrain(), paletted, cells)); }
 };
 
 TEST_F(TerrainSectionTest, SaveLoadSaveGivesTheSameBytesAndTheSameTerrain)
@@ -357,7 +244,7 @@ TEST_F(TerrainSectionTest, OlderVersionsLoadIntoTheirLayout)
 	{
 		SCOPED_TRACE(version);
 		L_Terrain loaded;
-		ASSERT_TRUE(LoadBytes(loaded, OlderSection(t, section, version)));
+		ASSERT_TRUE(LoadBytes(loaded, TerrainWriters::OlderTerrainSection(t, section, version)));
 		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
 			ASSERT_EQ(loaded.GetVertex(n)->height, t.GetVertex(n)->height);
 		ASSERT_EQ(loaded.GetLayerCount(), 3u);
@@ -396,27 +283,6 @@ TEST_F(TerrainSectionTest, TheSampleSectionsLoad)
 		ASSERT_TRUE(LoadBytes(loaded, std::vector<uint8_t>(data, data + size)));
 		EXPECT_EQ(loaded.GetMaterialSlot(0).stageCount, 2u);
 		EXPECT_EQ(loaded.GetTileTable().GetTileType(8, 0), 'B');
-	}
-}
-
-// The terrain fuzz target's seeds of the oldest sections, its kind byte and then the section of
-// the layout above in versions 100 to 102 (the writers make only the newest): run with
-// TOVARA_TERRAIN_SEEDS naming a folder to write them again into Fuzz/Seeds/Terrain.
-TEST_F(TerrainSectionTest, WritesTheOlderSectionSeedsWhenAsked)
-{
-	const char* folder = std::getenv("TOVARA_TERRAIN_SEEDS");
-	if (folder == nullptr)
-		GTEST_SKIP() << "TOVARA_TERRAIN_SEEDS is not set";
-	BuildRich(false);
-	L_Terrain& t = Terrain();
-	const std::vector<uint8_t> section = Saved(t);
-	ASSERT_FALSE(section.empty());
-	for (uint32_t version : {100u, 101u, 102u})
-	{
-		std::vector<uint8_t> seed = {uint8_t(TerrainWriters::FuzzTerrainSection)};
-		Append(seed, OlderSection(t, section, version));
-		std::ofstream(std::string(folder) + "/section-v" + std::to_string(version), std::ios::binary)
-			.write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
 	}
 }
 

@@ -16,6 +16,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -133,6 +134,14 @@ bool StartDisplay(RigProcess& process)
 	setenv("DISPLAY", (":" + number).c_str(), 1);
 	return true;
 }
+
+// A toolkit assertion is a fault of the editor's: the case that raised it fails. (The program
+// itself reports them on stderr and goes on.)
+void FailOnToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message)
+{
+	ADD_FAILURE() << "toolkit assertion at " << file.utf8_str().data() << ":" << line << " in " << function.utf8_str().data() << "(): "
+				  << condition.utf8_str().data() << " " << message.utf8_str().data();
+}
 }
 
 class EditorGuiRig::DialogHook final : public wxModalDialogHook
@@ -160,6 +169,7 @@ EditorGuiRig::EditorGuiRig()
 		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
 		setenv("GALLIUM_DRIVER", "llvmpipe", 0);
 		process.display = StartDisplay(process);
+		wxSetAssertHandler(&FailOnToolkitAssertion);
 	}
 	m_display = process.display;
 	process.current = this;
@@ -481,6 +491,71 @@ void EditorGuiRig::RunCommand(int32_t command)
 	Pump();
 }
 
+namespace
+{
+// A GTK widget's rectangle on the screen, through the toolkit the process has loaded (no GTK
+// headers here): its allocation is within its window, whose origin the window system gives.
+// Empty while the widget is not on the screen.
+wxRect WidgetOnScreen(void* widget)
+{
+	struct Allocation
+	{
+		int x, y, width, height;
+	};
+	using GetMapped = int (*)(void* widget);
+	using GetWindow = void* (*)(void* widget);
+	using GetAllocation = void (*)(void* widget, Allocation* allocation);
+	using GetOrigin = int (*)(void* window, int* x, int* y);
+	auto mapped = reinterpret_cast<GetMapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+	auto window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+	auto allocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+	auto origin = reinterpret_cast<GetOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+	if (widget == nullptr || mapped == nullptr || window == nullptr || allocation == nullptr || origin == nullptr || !mapped(widget))
+		return wxRect();
+	Allocation area{};
+	allocation(widget, &area);
+	int x = 0, y = 0;
+	if (window(widget) == nullptr)
+		return wxRect();
+	origin(window(widget), &x, &y);
+	return wxRect(x + area.x, y + area.y, area.width, area.height);
+}
+
+wxPoint Middle(const wxRect& rect)
+{
+	return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+} // namespace
+
+bool EditorGuiRig::ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived)
+{
+	wxMenuBar* bar = Frame().GetMenuBar();
+	const int index = bar != nullptr ? bar->FindMenu(menu) : wxNOT_FOUND;
+	if (index == wxNOT_FOUND)
+		return false;
+	wxMenu* popup = bar->GetMenu(size_t(index));
+	wxMenuItem* found = nullptr;
+	for (wxMenuItem* entry : popup->GetMenuItems())
+		if (!entry->IsSeparator() && entry->GetItemLabelText() == item)
+			found = entry;
+	if (found == nullptr)
+		return false;
+	// The title clicked opens the menu, which brings its items up to date as it opens.
+	const wxRect title = WidgetOnScreen(popup->m_owner);
+	if (title.IsEmpty() || !ClickOnScreen(Middle(title), false, [&]
+							   { return !WidgetOnScreen(found->GetMenuItem()).IsEmpty(); }))
+		return false;
+	if (!found->IsEnabled())
+	{
+		wxUIActionSimulator().Char(WXK_ESCAPE);
+		WaitUntil([&]
+			{ return WidgetOnScreen(found->GetMenuItem()).IsEmpty(); },
+			std::chrono::seconds(20));
+		return false;
+	}
+	return ClickOnScreen(Middle(WidgetOnScreen(found->GetMenuItem())), false, arrived);
+}
+
 bool EditorGuiRig::ClickListRow(wxListBox& list, int row, const std::function<bool()>& arrived)
 {
 	const wxRect area = list.GetClientRect();
@@ -499,16 +574,75 @@ void EditorGuiRig::ChooseMenuItem(wxWindow& window, int id)
 	Pump();
 }
 
+namespace
+{
+// A clear difference: the channels' differences add up to more than this.
+constexpr int ClearChange = 24;
+
+// How far a pixel's colour leans the shift's way: the channel above the larger of the other two,
+// or (darker) its brightness taken from nothing.
+int Lean(const wxImage& image, int x, int y, PixelShift shift)
+{
+	const int red = image.GetRed(x, y), green = image.GetGreen(x, y), blue = image.GetBlue(x, y);
+	switch (shift)
+	{
+	case PixelShift::Redder:
+		return red - std::max(green, blue);
+	case PixelShift::Greener:
+		return green - std::max(red, blue);
+	case PixelShift::Bluer:
+		return blue - std::max(red, green);
+	case PixelShift::Darker:
+		break;
+	}
+	return -(red + green + blue);
+}
+
+bool ClearlyChanged(const wxImage& before, const wxImage& after, int x, int y)
+{
+	return std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
+		std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
+		ClearChange;
+}
+} // namespace
+
 int ChangedPixels(const wxImage& before, const wxImage& after)
 {
 	int count = 0;
 	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
 		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
-			if (std::abs(after.GetRed(x, y) - before.GetRed(x, y)) + std::abs(after.GetGreen(x, y) - before.GetGreen(x, y)) +
-					std::abs(after.GetBlue(x, y) - before.GetBlue(x, y)) >
-				24)
-				++count;
+			count += ClearlyChanged(before, after, x, y) ? 1 : 0;
 	return count;
+}
+
+int ShiftedPixels(const wxImage& before, const wxImage& after, PixelShift shift)
+{
+	int count = 0;
+	for (int y = 0; y < after.GetHeight() && y < before.GetHeight(); ++y)
+		for (int x = 0; x < after.GetWidth() && x < before.GetWidth(); ++x)
+			count += ClearlyChanged(before, after, x, y) && Lean(after, x, y, shift) - Lean(before, x, y, shift) > ClearChange ? 1 : 0;
+	return count;
+}
+
+namespace
+{
+// A widget's state flag, through the toolkit the process has loaded: no GTK headers here.
+bool WidgetFlag(wxWindow& window, const char* getter)
+{
+	using Flag = int (*)(void* widget);
+	const auto flag = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, getter));
+	return flag != nullptr && window.GetHandle() != nullptr && flag(window.GetHandle()) != 0;
+}
+} // namespace
+
+bool IsToolkitVisible(wxWindow& window)
+{
+	return WidgetFlag(window, "gtk_widget_get_visible");
+}
+
+bool IsMapped(wxWindow& window)
+{
+	return WidgetFlag(window, "gtk_widget_get_mapped");
 }
 
 bool SendFrom(wxWindow* control, wxCommandEvent& event)

@@ -39,12 +39,32 @@ class wxWindow;
 // more than 24).
 int ChangedPixels(const wxImage& before, const wxImage& after);
 
+// Which way a pixel's colour went: one channel gained on the other two (redder, greener, bluer),
+// or all of them fell (darker).
+enum class PixelShift
+{
+	Redder,
+	Greener,
+	Bluer,
+	Darker,
+};
+
+// Pixels of two pictures of the view that differ clearly and went that way by more than the same
+// margin: a red painted over green ground shows as redder pixels, not merely as changed ones.
+int ShiftedPixels(const wxImage& before, const wxImage& after, PixelShift shift);
+
 // A named child of the window, of the given class; nullptr when there is none.
 template <typename Window>
 Window* FindChild(wxWindow& parent, const char* name)
 {
 	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
 }
+
+// What the toolkit makes of a window that wx counts as shown: whether it is to be shown
+// (visible; wx may leave that to its next idle pass) and whether it is on the screen (mapped).
+// A window the toolkit never mapped neither paints nor takes clicks.
+bool IsToolkitVisible(wxWindow& window);
+bool IsMapped(wxWindow& window);
 
 // The first item below under labelled text, depth first; not Ok when there is none.
 wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text);
@@ -103,6 +123,12 @@ public:
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
 	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
+	// An item of the menu bar chosen as a designer chooses it: its menu opened by a click on the
+	// menu's title, the item found there by its label (without the mnemonic and the
+	// accelerator) and, when the open menu shows it enabled, clicked; waits until the click did
+	// what it should (arrived). False when the bar has no such menu or item, the item is
+	// disabled (the menu is closed again) or the click did not arrive.
+	bool ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived);
 	// An item of a window's own popup menu chosen (its wx id), as the menu sends it to the window.
 	void ChooseMenuItem(wxWindow& window, int id);
 	// A button of a window pressed (found by its id among the window's children), as its

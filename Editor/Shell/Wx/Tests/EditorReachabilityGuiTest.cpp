@@ -53,6 +53,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -76,6 +77,13 @@ void PrintTo(const DocumentMark& mark, std::ostream* out)
 	*out << "{modified " << mark.modified << ", entries " << mark.entries << ", size " << mark.size << "}";
 }
 
+// An item of the menu bar: its menu's title and its own label, as the designer reads them.
+struct MenuItem
+{
+	const char* menu;
+	const char* item;
+};
+
 class EditorReachabilityGuiTest : public testing::Test
 {
 protected:
@@ -96,6 +104,13 @@ protected:
 		CWedDoc& document = m_rig.Document();
 		const CUndoHistory& history = document.GetHistory();
 		return {document.IsModified(), history.GetEntries().GetCount(), history.GetCurrentNode(), history.GetTotalSize()};
+	}
+
+	// The entry chosen from the menu bar as a designer chooses it; false when it is missing,
+	// disabled or did nothing.
+	bool Choose(const MenuItem& entry, const std::function<bool()>& arrived)
+	{
+		return m_rig.ChooseFromMenuBar(entry.menu, entry.item, arrived);
 	}
 
 	// The next modal dialog shown for real: its caption is noted and its close box ends it.
@@ -296,23 +311,21 @@ const KeyEntry KeyEntries[] = {
 
 struct ModalEntry
 {
-	const char* what;
-	int32_t command;
+	MenuItem entry;
 	const char* caption;
 };
 
 // The menu entries that run a modal dialog.
 const ModalEntry ModalEntries[] = {
-	{"About", CommandAppAbout, "About the Tovara World Editor"},
-	{"New", CommandFileNew, "New Level"},
-	{"Program Options", CommandProgramOptions, "Program Options"},
-	{"Player Settings", CommandPlayerSettings, "Player Properties"},
-	{"Level Settings", CommandLevelSettings, "Level Settings"},
-	{"Environment Settings", CommandEnvironmentSettings, "Environment Settings"},
-	{"Camera Boundaries", CommandCameraBoundaries, "Camera and Passability Boundaries"},
-	{"Calculate shadows", CommandCalculateShadows, "Terrain shadow calculation"},
-	{"Switch Tilesets wizard", CommandSwitchTilesetsWizard, "Switch Tileset Wizard"},
-	{"Switch Tilesets", CommandSwitchTilesets, "Switch Tilesets..."},
+	{{"Help", "About Vellumark..."}, "About the Tovara World Editor"},
+	{{"File", "New"}, "New Level"},
+	{{"Window", "Program Options..."}, "Program Options"},
+	{{"Map", "Player Settings..."}, "Player Properties"},
+	{{"Map", "Level Settings..."}, "Level Settings"},
+	{{"Map", "Environment Settings..."}, "Environment Settings"},
+	{{"Map", "Camera Boundaries..."}, "Camera and Passability Boundaries"},
+	{{"Map", "Calculate shadows..."}, "Terrain shadow calculation"},
+	{{"Map", "Switch Tilesets..."}, "Switch Tileset Wizard"},
 };
 
 // A dialog reached from a panel or from another dialog: prepare chooses what the entry needs
@@ -564,11 +577,20 @@ const ReachedDialogEntry ReachedDialogEntries[] = {
 			CloseNextUnchanged(rig);
 			rig.ChooseMenuItem(*rig.Frame().GetPanel(), WxIdOfCommand(CameraPanelModel::CommandNodeProperties));
 		}},
+	// The frame's menu offers no debugging switches; the tileset switch of that menu stays a
+	// command of the terrain tool.
+	{"Switch Tilesets by its command", "Switch Tilesets...", [](EditorGuiRig&)
+		{ return true; },
+		[](EditorGuiRig& rig)
+		{
+			CloseNextUnchanged(rig);
+			rig.RunCommand(CommandSwitchTilesets);
+		}},
 };
 
 struct WindowEntry
 {
-	const char* what;
+	MenuItem entry;
 	int32_t command;
 	const char* caption; // null: the name of the item the objects panel shows
 	wxDialog* (*window)(CMainFrame&);
@@ -576,13 +598,13 @@ struct WindowEntry
 
 // The menu entries that show a tool window.
 const WindowEntry WindowEntries[] = {
-	{"History", CommandShowHistory, "History", [](CMainFrame& frame) -> wxDialog*
+	{{"Edit", "Show History..."}, CommandShowHistory, "History", [](CMainFrame& frame) -> wxDialog*
 		{ return frame.GetHistoryDialog(); }},
-	{"Brushes", CommandShowBrushes, "Brushes", [](CMainFrame& frame) -> wxDialog*
+	{{"Window", "Show Brushes..."}, CommandShowBrushes, "Brushes", [](CMainFrame& frame) -> wxDialog*
 		{ return frame.GetBrushDialog(); }},
-	{"MiniMap", CommandShowMiniMap, "MiniMap View", [](CMainFrame& frame) -> wxDialog*
+	{{"Window", "Show MiniMap View..."}, CommandShowMiniMap, "MiniMap View", [](CMainFrame& frame) -> wxDialog*
 		{ return frame.GetMiniMapWindow(); }},
-	{"Object and Effect View", CommandShowObjectEffectView, nullptr, [](CMainFrame& frame) -> wxDialog*
+	{{"Window", "Show Object and Effect View..."}, CommandShowObjectEffectView, nullptr, [](CMainFrame& frame) -> wxDialog*
 		{ return frame.GetPreviewWindow(); }},
 };
 
@@ -759,13 +781,16 @@ std::vector<char> FileBytes(const std::string& path)
 
 TEST_F(EditorReachabilityGuiTest, EveryModalDialogOpensFromItsMenuEntryAndClosedUnchangedChangesNothing)
 {
+	// One caption for all: the actions of an entry whose dialog never came up still write to it.
+	std::string caption;
 	for (const ModalEntry& entry : ModalEntries)
 	{
-		SCOPED_TRACE(entry.what);
+		SCOPED_TRACE(std::string(entry.entry.menu) + " > " + entry.entry.item);
 		const DocumentMark before = Mark();
-		std::string caption;
+		caption.clear();
 		CloseNextDialogUnchanged(caption);
-		m_rig.RunCommand(entry.command);
+		EXPECT_TRUE(Choose(entry.entry, [&caption]
+			{ return !caption.empty(); }));
 		EXPECT_EQ(caption, entry.caption);
 		EXPECT_EQ(Mark(), before);
 	}
@@ -800,7 +825,8 @@ TEST_F(EditorReachabilityGuiTest, FileOpenAsksForAFileAndCancelledKeepsTheWorld)
 {
 	const DocumentMark before = Mark();
 	m_rig.AnswerNextDialog(wxID_CANCEL);
-	m_rig.RunCommand(CommandFileOpen);
+	EXPECT_TRUE(Choose({"File", "Open..."}, [this]
+		{ return !m_rig.DialogsSeen().empty(); }));
 	EXPECT_EQ(m_rig.DialogsSeen().size(), 1u);
 	EXPECT_EQ(Mark(), before);
 	EXPECT_EQ(m_rig.Frame().GetTitle(), "Reach.wor - Tovara World Editor");
@@ -810,12 +836,11 @@ TEST_F(EditorReachabilityGuiTest, EveryToolWindowShowsFromItsMenuEntryAndItsClos
 {
 	for (const WindowEntry& entry : WindowEntries)
 	{
-		SCOPED_TRACE(entry.what);
+		SCOPED_TRACE(entry.entry.item);
 		wxDialog* window = HiddenWindowOf(entry, m_rig);
 		ASSERT_NE(window, nullptr);
 		const DocumentMark before = Mark();
-		m_rig.RunCommand(entry.command);
-		ASSERT_TRUE(m_rig.WaitUntil([window]
+		ASSERT_TRUE(Choose(entry.entry, [window]
 			{ return window->IsShown(); }));
 		// The History window counts its entries after its name.
 		if (entry.caption != nullptr)
@@ -846,7 +871,7 @@ TEST_F(EditorReachabilityGuiTest, AToolWindowClosedBeforeItReachesTheScreenStays
 {
 	for (const WindowEntry& entry : WindowEntries)
 	{
-		SCOPED_TRACE(entry.what);
+		SCOPED_TRACE(entry.entry.item);
 		wxDialog* window = HiddenWindowOf(entry, m_rig);
 		ASSERT_NE(window, nullptr);
 		// Shown from its entry and closed before any event is handled: the notice that the
@@ -865,8 +890,8 @@ TEST_F(EditorReachabilityGuiTest, AToolWindowClosedBeforeItReachesTheScreenStays
 		EXPECT_FALSE(window->IsShown());
 		EXPECT_FALSE(m_rig.State(entry.command).checked);
 		// The entry shows it again.
-		m_rig.RunCommand(entry.command);
-		EXPECT_TRUE(window->IsShown());
+		EXPECT_TRUE(Choose(entry.entry, [window]
+			{ return window->IsShown(); }));
 		EXPECT_TRUE(m_rig.State(entry.command).checked || entry.command == CommandShowHistory);
 		window->Close();
 		m_rig.Pump();
@@ -923,6 +948,84 @@ TEST_F(EditorReachabilityGuiTest, InAPanelsEditBoxOnlyTheAltAcceleratorsRun)
 			EXPECT_EQ(entry.state(m_rig), before);
 		EXPECT_EQ(m_rig.Document().GetToolMode(), 0x100);
 	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+// The trees of a window that hide their root, depth first.
+void FindTreesHidingTheirRoot(wxWindow& window, std::vector<wxTreeCtrl*>& trees)
+{
+	for (wxWindow* child : window.GetChildren())
+	{
+		if (wxTreeCtrl* tree = dynamic_cast<wxTreeCtrl*>(child); tree != nullptr && tree->HasFlag(wxTR_HIDE_ROOT))
+			trees.push_back(tree);
+		FindTreesHidingTheirRoot(*child, trees);
+	}
+}
+
+// Every panel's tree that hides its root, focused by a click on its empty space with no shown item
+// current, takes each key that acts on an item without handing the toolkit its root: the root
+// stays open (its items shown), the editor runs on, and the toolkit raises no assertion (the rig
+// fails the case on one).
+TEST_F(EditorReachabilityGuiTest, EveryTreeHidingItsRootTakesTheItemKeysWithNoCurrentItem)
+{
+	const int32_t modes[] = {CommandModeTerrain, CommandModeLakes, CommandModePassability, CommandModeObjects, CommandModeLighting,
+		CommandModeSounds, CommandModeMarkers, CommandModeCameraPlanes};
+	const struct
+	{
+		const char* what;
+		int keyCode;
+	} keys[] = {{"-", '-'}, {"numpad -", WXK_NUMPAD_SUBTRACT}, {"+", '+'}, {"*", '*'}, {"Left", WXK_LEFT}, {"Right", WXK_RIGHT},
+		{"Home", WXK_HOME}, {"End", WXK_END}};
+	std::vector<std::string> guarded;
+	for (const int32_t mode : modes)
+	{
+		m_rig.RunCommand(mode);
+		std::vector<wxTreeCtrl*> trees;
+		FindTreesHidingTheirRoot(*m_rig.Frame().GetPanel(), trees);
+		for (size_t n = 0; n < trees.size(); ++n)
+		{
+			guarded.push_back(trees[n]->GetName().utf8_str().data());
+			for (const auto& key : keys)
+			{
+				SCOPED_TRACE(guarded.back() + " " + key.what);
+				// A fresh panel: its trees as the designer first meets them.
+				m_rig.RunCommand(mode == CommandModeTerrain ? CommandModeLakes : CommandModeTerrain);
+				m_rig.RunCommand(mode);
+				m_rig.Pump();
+				trees.clear();
+				FindTreesHidingTheirRoot(*m_rig.Frame().GetPanel(), trees);
+				ASSERT_GT(trees.size(), n);
+				wxTreeCtrl& tree = *trees[n];
+				const wxTreeItemId root = tree.GetRootItem();
+				ASSERT_TRUE(root.IsOk());
+				ASSERT_GT(tree.GetChildrenCount(root, false), 0u);
+				// The empty space below the items.
+				const wxRect area = tree.GetClientRect();
+				const wxPoint empty(area.GetRight() - 4, area.GetBottom() - 4);
+				int flags = 0;
+				ASSERT_FALSE(tree.HitTest(empty, flags).IsOk());
+				// A click there moves no item and, in the multi-selection trees, clears the selection; the
+				// plain tree takes the focus only from the window system.
+				m_rig.ClickAt(&tree, empty, []
+					{ return true; });
+				tree.SetFocus();
+				ASSERT_TRUE(m_rig.WaitUntil([&tree]
+					{ return wxWindow::FindFocus() == &tree; },
+					std::chrono::seconds(20)));
+				// With no shown item current the toolkit's current item is the hidden root: the
+				// toolkit makes it so as it fills a single-selection tree, and here every tree is put so.
+				if (tree.GetFocusedItem() != tree.GetRootItem())
+					tree.wxTreeCtrl::SelectItem(tree.GetRootItem());
+				ASSERT_EQ(tree.GetFocusedItem(), tree.GetRootItem());
+				m_rig.Type(key.keyCode);
+				// The panel may have filled its tree again meanwhile: its root as it is now.
+				EXPECT_TRUE(tree.GetRootItem().IsOk() && tree.IsExpanded(tree.GetRootItem()));
+				ASSERT_TRUE(m_rig.IsRunning());
+			}
+		}
+	}
+	// "Available objects" and "Used objects" of the objects panel, "Used markers" of the markers panel.
+	EXPECT_EQ(guarded, (std::vector<std::string>{"AvailableObjects", "UsedObjects", "UsedMarkers"}));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 

@@ -35,6 +35,7 @@
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
+#include "L_Color.h"
 #include "L_Terrain.h"
 #include "L_TerrainVertex.h"
 #include "PassabilityLayer.h"
@@ -451,7 +452,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	EXPECT_GT(sandAgain, 0u);
 	EXPECT_NE(std::find(mixed.begin(), mixed.end(), 'G'), mixed.end()) << "grass is left beside the sand";
 	const wxImage texturedView = Shot("03-textures");
-	EXPECT_GT(ChangedPixels(valleyView, texturedView), 200) << "the grass shows";
+	EXPECT_GT(ShiftedPixels(valleyView, texturedView, PixelShift::Greener), 200) << "the grass shows";
 
 	// A vertex colour: V, the colour swatch answered with a red, a drag over the hill.
 	ASSERT_TRUE(m_rig.FocusView());
@@ -468,12 +469,21 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	BrushWidth(5);
 	Drag(ViewPoint(-200, -40), ViewPoint(-120, 40));
 	const std::vector<uint32_t> tinted = TerrainNow().colours;
-	size_t reddened = 0;
+	// Every vertex the stroke changed went from white toward the red: its red above the rest.
+	size_t reddened = 0, otherwise = 0;
 	for (size_t n = 0; n < tinted.size(); ++n)
-		reddened += tinted[n] != white[n];
+		if (tinted[n] != white[n])
+		{
+			const L_Color colour(tinted[n]);
+			if (colour.GetRed() > std::max(colour.GetGreen(), colour.GetBlue()))
+				++reddened;
+			else
+				++otherwise;
+		}
 	EXPECT_GT(reddened, 0u);
+	EXPECT_EQ(otherwise, 0u);
 	EXPECT_EQ(CurrentEntryName(), "Paint Vertex Color");
-	EXPECT_GT(ChangedPixels(texturedView, Shot("04-colour")), 100) << "the red shows";
+	EXPECT_GT(ShiftedPixels(texturedView, Shot("04-colour"), PixelShift::Redder), 100) << "the red shows";
 	const TerrainState sculpted = TerrainNow();
 	EXPECT_NE(sculpted.heights, flat.heights);
 
@@ -564,7 +574,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	Drag(ViewPoint(155, 0), ViewPoint(165, 0));
 	EXPECT_EQ(Count().lakes, bare.lakes + 1);
 	const wxImage lakeView = Shot("06-lake");
-	EXPECT_GT(ChangedPixels(objectsView, lakeView), 100) << "the water shows";
+	EXPECT_GT(ShiftedPixels(objectsView, lakeView, PixelShift::Bluer), 100) << "the water shows";
 
 	// A script waypoint: F7, "Script Waypoint" in the type list, a click.
 	ToolKey(WXK_F7, int32_t(ModeMarkers));
@@ -618,7 +628,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 	m_rig.RunCommand(CommandCalculateShadows);
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return Count().shadowed > 0; }));
-	EXPECT_GT(ChangedPixels(lightsView, Shot("10-shadows")), 100) << "the shadows show";
+	EXPECT_GT(ShiftedPixels(lightsView, Shot("10-shadows"), PixelShift::Darker), 100) << "the shadows show";
 
 	// A boundary set made active, and a camera plane dragged out with F8.
 	m_rig.DriveNextDialog(

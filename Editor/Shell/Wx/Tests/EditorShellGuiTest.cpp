@@ -18,11 +18,14 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,32 +39,76 @@ std::vector<char> FileBytes(const std::string& path)
 	return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The program TovaraEditor run on the rig's display with empty settings of its own: its exit
-// status, or -1 when it did not exit normally.
-int RunEditor(const std::string& settingsFolder, const std::vector<std::string>& arguments)
+// A program run to its end: its exit status, or -1 when it did not exit normally, and what it
+// wrote on stderr.
+struct ProgramRun
 {
-	const std::string program = std::string(TOVARA_BINARY_DIR) + "/Editor/Shell/Wx/TovaraEditor";
+	int status = -1;
+	bool hung = false; // still running at the bound, and killed
+	std::string errors;
+};
+
+// The program at path (under the build folder) run with the arguments, with the rig's display
+// and empty settings of its own. Without a bound a run that never ends is ended by the test
+// runner's timeout; with one, a run still going then is killed as hung. The bound is there only
+// to end a hang (every run ends in seconds), so a slow machine changes no verdict.
+ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder, const std::vector<std::string>& arguments,
+	std::chrono::seconds bound = std::chrono::seconds(0))
+{
+	const std::string program = std::string(TOVARA_BINARY_DIR) + "/" + path;
 	std::vector<char*> argv;
 	argv.push_back(const_cast<char*>(program.c_str()));
 	for (const std::string& argument : arguments)
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
+	char errorsPath[] = "/tmp/EditorShellGuiTest.errors.XXXXXX";
+	const int errors = mkstemp(errorsPath);
+	ProgramRun run;
 	const pid_t pid = fork();
 	if (pid == 0)
 	{
+		if (errors >= 0)
+			dup2(errors, STDERR_FILENO);
 		setenv("XDG_CONFIG_HOME", settingsFolder.c_str(), 1);
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
 		execv(program.c_str(), argv.data());
 		_exit(127);
 	}
-	if (pid < 0)
-		return -1;
-	// No deadline of its own: a run that ends ends by its --quit-after; a hung one is ended by
-	// the test runner's timeout, so a slow machine changes no verdict.
 	int status = 0;
-	if (waitpid(pid, &status, 0) == pid)
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return -1;
+	bool ended = false;
+	const auto killAt = std::chrono::steady_clock::now() + bound;
+	while (pid > 0 && !ended)
+	{
+		const pid_t waited = waitpid(pid, &status, bound.count() > 0 ? WNOHANG : 0);
+		ended = waited == pid;
+		if (waited < 0)
+			break;
+		if (!ended && std::chrono::steady_clock::now() >= killAt)
+		{
+			kill(pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+			run.hung = true;
+			break;
+		}
+		if (!ended)
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	if (ended)
+		run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	if (errors >= 0)
+	{
+		close(errors);
+		const std::vector<char> bytes = FileBytes(errorsPath);
+		run.errors.assign(bytes.begin(), bytes.end());
+		unlink(errorsPath);
+	}
+	return run;
+}
+
+// The editor run so: its exit status, or -1 when it did not exit normally.
+int RunEditor(const std::string& settingsFolder, const std::vector<std::string>& arguments)
+{
+	return RunProgram("Editor/Shell/Wx/TovaraEditor", settingsFolder, arguments).status;
 }
 
 class EditorShellGuiTest : public testing::Test
@@ -246,7 +293,8 @@ TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
 TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 {
 	ASSERT_TRUE(m_rig.Start("Sample.wor"));
-	// Lit by nothing yet, the hills show in their shades of grey over the black of no world.
+	// The ground shows in many shades (its textures, slopes, water and painted cells) over the
+	// one colour of no world.
 	wxImage view;
 	std::set<uint32_t> shades;
 	m_rig.WaitUntil(
@@ -260,8 +308,12 @@ TEST_F(EditorShellGuiTest, TheSampleLevelsTerrainShowsInTheView)
 			return shades.size() > 20;
 		});
 	EXPECT_GT(shades.size(), 20u);
-	// The middle of the view looks at the middle of the map.
-	EXPECT_GT(view.GetRed(view.GetWidth() / 2, view.GetHeight() / 2), 40);
+	// The middle of the view looks at the middle of the map, where the sample's light grey box
+	// stands: neither the green or red of the ground nor the dark of no world.
+	const int x = view.GetWidth() / 2, y = view.GetHeight() / 2;
+	const int red = view.GetRed(x, y), green = view.GetGreen(x, y), blue = view.GetBlue(x, y);
+	EXPECT_GT(std::min({red, green, blue}), 120) << red << " " << green << " " << blue;
+	EXPECT_LT(std::max({red, green, blue}) - std::min({red, green, blue}), 12) << red << " " << green << " " << blue;
 }
 
 TEST_F(EditorShellGuiTest, SaveAsFromTheCommandLineWritesAWorldThatSavesAgainUnchanged)
@@ -305,5 +357,62 @@ TEST_F(EditorShellGuiTest, EachToolModeOpensTheSampleLevelAndQuitsWithoutAMessag
 	{
 		const std::string settings = m_rig.Folder() + "/xdg-" + mode;
 		EXPECT_EQ(RunEditor(settings, {"--tool", mode, "--quit-after", "30", "Sample.wor"}), 0) << mode;
+	}
+}
+
+// A scripted run (--save-as) has nobody to answer a box: whatever it meets, it writes its
+// messages on stderr, ends by itself with status 1 when it wrote one, and leaves a file only
+// where the save succeeded.
+TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnStderr)
+{
+	const std::string folder = m_rig.Folder();
+	const std::string sample = std::string(TOVARA_BINARY_DIR) + "/Content/Levels/Sample.wor";
+	const std::vector<char> whole = FileBytes(sample);
+	ASSERT_GT(whole.size(), 100u);
+	std::ofstream(folder + "/Cut.wor", std::ios::binary).write(whole.data(), std::streamsize(whole.size() / 2));
+	std::ofstream(folder + "/Letter.wor", std::ios::binary) << "Dear designer, this is not a world.";
+	std::ofstream(folder + "/plain.txt", std::ios::binary) << "a file, not a folder";
+	fs::create_directories(folder + "/Refused/Database");
+	std::ofstream(folder + "/Refused/Database/Tovara.rdx", std::ios::binary) << "not a database";
+	ASSERT_EQ(RunProgram("Tools/WorldWriters/WorldWriter", folder + "/xdg", {folder + "/Writer.wor"}).status, 0);
+
+	const struct
+	{
+		const char* what;
+		std::vector<std::string> arguments; // before the save path
+		std::string target;
+		int status;
+		std::string says; // part of what it writes on stderr; empty: no message
+		bool saved;
+	} cases[] = {
+		{"a cut world", {folder + "/Cut.wor"}, folder + "/cut-saved.wor", 1, "could not be opened", false},
+		{"a file that is not a world", {folder + "/Letter.wor"}, folder + "/letter-saved.wor", 1, "could not be opened", false},
+		{"a save path under a regular file", {"Sample.wor"}, folder + "/plain.txt/x.wor", 1, "could not be saved to " + folder + "/plain.txt/x.wor", false},
+		{"the world writer's world", {folder + "/Writer.wor"}, folder + "/writer-saved.wor", 1, "not enough start points", true},
+		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1, "OpenArchives() failed.", false},
+		{"the sample level", {"Sample.wor"}, folder + "/sample-saved.wor", 0, "", true},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<std::string> arguments{"--save-as", c.target};
+		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", folder + "/xdg", arguments, std::chrono::seconds(60));
+		ASSERT_FALSE(run.hung) << "still running after 60 s; it wrote:\n"
+							   << run.errors;
+		EXPECT_EQ(run.status, c.status) << run.errors;
+		// The toolkit's own warnings may come too ("(TovaraEditor:pid): Gtk-WARNING"); the editor's
+		// messages are lines that start with their caption.
+		if (c.says.empty())
+		{
+			EXPECT_NE(run.errors.rfind("TovaraEditor: ", 0), 0u) << run.errors;
+			EXPECT_EQ(run.errors.find("\nTovaraEditor: "), std::string::npos) << run.errors;
+		}
+		else
+		{
+			EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+		}
+		EXPECT_EQ(fs::exists(c.target), c.saved);
+		EXPECT_TRUE(!c.saved || fs::file_size(c.target) > 0u);
 	}
 }

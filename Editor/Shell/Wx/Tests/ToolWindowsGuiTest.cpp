@@ -2,7 +2,8 @@
 // Ctrl+H shows the History window, a click on its first line takes the world back there and
 // greys the later lines, "Clear History" leaves one line, Ctrl+H hides it again; Ctrl+B toggles
 // the Brushes window and its check, a click on a cell picks that brush, the close box clears the
-// check, and the Brushes switch survives a restart; Ctrl+M hides and shows the minimap and a drag
+// check, and the Brushes switch survives a restart; Brush Options rolls up to its caption and
+// back on a double click of the caption; Ctrl+M hides and shows the minimap and a drag
 // on it moves the 3D view's target there at the ground height, Undo draws the minimap again only
 // while it is shown, and the window's flag outlives a restart while its close box clears it.
 #include "CBrushDialog.h"
@@ -315,7 +316,7 @@ TEST_F(ToolWindowsGuiTest, CtrlBTogglesTheBrushesWindowAndItsCheckAndTheCloseBox
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
-TEST_F(ToolWindowsGuiTest, OptionsOnTheSelectedBrushHoldTheSizeRenameItsTipAndReachTheDocument)
+TEST_F(ToolWindowsGuiTest, OptionsOnTheSelectedBrushRollUpHoldTheSizeRenameItsTipAndReachTheDocument)
 {
 	if (!BrushesSwitch())
 		m_rig.RunCommand(CommandShowBrushes);
@@ -333,9 +334,28 @@ TEST_F(ToolWindowsGuiTest, OptionsOnTheSelectedBrushHoldTheSizeRenameItsTipAndRe
 		{ return brushes->GetModel().GetPicker().GetSelectedId() == 1; }));
 
 	std::string shownWidth;
+	wxRect whole, rolledUp, unrolled;
+	int captionHeight = 0;
 	m_rig.DriveNextDialog(
-		[&shownWidth](wxDialog& dialog)
+		[&](wxDialog& dialog)
 		{
+			// A double click of the caption rolls the dialog up to its caption in its frame, where
+			// it stands; another rolls it back down.
+			ASSERT_TRUE(m_rig.WaitUntil([&]
+				{ return IsMapped(dialog); }));
+			wxWindow* caption = dialog.FindWindow("Caption");
+			ASSERT_NE(caption, nullptr);
+			captionHeight = caption->GetSize().y;
+			whole = dialog.GetScreenRect();
+			auto* options = static_cast<CBrushOptionsDialog*>(&dialog);
+			m_rig.DoubleClickAt(caption, wxPoint(caption->GetSize().x / 3, captionHeight / 2), [&]
+				{ return options->IsRolledUp() && dialog.GetScreenRect().height < whole.height; });
+			rolledUp = dialog.GetScreenRect();
+			// Elsewhere on the caption, so that the window system does not count a third click.
+			m_rig.DoubleClickAt(caption, wxPoint(caption->GetSize().x / 2, captionHeight / 2), [&]
+				{ return !options->IsRolledUp() && dialog.GetScreenRect().height == whole.height; });
+			unrolled = dialog.GetScreenRect();
+
 			auto* width = static_cast<wxTextCtrl*>(dialog.FindWindow(CBrushOptionsDialog::IdWidthEdit));
 			width->SetValue("45");
 			shownWidth = width->GetValue().ToStdString();
@@ -349,6 +369,10 @@ TEST_F(ToolWindowsGuiTest, OptionsOnTheSelectedBrushHoldTheSizeRenameItsTipAndRe
 	options.SetEventObject(picker);
 	picker->GetEventHandler()->ProcessEvent(options);
 	ASSERT_EQ(m_rig.DialogsSeen().back(), "Brush Options");
+	EXPECT_EQ(rolledUp.GetPosition(), whole.GetPosition());
+	EXPECT_EQ(rolledUp.width, whole.width);
+	EXPECT_EQ(rolledUp.height, captionHeight + 2); // the caption and the frame's two lines
+	EXPECT_EQ(unrolled, whole);
 	EXPECT_EQ(shownWidth, "30");
 	const L_String* tip = brushes->GetModel().GetPicker().GetTip(1);
 	ASSERT_NE(tip, nullptr);

@@ -49,6 +49,7 @@ CMarkerView::CMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	column->Add(new wxStaticText(this, wxID_ANY, "Used markers"), 0, wxLEFT | wxTOP, 4);
 	m_tree = new L_MFC_MultiTreeCtrl(this, TreeId, wxDefaultPosition, wxDefaultSize,
 		L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
+	m_tree->SetName("UsedMarkers");
 	column->Add(m_tree, 1, wxEXPAND | wxALL, 4);
 	SetSizer(column);
 

@@ -11,6 +11,7 @@
 #include "ObjectTool.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "TreeKeys.h"
 #include "WxText.h"
 
 #include <wx/button.h>
@@ -94,6 +95,7 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 	m_available = new wxTreeCtrl(this, AvailableTreeId, wxDefaultPosition, wxSize(-1, TreeHeight),
 		wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
 	m_available->SetName("AvailableObjects");
+	GuardHiddenRootKeys(*m_available);
 	column->Add(m_available, 1, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, 1482, "Used objects"), 0, wxLEFT, 4);
 	m_used = new L_MFC_MultiTreeCtrl(this, UsedTreeId, wxDefaultPosition, wxSize(-1, TreeHeight), L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);

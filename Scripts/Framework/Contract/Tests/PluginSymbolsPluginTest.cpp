@@ -1,4 +1,5 @@
-// What a plug-in built with the kit exports and imports, read from its dynamic symbol table.
+// What a plug-in built with the kit exports and imports, and what the editor exports of the same
+// header, read from their dynamic symbol tables.
 #include "DynamicSymbols.h"
 
 #include <gtest/gtest.h>
@@ -27,27 +28,35 @@ std::vector<std::string> AllPlugins()
 	}
 	return paths;
 }
+
+// The entry points a plug-in exports under their plain names.
+const std::set<std::string> EntryPoints = {
+	"Abort",
+	"Event",
+	"Load",
+	"Save",
+	"Setup",
+	"Skip",
+};
+
+// The members the interface header defines and marks for export.
+const std::set<std::string> HeaderMembers = {
+	"BattleScriptInterface::operator=(BattleScriptInterface const&)",
+	"BattleScriptInterface::BATTLESCRIPTINTERFACE_MAX_SCRIPTGLOBAL_COUNT",
+	"BattleScriptInterface::MAX_CINEMATIC_PLAYERS",
+	"BattleScriptInterface::GetSetupFunc()",
+	"BattleScriptInterface::GetEventFunc()",
+	"BattleScriptInterface::GetSkipFunc()",
+	"BattleScriptInterface::GetAbortFunc()",
+	"BattleScriptInterface::GetSaveFunc()",
+	"BattleScriptInterface::GetLoadFunc()",
+};
 }
 
 TEST(PluginSymbols, EveryPluginExportsExactlyTheContract)
 {
-	const std::set<std::string> contract = {
-		"Abort",
-		"Event",
-		"Load",
-		"Save",
-		"Setup",
-		"Skip",
-		"BattleScriptInterface::operator=(BattleScriptInterface const&)",
-		"BattleScriptInterface::BATTLESCRIPTINTERFACE_MAX_SCRIPTGLOBAL_COUNT",
-		"BattleScriptInterface::MAX_CINEMATIC_PLAYERS",
-		"BattleScriptInterface::GetSetupFunc()",
-		"BattleScriptInterface::GetEventFunc()",
-		"BattleScriptInterface::GetSkipFunc()",
-		"BattleScriptInterface::GetAbortFunc()",
-		"BattleScriptInterface::GetSaveFunc()",
-		"BattleScriptInterface::GetLoadFunc()",
-	};
+	std::set<std::string> contract = EntryPoints;
+	contract.insert(HeaderMembers.begin(), HeaderMembers.end());
 	const std::vector<std::string> plugins = AllPlugins();
 	ASSERT_GE(plugins.size(), 2u);
 	for (const std::string& plugin : plugins)
@@ -86,6 +95,28 @@ TEST(PluginSymbols, EveryPluginImportsOnlyInterfaceMethodsTickCountAndRunTime)
 	}
 	EXPECT_TRUE(tickCount);
 	EXPECT_EQ(interfaceImports, 5);
+}
+
+// The editor compiles the interface header too and exports the header's members as a plug-in
+// does, but it is no plug-in: it has no entry points to export.
+TEST(PluginSymbols, TheEditorExportsTheHeaderMembersAndNoEntryPoint)
+{
+#ifndef EDITOR_PROGRAM
+	GTEST_SKIP() << "the editor is not part of this build";
+#else
+	std::set<std::string> members, entryPoints;
+	for (const DynamicSymbol& symbol : ReadDynamicSymbols(EDITOR_PROGRAM))
+	{
+		if (!symbol.IsDefined())
+			continue;
+		if (HeaderMembers.count(symbol.name))
+			members.insert(symbol.name);
+		if (EntryPoints.count(symbol.name))
+			entryPoints.insert(symbol.name);
+	}
+	EXPECT_EQ(members, HeaderMembers);
+	EXPECT_TRUE(entryPoints.empty()) << *entryPoints.begin();
+#endif
 }
 
 // Every mission the game can load is built, found by its file name, and only the missions that

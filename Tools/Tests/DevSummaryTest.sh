@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The test command's summary read from sample logs: CTest's and GoogleTest's skips counted apart
+# from the passes, every CTest run of a stage counted, and a stage whose display tests all
+# skipped failed with a line that says the display did not start.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../dev.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+expect() {
+	local what=$1 wanted=$2 got=$3
+	if [ "$got" != "$wanted" ]; then
+		printf 'FAILED: %s\n  wanted: %s\n  got:    %s\n' "$what" "$wanted" "$got"
+		failures=$((failures + 1))
+	fi
+}
+
+# Two CTest runs in one stage (the tests, then the soak alone): 5 tests, 1 failed, 3 skipped
+# (a disabled test is not among them).
+cat >"$work/ctest.log" <<'LOG'
+1/4 Test #1: Unit.Passes ........................   Passed    0.09 sec
+2/4 Test #2: Gui.First ..........................***Skipped   0.15 sec
+75% tests passed, 1 tests failed out of 4
+
+Label Time Summary:
+gui     =   0.21 sec*proc (2 tests)
+
+The following tests did not run:
+	  2 - Gui.First (Skipped)
+	  4 - Gui.Second (Skipped)
+	  5 - Unit.Disabled (Disabled)
+
+The following tests FAILED:
+	  3 - Unit.Fails (Failed)
+Errors while running CTest
+LOG
+cat >"$work/soak.log" <<'LOG'
+1/1 Test #1: EditorShellWx_EditorSoakSlowTest ...***Skipped   1.02 sec
+
+100% tests passed, 0 tests failed out of 1
+
+The following tests did not run:
+	  1 - EditorShellWx_EditorSoakSlowTest (Skipped)
+LOG
+cat "$work/ctest.log" "$work/soak.log" >"$work/stage.log"
+expect "CTest counts" "1 1 3" "$(stage_counts "$work/stage.log")"
+
+# One GoogleTest program alone.
+cat >"$work/gtest.log" <<'LOG'
+[==========] 7 tests from 2 test suites ran. (12 ms total)
+[  PASSED  ] 4 tests.
+[  SKIPPED ] 2 tests, listed below:
+[  SKIPPED ] Voices.One
+[  SKIPPED ] Voices.Two
+[  FAILED  ] 1 test, listed below:
+[  FAILED  ] Voices.Three
+LOG
+expect "GoogleTest counts" "4 1 2" "$(stage_counts "$work/gtest.log")"
+printf '[  PASSED  ] 3 tests.\n' >"$work/clean.log"
+expect "GoogleTest counts without skips" "3 0 0" "$(stage_counts "$work/clean.log")"
+
+# The display: every display test skipped, one of them ran, none in the tree.
+printf 'Gui.First\nGui.Second\nEditorShellWx_EditorSoakSlowTest\n' >"$work/display.list"
+said=$(display_started "$work/display.list" "$work/ctest.log" "$work/soak.log") && status=0 || status=$?
+expect "all display tests skipped" "1: The display did not start: all 3 display tests skipped." "$status: $said"
+printf 'Gui.First\nGui.Second\nGui.Third\n' >"$work/ran.list"
+said=$(display_started "$work/ran.list" "$work/ctest.log" "$work/soak.log") && status=0 || status=$?
+expect "one display test ran" "0: " "$status: $said"
+: >"$work/none.list"
+said=$(display_started "$work/none.list" "$work/ctest.log") && status=0 || status=$?
+expect "no display tests" "0: " "$status: $said"
+
+# The summary: each stage's counts and the totals; the failed stage names its failures and the
+# display line its log holds.
+stage_logs="$work/stages"
+mkdir -p "$stage_logs"
+{
+	cat "$work/stage.log"
+	echo "The display did not start: all 3 display tests skipped."
+} >"$stage_logs/0.log"
+cp "$work/gtest.log" "$stage_logs/1.log"
+stage_names=("Main" "Thread")
+stage_results=(1 0)
+stage_seconds=(125 3)
+summary=$(print_summary) && status=0 || status=$?
+expect "the summary's status" 1 "$status"
+expect "the failed stage" "FAIL  Main (exit status 1; 1 tests passed, 1 failed, 3 skipped; 2 min 5 s)" "$(grep '^FAIL' <<<"$summary")"
+expect "the passed stage" "PASS  Thread (4 tests passed, 1 failed, 2 skipped; 0 min 3 s)" "$(grep '^PASS' <<<"$summary")"
+expect "the display line" "      The display did not start: all 3 display tests skipped." "$(grep 'display did not start' <<<"$summary")"
+expect "the failed test" "      3 - Unit.Fails (Failed)" "$(grep 'Unit.Fails' <<<"$summary")"
+expect "the totals" "tests: 5 passed, 2 failed, 5 skipped" "$(tail -n 1 <<<"$summary")"
+
+[ "$failures" -eq 0 ] && echo "DevSummaryTest: all checks passed"
+exit "$failures"
