@@ -343,10 +343,15 @@ void GlDevice::PresentSurface(GlSurface* surface, WindowHandle window)
 	uint32_t destination = 0;
 	if (m_hook.BeginPresent(window, destination))
 	{
+		// The window's framebuffer is bound for the copy, not only named: a window framebuffer
+		// takes its window's new size only while it is bound (Mesa keeps the drawing bounds of
+		// the old size otherwise), and a window that grew would show just its old corner.
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
 		// Memory row 0 is the top of the image here and the bottom of a window: flip.
 		const GLint width = GLint(surface->Desc().Width);
 		const GLint height = GLint(surface->Desc().Height);
-		glBlitNamedFramebuffer(source, destination, 0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+		glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 		m_hook.EndPresent(window);
 		m_hook.MakeCurrent();
 	}

@@ -110,8 +110,6 @@ void CMarkerItem::UpdateVisibility()
 	GetPosition(position);
 	bool inside = false;
 	SetVisible(L_Rasterizer::TestSphereInFrustum(position, inside, HitRadius) ? 1 : 0);
-	if (IsVisible())
-		AdvanceSpin();
 }
 
 void CMarkerItem::DrawHandle(ItemHost* owner, bool forced)

@@ -44,8 +44,9 @@ public:
 
 	void Reset() override;
 	void DrawHandle(ItemHost* owner, bool forced) override;
-	void UpdateVisibility() override; // the spin turns on while the marker is visible
-	// The spin alone, as a visible frame advances it.
+	void UpdateVisibility() override; // the sphere test of the position
+	// One step of the spin, as a visible frame of an animated world advances it (the marker
+	// list does).
 	void AdvanceSpin();
 
 	void SetModelInstance(L_ModelInstance* instance) override;

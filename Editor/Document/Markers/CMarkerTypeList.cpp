@@ -634,10 +634,18 @@ bool CMarkerTypeList::CanPlaceAt(const CMarkerItem& marker, const L_Vector& posi
 
 // Each frame.
 
-void CMarkerTypeList::UpdateVisibleItems()
+void CMarkerTypeList::UpdateVisibleItems(bool animated)
 {
 	for (const std::unique_ptr<CMarkerList>& list : m_lists)
+	{
 		list->UpdateVisibleItems();
+		// With Animate World off the world stands still, the markers' models with it.
+		if (!animated)
+			continue;
+		for (const L_PointerList::Node* node = list->GetAllItems().GetHead(); node != nullptr; node = node->next)
+			if (CMarkerItem* marker = static_cast<CMarkerItem*>(ItemOfNode(node)); marker->IsVisible())
+				marker->AdvanceSpin();
+	}
 }
 
 void CMarkerTypeList::DrawPlacementPreview()

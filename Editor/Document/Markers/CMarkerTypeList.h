@@ -130,8 +130,8 @@ public:
 	// The point of a placed object's walkable surface the ray meets within WalkableReach.
 	bool FindWalkablePoint(const L_Vector& origin, const L_Vector& direction, L_Vector& point) const;
 
-	// Each frame.
-	void UpdateVisibleItems();
+	// Each frame: which markers the view shows, and, while the world is animated, their spin.
+	void UpdateVisibleItems(bool animated);
 	void DrawPlacementPreview();
 
 	// CCarriedKind. A marker without a name is left out. One of a type the table lacks is kept

@@ -390,17 +390,6 @@ void CMainFrame::RefreshMinimap()
 		m_miniMap->Refresh();
 }
 
-void CMainFrame::BlockAcceleratorsForThisKey()
-{
-	// The key goes on to the focused control; a menu command that its accelerator raises while
-	// the key is being handled is dropped. The flag lasts until the event loop turns.
-	if (m_acceleratorsBlocked)
-		return;
-	m_acceleratorsBlocked = true;
-	CallAfter([this]
-		{ m_acceleratorsBlocked = false; });
-}
-
 void CMainFrame::OnMenuCommand(wxCommandEvent& event)
 {
 	const int32_t command = CommandOfWxId(event.GetId());
@@ -720,6 +709,12 @@ void CMainFrame::UpdateSounds()
 
 void CMainFrame::OnTimer(EditorTimer timer)
 {
+	// Neither is left to idle time, which the timers may starve. A key's menu command comes while
+	// the key is handled: by the next tick the key is over, and a menu clicked now is the
+	// designer's. A size change has settled by the next tick.
+	m_acceleratorsBlocked = false;
+	if (HasView())
+		m_view->CheckSizeChange();
 	m_tick.OnTimer(timer);
 	if (timer == TimerPicture && m_afterPictureTick)
 		m_afterPictureTick();
@@ -728,7 +723,7 @@ void CMainFrame::OnTimer(EditorTimer timer)
 void CMainFrame::RefreshToolBar()
 {
 	if (m_toolBar != nullptr && m_toolBar->IsShown())
-		m_toolBar->UpdateWindowUI(wxUPDATE_UI_NONE);
+		m_toolBar->RefreshButtons();
 }
 
 void CMainFrame::StepCloth(uint32_t milliseconds)

@@ -90,8 +90,10 @@ public:
 	void SetAfterPictureTick(std::function<void()> afterPictureTick) { m_afterPictureTick = std::move(afterPictureTick); }
 	// The next Save As takes this path instead of asking (a scripted run's --save-as).
 	void AnswerNextSavePath(const L_String& path) { m_nextSavePath = path; }
-	// Keys the view may not route to the frame's accelerators right now.
-	void BlockAcceleratorsForThisKey();
+	// Whether the key being pressed may raise the frame's accelerators; a blocked key goes on to
+	// the focused control alone. The answer holds until the key's release, the next key or the
+	// next tick, whichever comes first.
+	void RouteKeyToAccelerators(bool allowed) { m_acceleratorsBlocked = !allowed; }
 
 	// MainFrameWindow.
 	void SuspendViewInput() override;

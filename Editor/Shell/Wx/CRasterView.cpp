@@ -30,7 +30,6 @@ CRasterView::CRasterView(wxWindow* parent, CMainFrame& frame, UpdateHints& hints
 	SetBackgroundStyle(wxBG_STYLE_PAINT);
 	Bind(wxEVT_PAINT, &CRasterView::OnPaint, this);
 	Bind(wxEVT_SIZE, &CRasterView::OnSize, this);
-	Bind(wxEVT_IDLE, &CRasterView::OnIdle, this);
 	Bind(wxEVT_MOTION, &CRasterView::OnMouseMove, this);
 	Bind(wxEVT_MOUSEWHEEL, &CRasterView::OnMouseWheel, this);
 	Bind(wxEVT_LEFT_DCLICK, &CRasterView::OnDoubleClick, this);
@@ -44,6 +43,50 @@ CRasterView::CRasterView(wxWindow* parent, CMainFrame& frame, UpdateHints& hints
 CRasterView::~CRasterView()
 {
 	Teardown();
+}
+
+ViewKey CRasterView::ViewKeyOf(int keyCode)
+{
+	switch (keyCode)
+	{
+	case WXK_UP:
+	case WXK_NUMPAD_UP:
+		return ViewKey::Up;
+	case WXK_DOWN:
+	case WXK_NUMPAD_DOWN:
+		return ViewKey::Down;
+	case WXK_LEFT:
+	case WXK_NUMPAD_LEFT:
+		return ViewKey::Left;
+	case WXK_RIGHT:
+	case WXK_NUMPAD_RIGHT:
+		return ViewKey::Right;
+	case WXK_SPACE:
+		return ViewKey::Space;
+	case WXK_DELETE:
+	case WXK_NUMPAD_DELETE:
+		return ViewKey::Delete;
+	case WXK_ESCAPE:
+		return ViewKey::Escape;
+	// The main keyboard's plus shares its key with the equals sign.
+	case '+':
+	case '=':
+	case WXK_ADD:
+	case WXK_NUMPAD_ADD:
+		return ViewKey::Plus;
+	case '-':
+	case WXK_SUBTRACT:
+	case WXK_NUMPAD_SUBTRACT:
+		return ViewKey::Minus;
+	case WXK_SHIFT:
+		return ViewKey::Shift;
+	case WXK_CONTROL:
+		return ViewKey::Ctrl;
+	case WXK_ALT:
+		return ViewKey::Alt;
+	default:
+		return ViewKey::Count;
+	}
 }
 
 void CRasterView::InitialUpdate(CWedDoc& document, PcmMixer* mixer, TimerClock* soundClock)
@@ -129,19 +172,17 @@ void CRasterView::OnPaint(wxPaintEvent&)
 
 void CRasterView::OnSize(wxSizeEvent& event)
 {
-	// The device is checked once the sizes have settled, when the window system is idle.
+	// The device is checked once the sizes have settled: at the frame's next tick.
 	m_sizeChanged = true;
 	event.Skip();
 }
 
-void CRasterView::OnIdle(wxIdleEvent& event)
+void CRasterView::CheckSizeChange()
 {
-	if (m_sizeChanged)
-	{
-		m_sizeChanged = false;
-		m_core.OnSize(m_frame.IsIconized() || !m_frame.IsShown(), false);
-	}
-	event.Skip();
+	if (!m_sizeChanged)
+		return;
+	m_sizeChanged = false;
+	m_core.OnSize(m_frame.IsIconized() || !m_frame.IsShown(), false);
 }
 
 void CRasterView::OnMouseMove(wxMouseEvent& event)
@@ -180,6 +221,12 @@ void CRasterView::OnScroll(wxScrollWinEvent& event)
 void CRasterView::OnKeyDown(wxKeyEvent& event)
 {
 	m_core.GetInput().OnKeyDown(event.GetKeyCode(), event.ControlDown(), event.AltDown());
+	// An arrow left unhandled goes on to the window system, which moves the focus with it (plain,
+	// with Ctrl or with Shift) to the next control: the view would lose its keys at once. The
+	// arrows fly the camera on the input ticks; they are the view's.
+	const ViewKey key = ViewKeyOf(event.GetKeyCode());
+	if (key == ViewKey::Up || key == ViewKey::Down || key == ViewKey::Left || key == ViewKey::Right)
+		return;
 	event.Skip();
 }
 

@@ -1,8 +1,9 @@
 // The 3D view: the right-hand pane of the main frame, a GL canvas (24-bit depth, 8-bit stencil)
 // over the view's logic (RasterViewCore). It paints when the core is dirty, passes the wheel,
-// double clicks, scroll messages and panel keys on, takes the focus when the cursor comes over
-// it, releases the keys it holds when it loses the focus and checks the device once a size
-// change has settled.
+// double clicks, scroll messages and panel keys on, keeps the arrow keys (the camera's) from the
+// window system's focus moves, takes the focus when the cursor comes over it, releases the keys
+// it holds when it loses the focus and checks the device on every size
+// change.
 #pragma once
 
 #include "RasterViewCore.h"
@@ -39,6 +40,12 @@ public:
 	void InvalidateView() { m_core.InvalidateView(); }
 	bool IsCursorOver() const;
 	void RunViewCommand(int32_t command) { m_core.RunViewCommand(command); }
+	// The device checked when the size changed since the last call (the frame's ticks call it).
+	void CheckSizeChange();
+
+	// The keys the view reads on its input ticks, by the toolkit's key codes; Count for every
+	// other key.
+	static ViewKey ViewKeyOf(int keyCode);
 
 	// ViewWindow.
 	void GetClientSize(uint32_t& width, uint32_t& height) const override;
@@ -51,7 +58,6 @@ public:
 private:
 	void OnPaint(wxPaintEvent& event);
 	void OnSize(wxSizeEvent& event);
-	void OnIdle(wxIdleEvent& event);
 	void OnMouseMove(wxMouseEvent& event);
 	void OnMouseWheel(wxMouseEvent& event);
 	void OnDoubleClick(wxMouseEvent& event);

@@ -92,51 +92,6 @@ ViewButton ViewButtonOf(const wxMouseEvent& mouse)
 	return ViewButton::Left;
 }
 
-// The keys the 3D view reads on its ticks; Count for every other key.
-ViewKey ViewKeyOf(int keyCode)
-{
-	switch (keyCode)
-	{
-	case WXK_UP:
-	case WXK_NUMPAD_UP:
-		return ViewKey::Up;
-	case WXK_DOWN:
-	case WXK_NUMPAD_DOWN:
-		return ViewKey::Down;
-	case WXK_LEFT:
-	case WXK_NUMPAD_LEFT:
-		return ViewKey::Left;
-	case WXK_RIGHT:
-	case WXK_NUMPAD_RIGHT:
-		return ViewKey::Right;
-	case WXK_SPACE:
-		return ViewKey::Space;
-	case WXK_DELETE:
-	case WXK_NUMPAD_DELETE:
-		return ViewKey::Delete;
-	case WXK_ESCAPE:
-		return ViewKey::Escape;
-	// The main keyboard's plus shares its key with the equals sign.
-	case '+':
-	case '=':
-	case WXK_ADD:
-	case WXK_NUMPAD_ADD:
-		return ViewKey::Plus;
-	case '-':
-	case WXK_SUBTRACT:
-	case WXK_NUMPAD_SUBTRACT:
-		return ViewKey::Minus;
-	case WXK_SHIFT:
-		return ViewKey::Shift;
-	case WXK_CONTROL:
-		return ViewKey::Ctrl;
-	case WXK_ALT:
-		return ViewKey::Alt;
-	default:
-		return ViewKey::Count;
-	}
-}
-
 // The modifier keys as an event that is not their own press or release reports them.
 void TakeModifiers(ViewInputState& state, const wxKeyboardState& keys)
 {
@@ -148,7 +103,7 @@ void TakeModifiers(ViewInputState& state, const wxKeyboardState& keys)
 // What the 3D view reads of a key event: the key itself, and the modifiers held with it.
 void RecordKey(ViewInputState& state, const wxKeyEvent& key, bool pressed)
 {
-	const ViewKey viewKey = ViewKeyOf(key.GetKeyCode());
+	const ViewKey viewKey = CRasterView::ViewKeyOf(key.GetKeyCode());
 	const bool modifier = viewKey == ViewKey::Shift || viewKey == ViewKey::Ctrl || viewKey == ViewKey::Alt;
 	if (!modifier)
 		TakeModifiers(state, key);
@@ -372,9 +327,9 @@ int CWedApp::FilterEvent(wxEvent& event)
 		L_Input::Update(L_InputEvent::Key(LinuxKeyCodeFromXkbKeyCode(key.GetRawKeyFlags()), type == wxEVT_CHAR_HOOK));
 		RecordKey(view->GetCore().GetInputState(), key, type == wxEVT_CHAR_HOOK);
 		// While a panel's control has the focus it gets the key, and only Alt chords reach the
-		// frame's accelerators.
-		if (type == wxEVT_CHAR_HOOK && !KeyReachesAccelerators(wxWindow::FindFocus() == view, ModifiersOf(key)))
-			m_frame->BlockAcceleratorsForThisKey();
+		// frame's accelerators; once the key is released, menus are free again.
+		const bool reaches = type == wxEVT_KEY_UP || KeyReachesAccelerators(wxWindow::FindFocus() == view, ModifiersOf(key));
+		m_frame->RouteKeyToAccelerators(reaches);
 	}
 	else if (type == wxEVT_CHAR)
 	{

@@ -21,7 +21,7 @@ namespace
 {
 void UpdateMarkerVisibility(CWedDoc& document)
 {
-	document.GetMarkers().UpdateVisibleItems();
+	document.GetMarkers().UpdateVisibleItems(document.GetSettings().animateWorld != 0);
 }
 
 void DrawMarkers(CWedDoc& document)

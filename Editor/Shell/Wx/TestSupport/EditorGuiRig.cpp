@@ -23,6 +23,8 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdlib>
@@ -52,6 +54,7 @@ struct RigProcess
 	bool displayTried = false;
 	bool display = false;
 	pid_t serverPid = -1;
+	pid_t managerPid = -1;
 	bool toolkitStarted = false;
 	CWedApp* app = nullptr;
 	std::unique_ptr<CWedDoc> document;
@@ -59,6 +62,11 @@ struct RigProcess
 
 	~RigProcess()
 	{
+		if (managerPid > 0)
+		{
+			kill(managerPid, SIGTERM);
+			waitpid(managerPid, nullptr, 0);
+		}
 		if (serverPid > 0)
 		{
 			kill(serverPid, SIGTERM);
@@ -142,6 +150,62 @@ void FailOnToolkitAssertion(const wxString& file, int line, const wxString& func
 	ADD_FAILURE() << "toolkit assertion at " << file.utf8_str().data() << ":" << line << " in " << function.utf8_str().data() << "(): "
 				  << condition.utf8_str().data() << " " << message.utf8_str().data();
 }
+
+// A child program on the process's X server that ends with the process however it ends;
+// -1 when it could not be started.
+pid_t StartChild(const char* program)
+{
+	const pid_t parent = getpid();
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (getppid() != parent)
+			_exit(1);
+		const int quiet = open("/dev/null", O_WRONLY);
+		dup2(quiet, STDOUT_FILENO);
+		dup2(quiet, STDERR_FILENO);
+		execlp(program, program, static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	return pid;
+}
+
+// Whether a window manager holds the screen's manager selection, as every manager that follows
+// the conventions of X clients does.
+bool WindowManagerRuns()
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return false;
+	const bool owned = XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
+	XCloseDisplay(display);
+	return owned;
+}
+}
+
+bool EditorGuiRig::StartWindowManager()
+{
+	RigProcess& process = Process();
+	if (!process.display || process.serverPid <= 0)
+		return false;
+	if (process.managerPid > 0)
+		return true;
+	const pid_t pid = StartChild("openbox");
+	if (pid <= 0)
+		return false;
+	int status = 0;
+	if (!::WaitUntil([&]
+			{ return WindowManagerRuns() || waitpid(pid, &status, WNOHANG) == pid; },
+			std::chrono::seconds(60)) ||
+		!WindowManagerRuns())
+	{
+		kill(pid, SIGTERM);
+		waitpid(pid, nullptr, 0);
+		return false;
+	}
+	process.managerPid = pid;
+	return true;
 }
 
 class EditorGuiRig::DialogHook final : public wxModalDialogHook

@@ -87,6 +87,10 @@ public:
 
 	// Whether a display could be had; tests skip without one.
 	bool HasDisplay() const { return m_display; }
+	// A window manager (openbox) on the process's own X server from now on, for the runs that
+	// check what the editor does under one; false when none could be started there (the test
+	// then skips). It stays until the process ends.
+	static bool StartWindowManager();
 	// Sound for the runs started after it: the editor mixes into the rig's mixer on the rig's
 	// sound clock. Output moves only when the test streams it.
 	void EnableSound() { m_sound = true; }

@@ -1,6 +1,7 @@
 // The 3D view tried as a new user would, through the window system on the sample level: a
 // right-drag pans by the view's formula and the status bar shows the point under the cursor,
-// the wheel zooms, a middle-drag orbits, Home centres the map, and a resized view keeps drawing.
+// the wheel zooms, a middle-drag orbits, the arrow keys fly, orbit and look around, Home centres
+// the map, and a resized view keeps drawing.
 #include "CMainFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
@@ -161,4 +162,68 @@ TEST_F(ViewGuiTest, HomeCentresTheMapAndAResizedViewKeepsDrawing)
 		std::chrono::seconds(30));
 	EXPECT_EQ(view.GetSize(), View()->wxGLCanvas::GetClientSize());
 	EXPECT_GT(view.GetRed(view.GetWidth() / 2, view.GetHeight() / 2), 40);
+}
+
+TEST_F(ViewGuiTest, TheArrowKeysFlyOrbitAndLookAround)
+{
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const float speed = m_rig.Document().GetSettings().scrollSpeed;
+	const float across = 360.0f / float(size.x), down = 180.0f / float(size.y);
+	constexpr int Ticks = 4; // the input ticks a key is held over
+
+	// Up held: the camera flies ahead (+y for the game camera) by its formula each tick,
+	// keeping its offset from the target, and the picture moves as a whole.
+	const L_Vector target = Camera().target, offset = Camera().position - Camera().target;
+	const float distance = offset.Length();
+	const float scaled = distance / ((Camera().projection.zFar - Camera().projection.zNear) / speed);
+	const wxImage start = m_rig.CaptureView();
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_UP, ViewKey::Up, true));
+	m_rig.Tick(TimerInput, Ticks);
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_UP, ViewKey::Up, false));
+	EXPECT_TRUE(View()->HasKeyboardFocus());
+	EXPECT_NEAR(Camera().target.y - target.y, float(Ticks) * scaled * down * 20.0f, 0.01f);
+	EXPECT_NEAR(Camera().target.x, target.x, 0.001f);
+	EXPECT_NEAR((Camera().position - Camera().target).x, offset.x, 0.001f);
+	EXPECT_NEAR((Camera().position - Camera().target).y, offset.y, 0.001f);
+	m_rig.Tick(TimerPicture);
+	const wxImage flown = m_rig.CaptureView();
+	// Every band of the view, top to bottom, shows other ground.
+	for (int band = 0; band < 3; ++band)
+	{
+		const wxRect rows(0, size.y * band / 3, size.x, size.y / 3);
+		EXPECT_GT(ChangedPixels(start.GetSubImage(rows), flown.GetSubImage(rows)), rows.width * rows.height / 10) << "band " << band;
+	}
+
+	// Ctrl+Left: the camera turns about its target, to the left by its formula each tick.
+	const L_Vector pivot = Camera().target, arm = Camera().position - Camera().target;
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_CONTROL, ViewKey::Ctrl, true));
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_LEFT, ViewKey::Left, true));
+	m_rig.Tick(TimerInput, Ticks);
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_LEFT, ViewKey::Left, false));
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_CONTROL, ViewKey::Ctrl, false));
+	const L_Vector turned = Camera().position - Camera().target;
+	EXPECT_NEAR((Camera().target - pivot).Length(), 0.0f, 0.001f);
+	EXPECT_NEAR(turned.Length(), arm.Length(), 0.01f);
+	const float yaw = std::remainder(std::atan2(turned.y, turned.x) - std::atan2(arm.y, arm.x), 6.2831853f) * 57.29578f;
+	EXPECT_NEAR(yaw, -float(Ticks) * across * speed * 2.0f, 0.01f);
+	m_rig.Tick(TimerPicture);
+	const wxImage orbited = m_rig.CaptureView();
+	for (int band = 0; band < 3; ++band)
+	{
+		const wxRect rows(0, size.y * band / 3, size.x, size.y / 3);
+		EXPECT_GT(ChangedPixels(flown.GetSubImage(rows), orbited.GetSubImage(rows)), rows.width * rows.height / 10) << "band " << band;
+	}
+
+	// Shift+Right: the eye stays and the sight turns to the right about the vertical.
+	const L_Vector eye = Camera().position, sight = Camera().target - Camera().position;
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_SHIFT, ViewKey::Shift, true));
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_RIGHT, ViewKey::Right, true));
+	m_rig.Tick(TimerInput, Ticks);
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_RIGHT, ViewKey::Right, false));
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_SHIFT, ViewKey::Shift, false));
+	const L_Vector looked = Camera().target - Camera().position;
+	EXPECT_NEAR((Camera().position - eye).Length(), 0.0f, 0.001f);
+	const float turn = std::remainder(std::atan2(looked.y, looked.x) - std::atan2(sight.y, sight.x), 6.2831853f) * 57.29578f;
+	EXPECT_NEAR(turn, -float(Ticks) * across * speed * 2.0f, 0.01f);
+	EXPECT_TRUE(View()->HasKeyboardFocus());
 }

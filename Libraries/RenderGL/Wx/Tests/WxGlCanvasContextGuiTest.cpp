@@ -1,15 +1,15 @@
 // The editor's hook in a real window (under Xvfb in CI): a device on a canvas's context clears
-// its back buffer, and a present shows it in the canvas.
+// its back buffer, and a present shows it in the canvas; after the canvas grew, a swap chain of
+// the new size fills the whole canvas, not only the old size's corner.
 #include "GlDevice.h"
 #include "GlRenderSystem.h"
 #include "RealTimeWait.h"
 #include "WxGlCanvasContext.h"
+#include "WxScreenCapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/wx.h>
 
 #include <cstdlib>
@@ -58,27 +58,52 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
 		EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
-		// What the screen shows in the canvas, once the server has drawn the presented image.
-		const wxPoint origin = canvas->ClientToScreen(wxPoint(0, 0));
-		const wxSize size = canvas->GetClientSize();
-		wxImage image;
-		const auto centreIsGreen = [&]
+		// What the screen shows at a point of the canvas, once the server has drawn the
+		// presented image.
+		const auto screenShows = [&](const wxPoint& at, const wxColour& colour)
 		{
-			wxYield();
-			wxBitmap shot(size.x, size.y, 24);
-			{
-				wxScreenDC screen;
-				wxMemoryDC memory(shot);
-				memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-			}
-			image = shot.ConvertToImage();
-			return image.GetRed(size.x / 2, size.y / 2) == 0 && image.GetGreen(size.x / 2, size.y / 2) == 255 &&
-				image.GetBlue(size.x / 2, size.y / 2) == 0;
+			wxColour shown;
+			WaitUntil(
+				[&]
+				{
+					wxYield();
+					const wxImage image = CaptureScreenRect(wxRect(canvas->ClientToScreen(at), wxSize(1, 1)));
+					shown.Set(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+					return shown == colour;
+				},
+				std::chrono::seconds(30));
+			return shown;
 		};
-		WaitUntil(centreIsGreen, std::chrono::seconds(30));
-		EXPECT_EQ(image.GetRed(size.x / 2, size.y / 2), 0);
-		EXPECT_EQ(image.GetGreen(size.x / 2, size.y / 2), 255);
-		EXPECT_EQ(image.GetBlue(size.x / 2, size.y / 2), 0);
+		const wxSize size = canvas->GetClientSize();
+		EXPECT_EQ(screenShows(wxPoint(size.x / 2, size.y / 2), *wxGREEN).GetAsString(), wxGREEN->GetAsString());
+
+		// The frame grows and its one child, the canvas, with it (as the 3D view does): a swap
+		// chain made at the new size and presented once shows in every corner of it.
+		const wxSize grown(size.x + 160, size.y + 120);
+		frame->SetClientSize(grown);
+		ASSERT_TRUE(WaitUntil([&]
+			{
+			wxYield();
+			return canvas->GetClientSize() == grown; }));
+		ASSERT_TRUE(hook.GetDrawableSize(canvas, width, height));
+		ASSERT_EQ(wxSize(int(width), int(height)), grown);
+		D3DPRESENT_PARAMETERS chainParameters{};
+		chainParameters.BackBufferWidth = width;
+		chainParameters.BackBufferHeight = height;
+		chainParameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+		chainParameters.Windowed = true;
+		chainParameters.hDeviceWindow = canvas;
+		RenderSwapChain* chain = nullptr;
+		ASSERT_EQ(device->CreateAdditionalSwapChain(&chainParameters, &chain), D3D_OK);
+		RenderSurface* chainBuffer = nullptr;
+		ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBuffer), D3D_OK);
+		ASSERT_EQ(device->SetRenderTarget(0, chainBuffer), D3D_OK);
+		device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+		EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+		for (const wxPoint at : {wxPoint(int(width) - 2, int(height) - 2), wxPoint(2, int(height) - 2), wxPoint(int(width) - 2, 2)})
+			EXPECT_EQ(screenShows(at, *wxBLUE).GetAsString(), wxBLUE->GetAsString()) << "at " << at.x << ", " << at.y;
+		chainBuffer->Release();
+		chain->Release();
 
 		device->Release();
 		system->Release();
