@@ -27,6 +27,9 @@
 
 namespace
 {
+// How long start-up waits before it looks again whether the view is on the screen.
+constexpr int StartRetryMilliseconds = 10;
+
 bool ReadClipboardText(L_String& text)
 {
 	if (wxTheClipboard == nullptr || !wxTheClipboard->Open())
@@ -134,6 +137,11 @@ bool CWedApp::OnInit()
 {
 	wxInitAllImageHandlers();
 	Bind(wxEVT_ACTIVATE_APP, &CWedApp::OnActivateApp, this);
+	m_startRetry.SetOwner(this);
+	Bind(
+		wxEVT_TIMER, [this](wxTimerEvent&)
+		{ FinishStart(); },
+		m_startRetry.GetId());
 	return StartEditor();
 }
 
@@ -201,8 +209,11 @@ void CWedApp::FinishStart()
 	const bool ownMixer = m_options.mixer == nullptr;
 	if (!m_frame->StartView(ownMixer ? m_mixer.get() : m_options.mixer, ownMixer ? nullptr : m_options.soundClock))
 	{
-		CallAfter([this]
-			{ FinishStart(); });
+		// Tried again a moment later, not queued as a call: a call queued from a queued call
+		// runs in the same pass, which then never ends, and the toolkit's idle work never
+		// comes. Under a window manager the frame goes on the screen only in that idle work
+		// (once the manager has said how wide its borders are), so the view never would.
+		m_startRetry.StartOnce(StartRetryMilliseconds);
 		return;
 	}
 	L_Input::Update(L_InputEvent::Activate(true));
@@ -299,6 +310,7 @@ void CWedApp::StopEditor()
 	SetWindowSystemHooks(nullptr);
 	SetClipboardTextReader(nullptr);
 	WxMessagePresenter::Uninstall();
+	m_startRetry.Stop();
 	m_ready = false;
 }
 

@@ -8,6 +8,7 @@
 #include "RecentFileList.h"
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -89,6 +90,7 @@ private:
 	std::unique_ptr<Sdl2PcmSink> m_sink;
 	std::unique_ptr<WxColourChooser> m_colourChooser; // over the document's custom colours
 	CMainFrame* m_frame = nullptr;
+	wxTimer m_startRetry; // the second step of start-up again, until the view is on the screen
 	bool m_ready = false;
 	int32_t m_ticksAfterStart = 0;
 	int m_exitStatus = 0;

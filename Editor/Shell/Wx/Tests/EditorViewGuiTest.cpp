@@ -277,8 +277,7 @@ protected:
 };
 }
 
-// Not yet seen to pass: its first run hung (the cause is still to be found).
-TEST_F(EditorViewUnderAWindowManagerGuiTest, DISABLED_TheFrameShowsMaximisesAndThePointerGivesTheViewTheKeys)
+TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointerGivesTheViewTheKeys)
 {
 	// The main window comes up on the screen and the view draws the world in it.
 	ASSERT_TRUE(m_rig.Frame().IsShownOnScreen());
