@@ -6,6 +6,9 @@ bool Sdl2PcmSink::Open()
 {
 	if (m_device != 0)
 		return false;
+	// Left to itself the library turns SIGTERM and SIGINT into quit events that nobody reads
+	// here, and the editor would no longer end when told to.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
 		return false;
 	SDL_AudioSpec wanted{};
