@@ -12,6 +12,36 @@ void CFixedSplitterWnd::OnDoubleClickSash(int, int)
 	FitFirstColumn();
 }
 
+void CFixedSplitterWnd::SetColumnWidth(int width)
+{
+	m_column = width;
+	SetSashPosition(width);
+}
+
+bool CFixedSplitterWnd::OnSashPositionChange(int position)
+{
+	// A drag: the designer's width from now on.
+	m_column = position;
+	return true;
+}
+
+bool CFixedSplitterWnd::HasRoomForColumn() const
+{
+	return m_column > 0 && GetSize().x > m_column + GetSashSize() + GetMinimumPaneSize();
+}
+
+void CFixedSplitterWnd::OnSize(wxSizeEvent& event)
+{
+	event.Skip();
+	// The toolkit lays the panes out after this handler, squeezing the column when the splitter
+	// is narrower than it; once there is room again, the column gets its width back.
+	if (HasRoomForColumn() && GetSashPosition() != m_column)
+		CallAfter([this]
+			{
+				if (HasRoomForColumn() && GetSashPosition() != m_column)
+					SetSashPosition(m_column); });
+}
+
 void CFixedSplitterWnd::FitFirstColumn()
 {
 	wxWindow* pane = GetWindow1();
@@ -41,6 +71,6 @@ void CFixedSplitterWnd::FitFirstColumn()
 		measure.verticalBarShown = span > 0 && page > 0 && page < span;
 		measure.verticalBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pane);
 	}
-	SetSashPosition(FitFirstColumnWidth(measure));
+	SetColumnWidth(FitFirstColumnWidth(measure));
 	UpdateSize();
 }

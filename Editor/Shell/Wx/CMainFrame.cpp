@@ -119,6 +119,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_view = new CRasterView(m_splitter, *this, m_hints);
 	m_panel = MakeToolPanel(m_splitter, CommandModeObjects, document, m_hints);
 	m_splitter->SplitVertically(m_panel, m_view, PanelColumnWidth);
+	m_splitter->SetColumnWidth(PanelColumnWidth);
 	m_splitter->SetSashGravity(0.0);
 
 	m_dock.AddPane(m_toolBar, wxAuiPaneInfo().Name(ToolBarPane).ToolbarPane().Top().Caption("Tool Bar"));

@@ -279,8 +279,12 @@ protected:
 
 TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointerGivesTheViewTheKeys)
 {
-	// The main window comes up on the screen and the view draws the world in it.
+	// The main window comes up on the screen, with the panel's column at its width, and the view
+	// draws the world in it.
 	ASSERT_TRUE(m_rig.Frame().IsShownOnScreen());
+	EXPECT_TRUE(m_rig.WaitUntil([&]
+		{ return m_rig.Frame().GetPanel()->GetSize().x == CMainFrame::PanelColumnWidth; }))
+		<< m_rig.Frame().GetPanel()->GetSize().x;
 	const wxImage shown = m_rig.CaptureView();
 	EXPECT_GT(ChangedPixels(wxImage(shown.GetSize()), shown), shown.GetWidth() * shown.GetHeight() / 2);
 
