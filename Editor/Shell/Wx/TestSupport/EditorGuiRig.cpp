@@ -103,13 +103,12 @@ void LastRunStop::TearDown()
 		StopEditorProcess(process.document);
 }
 
-bool StartDisplay(RigProcess& process)
+// A child program (argv: its name, then its arguments) that ends with the process however it
+// ends, its output silenced; the child closes closeInChild first when it is given. -1 when it
+// could not be started.
+pid_t StartChild(std::vector<const char*> argv, int closeInChild = -1)
 {
-	// An X server of the process's own, numbered by the server itself; it ends with the
-	// process, however the process ends.
-	int pipeEnds[2];
-	if (pipe(pipeEnds) != 0)
-		return std::getenv("DISPLAY") != nullptr;
+	argv.push_back(nullptr);
 	const pid_t parent = getpid();
 	const pid_t pid = fork();
 	if (pid == 0)
@@ -117,14 +116,26 @@ bool StartDisplay(RigProcess& process)
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
 		if (getppid() != parent)
 			_exit(1);
-		close(pipeEnds[0]);
+		if (closeInChild >= 0)
+			close(closeInChild);
 		const int quiet = open("/dev/null", O_WRONLY);
 		dup2(quiet, STDOUT_FILENO);
 		dup2(quiet, STDERR_FILENO);
-		const std::string fd = std::to_string(pipeEnds[1]);
-		execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+		execvp(argv[0], const_cast<char* const*>(argv.data()));
 		_exit(127);
 	}
+	return pid;
+}
+
+bool StartDisplay(RigProcess& process)
+{
+	// An X server of the process's own, numbered by the server itself; it ends with the
+	// process, however the process ends.
+	int pipeEnds[2];
+	if (pipe(pipeEnds) != 0)
+		return std::getenv("DISPLAY") != nullptr;
+	const std::string fd = std::to_string(pipeEnds[1]);
+	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, pipeEnds[0]);
 	close(pipeEnds[1]);
 	std::string number;
 	char c = 0;
@@ -151,26 +162,6 @@ void FailOnToolkitAssertion(const wxString& file, int line, const wxString& func
 				  << condition.utf8_str().data() << " " << message.utf8_str().data();
 }
 
-// A child program on the process's X server that ends with the process however it ends;
-// -1 when it could not be started.
-pid_t StartChild(const char* program)
-{
-	const pid_t parent = getpid();
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		if (getppid() != parent)
-			_exit(1);
-		const int quiet = open("/dev/null", O_WRONLY);
-		dup2(quiet, STDOUT_FILENO);
-		dup2(quiet, STDERR_FILENO);
-		execlp(program, program, static_cast<char*>(nullptr));
-		_exit(127);
-	}
-	return pid;
-}
-
 // Whether a window manager holds the screen's manager selection, as every manager that follows
 // the conventions of X clients does.
 bool WindowManagerRuns()
@@ -191,21 +182,29 @@ bool EditorGuiRig::StartWindowManager()
 		return false;
 	if (process.managerPid > 0)
 		return true;
-	const pid_t pid = StartChild("openbox");
-	if (pid <= 0)
-		return false;
-	int status = 0;
-	if (!::WaitUntil([&]
-			{ return WindowManagerRuns() || waitpid(pid, &status, WNOHANG) == pid; },
-			std::chrono::seconds(60)) ||
-		!WindowManagerRuns())
+	// A manager that gave up at its start (seen now and then on a loaded machine) is started
+	// again, a few times at the most.
+	for (int attempt = 0; attempt < 3 && process.managerPid <= 0; ++attempt)
 	{
-		kill(pid, SIGTERM);
-		waitpid(pid, nullptr, 0);
-		return false;
+		const pid_t pid = StartChild({"openbox"});
+		if (pid <= 0)
+			return false;
+		bool exited = false;
+		if (::WaitUntil([&]
+				{ return WindowManagerRuns() || (exited = waitpid(pid, nullptr, WNOHANG) == pid); },
+				std::chrono::seconds(60)) &&
+			!exited && WindowManagerRuns())
+		{
+			process.managerPid = pid;
+			break;
+		}
+		if (!exited)
+		{
+			kill(pid, SIGTERM);
+			waitpid(pid, nullptr, 0);
+		}
 	}
-	process.managerPid = pid;
-	return true;
+	return process.managerPid > 0;
 }
 
 class EditorGuiRig::DialogHook final : public wxModalDialogHook

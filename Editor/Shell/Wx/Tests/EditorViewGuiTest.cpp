@@ -61,6 +61,9 @@ protected:
 	}
 	void TearDown() override
 	{
+		// A case skipped before the editor started has no toolkit to give back.
+		if (wxTheApp == nullptr)
+			return;
 		wxTheApp->ResumeProcessingOfPendingEvents();
 		wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
 		wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
