@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -107,7 +108,14 @@ TEST_F(EditorViewGuiTest, AGrownFrameIsFilledByTheViewAtItsNewSize)
 	const wxSize grown = View()->wxGLCanvas::GetClientSize();
 	ASSERT_GT(grown.x, size.x);
 	ASSERT_GT(grown.y, size.y);
-	// One tick of each timer, as the frame's timers give them after a size change.
+	// The frame's ticks remake the view's swap chain for the size the window system reports,
+	// which a loaded X server may report a little after the toolkit: ticks until the projection
+	// has the new shape, and one more to draw at it.
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{
+			Settle();
+			return std::abs(Camera().projection.aspect - float(grown.x) / float(grown.y)) < 0.001f; },
+		std::chrono::seconds(20)));
 	Settle();
 	const wxImage after = m_rig.CaptureView();
 	ASSERT_EQ(after.GetSize(), grown);

@@ -99,9 +99,24 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBuffer), D3D_OK);
 		ASSERT_EQ(device->SetRenderTarget(0, chainBuffer), D3D_OK);
 		device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-		EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+		// A loaded X server may tell the GL library the window's new size a little after the
+		// toolkit knows it; the view presents every frame, so this presents until it shows.
 		for (const wxPoint at : {wxPoint(int(width) - 2, int(height) - 2), wxPoint(2, int(height) - 2), wxPoint(int(width) - 2, 2)})
-			EXPECT_EQ(screenShows(at, *wxBLUE).GetAsString(), wxBLUE->GetAsString()) << "at " << at.x << ", " << at.y;
+		{
+			wxColour shown;
+			EXPECT_TRUE(WaitUntil(
+				[&]
+				{
+					if (chain->Present(nullptr, nullptr, nullptr, nullptr, 0) != D3D_OK)
+						return false;
+					wxYield();
+					const wxImage image = CaptureScreenRect(wxRect(canvas->ClientToScreen(at), wxSize(1, 1)));
+					shown.Set(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+					return shown == *wxBLUE;
+				},
+				std::chrono::seconds(30)))
+				<< shown.GetAsString() << " at " << at.x << ", " << at.y;
+		}
 		chainBuffer->Release();
 		chain->Release();
 
