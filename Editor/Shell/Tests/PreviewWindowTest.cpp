@@ -2,8 +2,8 @@
 // panel's zoom and tilt, the model's turn on the preview's clock, where a chosen background
 // colour is kept, and the chosen effect playing in the preview's picture.
 #include "CWedDoc.h"
+#include "HeldTickCount.h"
 #include "L_EffectSystem.h"
-#include "PlatformTime.h"
 #include "PreviewWindowCore.h"
 #include "ShellTestSupport.h"
 #include "ViewTestSupport.h"
@@ -133,9 +133,11 @@ TEST_F(PreviewWindowViewTest, AChosenEffectPlaysInThePreviewsPictureAndNowhereEl
 	ASSERT_TRUE(catalog.SetCurrentType(PreviewWindowCore::KindEffects, Smoke, 0));
 	EXPECT_EQ(Document().GetEffectSystem().GetInstanceCount(), 1u);
 
-	uint32_t now = GetTickCount();
-	PreviewWindowCore preview([&now]
-		{ return now; });
+	// The preview and the engine both read the test's clock, which only the test moves.
+	HeldTickCount clock;
+	clock.now = 1000;
+	PreviewWindowCore preview([&clock]
+		{ return clock.now; });
 	preview.Attach(Document());
 	preview.SetZoom(5.0f);
 	EXPECT_EQ(preview.GetEffectSystem().GetInstanceCount(), 1u);
@@ -151,7 +153,7 @@ TEST_F(PreviewWindowViewTest, AChosenEffectPlaysInThePreviewsPictureAndNowhereEl
 	std::vector<uint32_t> pixels;
 	for (int frame = 0; frame < 25; ++frame)
 	{
-		now += 20;
+		clock.now += 20;
 		Log().Clear();
 		ASSERT_TRUE(preview.Render(64, 64, pixels));
 		draws += Log().CountOf("DrawPrimitive(") + Log().CountOf("DrawIndexedPrimitive(");
