@@ -21,10 +21,7 @@ namespace
 {
 // A patch's visible tiles of one slot as runs: tiles of equal textures whose indices follow each
 // other in the patch's buffer are one draw, the same triangles in the same order under the same
-// state, so the same pixels. A whole-map picture of 16,384 tiles takes 1,792 draws instead. A
-// run stops at MaxRunIndices: Mesa's software rasterizer splits a draw into segments of about a
-// thousand indices, and whole-patch runs measured twice as slow there as runs within one.
-constexpr uint32_t MaxRunIndices = 1024;
+// state, so the same pixels. A whole-map picture of 16,384 tiles of one texture takes 256 draws.
 
 template <typename Draw>
 void DrawTileRuns(const L_PointerList& tiles, Draw draw)
@@ -34,8 +31,7 @@ void DrawTileRuns(const L_PointerList& tiles, Draw draw)
 	for (const L_PointerListNode* at = tiles.GetHead(); at != nullptr; at = at->next)
 	{
 		const L_TerrainTile& tile = *static_cast<const L_TerrainTile*>(at->value);
-		if (head != nullptr && tile.firstIndex == firstIndex + 3 * triangles && 3 * (triangles + tile.triangleCount) <= MaxRunIndices &&
-			L_TerrainTile::SameTextures(tile, *head))
+		if (head != nullptr && tile.firstIndex == firstIndex + 3 * triangles && L_TerrainTile::SameTextures(tile, *head))
 		{
 			triangles += tile.triangleCount;
 			continue;

@@ -121,8 +121,8 @@ TEST_P(TerrainDrawGlTest, ANonSquarePatchShowsEveryTile)
 TEST(TerrainDrawRunsGlTest, RunsOfTilesDrawTheSamePixelsAsATileADraw)
 {
 	// Hills of varied colour seen at a slant with blending on, so that a triangle drawn out of
-	// place or a vertex shaded otherwise would show; 16-cell patches of 4-cell tiles give runs
-	// of several tiles and a run cut short within a patch.
+	// place or a vertex shaded otherwise would show; 16-cell patches of 4-cell tiles, the near
+	// ones partly out of view, give whole patches as runs and runs broken where a tile is culled.
 	HeadlessGlRasterizer gl;
 	ASSERT_NO_FATAL_FAILURE(gl.Start(Frame));
 	HLTEXTURE texture = SolidTexture(0xFFC0A060);
@@ -146,9 +146,10 @@ TEST(TerrainDrawRunsGlTest, RunsOfTilesDrawTheSamePixelsAsATileADraw)
 		L_Projection projection;
 		projection.Set(0.9f, 1.0f, 1.0f, 200.0f);
 		L_Rasterizer::SetProjectionMatrix(projection);
-		L_Rasterizer::SetViewMatrix(L_Vector(16.0f, -12.0f, 24.0f), L_Vector(16.0f, 16.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
+		L_Rasterizer::SetViewMatrix(L_Vector(16.0f, 2.0f, 12.0f), L_Vector(16.0f, 20.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f));
 		terrain.ResetDrawListsAndBounds();
-		ASSERT_EQ(terrain.GetVisibleTiles().GetCount(), 64u);
+		const uint32_t visible = terrain.GetVisibleTiles().GetCount();
+		EXPECT_TRUE(visible > 40 && visible < 64) << visible;
 		L_Rasterizer::EnableLighting(false);
 		L_Rasterizer::EnableAlphaBlend(true);
 		L_Rasterizer::SetClearColor(L_Color(Clear));
@@ -163,18 +164,23 @@ TEST(TerrainDrawRunsGlTest, RunsOfTilesDrawTheSamePixelsAsATileADraw)
 		// texture: every tile's).
 		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
 		L_Rasterizer::BeginScene();
+		bool gap = false; // a patch whose visible tiles do not follow each other
 		for (L_PointerListNode* node = terrain.GetVisiblePatches().GetHead(); node != nullptr; node = node->next)
 		{
 			L_TerrainPatch& patch = *static_cast<L_TerrainPatch*>(node->value);
 			L_StreamSet streams;
 			patch.GetStreams(terrain.GetDeclaration(), streams);
+			uint32_t end = 0;
 			for (L_PointerListNode* at = patch.GetVisibleTiles().GetHead(); at != nullptr; at = at->next)
 			{
 				const L_TerrainTile& tile = *static_cast<const L_TerrainTile*>(at->value);
+				gap = gap || (at != patch.GetVisibleTiles().GetHead() && tile.firstIndex != end);
+				end = tile.firstIndex + 3 * tile.triangleCount;
 				L_Rasterizer::DrawIndexedTriangleListDecl(streams, tile.triangleCount, patch.GetIndexBuffer(), tile.firstIndex);
 			}
 		}
 		L_Rasterizer::EndScene();
+		EXPECT_TRUE(gap);
 		const std::vector<uint32_t> tiles = BackBuffer();
 		ASSERT_EQ(runs.size(), tiles.size());
 		size_t differ = 0, drawn = 0;

@@ -385,7 +385,8 @@ TEST_P(TerrainDrawTest, LargeTilesTakeAFillEach)
 		Build(tile * 2, tile, tile * 2);
 		EXPECT_EQ(m_terrain->GetVisibleTiles().GetCount(), 4u);
 		Frame();
-		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), 4u);
+		// Batched: a fill and a draw a tile. Patched: the patch's four tiles are one run.
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), GetParam() ? 1u : 4u);
 		if (!GetParam())
 		{
 			EXPECT_EQ(m_terrain->GetBatchVertexCapacity(), (tile + 1) * (tile + 1));
