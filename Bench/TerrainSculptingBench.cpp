@@ -94,16 +94,21 @@ void PushPullWholeTerrain(benchmark::State& state)
 	bench.PickAndUpdate(256.0f, 256.0f);
 	float delta = 0.01f;
 	double total = 0.0;
+	// The stroke's earlier tick stays in the history, as in the editor, and with it the
+	// selection the ticks share.
+	std::unique_ptr<CMoveSelectedVertsAction> earlier;
 	for (auto _ : state)
 	{
 		const double start = ThreadSeconds();
 		bench.PickAndUpdate(256.0f, 256.0f);
-		CMoveSelectedVertsAction action;
-		action.Capture(document, delta, false);
-		action.Do();
+		auto action = std::make_unique<CMoveSelectedVertsAction>();
+		action->Capture(document, delta, false);
+		action->Do();
 		total += ThreadSeconds() - start;
+		earlier = std::move(action);
 		delta = -delta;
 	}
+	earlier.reset();
 	selection.Resize(bench.Terrain().GetVertexCount());
 	const double tick = total / double(state.iterations());
 	state.counters["tick_ms"] = tick * 1e3;

@@ -1,9 +1,9 @@
 #include "CItemSelection.h"
 
-void CItemSelection::ApplyBand(std::vector<CWorldItem*>& selected, std::vector<CWorldItem*>& deselected)
+void CItemSelection::ApplyBand(std::vector<CBandItem>& selected, std::vector<CBandItem>& deselected)
 {
-	for (CWorldItem* item : deselected)
-		DeselectItem(item);
-	for (CWorldItem* item : selected)
-		SelectItem(item);
+	for (const CBandItem& band : deselected)
+		DeselectItem(band.item);
+	for (const CBandItem& band : selected)
+		SelectItem(band.item);
 }

@@ -324,22 +324,51 @@ void L_Terrain::BuildCellPlanes()
 		BuildRowGeometry(r);
 }
 
-void L_Terrain::RebuildWholeGrid(L_PointerList& patches)
+void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit)
 {
 	if (m_vertices.empty())
 		return;
 	m_loadHeights.resize(m_vertices.size());
 	const uint32_t perRow = m_extent.columns + 1;
-	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	const auto gather = [&](uint32_t r)
 	{
-		const L_TerrainVertex* row = &m_vertices[size_t(r) * perRow];
+		L_TerrainVertex* row = &m_vertices[size_t(r) * perRow];
 		float* heights = &m_loadHeights[size_t(r) * perRow];
 		for (uint32_t c = 0; c < perRow; ++c)
 			heights[c] = row[c].height;
+		if (!edit)
+			return;
+		edit(r * perRow, std::span<float>(heights, perRow));
+		for (uint32_t c = 0; c < perRow; ++c)
+			row[c].height = heights[c];
+	};
+	// A row's planes read the heights of the row above.
+	gather(0);
+	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	{
+		if (r < m_extent.rows)
+			gather(r + 1);
 		BuildRowGeometry(r);
 	}
 	RebuildPatchBounds(patches);
 	m_loadHeights.clear();
+}
+
+void L_Terrain::EditRowHeights(const RowHeightEdit& edit)
+{
+	if (m_vertices.empty() || !edit)
+		return;
+	const uint32_t perRow = m_extent.columns + 1;
+	std::vector<float> heights(perRow);
+	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	{
+		L_TerrainVertex* row = &m_vertices[size_t(r) * perRow];
+		for (uint32_t c = 0; c < perRow; ++c)
+			heights[c] = row[c].height;
+		edit(r * perRow, heights);
+		for (uint32_t c = 0; c < perRow; ++c)
+			row[c].height = heights[c];
+	}
 }
 
 #if L_HAVE_SSE

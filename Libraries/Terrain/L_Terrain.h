@@ -26,6 +26,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -175,10 +176,16 @@ public:
 
 	// Geometry after edits: planes of cells, then vertex normals.
 	void BuildCellPlanes();
+	// Changes the heights of one row in place: the row's first vertex index and its heights.
+	using RowHeightEdit = std::function<void(uint32_t firstVertex, std::span<float> heights)>;
 	// After an edit of every height: BuildCellPlanes, with the heights gathered row by row on
 	// the way, then RebuildPatchBounds of the patches reading them there (as a load does)
-	// rather than from the vertex records, which are far larger than the caches.
-	void RebuildWholeGrid(L_PointerList& patches);
+	// rather than from the vertex records, which are far larger than the caches. Given an
+	// edit, the sweep makes it too, a row ahead of the planes: an edit of every height that
+	// wrote the heights first would walk those records once more.
+	void RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit = {});
+	// The edit of every row, lowest first, with nothing rebuilt.
+	void EditRowHeights(const RowHeightEdit& edit);
 	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
 	// A number that changes whenever the planes are made again (and that no other grid, before
 	// or after, has had): while it stays, every height and normal query answers as before, so

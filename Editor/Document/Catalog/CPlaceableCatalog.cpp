@@ -18,6 +18,11 @@
 
 namespace
 {
+bool BandById(const CBandItem& a, const CBandItem& b)
+{
+	return a.id < b.id;
+}
+
 // The animation state a preview plays, by the model definition's class.
 int32_t PreviewAnimationState(int32_t modelClass)
 {
@@ -256,11 +261,16 @@ void CPlaceableCatalog::SelectInVolume(const L_ScreenRect& rectangle, bool add, 
 {
 	if (add && toggle)
 		return;
+	m_gatheringBand = true;
+	m_bandSelected.clear();
+	m_bandDeselected.clear();
 	m_units.SelectInVolume(rectangle, add);
 	m_buildings.SelectInVolume(rectangle, add);
 	m_objects.SelectInVolume(rectangle, add);
 	m_effects.SelectInVolume(rectangle, add);
 	m_decals.SelectInVolume(rectangle, add);
+	m_gatheringBand = false;
+	MergeBand(m_bandSelected, m_bandDeselected);
 }
 
 void CPlaceableCatalog::ClearSelection()
@@ -288,41 +298,73 @@ void CPlaceableCatalog::DeselectItem(CWorldItem* item)
 	m_selection.RemoveNode(node);
 }
 
-void CPlaceableCatalog::ApplyBand(std::vector<CWorldItem*>& selected, std::vector<CWorldItem*>& deselected)
+void CPlaceableCatalog::ApplyBand(std::vector<CBandItem>& selected, std::vector<CBandItem>& deselected)
+{
+	if (!m_gatheringBand)
+	{
+		MergeBand(selected, deselected);
+		return;
+	}
+	// Ids are unique, so the lists' order between one another does not matter; each list's
+	// run is merged in behind the others' (equal ids keep the lists' order).
+	const auto gather = [](std::vector<CBandItem>& from, std::vector<CBandItem>& into)
+	{
+		const size_t before = into.size();
+		into.insert(into.end(), from.begin(), from.end());
+		const auto run = into.begin() + std::ptrdiff_t(before);
+		if (!std::is_sorted(run, into.end(), BandById))
+			std::stable_sort(run, into.end(), BandById);
+		if (before != 0 && BandById(*run, *(run - 1)))
+			std::inplace_merge(into.begin(), run, into.end(), BandById);
+	};
+	gather(selected, m_bandSelected);
+	gather(deselected, m_bandDeselected);
+}
+
+void CPlaceableCatalog::MergeBand(std::vector<CBandItem>& selected, std::vector<CBandItem>& deselected)
 {
 	// The selection is in ascending id, and so are both lists once sorted (the visible lists
 	// they come from mostly are already): each is merged in with one walk, where filing the
-	// items one by one would search the selection for each.
-	const auto byId = [](const CWorldItem* a, const CWorldItem* b)
-	{ return a->GetId() < b->GetId(); };
-	if (!std::is_sorted(deselected.begin(), deselected.end(), byId))
-		std::sort(deselected.begin(), deselected.end(), byId);
+	// items one by one would search the selection for each. A node holding the very item
+	// needs no look at the item's id, which is mostly the case tick after tick.
+	if (!std::is_sorted(deselected.begin(), deselected.end(), BandById))
+		std::sort(deselected.begin(), deselected.end(), BandById);
+	const auto before = [](const L_PointerList::Node* node, const CBandItem& band)
+	{ return node != nullptr && ItemOfNode(node) != band.item && ItemOfNode(node)->GetId() < band.id; };
+	const auto holds = [](const L_PointerList::Node* node, const CBandItem& band)
+	{ return node != nullptr && (ItemOfNode(node) == band.item || ItemOfNode(node)->GetId() == band.id); };
 	L_PointerList::Node* node = m_selection.GetHead();
-	for (const CWorldItem* item : deselected)
+	for (const CBandItem& band : deselected)
 	{
-		while (node != nullptr && ItemOfNode(node)->GetId() < item->GetId())
+		while (before(node, band))
 			node = node->next;
-		if (node != nullptr && ItemOfNode(node)->GetId() == item->GetId())
+		if (holds(node, band))
 		{
 			L_PointerList::Node* next = node->next;
 			m_selection.RemoveNode(node);
 			node = next;
 		}
 	}
-	if (!std::is_sorted(selected.begin(), selected.end(), byId))
-		std::stable_sort(selected.begin(), selected.end(), byId);
+	if (!std::is_sorted(selected.begin(), selected.end(), BandById))
+		std::stable_sort(selected.begin(), selected.end(), BandById);
 	node = m_selection.GetHead();
-	const CWorldItem* filed = nullptr; // the last one filed: an item of its id is there now
-	for (CWorldItem* item : selected)
+	bool any = false;
+	uint32_t there = 0; // the id last met or filed: an item of it is in the selection now
+	for (const CBandItem& band : selected)
 	{
-		const uint32_t id = item->GetId();
-		while (node != nullptr && ItemOfNode(node)->GetId() < id)
-			node = node->next;
-		if ((node != nullptr && ItemOfNode(node)->GetId() == id) || (filed != nullptr && filed->GetId() == id))
+		if (any && there == band.id)
 			continue;
-		item->SetSelected(1);
-		m_selection.InsertBefore(item, node);
-		filed = item;
+		while (before(node, band))
+			node = node->next;
+		any = true;
+		there = band.id;
+		if (holds(node, band))
+		{
+			node = node->next;
+			continue;
+		}
+		band.item->SetSelected(1);
+		m_selection.InsertBefore(band.item, node);
 	}
 }
 

@@ -65,7 +65,10 @@ public:
 	void SelectInVolume(const L_ScreenRect& rectangle, bool add, bool toggle); // nothing with both
 	void ClearSelection();
 	void SelectItem(CWorldItem* item) override;
-	void ApplyBand(std::vector<CWorldItem*>& selected, std::vector<CWorldItem*>& deselected) override;
+	// While SelectInVolume runs, the lists' bands are gathered and merged into the selection
+	// once, after the last list: the selection holds every kind, and a merge per list would
+	// walk past the other kinds' items each time.
+	void ApplyBand(std::vector<CBandItem>& selected, std::vector<CBandItem>& deselected) override;
 	void DeselectItem(CWorldItem* item) override;
 	const L_PointerList& GetSelection() const { return m_selection; }
 	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
@@ -161,6 +164,8 @@ public:
 	static float GetModelOpacity(const L_ModelInstance& instance); // 1 without parts
 
 private:
+	// ApplyBand's merge of both lists into the selection.
+	void MergeBand(std::vector<CBandItem>& selected, std::vector<CBandItem>& deselected);
 	CPlaceableList* ListOfKind(int32_t kind);
 	const CPlaceableList* ListOfKind(int32_t kind) const;
 	// Forgets the current item: a map object of the catalogue's is deleted, and with
@@ -180,6 +185,9 @@ private:
 	CWorldItem* m_highlightedItem = nullptr;
 	CWorldItem* m_lastCreatedItem = nullptr;
 	L_PointerList m_selection; // ascending id; does not own
+	// A rubber band's tick: the lists' items gathered, each list in ascending id.
+	bool m_gatheringBand = false;
+	std::vector<CBandItem> m_bandSelected, m_bandDeselected;
 	ItemHost* m_document = nullptr;
 	CPropertiesBarHook* m_propertiesBar = nullptr; // the shell's
 	L_ShadowLight* m_shadowLight = nullptr; // the light list's

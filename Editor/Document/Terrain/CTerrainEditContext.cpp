@@ -236,13 +236,18 @@ void CTerrainEditContext::MarkPatchesDirty(uint32_t column, uint32_t row)
 		MarkPatch(px - 1, py - 1);
 }
 
-void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices)
+void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices, bool eachOnce)
 {
 	if (m_terrain == nullptr)
 		return;
 	const uint32_t count = m_terrain->GetVertexCount(), perRow = m_terrain->GetWidth();
 	if (count != 0 && indices.size() == count && !m_wholeGrid && m_dirtyCells.IsEmpty() && m_dirtyVertices.IsEmpty() && m_dirtyPatches.IsEmpty())
 	{
+		if (eachOnce)
+		{
+			MarkWholeGrid();
+			return;
+		}
 		std::vector<uint8_t> seen(count, 0);
 		uint32_t distinct = 0;
 		for (uint32_t index : indices)
@@ -342,15 +347,16 @@ void CTerrainEditContext::RecomputeNormals()
 		m_terrain->RebuildCellGeometry(m_dirtyCells, m_dirtyVertices);
 }
 
-void CTerrainEditContext::RebuildDirty()
+void CTerrainEditContext::RebuildDirty(const L_Terrain::RowHeightEdit& edit)
 {
 	if (m_terrain == nullptr)
 		return;
 	// The bounds read only heights and the planes only heights too: one sweep does both.
 	if (m_wholeGrid)
-		m_terrain->RebuildWholeGrid(m_dirtyPatches);
+		m_terrain->RebuildWholeGrid(m_dirtyPatches, edit);
 	else
 	{
+		m_terrain->EditRowHeights(edit);
 		RebuildDirtyPatches();
 		RecomputeNormals();
 	}

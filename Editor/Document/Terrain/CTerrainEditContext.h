@@ -10,6 +10,7 @@
 #include "L_BitArray.h"
 #include "L_PointerList.h"
 #include "L_ResourcePool.h"
+#include "L_Terrain.h"
 #include "L_Timer.h"
 #include "L_ValueList.h"
 
@@ -20,7 +21,6 @@
 
 class CTerrainTileSet;
 class ItemHost;
-class L_Terrain;
 class L_TerrainPatch;
 class World;
 
@@ -92,8 +92,9 @@ public:
 	void MarkPatchesDirty(uint32_t column, uint32_t row);
 	// MarkPatchesDirty and MarkVertexDirty of every listed vertex index, in order. A list of
 	// every vertex of the grid (a whole-map edit) marks the whole grid at once, its lists in
-	// ascending order: the same entries, and the rebuild does not depend on their order.
-	void MarkVerticesDirty(std::span<const uint32_t> indices);
+	// ascending order: the same entries, and the rebuild does not depend on their order. A
+	// caller that knows its list names each vertex once says so, and no vertex is counted.
+	void MarkVerticesDirty(std::span<const uint32_t> indices, bool eachOnce = false);
 	void ClearDirtyVertices();
 	void ClearDirtyPatches();
 	// The rebuild after an edit: the listed patches' bounds and the draw lists, the listed
@@ -102,8 +103,9 @@ public:
 	void RebuildDirtyPatches();
 	void RecomputeNormals();
 	void RefillDirtyPatchBuffers();
-	// The three in that order; the whole grid in one sweep when all of it is dirty.
-	void RebuildDirty();
+	// The three in that order; the whole grid in one sweep when all of it is dirty. An edit of
+	// every row's heights is made in that sweep, or before the rebuild when less is dirty.
+	void RebuildDirty(const L_Terrain::RowHeightEdit& edit = {});
 	void SaveDirtySets(CTerrainDirtySnapshot& snapshot) const;
 	void RestoreDirtySets(const CTerrainDirtySnapshot& snapshot);
 	const L_PointerList& GetDirtyPatches() const { return m_dirtyPatches; }

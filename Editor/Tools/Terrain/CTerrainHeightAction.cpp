@@ -6,6 +6,7 @@
 #include "L_Terrain.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace
@@ -92,9 +93,17 @@ void CTerrainHeightAction::ReserveChanges(size_t count)
 	m_indices.reserve(count);
 }
 
-void CTerrainHeightAction::Rebuild(CWedDoc& document)
+void CTerrainHeightAction::ChangeWholeGrid(L_Terrain& terrain)
 {
-	document.GetEditContext().RebuildDirty();
+	m_wholeGrid = true;
+	m_heights.resize(terrain.GetVertexCount());
+	m_indices.resize(terrain.GetVertexCount());
+	std::iota(m_indices.begin(), m_indices.end(), 0u);
+}
+
+void CTerrainHeightAction::Rebuild(CWedDoc& document, const L_Terrain::RowHeightEdit& edit)
+{
+	document.GetEditContext().RebuildDirty(edit);
 }
 
 void CTerrainHeightAction::DropPlacedThings(CWedDoc& document)
@@ -102,7 +111,12 @@ void CTerrainHeightAction::DropPlacedThings(CWedDoc& document)
 	L_Terrain& terrain = *document.GetWorld().GetTerrain();
 	// The catalogue re-seats only what stands on the vertices changed; their rectangle is
 	// widened by one, since the planes of the cells around a vertex changed with it.
-	if (!m_indices.empty())
+	if (m_wholeGrid)
+	{
+		const TerrainVertexRect everything{0, 0, terrain.GetCellColumns(), terrain.GetCellRows()};
+		document.GetCatalog().DropItemsToTerrain(terrain, std::span<const TerrainVertexRect>(&everything, 1));
+	}
+	else if (!m_indices.empty())
 	{
 		const uint32_t perRow = terrain.GetWidth();
 		TerrainVertexRect edited{UINT32_MAX, UINT32_MAX, 0, 0};
@@ -134,6 +148,7 @@ bool CTerrainHeightAction::Do()
 	context.ClearDirtyVertices();
 	m_heights.clear();
 	m_indices.clear();
+	m_wholeGrid = false;
 	if (!ChangeHeights(*document->GetWorld().GetTerrain()))
 	{
 		Leave(*document);
@@ -141,7 +156,7 @@ bool CTerrainHeightAction::Do()
 	}
 	// Marked once the kind is done, in the order it changed them: a whole-map edit marks the
 	// whole grid at once.
-	context.MarkVerticesDirty(m_indices);
+	context.MarkVerticesDirty(m_indices, m_wholeGrid);
 	bool moveSelected = false, selectionUsed = false;
 	LakeRepairFlags(moveSelected, selectionUsed);
 	m_lakeRepair->Capture(*document, moveSelected, selectionUsed);
@@ -151,7 +166,18 @@ bool CTerrainHeightAction::Do()
 		return false;
 	}
 	context.SaveDirtySets(m_snapshot);
-	Rebuild(*document);
+	if (m_wholeGrid)
+		Rebuild(*document,
+			[this](uint32_t first, std::span<float> heights)
+			{
+				for (size_t k = 0; k < heights.size() && first + k < m_heights.size(); ++k)
+				{
+					m_heights[first + k] = heights[k];
+					heights[k] = ClampHeight(NewHeight(heights[k]));
+				}
+			});
+	else
+		Rebuild(*document);
 	DropPlacedThings(*document);
 	document->SetModifiedFlag(true);
 	Leave(*document);
@@ -170,13 +196,26 @@ bool CTerrainHeightAction::Undo()
 		Leave(*document);
 		return false;
 	}
-	L_Terrain& terrain = *document->GetWorld().GetTerrain();
-	const uint32_t vertices = terrain.GetVertexCount();
-	for (size_t n = 0; n < m_indices.size(); ++n)
-		if (m_indices[n] < vertices)
-			terrain.SetHeightByIndex(m_indices[n], m_heights[n]);
-	document->GetEditContext().RestoreDirtySets(m_snapshot);
-	Rebuild(*document);
+	if (m_wholeGrid)
+	{
+		document->GetEditContext().RestoreDirtySets(m_snapshot);
+		Rebuild(*document,
+			[this](uint32_t first, std::span<float> heights)
+			{
+				for (size_t k = 0; k < heights.size() && first + k < m_heights.size(); ++k)
+					heights[k] = m_heights[first + k];
+			});
+	}
+	else
+	{
+		L_Terrain& terrain = *document->GetWorld().GetTerrain();
+		const uint32_t vertices = terrain.GetVertexCount();
+		for (size_t n = 0; n < m_indices.size(); ++n)
+			if (m_indices[n] < vertices)
+				terrain.SetHeightByIndex(m_indices[n], m_heights[n]);
+		document->GetEditContext().RestoreDirtySets(m_snapshot);
+		Rebuild(*document);
+	}
 	if (m_keepsBrush)
 		document->GetBrush() = m_brush;
 	document->SetModifiedFlag(true);

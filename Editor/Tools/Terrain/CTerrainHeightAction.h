@@ -62,6 +62,11 @@ protected:
 	// Room for the old heights of that many vertices, so that a large change stores them
 	// without growing its lists again and again.
 	void ReserveChanges(size_t count);
+	// For a kind whose change reaches every vertex of the grid, each new height made from the
+	// old one alone (NewHeight): the heights change, and the old ones are stored in index
+	// order, in the rebuild's sweep over the grid instead of in a walk of their own.
+	void ChangeWholeGrid(L_Terrain& terrain);
+	virtual float NewHeight(float old) const { return old; }
 	static float ClampHeight(float height);
 
 	bool HasSelection() const { return m_selection != nullptr && !m_selection->IsEmpty(); }
@@ -81,7 +86,7 @@ private:
 	// the designer's place; Leave puts the designer's back.
 	bool Enter(CWedDoc& document);
 	void Leave(CWedDoc& document);
-	void Rebuild(CWedDoc& document);
+	void Rebuild(CWedDoc& document, const L_Terrain::RowHeightEdit& edit = {});
 	void DropPlacedThings(CWedDoc& document);
 
 	CBrushFootprint m_footprint;
@@ -92,6 +97,7 @@ private:
 	bool m_swapped = false;
 	std::vector<float> m_heights; // old heights, in the order Do changed them
 	std::vector<uint32_t> m_indices;
+	bool m_wholeGrid = false; // ChangeWholeGrid: every vertex, in index order
 	CTerrainDirtySnapshot m_snapshot;
 	std::unique_ptr<CTerrainLakeRepair> m_lakeRepair;
 	bool m_keepsBrush;

@@ -192,14 +192,25 @@ bool CMoveSelectedVertsAction::ChangeHeights(L_Terrain& terrain)
 		return true;
 	if (GetFootprint().IsEmpty())
 		return false;
-	const float share = m_fine ? FineShare : 1.0f;
+	// A selection of every vertex (a push or pull of the whole map) moves them in the
+	// rebuild's sweep.
+	if (GetSelection().GetCount() == terrain.GetVertexCount())
+	{
+		ChangeWholeGrid(terrain);
+		return true;
+	}
 	ReserveChanges(GetSelection().GetList().size());
 	for (const FootprintVertex& selected : GetSelection().GetList())
 	{
 		const float h = terrain.GetVertexHeightXY(uint32_t(selected.column), uint32_t(selected.row));
-		ChangeVertex(terrain, selected.column, selected.row, h + share * m_delta);
+		ChangeVertex(terrain, selected.column, selected.row, NewHeight(h));
 	}
 	return true;
+}
+
+float CMoveSelectedVertsAction::NewHeight(float old) const
+{
+	return old + (m_fine ? FineShare : 1.0f) * m_delta;
 }
 
 void CMoveSelectedVertsAction::LakeRepairFlags(bool& moveSelected, bool& selectionUsed) const

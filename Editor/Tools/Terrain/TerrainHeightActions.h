@@ -90,6 +90,7 @@ public:
 
 private:
 	bool ChangeHeights(L_Terrain& terrain) override;
+	float NewHeight(float old) const override;
 	void LakeRepairFlags(bool& moveSelected, bool& selectionUsed) const override;
 
 	float m_delta = 0.0f;

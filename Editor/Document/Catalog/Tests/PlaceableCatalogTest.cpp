@@ -191,7 +191,14 @@ TEST_F(PlaceableCatalogTest, ABandMergedAtOnceSelectsAsItemByItemDoes)
 		if (round % 2 == 0)
 			std::shuffle(out.begin(), out.end(), random);
 		const State before = state();
-		std::vector<CWorldItem*> selected = in, deselected = out;
+		const auto band = [](const std::vector<CWorldItem*>& from)
+		{
+			std::vector<CBandItem> made;
+			for (CWorldItem* item : from)
+				made.push_back({item->GetId(), item});
+			return made;
+		};
+		std::vector<CBandItem> selected = band(in), deselected = band(out);
 		const auto mark = [&]
 		{
 			for (CWorldItem* item : in)
@@ -204,7 +211,7 @@ TEST_F(PlaceableCatalogTest, ABandMergedAtOnceSelectsAsItemByItemDoes)
 		const State merged = state();
 		restore(before);
 		mark();
-		selected = in, deselected = out;
+		selected = band(in), deselected = band(out);
 		Catalog().CItemSelection::ApplyBand(selected, deselected);
 		ASSERT_TRUE(state() == merged) << "round " << round;
 		ASSERT_TRUE(std::is_sorted(merged.selection.begin(), merged.selection.end()));

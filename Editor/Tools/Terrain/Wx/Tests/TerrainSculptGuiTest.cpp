@@ -2,8 +2,10 @@
 // the terrain panel, "." chooses Raise Height and checks its button, "]" grows the footprint
 // drawn in the view, a left-drag raises the ground along its path as one "Paint Height" entry,
 // Ctrl+Z and Ctrl+Y take it back and bring it again vertex for vertex, and the release
-// refreshes what follows the terrain's shape once.
+// refreshes what follows the terrain's shape once. A push over a selection of the whole map
+// raises every vertex and Ctrl+Z takes it back.
 #include "TerrainGuiTest.h"
+#include "TerrainHeightActions.h"
 
 namespace
 {
@@ -81,5 +83,59 @@ TEST_F(TerrainSculptGuiTest, ARaiseStrokeIsOneEntryThatUndoAndRedoReplay)
 	m_rig.Type('Y', wxMOD_CONTROL);
 	Settle();
 	EXPECT_TRUE(VertexBytes(Terrain()) == after) << "Ctrl+Y repeats them";
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+// A push of the whole map, as a designer makes it who selected every vertex: the Push-pull
+// button chosen with a click, a drag up over the view raises every vertex by one step a tick as
+// one "Move Selected Verts" entry, and Ctrl+Z brings every vertex record back.
+TEST_F(TerrainSculptGuiTest, APushOfTheWholeMapRaisesEveryVertexAndCtrlZTakesItBack)
+{
+	m_rig.Type(WXK_F1);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return dynamic_cast<CTerrainPanel*>(m_rig.Frame().GetPanel()) != nullptr; }));
+	// Painting the selection over the whole map is the select tool's own business.
+	const L_Terrain& terrain = Terrain();
+	CVertexSelection& selection = Document().GetVertexSelection();
+	selection.Resize(terrain.GetVertexCount());
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		selection.Select({1.0f, int32_t(n), int32_t(n % terrain.GetWidth()), int32_t(n / terrain.GetWidth()), 0});
+	wxToggleButton* pushPull = ToolButton("PUSHPULLHEIGHT");
+	ASSERT_NE(pushPull, nullptr);
+	ASSERT_TRUE(m_rig.Click(pushPull, [&]
+		{ return Document().GetTerrainSubTool() == SubToolPushPullHeight; }));
+
+	FocusView();
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const int cx = size.x / 2, cy = size.y / 2;
+	MoveTo(cx, cy);
+	Settle();
+	std::vector<float> before(terrain.GetVertexCount());
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		before[n] = terrain.GetVertexHeight(n);
+	const std::vector<uint8_t> recordsBefore = VertexBytes(terrain);
+	const uint32_t entries = Document().GetHistory().GetEntries().GetCount();
+	LeftButton(true);
+	Settle();
+	for (int step = 1; step <= 3; ++step)
+	{
+		MoveTo(cx, cy - step * 20);
+		Settle();
+	}
+	LeftButton(false);
+	Settle();
+
+	ASSERT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
+	const CHistoryEntry* push = CUndoHistory::EntryOf(Document().GetHistory().GetCurrentNode());
+	EXPECT_EQ(std::string(push->GetName().GetNarrow()), "Move Selected Verts");
+	uint32_t raised = 0;
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		raised += terrain.GetVertexHeight(n) > before[n] || before[n] >= CTerrainHeightAction::MaxHeight ? 1u : 0u;
+	EXPECT_EQ(raised, terrain.GetVertexCount()) << "every vertex rose";
+	EXPECT_TRUE(Document().IsModified());
+
+	m_rig.Type('Z', wxMOD_CONTROL);
+	Settle();
+	EXPECT_TRUE(VertexBytes(terrain) == recordsBefore) << "Ctrl+Z restores every vertex record";
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
