@@ -115,6 +115,7 @@ void CMiniMapRenderer::Release()
 			L_TextureManager::ReleaseTexture(*texture);
 		*texture = nullptr;
 	}
+	m_target.Release();
 	m_created = false;
 	m_terrain = nullptr;
 	m_document = nullptr;
@@ -150,8 +151,7 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	if (!m_created || m_terrain == nullptr || work == nullptr || !L_Rasterizer::IsReady())
 		return false;
 	const uint32_t side = fullSize ? FullSize : PictureSize;
-	OffscreenTarget target;
-	if (!target.Create(side, side))
+	if (!m_target.Create(side, side))
 		return false;
 
 	KeptView kept;
@@ -172,10 +172,10 @@ bool CMiniMapRenderer::Render(bool fullSize)
 		m_document->GetEditContext().RefreshCloudCoverage(*m_document, false);
 	}
 
-	if (target.Begin())
+	if (m_target.Begin())
 	{
 		DrawScene(side);
-		target.End();
+		m_target.End();
 	}
 
 	kept.Restore();
@@ -188,11 +188,10 @@ bool CMiniMapRenderer::Render(bool fullSize)
 	}
 
 	if (side == PictureSize)
-		work->Copy(target.GetTexture());
+		work->Copy(m_target.GetTexture());
 	else
-		work->CopyFiltered(target.GetTexture(), DownFilter);
+		work->CopyFiltered(m_target.GetTexture(), DownFilter);
 	work->UpdateDynamic();
-	target.Release();
 	CopyWorkToImage();
 
 	// The real camera's draw lists, lakes and lights again.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "L_ResourcePool.h"
+#include "OffscreenTarget.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ class CMiniMapRenderer
 public:
 	static constexpr uint32_t PictureSize = 128;
 	static constexpr uint32_t FullSize = 512;
-	static constexpr uint32_t DownFilter = 4; // the filtered copy's box filter
+	static constexpr uint32_t DownFilter = 4; // the filtered copy's triangle (tent) filter
 	static constexpr float EyeHeight = 200.0f;
 	static constexpr float EyeBackOffset = 0.01f; // keeps the look-at off the up axis
 	static constexpr float NearPlane = 1.0f;
@@ -75,6 +76,9 @@ private:
 	Margins m_margins;
 	HLTEXTURE m_image = nullptr;
 	HLTEXTURE m_work = nullptr;
+	// The 512 x 512 target and depth buffer, kept between pictures: made anew, each picture
+	// also paid for the driver's fresh storage.
+	OffscreenTarget m_target;
 	uint32_t m_size = 0; // max(A, B), nearest integer: the side of the world square drawn
 	float m_uLeft = 0.0f, m_uRight = 1.0f, m_vBottom = 0.0f, m_vTop = 1.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -162,11 +163,103 @@ bool DecompressDxt(D3DFORMAT format, uint32_t width, uint32_t height, const uint
 	return true;
 }
 
+namespace
+{
+// One axis of a triangle reduction: for each destination index, its source indices (clamped to
+// the image) and their tent weights times twice the scale, as whole numbers.
+struct TentAxis
+{
+	std::vector<uint32_t> first; // taps of destination index d: [first[d], first[d + 1])
+	std::vector<uint32_t> at, weight;
+
+	// False when a destination index's weights do not sum to a power of two.
+	bool Build(uint32_t scale, uint32_t sourceSize, uint32_t size)
+	{
+		const int64_t s = scale;
+		first.assign(1, 0);
+		for (uint32_t d = 0; d < size; ++d)
+		{
+			uint32_t sum = 0;
+			for (int64_t k = int64_t(d) * s - s - 1; k <= int64_t(d) * s + 2 * s + 1; ++k)
+			{
+				const int64_t distance = 2 * k + 1 - (2 * int64_t(d) + 1) * s;
+				const int64_t w = 2 * s - (distance < 0 ? -distance : distance);
+				if (w <= 0)
+					continue;
+				at.push_back(uint32_t(k < 0 ? 0 : (k >= int64_t(sourceSize) ? int64_t(sourceSize) - 1 : k)));
+				weight.push_back(uint32_t(w));
+				sum += uint32_t(w);
+			}
+			if (sum == 0 || (sum & (sum - 1)) != 0)
+				return false;
+			first.push_back(uint32_t(at.size()));
+		}
+		return true;
+	}
+};
+
+// The triangle filter reducing by a power of two along each axis. Every tent weight is then a
+// fraction with a power-of-two denominator, and so is the weights' sum: the general path's
+// doubles hold every partial sum exactly and divide without rounding, so whole-number sums in a
+// row pass and a column pass give the same pixels for a fraction of the work (a 512 to 128
+// picture is 64 weighted taps a pixel there). False, nothing written, when it does not apply.
+bool ReduceByTent(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint32_t sourcePitch, uint8_t* destination,
+	uint32_t width, uint32_t height, uint32_t pitch)
+{
+	if (sourceWidth % width != 0 || sourceHeight % height != 0)
+		return false;
+	const uint32_t scaleX = sourceWidth / width, scaleY = sourceHeight / height;
+	if ((scaleX & (scaleX - 1)) != 0 || (scaleY & (scaleY - 1)) != 0 || scaleX > 64 || scaleY > 64)
+		return false;
+	TentAxis across, down;
+	if (!across.Build(scaleX, sourceWidth, width) || !down.Build(scaleY, sourceHeight, height))
+		return false;
+	// Each source row's horizontal sums per destination column and channel.
+	std::vector<uint32_t> rows(size_t(sourceHeight) * width * 4);
+	for (uint32_t y = 0; y < sourceHeight; ++y)
+		for (uint32_t x = 0; x < width; ++x)
+		{
+			uint32_t* sum = &rows[(size_t(y) * width + x) * 4];
+			for (uint32_t tap = across.first[x]; tap < across.first[x + 1]; ++tap)
+			{
+				const uint32_t pixel = ReadPixel(source, sourcePitch, across.at[tap], y), w = across.weight[tap];
+				for (int c = 0; c < 4; ++c)
+					sum[c] += ((pixel >> (8 * c)) & 0xFF) * w;
+			}
+		}
+	for (uint32_t y = 0; y < height; ++y)
+		for (uint32_t x = 0; x < width; ++x)
+		{
+			uint64_t sum[4] = {};
+			uint64_t total = 0;
+			for (uint32_t tap = down.first[y]; tap < down.first[y + 1]; ++tap)
+			{
+				const uint32_t* row = &rows[(size_t(down.at[tap]) * width + x) * 4];
+				for (int c = 0; c < 4; ++c)
+					sum[c] += uint64_t(row[c]) * down.weight[tap];
+				total += down.weight[tap];
+			}
+			uint64_t acrossTotal = 0;
+			for (uint32_t tap = across.first[x]; tap < across.first[x + 1]; ++tap)
+				acrossTotal += across.weight[tap];
+			total *= acrossTotal;
+			// The quotient rounded half up, as the general path rounds it.
+			uint32_t pixel = 0;
+			for (int c = 0; c < 4; ++c)
+				pixel |= uint32_t((2 * sum[c] + total) / (2 * total)) << (8 * c);
+			WritePixel(destination, pitch, x, y, pixel);
+		}
+	return true;
+}
+}
+
 bool CopyFilteredPixels(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint32_t sourcePitch,
 	uint8_t* destination, uint32_t width, uint32_t height, uint32_t pitch, uint32_t filter)
 {
 	if (source == nullptr || destination == nullptr || sourceWidth == 0 || sourceHeight == 0 || width == 0 || height == 0)
 		return false;
+	if ((filter & 0xFF) == TextureFilterTriangle && ReduceByTent(source, sourceWidth, sourceHeight, sourcePitch, destination, width, height, pitch))
+		return true;
 	const double scaleX = double(sourceWidth) / width, scaleY = double(sourceHeight) / height;
 	for (uint32_t y = 0; y < height; ++y)
 		for (uint32_t x = 0; x < width; ++x)

@@ -19,6 +19,33 @@ static_assert(sizeof(L_Color) == 4, "vertex colours are written as their packed 
 
 namespace
 {
+// A patch's visible tiles of one slot as runs: tiles of equal textures whose indices follow each
+// other in the patch's buffer are one draw, the same triangles in the same order under the same
+// state, so the same pixels. A whole-map picture of 16,384 tiles of one texture takes 256 draws.
+
+template <typename Draw>
+void DrawTileRuns(const L_PointerList& tiles, Draw draw)
+{
+	const L_TerrainTile* head = nullptr;
+	uint32_t firstIndex = 0, triangles = 0;
+	for (const L_PointerListNode* at = tiles.GetHead(); at != nullptr; at = at->next)
+	{
+		const L_TerrainTile& tile = *static_cast<const L_TerrainTile*>(at->value);
+		if (head != nullptr && tile.firstIndex == firstIndex + 3 * triangles && L_TerrainTile::SameTextures(tile, *head))
+		{
+			triangles += tile.triangleCount;
+			continue;
+		}
+		if (head != nullptr)
+			draw(*head, firstIndex, triangles);
+		head = &tile;
+		firstIndex = tile.firstIndex;
+		triangles = tile.triangleCount;
+	}
+	if (head != nullptr)
+		draw(*head, firstIndex, triangles);
+}
+
 // FVF size bits of a texture-coordinate slot by its component count (1 to 4).
 uint32_t TexCoordSizeBits(uint32_t components)
 {
@@ -309,17 +336,25 @@ void L_Terrain::RenderPatched()
 			continue;
 		L_StreamSet streams;
 		patch.GetStreams(m_declaration, streams);
+		if (single)
+		{
+			DrawTileRuns(patch.GetVisibleTiles(), [&](const L_TerrainTile& head, uint32_t firstIndex, uint32_t triangles)
+				{
+					ApplySlotTextures(0, head, true);
+					L_Rasterizer::DrawIndexedTriangleListDecl(streams, triangles, patch.GetIndexBuffer(), firstIndex); });
+			continue;
+		}
+		// Several slots draw tile by tile, slot after slot: tiles that hide each other would
+		// blend in another order if a slot's tiles were drawn together.
 		for (L_PointerListNode* at = patch.GetVisibleTiles().GetHead(); at != nullptr; at = at->next)
 		{
 			const L_TerrainTile& tile = *static_cast<const L_TerrainTile*>(at->value);
 			for (uint32_t slot = 0; slot < m_materialCount; ++slot)
 			{
-				if (!single && !tile.IsComplete(slot))
+				if (!tile.IsComplete(slot))
 					continue;
-				ApplySlotTextures(slot, tile, single);
+				ApplySlotTextures(slot, tile, false);
 				L_Rasterizer::DrawIndexedTriangleListDecl(streams, tile.triangleCount, patch.GetIndexBuffer(), tile.firstIndex);
-				if (single)
-					break;
 			}
 		}
 	}
@@ -407,6 +442,7 @@ L_PointerListNode* L_Terrain::FillBatches(L_PointerListNode* node, uint8_t* vert
 
 void L_TerrainPatch::ReleaseBuffers()
 {
+	m_heldSpecular.clear();
 	for (HLVERTEXBUFFER* buffer : {&m_positionBuffer, &m_texCoordBuffer, &m_diffuseBuffer, &m_specularBuffer})
 	{
 		if (*buffer != nullptr)
@@ -477,6 +513,7 @@ bool L_TerrainPatch::FillBuffers()
 	out.texCoords = coordinates != nullptr ? static_cast<uint8_t*>(coordinates->Lock(D3DLOCK_DISCARD)) : nullptr;
 	out.texCoordFormat = &m_terrain->GetTexCoordFormat();
 	uint16_t* indexData = indices->Lock(D3DLOCK_DISCARD);
+	m_heldSpecular.clear();
 	const bool locked = out.position != nullptr && out.diffuse != nullptr && out.specular != nullptr && indexData != nullptr &&
 		(coordinates == nullptr || out.texCoords != nullptr);
 	if (locked)
@@ -528,7 +565,28 @@ bool L_TerrainPatch::RefreshDiffuse()
 
 bool L_TerrainPatch::RefreshSpecular()
 {
-	return RewriteColors(m_specularBuffer, m_tileCount, m_terrain != nullptr ? m_terrain->GetVerticesPerTile() : 0,
-		[this](uint32_t t, uint32_t* out)
-		{ m_terrain->WriteTileSpecular(m_tiles[t], out); });
+	if (m_terrain == nullptr)
+		return false;
+	const uint32_t perTile = m_terrain->GetVerticesPerTile();
+	const size_t count = size_t(m_tileCount) * perTile;
+	bool same = m_heldSpecular.size() == count;
+	m_heldSpecular.resize(count);
+	m_tileSpecular.resize(perTile);
+	for (uint32_t t = 0; t < m_tileCount; ++t)
+	{
+		m_terrain->WriteTileSpecular(m_tiles[t], m_tileSpecular.data());
+		uint32_t* held = m_heldSpecular.data() + size_t(t) * perTile;
+		if (same && std::memcmp(held, m_tileSpecular.data(), size_t(perTile) * 4) == 0)
+			continue;
+		same = false;
+		std::memcpy(held, m_tileSpecular.data(), size_t(perTile) * 4);
+	}
+	if (same)
+		return true;
+	const bool written = RewriteColors(m_specularBuffer, m_tileCount, perTile,
+		[this, perTile](uint32_t t, uint32_t* out)
+		{ std::memcpy(out, m_heldSpecular.data() + size_t(t) * perTile, size_t(perTile) * 4); });
+	if (!written)
+		m_heldSpecular.clear();
+	return written;
 }

@@ -57,6 +57,9 @@ public:
 	void ReleaseBuffers();
 	bool FillBuffers(); // false when a buffer is missing or cannot be locked
 	bool RefreshDiffuse();
+	// Rewrites the specular stream when a vertex's colour differs from what it holds (every
+	// frame asks: a redraw of an unchanged terrain, a whole-map picture above all, no longer
+	// hands the driver a fresh store per patch). False when it cannot be written.
 	bool RefreshSpecular();
 	void GetStreams(HLVERTEXDECLARATION declaration, L_StreamSet& streams) const;
 	HLINDEXBUFFER GetIndexBuffer() const { return m_indexBuffer; }
@@ -99,4 +102,7 @@ private:
 	HLVERTEXBUFFER m_positionBuffer = nullptr, m_texCoordBuffer = nullptr;
 	HLVERTEXBUFFER m_diffuseBuffer = nullptr, m_specularBuffer = nullptr;
 	HLINDEXBUFFER m_indexBuffer = nullptr;
+	// What the specular stream holds, in its order, as RefreshSpecular last wrote it; empty when
+	// not known (the streams made or filled since), and one tile's colours read for the compare.
+	std::vector<uint32_t> m_heldSpecular, m_tileSpecular;
 };

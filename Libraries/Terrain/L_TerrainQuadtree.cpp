@@ -123,8 +123,7 @@ void L_TerrainQuadtree::CollectVisible(const L_Frustum& frustum, L_PointerList& 
 		L_PointerList& visible = m_patches[i].GetVisibleTiles();
 		if (visible.IsEmpty())
 			continue;
-		visible.SetCompareFunction(L_TerrainTile::CompareTextures);
-		visible.Sort(true);
+		L_TerrainTile::SortByTextures(visible);
 		patches.PushBack(&m_patches[i]);
 	}
 }

@@ -305,8 +305,7 @@ void L_Terrain::ResetDrawLists(const L_Frustum& frustum)
 	for (L_Plane& plane : gridFrustum.planes)
 		plane.d += plane.normal.Dot(m_origin);
 	m_quadtree.CollectVisible(gridFrustum, m_visibleTiles, m_visiblePatches);
-	m_visibleTiles.SetCompareFunction(L_TerrainTile::CompareTextures);
-	m_visibleTiles.Sort(true);
+	L_TerrainTile::SortByTextures(m_visibleTiles);
 
 	// The cells under the visible tiles, for the decals.
 	m_culled = true;

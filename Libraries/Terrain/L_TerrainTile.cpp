@@ -1,5 +1,6 @@
 #include "L_TerrainTile.h"
 
+#include "L_PointerList.h"
 #include "L_Terrain.h"
 #include "L_TerrainPatch.h"
 
@@ -181,4 +182,30 @@ int L_TerrainTile::CompareTextures(const void* a, const void* b)
 		order = x < y ? -1 : x > y ? 1 : 0;
 		return order == 0; });
 	return order;
+}
+
+void L_TerrainTile::SortByTextures(L_PointerList& tiles)
+{
+	tiles.SetCompareFunction(CompareTextures);
+	const L_PointerListNode* head = tiles.GetHead();
+	if (head == nullptr)
+		return;
+	// Equal shapes make the textures' equality a true equality, every tile with every other,
+	// which is what leaves the sort nothing to do.
+	const L_TerrainTile& first = *static_cast<const L_TerrainTile*>(head->value);
+	auto equal = [&first](const L_TerrainTile& tile)
+	{
+		if (tile.m_slotCount != first.m_slotCount)
+			return false;
+		for (uint32_t slot = 0; slot < first.m_slotCount; ++slot)
+			if (tile.m_stageCounts[slot] != first.m_stageCounts[slot])
+				return false;
+		return SameTextures(tile, first);
+	};
+	for (const L_PointerListNode* node = head->next; node != nullptr; node = node->next)
+		if (!equal(*static_cast<const L_TerrainTile*>(node->value)))
+		{
+			tiles.Sort(true);
+			return;
+		}
 }

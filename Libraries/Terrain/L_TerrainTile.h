@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class L_PointerList;
 class L_TerrainPatch;
 
 class L_TerrainTile
@@ -40,6 +41,11 @@ public:
 	static bool SameTextures(const L_TerrainTile& a, const L_TerrainTile& b);
 	// The compare function of the visible lists.
 	static int CompareTextures(const void* a, const void* b);
+	// Sorts a visible list by CompareTextures. A list whose tiles all have the first one's
+	// slots, stages and textures is left as it stands, as the sort would leave it (it never
+	// exchanges equal elements): a terrain of one texture is thousands of tiles, sorted twice
+	// for a minimap picture, and the sort's compares were most of finding them.
+	static void SortByTextures(L_PointerList& tiles);
 
 	// Drawing and grass state, owned by those parts.
 	uint32_t firstIndex = 0;

@@ -9,8 +9,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -408,6 +412,58 @@ TEST_F(TextureTest, FilteredCopyScalesWithTheChosenFilter)
 		EXPECT_EQ(right, c.right) << c.filter;
 	}
 	EXPECT_TRUE(PresentedMessages().empty());
+}
+
+// The triangle filter by its definition: a tent as wide as the scale around each destination
+// pixel's centre, taps outside the image reading its edge, the weighted mean rounded.
+static uint32_t TentPixel(const std::vector<uint32_t>& image, uint32_t sourceWidth, uint32_t sourceHeight, uint32_t width, uint32_t height, uint32_t x, uint32_t y)
+{
+	const double scaleX = double(sourceWidth) / width, scaleY = double(sourceHeight) / height;
+	const double cx = (x + 0.5) * scaleX, cy = (y + 0.5) * scaleY;
+	const double rx = std::max(scaleX, 1.0), ry = std::max(scaleY, 1.0);
+	double sums[4] = {}, total = 0.0;
+	for (int sy = int(std::floor(cy - ry)); sy < int(std::ceil(cy + ry)); ++sy)
+		for (int sx = int(std::floor(cx - rx)); sx < int(std::ceil(cx + rx)); ++sx)
+		{
+			const double wx = 1.0 - std::fabs(sx + 0.5 - cx) / rx, wy = 1.0 - std::fabs(sy + 0.5 - cy) / ry;
+			if (wx <= 0.0 || wy <= 0.0)
+				continue;
+			const double w = wx * wy;
+			const uint32_t pixel = image[size_t(std::clamp(sy, 0, int(sourceHeight) - 1)) * sourceWidth + size_t(std::clamp(sx, 0, int(sourceWidth) - 1))];
+			for (int c = 0; c < 4; ++c)
+				sums[c] += double((pixel >> (8 * c)) & 0xFF) * w;
+			total += w;
+		}
+	uint32_t pixel = 0;
+	for (int c = 0; c < 4; ++c)
+		pixel |= uint32_t(std::clamp(sums[c] / total, 0.0, 255.0) + 0.5) << (8 * c);
+	return pixel;
+}
+
+TEST(FilteredPixels, TriangleReductionsGiveTheTentsPixels)
+{
+	// Powers of two on either axis take whole-number sums; a scale of 3 and an enlargement the
+	// general path. Random pixels, every channel.
+	struct Shape
+	{
+		uint32_t sourceWidth, sourceHeight, width, height;
+	};
+	const Shape shapes[] = {{512, 512, 128, 128}, {16, 4, 2, 2}, {6, 6, 3, 3}, {5, 3, 5, 3}, {12, 12, 4, 4}, {3, 3, 6, 6}};
+	std::mt19937 random(125);
+	for (const Shape& shape : shapes)
+	{
+		std::vector<uint32_t> source(size_t(shape.sourceWidth) * shape.sourceHeight);
+		for (uint32_t& pixel : source)
+			pixel = uint32_t(random());
+		std::vector<uint32_t> copied(size_t(shape.width) * shape.height);
+		ASSERT_TRUE(CopyFilteredPixels(reinterpret_cast<const uint8_t*>(source.data()), shape.sourceWidth, shape.sourceHeight, shape.sourceWidth * 4,
+			reinterpret_cast<uint8_t*>(copied.data()), shape.width, shape.height, shape.width * 4, TextureFilterTriangle));
+		uint32_t wrong = 0;
+		for (uint32_t y = 0; y < shape.height; ++y)
+			for (uint32_t x = 0; x < shape.width; ++x)
+				wrong += copied[size_t(y) * shape.width + x] != TentPixel(source, shape.sourceWidth, shape.sourceHeight, shape.width, shape.height, x, y);
+		EXPECT_EQ(wrong, 0u) << shape.sourceWidth << " x " << shape.sourceHeight << " to " << shape.width << " x " << shape.height;
+	}
 }
 
 TEST_F(TextureTest, ScratchBufferEdgesStayWithinLimits)

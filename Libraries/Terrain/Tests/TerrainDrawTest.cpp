@@ -330,8 +330,10 @@ TEST_P(TerrainDrawTest, BothModesDrawEveryCellButHolesWithItsLayerTexture)
 			expected.insert({{Corner{c, r + 1}, Corner{c + 1, r}, Corner{c + 1, r + 1}}, texture});
 		}
 	EXPECT_TRUE(DrawnTriangles() == expected);
-	// Patched: a draw per tile. Batched: one fill, tiles sorted by texture into two batches.
-	EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), GetParam() ? 16u : 2u);
+	// Patched: a draw per run of tiles of one texture whose indices follow each other; each
+	// patch's two tiles of b are one, its two of a stand apart. Batched: one fill, tiles sorted
+	// by texture into two batches.
+	EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), GetParam() ? 12u : 2u);
 	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), GetParam() ? 4u : 1u); // the specular streams, or the fill
 	// The grid is placed at the terrain's origin.
 	const D3DMATRIX world = m_system->Device()->Transform(D3DTS_WORLD);
@@ -383,7 +385,8 @@ TEST_P(TerrainDrawTest, LargeTilesTakeAFillEach)
 		Build(tile * 2, tile, tile * 2);
 		EXPECT_EQ(m_terrain->GetVisibleTiles().GetCount(), 4u);
 		Frame();
-		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), 4u);
+		// Batched: a fill and a draw a tile. Patched: the patch's four tiles are one run.
+		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), GetParam() ? 1u : 4u);
 		if (!GetParam())
 		{
 			EXPECT_EQ(m_terrain->GetBatchVertexCapacity(), (tile + 1) * (tile + 1));
@@ -397,21 +400,58 @@ TEST_P(TerrainDrawTest, LargeTilesTakeAFillEach)
 	}
 }
 
+TEST_P(TerrainDrawTest, SpecularStreamsAreRewrittenOnlyWhenAColourChanged)
+{
+	if (!GetParam())
+		GTEST_SKIP() << "the batched mode fills every frame";
+	Build(16, 4, 8);
+	Frame();
+	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), 4u);
+	Frame();
+	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), 0u);
+	// A vertex inside one patch: that patch's stream alone, and the new colour in it.
+	m_terrain->GetVertex(12 + 13 * 17)->specular = L_Color(0x00ABCDEFu);
+	Frame();
+	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), 1u);
+	EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), 4u);
+	bool found = false;
+	for (uint32_t n = 0; n < 4; ++n)
+	{
+		L_TerrainPatch& patch = *m_terrain->GetQuadtree().GetPatchByIndex(n);
+		L_StreamSet streams;
+		patch.GetStreams(nullptr, streams);
+		const std::vector<uint8_t>& bytes = VertexData(streams.streams[2]).Bytes();
+		for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+			found = found || Read<uint32_t>(bytes, at) == 0x00ABCDEFu;
+	}
+	EXPECT_TRUE(found);
+	// A refill forgets what the streams held.
+	ASSERT_TRUE(m_terrain->ReleaseRenderData());
+	Frame();
+	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), 4u);
+}
+
 TEST_P(TerrainDrawTest, AFailedLockCostsOneFrame)
 {
 	Build(16, 4, 8);
 	Frame();
 	const size_t whole = Log().CountOf("DrawIndexedPrimitive(");
-	ASSERT_EQ(whole, GetParam() ? 16u : 1u);
+	// Patched: a patch's four tiles of one texture are one draw.
+	ASSERT_EQ(whole, GetParam() ? 4u : 1u);
+	uint32_t colour = 0x00010101u;
 	for (const char* lock : {"Lock(VertexBuffer", "Lock(IndexBuffer"})
 	{
 		SCOPED_TRACE(lock);
+		// New specular colours everywhere, so that every patch rewrites its stream.
+		colour += 0x00010101u;
+		for (uint32_t n = 0; n < m_terrain->GetVertexCount(); ++n)
+			m_terrain->GetVertex(n)->specular = L_Color(colour);
 		Log().FailCall(lock, E_FAIL);
 		Frame();
-		// Batched: the frame's only fill. Patched: the first patch's specular refresh (its four
-		// tiles); index buffers are not locked by a patched frame.
+		// Batched: the frame's only fill. Patched: the first patch's specular refresh (its one
+		// draw); index buffers are not locked by a patched frame.
 		const bool vertexLock = std::string(lock) == "Lock(VertexBuffer";
-		const size_t expected = GetParam() ? (vertexLock ? 12u : 16u) : (vertexLock ? 0u : 0u);
+		const size_t expected = GetParam() ? (vertexLock ? 3u : 4u) : (vertexLock ? 0u : 0u);
 		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), expected);
 		Log().ClearFailures();
 		Frame();
