@@ -309,6 +309,8 @@ void CPlaceableCatalog::ApplyBand(std::vector<CBandItem>& selected, std::vector<
 	// run is merged in behind the others' (equal ids keep the lists' order).
 	const auto gather = [](std::vector<CBandItem>& from, std::vector<CBandItem>& into)
 	{
+		if (from.empty())
+			return;
 		const size_t before = into.size();
 		into.insert(into.end(), from.begin(), from.end());
 		const auto run = into.begin() + std::ptrdiff_t(before);
