@@ -400,10 +400,15 @@ TEST_P(TerrainDrawTest, LargeTilesTakeAFillEach)
 	}
 }
 
-TEST_P(TerrainDrawTest, SpecularStreamsAreRewrittenOnlyWhenAColourChanged)
+// Only the patched mode keeps streams from frame to frame; the batched mode fills every frame.
+class TerrainPatchedDrawTest : public TerrainDrawTest
 {
-	if (!GetParam())
-		GTEST_SKIP() << "the batched mode fills every frame";
+};
+INSTANTIATE_TEST_SUITE_P(Modes, TerrainPatchedDrawTest, testing::Values(true), [](const testing::TestParamInfo<bool>&)
+	{ return "Patched"; });
+
+TEST_P(TerrainPatchedDrawTest, SpecularStreamsAreRewrittenOnlyWhenAColourChanged)
+{
 	Build(16, 4, 8);
 	Frame();
 	EXPECT_EQ(Log().CountOf("Lock(VertexBuffer"), 4u);
