@@ -431,7 +431,7 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 	std::ofstream(folder + "/Cut.wor", std::ios::binary).write(whole.data(), std::streamsize(whole.size() / 2));
 	std::ofstream(folder + "/Letter.wor", std::ios::binary) << "Dear designer, this is not a world.";
 	std::ofstream(folder + "/plain.txt", std::ios::binary) << "a file, not a folder";
-	// On this system '\\' is a character of a name; inside the editor it would part folders.
+	// On this system a backslash is a character of a name; inside the editor it would part folders.
 	fs::copy_file(sample, folder + "/we\\ird.wor");
 	ASSERT_EQ(mkfifo((folder + "/pipe.wor").c_str(), 0600), 0);
 	fs::create_directories(folder + "/Refused/Database");
