@@ -118,13 +118,16 @@ bool L_File::OpenDisk(const L_String& path)
 {
 	Close();
 	m_name.Copy(path);
-	if (path.IsEmpty() || IsDirectory(path))
+	if (path.IsEmpty())
 		return false;
-	const int descriptor = Counted(open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+	// Only a regular file is read. The open must not wait for anything: a pipe's open waits for
+	// a writer, and some devices' for the device, for ever, so it does not wait at all, and what
+	// it opened is looked at before anything is read.
+	const int descriptor = Counted(open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 	if (descriptor < 0)
 		return false;
 	struct stat info;
-	if (Counted(fstat(descriptor, &info)) != 0 || !S_ISREG(info.st_mode))
+	if (Counted(fstat(descriptor, &info)) != 0 || !S_ISREG(info.st_mode) || Counted(fcntl(descriptor, F_SETFL, 0)) != 0)
 	{
 		Counted(close(descriptor));
 		return false;

@@ -57,7 +57,7 @@ public:
 	L_File& operator=(const L_File&) = delete;
 
 	// Opening. Each open first closes the file and stores the name, even when it then fails.
-	bool Open(const L_String& path); // an existing disk file, for reading; never a folder
+	bool Open(const L_String& path); // an existing regular disk file, for reading; a folder, pipe or device is refused at once
 	bool OpenShared(const L_String& path); // the same (the system has no sharing modes)
 	// An entry of archive by path (the path is taken literally); no archive means Open.
 	bool OpenFromArchive(const L_String& path, L_ArchiveStreamSource* archive);

@@ -7,6 +7,7 @@
 #include "L_Path.h"
 #include "L_SafeSave.h"
 #include "L_String.h"
+#include "L_UserFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +35,13 @@ inline bool ParseCommandNumber(const char* tool, const char* what, const char* t
 }
 
 // Writes a command's output file (a system path) through the safe save; false after printing
-// "<tool>: <reason>". A folder, a device or a pipe of that name is refused and left alone.
+// "<tool>: <reason>". A folder, a device or a pipe of that name is refused and left alone, and
+// so is a name the program cannot carry (UserProgramPath): nothing is written elsewhere.
 inline bool SaveCommandOutput(const char* tool, const char* path, const void* data, size_t size)
 {
 	L_String target;
-	ProgramPath(path, target);
 	std::string failure;
-	if (SaveBytesSafely(target, data, size, &failure))
+	if (UserProgramPath(path, target, failure) && SaveBytesSafely(target, data, size, &failure))
 		return true;
 	std::fprintf(stderr, "%s: %s\n", tool, failure.c_str());
 	return false;

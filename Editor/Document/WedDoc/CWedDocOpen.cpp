@@ -12,6 +12,7 @@
 #include "L_Path.h"
 #include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "L_UserFiles.h"
 #include "MessagePresenter.h"
 #include "ProgressSink.h"
 
@@ -41,7 +42,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 		L_String found;
 		if (!World::OpenWorldFile(path, file, found))
 		{
-			ReportOpenFailure(path, "The file does not exist or cannot be read.");
+			ReportOpenFailure(path, DescribeUnreadableFile(found).c_str());
 			return false;
 		}
 	}

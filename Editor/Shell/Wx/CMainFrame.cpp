@@ -16,10 +16,13 @@
 #include "DocumentStrings.h"
 #include "HistoryImages.h"
 #include "L_ClothSystem.h"
+#include "L_CodePage.h"
 #include "L_SoundEmitterManager.h"
 #include "L_SoundInstanceManager.h"
+#include "L_UserFiles.h"
 #include "LakeRippleMarkers.h"
 #include "MapDialogs.h"
+#include "MessagePresenter.h"
 #include "PlatformTime.h"
 #include "RecentFileList.h"
 #include "SettingsStore.h"
@@ -432,7 +435,8 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
 	// A world dropped on the frame opens as File Open opens it.
 	if (event.GetNumberOfFiles() < 1 || m_controller == nullptr)
 		return;
-	if (m_controller->OpenDocument(PathFromWx(event.GetFiles()[0])))
+	L_String path;
+	if (TakeUserPath(event.GetFiles()[0], path) && m_controller->OpenDocument(path))
 	{
 		m_recentFiles.Add(m_controller->GetPathName());
 		RebuildRecentFilesMenu();
@@ -591,8 +595,7 @@ bool CMainFrame::AskOpenPath(L_String& path)
 		wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 	if (dialog.ShowModal() != wxID_OK)
 		return false;
-	path = PathFromWx(ChosenPath(dialog));
-	return !path.IsEmpty();
+	return TakeUserPath(ChosenPath(dialog), path) && !path.IsEmpty();
 }
 
 bool CMainFrame::AskSavePath(const L_String& suggestedName, L_String& path)
@@ -609,8 +612,16 @@ bool CMainFrame::AskSavePath(const L_String& suggestedName, L_String& path)
 	wxFileName name(ChosenPath(dialog));
 	if (!name.HasExt() && dialog.GetFilterIndex() == 0)
 		name.SetExt("wor");
-	path = PathFromWx(name.GetFullPath());
-	return !path.IsEmpty();
+	return TakeUserPath(name.GetFullPath(), path) && !path.IsEmpty();
+}
+
+bool CMainFrame::TakeUserPath(const wxString& given, L_String& path)
+{
+	std::string refusal;
+	if (UserProgramPath(given.utf8_str().data(), path, refusal))
+		return true;
+	PresentMessage(Utf8ToWide(refusal.c_str()).c_str(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+	return false;
 }
 
 bool CMainFrame::OpenWithDefaultApplication(const L_String& path)

@@ -90,6 +90,10 @@ public:
 	void SetAfterPictureTick(std::function<void()> afterPictureTick) { m_afterPictureTick = std::move(afterPictureTick); }
 	// The next Save As takes this path instead of asking (a scripted run's --save-as).
 	void AnswerNextSavePath(const L_String& path) { m_nextSavePath = path; }
+	// A path the designer named (a file dialog, a dropped file, the command line) in the
+	// program's form; false, after a message that names it as given, for a name the program
+	// cannot carry (UserProgramPath), which nothing then reads or writes.
+	static bool TakeUserPath(const wxString& given, L_String& path);
 	// Whether the key being pressed may raise the frame's accelerators; a blocked key goes on to
 	// the focused control alone. The answer holds until the key's release, the next key or the
 	// next tick, whichever comes first.

@@ -155,6 +155,7 @@ bool CWedApp::StartEditor()
 {
 	m_ready = false;
 	m_ticksAfterStart = 0;
+	m_worldRefused = false;
 	WxMessagePresenter::Install(m_options.IsScripted());
 	SetClipboardTextReader(&ReadClipboardText);
 	SetWindowSystemHooks(&WxWindowSystem);
@@ -220,9 +221,10 @@ void CWedApp::FinishStart()
 	m_controller->Start();
 	if (!m_options.world.empty())
 	{
-		const L_String path = PathFromWx(wxString::FromUTF8(m_options.world));
 		// A world that cannot be opened has said why; the editor stays empty.
-		if (m_controller->OpenDocument(path))
+		L_String path;
+		m_worldRefused = !(CMainFrame::TakeUserPath(wxString::FromUTF8(m_options.world), path) && m_controller->OpenDocument(path));
+		if (!m_worldRefused)
 			m_recentFiles.Add(m_controller->GetPathName());
 	}
 	if (m_options.toolCommand != 0)
@@ -249,19 +251,26 @@ void CWedApp::OnPictureTick()
 // as a designer's: the controller, the progress dialog, the title and the recent files.
 bool CWedApp::SaveWorldAs(const std::string& chosen)
 {
+	// Each failure is told once: a world that could not be opened, a refused name and a failed
+	// save have each said why, so what follows here speaks only for a failure that said nothing.
 	if (m_frame == nullptr || m_document == nullptr || !m_document->IsWorldLoaded())
 	{
-		std::fprintf(stderr, "TovaraEditor: no world is open, so nothing was saved to %s\n", chosen.c_str());
+		if (!m_worldRefused)
+			std::fprintf(stderr, "TovaraEditor: no world is open, so nothing was saved to %s\n", chosen.c_str());
 		return false;
 	}
-	const L_String path = PathFromWx(wxString::FromUTF8(chosen));
+	L_String path;
+	if (!CMainFrame::TakeUserPath(wxString::FromUTF8(chosen), path))
+		return false;
+	const uint32_t shownBefore = WxMessagePresenter::GetShownCount();
 	m_frame->AnswerNextSavePath(path);
 	m_frame->GetCommands().Execute(CommandFileSaveAs);
 	m_frame->AnswerNextSavePath(L_String());
-	// A failed save has said why, and leaves the document modified under its old name.
+	// A failed save leaves the document modified under its old name.
 	if (m_document->IsModified() || !(m_controller->GetPathName() == path))
 	{
-		std::fprintf(stderr, "TovaraEditor: the world could not be saved to %s\n", chosen.c_str());
+		if (WxMessagePresenter::GetShownCount() == shownBefore)
+			std::fprintf(stderr, "TovaraEditor: the world could not be saved to %s\n", chosen.c_str());
 		return false;
 	}
 	return true;

@@ -69,7 +69,8 @@ public:
 	// 0, or 1 when a scripted run showed a message.
 	int GetExitStatus() const { return m_exitStatus; }
 	// File Save As with the path already chosen (a scripted run's --save-as): true when the
-	// world was written there and the document took that name.
+	// world was written there and the document took that name. A failure says why once, on
+	// stderr (the world's open or the save itself may already have).
 	bool SaveWorldAs(const std::string& path);
 	// The window's pixels as a PNG file.
 	bool SaveScreenshot(const std::string& path);
@@ -94,4 +95,5 @@ private:
 	bool m_ready = false;
 	int32_t m_ticksAfterStart = 0;
 	int m_exitStatus = 0;
+	bool m_worldRefused = false; // the world of the options could not be opened, and said why
 };

@@ -13,14 +13,15 @@
 namespace
 {
 // A world named relative to where the editor was started is found there; any other name is the
-// document's to find under the content's Levels folders.
+// document's to find under the content's Levels folders. Whatever is there is taken, a folder or
+// a pipe too, so that the refusal names what the user named.
 std::string WorldPathFor(const std::string& world)
 {
 	if (world.empty())
 		return world;
 	std::error_code error;
 	const std::filesystem::path path(world);
-	if (path.is_relative() && std::filesystem::is_regular_file(path, error))
+	if (path.is_relative() && std::filesystem::exists(path, error))
 		return std::filesystem::absolute(path, error).string();
 	return world;
 }

@@ -3,6 +3,7 @@
 #include "L_Memory.h"
 #include "L_Path.h"
 #include "L_Startup.h"
+#include "L_UserFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -194,6 +196,33 @@ TEST_F(FileTest, OpenRefusesFoldersAndMissingFiles)
 	EXPECT_EQ(std::u16string(file.GetName().GetText()), std::u16string(temp.Program("missing.bin").GetText()));
 	EXPECT_FALSE(file.Open(L_String()));
 	EXPECT_FALSE(FileExists(temp.Program("folder")));
+}
+
+// A pipe's plain open waits for a writer, for ever: a pipe named as a file to read is refused at
+// once, as a folder is, and the refusal says which it met.
+TEST_F(FileTest, OpenRefusesAPipeWithoutWaitingAndEachRefusalSaysWhy)
+{
+	ASSERT_EQ(mkfifo(temp.System("pipe.wor").c_str(), 0600), 0);
+	CreateDirectoryTree(temp.Program("folder"));
+	L_File file;
+	EXPECT_FALSE(file.Open(temp.Program("pipe.wor")));
+	EXPECT_FALSE(file.IsOpen());
+	EXPECT_FALSE(FileExists(temp.Program("pipe.wor")));
+	uint8_t buffer[4];
+	EXPECT_EQ(ReadWholeFile(temp.Program("pipe.wor"), buffer, sizeof buffer), 0u);
+
+	const struct
+	{
+		const char* name;
+		const char* says;
+	} cases[] = {
+		{"pipe.wor", "not a regular file"},
+		{"folder", "a folder"},
+		{"missing.bin", "does not exist"},
+		{"folder\\missing.bin", "does not exist"},
+	};
+	for (const auto& c : cases)
+		EXPECT_NE(DescribeUnreadableFile(temp.Program(c.name)).find(c.says), std::string::npos) << c.name << ": " << DescribeUnreadableFile(temp.Program(c.name));
 }
 
 TEST_F(FileTest, CreateMakesFoldersAndReplacesReadOnlyFiles)

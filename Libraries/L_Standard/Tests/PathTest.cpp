@@ -2,6 +2,7 @@
 #include "L_FixedString.h"
 #include "L_Path.h"
 #include "L_Startup.h"
+#include "L_UserFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,43 @@ TEST_F(PathTest, AbsolutePathsIncludePosixOnes)
 	EXPECT_EQ(Text(relative), Text(current));
 	EXPECT_TRUE(relative.IsAbsolutePath());
 	EXPECT_EQ(SystemPath(L_String("C:\\tmp")), "/tmp");
+}
+
+// '\' is a name character to the system but a separator to the program: a user's path that
+// holds one (anywhere, a folder's name too) is refused, naming the path as given, and so is
+// one that the program's form would cut; any other converts whole.
+TEST_F(PathTest, AUserPathIsRefusedWhenItsProgramFormWouldNameAnotherFile)
+{
+	const std::string tooLong = "/tmp/" + std::string(L_String::MaxCapacity, 'x');
+	const struct
+	{
+		std::string given;
+		const char* converted; // null: refused
+	} cases[] = {
+		{"/tmp/dir/sa\\ved.wor", nullptr},
+		{"/tmp/we\\ird/a.wor", nullptr},
+		{"\\", nullptr},
+		{tooLong, nullptr},
+		{"/tmp/dir/saved.wor", "\\tmp\\dir\\saved.wor"},
+		{"relative name.wor", "relative name.wor"},
+	};
+	for (const auto& c : cases)
+	{
+		L_String path(u"left over");
+		std::string refusal = "left over";
+		const bool taken = UserProgramPath(c.given.c_str(), path, refusal);
+		EXPECT_EQ(taken, c.converted != nullptr) << c.given;
+		if (taken)
+		{
+			EXPECT_EQ(Text(path), Text(L_String(c.converted)));
+			EXPECT_TRUE(refusal.empty()) << refusal;
+		}
+		else
+		{
+			EXPECT_TRUE(path.IsEmpty()) << c.given;
+			EXPECT_NE(refusal.find(c.given), std::string::npos) << refusal;
+		}
+	}
 }
 
 TEST_F(PathTest, SystemPathsResolveEachComponentIgnoringCase)

@@ -25,7 +25,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,13 +47,18 @@ struct ProgramRun
 {
 	int status = -1;
 	bool hung = false; // still running at the bound, and killed
+	std::chrono::seconds ran{0}; // how long it ran, for the report of a hang
 	std::string errors;
 };
 
+// A scripted run ends in seconds; one still going after this has hung. The bound is far beyond
+// the slowest shared machine's run (the test runner's own limit per test is longer still), so
+// it ends a hang without ever deciding a verdict by the clock.
+constexpr std::chrono::seconds HangBound{300};
+
 // The program at path (under the build folder) run with the arguments, with the rig's display
 // and empty settings of its own. Without a bound a run that never ends is ended by the test
-// runner's timeout; with one, a run still going then is killed as hung. The bound is there only
-// to end a hang (every run ends in seconds), so a slow machine changes no verdict.
+// runner's timeout; with one, a run still going then is killed as hung.
 ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder, const std::vector<std::string>& arguments,
 	std::chrono::seconds bound = std::chrono::seconds(0))
 {
@@ -76,7 +83,8 @@ ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder
 	}
 	int status = 0;
 	bool ended = false;
-	const auto killAt = std::chrono::steady_clock::now() + bound;
+	const auto started = std::chrono::steady_clock::now();
+	const auto killAt = started + bound;
 	while (pid > 0 && !ended)
 	{
 		const pid_t waited = waitpid(pid, &status, bound.count() > 0 ? WNOHANG : 0);
@@ -93,6 +101,7 @@ ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder
 		if (!ended)
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
+	run.ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
 	if (ended)
 		run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	if (errors >= 0)
@@ -103,6 +112,27 @@ ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder
 		unlink(errorsPath);
 	}
 	return run;
+}
+
+// The editor's messages among what a run wrote on stderr: the lines that start with its caption
+// or the engine's fatal one. The toolkit's own warnings may come too ("(TovaraEditor:pid):
+// Gtk-WARNING"), and a message's later lines start otherwise.
+int EditorMessagesIn(const std::string& errors)
+{
+	int count = 0;
+	std::istringstream lines(errors);
+	for (std::string line; std::getline(lines, line);)
+		count += line.rfind("TovaraEditor: ", 0) == 0 || line.rfind("Quelmar Fatal: ", 0) == 0 ? 1 : 0;
+	return count;
+}
+
+// The names in a folder (not below it).
+std::set<std::string> EntriesOf(const std::string& folder)
+{
+	std::set<std::string> names;
+	for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+		names.insert(entry.path().filename().string());
+	return names;
 }
 
 // The editor run so: its exit status, or -1 when it did not exit normally.
@@ -243,6 +273,35 @@ TEST_F(EditorShellGuiTest, AWorldThatCannotBeOpenedIsNamedAndTheEditorStaysEmpty
 	EXPECT_EQ(m_rig.Frame().GetTitle(), "Untitled - Tovara World Editor");
 }
 
+// What the file dialogs are given is refused at once when nothing can be made of it: a pipe
+// chosen in Open (whose plain open would wait for a writer for ever) and a Save As name holding
+// a backslash (which the editor would take for a folder). One message each names it as chosen,
+// the open world stays, and nothing is written.
+TEST_F(EditorShellGuiTest, TheFileDialogsRefuseAPipeAndABackslashNameWithOneMessageEach)
+{
+	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
+	const std::string pipe = m_rig.Folder() + "/pipe.wor";
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	const std::set<std::string> before = EntriesOf(m_rig.Folder());
+	m_rig.Document().SetModifiedFlag(false); // no question about saving before the open
+	m_rig.AnswerNextDialog(wxID_OK, pipe);
+	m_rig.AnswerNextDialog(wxID_OK); // the message
+	m_rig.RunCommand(CommandFileOpen);
+	const std::string saveName = m_rig.Folder() + "/sa\\ved.wor";
+	m_rig.AnswerNextDialog(wxID_OK, saveName);
+	m_rig.AnswerNextDialog(wxID_OK); // the message
+	m_rig.RunCommand(CommandFileSaveAs);
+
+	const std::vector<std::string>& seen = m_rig.DialogsSeen();
+	ASSERT_EQ(seen.size(), 4u);
+	EXPECT_NE(seen[1].find(pipe + " could not be opened.\nIt is not a regular file"), std::string::npos) << seen[1];
+	EXPECT_NE(seen[3].find("The name " + saveName + " holds a backslash"), std::string::npos) << seen[3];
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+	EXPECT_TRUE(m_rig.Document().IsWorldLoaded());
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Start.wor - Tovara World Editor");
+	EXPECT_EQ(EntriesOf(m_rig.Folder()), before);
+}
+
 TEST_F(EditorShellGuiTest, SaveAsThenTheRecentListReopensTheSameBytesAndKeepsEight)
 {
 	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
@@ -361,8 +420,8 @@ TEST_F(EditorShellGuiTest, EachToolModeOpensTheSampleLevelAndQuitsWithoutAMessag
 }
 
 // A scripted run (--save-as) has nobody to answer a box: whatever it meets, it writes its
-// messages on stderr, ends by itself with status 1 when it wrote one, and leaves a file only
-// where the save succeeded.
+// messages on stderr, telling each failure once, ends by itself with status 1 when it wrote one,
+// and writes nothing but the file it was asked for, and that only when the save succeeded.
 TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnStderr)
 {
 	const std::string folder = m_rig.Folder();
@@ -372,8 +431,12 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 	std::ofstream(folder + "/Cut.wor", std::ios::binary).write(whole.data(), std::streamsize(whole.size() / 2));
 	std::ofstream(folder + "/Letter.wor", std::ios::binary) << "Dear designer, this is not a world.";
 	std::ofstream(folder + "/plain.txt", std::ios::binary) << "a file, not a folder";
+	// On this system a backslash is a character of a name; inside the editor it would part folders.
+	fs::copy_file(sample, folder + "/we\\ird.wor");
+	ASSERT_EQ(mkfifo((folder + "/pipe.wor").c_str(), 0600), 0);
 	fs::create_directories(folder + "/Refused/Database");
 	std::ofstream(folder + "/Refused/Database/Tovara.rdx", std::ios::binary) << "not a database";
+	fs::create_directories(folder + "/xdg");
 	ASSERT_EQ(RunProgram("Tools/WorldWriters/WorldWriter", folder + "/xdg", {folder + "/Writer.wor"}).status, 0);
 
 	const struct
@@ -383,36 +446,43 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		std::string target;
 		int status;
 		std::string says; // part of what it writes on stderr; empty: no message
+		int messages; // the editor's messages on stderr; -1: not counted
 		bool saved;
 	} cases[] = {
-		{"a cut world", {folder + "/Cut.wor"}, folder + "/cut-saved.wor", 1, "could not be opened", false},
-		{"a file that is not a world", {folder + "/Letter.wor"}, folder + "/letter-saved.wor", 1, "could not be opened", false},
-		{"a save path under a regular file", {"Sample.wor"}, folder + "/plain.txt/x.wor", 1, "could not be saved to " + folder + "/plain.txt/x.wor", false},
-		{"the world writer's world", {folder + "/Writer.wor"}, folder + "/writer-saved.wor", 1, "not enough start points", true},
-		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1, "OpenArchives() failed.", false},
-		{"the sample level", {"Sample.wor"}, folder + "/sample-saved.wor", 0, "", true},
+		{"no world", {}, folder + "/none-saved.wor", 1, "no world is open, so nothing was saved to " + folder + "/none-saved.wor", 1, false},
+		{"a cut world", {folder + "/Cut.wor"}, folder + "/cut-saved.wor", 1, "could not be opened", 1, false},
+		{"a file that is not a world", {folder + "/Letter.wor"}, folder + "/letter-saved.wor", 1, "could not be opened", 1, false},
+		{"a pipe named as the world", {folder + "/pipe.wor"}, folder + "/pipe-saved.wor", 1, folder + "/pipe.wor could not be opened.\nIt is not a regular file", 1, false},
+		{"an intact world whose name holds a backslash", {folder + "/we\\ird.wor"}, folder + "/weird-saved.wor", 1, "The name " + folder + "/we\\ird.wor holds a backslash", 1, false},
+		{"a save name holding a backslash", {"Sample.wor"}, folder + "/sa\\ved.wor", 1, "The name " + folder + "/sa\\ved.wor holds a backslash", 1, false},
+		{"a save path under a regular file", {"Sample.wor"}, folder + "/plain.txt/x.wor", 1, "could not be saved to " + folder + "/plain.txt/x.wor", 1, false},
+		{"the world writer's world", {folder + "/Writer.wor"}, folder + "/writer-saved.wor", 1, "not enough start points", -1, true},
+		// What is wrong with the database, then the fatal end that stops the program at once.
+		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1, "OpenArchives() failed.", 2, false},
+		{"the sample level", {"Sample.wor"}, folder + "/sample-saved.wor", 0, "", 0, true},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
+		std::set<std::string> expected = EntriesOf(folder);
+		if (c.saved)
+			expected.insert(fs::path(c.target).filename().string());
 		std::vector<std::string> arguments{"--save-as", c.target};
 		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", folder + "/xdg", arguments, std::chrono::seconds(60));
-		ASSERT_FALSE(run.hung) << "still running after 60 s; it wrote:\n"
+		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", folder + "/xdg", arguments, HangBound);
+		ASSERT_FALSE(run.hung) << "still running after " << run.ran.count() << " s, and killed; it wrote:\n"
 							   << run.errors;
 		EXPECT_EQ(run.status, c.status) << run.errors;
-		// The toolkit's own warnings may come too ("(TovaraEditor:pid): Gtk-WARNING"); the editor's
-		// messages are lines that start with their caption.
-		if (c.says.empty())
-		{
-			EXPECT_NE(run.errors.rfind("TovaraEditor: ", 0), 0u) << run.errors;
-			EXPECT_EQ(run.errors.find("\nTovaraEditor: "), std::string::npos) << run.errors;
-		}
-		else
+		if (!c.says.empty())
 		{
 			EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
 		}
+		if (c.messages >= 0)
+		{
+			EXPECT_EQ(EditorMessagesIn(run.errors), c.messages) << run.errors;
+		}
 		EXPECT_EQ(fs::exists(c.target), c.saved);
 		EXPECT_TRUE(!c.saved || fs::file_size(c.target) > 0u);
+		EXPECT_EQ(EntriesOf(folder), expected);
 	}
 }

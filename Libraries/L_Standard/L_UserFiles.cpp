@@ -1,0 +1,48 @@
+#include "L_UserFiles.h"
+
+#include "L_CodePage.h"
+#include "L_Path.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool UserProgramPath(const char* systemPath, L_String& out, std::string& refusal)
+{
+	const std::string given = systemPath != nullptr ? systemPath : "";
+	out.Clear();
+	refusal.clear();
+	if (given.find('\\') != std::string::npos)
+	{
+		refusal = "The name " + given + " holds a backslash (\\), which cannot be part of a file or folder name here; choose a name without one.";
+		return false;
+	}
+	// A longer path would be cut, and name another file.
+	if (Utf8ToWide(given.c_str()).size() > L_String::MaxCapacity)
+	{
+		refusal = "The name " + given + " is longer than a path can be here (" + std::to_string(L_String::MaxCapacity) + " characters).";
+		return false;
+	}
+	ProgramPath(given.c_str(), out);
+	return true;
+}
+
+std::string DescribeUnreadableFile(const L_String& path)
+{
+	const std::string system = SystemPath(path);
+	struct stat info;
+	if (stat(system.c_str(), &info) != 0)
+	{
+		if (errno == ENOENT || errno == ENOTDIR)
+			return "The file does not exist.";
+		return std::string("The file cannot be read: ") + std::strerror(errno) + ".";
+	}
+	if (S_ISDIR(info.st_mode))
+		return "It is a folder, not a file.";
+	if (!S_ISREG(info.st_mode))
+		return "It is not a regular file (a pipe, a socket or a device), so it is not read.";
+	if (access(system.c_str(), R_OK) != 0)
+		return std::string("The file cannot be read: ") + std::strerror(errno) + ".";
+	return "The file cannot be read.";
+}
