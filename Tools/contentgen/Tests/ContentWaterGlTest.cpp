@@ -14,8 +14,8 @@
 #include "L_TextureManager.h"
 #include "L_UVAnimation.h"
 #include "PixelChannels.h"
+#include "PondScene.h"
 #include "SkyBox.h"
-#include "TerrainWriters.h"
 #include "WaterSurface.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ namespace
 constexpr uint32_t Frame = 128;
 constexpr uint32_t Cells = 16;
 constexpr uint32_t Background = 0xFF000000u;
-constexpr uint32_t LakeId = 4;
+constexpr uint16_t LakeId = 4;
+constexpr float WaterLevel = -1.0f;
 constexpr uint32_t SampleRipples = 125; // the reed pond's bump-map animation
 
 // A texture of the size whose texels the function gives, from (x, y).
@@ -81,20 +82,7 @@ protected:
 		ASSERT_TRUE(L_Rasterizer::InitPredefinedBuffers());
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
 
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Cells;
-		build.waterTranslucency = 255;
-		TerrainWriters::TerrainPond pond;
-		pond.column = pond.row = Cells / 2;
-		pond.radius = 5.0f;
-		pond.depth = 2.0f;
-		pond.lakeId = LakeId;
-		pond.waterLevel = -1.0f;
-		build.ponds.push_back(pond);
-		TerrainWriters::TerrainField field;
-		ASSERT_TRUE(TerrainWriters::BuildTerrainField(build, field));
-		m_terrain = std::make_unique<L_Terrain>();
-		ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *m_terrain));
+		ASSERT_NO_FATAL_FAILURE(BuildPondTerrain(Cells, 5.0f, LakeId, WaterLevel, 255, m_terrain));
 
 		m_white = MakeTexture(4, [](uint32_t, uint32_t)
 			{ return 0xFFFFFFFFu; });
@@ -103,7 +91,7 @@ protected:
 		m_lakes = std::make_unique<CLakeManager>();
 		CLake* lake = m_lakes->AllocateLake(LakeId);
 		ASSERT_NE(lake, nullptr);
-		lake->SetWaterLevel(pond.waterLevel);
+		lake->SetWaterLevel(WaterLevel);
 		lake->SetReflectivity(0.99f);
 		m_lakes->RebuildLakeVertexLists(*m_terrain);
 
@@ -156,11 +144,12 @@ protected:
 		Reflect(m_surface.GetCubeMap(), m_surface.GetFlatTexture());
 	}
 
-	// The bump map of a ripple animation, with the lake back at level 2 on it.
-	void RippleBy(const L_UVAnimation* still)
+	// The bump map of a ripple animation of the test's own, or of the sample's when none, with
+	// the lake back at level 2 on it.
+	void RippleBy(const L_UVAnimation* own)
 	{
-		if (still != nullptr)
-			Lake().UseBumpAnimation(*still);
+		if (own != nullptr)
+			Lake().UseBumpAnimation(*own);
 		else
 			Lake().SetBumpMapAnimation(int32_t(SampleRipples));
 		Lake().SetDetailLevel(2);
@@ -171,20 +160,10 @@ protected:
 	std::vector<uint32_t> DrawWaterAt(uint32_t time)
 	{
 		m_lakes->Animate(time, {});
-		L_LakeManager::UpdateAll();
-		L_Rasterizer::SetClearColor(L_Color(Background));
-		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-		L_Rasterizer::BeginScene();
-		L_Rasterizer::EnableLighting(false);
-		L_Rasterizer::EnableZWrites(false);
-		L_Rasterizer::EnableAlphaTest(false);
-		L_Rasterizer::EnableAlphaBlend(true);
-		L_Rasterizer::SetCullMode(D3DCULL_NONE);
-		L_Rasterizer::SetDefaultMaterial();
-		L_LakeManager::GetLake(Lake().GetSurface())->SetLayerTextureObject(0, m_white);
-		m_lakes->UpdateReflections();
-		L_Rasterizer::EndScene();
-		std::vector<uint32_t> pixels = BackBuffer();
+		std::vector<uint32_t> pixels = DrawWaterOver(Background, [&]
+			{
+				L_LakeManager::GetLake(Lake().GetSurface())->SetLayerTextureObject(0, m_white);
+				m_lakes->UpdateReflections(); });
 		for (uint32_t& pixel : pixels)
 			pixel |= 0xFF000000u;
 		return pixels;
