@@ -202,15 +202,20 @@ bool SurfaceTexture(const ContentEntry& entry, ContentBytes& bytes, std::string&
 			uint32_t pixel = 0xFFFFFFFFu;
 			if (kind == "ripple-heights")
 			{
-				// A triangle wave of the distance to each middle, a ring every eighth of the image.
+				// A smooth wave of the distance to each middle, a ring every quarter of the image: a
+				// triangle wave eased so that its slope falls to nothing at the crests and troughs.
+				// The lakes' bump stage moves the reflected sky by the height difference across a
+				// texel, a level of it about half a texel of the reflection, so the rings rise only
+				// a few levels and neighbours differ by a few at most.
 				static const float middles[2][2] = {{0.3f, 0.35f}, {0.75f, 0.7f}};
 				float height = 0.0f;
 				for (const float* middle : middles)
 				{
-					const float phase = wrapped(fx, fy, middle[0] * edge, middle[1] * edge) / (edge / 8.0f);
-					height += std::fabs(phase - std::floor(phase) - 0.5f) * 2.0f;
+					const float phase = wrapped(fx, fy, middle[0] * edge, middle[1] * edge) / (edge / 4.0f);
+					const float t = std::fabs(phase - std::floor(phase) - 0.5f) * 2.0f;
+					height += t * t * (3.0f - 2.0f * t);
 				}
-				const uint32_t level = uint32_t(std::clamp(height * 0.5f * 160.0f + 48.0f, 0.0f, 255.0f));
+				const uint32_t level = uint32_t(std::clamp(height * 6.0f + 122.0f, 0.0f, 255.0f));
 				pixel = 0xFF000000u | level << 16 | level << 8 | level;
 			}
 			else if (kind == "stone-normals")

@@ -111,6 +111,13 @@ void SetWrapLinear(L_Material& look, uint32_t stage)
 	sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
 }
 
+void SetClampLinear(L_Material& look, uint32_t stage)
+{
+	L_MaterialSampler& sampler = look.samplers[stage];
+	sampler.addressU = sampler.addressV = sampler.addressW = D3DTADDRESS_CLAMP;
+	sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+}
+
 void Disable(L_Material& look, uint32_t stage)
 {
 	look.stages[stage].colorOp = look.stages[stage].alphaOp = D3DTOP_DISABLE;
@@ -804,7 +811,10 @@ void CLake::SetLook(L_Lake& body, int32_t level) const
 		SetWrapLinear(*look, 1);
 		look->coordinateSets[1].generation = D3DTSS_TCI_PASSTHRU;
 		SetReflectionStage(*look, 2);
-		SetWrapLinear(*look, 2);
+		// The reflection is read as a sphere map, whose edge is the rim of the sky seen from
+		// the water: a look-up the ripples push past it stays at the rim instead of wrapping to
+		// the far side of the sky.
+		SetClampLinear(*look, 2);
 		Disable(*look, 3);
 		body.SetLayerTextureObject(1, m_bumpTexture);
 		body.SetLayerTextureObject(2, g_waterTextures.bumpTarget);

@@ -10,7 +10,7 @@
 #include "L_TextureManager.h"
 #include "L_UVAnimation.h"
 #include "PixelChannels.h"
-#include "TerrainWriters.h"
+#include "PondScene.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ namespace
 constexpr uint32_t Frame = 128;
 constexpr uint32_t Cells = 16;
 constexpr uint32_t Background = 0xFF204060u;
-constexpr uint32_t LakeId = 1;
+constexpr uint16_t LakeId = 1;
+constexpr float WaterLevel = -1.0f;
 
 // Channel by channel within a few steps of rounding.
 bool Near(uint32_t actual, uint32_t expected)
@@ -54,25 +55,12 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(m_gl.Start(Frame));
 		ASSERT_TRUE(L_Rasterizer::InitPredefinedBuffers());
 		ASSERT_TRUE(L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr));
-		TerrainWriters::TerrainBuild build;
-		build.columns = build.rows = Cells;
-		build.waterTranslucency = 127;
-		TerrainWriters::TerrainPond pond;
-		pond.column = pond.row = Cells / 2;
-		pond.radius = 4.0f;
-		pond.depth = 2.0f;
-		pond.lakeId = LakeId;
-		pond.waterLevel = -1.0f;
-		build.ponds.push_back(pond);
-		TerrainWriters::TerrainField field;
-		ASSERT_TRUE(TerrainWriters::BuildTerrainField(build, field));
-		m_terrain = std::make_unique<L_Terrain>();
-		ASSERT_TRUE(TerrainWriters::ApplyTerrainField(field, TerrainWriters::TerrainDescFor(field), *m_terrain));
+		ASSERT_NO_FATAL_FAILURE(BuildPondTerrain(Cells, 4.0f, LakeId, WaterLevel, 127, m_terrain));
 
 		m_lakes = std::make_unique<CLakeManager>();
 		CLake* lake = m_lakes->AllocateLake(LakeId);
 		ASSERT_NE(lake, nullptr);
-		lake->SetWaterLevel(pond.waterLevel);
+		lake->SetWaterLevel(WaterLevel);
 		m_lakes->RebuildLakeVertexLists(*m_terrain);
 		ASSERT_FALSE(lake->Members().empty());
 		ASSERT_FALSE(lake->Shore().empty());
@@ -128,22 +116,12 @@ protected:
 	// The water drawn as the view draws it, alpha-blended over the background, read back.
 	std::vector<uint32_t> DrawWater(bool outline = false)
 	{
-		L_LakeManager::UpdateAll();
-		L_Rasterizer::SetClearColor(L_Color(Background));
-		L_Rasterizer::ClearBuffers(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-		L_Rasterizer::BeginScene();
-		L_Rasterizer::EnableLighting(false);
-		L_Rasterizer::EnableZWrites(false);
-		L_Rasterizer::EnableAlphaTest(false);
-		L_Rasterizer::EnableAlphaBlend(true);
-		L_Rasterizer::SetCullMode(D3DCULL_NONE);
-		L_Rasterizer::SetDefaultMaterial();
-		if (outline)
-			m_lakes->DrawLakeHighlight(m_terrain.get(), LakeId, L_Color(0xFFFF00FFu));
-		else
-			m_lakes->UpdateReflections();
-		L_Rasterizer::EndScene();
-		return BackBuffer();
+		return DrawWaterOver(Background, [&]
+			{
+				if (outline)
+					m_lakes->DrawLakeHighlight(m_terrain.get(), LakeId, L_Color(0xFFFF00FFu));
+				else
+					m_lakes->UpdateReflections(); });
 	}
 
 	static uint32_t At(const std::vector<uint32_t>& pixels, float x, float y)

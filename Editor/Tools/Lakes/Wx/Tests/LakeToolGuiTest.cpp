@@ -24,6 +24,8 @@
 
 namespace
 {
+constexpr int32_t CloudShadowsTexture = 122; // "Cloud_Shadows.tga" of the sample content
+
 class LakeToolGuiTest : public testing::Test
 {
 protected:
@@ -173,6 +175,10 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 		middle.y += float(member / terrain.GetWidth()) * terrain.GetSpacing() / float(pond->Members().size());
 	}
 	View()->GetCore().GetCamera().Place(middle + L_Vector(0.0f, -3.0f, 8.0f), middle);
+	// Seen so, the water reflects one even colour of the sample's sky box, which no ripple can
+	// be seen to bend: the lake panel's sky texture, the sample's cloud shadows, gives it clouds.
+	Document().GetLakes().SetWaterSurfaceTexture(CloudShadowsTexture);
+	ASSERT_EQ(pond->GetDetailLevel(), 2);
 	HeldTickCount clock;
 	clock.now = 100000;
 	const auto tick = [&]
@@ -186,8 +192,20 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 	const wxImage moved = tick();
 	ASSERT_TRUE(first.IsOk() && still.IsOk() && moved.IsOk());
 	const wxRect water(first.GetWidth() * 3 / 8, first.GetHeight() * 3 / 8, first.GetWidth() / 4, first.GetHeight() / 4);
-	const int held = ChangedPixels(first.GetSubImage(water), still.GetSubImage(water));
-	const int rippled = ChangedPixels(still.GetSubImage(water), moved.GetSubImage(water));
+	// The ripples bend the reflection by little, so a pixel changed by any step counts.
+	const auto changed = [&](const wxImage& before, const wxImage& after)
+	{
+		int count = 0;
+		for (int y = water.GetTop(); y <= water.GetBottom(); ++y)
+			for (int x = water.GetLeft(); x <= water.GetRight(); ++x)
+				count += before.GetRed(x, y) != after.GetRed(x, y) || before.GetGreen(x, y) != after.GetGreen(x, y) ||
+						before.GetBlue(x, y) != after.GetBlue(x, y)
+					? 1
+					: 0;
+		return count;
+	};
+	const int held = changed(first, still);
+	const int rippled = changed(still, moved);
 	EXPECT_GT(rippled, water.width * water.height / 20);
 	EXPECT_LT(held * 10, rippled);
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
