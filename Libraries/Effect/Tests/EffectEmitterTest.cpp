@@ -263,10 +263,10 @@ TEST_F(EffectRunTest, ReseededRunsRepeatTheirTraces)
 TEST_F(EffectRunTest, AHostileDefinitionRunsClean)
 {
 	// Lives, periods and intervals of 0, maximums of 0, evenly spaced lines and circles, child
-	// indices out of range beside ones in range, and sprites that become themselves at death. The
-	// period of 0 starts every emitter but the continuous one again in every update, so the
-	// instance runs at its cap of elements. Sub-emitter record 2 is named only by the emitter of
-	// maximum 0; the burst emitter's maximum is 3.
+	// indices out of range beside ones in range, and live sprites that become at death a sprite
+	// of life 0, which becomes itself. The period of 0 starts every emitter but the continuous
+	// one again in every update, so the instance runs at its cap of elements. Sub-emitter record
+	// 2 is named only by the emitter of maximum 0; the burst emitter's maximum is 3.
 	Run(R"({ "format": "EFTD", "duration": 0, "looping": 1,
 	    "sprites": [ { "life": 0, "loop": 1, "reactionAction": 2, "reactionTargets": [0],
 	                   "motion": { "groundMode": 2, "maximumBounces": 0, "offsetMode": 2,
