@@ -16,14 +16,13 @@
 #include "L_PixelShaderManager.h"
 #include "L_Random.h"
 #include "L_ResourceDatabase.h"
-#include "L_Texture.h"
 #include "L_TextureManager.h"
 #include "MessagePresenter.h"
+#include "SolidTexture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,23 +174,8 @@ TEST_F(ContentModelsGlTest, TheStonesDrawWithTheirShaderMaterials)
 	L_Rasterizer::EnableLighting(true);
 	L_Rasterizer::SetAmbientLightColor(L_Color(0xFF404040u));
 
-	// A texture of one colour: flat normals, or clouds that darken nothing.
-	std::vector<HLTEXTURE> made;
-	const auto solid = [&](uint32_t colour)
-	{
-		HLTEXTURE texture = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
-		made.push_back(texture);
-		L_Texture* object = L_TextureManager::GetObject(texture);
-		D3DLOCKED_RECT locked{};
-		EXPECT_TRUE(object != nullptr && object->Lock(locked, false));
-		if (object == nullptr)
-			return texture;
-		for (uint32_t y = 0; y < 4; ++y)
-			std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch)), 4, colour);
-		object->Unlock();
-		return texture;
-	};
-	const HLTEXTURE flatNormals = solid(0xFF8080FFu), clearSky = solid(0xFFFFFFFFu);
+	// Flat normals, and clouds that darken nothing.
+	const HLTEXTURE flatNormals = SolidTexture(0xFF8080FFu), clearSky = SolidTexture(0xFFFFFFFFu);
 
 	// One frame of the stone, with one stage's texture put in place of its own.
 	const auto draw = [&](uint32_t model, uint32_t expectedShader, uint32_t stage = NoStage, HLTEXTURE texture = nullptr)
@@ -226,7 +210,7 @@ TEST_F(ContentModelsGlTest, TheStonesDrawWithTheirShaderMaterials)
 	L_PixelShaderManager::ForgetSelection();
 	for (Stone& stone : stones)
 		stone.stages = draw(stone.model, stone.shader);
-	for (HLTEXTURE texture : made)
+	for (HLTEXTURE texture : {flatNormals, clearSky})
 		L_TextureManager::ReleaseTexture(texture);
 
 	const auto channel = [](uint32_t colour, uint32_t shift)
