@@ -1,6 +1,7 @@
 // Emitter elements on the real pools: how many children each emission mode makes and when,
 // long pauses, zero intervals, the order child records are picked in, the 64-element cap, the
-// shapes children start from, the tick wrap, the spin composition, restarts and determinism.
+// shapes children start from, the tick wrap, the spin composition, restarts, determinism, and a
+// hostile definition run at every cap.
 #include "EffectPoolSizes.h"
 #include "EffectRunSupport.h"
 #include "L_EffectSubEmitter.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -260,45 +262,75 @@ TEST_F(EffectRunTest, ReseededRunsRepeatTheirTraces)
 
 TEST_F(EffectRunTest, AHostileDefinitionRunsClean)
 {
-	// Lives, periods and intervals of 0, a maximum of 0 with evenly spaced circles, and every
-	// child index out of range.
+	// Lives, periods and intervals of 0, maximums of 0, evenly spaced lines and circles, child
+	// indices out of range beside ones in range, and live sprites that become at death a sprite
+	// of life 0, which becomes itself. The period of 0 starts every emitter but the continuous
+	// one again in every update, so the instance runs at its cap of elements. Sub-emitter record
+	// 2 is named only by the emitter of maximum 0; the burst emitter's maximum is 3.
 	Run(R"({ "format": "EFTD", "duration": 0, "looping": 1,
 	    "sprites": [ { "life": 0, "loop": 1, "reactionAction": 2, "reactionTargets": [0],
+	                   "motion": { "groundMode": 2, "maximumBounces": 0, "offsetMode": 2,
+	                               "keys": [ { "wavePeriod": 0, "wanderRadius": 1, "wanderInterval": 0, "gravityFactor": 1 } ] } },
+	                 { "life": 150, "reactionAction": 2, "reactionTargets": [0],
 	                   "motion": { "groundMode": 2, "maximumBounces": 0, "offsetMode": 2,
 	                               "keys": [ { "wavePeriod": 0, "wanderRadius": 1, "wanderInterval": 0, "gravityFactor": 1 } ] } } ],
 	    "subEmitters": [ { "childKind": 2, "life": 0, "emissionMode": 3, "maximumChildren": 0,
 	                       "keys": [ { "interval": 0, "directionMode": 1, "edgeOnly": 1, "evenlySpaced": 1, "children": [0, 9, 9, 9, 9, 9, 9, 9] } ],
-	                       "motion": { "keys": [ { "wavePeriod": 0 } ] } } ],
+	                       "motion": { "keys": [ { "wavePeriod": 0 } ] } },
+	                     { "childKind": 2, "life": 300, "emissionMode": 0, "maximumChildren": 8,
+	                       "keys": [ { "interval": 0, "directionMode": 1, "edgeOnly": 1, "evenlySpaced": 1, "ringRadius": 1, "children": [1, 9, 0] } ],
+	                       "motion": { "keys": [ { "wavePeriod": 0, "gravityFactor": 1 } ] } },
+	                     { "childKind": 2, "life": 1000, "keys": [ { "children": [1] } ], "motion": { "keys": [ {} ] } } ],
 	    "emitters": [ { "childKind": 1, "emissionMode": 0, "life": 0, "maximumChildren": 0,
-	                    "keys": [ { "interval": 0, "children": [7, 8, 9, 10, 11, 12, 13, 0] } ] },
+	                    "keys": [ { "interval": 0, "children": [7, 8, 9, 10, 11, 12, 13, 2] } ] },
 	                  { "childKind": 2, "emissionMode": 3, "life": 0, "maximumChildren": 8,
-	                    "keys": [ { "interval": 0, "shape": 1, "evenlySpaced": 1, "children": [0, 1, 2, 3, 4, 5, 6, 7] } ] } ] })",
+	                    "keys": [ { "interval": 0, "shape": 1, "evenlySpaced": 1, "children": [0, 1, 2, 3, 4, 5, 6, 7] } ] },
+	                  { "childKind": 2, "emissionMode": 3, "life": 600, "maximumChildren": 4,
+	                    "keys": [ { "interval": 0, "shape": 1, "lineLength": 2, "evenlySpaced": 1, "children": [1, 9] } ] },
+	                  { "childKind": 1, "emissionMode": 2, "life": 600, "maximumChildren": 3,
+	                    "keys": [ { "interval": 0, "directionMode": 1, "edgeOnly": 1, "evenlySpaced": 1, "ringRadius": 1, "children": [0, 1, 9] } ] } ] })",
 		1000);
+	const L_EmitterRecordBase* fromMaximumZero = m_definition.GetSubEmitterRecord(2);
+	ASSERT_NE(fromMaximumZero, nullptr);
 	PlaneGround ground(15);
-	// Every update keeps the caps: no more elements than an instance holds, no sub-emitter from
-	// a maximum of 0, no element with more children than its maximum, every child where a
-	// number can say, and every pooled object either out in the instance or back in its pool.
+	// Every update keeps the caps: no more elements than an instance holds, no more sub-emitters
+	// than the burst's maximum and none from a maximum of 0, no element with more children than
+	// its maximum, every child where a number can say, and every pooled object either out in the
+	// instance or back in its pool. The most seen after an update shows that each cap was met:
+	// the instance's, less the elements that finished in the update.
+	uint32_t mostElements = 0, mostSubEmitters = 0, mostEmitterSprites = 0, mostSubEmitterSprites = 0;
 	for (uint32_t t = 1000; t < 3000; t += 7)
 	{
 		m_instance->Update(t);
 		const uint32_t elements = m_instance->GetElementCount();
+		const uint32_t subEmitters = m_instance->GetSubEmitterCount();
 		ASSERT_LE(elements, L_EffectInstance::MaximumElements) << t;
-		ASSERT_EQ(m_instance->GetSubEmitterCount(), 0u) << t;
-		uint32_t sprites = 0;
+		ASSERT_LE(subEmitters, 3u) << t;
+		uint32_t emitterSprites = 0, subEmitterSprites = 0;
 		for (L_PointerListNode* node = m_instance->GetElements().GetHead(); node != nullptr; node = node->next)
 		{
 			L_EffectElement& element = *static_cast<L_EffectElement*>(node->value);
+			ASSERT_NE(element.GetDefinition(), fromMaximumZero) << t;
 			ASSERT_LE(element.GetChildCount(), element.GetDefinition()->maximumChildren) << t;
-			sprites += element.GetChildCount();
+			(element.IsTopLevel() ? emitterSprites : subEmitterSprites) += element.GetChildCount();
 			for (const L_PointerListNode* child = element.GetChildren().GetHead(); child != nullptr; child = child->next)
 			{
 				const L_Vector& p = static_cast<const L_EffectParticle*>(child->value)->motion.worldPosition;
 				ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << t;
 			}
 		}
-		ASSERT_EQ(GetFreeSpriteCount() + sprites, EffectPoolSizes::sprites) << t;
-		ASSERT_EQ(GetFreeEmitterCount() + elements, EffectPoolSizes::emitters) << t;
+		ASSERT_EQ(GetFreeSpriteCount() + emitterSprites + subEmitterSprites, EffectPoolSizes::sprites) << t;
+		ASSERT_EQ(GetFreeEmitterCount() + elements - subEmitters, EffectPoolSizes::emitters) << t;
+		ASSERT_EQ(GetFreeSubEmitterCount() + subEmitters, EffectPoolSizes::subEmitters) << t;
+		mostElements = std::max(mostElements, elements);
+		mostSubEmitters = std::max(mostSubEmitters, subEmitters);
+		mostEmitterSprites = std::max(mostEmitterSprites, emitterSprites);
+		mostSubEmitterSprites = std::max(mostSubEmitterSprites, subEmitterSprites);
 	}
+	EXPECT_GE(mostElements, L_EffectInstance::MaximumElements - 2);
+	EXPECT_EQ(mostSubEmitters, 3u);
+	EXPECT_GT(mostEmitterSprites, 0u);
+	EXPECT_GT(mostSubEmitterSprites, 0u);
 	// The instance gives back all it took.
 	ReleaseEffectInstance(m_instance);
 	m_instance = nullptr;

@@ -9,8 +9,7 @@
 
 // Play through SDL2's dummy driver: the device opens, pulls the mix on its own thread at about
 // the output rate, and closes cleanly. How far it gets is measured against the real time that
-// passed, so a busy machine slows the test down but does not fail it. The sound library takes
-// no signal of the program's: a SIGTERM or SIGINT ends the editor as before the sink opened.
+// passed, so a busy machine slows the test down but does not fail it.
 TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAtAboutTheOutputRate)
 {
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -23,12 +22,6 @@ TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAtAboutTheOutputRate)
 	const auto opened = std::chrono::steady_clock::now();
 	ASSERT_TRUE(sink.Open());
 	EXPECT_FALSE(sink.Open());
-	for (const int signal : {SIGTERM, SIGINT})
-	{
-		struct sigaction action = {};
-		ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
-		EXPECT_TRUE(action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) << "signal " << signal;
-	}
 	EXPECT_TRUE(WaitUntil([&]
 		{ return sink.FramesRendered() >= 44100u / 4 && buffer->GetCurrentPosition() != 0; }));
 	const uint64_t frames = sink.FramesRendered();
@@ -37,4 +30,64 @@ TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAtAboutTheOutputRate)
 	EXPECT_FALSE(sink.IsOpen());
 	// A device may fill a few buffers ahead, never run seconds ahead of the clock.
 	EXPECT_LT(double(frames), (seconds + 1.0) * 44100.0 * 4.0);
+}
+
+namespace
+{
+void ProgramsOwnHandler(int)
+{
+}
+
+// The dispositions of SIGTERM and SIGINT as the test found them, given back when it ends.
+class KeptSignals
+{
+public:
+	static constexpr int signals[2] = {SIGTERM, SIGINT};
+	KeptSignals()
+	{
+		for (int i = 0; i < 2; ++i)
+			sigaction(signals[i], nullptr, &m_kept[i]);
+	}
+	~KeptSignals()
+	{
+		for (int i = 0; i < 2; ++i)
+			sigaction(signals[i], &m_kept[i], nullptr);
+	}
+
+private:
+	struct sigaction m_kept[2] = {};
+};
+}
+
+// The sound library takes no signal of the program's: whatever SIGTERM and SIGINT did before the
+// sink opened (end the program, nothing, the program's own handler), they do while it is open
+// and after it closed. The default matters most: it is what the library would take over, and
+// what ends the editor when told to.
+TEST(Sdl2PcmSink, LeavesTheProgramsSignalsAsTheyWere)
+{
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	const KeptSignals kept;
+	for (const auto disposition : {SIG_DFL, SIG_IGN, &ProgramsOwnHandler})
+	{
+		struct sigaction before = {};
+		before.sa_handler = disposition;
+		sigemptyset(&before.sa_mask);
+		for (const int signal : KeptSignals::signals)
+			ASSERT_EQ(sigaction(signal, &before, nullptr), 0);
+		const auto expectUnchanged = [&](const char* when)
+		{
+			for (const int signal : KeptSignals::signals)
+			{
+				struct sigaction now = {};
+				ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+				EXPECT_EQ(now.sa_handler, disposition) << "signal " << signal << " " << when;
+			}
+		};
+		PcmMixer mixer;
+		Sdl2PcmSink sink(mixer);
+		ASSERT_TRUE(sink.Open());
+		expectUnchanged("while the sink is open");
+		sink.Close();
+		expectUnchanged("after the sink closed");
+	}
 }

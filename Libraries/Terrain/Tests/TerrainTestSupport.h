@@ -7,6 +7,7 @@
 #include "L_Texture.h"
 #include "L_TextureManager.h"
 #include "RasterizerFixture.h"
+#include "SolidTexture.h"
 #include "TerrainWriters.h"
 
 #include <cstring>
@@ -87,20 +88,4 @@ inline bool LoadBytes(L_Terrain& terrain, const std::vector<uint8_t>& bytes)
 {
 	L_File file;
 	return file.OpenMemory(bytes.data(), bytes.size(), false) && terrain.Load(file);
-}
-
-// A texture of one colour in every level.
-inline HLTEXTURE SolidTexture(uint32_t color)
-{
-	HLTEXTURE handle = L_TextureManager::CreateTexture(4, 4, D3DFMT_A8R8G8B8, false);
-	L_Texture* texture = L_TextureManager::GetObject(handle);
-	D3DLOCKED_RECT locked;
-	for (uint32_t level = 0, side = 4; texture != nullptr && side > 0 && texture->Lock(locked, false, level); ++level, side /= 2)
-	{
-		for (uint32_t row = 0; row < side; ++row)
-			for (uint32_t column = 0; column < side; ++column)
-				std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * uint32_t(locked.Pitch) + column * 4, &color, 4);
-		texture->Unlock();
-	}
-	return handle;
 }

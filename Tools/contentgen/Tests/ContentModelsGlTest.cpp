@@ -1,7 +1,7 @@
 // Every model the sample content's "Models" table names, on the OpenGL backend (Mesa's
 // llvmpipe): it sets up from the archives as the editor hands them over, animates through two
 // seconds of ticks and draws one frame without a GL error or a reported message; and the two
-// stones draw with their shader materials.
+// stones draw with their shader materials, each held against its own fixed-function look.
 #include "BuiltContent.h"
 #include "ContentTree.h"
 #include "HeadlessGlRasterizer.h"
@@ -18,6 +18,7 @@
 #include "L_ResourceDatabase.h"
 #include "L_TextureManager.h"
 #include "MessagePresenter.h"
+#include "SolidTexture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ constexpr uint32_t Clear = 0xFF203040;
 // Two seconds of the editor's frame ticks.
 constexpr uint32_t TickStep = 33;
 constexpr uint32_t AnimatedTicks = 2000;
+// The stones' stages: the normal map, and the clouded stone's cloud map.
+constexpr uint32_t NormalStage = 0, CloudStage = 2, NoStage = ~0u;
 
 std::vector<std::u16string>& Reported()
 {
@@ -153,8 +156,11 @@ TEST_F(ContentModelsGlTest, EveryModelSetsUpAnimatesAndDraws)
 TEST_F(ContentModelsGlTest, TheStonesDrawWithTheirShaderMaterials)
 {
 	// The carved stone's normal map and the clouded stone's cloud map, lit from above the
-	// camera's left: the clouded one is darker in places, and each looks otherwise with its
-	// program than with the slots emptied.
+	// camera's left. Each stone is held against its own fixed-function look (its material's
+	// stages, drawn with the slots emptied), inside its silhouette: its program draws the same
+	// outline; with its normal map made flat, it draws what the stages draw to within rounding
+	// in every pixel; with its own normal map, the carving lightens or darkens a good part of
+	// it; and the clouded stone's clouds darken it where its mask lets them, lightening nowhere.
 	L_Projection projection;
 	projection.Set(0.6f, 1.0f, 0.5f, 100.0f);
 	L_Rasterizer::SetProjectionMatrix(projection);
@@ -167,35 +173,99 @@ TEST_F(ContentModelsGlTest, TheStonesDrawWithTheirShaderMaterials)
 	L_Rasterizer::GetDevice()->LightEnable(0, true);
 	L_Rasterizer::EnableLighting(true);
 	L_Rasterizer::SetAmbientLightColor(L_Color(0xFF404040u));
-	const auto draw = [&](uint32_t model, uint32_t expectedShader)
+
+	// Flat normals, and clouds that darken nothing.
+	const HLTEXTURE flatNormals = SolidTexture(0xFF8080FFu), clearSky = SolidTexture(0xFFFFFFFFu);
+
+	// One frame of the stone, with one stage's texture put in place of its own.
+	const auto draw = [&](uint32_t model, uint32_t expectedShader, uint32_t stage = NoStage, HLTEXTURE texture = nullptr)
 	{
 		L_ModelInstance instance;
 		EXPECT_TRUE(instance.Setup(model, &m_system, 0, nullptr, nullptr));
 		instance.SetWorldMatrix(0, L_Matrix(), false);
 		const L_Material* material = L_MaterialLibrary::GetMaterialObject(instance.GetMaterial());
 		EXPECT_TRUE(material != nullptr && material->pixelShader == expectedShader) << model;
-		for (uint32_t stage = 0; stage < (expectedShader == 7 ? 4u : 2u); ++stage)
-			EXPECT_NE(instance.GetStageTexture(stage), nullptr) << model << " stage " << stage;
+		for (uint32_t s = 0; s < (expectedShader == 7 ? 4u : 2u); ++s)
+			EXPECT_NE(instance.GetStageTexture(s), nullptr) << model << " stage " << s;
+		if (stage != NoStage)
+			instance.SetStageTextureHandle(texture, stage);
 		DrawFrame(instance);
 		instance.Release();
 		return BackBuffer();
 	};
-	const std::vector<uint32_t> carved = draw(2006, 3), clouded = draw(2007, 7);
-	const auto darker = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+	struct Stone
 	{
-		uint32_t count = 0;
-		const auto sum = [](uint32_t colour)
-		{ return (colour & 0xFF) + (colour >> 8 & 0xFF) + (colour >> 16 & 0xFF); };
-		for (size_t i = 0; i < a.size(); ++i)
-			count += sum(a[i]) + 30 < sum(b[i]) ? 1 : 0;
-		return count;
+		uint32_t model, shader;
+		std::vector<uint32_t> shaded, flat, cloudless, stages;
 	};
-	EXPECT_GT(darker(clouded, carved), 100u) << "the clouds darken the clouded stone";
-
+	Stone stones[] = {{2006, 3, {}, {}, {}, {}}, {2007, 7, {}, {}, {}, {}}};
+	for (Stone& stone : stones)
+	{
+		stone.shaded = draw(stone.model, stone.shader);
+		stone.flat = draw(stone.model, stone.shader, NormalStage, flatNormals);
+		if (stone.shader == 7)
+			stone.cloudless = draw(stone.model, stone.shader, CloudStage, clearSky);
+	}
 	L_PixelShaderManager::Kill();
 	L_PixelShaderManager::ForgetSelection();
-	const std::vector<uint32_t> plainCarved = draw(2006, 3), plainClouded = draw(2007, 7);
-	EXPECT_NE(plainCarved, carved);
-	EXPECT_NE(plainClouded, clouded);
+	for (Stone& stone : stones)
+		stone.stages = draw(stone.model, stone.shader);
+	for (HLTEXTURE texture : {flatNormals, clearSky})
+		L_TextureManager::ReleaseTexture(texture);
+
+	const auto channel = [](uint32_t colour, uint32_t shift)
+	{ return int32_t(colour >> shift & 0xFF); };
+	// The pixels of the silhouette where every channel of a is within tolerance of b, is more
+	// than it lighter than b in one, and is more than it darker in one; and the pixels whose
+	// being in a's outline differs from being in the silhouette.
+	struct Comparison
+	{
+		uint32_t within = 0, lighter = 0, darker = 0, outside = 0;
+	};
+	for (const Stone& stone : stones)
+	{
+		SCOPED_TRACE(stone.model);
+		std::vector<bool> silhouette(stone.stages.size());
+		uint32_t area = 0;
+		for (size_t i = 0; i < silhouette.size(); ++i)
+		{
+			silhouette[i] = (stone.stages[i] | 0xFF000000u) != Clear;
+			area += silhouette[i] ? 1 : 0;
+		}
+		ASSERT_GT(area, Frame * Frame / 10) << "the stone fills a good part of the frame";
+		const auto compare = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t tolerance)
+		{
+			Comparison result;
+			for (size_t i = 0; i < a.size(); ++i)
+			{
+				result.outside += ((a[i] | 0xFF000000u) != Clear) != silhouette[i] ? 1 : 0;
+				if (!silhouette[i])
+					continue;
+				bool lighter = false, darker = false;
+				for (uint32_t shift : {0u, 8u, 16u})
+				{
+					const int32_t difference = channel(a[i], shift) - channel(b[i], shift);
+					lighter = lighter || difference > tolerance;
+					darker = darker || difference < -tolerance;
+				}
+				result.within += lighter || darker ? 0 : 1;
+				result.lighter += lighter ? 1 : 0;
+				result.darker += darker ? 1 : 0;
+			}
+			return result;
+		};
+		const Comparison flat = compare(stone.flat, stone.stages, 2);
+		EXPECT_EQ(flat.outside, 0u) << "the program draws the stone's outline";
+		EXPECT_EQ(flat.within, area) << "the program draws the stages' look but for the normal map";
+		const Comparison carving = compare(stone.shaded, stone.flat, 12);
+		EXPECT_EQ(carving.outside, 0u);
+		EXPECT_GT(area - carving.within, area / 4) << "the normal map tilts the light";
+		if (stone.shader == 7)
+		{
+			const Comparison clouds = compare(stone.shaded, stone.cloudless, 2);
+			EXPECT_GT(clouds.darker, area / 10) << "the clouds darken the stone";
+			EXPECT_EQ(clouds.lighter, 0u) << "the clouds lighten nothing";
+		}
+	}
 	EXPECT_TRUE(Reported().empty()) << std::string(Reported().front().begin(), Reported().front().end());
 }

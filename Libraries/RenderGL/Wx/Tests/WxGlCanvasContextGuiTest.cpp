@@ -75,16 +75,25 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 			return shown;
 		};
 		const wxSize size = canvas->GetClientSize();
-		EXPECT_EQ(screenShows(wxPoint(size.x / 2, size.y / 2), *wxGREEN).GetAsString(), wxGREEN->GetAsString());
+		EXPECT_EQ(screenShows(wxPoint(size.x / 2, size.y / 2), *wxGREEN).GetAsString().ToStdString(), wxGREEN->GetAsString().ToStdString());
 
-		// The frame grows and its one child, the canvas, with it (as the 3D view does): a swap
-		// chain made at the new size and presented once shows in every corner of it.
+		// The frame grows and its one child, the canvas, with it (as the 3D view does). Once the
+		// canvas has had its paint event at the new size, where the view draws, a swap chain made
+		// at that size and presented once shows in every corner of it: the first present after a
+		// growth fills the window, not its old corner.
 		const wxSize grown(size.x + 160, size.y + 120);
+		bool paintedGrown = false;
+		canvas->Bind(wxEVT_PAINT,
+			[&](wxPaintEvent&)
+			{
+				wxPaintDC dc(canvas);
+				paintedGrown = paintedGrown || canvas->GetClientSize() == grown;
+			});
 		frame->SetClientSize(grown);
 		ASSERT_TRUE(WaitUntil([&]
 			{
 			wxYield();
-			return canvas->GetClientSize() == grown; }));
+			return paintedGrown; }));
 		ASSERT_TRUE(hook.GetDrawableSize(canvas, width, height));
 		ASSERT_EQ(wxSize(int(width), int(height)), grown);
 		D3DPRESENT_PARAMETERS chainParameters{};
@@ -99,24 +108,9 @@ TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 		ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBuffer), D3D_OK);
 		ASSERT_EQ(device->SetRenderTarget(0, chainBuffer), D3D_OK);
 		device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-		// A loaded X server may tell the GL library the window's new size a little after the
-		// toolkit knows it; the view presents every frame, so this presents until it shows.
+		EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
 		for (const wxPoint at : {wxPoint(int(width) - 2, int(height) - 2), wxPoint(2, int(height) - 2), wxPoint(int(width) - 2, 2)})
-		{
-			wxColour shown;
-			EXPECT_TRUE(WaitUntil(
-				[&]
-				{
-					if (chain->Present(nullptr, nullptr, nullptr, nullptr, 0) != D3D_OK)
-						return false;
-					wxYield();
-					const wxImage image = CaptureScreenRect(wxRect(canvas->ClientToScreen(at), wxSize(1, 1)));
-					shown.Set(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
-					return shown == *wxBLUE;
-				},
-				std::chrono::seconds(30)))
-				<< shown.GetAsString() << " at " << at.x << ", " << at.y;
-		}
+			EXPECT_EQ(screenShows(at, *wxBLUE).GetAsString().ToStdString(), wxBLUE->GetAsString().ToStdString()) << "at " << at.x << ", " << at.y;
 		chainBuffer->Release();
 		chain->Release();
 
