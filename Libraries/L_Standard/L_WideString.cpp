@@ -144,14 +144,14 @@ struct WideDirective
 	// The directive as the narrow formatting reads it, with the numbers written out.
 	std::string Narrow() const
 	{
-		std::string spec = "%" + flags;
+		std::string text = "%" + flags;
 		if (width >= 0)
-			spec += std::to_string(width);
+			text += std::to_string(width);
 		if (precision >= 0)
-			spec += "." + std::to_string(precision);
+			text += "." + std::to_string(precision);
 		// 'L' on an integer is 'll' to both run times; 'w' was read as 'l'.
-		spec += length == "L" && std::strchr("diouxX", conversion) != nullptr ? std::string("ll") : length;
-		return spec + conversion;
+		text += length == "L" && std::strchr("diouxX", conversion) != nullptr ? std::string("ll") : length;
+		return text + conversion;
 	}
 };
 
@@ -159,9 +159,9 @@ struct WideDirective
 template <typename Value>
 bool PutNumber(WideSink& sink, const WideDirective& directive, Value value)
 {
-	const std::string spec = directive.Narrow();
+	const std::string narrow = directive.Narrow();
 	char text[128];
-	const int count = std::snprintf(text, sizeof text, spec.c_str(), value);
+	const int count = std::snprintf(text, sizeof text, narrow.c_str(), value);
 	if (count < 0)
 		return false;
 	if (size_t(count) < sizeof text)
@@ -169,9 +169,9 @@ bool PutNumber(WideSink& sink, const WideDirective& directive, Value value)
 		sink.PutNarrow(text, size_t(count));
 		return true;
 	}
-	std::string wide(size_t(count) + 1, '\0');
-	std::snprintf(wide.data(), wide.size(), spec.c_str(), value);
-	sink.PutNarrow(wide.data(), size_t(count));
+	std::string large(size_t(count) + 1, '\0');
+	std::snprintf(large.data(), large.size(), narrow.c_str(), value);
+	sink.PutNarrow(large.data(), size_t(count));
 	return true;
 }
 
