@@ -23,6 +23,12 @@ public:
 		static_assert((std::is_scalar_v<Arguments> && ...), "format arguments are numbers and pointers");
 		Format(format, arguments...);
 	}
+	template <typename... Arguments>
+	explicit L_FixedString(const char16_t* format, Arguments... arguments) : L_String(N, m_storage, false)
+	{
+		static_assert((std::is_scalar_v<Arguments> && ...), "format arguments are numbers and pointers");
+		FormatWide(format, arguments...);
+	}
 
 	L_FixedString& operator=(const L_FixedString& other)
 	{

@@ -391,6 +391,27 @@ uint32_t L_String::FormatV(const char* format, va_list arguments)
 	return SetNarrow(text, count < 0 ? 0 : Min(uint32_t(count), MaxCapacity));
 }
 
+uint32_t L_String::FormatWide(const char16_t* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	const uint32_t length = FormatWideV(format, arguments);
+	va_end(arguments);
+	return length;
+}
+
+uint32_t L_String::FormatWideV(const char16_t* format, va_list arguments)
+{
+	if (format == nullptr)
+	{
+		Clear();
+		return 0;
+	}
+	char16_t text[MaxCapacity + 1];
+	const int count = ::FormatWideV(text, MaxCapacity + 1, format, arguments);
+	return SetWide(text, count < 0 ? 0 : Min(uint32_t(count), MaxCapacity));
+}
+
 void L_String::Clear()
 {
 	Terminate(0);

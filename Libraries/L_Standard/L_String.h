@@ -30,6 +30,8 @@ public:
 	L_String(const char16_t* text);
 	template <typename... Arguments>
 	explicit L_String(const char* format, Arguments... arguments);
+	template <typename... Arguments>
+	explicit L_String(const char16_t* format, Arguments... arguments); // %s takes a char16_t text
 	~L_String();
 	L_String& operator=(const L_String& other);
 
@@ -45,6 +47,8 @@ public:
 	uint32_t SetFloat(float value, int decimals); // trailing zeros dropped, "2.0" kept
 	uint32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	uint32_t FormatV(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
+	// A UTF-16 format, read as FormatWideV in L_WideString.h reads it; the same rules of capacity.
+	uint32_t FormatWideV(const char16_t* format, va_list arguments);
 	void Clear();
 	bool PasteFromClipboard(); // false when the clipboard holds no text
 	uint32_t UpdateLength(); // recounts up to the first NUL
@@ -120,6 +124,8 @@ public:
 protected:
 	// The base of L_FixedString: an empty string over the caller's buffer of capacity + 1.
 	L_String(uint32_t capacity, char16_t* buffer, bool growable);
+	// The wide-format constructors' way to FormatWideV.
+	uint32_t FormatWide(const char16_t* format, ...);
 
 private:
 	friend uint32_t ListElementHeapBytes(const L_String& text);
@@ -163,4 +169,11 @@ L_String::L_String(const char* format, Arguments... arguments) : L_String()
 {
 	static_assert((std::is_scalar_v<Arguments> && ...), "format arguments are numbers and pointers (GetNarrow() for a string)");
 	Format(format, arguments...);
+}
+
+template <typename... Arguments>
+L_String::L_String(const char16_t* format, Arguments... arguments) : L_String()
+{
+	static_assert((std::is_scalar_v<Arguments> && ...), "format arguments are numbers and pointers (GetText() for a string)");
+	FormatWide(format, arguments...);
 }

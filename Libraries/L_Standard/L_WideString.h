@@ -39,3 +39,14 @@ double WideToDouble(const char16_t* text, const char16_t** end = nullptr);
 int FormatNarrowV(char* buffer, size_t size, const char* format, va_list arguments)
 	__attribute__((format(printf, 3, 0)));
 int FormatNarrow(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The same from a UTF-16 format into a UTF-16 buffer, as the original platform's wide printf
+// read its arguments: %s and %ls take a UTF-16 text (const char16_t*), %hs and %S a
+// Windows-1252 one (const char*); %c and %lc a UTF-16 unit, %hc and %C a Windows-1252 byte
+// (both passed as int). Widths and precisions of texts count UTF-16 units; a null text prints
+// "(null)". Numbers and pointers read and print as FormatNarrowV has them. A directive it does
+// not know (%n among them) is copied as it stands. Returns the length the whole text would
+// have, or -1 with an empty buffer where the narrow formatting fails too: a width, precision or
+// length past INT_MAX.
+int FormatWideV(char16_t* buffer, size_t size, const char16_t* format, va_list arguments);
+int FormatWide(char16_t* buffer, size_t size, const char16_t* format, ...);

@@ -1,6 +1,6 @@
 // The angle dial: the value from a point for each zero direction, the cone and signed modes and
-// what they display, the keys (which never call the owner back), and the colour swatch that
-// shares its Part: a cancelled chooser keeps the colour.
+// what they display, the keys (which never call the owner back), and the colour swatch, the
+// other engine control of its kind: a cancelled chooser keeps the colour.
 #include "AngleSliderModel.h"
 #include "ColourChooser.h"
 #include "ColourSwatchModel.h"

@@ -68,7 +68,7 @@ public:
 	// the frame open.
 	bool CloseEditor(bool askToSave);
 
-	// Parts, for the program and the tests.
+	// What the frame is made of, for the program and the tests.
 	ShellCommands& GetCommands() { return m_commands; }
 	UpdateHints& GetHints() { return m_hints; }
 	EditorTick& GetTick() { return m_tick; }

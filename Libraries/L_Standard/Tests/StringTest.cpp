@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdarg>
+#include <cstdint>
 #include <charconv>
 #include <clocale>
 #include <limits>
@@ -202,6 +204,85 @@ TEST_F(StringTest, PercentSignsInLiteralTextStayLiteral)
 	s.AppendWide(u"%x");
 	EXPECT_EQ(Text(s), u"a%n%s%x");
 	EXPECT_EQ(Text(L_String("%d%%", 5)), u"5%") << "with arguments the text is a format";
+}
+
+// A wide format reads UTF-16 texts by %s, Windows-1252 ones by %hs and %S, and prints every
+// number exactly as the narrow formatting does.
+TEST_F(StringTest, WideFormatsTakeWideTextAndNumbersAsTheNarrowOnes)
+{
+	EXPECT_EQ(Text(L_String(u"%s \u00FCber %hs, %S", u"\u4E2D\u6587", "caf\xE9", "na\xEFve")), u"\u4E2D\u6587 \u00FCber caf\u00E9, na\u00EFve")
+		<< "the format's own units pass as they are";
+	EXPECT_EQ(Text(L_String(u"%ls|%c|%lc|%hc|%C", u"w", int(u'\u20AC'), int(u'x'), int('\x80'), int('\xE9'))), u"w|\u20AC|x|\u20AC|\u00E9");
+	EXPECT_EQ(Text(L_String(u"[%6s][%-6s][%.2s][%*s][%-*.*hs][%3c]", u"abc", u"abc", u"abc", 4, u"ab", 5, 1, "xyz", int(u'z'))),
+		u"[   abc][abc   ][ab][  ab][x    ][  z]")
+		<< "widths and precisions count units";
+	EXPECT_EQ(Text(L_String(u"%s|%.3s|%hs", static_cast<const char16_t*>(nullptr), static_cast<const char16_t*>(nullptr),
+				  static_cast<const char*>(nullptr))),
+		u"(null)|(nu|(null)");
+	EXPECT_EQ(Text(L_String(u"%d%% %y %5k.", 5)), u"5% %y %5k.") << "an unknown directive is kept as it stands";
+
+	// The narrow formatting's numbers, directive by directive.
+	struct Case
+	{
+		const char16_t* wide;
+		const char* narrow;
+	};
+	const Case ints[] = {{u"%d", "%d"}, {u"%05d", "%05d"}, {u"%-6i|", "%-6i|"}, {u"%+d", "%+d"}, {u"% d", "% d"}, {u"%x", "%x"},
+		{u"%#X", "%#X"}, {u"%o", "%o"}, {u"%u", "%u"}, {u"%.3d", "%.3d"}, {u"%hhd", "%hhd"}, {u"%hu", "%hu"}};
+	for (const int value : {0, 7, -42, 300, 2147483647, -2147483647 - 1})
+		for (const Case& c : ints)
+			EXPECT_EQ(Text(L_String(c.wide, value)), Text(L_String(c.narrow, value))) << c.narrow << " " << value;
+	const Case reals[] = {{u"%f", "%f"}, {u"%.2f", "%.2f"}, {u"%8.3f", "%8.3f"}, {u"%e", "%e"}, {u"%.1E", "%.1E"}, {u"%g", "%g"},
+		{u"%G", "%G"}, {u"%a", "%a"}, {u"%-10.1f|", "%-10.1f|"}, {u"%+.0f", "%+.0f"}};
+	for (const double value : {0.0, 0.125, -2.5, 1e300, 3.0e-7})
+		for (const Case& c : reals)
+			EXPECT_EQ(Text(L_String(c.wide, value)), Text(L_String(c.narrow, value))) << c.narrow << " " << value;
+	EXPECT_EQ(Text(L_String(u"%ld %lld %zu %jd %Lf", 1234567890123L, -5LL, size_t(9), intmax_t(-1), 0.5L)), u"1234567890123 -5 9 -1 0.500000");
+	int anchor = 0;
+	EXPECT_EQ(Text(L_String(u"%p", static_cast<void*>(&anchor))), Text(L_String("%p", static_cast<void*>(&anchor))));
+}
+
+TEST_F(StringTest, WideFormatsKeepTheNarrowRulesOfPercentAndCapacity)
+{
+	EXPECT_EQ(Text(L_String(u"100% %s %d")), u"100% %s %d") << "without arguments the text is taken as it stands";
+	EXPECT_EQ(Text(L_FixedString<260>(u"WP_%d")), u"WP_%d");
+
+	const std::u16string big(5000, u'w');
+	L_String grown(u"%s!", big.c_str());
+	EXPECT_EQ(grown.GetLength(), 4096u);
+	EXPECT_EQ(grown.GetCapacity(), 4096u) << "grown to the count, up to 4096";
+	EXPECT_EQ(Text(grown), Repeat(u'w', 4096));
+	L_String small(u"%d-%d", 1, 2);
+	EXPECT_EQ(small.GetCapacity(), 64u);
+	L_String padded(u"%100d", 1);
+	EXPECT_EQ(padded.GetCapacity(), 100u) << "growth is to exactly the size needed";
+
+	L_FixedString<260> path(u"%s\\%s.wor", u"Levels", big.c_str());
+	EXPECT_EQ(Text(path), u"Levels\\" + Repeat(u'w', 253));
+	L_FixedString<15> fixed(u"%s %d", u"\u00C5ngstr\u00F6m", 123456789);
+	EXPECT_EQ(Text(fixed), u"\u00C5ngstr\u00F6m 123456");
+	EXPECT_FALSE(fixed.IsGrowable());
+
+	L_String reused("old text");
+	va_list none{};
+	EXPECT_EQ(reused.FormatWideV(nullptr, none), 0u);
+	EXPECT_TRUE(reused.IsEmpty());
+	EXPECT_TRUE(L_String(u"%2147483648d", 1).IsEmpty()) << "a width past INT_MAX fails as the narrow form does";
+}
+
+// The bare formatter: as much as the buffer holds, always terminated, and the whole length.
+TEST(FormatWideTest, CutsAtTheBufferAndCountsTheWholeText)
+{
+	char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+	EXPECT_EQ(FormatWide(buffer, 4, u"%d%s", 123, u"45"), 5);
+	EXPECT_EQ(std::u16string(buffer), u"123");
+	EXPECT_EQ(FormatWide(buffer, 4, u"%6s", u"a"), 6);
+	EXPECT_EQ(std::u16string(buffer), u"   ");
+	EXPECT_EQ(FormatWide(buffer, 0, u"abc"), 3);
+	EXPECT_EQ(buffer[0], u' ') << "a buffer of no units is left alone";
+	EXPECT_EQ(FormatWide(buffer, 4, u"%c|", 0), 2) << "a 0 unit is one character";
+	EXPECT_EQ(buffer[0], 0);
+	EXPECT_EQ(buffer[1], u'|');
 }
 
 TEST_F(StringTest, AppendOfItselfDoublesTheText)
@@ -419,5 +500,6 @@ TEST_F(StringTest, NumbersIgnoreTheProcessLocale)
 	EXPECT_EQ(L_String("3000000000").ToInt(), 2147483647);
 	EXPECT_EQ(std::u16string(L_String(1.5f, 5).GetText()), u"1.5");
 	EXPECT_EQ(std::u16string(L_String("%.2f", 0.25).GetText()), u"0.25");
+	EXPECT_EQ(std::u16string(L_String(u"%.2f %g", 0.25, 1.5).GetText()), u"0.25 1.5");
 	std::setlocale(LC_ALL, previous.c_str());
 }

@@ -1,7 +1,8 @@
 // The controls in a small dialog over the running editor, driven through the window system:
 // clicks and a band in the multi-selection tree, typing and context-menu pastes in the edit
 // boxes, a drag in the drag tree, the History list's redo lines, a texture swatch, the dial and
-// the colour swatch; and in the editor's own frame, a double click on the splitter.
+// the colour swatch, rows added to a tree shown without an idle pass; and in the editor's own
+// frame, a double click on the splitter.
 #include "CCameraPathTree.h"
 #include "CColorComboBox.h"
 #include "CDragTreeCtrl.h"
@@ -22,6 +23,7 @@
 #include "L_MFC_FilterEdit.h"
 #include "L_MFC_MultiTreeCtrl.h"
 #include "TextureImage.h"
+#include "TreeRows.h"
 #include "WxCommandIds.h"
 #include "WxScreenCapture.h"
 
@@ -578,6 +580,23 @@ TEST_F(ControlsGuiTest, TheCameraPathTreeShowsAPopupPerKindAndCallsItsOwnerOnADo
 	EXPECT_EQ(tree->GetSelection(), path);
 	Settle();
 	EXPECT_TRUE(tree->IsExpanded(path));
+}
+
+// The editor's timers may leave the toolkit no idle pass for as long as the designer works, so a
+// tree must not leave the rows it was given to one.
+TEST_F(ControlsGuiTest, RowsAddedToATreeAreLaidOutWithoutAnIdlePass)
+{
+	CCameraPathTree* tree = Dialog().cameraTree;
+	Settle();
+	ASSERT_FALSE(TreeRowsPending(*tree));
+	const wxTreeItemId added = tree->AppendItem(tree->GetRootItem(), "Outro");
+	EXPECT_TRUE(TreeRowsPending(*tree)) << "the toolkit's tree waits for its idle pass";
+	ShowTreeRowsNow(*tree);
+	EXPECT_FALSE(TreeRowsPending(*tree));
+	wxRect above, row;
+	ASSERT_TRUE(tree->GetBoundingRect(Find(tree, "Intro"), above, true));
+	ASSERT_TRUE(tree->GetBoundingRect(added, row, true));
+	EXPECT_GT(row.y, above.y) << "the new row has its place below the others";
 }
 
 TEST_F(ControlsGuiTest, TheTimelineTakesAKeyWhereItIsClicked)

@@ -301,9 +301,17 @@ TEST(NewLevelAnswersTest, CustomSizesAndTheSizeTable)
 	{
 		int32_t width, height;
 		uint32_t message;
-	} checks[] = {{100, 512, 0}, {512, 100, 0}, {96, 200, StringCustomSizeTooSmall}, {200, 99, StringCustomSizeTooSmall},
-		{516, 200, StringCustomSizeTooLarge}, {200, 600, StringCustomSizeTooLarge}, {102, 200, StringCustomSizeNotQuartered},
-		{200, 510, StringCustomSizeNotQuartered}, {98, 700, StringCustomSizeTooSmall}};
+	} checks[] = {
+		{100, 512, 0},
+		{512, 100, 0},
+		{96, 200, StringCustomSizeTooSmall},
+		{200, 99, StringCustomSizeTooSmall},
+		{516, 200, StringCustomSizeTooLarge},
+		{200, 600, StringCustomSizeTooLarge},
+		{102, 200, StringCustomSizeNotQuartered},
+		{200, 510, StringCustomSizeNotQuartered},
+		{98, 700, StringCustomSizeTooSmall},
+	};
 	for (const auto& check : checks)
 		EXPECT_EQ(CheckCustomLevelSize(check.width, check.height), check.message) << check.width << " x " << check.height;
 	EXPECT_EQ(std::u16string(GetDocumentString(StringCustomSizeNotQuartered)), u"Custom values must be divisble by 4.");
@@ -465,7 +473,18 @@ TEST_F(WedDocWorldTest, OpenCarriesTheRecordsWithNamesAndIdsInBuildOrder)
 	std::vector<std::u16string> warnings;
 	for (const PresentedMessage& message : PresentedMessages())
 		warnings.push_back(message.text);
-	EXPECT_EQ(warnings, (std::vector<std::u16string>{u"1 placed objects of an unknown kind or type were left out.", u"1 placed objects whose model did not load were kept without a model.", u"1 placed objects without a name were left out.", u"1 placed markers whose model did not load were kept without it.", u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.", u"1 placed markers without a name were left out.", u"1 placed sounds whose icon did not load were kept without it.", u"1 placed sounds without a name were left out.", u"1 point lights whose icon did not load were kept without it.", u"1 point lights without a name were left out."}));
+	EXPECT_EQ(warnings, (std::vector<std::u16string>{
+							u"1 placed objects of an unknown kind or type were left out.",
+							u"1 placed objects whose model did not load were kept without a model.",
+							u"1 placed objects without a name were left out.",
+							u"1 placed markers whose model did not load were kept without it.",
+							u"1 placed markers of a marker type the database lacks are kept as they are, but cannot be edited.",
+							u"1 placed markers without a name were left out.",
+							u"1 placed sounds whose icon did not load were kept without it.",
+							u"1 placed sounds without a name were left out.",
+							u"1 point lights whose icon did not load were kept without it.",
+							u"1 point lights without a name were left out.",
+						}));
 
 	const std::vector<MarkerInfo> markers = MarkersOf(document);
 	ASSERT_EQ(markers.size(), 2u);
@@ -892,8 +911,12 @@ TEST_F(WedDocWorldTest, RefreshShowsThePaintedMasksAlone)
 		{
 			uint32_t cell;
 			bool passable, raw, allow, forceOpen;
-		} cells[] = {{forced, true, true, false, true}, {closed, false, true, false, false},
-			{border, true, false, true, false}, {open, true, true, true, false}};
+		} cells[] = {
+			{forced, true, true, false, true},
+			{closed, false, true, false, false},
+			{border, true, false, true, false},
+			{open, true, true, true, false},
+		};
 		for (const auto& cell : cells)
 		{
 			SCOPED_TRACE(cell.cell);
@@ -1123,9 +1146,11 @@ TEST_F(WedDocWorldTest, SaveChecksDropTheGameTypesTheMapCannotHold)
 		uint16_t gameTypes;
 		std::u16string message;
 		uint32_t style;
-	} cases[] = {{"unnamed, neither item", "", -1, 0, 0, unnamed, MB_OK | MB_ICONWARNING},
+	} cases[] = {
+		{"unnamed, neither item", "", -1, 0, 0, unnamed, MB_OK | MB_ICONWARNING},
 		{"a catapult, no Place of Power", "Isle", PlaceableBuilding, Catapult, 0x10, noPower, MB_OK},
-		{"a Place of Power, no catapult", "Isle", PlaceableObject, PlaceOfPower, 0x08, noCatapult, MB_OK}};
+		{"a Place of Power, no catapult", "Isle", PlaceableObject, PlaceOfPower, 0x08, noCatapult, MB_OK},
+	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The camera panel's camera points and camera paths in a new world: the read-out of the view's
 // camera, the lists refilled on the camera hints, "Place Camera Point" and "New Camera Path", the
-// tree's popups at the ends of a path, and each command as one history entry that Undo takes back.
+// tree's popups at the ends of a path (a new one listed whatever hints came before), and each
+// command as one history entry that Undo takes back.
 #include "CCameraPathList.h"
 #include "CPropertiesBarHook.h"
 #include "CameraActions.h"
@@ -97,6 +98,25 @@ TEST_F(CameraPanelTest, PointsAndPathsAreRefilledOnTheCameraHints)
 		EXPECT_EQ(m_model->OnUpdate(c.family, c.code), c.refills);
 		EXPECT_EQ(m_model->GetPaths().size(), c.refills ? 1u : 0u);
 		EXPECT_EQ(m_model->GetPointNames().size(), c.refills ? 1u : 0u);
+	}
+}
+
+// A long session sends the panel every family and code the other tools have before the camera
+// tool's turn; none of them may leave the tree short of a path the document holds.
+TEST_F(CameraPanelTest, ANewPathIsListedAtOnceWhateverHintsCameBefore)
+{
+	for (uint32_t family = 0; family <= 64; ++family)
+		for (int32_t code = 0; code <= 64; ++code)
+			m_model->OnUpdate(family, code);
+	ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(1.0f)));
+	for (int made = 1; made <= 3; ++made)
+	{
+		ASSERT_TRUE(m_model->NewCameraPath());
+		const auto& paths = Document().GetCameraPaths().GetPaths();
+		ASSERT_EQ(m_model->GetPaths().size(), paths.size());
+		ASSERT_EQ(paths.size(), size_t(made));
+		for (size_t n = 0; n < paths.size(); ++n)
+			EXPECT_EQ(m_model->GetPaths()[n].name, paths[n]->name) << n;
 	}
 }
 

@@ -14,6 +14,7 @@
 #include "CRasterView.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "TreeRows.h"
 #include "ViewCamera.h"
 #include "WxCommandIds.h"
 #include "WxText.h"
@@ -171,6 +172,8 @@ void CCameraView::FillPointsAndPaths()
 	m_tree->Expand(root);
 	if (chosen.IsOk())
 		m_tree->SelectItem(chosen);
+	// The rows show now, not at an idle pass that a busy world may never leave the panel.
+	ShowTreeRowsNow(*m_tree);
 }
 
 void CCameraView::RowOf(const wxTreeItemId& item, int32_t& path, int32_t& node) const
@@ -220,8 +223,12 @@ void CCameraView::OnUpdateCamera(wxCommandEvent&)
 
 void CCameraView::OnNewCameraPath(wxCommandEvent&)
 {
-	m_model.NewCameraPath();
+	const bool made = m_model.NewCameraPath();
 	FillPointsAndPaths();
+	// The new path is the last row; a full tree scrolls it into sight.
+	const wxTreeItemId last = m_tree->GetLastChild(m_tree->GetRootItem());
+	if (made && last.IsOk())
+		m_tree->EnsureVisible(last);
 	RepaintView();
 }
 

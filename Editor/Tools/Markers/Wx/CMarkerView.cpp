@@ -8,6 +8,7 @@
 #include "L_MFC_MultiTreeCtrl.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "TreeRows.h"
 #include "WxText.h"
 
 #include <wx/choice.h>
@@ -95,6 +96,7 @@ void CMarkerView::FillTree()
 		if (type.expanded)
 			m_tree->Expand(node);
 	}
+	ShowTreeRowsNow(*m_tree);
 	m_filling = false;
 }
 

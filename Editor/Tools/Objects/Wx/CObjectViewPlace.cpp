@@ -12,6 +12,7 @@
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
 #include "TreeKeys.h"
+#include "TreeRows.h"
 #include "WxText.h"
 
 #include <wx/button.h>
@@ -245,6 +246,7 @@ void CObjectViewPlace::RebuildUsedTree()
 		if ((anySelected || kind.kind == expand) && !kind.items.empty())
 			m_used->Expand(node);
 	}
+	ShowTreeRowsNow(*m_used);
 	m_filling = false;
 	ShowSelectionState();
 }

@@ -8,6 +8,7 @@
 #include "PassabilityToolImages.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
+#include "TreeRows.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -174,7 +175,7 @@ void CPathDataView::FillRoadblockTree()
 		m_tree->Expand(group);
 	}
 	m_tree->Expand(root);
-	m_tree->Refresh();
+	ShowTreeRowsNow(*m_tree);
 }
 
 void CPathDataView::OnUpdate(HintReceiver*, uint32_t, int32_t code)

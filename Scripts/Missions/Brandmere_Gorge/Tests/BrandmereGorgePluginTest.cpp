@@ -64,7 +64,36 @@ Lines LookedUpWaypoints()
 	Family(names, "WP_BOMBARD_", 10);
 	Family(names, "WP_OBOW2_", 4);
 	Family(names, "WP_BOMBARD2_", 4);
-	Add(names, {"WP_ASSAULT_SPAWN_0", "WP_WARPARTY_ATTACK_0", "WP_ASSAULT_SPAWN_1", "WP_WARPARTY_ATTACK_1", "WP_ASSAULT_SPAWN_2", "WP_WARPARTY_ATTACK_2", "WP_REINFORCE_0", "WP_REINFORCEMENTS_0", "WP_REINFORCE_1", "WP_REINFORCEMENTS_1", "WP_WALL_SPAWN_DORRAK", "WP_WALL_SPAWN_TAVEREL", "WP_WALL_FIGHT_DORRAK", "WP_WALL_FIGHT_TAVEREL", "WP_BOOM", "WP_ALDWYN_SPAWN", "WP_ALDWYN_GUARD", "WP_ALDWYN_RIDERS", "WP_BUILD_BARRICADE", "WP_WALL_SPAWN", "WP_BOMB_SPAWN", "WP_BATTERING_RAM_DEST", "WP_MERETH_CHARGE", "WP_MERETH", "WP_HATHGAR", "WP_BOMBARD_5", "WP_ALDWYN_RIDES"});
+	Add(names,
+		{
+			"WP_ASSAULT_SPAWN_0",
+			"WP_WARPARTY_ATTACK_0",
+			"WP_ASSAULT_SPAWN_1",
+			"WP_WARPARTY_ATTACK_1",
+			"WP_ASSAULT_SPAWN_2",
+			"WP_WARPARTY_ATTACK_2",
+			"WP_REINFORCE_0",
+			"WP_REINFORCEMENTS_0",
+			"WP_REINFORCE_1",
+			"WP_REINFORCEMENTS_1",
+			"WP_WALL_SPAWN_DORRAK",
+			"WP_WALL_SPAWN_TAVEREL",
+			"WP_WALL_FIGHT_DORRAK",
+			"WP_WALL_FIGHT_TAVEREL",
+			"WP_BOOM",
+			"WP_ALDWYN_SPAWN",
+			"WP_ALDWYN_GUARD",
+			"WP_ALDWYN_RIDERS",
+			"WP_BUILD_BARRICADE",
+			"WP_WALL_SPAWN",
+			"WP_BOMB_SPAWN",
+			"WP_BATTERING_RAM_DEST",
+			"WP_MERETH_CHARGE",
+			"WP_MERETH",
+			"WP_HATHGAR",
+			"WP_BOMBARD_5",
+			"WP_ALDWYN_RIDES",
+		});
 	Family(names, "WP_THORNEL_", 20);
 	Family(names, "WP_RIDER_", 8);
 	Family(names, "WP_SWORDSMEN_", 5);
@@ -84,24 +113,74 @@ struct Field
 	int width;
 	bool counted = false;
 };
-const Field SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4},
-	{"PendingObjective", 1, 4}, {"preMerethBoundary", 1, 4}, {"postMerethBoundary", 1, 4}, {"corvaneUnit", 1, 4},
-	{"taverelUnit", 1, 4}, {"dorrakUnit", 1, 4}, {"merethUnit", 1, 4}, {"hathgarUnit", 1, 4}, {"aldwynUnit", 1, 4},
-	{"countArchers", 1, 4}, {"wallArcherUnit", 16, 4, true}, {"wallArcherDeathTime", 16, 4, true},
-	{"pendingArcherCount", 1, 4}, {"countRiders", 1, 4}, {"reinforcementRiderUnit", 30, 4, true},
-	{"reinforcementRiderCount", 1, 4}, {"countSwords", 1, 4}, {"reinforcementSwordUnit", 30, 4, true},
-	{"reinforcementSwordCount", 1, 4}, {"countReinforcementArchers", 1, 4},
-	{"reinforcementArcherUnit", 30, 4, true}, {"reinforcementArcherCount", 1, 4}, {"bomberUnit", 1, 4},
-	{"bomberDeaths", 1, 4}, {"waveParty0", 1, 4}, {"waveParty1", 1, 4}, {"waveParty2", 1, 4}, {"spare0", 1, 4},
-	{"aldwynRidesDone", 1, 1}, {"culvertBlown", 1, 1}, {"spare1", 1, 4}, {"ramUnit", 1, 4}, {"ramPhase", 1, 1},
-	{"mainGateObject", 1, 4}, {"culvertGateObject", 1, 4}, {"sideGateObject", 1, 4}, {"wallGateObject", 1, 4},
-	{"spare2", 1, 4}, {"countThornels", 1, 4}, {"thornelUnit", 20, 4, true}, {"thornelFlag", 20, 1, true},
-	{"thornelsAwake", 1, 1}, {"mockingParty", 1, 4}, {"countGrath", 1, 4}, {"mockingGrathUnit", 6, 4, true},
-	{"countSlashers", 1, 4}, {"mockingSlasherUnit", 2, 4, true}, {"countBowmen", 1, 4},
-	{"mockingBowmanUnit", 1, 4, true}, {"grathInWaves", 1, 1}, {"countTorches", 1, 4}, {"torchObject", 12, 4, true},
-	{"lostBaseline2", 1, 4}, {"kills2", 1, 4}, {"lostBaseline3", 1, 4}, {"kills3", 1, 4}, {"culvertHeld", 1, 1},
-	{"retreatDone", 1, 1}, {"killGoalReached", 1, 1}, {"countBombards", 1, 4}, {"bombardUnit", 10, 4, true},
-	{"bombardDeathTime", 10, 4, true}, {"player2Wiped", 1, 1}, {"player3Wiped", 1, 1}};
+const Field SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"PendingObjective", 1, 4},
+	{"preMerethBoundary", 1, 4},
+	{"postMerethBoundary", 1, 4},
+	{"corvaneUnit", 1, 4},
+	{"taverelUnit", 1, 4},
+	{"dorrakUnit", 1, 4},
+	{"merethUnit", 1, 4},
+	{"hathgarUnit", 1, 4},
+	{"aldwynUnit", 1, 4},
+	{"countArchers", 1, 4},
+	{"wallArcherUnit", 16, 4, true},
+	{"wallArcherDeathTime", 16, 4, true},
+	{"pendingArcherCount", 1, 4},
+	{"countRiders", 1, 4},
+	{"reinforcementRiderUnit", 30, 4, true},
+	{"reinforcementRiderCount", 1, 4},
+	{"countSwords", 1, 4},
+	{"reinforcementSwordUnit", 30, 4, true},
+	{"reinforcementSwordCount", 1, 4},
+	{"countReinforcementArchers", 1, 4},
+	{"reinforcementArcherUnit", 30, 4, true},
+	{"reinforcementArcherCount", 1, 4},
+	{"bomberUnit", 1, 4},
+	{"bomberDeaths", 1, 4},
+	{"waveParty0", 1, 4},
+	{"waveParty1", 1, 4},
+	{"waveParty2", 1, 4},
+	{"spare0", 1, 4},
+	{"aldwynRidesDone", 1, 1},
+	{"culvertBlown", 1, 1},
+	{"spare1", 1, 4},
+	{"ramUnit", 1, 4},
+	{"ramPhase", 1, 1},
+	{"mainGateObject", 1, 4},
+	{"culvertGateObject", 1, 4},
+	{"sideGateObject", 1, 4},
+	{"wallGateObject", 1, 4},
+	{"spare2", 1, 4},
+	{"countThornels", 1, 4},
+	{"thornelUnit", 20, 4, true},
+	{"thornelFlag", 20, 1, true},
+	{"thornelsAwake", 1, 1},
+	{"mockingParty", 1, 4},
+	{"countGrath", 1, 4},
+	{"mockingGrathUnit", 6, 4, true},
+	{"countSlashers", 1, 4},
+	{"mockingSlasherUnit", 2, 4, true},
+	{"countBowmen", 1, 4},
+	{"mockingBowmanUnit", 1, 4, true},
+	{"grathInWaves", 1, 1},
+	{"countTorches", 1, 4},
+	{"torchObject", 12, 4, true},
+	{"lostBaseline2", 1, 4},
+	{"kills2", 1, 4},
+	{"lostBaseline3", 1, 4},
+	{"kills3", 1, 4},
+	{"culvertHeld", 1, 1},
+	{"retreatDone", 1, 1},
+	{"killGoalReached", 1, 1},
+	{"countBombards", 1, 4},
+	{"bombardUnit", 10, 4, true},
+	{"bombardDeathTime", 10, 4, true},
+	{"player2Wiped", 1, 1},
+	{"player3Wiped", 1, 1},
+};
 constexpr size_t SavedBlockSize = 946;
 
 std::string N(uint32_t value)
@@ -309,9 +388,41 @@ protected:
 		Add(lines, {"RegisterObjectDestroyed(" + N(MainGate) + ")", "RegisterObjectDestroyed(" + N(CulvertGate) + ")", "RegisterObjectDestroyed(" + N(SideGate) + ")", "RegisterTotalFatePoints(0, 4, 4)"});
 		for (uint32_t gear : {0, 6, 19, 27, 45, 10, 25, 44, 41, 15, 43, 42, 40})
 			Add(lines, {"PlayerHasPlayerPurchasedBattleGear(0, " + N(gear) + ") -> false", "RegisterBattleGearLearned(0, " + N(gear) + ")"});
-		Add(lines, {"EnableAIFighting(3, true)", "EnableAIFighting(1, false)", "EnableAIFighting(2, false)", "EnableAIFreeUnitDefense(2, false)", "PlayerAddTechnique(2, 42)", "PlayerAddTechnique(3, 42)", "EnableTechnique(43, false)", "EnableSky()", "SetSkyTexture(2498, 2499)", "WeatherSetHumidity(100)", "SetGameConsoleGood()", "SetMissionType(19)", "SetCampaignTypeGood()", Timer(0, "0.1"), "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 5)",
-					   // No name fills the table word the camera scrolls to.
-					   "GameCameraSetRotation(75.0)", "SetRoadblockPassability(2, false)", "SetRoadblockPassability(3, false)", "SetRoadblockPassability(1, false)", "SetRoadblockPassability(4, false)", "SetActiveCameraBoundary(" + N(Boundary("PRE_MERETH")) + ")", "PlayerSetNameAsProfileName(0)", "PlayerSetName(6, 1148)", "PlayerSetName(2, 1149)", "PlayerContributeScoreToAnotherPlayer(3, 2)", "PlayerOmitPlayerFromScoreReport(4)", "PlayerOmitPlayerFromScoreReport(5)", "PlayerOmitPlayerFromScoreReport(1)"});
+		Add(lines,
+			{
+				"EnableAIFighting(3, true)",
+				"EnableAIFighting(1, false)",
+				"EnableAIFighting(2, false)",
+				"EnableAIFreeUnitDefense(2, false)",
+				"PlayerAddTechnique(2, 42)",
+				"PlayerAddTechnique(3, 42)",
+				"EnableTechnique(43, false)",
+				"EnableSky()",
+				"SetSkyTexture(2498, 2499)",
+				"WeatherSetHumidity(100)",
+				"SetGameConsoleGood()",
+				"SetMissionType(19)",
+				"SetCampaignTypeGood()",
+				Timer(0, "0.1"),
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 5)",
+				// No name fills the table word the camera scrolls to.
+				"GameCameraSetRotation(75.0)",
+				"SetRoadblockPassability(2, false)",
+				"SetRoadblockPassability(3, false)",
+				"SetRoadblockPassability(1, false)",
+				"SetRoadblockPassability(4, false)",
+				"SetActiveCameraBoundary(" + N(Boundary("PRE_MERETH")) + ")",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(6, 1148)",
+				"PlayerSetName(2, 1149)",
+				"PlayerContributeScoreToAnotherPlayer(3, 2)",
+				"PlayerOmitPlayerFromScoreReport(4)",
+				"PlayerOmitPlayerFromScoreReport(5)",
+				"PlayerOmitPlayerFromScoreReport(1)",
+			});
 		return lines;
 	}
 
@@ -366,7 +477,16 @@ protected:
 			Add(lines, {"UnitCreateOnBuilding(75, 0, &" + archer + ", " + Id("WP_ARCHER_" + N(post)) + ")", "UnitStandGuard(" + archer + ", true, false)", "UnitFaceWaypoint(" + archer + ", " + Id("WP_LOOKOUT") + ", true)", "RegisterUnitKilled(" + archer + ")"});
 		}
 		const std::string aldwyn = N(AldwynId);
-		Add(lines, {Create(70, 6, AldwynId, Id("WP_ALDWYN_SPAWN"), true), "RegisterUnitHealthBelowPercentage(" + aldwyn + ", 25.0)", "UnitSetExperienceLevel(" + aldwyn + ", 10)", "UnitGuardWaypoint(" + aldwyn + ", " + Id("WP_WARPARTY_ATTACK_2") + ", true, false)", "CinematicFadeOutBeforeCinematic(1.0)", "SetPlayerNeutralOn(0, 2)", "SetPlayerNeutralOn(2, 0)"});
+		Add(lines,
+			{
+				Create(70, 6, AldwynId, Id("WP_ALDWYN_SPAWN"), true),
+				"RegisterUnitHealthBelowPercentage(" + aldwyn + ", 25.0)",
+				"UnitSetExperienceLevel(" + aldwyn + ", 10)",
+				"UnitGuardWaypoint(" + aldwyn + ", " + Id("WP_WARPARTY_ATTACK_2") + ", true, false)",
+				"CinematicFadeOutBeforeCinematic(1.0)",
+				"SetPlayerNeutralOn(0, 2)",
+				"SetPlayerNeutralOn(2, 0)",
+			});
 		const struct
 		{
 			uint32_t type, id;
@@ -376,13 +496,34 @@ protected:
 			Add(lines, {"UnitCreateOnBuilding(" + N(hero.type) + ", 0, &" + N(hero.id) + ", " + Id(hero.at) + ")", "UnitStandGround(" + N(hero.id) + ", false, false)", "RegisterUnitKilled(" + N(hero.id) + ")", "UnitAddToGlobalHeroPortrait(" + N(hero.id) + ")"});
 		lines.push_back("UnitBattleGearRemoveBattleGear(" + N(DorrakId) + ", 10)");
 		Add(lines, ExpectedOpeningCinematic());
-		Add(lines, {"UnitSetWaypointOnBuilding(" + N(CorvaneId) + ", " + Id("WP_REINFORCEMENTS_1") + ")", "UnitStandGuard(" + N(CorvaneId) + ", true, false)", "UnitSetWaypointOnBuilding(" + N(DorrakId) + ", " + Id("WP_WARPARTY_ATTACK_0") + ")", "UnitStandGuard(" + N(DorrakId) + ", false, false)", "UnitSetWaypointOnBuilding(" + N(TaverelId) + ", " + Id("WP_WARPARTY_ATTACK_0") + ")", "UnitStandGuard(" + N(TaverelId) + ", false, false)"});
+		Add(lines,
+			{
+				"UnitSetWaypointOnBuilding(" + N(CorvaneId) + ", " + Id("WP_REINFORCEMENTS_1") + ")",
+				"UnitStandGuard(" + N(CorvaneId) + ", true, false)",
+				"UnitSetWaypointOnBuilding(" + N(DorrakId) + ", " + Id("WP_WARPARTY_ATTACK_0") + ")",
+				"UnitStandGuard(" + N(DorrakId) + ", false, false)",
+				"UnitSetWaypointOnBuilding(" + N(TaverelId) + ", " + Id("WP_WARPARTY_ATTACK_0") + ")",
+				"UnitStandGuard(" + N(TaverelId) + ", false, false)",
+			});
 		for (uint32_t i = 0; i < 4; ++i)
 			lines.push_back(Create(7, 0, FirstIntroSwordsmanId + 7 + i, Id("WP_SWORDSMAN_INTRO_DEST"), true));
 		Add(lines, {"GameCameraMoveToUnit(" + N(DorrakId) + ")", "SetPlayerNeutralOff(0, 2)", "SetPlayerNeutralOff(2, 0)", "CinematicFadeInAfterCinematic(1.0)"});
 		for (auto [objective, description] : {std::pair{1173, 1174}, {1171, 1172}, {773, 774}})
 			Add(lines, {"AddNewMainObjective(" + N(objective) + ", false)", "SetObjectiveDescriptionID(" + N(objective) + ", " + N(description) + ")", "MarkObjectiveAsPersistantUntilComplete(" + N(objective) + ", true)"});
-		Add(lines, {"AddNewMainObjective(1144, false)", "SetObjectiveDescriptionID(1144, 1145)", "SetObjectiveType(1144, 0)", "SetObjectiveWaypoint(1144, " + Id("WP_BUILD_BARRICADE") + ")", Timer(1, "75.0"), Timer(6, "1.1"), Timer(14, "1.2"), Timer(10, "25.0"), Timer(12, "25.0"), Timer(11, "25.0"), Timer(7, "25.0")});
+		Add(lines,
+			{
+				"AddNewMainObjective(1144, false)",
+				"SetObjectiveDescriptionID(1144, 1145)",
+				"SetObjectiveType(1144, 0)",
+				"SetObjectiveWaypoint(1144, " + Id("WP_BUILD_BARRICADE") + ")",
+				Timer(1, "75.0"),
+				Timer(6, "1.1"),
+				Timer(14, "1.2"),
+				Timer(10, "25.0"),
+				Timer(12, "25.0"),
+				Timer(11, "25.0"),
+				Timer(7, "25.0"),
+			});
 		return lines;
 	}
 
@@ -502,11 +643,34 @@ protected:
 		Add(lines, HeroesInvincible());
 		const uint32_t sound = next++;
 		const uint32_t effect = next++;
-		Add(lines, {"WaitGameTime(1.0)", "UnitPlayAnimationOnce(" + b + ", 91, -1)", "WaitGameTime(1.0)", "SoundPlaySound(393, 1.0, 0.0) -> " + N(sound), "EffectPlayWayPoint(117, " + boom + ", 0.0, &" + N(effect) + ")", "CameraJitterFull(1.5, 1.0)", "GrowingMagicRadiusCreateDamageUnits(2, " + boom + ", 10.0, 0.3, 100.0, true)", "GrowingMagicRadiusCreateDamageUnits(0, " + boom + ", 3.0, 0.3, 600.0, true)", "ObjectKillObject(" + N(CulvertGate) + ")", "WaitGameTime(3.0)"});
+		Add(lines,
+			{
+				"WaitGameTime(1.0)",
+				"UnitPlayAnimationOnce(" + b + ", 91, -1)",
+				"WaitGameTime(1.0)",
+				"SoundPlaySound(393, 1.0, 0.0) -> " + N(sound),
+				"EffectPlayWayPoint(117, " + boom + ", 0.0, &" + N(effect) + ")",
+				"CameraJitterFull(1.5, 1.0)",
+				"GrowingMagicRadiusCreateDamageUnits(2, " + boom + ", 10.0, 0.3, 100.0, true)",
+				"GrowingMagicRadiusCreateDamageUnits(0, " + boom + ", 3.0, 0.3, 600.0, true)",
+				"ObjectKillObject(" + N(CulvertGate) + ")",
+				"WaitGameTime(3.0)",
+			});
 		Add(lines, HeroesNormal());
 		lines.push_back("CinematicEnd(1.0)");
 		// Back in the scene.
-		Add(lines, {"UnitEnableGlobalUnitDamage(true)", "UnitSetWaypoint(" + b + ", " + boom + ", false)", "UnitKill(" + b + ")", "UnitEnableGlobalUnitDamage(false)", "ObjectKillObject(" + N(CulvertGate) + ")", "AddNewMainObjective(1147, false)", "SetObjectiveDescriptionID(1147, 1288)", Timer(6, "1.1"), "CinematicFadeInAfterCinematic(1.0)"});
+		Add(lines,
+			{
+				"UnitEnableGlobalUnitDamage(true)",
+				"UnitSetWaypoint(" + b + ", " + boom + ", false)",
+				"UnitKill(" + b + ")",
+				"UnitEnableGlobalUnitDamage(false)",
+				"ObjectKillObject(" + N(CulvertGate) + ")",
+				"AddNewMainObjective(1147, false)",
+				"SetObjectiveDescriptionID(1147, 1288)",
+				Timer(6, "1.1"),
+				"CinematicFadeInAfterCinematic(1.0)",
+			});
 		return lines;
 	}
 
@@ -542,7 +706,19 @@ protected:
 			for (uint32_t i = 0; i < count; ++i)
 				Add(lines, {Create(type, 3, next, Id("WP_WALL_SPAWN"), false), "UnitAttackUnit(" + N(next++) + ", " + N(DorrakId) + ", false)"});
 		const std::string corvane = N(CorvaneId), dorrak = N(DorrakId), taverel = N(TaverelId);
-		Add(lines, {"UnitSetWaypointOnBuilding(" + corvane + ", " + Id("WP_CORVANE") + ")", "UnitStandGround(" + corvane + ", false, false)", "UnitSetWaypointOnBuilding(" + dorrak + ", " + Id("WP_WALL_SPAWN_DORRAK") + ")", Move(DorrakId, "WP_WALL_FIGHT_DORRAK"), "UnitStandGround(" + dorrak + ", false, true)", "UnitBattleGearApplyDamageMultiplier(" + dorrak + ", 4.0)", "UnitSetWaypointOnBuilding(" + taverel + ", " + Id("WP_WALL_SPAWN_TAVEREL") + ")", Move(TaverelId, "WP_WALL_FIGHT_TAVEREL"), "UnitStandGround(" + taverel + ", true, true)", "UnitBattleGearApplyDamageMultiplier(" + taverel + ", 4.0)"});
+		Add(lines,
+			{
+				"UnitSetWaypointOnBuilding(" + corvane + ", " + Id("WP_CORVANE") + ")",
+				"UnitStandGround(" + corvane + ", false, false)",
+				"UnitSetWaypointOnBuilding(" + dorrak + ", " + Id("WP_WALL_SPAWN_DORRAK") + ")",
+				Move(DorrakId, "WP_WALL_FIGHT_DORRAK"),
+				"UnitStandGround(" + dorrak + ", false, true)",
+				"UnitBattleGearApplyDamageMultiplier(" + dorrak + ", 4.0)",
+				"UnitSetWaypointOnBuilding(" + taverel + ", " + Id("WP_WALL_SPAWN_TAVEREL") + ")",
+				Move(TaverelId, "WP_WALL_FIGHT_TAVEREL"),
+				"UnitStandGround(" + taverel + ", true, true)",
+				"UnitBattleGearApplyDamageMultiplier(" + taverel + ", 4.0)",
+			});
 		const std::vector<uint32_t>& archers = state.at("wallArcherUnit");
 		const std::vector<uint32_t>& riders = state.at("reinforcementRiderUnit");
 		const std::vector<uint32_t>& swords = state.at("reinforcementSwordUnit");
@@ -554,7 +730,17 @@ protected:
 		Add(lines, ForLiving(gathered, [this](const std::string& unit)
 					   { return Lines{"UnitMoveWaypointExactLocation(" + unit + ", " + Id("WP_INTRO_SPAWN") + ", true, false, false, true)", "UnitStandGround(" + unit + ", true, true)"}; }));
 		const std::string ram = N(next);
-		Add(lines, {Create(74, 3, next, Id("WP_ASSAULT_SPAWN_2"), false), "UnitMoveWaypointExactLocation(" + ram + ", " + Id("WP_ALDWYN_RIDES") + ", true, false, false, true)", "UnitMoveWaypointExactLocation(" + ram + ", " + Id("WP_BATTERING_RAM_DEST") + ", true, false, true, true)", "RegisterUnitKilled(" + ram + ")", "UnitEnableLOS(" + ram + ")", "BatteringRamAttackObject(" + ram + ", " + N(MainGate) + ")", "RegisterUnitNearWaypoint(" + ram + ", " + Id("WP_BATTERING_RAM_DEST") + ", 7)", "AIWarPartyGuardUnit(3, " + N(state.at("waveParty2")[0]) + ", " + ram + ", false, true, false)"});
+		Add(lines,
+			{
+				Create(74, 3, next, Id("WP_ASSAULT_SPAWN_2"), false),
+				"UnitMoveWaypointExactLocation(" + ram + ", " + Id("WP_ALDWYN_RIDES") + ", true, false, false, true)",
+				"UnitMoveWaypointExactLocation(" + ram + ", " + Id("WP_BATTERING_RAM_DEST") + ", true, false, true, true)",
+				"RegisterUnitKilled(" + ram + ")",
+				"UnitEnableLOS(" + ram + ")",
+				"BatteringRamAttackObject(" + ram + ", " + N(MainGate) + ")",
+				"RegisterUnitNearWaypoint(" + ram + ", " + Id("WP_BATTERING_RAM_DEST") + ", 7)",
+				"AIWarPartyGuardUnit(3, " + N(state.at("waveParty2")[0]) + ", " + ram + ", false, true, false)",
+			});
 		// The cinematic.
 		Add(lines, {Sound("0.6", "0.3", "0.2", "0.6", "0.4"), "MusicAddToPlaylist(50)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraMoveToCamWaypoint(\"CWP_RETREAT\", 0.0, true, true)", "CinematicBegin(1.0, false)"});
 		Add(lines, HeroesInvincible());
@@ -582,7 +768,20 @@ protected:
 		fighters.insert(fighters.end(), riders.begin(), riders.end());
 		Add(lines, ForLiving(fighters, [&](const std::string& unit)
 					   { return Lines{"UnitSetWaypoint(" + unit + ", " + inner + ", true)", "UnitStandGuard(" + unit + ", true, true)"}; }));
-		Add(lines, {"UnitKill(" + N(state.at("bomberUnit")[0]) + ")", "UnitSetWaypointOnBuilding(" + corvane + ", " + Id("WP_CORVANE") + ")", "UnitStandGuard(" + corvane + ", false, false)", "UnitSetWaypointOnBuilding(" + taverel + ", " + Id("WP_AFTER_WALL_TAVEREL") + ")", "UnitBattleGearUnapplyDamageMultiplier(" + taverel + ", 4.0)", "UnitStandGuard(" + taverel + ", false, false)", "UnitSetWaypointOnBuilding(" + dorrak + ", " + Id("WP_AFTER_WALL_DORRAK") + ")", "UnitBattleGearUnapplyDamageMultiplier(" + dorrak + ", 4.0)", "UnitStandGuard(" + dorrak + ", false, false)", "SetRoadblockPassability(3, true)", "ObjectKillObject(" + N(SideGate) + ")"});
+		Add(lines,
+			{
+				"UnitKill(" + N(state.at("bomberUnit")[0]) + ")",
+				"UnitSetWaypointOnBuilding(" + corvane + ", " + Id("WP_CORVANE") + ")",
+				"UnitStandGuard(" + corvane + ", false, false)",
+				"UnitSetWaypointOnBuilding(" + taverel + ", " + Id("WP_AFTER_WALL_TAVEREL") + ")",
+				"UnitBattleGearUnapplyDamageMultiplier(" + taverel + ", 4.0)",
+				"UnitStandGuard(" + taverel + ", false, false)",
+				"UnitSetWaypointOnBuilding(" + dorrak + ", " + Id("WP_AFTER_WALL_DORRAK") + ")",
+				"UnitBattleGearUnapplyDamageMultiplier(" + dorrak + ", 4.0)",
+				"UnitStandGuard(" + dorrak + ", false, false)",
+				"SetRoadblockPassability(3, true)",
+				"ObjectKillObject(" + N(SideGate) + ")",
+			});
 		for (uint32_t slot = 0; slot < 4; ++slot)
 		{
 			const std::string b = N(state.at("bombardUnit")[slot]);
@@ -629,7 +828,16 @@ protected:
 		lines.push_back("CreateAssaultWarParty(3, &" + N(base + 9) + ")");
 		for (uint32_t i = 0; i < 9; ++i)
 			Add(lines, {"UnitPlayAnimationOnce(" + N(base + i) + ", 35, -1)", "AddUnitToWarParty(3, " + N(base + 9) + ", " + N(base + i) + ")"});
-		Add(lines, {"AIWarPartyMoveToWaypoint(3, " + N(base + 9) + ", " + Id("WP_ALDWYN_RIDES") + ", false, true, false)", "AIWarPartyAttackWithFocus(3, " + N(base + 9) + ", " + Id("WP_ASSAULT_TOWERS") + ", 20.0, false, true, true)", "UnitSetWaypoint(" + corvane + ", " + Id("WP_REINFORCEMENTS_1") + ", true)", Timer(9, "600.0"), "CinematicFadeInAfterCinematic(1.0)", "ShowCampaignScore(true)", Timer(6, "1.1")});
+		Add(lines,
+			{
+				"AIWarPartyMoveToWaypoint(3, " + N(base + 9) + ", " + Id("WP_ALDWYN_RIDES") + ", false, true, false)",
+				"AIWarPartyAttackWithFocus(3, " + N(base + 9) + ", " + Id("WP_ASSAULT_TOWERS") + ", 20.0, false, true, true)",
+				"UnitSetWaypoint(" + corvane + ", " + Id("WP_REINFORCEMENTS_1") + ", true)",
+				Timer(9, "600.0"),
+				"CinematicFadeInAfterCinematic(1.0)",
+				"ShowCampaignScore(true)",
+				Timer(6, "1.1"),
+			});
 		return lines;
 	}
 
@@ -646,7 +854,15 @@ protected:
 	Lines ExpectedRideOut(uint32_t ram, bool ramAlive, uint32_t base, bool gateStanding = true) const
 	{
 		const std::string aldwyn = N(AldwynId), corvane = N(CorvaneId);
-		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "UnitSetWaypoint(" + aldwyn + ", " + Id("WP_ALDWYN_SPAWN") + ", true)", "UnitSetWaypoint(" + corvane + ", " + Id("WP_BOMBARD_5") + ", false)", "UnitFaceUnit(" + aldwyn + ", " + corvane + ", true)", "UnitFaceUnit(" + corvane + ", " + aldwyn + ", true)", "UnitPlayAnimation(" + aldwyn + ", 35, 0, true)", "UnitPlayAnimation(" + corvane + ", 35, 0, true)"};
+		Lines lines = {
+			"CinematicFadeOutBeforeCinematic(1.0)",
+			"UnitSetWaypoint(" + aldwyn + ", " + Id("WP_ALDWYN_SPAWN") + ", true)",
+			"UnitSetWaypoint(" + corvane + ", " + Id("WP_BOMBARD_5") + ", false)",
+			"UnitFaceUnit(" + aldwyn + ", " + corvane + ", true)",
+			"UnitFaceUnit(" + corvane + ", " + aldwyn + ", true)",
+			"UnitPlayAnimation(" + aldwyn + ", 35, 0, true)",
+			"UnitPlayAnimation(" + corvane + ", 35, 0, true)",
+		};
 		for (uint32_t i = 0; i < 10; ++i)
 			Add(lines, {Create(48, 0, base + i, Id("WP_ALDWYN_RIDERS"), false), "UnitGuardUnit(" + N(base + i) + ", " + aldwyn + ", true, false)", "UnitSetHealth(" + N(base + i) + ", 300)"});
 		if (gateStanding)
@@ -671,7 +887,24 @@ protected:
 	Lines ExpectedMerethArrival(uint32_t base) const
 	{
 		const std::string mereth = N(base), hathgar = N(base + 1), charge = Id("WP_MERETH_CHARGE");
-		Lines lines = {"TimerStopScriptTimer()", "CinematicFadeOutBeforeCinematic(1.0)", "SetSkyTexture(2500, 2501)", "WeatherSetDesiredHumidity(30, 60.0)", Create(72, 0, base, Id("WP_MERETH"), true), "RegisterUnitKilled(" + mereth + ")", "UnitAddToGlobalHeroPortrait(" + mereth + ")", Create(56, 0, base + 1, Id("WP_HATHGAR"), true), "UnitStandGround(" + hathgar + ", true, false)", "UnitAddToGlobalHeroPortrait(" + hathgar + ")", Sound("0.6", "0.3", "0.4", "0.6", "0.8"), "MusicAddToPlaylist(51)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraFollowUnit(" + mereth + ", 0.0)"};
+		Lines lines = {
+			"TimerStopScriptTimer()",
+			"CinematicFadeOutBeforeCinematic(1.0)",
+			"SetSkyTexture(2500, 2501)",
+			"WeatherSetDesiredHumidity(30, 60.0)",
+			Create(72, 0, base, Id("WP_MERETH"), true),
+			"RegisterUnitKilled(" + mereth + ")",
+			"UnitAddToGlobalHeroPortrait(" + mereth + ")",
+			Create(56, 0, base + 1, Id("WP_HATHGAR"), true),
+			"UnitStandGround(" + hathgar + ", true, false)",
+			"UnitAddToGlobalHeroPortrait(" + hathgar + ")",
+			Sound("0.6", "0.3", "0.4", "0.6", "0.8"),
+			"MusicAddToPlaylist(51)",
+			"MusicSetPlaylistNext()",
+			"MusicStartMusic()",
+			"CameraEnable()",
+			"CameraFollowUnit(" + mereth + ", 0.0)",
+		};
 		uint32_t next = base + 2;
 		for (uint32_t i = 0; i < 8; ++i)
 			for (int twice = 0; twice < 2; ++twice)
@@ -821,14 +1054,17 @@ TEST_F(BrandmereGorgePluginTest, EachRowOfTheEventTable)
 			{ return Lines{"GetGameTime() -> " + N(uint32_t(host->GameTimeMs())), Timer(19, "10.0")}; }},
 		{"5 a wall archer", nothing, 5, fixed(ArcherId(4)), 0, [&]
 			{ return Lines{"GetGameTime() -> " + N(uint32_t(host->GameTimeMs())), Timer(2, "40.0")}; }},
-		{"5 an unknown unit", nothing, 5, fixed(4242), 0, none}, {"5 none is no unit", nothing, 5, fixed(None), 0, none}, {"8 Aldwyn healed", nothing, 8, fixed(AldwynId), 0, [&]
-																															  { return Lines{"UnitSetInvincible(" + N(AldwynId) + ", false)", "UnitGuardUnit(" + N(AldwynId) + ", " + N(CorvaneId) + ", true, false)"}; }},
+		{"5 an unknown unit", nothing, 5, fixed(4242), 0, none},
+		{"5 none is no unit", nothing, 5, fixed(None), 0, none},
+		{"8 Aldwyn healed", nothing, 8, fixed(AldwynId), 0, [&]
+			{ return Lines{"UnitSetInvincible(" + N(AldwynId) + ", false)", "UnitGuardUnit(" + N(AldwynId) + ", " + N(CorvaneId) + ", true, false)"}; }},
 		{"9 Aldwyn wounded", nothing, 9, fixed(AldwynId), 0, [&]
 			{ return Lines{"UnitSetInvincible(" + N(AldwynId) + ", true)", Timer(23, "1.33"), "RegisterUnitHealthAbovePercentage(" + N(AldwynId) + ", 99.9)"}; }},
-		{"23 player 2 alone", nothing, 23, fixed(2), 0, none}, {"23 player 3 after player 2", [&]
-																   { host->FireRaw(23, 2, 0); host->Trace().Clear(); },
-																   23, fixed(3), 0, []
-																   { return Victory(); }},
+		{"23 player 2 alone", nothing, 23, fixed(2), 0, none},
+		{"23 player 3 after player 2", [&]
+			{ host->FireRaw(23, 2, 0); host->Trace().Clear(); },
+			23, fixed(3), 0, []
+			{ return Victory(); }},
 		{"23 player 0", [&]
 			{ host->FireRaw(23, 2, 0); host->Trace().Clear(); },
 			23, fixed(0), 0, none},
@@ -852,8 +1088,9 @@ TEST_F(BrandmereGorgePluginTest, EachRowOfTheEventTable)
 				random.Seed(ScriptHost::DefaultTickCountStart);
 				return ExpectedCulvertBlast(bomber, next, random);
 			}},
-		{"38 none before any bomber was sent", nothing, 38, fixed(None), 0, none}, {"38 the ram", nothing, 38, fixed(0), 0, []
-																					   { return Lines{"BatteringRamAttackObject(0, 100)"}; }},
+		{"38 none before any bomber was sent", nothing, 38, fixed(None), 0, none},
+		{"38 the ram", nothing, 38, fixed(0), 0, []
+			{ return Lines{"BatteringRamAttackObject(0, 100)"}; }},
 		{"38 a wall archer at its post", nothing, 38, fixed(ArcherId(2)), 0, [&]
 			{
 				const std::string a = N(ArcherId(2));
@@ -880,13 +1117,16 @@ TEST_F(BrandmereGorgePluginTest, EachRowOfTheEventTable)
 			{ return Lines{"SetRoadblockPassability(2, true)"}; }},
 		{"47 the side gate", nothing, 47, fixed(SideGate), 0, []
 			{ return Lines{"SetRoadblockPassability(3, true)"}; }},
-		{"47 the wall gate arms nothing", nothing, 47, fixed(WallGate), 0, none}, {"76 a battle gear learned", nothing, 76, fixed(0), 27, []
-																					  { return Lines{"AddNewBattleGearHint(27)"}; }},
-		{"77 a war party disbanded", nothing, 77, fixed(3), 555, none}, {"78 population reached", nothing, 78, fixed(0), 50, [&]
-																			{ return Reinforcements(); }},
+		{"47 the wall gate arms nothing", nothing, 47, fixed(WallGate), 0, none},
+		{"76 a battle gear learned", nothing, 76, fixed(0), 27, []
+			{ return Lines{"AddNewBattleGearHint(27)"}; }},
+		{"77 a war party disbanded", nothing, 77, fixed(3), 555, none},
+		{"78 population reached", nothing, 78, fixed(0), 50, [&]
+			{ return Reinforcements(); }},
 		{"80 fate points", nothing, 80, fixed(0), 4, []
 			{ return Lines{Hint(1296)}; }},
-		{"an event the scenario does not handle", nothing, 13, fixed(MainGate), 0, none}};
+		{"an event the scenario does not handle", nothing, 13, fixed(MainGate), 0, none},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -992,7 +1232,8 @@ TEST_F(BrandmereGorgePluginTest, TimerStepsOfTheChain)
 		{"23 Aldwyn withdraws", 23, nothing,
 			[&]
 			{ return Lines{Move(AldwynId, "WP_ALDWYN_SPAWN"), "UnitStandGround(" + N(AldwynId) + ", true, true)"}; }},
-		{"3 is no timer of the scenario", 3, nothing, none}};
+		{"3 is no timer of the scenario", 3, nothing, none},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -1133,7 +1374,20 @@ TEST_F(BrandmereGorgePluginTest, FromTheRetreatToTheVictory)
 	const Lines expected = ExpectedMerethArrival(53000);
 	ASSERT_GE(arrival.size(), expected.size());
 	ExpectExact(Lines(arrival.begin(), arrival.begin() + long(expected.size())), expected);
-	ExpectInOrder(arrival, {"DeployWarPartyToPlayerID(3, 53069, 0)", "AIWarPartyConvergeWaypoint(3, 53069, " + Id("WP_MERETH_CHARGE") + ", false, true, false)", "MarkObjectiveAsComplete(1177)", "AddNewMainObjective(1179, false)", "SetObjectiveDescriptionID(1179, 1180)", "AddNewChildObjective(1179, 1181, false)", Timer(6, "1.1"), "CinematicFadeInAfterCinematic(1.0)", "ShowCampaignScore(true)", "RegisterAllUnitsDead(2)", "RegisterAllUnitsDead(3)"});
+	ExpectInOrder(arrival,
+		{
+			"DeployWarPartyToPlayerID(3, 53069, 0)",
+			"AIWarPartyConvergeWaypoint(3, 53069, " + Id("WP_MERETH_CHARGE") + ", false, true, false)",
+			"MarkObjectiveAsComplete(1177)",
+			"AddNewMainObjective(1179, false)",
+			"SetObjectiveDescriptionID(1179, 1180)",
+			"AddNewChildObjective(1179, 1181, false)",
+			Timer(6, "1.1"),
+			"CinematicFadeInAfterCinematic(1.0)",
+			"ShowCampaignScore(true)",
+			"RegisterAllUnitsDead(2)",
+			"RegisterAllUnitsDead(3)",
+		});
 	EXPECT_EQ(Saved("merethUnit"), 53000u);
 	ExpectExact(RunTimerStep(6), Resume(1179, {}));
 	host->Advance(25.0f);
@@ -1320,21 +1574,59 @@ TEST_F(BrandmereGorgePluginTest, SavedBlockDecodesToTheDrivenState)
 		archers.push_back(ArcherId(post));
 	for (uint32_t i = 0; i < 12; ++i)
 		torches.push_back(Torch(i));
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"PendingObjective", {1177}}, {"preMerethBoundary", {Boundary("PRE_MERETH")}},
-		{"postMerethBoundary", {Boundary("POST_MERETH")}}, {"corvaneUnit", {CorvaneId}}, {"taverelUnit", {TaverelId}},
-		{"dorrakUnit", {DorrakId}}, {"merethUnit", {None}}, {"hathgarUnit", {0}}, {"aldwynUnit", {AldwynId}},
-		{"countArchers", {16}}, {"wallArcherUnit", archers}, {"wallArcherDeathTime", std::vector<uint32_t>(16, 0)},
-		{"pendingArcherCount", {0}}, {"countRiders", {30}}, {"countSwords", {30}}, {"countReinforcementArchers", {30}},
-		{"bomberDeaths", {0}}, {"spare0", {0}}, {"aldwynRidesDone", {0}}, {"culvertBlown", {1}}, {"spare1", {0}},
-		{"ramPhase", {1}}, {"mainGateObject", {MainGate}}, {"culvertGateObject", {None}},
-		{"sideGateObject", {SideGate}}, {"wallGateObject", {WallGate}}, {"spare2", {0}}, {"countThornels", {20}},
-		{"thornelUnit", std::vector<uint32_t>(20, 0)}, {"thornelFlag", std::vector<uint32_t>(20, 0)},
-		{"thornelsAwake", {0}}, {"mockingParty", {0}}, {"countGrath", {6}}, {"countSlashers", {2}},
-		{"countBowmen", {1}}, {"grathInWaves", {0}}, {"countTorches", {12}}, {"torchObject", torches},
-		{"lostBaseline2", {40}}, {"kills2", {30}}, {"lostBaseline3", {70}}, {"kills3", {50}}, {"culvertHeld", {1}},
-		{"retreatDone", {1}}, {"killGoalReached", {1}}, {"countBombards", {10}},
-		{"bombardDeathTime", std::vector<uint32_t>(10, 0)}, {"player2Wiped", {0}}, {"player3Wiped", {0}}};
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"PendingObjective", {1177}},
+		{"preMerethBoundary", {Boundary("PRE_MERETH")}},
+		{"postMerethBoundary", {Boundary("POST_MERETH")}},
+		{"corvaneUnit", {CorvaneId}},
+		{"taverelUnit", {TaverelId}},
+		{"dorrakUnit", {DorrakId}},
+		{"merethUnit", {None}},
+		{"hathgarUnit", {0}},
+		{"aldwynUnit", {AldwynId}},
+		{"countArchers", {16}},
+		{"wallArcherUnit", archers},
+		{"wallArcherDeathTime", std::vector<uint32_t>(16, 0)},
+		{"pendingArcherCount", {0}},
+		{"countRiders", {30}},
+		{"countSwords", {30}},
+		{"countReinforcementArchers", {30}},
+		{"bomberDeaths", {0}},
+		{"spare0", {0}},
+		{"aldwynRidesDone", {0}},
+		{"culvertBlown", {1}},
+		{"spare1", {0}},
+		{"ramPhase", {1}},
+		{"mainGateObject", {MainGate}},
+		{"culvertGateObject", {None}},
+		{"sideGateObject", {SideGate}},
+		{"wallGateObject", {WallGate}},
+		{"spare2", {0}},
+		{"countThornels", {20}},
+		{"thornelUnit", std::vector<uint32_t>(20, 0)},
+		{"thornelFlag", std::vector<uint32_t>(20, 0)},
+		{"thornelsAwake", {0}},
+		{"mockingParty", {0}},
+		{"countGrath", {6}},
+		{"countSlashers", {2}},
+		{"countBowmen", {1}},
+		{"grathInWaves", {0}},
+		{"countTorches", {12}},
+		{"torchObject", torches},
+		{"lostBaseline2", {40}},
+		{"kills2", {30}},
+		{"lostBaseline3", {70}},
+		{"kills3", {50}},
+		{"culvertHeld", {1}},
+		{"retreatDone", {1}},
+		{"killGoalReached", {1}},
+		{"countBombards", {10}},
+		{"bombardDeathTime", std::vector<uint32_t>(10, 0)},
+		{"player2Wiped", {0}},
+		{"player3Wiped", {0}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields.at(name), values) << name;
 	// Six reinforcement rounds (every 75 s) before the retreat, each tracked in arrival order.
@@ -1447,9 +1739,18 @@ std::vector<uint8_t> HandWrittenBlock(const std::map<std::string, uint32_t>& cou
 
 TEST_F(BrandmereGorgePluginTest, ACountBelowItsCapacityReadsThatManyAndTheNextFieldFollows)
 {
-	const std::map<std::string, uint32_t> counts = {{"countArchers", 16}, {"countRiders", 30}, {"countSwords", 3},
-		{"countReinforcementArchers", 30}, {"countThornels", 5}, {"countGrath", 0}, {"countSlashers", 2},
-		{"countBowmen", 1}, {"countTorches", 12}, {"countBombards", 4}};
+	const std::map<std::string, uint32_t> counts = {
+		{"countArchers", 16},
+		{"countRiders", 30},
+		{"countSwords", 3},
+		{"countReinforcementArchers", 30},
+		{"countThornels", 5},
+		{"countGrath", 0},
+		{"countSlashers", 2},
+		{"countBowmen", 1},
+		{"countTorches", 12},
+		{"countBombards", 4},
+	};
 	const std::vector<uint8_t> block = HandWrittenBlock(counts);
 	ASSERT_TRUE(host->Load(block));
 	const Decoded fields = SavedNow(SavedFields);

@@ -258,9 +258,17 @@ protected:
 		for (const char* name : SetupObjects)
 			lines.push_back("GetObjectID(" + Quote(name) + ", &" + Id(name) + ")");
 		Add(lines, Actors());
-		const std::pair<const char*, int> route[] = {{"WP_AMBUSH_PARTY_1", 10}, {"WP_AMBUSH_PARTY_2", 5},
-			{"WP_AMBUSH_2_TRIGGER", 10}, {"WP_AMBUSH_PARTY_3A", 10}, {"WP_AMBUSH_PARTY_3B", 5}, {"WP_AMBUSH_PARTY_4", 5},
-			{"WP_AMBUSH_PARTY_5", 10}, {"WP_AMBUSH_PARTY_6", 10}, {"WP_ARVENOR_CHECKPOINT", 10}};
+		const std::pair<const char*, int> route[] = {
+			{"WP_AMBUSH_PARTY_1", 10},
+			{"WP_AMBUSH_PARTY_2", 5},
+			{"WP_AMBUSH_2_TRIGGER", 10},
+			{"WP_AMBUSH_PARTY_3A", 10},
+			{"WP_AMBUSH_PARTY_3B", 5},
+			{"WP_AMBUSH_PARTY_4", 5},
+			{"WP_AMBUSH_PARTY_5", 10},
+			{"WP_AMBUSH_PARTY_6", 10},
+			{"WP_ARVENOR_CHECKPOINT", 10},
+		};
 		for (const auto& [waypoint, radius] : route)
 			lines.push_back("RegisterPlayerNearWaypoint(0, " + Id(waypoint) + ", " + N(radius) + ")");
 		Add(lines, {"RegisterUnitTypeNearWaypoint(40, 5, " + Id("WP_END_MISSION") + ", 10)", "RegisterBuildingKilled(" + Id("ARVENOR_TOWER_1") + ")", "RegisterEverythingDead(0)"});
@@ -271,7 +279,20 @@ protected:
 			lines.push_back("RegisterNumBuildingsBuilt(0, 1, " + N(type) + ")");
 		lines.push_back("RegisterBuildingTypeIsConstructing(0, 12)");
 		Add(lines, LockedTypes());
-		Add(lines, {"EnableAIFreeUnitDefense(1, false)", "EnableAIBuilding(1, false)", "EnableAIHarvesting(1, false)", "EnableAITraining(1, false)", "EnableAIArmageddon(1, false)", "EnableAIBattleGearUsage(1, false)", "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)", "EnableSky()", "SetSkyTexture(1955, 1955)", "ObjectSetContainedOre(" + Id("Ore Resource 0") + ", 1100.0)", "ObjectSetContainedFood(" + Id("Food Well 0") + ", 2100.0)"});
+		Add(lines,
+			{
+				"EnableAIFreeUnitDefense(1, false)",
+				"EnableAIBuilding(1, false)",
+				"EnableAIHarvesting(1, false)",
+				"EnableAITraining(1, false)",
+				"EnableAIArmageddon(1, false)",
+				"EnableAIBattleGearUsage(1, false)",
+				"FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)",
+				"EnableSky()",
+				"SetSkyTexture(1955, 1955)",
+				"ObjectSetContainedOre(" + Id("Ore Resource 0") + ", 1100.0)",
+				"ObjectSetContainedFood(" + Id("Food Well 0") + ", 2100.0)",
+			});
 		Add(lines, costs);
 		Add(lines, {"ResourceSetFood(0, " + Str(food) + ")", "ResourceSetOre(0, " + Str(ore) + ")"});
 		Add(lines, Declaration());
@@ -345,7 +366,17 @@ protected:
 		Add(lines, {"AddNewMainObjective(1072, false)", "SetObjectiveDescriptionID(1072, 1074)"});
 		for (int child : {1073, 1075, 1076, 1078, 1079})
 			lines.push_back("AddNewChildObjective(1072, " + N(child) + ", false)");
-		Add(lines, {"AddNewMainObjective(781, false)", "SetObjectiveDescriptionID(781, 782)", "SetObjectiveType(781, 0)", "SetObjectiveWaypoint(781, " + Id("WP_END_MISSION") + ")", "RegisterCountdownGameTimer(7, 1.1)", "RegisterCountdownGameTimer(6, 10.0)", "RegisterCountdownGameTimer(1, 10.0)", "RegisterCountdownGameTimer(11, 0.5)"});
+		Add(lines,
+			{
+				"AddNewMainObjective(781, false)",
+				"SetObjectiveDescriptionID(781, 782)",
+				"SetObjectiveType(781, 0)",
+				"SetObjectiveWaypoint(781, " + Id("WP_END_MISSION") + ")",
+				"RegisterCountdownGameTimer(7, 1.1)",
+				"RegisterCountdownGameTimer(6, 10.0)",
+				"RegisterCountdownGameTimer(1, 10.0)",
+				"RegisterCountdownGameTimer(11, 0.5)",
+			});
 		return lines;
 	}
 
@@ -1083,7 +1114,29 @@ TEST_F(MouthsOfVeldrinPluginTest, CanStillRaiseArmyAsksInOrder)
 	Lines calls;
 	EXPECT_TRUE(RunCheck(&calls));
 	const std::string cost = ", &100, &50, &7)";
-	ExpectExact(calls, {"UnitGetNumUnitsOfType(40, 0, &1)", "BuildingGetFirstBuildingOfType(0, 12, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)", "BuildingGetFirstBuildingOfType(0, 3, &-1)", "BuildingGetNumBuildingsOfTypeConstructing(0, 3, &0)", "BuildingGetNumUnitsOfTypeTraining(0, 40, &1)", "UnitGetUnitCost(40" + cost, "ResourceGetOre(0, &1000)", "ResourceGetFood(0, &1000)", "BuildingGetNumUnitsOfTypeTraining(0, 22, &2)", "UnitGetUnitCost(22" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 50, &0)", "UnitGetUnitCost(50" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 49, &1)", "UnitGetUnitCost(49" + cost, "BuildingGetNumUnitsOfTypeTraining(0, 21, &3)", "UnitGetUnitCost(21" + cost, "ObjectGetOre(" + Id("Ore Resource 0") + ", &5)", "BuildingGetBuildingCost(12, &300, &200)", "RegisterCountdownGameTimer(11, 0.5)"});
+	ExpectExact(calls,
+		{
+			"UnitGetNumUnitsOfType(40, 0, &1)",
+			"BuildingGetFirstBuildingOfType(0, 12, &-1)",
+			"BuildingGetNumBuildingsOfTypeConstructing(0, 12, &0)",
+			"BuildingGetFirstBuildingOfType(0, 3, &-1)",
+			"BuildingGetNumBuildingsOfTypeConstructing(0, 3, &0)",
+			"BuildingGetNumUnitsOfTypeTraining(0, 40, &1)",
+			"UnitGetUnitCost(40" + cost,
+			"ResourceGetOre(0, &1000)",
+			"ResourceGetFood(0, &1000)",
+			"BuildingGetNumUnitsOfTypeTraining(0, 22, &2)",
+			"UnitGetUnitCost(22" + cost,
+			"BuildingGetNumUnitsOfTypeTraining(0, 50, &0)",
+			"UnitGetUnitCost(50" + cost,
+			"BuildingGetNumUnitsOfTypeTraining(0, 49, &1)",
+			"UnitGetUnitCost(49" + cost,
+			"BuildingGetNumUnitsOfTypeTraining(0, 21, &3)",
+			"UnitGetUnitCost(21" + cost,
+			"ObjectGetOre(" + Id("Ore Resource 0") + ", &5)",
+			"BuildingGetBuildingCost(12, &300, &200)",
+			"RegisterCountdownGameTimer(11, 0.5)",
+		});
 }
 
 // With no farm and the food short, the farm is priced first and the well read after it: the

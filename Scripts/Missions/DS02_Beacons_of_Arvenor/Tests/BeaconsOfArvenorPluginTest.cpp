@@ -46,13 +46,35 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block's fields in order, with their element count and width, transcribed from the
 // mission's state table.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"OrePile1Id", 1, 4},
-	{"OrePile2Id", 1, 4}, {"FoodWell1Id", 1, 4}, {"FoodWell2Id", 1, 4}, {"BeaconIds", 3, 4}, {"BeaconFallen", 3, 1},
-	{"CampBuildingIds", 7, 4}, {"CampBuildingDestroyed", 7, 1}, {"FirstWarPartyId", 1, 4},
-	{"GuardPointReached", 3, 1}, {"FirstPartyToStart", 1, 1}, {"CaptainId", 1, 4}, {"SlaveMasterId", 1, 4},
-	{"GoblinSlave1Id", 1, 4}, {"GoblinSlave2Id", 1, 4}, {"BeaconPhaseStarted", 1, 1}, {"Reserved", 1, 1},
-	{"Type4Built", 1, 1}, {"Type5Built", 1, 1}, {"BothTypesBuilt", 1, 1}, {"Victory", 1, 1}, {"CampDestroyed", 1, 1},
-	{"WaveScale", 1, 4}, {"WaveCount", 1, 4}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"OrePile1Id", 1, 4},
+	{"OrePile2Id", 1, 4},
+	{"FoodWell1Id", 1, 4},
+	{"FoodWell2Id", 1, 4},
+	{"BeaconIds", 3, 4},
+	{"BeaconFallen", 3, 1},
+	{"CampBuildingIds", 7, 4},
+	{"CampBuildingDestroyed", 7, 1},
+	{"FirstWarPartyId", 1, 4},
+	{"GuardPointReached", 3, 1},
+	{"FirstPartyToStart", 1, 1},
+	{"CaptainId", 1, 4},
+	{"SlaveMasterId", 1, 4},
+	{"GoblinSlave1Id", 1, 4},
+	{"GoblinSlave2Id", 1, 4},
+	{"BeaconPhaseStarted", 1, 1},
+	{"Reserved", 1, 1},
+	{"Type4Built", 1, 1},
+	{"Type5Built", 1, 1},
+	{"BothTypesBuilt", 1, 1},
+	{"Victory", 1, 1},
+	{"CampDestroyed", 1, 1},
+	{"WaveScale", 1, 4},
+	{"WaveCount", 1, 4},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 class BeaconsOfArvenorPluginTest : public MissionPluginTest
@@ -213,7 +235,27 @@ protected:
 		Add(lines, {"EnableSky()", "SetSkyTexture(1851, 1857)"});
 		for (const char* name : Objects)
 			lines.push_back("GetObjectID(" + Quote(name) + ", &" + Id(name) + ")");
-		Add(lines, {"ResourceSetFood(0, 400)", "ResourceSetOre(0, 600)", "SetGameConsoleEvil()", "SetMissionType(10)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 1)", "SetPlayerTechLevel(1, 1)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1115)", "PlayerSetName(2, 1116)", "EnableAIBattleGearUsage(1, false)", "ObjectAddOre(" + Id("ORE_PILE_2") + ", 1000.0)", "ObjectAddFood(" + Id("FOOD_WELL_2") + ", 1500.0)", "GetCameraBoundaryID(\"PRE_TOWER\") -> " + Boundary("PRE_TOWER"), "SetActiveCameraBoundary(" + Boundary("PRE_TOWER") + ")"});
+		Add(lines,
+			{
+				"ResourceSetFood(0, 400)",
+				"ResourceSetOre(0, 600)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(10)",
+				"SetCampaignTypeEvil()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"SetPlayerTechLevel(0, 1)",
+				"SetPlayerTechLevel(1, 1)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1115)",
+				"PlayerSetName(2, 1116)",
+				"EnableAIBattleGearUsage(1, false)",
+				"ObjectAddOre(" + Id("ORE_PILE_2") + ", 1000.0)",
+				"ObjectAddFood(" + Id("FOOD_WELL_2") + ", 1500.0)",
+				"GetCameraBoundaryID(\"PRE_TOWER\") -> " + Boundary("PRE_TOWER"),
+				"SetActiveCameraBoundary(" + Boundary("PRE_TOWER") + ")",
+			});
 		for (int n = 1; n <= 6; ++n)
 			lines.push_back("SetRoadblockPassability(" + std::to_string(n) + ", false)");
 		lines.push_back("EnableShroud(true)");
@@ -230,7 +272,45 @@ protected:
 			"UnitPlayAnimationLooped(1003, 35, 0)", "CinematicBegin(1.0, true)"};
 		Add(lines, PortraitIn("Left", 10, CaptainId));
 		// Waits are shares of the 2000 ms line: 0.0005 of it is 1.0 s.
-		Add(lines, {Face(CaptainId, "WP_START_SLAVEMASTER"), Timed(10, 1070), Anim(CaptainId, 7), Wait("1.0"), Wait("1.0"), Camera("CAM_FIXED_INTRO_VORG"), Timed(10, 1085), Anim(CaptainId, 95), Wait("0.4"), Face(CaptainId, "WP_START_GOBLIN_SLAVE_1"), Wait("0.4"), Anim(CaptainId, 66), Wait("0.2"), Wait("1.0"), Timed(10, 1090), Wait("1.4"), Anim(CaptainId, 6), Wait("0.6"), Wait("0.5"), Timed(10, 1120), Wait("0.8"), Anim(CaptainId, 6), Wait("1.2"), Wait("0.5"), Timed(10, 1135), Wait("0.6"), Face(CaptainId, "WP_START_SLAVEMASTER"), Wait("0.2"), Anim(CaptainId, 95), Wait("1.2"), Wait("0.5"), Timed(10, 1145), Wait("1.4"), Anim(CaptainId, 99), Wait("0.6"), Wait("1.5")});
+		Add(lines,
+			{
+				Face(CaptainId, "WP_START_SLAVEMASTER"),
+				Timed(10, 1070),
+				Anim(CaptainId, 7),
+				Wait("1.0"),
+				Wait("1.0"),
+				Camera("CAM_FIXED_INTRO_VORG"),
+				Timed(10, 1085),
+				Anim(CaptainId, 95),
+				Wait("0.4"),
+				Face(CaptainId, "WP_START_GOBLIN_SLAVE_1"),
+				Wait("0.4"),
+				Anim(CaptainId, 66),
+				Wait("0.2"),
+				Wait("1.0"),
+				Timed(10, 1090),
+				Wait("1.4"),
+				Anim(CaptainId, 6),
+				Wait("0.6"),
+				Wait("0.5"),
+				Timed(10, 1120),
+				Wait("0.8"),
+				Anim(CaptainId, 6),
+				Wait("1.2"),
+				Wait("0.5"),
+				Timed(10, 1135),
+				Wait("0.6"),
+				Face(CaptainId, "WP_START_SLAVEMASTER"),
+				Wait("0.2"),
+				Anim(CaptainId, 95),
+				Wait("1.2"),
+				Wait("0.5"),
+				Timed(10, 1145),
+				Wait("1.4"),
+				Anim(CaptainId, 99),
+				Wait("0.6"),
+				Wait("1.5"),
+			});
 		Add(lines, PortraitOut("Left"));
 		lines.push_back("CinematicEnd(1.0)");
 		return lines;
@@ -243,7 +323,24 @@ protected:
 			"GameCameraMoveToUnit(1000)", Create(40, 0, Slave1Id, "WP_START_GOBLIN_SLAVE_1"),
 			Create(40, 0, Slave2Id, "WP_START_GOBLIN_SLAVE_2"), Create(50, 0, MasterId, "WP_START_SLAVEMASTER")};
 		Add(lines, ExpectedIntro());
-		Add(lines, {"AddNewMainObjective(787, false)", "SetObjectiveDescriptionID(787, 788)", "MarkObjectiveAsPersistantUntilComplete(787, true)", "AddNewMainObjective(783, false)", "SetObjectiveDescriptionID(783, 784)", "AddNewChildObjective(783, 980, false)", "AddNewChildObjective(783, 981, false)", "AddNewMainObjective(785, false)", "SetObjectiveDescriptionID(785, 786)", "SetObjectiveType(785, 0)", "SetObjectiveWaypoint(785, " + Id("WP_SWITCH_VORGATH") + ")", Anim(Slave1Id, 35), Anim(Slave2Id, 35), Anim(MasterId, 35), "CinematicFadeInAfterCinematic(1.0)"});
+		Add(lines,
+			{
+				"AddNewMainObjective(787, false)",
+				"SetObjectiveDescriptionID(787, 788)",
+				"MarkObjectiveAsPersistantUntilComplete(787, true)",
+				"AddNewMainObjective(783, false)",
+				"SetObjectiveDescriptionID(783, 784)",
+				"AddNewChildObjective(783, 980, false)",
+				"AddNewChildObjective(783, 981, false)",
+				"AddNewMainObjective(785, false)",
+				"SetObjectiveDescriptionID(785, 786)",
+				"SetObjectiveType(785, 0)",
+				"SetObjectiveWaypoint(785, " + Id("WP_SWITCH_VORGATH") + ")",
+				Anim(Slave1Id, 35),
+				Anim(Slave2Id, 35),
+				Anim(MasterId, 35),
+				"CinematicFadeInAfterCinematic(1.0)",
+			});
 		for (uint32_t i = 0; i < 6; ++i)
 			lines.push_back(Create(48, 1, FirstRiderId + i, "WP_ARVENOR_OUTPOST_TIRSHAM_RIDER_1"));
 		Add(lines, {"EnableAIHarvesting(1, true)", "EnableAITraining(1, true)"});
@@ -283,7 +380,22 @@ protected:
 			"UnitMoveWaypoint(" + rider + ", " + Id("WP_SWITCH_ASWORD_1") + ", true, false, false, true)",
 			"CinematicBegin(1.0, true)"};
 		Add(lines, PortraitIn("Left", 9, r));
-		Add(lines, {Face(s1, "WP_SWITCH_ASWORD_1"), Timed(9, 5000), Wait("0.6"), "UnitFaceUnit(" + Str(s2) + ", " + rider + ", true)", Wait("0.6"), "UnitFaceUnit(" + Str(s3) + ", " + rider + ", true)", Wait("0.8"), "UnitPlayAnimationLooped(" + Str(s2) + ", 35, 0)", "UnitPlayAnimationLooped(" + Str(s3) + ", 35, 0)", Wait("0.5"), "CameraFollowPath(\"CAM_SWITCH_TIRSHAM_RIDER_ZOOM\")", Whole(9, 5010), Wait("0.25")});
+		Add(lines,
+			{
+				Face(s1, "WP_SWITCH_ASWORD_1"),
+				Timed(9, 5000),
+				Wait("0.6"),
+				"UnitFaceUnit(" + Str(s2) + ", " + rider + ", true)",
+				Wait("0.6"),
+				"UnitFaceUnit(" + Str(s3) + ", " + rider + ", true)",
+				Wait("0.8"),
+				"UnitPlayAnimationLooped(" + Str(s2) + ", 35, 0)",
+				"UnitPlayAnimationLooped(" + Str(s3) + ", 35, 0)",
+				Wait("0.5"),
+				"CameraFollowPath(\"CAM_SWITCH_TIRSHAM_RIDER_ZOOM\")",
+				Whole(9, 5010),
+				Wait("0.25"),
+			});
 		Add(lines, PortraitIn("Right", 3, s1));
 		Add(lines, PortraitOut("Left"));
 		Add(lines, {Timed(3, 5000), Anim(s1, 66), Wait("0.6"), Anim(s2, 66), Wait("0.6"), Anim(s3, 66), Wait("0.8")});
@@ -291,14 +403,36 @@ protected:
 		Add(lines, PortraitOut("Right"));
 		Add(lines, {Whole(9, 5020), Wait("0.5")});
 		Add(lines, PortraitOut("Left"));
-		Add(lines, {Face(CaptainId, "WP_SWITCH_ASWORD_1"), "ObjectEnableScriptedEffectAttachments(" + Id("BEACON_PELFEN") + ", true)", "UnitMoveWaypoint(" + rider + ", " + Id("WP_ARVENOR_ARMY") + ", true, false, false, true)", Camera("CAM_FIXED_SIGNAL_FIRE_LIT"), "WaitGameTime(3.0)", Camera("CAM_FIXED_SUPPLY_TOWN"), "CameraFollowUnit(1000, 0.0)", "UnitPlayAnimationOnce(" + Str(s2) + ", 35, 0)", "UnitPlayAnimationOnce(" + Str(s3) + ", 35, 0)"});
+		Add(lines,
+			{
+				Face(CaptainId, "WP_SWITCH_ASWORD_1"),
+				"ObjectEnableScriptedEffectAttachments(" + Id("BEACON_PELFEN") + ", true)",
+				"UnitMoveWaypoint(" + rider + ", " + Id("WP_ARVENOR_ARMY") + ", true, false, false, true)",
+				Camera("CAM_FIXED_SIGNAL_FIRE_LIT"),
+				"WaitGameTime(3.0)",
+				Camera("CAM_FIXED_SUPPLY_TOWN"),
+				"CameraFollowUnit(1000, 0.0)",
+				"UnitPlayAnimationOnce(" + Str(s2) + ", 35, 0)",
+				"UnitPlayAnimationOnce(" + Str(s3) + ", 35, 0)",
+			});
 		Add(lines, PortraitIn("Left", 10, CaptainId));
 		Add(lines, {Anim(CaptainId, 7), Whole(10, 1150), Wait("0.25"), Whole(10, 1160), Wait("0.25"), Whole(10, 1170), Wait("0.25"), Whole(10, 1180), Wait("0.25"), Whole(10, 1190), Anim(CaptainId, 66), Wait("0.25"), Whole(10, 1210), Wait("0.25")});
 		Add(lines, PortraitOut("Left"));
 		Add(lines, {"CinematicEnd(1.0)", "GetCameraBoundaryID(\"POST_TOWER\") -> " + Boundary("POST_TOWER"), "SetActiveCameraBoundary(" + Boundary("POST_TOWER") + ")"});
 		for (int n = 1; n <= 6; ++n)
 			lines.push_back("SetRoadblockPassability(" + std::to_string(n) + ", true)");
-		Add(lines, {"CinematicFadeInAfterCinematic(1.0)", "RegisterCountdownGameTimer(5, 120.0)", "ObjectEnableScriptedEffectAttachments(" + Id("BEACON_PELFEN") + ", true)", "PlayerRevealLOSAtWaypoint(0, " + Id("WP_BEACON_DUNCARROW_GUARD_1") + ", 20, true)", "RegisterCountdownGameTimer(7, 27.0)", "RegisterCountdownGameTimer(8, 30.0)", "AddNewMainObjective(789, false)", "SetObjectiveDescriptionID(789, 790)", "SetObjectiveType(789, 0)"});
+		Add(lines,
+			{
+				"CinematicFadeInAfterCinematic(1.0)",
+				"RegisterCountdownGameTimer(5, 120.0)",
+				"ObjectEnableScriptedEffectAttachments(" + Id("BEACON_PELFEN") + ", true)",
+				"PlayerRevealLOSAtWaypoint(0, " + Id("WP_BEACON_DUNCARROW_GUARD_1") + ", 20, true)",
+				"RegisterCountdownGameTimer(7, 27.0)",
+				"RegisterCountdownGameTimer(8, 30.0)",
+				"AddNewMainObjective(789, false)",
+				"SetObjectiveDescriptionID(789, 790)",
+				"SetObjectiveType(789, 0)",
+			});
 		for (const char* point : {"WP_BEACON_PELFEN_GUARD_1", "WP_BEACON_OMBRITH_GUARD_1", "WP_BEACON_DUNCARROW_GUARD_1"})
 			lines.push_back("AddMinimapMarker(" + Id(point) + ", 0)");
 		Add(lines, {"RegisterCountdownGameTimer(11, 1.1)", "RegisterCountdownGameTimer(10, 10.0)"});
@@ -347,25 +481,36 @@ TEST_F(BeaconsOfArvenorPluginTest, EachRowOfTheEventTable)
 	Lines victory = {"MarkObjectiveAsComplete(789)"};
 	Add(victory, Ending());
 	// Event 84's p2 is the game's own number (the order type); the host has none to deliver.
-	const Case cases[] = {{"0 a timer the mission does not use", 0, "3", "0", {}},
-		{"5 the captain", 5, "1000", "0", captainKilled}, {"5 another unit", 5, "1001", "0", {}},
-		{"13 one camp building", 13, "TOWER_2", "0", {}}, {"13 another building", 13, "BEACON_KELBAR", "0", {}},
-		{"24 player 0", 24, "0", "0", Defeat()}, {"24 player 1", 24, "1", "0", {}}, {"24 player 2", 24, "2", "0", victory},
+	const Case cases[] = {
+		{"0 a timer the mission does not use", 0, "3", "0", {}},
+		{"5 the captain", 5, "1000", "0", captainKilled},
+		{"5 another unit", 5, "1001", "0", {}},
+		{"13 one camp building", 13, "TOWER_2", "0", {}},
+		{"13 another building", 13, "BEACON_KELBAR", "0", {}},
+		{"24 player 0", 24, "0", "0", Defeat()},
+		{"24 player 1", 24, "1", "0", {}},
+		{"24 player 2", 24, "2", "0", victory},
 		{"27 type 4 of player 0", 27, "0", "4", {"MarkObjectiveAsComplete(980)"}},
 		{"27 type 5 of player 0", 27, "0", "5", {"MarkObjectiveAsComplete(981)"}},
-		{"27 type 4 of player 1", 27, "1", "4", {}}, {"27 another type", 27, "0", "6", {}},
+		{"27 type 4 of player 1", 27, "1", "4", {}},
+		{"27 another type", 27, "0", "6", {}},
 		{"28 player 2 at a guard point", 28, "2", "WP_BEACON_OMBRITH_GUARD_1", {}},
-		{"43 no units", 43, "0", "0", {"AddNewUnitHint(51)"}}, {"43 other numbers", 43, "0", "1", {}},
+		{"43 no units", 43, "0", "0", {"AddNewUnitHint(51)"}},
+		{"43 other numbers", 43, "0", "1", {}},
 		{"74 a beacon", 74, "BEACON_STRATHEN", "0",
 			{"AddHintText(1210)", "ObjectEnableScriptedEffectAttachments(" + Id("BEACON_STRATHEN") + ", false)",
 				"RemoveMinimapMarker(" + Id("WP_BEACON_PELFEN_GUARD_1") + ", 0)"}},
 		{"74 another object", 74, "ORE_PILE_1", "0", {}},
-		{"76 player 0", 76, "0", "13", {"AddNewBattleGearHint(13)"}}, {"76 player 1", 76, "1", "13", {}},
-		{"77 another party", 77, "2", "77", {}}, {"77 another player", 77, "1", "0", {}},
+		{"76 player 0", 76, "0", "13", {"AddNewBattleGearHint(13)"}},
+		{"76 player 1", 76, "1", "13", {}},
+		{"77 another party", 77, "2", "77", {}},
+		{"77 another player", 77, "1", "0", {}},
 		{"77 the first party (none yet: 0)", 77, "2", "0", {"RegisterCountdownGameTimer(12, 55.0)"}},
-		{"84 another order type", 84, "0", "1", {}}, {"84 another party", 84, "5", "2", {}},
+		{"84 another order type", 84, "0", "1", {}},
+		{"84 another party", 84, "5", "2", {}},
 		{"84 a party 0 while the first party is not made", 84, "0", "2", {}},
-		{"99 a code the mission does not handle", 99, "0", "0", {}}};
+		{"99 a code the mission does not handle", 99, "0", "0", {}},
+	};
 	auto number = [this](const std::string& text)
 	{ return text.find_first_not_of("0123456789") == std::string::npos ? uint32_t(std::stoul(text)) : Num(text); };
 	for (const Case& c : cases)
@@ -393,11 +538,16 @@ TEST_F(BeaconsOfArvenorPluginTest, EachTimerStep)
 	{
 		uint32_t timer;
 		Lines calls;
-	} steps[] = {{4, routeAll},
+	} steps[] = {
+		{4, routeAll},
 		{7, {"ObjectEnableScriptedEffectAttachments(" + Id("BEACON_KELBAR") + ", true)", "PlayerRevealLOSAtWaypoint(0, " + Id("WP_BEACON_OMBRITH_GUARD_1") + ", 20, true)"}},
 		{8, {"ObjectEnableScriptedEffectAttachments(" + Id("BEACON_STRATHEN") + ", true)", "PlayerRevealLOSAtWaypoint(0, " + Id("WP_BEACON_PELFEN_GUARD_1") + ", 20, true)"}},
-		{10, {"AddHintText(1212)"}}, {11, resume}, {13, Music12()}, {14, {"AddNewBattleGearHint(13)"}},
-		{15, {"AddNewUnitHint(35)"}}};
+		{10, {"AddHintText(1212)"}},
+		{11, resume},
+		{13, Music12()},
+		{14, {"AddNewBattleGearHint(13)"}},
+		{15, {"AddNewUnitHint(35)"}},
+	};
 	for (const auto& step : steps)
 	{
 		SCOPED_TRACE(step.timer);
@@ -426,11 +576,13 @@ TEST_F(BeaconsOfArvenorPluginTest, BeaconPhaseStartsAtTheSecondOfCampRazedAndBot
 		const char* name;
 		std::vector<Step> steps;
 		bool starts; // at the last step; otherwise never
-	} orders[] = {{"both types before the camp falls", then({{nullptr, 4}, {nullptr, 5}}, camp), true},
+	} orders[] = {
+		{"both types before the camp falls", then({{nullptr, 4}, {nullptr, 5}}, camp), true},
 		{"the camp first, then 4 and 5", then(camp, {{nullptr, 4}, {nullptr, 5}}), true},
 		{"the camp first, then 5 and 4", then(camp, {{nullptr, 5}, {nullptr, 4}}), true},
 		{"type 5 between the camp buildings", then(then({{nullptr, 5}}, camp), {{nullptr, 4}}), true},
-		{"the camp and one type reported twice", then(camp, {{nullptr, 4}, {nullptr, 4}}), false}};
+		{"the camp and one type reported twice", then(camp, {{nullptr, 4}, {nullptr, 4}}), false},
+	};
 	for (const auto& order : orders)
 	{
 		SCOPED_TRACE(order.name);
@@ -468,9 +620,14 @@ TEST_F(BeaconsOfArvenorPluginTest, WaveSizesFollowTheUnitsOfPlayerZeroLessTheSla
 		const char* name;
 		uint32_t total, slaves;
 		size_t perType;
-	} cases[] = {{"40 units and no slaves: x = 6", 40, 0, 3}, {"no units at all: the lower bound", 0, 0, 3},
-		{"120 units: x = 18", 120, 0, 9}, {"200 units: x = 30, clamped to 20", 200, 0, 10},
-		{"slaves are not counted", 140, 100, 3}, {"fewer units than slaves wrap to the upper bound", 3, 5, 10}};
+	} cases[] = {
+		{"40 units and no slaves: x = 6", 40, 0, 3},
+		{"no units at all: the lower bound", 0, 0, 3},
+		{"120 units: x = 18", 120, 0, 9},
+		{"200 units: x = 30, clamped to 20", 200, 0, 10},
+		{"slaves are not counted", 140, 100, 3},
+		{"fewer units than slaves wrap to the upper bound", 3, 5, 10},
+	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -482,7 +639,14 @@ TEST_F(BeaconsOfArvenorPluginTest, WaveSizesFollowTheUnitsOfPlayerZeroLessTheSla
 		EXPECT_EQ(CountPrefix(calls, "UnitCreate(7, 2, "), c.perType);
 		EXPECT_EQ(CountPrefix(calls, "UnitCreate(48, 2, "), c.perType);
 		EXPECT_EQ(CountPrefix(calls, "AddUnitToWarParty(2, " + Str(party) + ", "), 2 * c.perType);
-		ExpectInOrder(calls, {"UnitGetTotalUnitsOnSide(0, &" + Str(c.total) + ")", "UnitGetNumUnitsOfType(40, 0, &" + Str(c.slaves) + ")", "UnitCreate(7, 2, &" + Str(party + 1) + ", " + Id("WP_ARVENOR_ARMY") + ", true)", "AddUnitToWarParty(2, " + Str(party) + ", " + Str(party + 1) + ")", "DeployWarPartyToPlayerID(2, " + Str(party) + ", 0)"});
+		ExpectInOrder(calls,
+			{
+				"UnitGetTotalUnitsOnSide(0, &" + Str(c.total) + ")",
+				"UnitGetNumUnitsOfType(40, 0, &" + Str(c.slaves) + ")",
+				"UnitCreate(7, 2, &" + Str(party + 1) + ", " + Id("WP_ARVENOR_ARMY") + ", true)",
+				"AddUnitToWarParty(2, " + Str(party) + ", " + Str(party + 1) + ")",
+				"DeployWarPartyToPlayerID(2, " + Str(party) + ", 0)",
+			});
 		host->ClearResponses();
 	}
 }
@@ -670,16 +834,35 @@ TEST_F(BeaconsOfArvenorPluginTest, SavedBlockDecodesToTheDrivenState)
 	std::vector<uint32_t> camp;
 	for (const char* building : CampBuildings)
 		camp.push_back(Num(building));
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"OrePile1Id", {Num("ORE_PILE_1")}}, {"OrePile2Id", {Num("ORE_PILE_2")}}, {"FoodWell1Id", {Num("FOOD_WELL_1")}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"OrePile1Id", {Num("ORE_PILE_1")}},
+		{"OrePile2Id", {Num("ORE_PILE_2")}},
+		{"FoodWell1Id", {Num("FOOD_WELL_1")}},
 		{"FoodWell2Id", {Num("FOOD_WELL_2")}},
 		{"BeaconIds", {Num("BEACON_STRATHEN"), Num("BEACON_PELFEN"), Num("BEACON_KELBAR")}},
-		{"BeaconFallen", {0, 1, 1}}, {"CampBuildingIds", camp}, {"CampBuildingDestroyed", {1, 1, 1, 1, 1, 1, 1}},
-		{"FirstWarPartyId", {first}}, {"GuardPointReached", {0, 0, 1}}, {"FirstPartyToStart", {0}},
-		{"CaptainId", {CaptainId}}, {"SlaveMasterId", {MasterId}}, {"GoblinSlave1Id", {Slave1Id}},
-		{"GoblinSlave2Id", {Slave2Id}}, {"BeaconPhaseStarted", {1}}, {"Reserved", {0}}, {"Type4Built", {1}},
-		{"Type5Built", {1}}, {"BothTypesBuilt", {1}}, {"Victory", {0}}, {"CampDestroyed", {1}},
-		{"WaveScale", {FloatBits(0.3f + 0.05f + 0.05f + 0.05f)}}, {"WaveCount", {3}}, {"PendingObjective", {0xFFFFFFFFu}}};
+		{"BeaconFallen", {0, 1, 1}},
+		{"CampBuildingIds", camp},
+		{"CampBuildingDestroyed", {1, 1, 1, 1, 1, 1, 1}},
+		{"FirstWarPartyId", {first}},
+		{"GuardPointReached", {0, 0, 1}},
+		{"FirstPartyToStart", {0}},
+		{"CaptainId", {CaptainId}},
+		{"SlaveMasterId", {MasterId}},
+		{"GoblinSlave1Id", {Slave1Id}},
+		{"GoblinSlave2Id", {Slave2Id}},
+		{"BeaconPhaseStarted", {1}},
+		{"Reserved", {0}},
+		{"Type4Built", {1}},
+		{"Type5Built", {1}},
+		{"BothTypesBuilt", {1}},
+		{"Victory", {0}},
+		{"CampDestroyed", {1}},
+		{"WaveScale", {FloatBits(0.3f + 0.05f + 0.05f + 0.05f)}},
+		{"WaveCount", {3}},
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

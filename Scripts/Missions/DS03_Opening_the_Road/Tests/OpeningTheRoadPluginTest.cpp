@@ -42,11 +42,26 @@ const char* const Workers[] = {"WORKER_0", "WORKER_1", "WORKER_2"};
 
 // The saved block transcribed from the mission's state table; the families are raw blocks of
 // 16, 8, 16 and 28 bytes (and one word for the bear) with no count in front.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"KingId", 1, 4},
-	{"ElfCampIds", 2, 4}, {"CampBuildingsLeft", 1, 4}, {"BaseBuildingIds", 4, 4}, {"BaseBuildingsLeft", 1, 4},
-	{"ElfArcherIds", 6, 4}, {"UrselIds", 2, 4}, {"SpiderCaveId", 1, 4}, {"ArcherIds", 4, 4}, {"UrselingIds", 2, 4},
-	{"BearId", 1, 4}, {"RangerIds", 4, 4}, {"SpiderIds", 7, 4}, {"ChargeParty1Id", 1, 4}, {"ChargeParty2Id", 1, 4},
-	{"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"KingId", 1, 4},
+	{"ElfCampIds", 2, 4},
+	{"CampBuildingsLeft", 1, 4},
+	{"BaseBuildingIds", 4, 4},
+	{"BaseBuildingsLeft", 1, 4},
+	{"ElfArcherIds", 6, 4},
+	{"UrselIds", 2, 4},
+	{"SpiderCaveId", 1, 4},
+	{"ArcherIds", 4, 4},
+	{"UrselingIds", 2, 4},
+	{"BearId", 1, 4},
+	{"RangerIds", 4, 4},
+	{"SpiderIds", 7, 4},
+	{"ChargeParty1Id", 1, 4},
+	{"ChargeParty2Id", 1, 4},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 class OpeningTheRoadPluginTest : public MissionPluginTest
@@ -165,7 +180,43 @@ protected:
 		for (const char* building : BaseBuildings)
 			lines.push_back("RegisterBuildingKilled(" + Id(building) + ")");
 		Add(lines, LockedTypes());
-		Add(lines, {"PlayerHasPlayerPurchasedBattleGear(0, 29) -> false", "RegisterBattleGearLearned(0, 29)", "PlayerHasPlayerPurchasedBattleGear(0, 36) -> false", "RegisterBattleGearLearned(0, 36)", "ObjectSetDestroyable(" + Id("Destructable Spider Cave 0") + ", false)", "UnitEnableBattleGearType(36, false)", "PlayerAddTechnique(3, 51)", "PlayerAddTechnique(0, 51)", "EnableAIArmageddon(1, true)", "EnableAIFreeUnitDefense(1, false)", "EnableAIFighting(1, false)", "PlayerAddTechnique(1, 22)", "EnableAIFreeUnitDefense(2, false)", "EnableAIFighting(2, false)", "EnableAIArmageddon(4, false)", "EnableAIFighting(4, true)", "EnableSky()", "SetSkyTexture(1547, 1547)", "ResourceSetFood(0, 600)", "ResourceSetOre(0, 650)", "SetGameConsoleEvil()", "SetMissionType(11)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 2)", "GameCameraMoveToUnit(" + King() + ")", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1122)", "PlayerOmitPlayerFromScoreReport(3)", "PlayerOmitPlayerFromScoreReport(2)", "PlayerContributeScoreToAnotherPlayer(4, 1)"});
+		Add(lines,
+			{
+				"PlayerHasPlayerPurchasedBattleGear(0, 29) -> false",
+				"RegisterBattleGearLearned(0, 29)",
+				"PlayerHasPlayerPurchasedBattleGear(0, 36) -> false",
+				"RegisterBattleGearLearned(0, 36)",
+				"ObjectSetDestroyable(" + Id("Destructable Spider Cave 0") + ", false)",
+				"UnitEnableBattleGearType(36, false)",
+				"PlayerAddTechnique(3, 51)",
+				"PlayerAddTechnique(0, 51)",
+				"EnableAIArmageddon(1, true)",
+				"EnableAIFreeUnitDefense(1, false)",
+				"EnableAIFighting(1, false)",
+				"PlayerAddTechnique(1, 22)",
+				"EnableAIFreeUnitDefense(2, false)",
+				"EnableAIFighting(2, false)",
+				"EnableAIArmageddon(4, false)",
+				"EnableAIFighting(4, true)",
+				"EnableSky()",
+				"SetSkyTexture(1547, 1547)",
+				"ResourceSetFood(0, 600)",
+				"ResourceSetOre(0, 650)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(11)",
+				"SetCampaignTypeEvil()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 2)",
+				"GameCameraMoveToUnit(" + King() + ")",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1122)",
+				"PlayerOmitPlayerFromScoreReport(3)",
+				"PlayerOmitPlayerFromScoreReport(2)",
+				"PlayerContributeScoreToAnotherPlayer(4, 1)",
+			});
 		return lines;
 	}
 
@@ -202,7 +253,27 @@ protected:
 		lines.push_back("CinematicEnd(1.0)");
 		for (const char* name : Escort)
 			lines.push_back("UnitPlayAnimationOnce(" + Id(name) + ", 35, 0)");
-		Add(lines, {"UnitAddToGlobalHeroPortrait(" + king + ")", "RegisterUnitKilled(" + king + ")", "GameCameraScrollToUnit(" + king + ", 0.0)", "CinematicFadeInAfterCinematic(1.0)", "AddNewMainObjective(793, false)", "SetObjectiveDescriptionID(793, 794)", "MarkObjectiveAsPersistantUntilComplete(793, true)", "AddNewMainObjective(1142, false)", "SetObjectiveDescriptionID(1142, 1143)", "SetObjectiveType(1142, 0)", "SetObjectiveWaypoint(1142, " + Id("WP_RETREAT") + ")", "AddNewMainObjective(791, false)", "SetObjectiveDescriptionID(791, 792)", "SetObjectiveType(791, 0)", "SetObjectiveWaypoint(791, " + Id("WP_ELVEN_BASE") + ")", "RegisterCountdownGameTimer(2, 1.1)", "RegisterCountdownGameTimer(3, 1.2)", "RegisterPlayerNearWaypoint(0, " + Id("WP_SLASHER_2") + ", 5)"});
+		Add(lines,
+			{
+				"UnitAddToGlobalHeroPortrait(" + king + ")",
+				"RegisterUnitKilled(" + king + ")",
+				"GameCameraScrollToUnit(" + king + ", 0.0)",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"AddNewMainObjective(793, false)",
+				"SetObjectiveDescriptionID(793, 794)",
+				"MarkObjectiveAsPersistantUntilComplete(793, true)",
+				"AddNewMainObjective(1142, false)",
+				"SetObjectiveDescriptionID(1142, 1143)",
+				"SetObjectiveType(1142, 0)",
+				"SetObjectiveWaypoint(1142, " + Id("WP_RETREAT") + ")",
+				"AddNewMainObjective(791, false)",
+				"SetObjectiveDescriptionID(791, 792)",
+				"SetObjectiveType(791, 0)",
+				"SetObjectiveWaypoint(791, " + Id("WP_ELVEN_BASE") + ")",
+				"RegisterCountdownGameTimer(2, 1.1)",
+				"RegisterCountdownGameTimer(3, 1.2)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_SLASHER_2") + ", 5)",
+			});
 		return lines;
 	}
 
@@ -212,7 +283,19 @@ protected:
 		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "SetRoadblockPassability(1, false)"};
 		for (const char* name : FamilyUnits)
 			lines.push_back("UnitSetInvincible(" + Id(name) + ", false)");
-		Add(lines, {"ConvertPlayer(2, 1)", "ConvertPlayer(3, 0)", PrepareSound(), "MusicAddToPlaylist(44)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CINE_FIXED_SPIDER_FIGHT"), "UnitGetFirstUnitOfTypeNearWaypoint(27, " + Id("WP_SPIDER_FIGHT") + ", 0, 10.0, &" + Str(spider) + ")", "CinematicBegin(1.0, true)"});
+		Add(lines,
+			{
+				"ConvertPlayer(2, 1)",
+				"ConvertPlayer(3, 0)",
+				PrepareSound(),
+				"MusicAddToPlaylist(44)",
+				"MusicSetPlaylistNext()",
+				"MusicStartMusic()",
+				"CameraEnable()",
+				Camera("CINE_FIXED_SPIDER_FIGHT"),
+				"UnitGetFirstUnitOfTypeNearWaypoint(27, " + Id("WP_SPIDER_FIGHT") + ", 0, 10.0, &" + Str(spider) + ")",
+				"CinematicBegin(1.0, true)",
+			});
 		if (spider != ScriptWorld::None)
 			Add(lines, PortraitIn("Left", 0, Str(spider)));
 		Add(lines, {Whole(0, 1000), Whole(0, 1010), Whole(0, 1020)});
@@ -262,14 +345,16 @@ TEST_F(OpeningTheRoadPluginTest, EachRowOfTheEventTable)
 	};
 	StartMission();
 	const std::string base = Id("Good Keep Level 1 0");
-	const Case cases[] = {{"0 a timer the mission does not use", 0, "5", "0", {}},
+	const Case cases[] = {
+		{"0 a timer the mission does not use", 0, "5", "0", {}},
 		{"1 a system timer the mission does not use", 1, "2", "0", {}},
 		{"1 the third worker line", 1, "6", "0", {Timed(30, 5020)}},
 		{"5 any unit is the king's death", 5, "ELFA_00", "0", KingKilled()},
 		{"9 an archer at half health", 9, "ELFA_02", "0",
 			{"UnitMoveWaypoint(" + Id("ELFA_02") + ", " + Id("WP_RETREAT_00") + ", true, false, false, true)"}},
 		{"13 one elf-camp building", 13, "ELF_CAMP_UPGRADE", "0", {}},
-		{"13 one base building", 13, "Foundry 0", "0", {}}, {"13 another building", 13, "12345", "0", {}},
+		{"13 one base building", 13, "Foundry 0", "0", {}},
+		{"13 another building", 13, "12345", "0", {}},
 		{"24 everything of player 1 dead", 24, "1", "0", Victory()},
 		{"43 the ambush", 43, "0", "15",
 			{"CreateAssaultWarParty(4, &1003)", "UnitCreate(2, 4, &1004, " + Id("WP_ELF_AMBUSH") + ", true)",
@@ -279,7 +364,8 @@ TEST_F(OpeningTheRoadPluginTest, EachRowOfTheEventTable)
 				"AddUnitToWarParty(4, 1003, 1007)", "UnitCreate(47, 4, &1008, " + Id("WP_ELF_AMBUSH") + ", true)",
 				"AddUnitToWarParty(4, 1003, 1008)", "DeployWarPartyToPlayerID(4, 1003, 0)"}},
 		{"76 battle gear learned", 76, "0", "29", {"AddNewBattleGearHint(29)"}},
-		{"99 a code the mission does not handle", 99, "0", "0", {}}};
+		{"99 a code the mission does not handle", 99, "0", "0", {}},
+	};
 	auto number = [this](const std::string& text)
 	{ return text.find_first_not_of("0123456789") == std::string::npos ? uint32_t(std::stoul(text)) : Num(text); };
 	for (const Case& c : cases)
@@ -428,17 +514,26 @@ TEST_F(OpeningTheRoadPluginTest, SavedBlockDecodesToTheDrivenState)
 		return values;
 	};
 	const uint32_t one = 0x3F800000u;
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"KingId", ids({"VORRHUN_KING"})}, {"ElfCampIds", ids({"ELF_CAMP", "ELF_CAMP_UPGRADE"})},
-		{"CampBuildingsLeft", {0}}, {"BaseBuildingIds", ids({"Good Keep Level 1 0", "Elven Sanctuary 0", "Natures Haven 0", "Foundry 0"})},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"KingId", ids({"VORRHUN_KING"})},
+		{"ElfCampIds", ids({"ELF_CAMP", "ELF_CAMP_UPGRADE"})},
+		{"CampBuildingsLeft", {0}},
+		{"BaseBuildingIds", ids({"Good Keep Level 1 0", "Elven Sanctuary 0", "Natures Haven 0", "Foundry 0"})},
 		{"BaseBuildingsLeft", {3}},
 		{"ElfArcherIds", ids({"ELFA_00", "ELFA_01", "ELFA_02", "ELFA_03", "ELFA_04", "ELFA_05"})},
-		{"UrselIds", ids({"URSEL_00", "URSEL_00"})}, {"SpiderCaveId", ids({"Destructable Spider Cave 0"})},
+		{"UrselIds", ids({"URSEL_00", "URSEL_00"})},
+		{"SpiderCaveId", ids({"Destructable Spider Cave 0"})},
 		{"ArcherIds", ids({"ARCHER_0", "ARCHER_1", "ARCHER_2", "ARCHER_3"})},
-		{"UrselingIds", ids({"URSELING_0", "URSELING_1"})}, {"BearId", ids({"BEAR_0"})},
+		{"UrselingIds", ids({"URSELING_0", "URSELING_1"})},
+		{"BearId", ids({"BEAR_0"})},
 		{"RangerIds", ids({"RANGER_0", "RANGER_1", "RANGER_2", "RANGER_3"})},
 		{"SpiderIds", ids({"SPIDER_0", "SPIDER_1", "SPIDER_2", "SPIDER_3", "SPIDER_4", "SPIDER_5", "SPIDER_6"})},
-		{"ChargeParty1Id", {1012}}, {"ChargeParty2Id", {1015}}, {"PendingObjective", {0xFFFFFFFFu}}};
+		{"ChargeParty1Id", {1012}},
+		{"ChargeParty2Id", {1015}},
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

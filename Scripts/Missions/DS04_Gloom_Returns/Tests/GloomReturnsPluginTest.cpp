@@ -34,10 +34,21 @@ const char* const RetreatPoints[] = {"WP_RETREAT_00", "WP_RETREAT_01", "WP_RETRE
 
 // The saved block's fields in order, with their element count and width, transcribed from the
 // mission's state table.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"KingId", 1, 4},
-	{"WraithIds", 4, 4}, {"WraithFodderId", 1, 4}, {"SlaveMasterId", 1, 4}, {"BertramId", 1, 4},
-	{"RaidPartyId", 1, 4}, {"Reserved", 1, 4}, {"TempleIds", 5, 4}, {"TemplesHeld", 1, 4}, {"TempleHeld", 5, 1},
-	{"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"KingId", 1, 4},
+	{"WraithIds", 4, 4},
+	{"WraithFodderId", 1, 4},
+	{"SlaveMasterId", 1, 4},
+	{"BertramId", 1, 4},
+	{"RaidPartyId", 1, 4},
+	{"Reserved", 1, 4},
+	{"TempleIds", 5, 4},
+	{"TemplesHeld", 1, 4},
+	{"TempleHeld", 5, 1},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 class GloomReturnsPluginTest : public MissionPluginTest
@@ -131,7 +142,19 @@ protected:
 		Add(lines, {LookUp("WRAITH_FODDER"), LookUp("Slave Master 0"), LookUp("BERTRAM"), "UnitHide(" + Bertram() + ", true, false)", "UnitBattleGearGiveBattleGear(" + Bertram() + ", 14)", "UnitBattleGearGiveBattleGear(" + Bertram() + ", 0)"});
 		for (const char* temple : Temples)
 			lines.push_back(LookUp(temple));
-		Add(lines, {"DialogueEnableSpeech()", "DialogueEnableSubtitles()", "DialogueLoadActor(21)", "DialogueLoadActor(22)", "DialogueLoadActor(0)", "RegisterEverythingDead(0)", "RegisterUnitHealthBelowPercentage(" + Bertram() + ", 50.0)", "RegisterPlayerNearWaypoint(0, " + Id("WP_WARNING") + ", 10)", "RegisterPlayerNearWaypoint(0, " + Id("WP_ENCOURGE") + ", 10)", "RegisterPlayerNearWaypoint(0, " + Id("WP_GSPID_JOIN") + ", 12)"});
+		Add(lines,
+			{
+				"DialogueEnableSpeech()",
+				"DialogueEnableSubtitles()",
+				"DialogueLoadActor(21)",
+				"DialogueLoadActor(22)",
+				"DialogueLoadActor(0)",
+				"RegisterEverythingDead(0)",
+				"RegisterUnitHealthBelowPercentage(" + Bertram() + ", 50.0)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_WARNING") + ", 10)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_ENCOURGE") + ", 10)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_GSPID_JOIN") + ", 12)",
+			});
 		for (const char* temple : Temples)
 			lines.push_back("RegisterPlayerGainedPlaceOfPowerAtObject(0, " + Id(temple) + ")");
 		for (int type : {30, 35, 1, 25, 34})
@@ -145,7 +168,30 @@ protected:
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(gear) + ") -> false");
 			lines.push_back("RegisterBattleGearLearned(0, " + std::to_string(gear) + ")");
 		}
-		Add(lines, {"EnableAIFreeUnitDefense(1, false)", "EnableAIFighting(1, false)", "EnableSky()", "SetSkyTexture(1547, 1547)", "ResourceSetFood(0, 450)", "ResourceSetOre(0, 250)", "SetGameConsoleEvil()", "SetMissionType(12)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 3)", "GameCameraMoveToUnit(" + Id("Vorrhun King 0") + ")", "UnitAddToGlobalHeroPortrait(" + Id("Vorrhun King 0") + ")", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1123)", "PlayerOmitPlayerFromScoreReport(3)", "PlayerContributeScoreToAnotherPlayer(2, 1)", "PlayerOmitPlayerFromScoreReport(4)"});
+		Add(lines,
+			{
+				"EnableAIFreeUnitDefense(1, false)",
+				"EnableAIFighting(1, false)",
+				"EnableSky()",
+				"SetSkyTexture(1547, 1547)",
+				"ResourceSetFood(0, 450)",
+				"ResourceSetOre(0, 250)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(12)",
+				"SetCampaignTypeEvil()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 3)",
+				"GameCameraMoveToUnit(" + Id("Vorrhun King 0") + ")",
+				"UnitAddToGlobalHeroPortrait(" + Id("Vorrhun King 0") + ")",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1123)",
+				"PlayerOmitPlayerFromScoreReport(3)",
+				"PlayerContributeScoreToAnotherPlayer(2, 1)",
+				"PlayerOmitPlayerFromScoreReport(4)",
+			});
 		return lines;
 	}
 
@@ -155,11 +201,42 @@ protected:
 		Lines lines = {PrepareSound(), "MusicClearPlaylist()", "MusicAddToPlaylist(47)", "MusicAddToPlaylist(21)",
 			"MusicStartMusic()", "CameraEnable()", Camera("CWP_INTRO"), "CinematicBegin(1.0, true)"};
 		Add(lines, PortraitIn(king));
-		Add(lines, {Whole(1040), Wait("0.25"), Whole(1045), Camera("CWP_TEMPLE_00"), Wait("0.25"), Whole(1050), Wait("0.5"), Whole(1055), Camera("CWP_TEMPLE_01"), Wait("0.25"), Whole(1060), Wait("0.25"), Whole(1065), Camera("CWP_TEMPLE_02"), Wait("0.25"), Whole(1070), Wait("0.25"), Whole(1075), Camera("CWP_INTRO")});
+		Add(lines,
+			{
+				Whole(1040),
+				Wait("0.25"),
+				Whole(1045),
+				Camera("CWP_TEMPLE_00"),
+				Wait("0.25"),
+				Whole(1050),
+				Wait("0.5"),
+				Whole(1055),
+				Camera("CWP_TEMPLE_01"),
+				Wait("0.25"),
+				Whole(1060),
+				Wait("0.25"),
+				Whole(1065),
+				Camera("CWP_TEMPLE_02"),
+				Wait("0.25"),
+				Whole(1070),
+				Wait("0.25"),
+				Whole(1075),
+				Camera("CWP_INTRO"),
+			});
 		Add(lines, {"CameraFollowPath(\"CP_INTRO\", 5.0, true)", "UnitMoveWaypoint(" + king + ", " + Id("WP_MOVE") + ", false, false, false, true)", "UnitStandGround(" + king + ", false, true)", Wait("0.25"), Whole(1080), Wait("0.25")});
 		for (const char* wraith : Wraiths)
 			lines.push_back("UnitStandGround(" + Id(wraith) + ", false, true)");
-		Add(lines, {"UnitStandGround(" + Id("WRAITH_FODDER") + ", false, true)", "UnitStandGround(" + Id("Slave Master 0") + ", false, true)", "UnitStandGround(" + Bertram() + ", false, false)", "UnitHide(" + Bertram() + ", false, false)", "UnitEnableGlobalUnitDamage(true)", "UnitBattleGearActivateTargetUnit(" + Bertram() + ", 0, " + Id("WRAITH_FODDER") + ", false, false, true)", "WaitGameTime(1.8)", "UnitMoveWaypoint(" + Bertram() + ", " + Id("WP_RETREAT_00") + ", true, false, false, true)"});
+		Add(lines,
+			{
+				"UnitStandGround(" + Id("WRAITH_FODDER") + ", false, true)",
+				"UnitStandGround(" + Id("Slave Master 0") + ", false, true)",
+				"UnitStandGround(" + Bertram() + ", false, false)",
+				"UnitHide(" + Bertram() + ", false, false)",
+				"UnitEnableGlobalUnitDamage(true)",
+				"UnitBattleGearActivateTargetUnit(" + Bertram() + ", 0, " + Id("WRAITH_FODDER") + ", false, false, true)",
+				"WaitGameTime(1.8)",
+				"UnitMoveWaypoint(" + Bertram() + ", " + Id("WP_RETREAT_00") + ", true, false, false, true)",
+			});
 		for (uint32_t line : {1085, 1090, 1095, 1096})
 			Add(lines, {Whole(line), Wait("0.25")});
 		lines.push_back(Whole(1097, 0));
@@ -180,7 +257,17 @@ protected:
 		Add(lines, ExpectedIntroCinematic());
 		for (const std::string& unit : Escort())
 			lines.push_back("UnitPlayAnimationOnce(" + unit + ", 35, 0)");
-		Add(lines, {"UnitDelete(" + Id("WRAITH_FODDER") + ")", "CinematicFadeInAfterCinematic(1.0)", "GameCameraMoveToUnit(" + king + ")", "UnitMoveWaypoint(" + Bertram() + ", " + Id("WP_RETREAT_01") + ", true, false, false, true)", "RegisterUnitIdle(" + Bertram() + ")", "AddNewMainObjective(797, false)", "SetObjectiveDescriptionID(797, 798)", "SetObjectiveType(797, 1)"});
+		Add(lines,
+			{
+				"UnitDelete(" + Id("WRAITH_FODDER") + ")",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"GameCameraMoveToUnit(" + king + ")",
+				"UnitMoveWaypoint(" + Bertram() + ", " + Id("WP_RETREAT_01") + ", true, false, false, true)",
+				"RegisterUnitIdle(" + Bertram() + ")",
+				"AddNewMainObjective(797, false)",
+				"SetObjectiveDescriptionID(797, 798)",
+				"SetObjectiveType(797, 1)",
+			});
 		for (int i = 0; i < 5; ++i)
 			lines.push_back("AddMinimapMarker(" + Id("WP_TEMPLE_" + std::to_string(i)) + ", 0)");
 		lines.push_back(Timer(6, "1.1"));
@@ -239,7 +326,15 @@ protected:
 		Add(lines, {Camera("CWP_FINALE_2"), "WaitGameTime(2.0)", "EffectPlayWayPoint(357, " + Id("WP_FINALE_FLAME") + ", &" + flame + ")", "WaitGameTime(3.0)", "CameraFollowPath(\"CP_FINALE_3\", 6.0, true)", "WaitGameTime(6.25)"});
 		Add(lines, PortraitIn(king));
 		const std::string epicentre = Id("WP_DEATH_EPICENTER");
-		Add(lines, {"DialoguePlayLine(21, 1155, false, 2000, -1, -1, -1, true) -> " + std::to_string(line1155), "UnitEnableGlobalUnitDamage(true)", "EffectPlayWayPoint(139, " + epicentre + ", &" + Str(next++) + ")", "GrowingMagicRadiusCreateKillUnits(0, " + epicentre + ", 70.0, 0.5, false)", "GrowingMagicRadiusCreateKnockbackUnits(0, " + epicentre + ", 70.0, 0.7, 35.0, 30.0, false)", Wait(systemWait)});
+		Add(lines,
+			{
+				"DialoguePlayLine(21, 1155, false, 2000, -1, -1, -1, true) -> " + std::to_string(line1155),
+				"UnitEnableGlobalUnitDamage(true)",
+				"EffectPlayWayPoint(139, " + epicentre + ", &" + Str(next++) + ")",
+				"GrowingMagicRadiusCreateKillUnits(0, " + epicentre + ", 70.0, 0.5, false)",
+				"GrowingMagicRadiusCreateKnockbackUnits(0, " + epicentre + ", 70.0, 0.7, 35.0, 30.0, false)",
+				Wait(systemWait),
+			});
 		if (gameWait)
 			lines.push_back(std::string("WaitGameTime(") + gameWait + ")");
 		Add(lines, PortraitOut());
@@ -263,12 +358,17 @@ protected:
 			const char* target;
 			bool created = false; // UnitCreate beside the point, not on a building
 		};
-		const Group groups[] = {{"WP_HALDEN_00", {3, 2, 3, 2}, OnBuilding, "WP_HALDEN_01"},
-			{"WP_HALDEN_01", {2, 4, 3, 2}, OnBuilding, "WP_HALDEN_02"}, {"WP_HALDEN_06", {2, 4, 3, 2, 2}, Guard, nullptr},
-			{"WP_HALDEN_07", {3, 4, 4, 2}, OnBuilding, "WP_HALDEN_04"}, {"WP_HALDEN_05", {2, 4, 3, 3}, OnBuilding, "WP_HALDEN_08"},
+		const Group groups[] = {
+			{"WP_HALDEN_00", {3, 2, 3, 2}, OnBuilding, "WP_HALDEN_01"},
+			{"WP_HALDEN_01", {2, 4, 3, 2}, OnBuilding, "WP_HALDEN_02"},
+			{"WP_HALDEN_06", {2, 4, 3, 2, 2}, Guard, nullptr},
+			{"WP_HALDEN_07", {3, 4, 4, 2}, OnBuilding, "WP_HALDEN_04"},
+			{"WP_HALDEN_05", {2, 4, 3, 3}, OnBuilding, "WP_HALDEN_08"},
 			{"WP_HALDEN_10", {2, 4, 3, 2, 4, 3, 4, 3, 2, 2, 3, 4, 2}, Guard, nullptr, true},
-			{"WP_HALDEN_11", {2, 3, 2, 2}, Guard, nullptr}, {"WP_HALDEN_03", {3, 2, 3, 2}, Patrol, "WP_HALDEN_12"},
-			{"WP_HALDEN_09", {3, 4, 3, 3}, OnBuilding, "WP_HALDEN_04"}};
+			{"WP_HALDEN_11", {2, 3, 2, 2}, Guard, nullptr},
+			{"WP_HALDEN_03", {3, 2, 3, 2}, Patrol, "WP_HALDEN_12"},
+			{"WP_HALDEN_09", {3, 4, 3, 3}, OnBuilding, "WP_HALDEN_04"},
+		};
 		Lines lines;
 		for (const Group& group : groups)
 		{
@@ -398,7 +498,8 @@ TEST_F(GloomReturnsPluginTest, EachRowOfTheEventTable)
 		{"69 no temple", 69, "0", "BERTRAM", {}},
 		{"76 battle gear learned", 76, "0", "36", {"AddNewBattleGearHint(36)"}},
 		{"84 the party at its retreat point", 84, "0", "0", Heal(ScriptWorld::None)},
-		{"5 a code the mission does not handle", 5, "BERTRAM", "0", {}}};
+		{"5 a code the mission does not handle", 5, "BERTRAM", "0", {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -605,13 +706,21 @@ TEST_F(GloomReturnsPluginTest, SavedBlockDecodesToTheDrivenState)
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
 		{"KingId", {Num("Vorrhun King 0")}},
 		{"WraithIds", {Num("Wraith 0"), Num("Wraith 1"), Num("Wraith 2"), Num("Wraith 3")}},
-		{"WraithFodderId", {Num("WRAITH_FODDER")}}, {"SlaveMasterId", {Num("Slave Master 0")}},
-		{"BertramId", {Num("BERTRAM")}}, {"RaidPartyId", {FirstCreatedId + 4}}, {"Reserved", {0}},
+		{"WraithFodderId", {Num("WRAITH_FODDER")}},
+		{"SlaveMasterId", {Num("Slave Master 0")}},
+		{"BertramId", {Num("BERTRAM")}},
+		{"RaidPartyId", {FirstCreatedId + 4}},
+		{"Reserved", {0}},
 		{"TempleIds", {Num("TEMPLE_00"), Num("TEMPLE_01"), Num("TEMPLE_02"), Num("TEMPLE_03"), Num("TEMPLE_04")}},
-		{"TemplesHeld", {2}}, {"TempleHeld", {1, 1, 0, 0, 0}}, {"PendingObjective", {0xFFFFFFFFu}}};
+		{"TemplesHeld", {2}},
+		{"TempleHeld", {1, 1, 0, 0, 0}},
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

@@ -49,15 +49,34 @@ struct SavedCopy
 	const char* state = nullptr; // another copy of this state; null: its own
 	int first = 0;
 };
-const SavedCopy SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"Obj996Done", 1, 1},
-	{"Obj995Done", 1, 1}, {"CampCleared", 1, 1}, {"WraithIds", 4, 4}, {"BlockTrollChiefIds", 3, 4, "TrollChiefIds"},
-	{"BlockTrollDenIds", 3, 4, "TrollDenIds"}, {"BlockClansWon", 1, 4, "ClansWon"},
-	{"BlockSurrenderLines", 3, 4, "SurrenderLines"}, {"BlockChiefType28Hinted", 1, 1, "ChiefType28Hinted"},
-	{"BlockChiefType29Hinted", 1, 1, "ChiefType29Hinted"}, {"ZeroBytes", 2, 1},
-	{"BlockFirstTrapRangerId", 1, 4, "TrapRangerIds", 0}, {"TrollChiefIds", 3, 4}, {"TrollDenIds", 3, 4},
-	{"ClansWon", 1, 4}, {"SurrenderLines", 3, 4}, {"ChiefType28Hinted", 1, 1}, {"ChiefType29Hinted", 1, 1},
-	{"TrapRangerIds", 4, 4}, {"DwarfParty", 1, 4}, {"UrselUnitIds", 6, 4}, {"HavenGuardSpare", 1, 4},
-	{"NaturesHaven", 1, 4}, {"PendingObjective", 1, 4}};
+const SavedCopy SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"Obj996Done", 1, 1},
+	{"Obj995Done", 1, 1},
+	{"CampCleared", 1, 1},
+	{"WraithIds", 4, 4},
+	{"BlockTrollChiefIds", 3, 4, "TrollChiefIds"},
+	{"BlockTrollDenIds", 3, 4, "TrollDenIds"},
+	{"BlockClansWon", 1, 4, "ClansWon"},
+	{"BlockSurrenderLines", 3, 4, "SurrenderLines"},
+	{"BlockChiefType28Hinted", 1, 1, "ChiefType28Hinted"},
+	{"BlockChiefType29Hinted", 1, 1, "ChiefType29Hinted"},
+	{"ZeroBytes", 2, 1},
+	{"BlockFirstTrapRangerId", 1, 4, "TrapRangerIds", 0},
+	{"TrollChiefIds", 3, 4},
+	{"TrollDenIds", 3, 4},
+	{"ClansWon", 1, 4},
+	{"SurrenderLines", 3, 4},
+	{"ChiefType28Hinted", 1, 1},
+	{"ChiefType29Hinted", 1, 1},
+	{"TrapRangerIds", 4, 4},
+	{"DwarfParty", 1, 4},
+	{"UrselUnitIds", 6, 4},
+	{"HavenGuardSpare", 1, 4},
+	{"NaturesHaven", 1, 4},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 // What the surrenders do, kept by the test: which clans are the player's, the count, and
@@ -262,15 +281,38 @@ protected:
 		for (int n = 1; n <= 4; ++n)
 			lines.push_back("RegisterPlayerNearWaypoint(0, " + Id("WP_RANGER_TRAP_" + std::to_string(n)) + ", 7)");
 		Add(lines, {"RegisterPlayerNearWaypoint(0, " + Id("WP_URSELING_CAMP") + ", 10)", "RegisterTechniqueLearned(0, 65)", "RegisterTechniqueLearned(0, 68)", "SetActiveCameraBoundary(" + Boundary("PRE_TROLL") + ")", "SetPlayerTechLevel(0, 4)", "ResourceSetFood(0, 350)", "ResourceSetOre(0, 350)"});
-		const std::pair<const char*, const char*> resources[] = {{"PLAYER_SMELTER", "4250.0"},
-			{"PLAYER_SLAUGHTERHOUSE", "3500.0"}, {"HUMAN_FOUNDRY", "4500.0"}, {"HUMAN_MILL", "5000.0"},
-			{"DWARF_FOUNDRY", "4000.0"}, {"DWARF_MILL", "4400.0"}};
+		const std::pair<const char*, const char*> resources[] = {
+			{"PLAYER_SMELTER", "4250.0"},
+			{"PLAYER_SLAUGHTERHOUSE", "3500.0"},
+			{"HUMAN_FOUNDRY", "4500.0"},
+			{"HUMAN_MILL", "5000.0"},
+			{"DWARF_FOUNDRY", "4000.0"},
+			{"DWARF_MILL", "4400.0"},
+		};
 		for (const auto& [building, amount] : resources)
 			lines.push_back("BuildingSetContainedResource(" + Id(building) + ", " + amount + ")");
 		Add(lines, {"EnableAIFreeUnitDefense(3, false)", "EnableAIFreeUnitDefense(4, false)", "EnableAIFreeUnitDefense(5, false)", "EnableAIFighting(6, false)", "EnableAIFreeUnitDefense(6, false)", "EnableAIBattleGearUsage(6, false)"});
 		Add(lines, EnemyBase(1, 2, {22, 17, 19}, {37, 38}, 0, "0.9,0.8,0.9,0.4"));
 		Add(lines, EnemyBase(2, 3, {16, 19, 34, 17}, {37, 39}, 1, "0.2,0.7,0.5,0.2"));
-		Add(lines, {"EnableSky()", "SetSkyTexture(2498, 2499)", "SetGameConsoleEvil()", "SetMissionType(15)", "SetCampaignTypeEvil()", Timer(0, "0.1"), "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(3, 1129)", "PlayerSetName(1, 1130)", "PlayerSetName(2, 1131)", "PlayerOmitPlayerFromScoreReport(6)", "PlayerContributeScoreToAnotherPlayer(4, 3)", "PlayerContributeScoreToAnotherPlayer(5, 3)"});
+		Add(lines,
+			{
+				"EnableSky()",
+				"SetSkyTexture(2498, 2499)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(15)",
+				"SetCampaignTypeEvil()",
+				Timer(0, "0.1"),
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(3, 1129)",
+				"PlayerSetName(1, 1130)",
+				"PlayerSetName(2, 1131)",
+				"PlayerOmitPlayerFromScoreReport(6)",
+				"PlayerContributeScoreToAnotherPlayer(4, 3)",
+				"PlayerContributeScoreToAnotherPlayer(5, 3)",
+			});
 		return lines;
 	}
 
@@ -407,7 +449,8 @@ TEST_F(SweepOfTheGravenwoodPluginTest, EachTimerStep)
 		{14, {"MarkObjectiveAsComplete(1087)"}},
 		{15, {"MarkObjectiveAsComplete(991)", Timer(8, "15.0")}},
 		{16, {"MarkObjectiveAsComplete(992)", Timer(9, "15.0")}},
-		{17, {}}};
+		{17, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.timer);
@@ -490,7 +533,8 @@ TEST_F(SweepOfTheGravenwoodPluginTest, EachRowOfTheEventTable)
 		{"50 technique 68", {}, 50, "68", "0", [](Clans&)
 			{ return Lines{"AddNewUpgradeHint(68)"}; }},
 		{"50 another technique", {}, 50, "66", "0", none},
-		{"5 a code the mission does not handle", {}, 5, "0", "0", none}};
+		{"5 a code the mission does not handle", {}, 5, "0", "0", none},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -654,18 +698,34 @@ TEST_F(SweepOfTheGravenwoodPluginTest, SavedBlockDecodesToTheDrivenState)
 	const std::vector<uint32_t> chiefs = {FirstChiefId, FirstChiefId + 1, FirstChiefId + 2};
 	const std::vector<uint32_t> dens = {Num(Dens[0]), Num(Dens[1]), Num(Dens[2])};
 	const std::vector<uint32_t> lines = {1025, 1030, 1035};
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"Obj996Done", {1}}, {"Obj995Done", {0}}, {"CampCleared", {1}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"Obj996Done", {1}},
+		{"Obj995Done", {0}},
+		{"CampCleared", {1}},
 		{"WraithIds", {Num("VORRHUN_1"), Num("VORRHUN_2"), Num("VORRHUN_3"), Num("VORRHUN_4")}},
-		{"BlockTrollChiefIds", chiefs}, {"BlockTrollDenIds", dens}, {"BlockClansWon", {2}},
-		{"BlockSurrenderLines", lines}, {"BlockChiefType28Hinted", {1}}, {"BlockChiefType29Hinted", {1}},
-		{"ZeroBytes", {0, 0}}, {"BlockFirstTrapRangerId", {FirstRangerId}}, {"TrollChiefIds", chiefs},
-		{"TrollDenIds", dens}, {"ClansWon", {2}}, {"SurrenderLines", lines}, {"ChiefType28Hinted", {1}},
+		{"BlockTrollChiefIds", chiefs},
+		{"BlockTrollDenIds", dens},
+		{"BlockClansWon", {2}},
+		{"BlockSurrenderLines", lines},
+		{"BlockChiefType28Hinted", {1}},
+		{"BlockChiefType29Hinted", {1}},
+		{"ZeroBytes", {0, 0}},
+		{"BlockFirstTrapRangerId", {FirstRangerId}},
+		{"TrollChiefIds", chiefs},
+		{"TrollDenIds", dens},
+		{"ClansWon", {2}},
+		{"SurrenderLines", lines},
+		{"ChiefType28Hinted", {1}},
 		{"ChiefType29Hinted", {1}},
 		{"TrapRangerIds", {FirstRangerId, FirstRangerId + 1, FirstRangerId + 2, FirstRangerId + 3}},
 		{"DwarfParty", {0}},
 		{"UrselUnitIds", {Num("URSEL_1"), Num("URSEL_2"), Num("URSEL_3"), Num("BEAR_1"), Num("BEAR_2"), Num("BEAR_3")}},
-		{"HavenGuardSpare", {0}}, {"NaturesHaven", {Num("NATURES_HAVEN")}}, {"PendingObjective", {0xFFFFFFFFu}}};
+		{"HavenGuardSpare", {0}},
+		{"NaturesHaven", {Num("NATURES_HAVEN")}},
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }
@@ -748,11 +808,20 @@ TEST_F(SweepOfTheGravenwoodPluginTest, AHandWrittenBlockLoadsIntoTheNamedFields)
 	ASSERT_TRUE(host->Save(again));
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, again, fields));
-	const Decoded expected = {{"WraithIds", {0x201, 0x202, 0x203, 0x204}}, {"TrollChiefIds", {0x211, 0x212, 0x213}},
-		{"TrollDenIds", {0x221, 0x222, 0x223}}, {"ClansWon", {2}}, {"SurrenderLines", {0x401, 0x402, 0x403}},
-		{"ChiefType28Hinted", {1}}, {"ChiefType29Hinted", {1}}, {"ZeroBytes", {0, 0}},
-		{"TrapRangerIds", {0x231, 0x232, 0x233, 0x234}}, {"DwarfParty", {0x241}}, {"NaturesHaven", {0x261}},
-		{"Obj995Done", {1}}};
+	const Decoded expected = {
+		{"WraithIds", {0x201, 0x202, 0x203, 0x204}},
+		{"TrollChiefIds", {0x211, 0x212, 0x213}},
+		{"TrollDenIds", {0x221, 0x222, 0x223}},
+		{"ClansWon", {2}},
+		{"SurrenderLines", {0x401, 0x402, 0x403}},
+		{"ChiefType28Hinted", {1}},
+		{"ChiefType29Hinted", {1}},
+		{"ZeroBytes", {0, 0}},
+		{"TrapRangerIds", {0x231, 0x232, 0x233, 0x234}},
+		{"DwarfParty", {0x241}},
+		{"NaturesHaven", {0x261}},
+		{"Obj995Done", {1}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 

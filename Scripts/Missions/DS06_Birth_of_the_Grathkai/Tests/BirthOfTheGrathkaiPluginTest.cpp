@@ -50,25 +50,67 @@ struct Field
 };
 
 // The saved block transcribed from the mission's state table: 447 bytes.
-const Field SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"WizardId", 1, 4},
-	{"PitCount", 1, 4}, {"WildManIds", 6, 4}, {"RowWildMenLeft", 1, 4, "WildMenLeft", 0, true},
-	{"RowGhostsRaised", 1, 4, "GhostsRaised", 0, true}, {"RowNewborn", 6, 4, "Newborn", 0, true},
-	{"RowPitGhost", 6, 4, "PitGhost", 0, true}, {"RowPitBearer", 6, 4, "PitBearer", 0, true},
-	{"RowPitGhostIdle", 6, 1, "PitGhostIdle", 0, true}, {"RowPitBearerIdle", 6, 1, "PitBearerIdle", 0, true},
-	{"RowGhostsDelivered", 1, 4, "GhostsDelivered", 0, true}, {"RowBearersDelivered", 1, 4, "BearersDelivered", 0, true},
-	{"RowFirstBirth", 1, 1, "FirstBirth", 0, true}, {"RowRitualStepOne", 6, 1, "RitualStepOne", 0, true},
-	{"RowRitualStepTwo", 6, 1, "RitualStepTwo", 0, true}, {"RowPadding", 3, 1, nullptr, 0, true},
-	{"RowNewbornEffect", 1, 4, "NewbornEffect", 0, true}, {"WildMenLeft", 1, 4}, {"GhostsRaised", 1, 4},
-	{"Newborn", 6, 4}, {"PitGhost", 6, 4}, {"PitBearer", 6, 4}, {"PitGhostIdle", 6, 1}, {"PitBearerIdle", 6, 1},
-	{"GhostsDelivered", 1, 4}, {"BearersDelivered", 1, 4}, {"FirstBirth", 1, 1}, {"RitualStepOne", 6, 1},
-	{"RitualStepTwo", 6, 1}, {"NewbornEffect", 6, 4}, {"GhostActorId", 1, 4}, {"ElvesRazed", 1, 1},
-	{"HumansRazed", 1, 1}, {"Reserved", 1, 1}, {"GrathkaiPhase", 1, 1}, {"AssaultCount", 1, 4},
-	{"AssaultParties", 2, 4}, {"WaveCount", 1, 4}, {"AmbushWaveParties", 4, 4}, {"AmbusherCount", 1, 4},
-	{"AmbusherIds", 4, 4}, {"FirstAmbushSprung", 1, 1}, {"CowardGroup", 1, 4}, {"CowardBearer1Id", 1, 4},
-	{"CowardBearer2Id", 1, 4}, {"EvilKeepId", 1, 4}, {"GoblinHovelId", 1, 4}, {"ShadowLairId", 1, 4},
-	{"SoulfireMonolithId", 1, 4}, {"MonolithGuardParty", 1, 4}, {"ThornelCount", 1, 4}, {"ThornelIds", 6, 4},
-	{"ThornelsAwake", 1, 1}, {"GrathkaiMatured", 1, 4}, {"PreBoundary", 1, 4}, {"PostBoundary", 1, 4},
-	{"PendingObjective", 1, 4}};
+const Field SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"WizardId", 1, 4},
+	{"PitCount", 1, 4},
+	{"WildManIds", 6, 4},
+	{"RowWildMenLeft", 1, 4, "WildMenLeft", 0, true},
+	{"RowGhostsRaised", 1, 4, "GhostsRaised", 0, true},
+	{"RowNewborn", 6, 4, "Newborn", 0, true},
+	{"RowPitGhost", 6, 4, "PitGhost", 0, true},
+	{"RowPitBearer", 6, 4, "PitBearer", 0, true},
+	{"RowPitGhostIdle", 6, 1, "PitGhostIdle", 0, true},
+	{"RowPitBearerIdle", 6, 1, "PitBearerIdle", 0, true},
+	{"RowGhostsDelivered", 1, 4, "GhostsDelivered", 0, true},
+	{"RowBearersDelivered", 1, 4, "BearersDelivered", 0, true},
+	{"RowFirstBirth", 1, 1, "FirstBirth", 0, true},
+	{"RowRitualStepOne", 6, 1, "RitualStepOne", 0, true},
+	{"RowRitualStepTwo", 6, 1, "RitualStepTwo", 0, true},
+	{"RowPadding", 3, 1, nullptr, 0, true},
+	{"RowNewbornEffect", 1, 4, "NewbornEffect", 0, true},
+	{"WildMenLeft", 1, 4},
+	{"GhostsRaised", 1, 4},
+	{"Newborn", 6, 4},
+	{"PitGhost", 6, 4},
+	{"PitBearer", 6, 4},
+	{"PitGhostIdle", 6, 1},
+	{"PitBearerIdle", 6, 1},
+	{"GhostsDelivered", 1, 4},
+	{"BearersDelivered", 1, 4},
+	{"FirstBirth", 1, 1},
+	{"RitualStepOne", 6, 1},
+	{"RitualStepTwo", 6, 1},
+	{"NewbornEffect", 6, 4},
+	{"GhostActorId", 1, 4},
+	{"ElvesRazed", 1, 1},
+	{"HumansRazed", 1, 1},
+	{"Reserved", 1, 1},
+	{"GrathkaiPhase", 1, 1},
+	{"AssaultCount", 1, 4},
+	{"AssaultParties", 2, 4},
+	{"WaveCount", 1, 4},
+	{"AmbushWaveParties", 4, 4},
+	{"AmbusherCount", 1, 4},
+	{"AmbusherIds", 4, 4},
+	{"FirstAmbushSprung", 1, 1},
+	{"CowardGroup", 1, 4},
+	{"CowardBearer1Id", 1, 4},
+	{"CowardBearer2Id", 1, 4},
+	{"EvilKeepId", 1, 4},
+	{"GoblinHovelId", 1, 4},
+	{"ShadowLairId", 1, 4},
+	{"SoulfireMonolithId", 1, 4},
+	{"MonolithGuardParty", 1, 4},
+	{"ThornelCount", 1, 4},
+	{"ThornelIds", 6, 4},
+	{"ThornelsAwake", 1, 1},
+	{"GrathkaiMatured", 1, 4},
+	{"PreBoundary", 1, 4},
+	{"PostBoundary", 1, 4},
+	{"PendingObjective", 1, 4},
+};
 constexpr size_t SavedBlockSize = 447;
 constexpr size_t PitCountEntry = 3; // the entries before the pit count: version, levels, wizard
 constexpr size_t WildManRowOffset = 4 + 16 + 4 + 4;
@@ -210,7 +252,16 @@ protected:
 	static Lines Profile(int player, const char* aggressiveness, const char* tactics, const char* scouting, const char* harassment)
 	{
 		const std::string p = std::to_string(player);
-		return {"AIUseCustomProfile(" + p + ")", "AIProfileSetDifficulty(" + p + ", 1)", "AIProfileSetAggressivenessAlpha(" + p + ", " + aggressiveness + ")", "AIProfileSetTacticsAlpha(" + p + ", " + tactics + ")", "AIProfileSetScoutingAlpha(" + p + ", " + scouting + ")", "AIProfileSetHarassmentAlpha(" + p + ", " + harassment + ")", "AIProfileSetUsesBattleGear(" + p + ", true)", "AIProfileSetUsesHeroes(" + p + ", false)"};
+		return {
+			"AIUseCustomProfile(" + p + ")",
+			"AIProfileSetDifficulty(" + p + ", 1)",
+			"AIProfileSetAggressivenessAlpha(" + p + ", " + aggressiveness + ")",
+			"AIProfileSetTacticsAlpha(" + p + ", " + tactics + ")",
+			"AIProfileSetScoutingAlpha(" + p + ", " + scouting + ")",
+			"AIProfileSetHarassmentAlpha(" + p + ", " + harassment + ")",
+			"AIProfileSetUsesBattleGear(" + p + ", true)",
+			"AIProfileSetUsesHeroes(" + p + ", false)",
+		};
 	}
 
 	Lines ExpectedSetup() const
@@ -228,11 +279,54 @@ protected:
 		Add(lines, Actors());
 		Add(lines, {"RegisterAllBuildingsDead(1)", "RegisterEverythingDead(1)", "RegisterAllBuildingsDead(2)", "RegisterEverythingDead(2)"});
 		Add(lines, Locks(false, false));
-		Add(lines, {"ScriptGroupInitialize()", "EnableAIFreeUnitDefense(4, false)", "EnableAIFighting(4, false)", "EnableAIFighting(2, false)", "EnableAIFighting(1, false)", "EnableAIFighting(7, false)", "EnableSky()", "SetSkyTexture(2498, 2499)", "SetPlayerTechLevel(0, 5)", "SetPlayerTechLevel(2, 2)", "SetPlayerTechLevel(1, 3)", "LimitAIBuildings(2, 22, 0)", "LimitAIBuildings(2, 17, 0)", "LimitAIBuildings(2, 19, 0)"});
+		Add(lines,
+			{
+				"ScriptGroupInitialize()",
+				"EnableAIFreeUnitDefense(4, false)",
+				"EnableAIFighting(4, false)",
+				"EnableAIFighting(2, false)",
+				"EnableAIFighting(1, false)",
+				"EnableAIFighting(7, false)",
+				"EnableSky()",
+				"SetSkyTexture(2498, 2499)",
+				"SetPlayerTechLevel(0, 5)",
+				"SetPlayerTechLevel(2, 2)",
+				"SetPlayerTechLevel(1, 3)",
+				"LimitAIBuildings(2, 22, 0)",
+				"LimitAIBuildings(2, 17, 0)",
+				"LimitAIBuildings(2, 19, 0)",
+			});
 		Add(lines, Profile(2, "0.8", "0.2", "0.9", "0.2"));
 		Add(lines, {"LimitAIBuildings(1, 22, 0)", "LimitAIBuildings(1, 16, 0)", "EnableTechnique(22, false)"});
 		Add(lines, Profile(1, "0.5", "0.9", "0.9", "0.4"));
-		Add(lines, {"ResourceSetFood(0, 500)", "ResourceSetOre(0, 400)", "ResourceSetFood(2, 750)", "ResourceSetOre(2, 750)", "EnableAIBuilding(2, true)", "EnableAIExpansion(2, false)", "ResourceSetFood(1, 750)", "ResourceSetOre(1, 750)", "EnableAIBuilding(1, true)", "EnableAIExpansion(1, false)", "SetGameConsoleEvil()", "SetMissionType(16)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1120)", "PlayerSetName(2, 1121)", "PlayerContributeScoreToAnotherPlayer(5, 1)", "PlayerContributeScoreToAnotherPlayer(6, 2)", "PlayerOmitPlayerFromScoreReport(3)", "PlayerOmitPlayerFromScoreReport(4)", "PlayerOmitPlayerFromScoreReport(7)"});
+		Add(lines,
+			{
+				"ResourceSetFood(0, 500)",
+				"ResourceSetOre(0, 400)",
+				"ResourceSetFood(2, 750)",
+				"ResourceSetOre(2, 750)",
+				"EnableAIBuilding(2, true)",
+				"EnableAIExpansion(2, false)",
+				"ResourceSetFood(1, 750)",
+				"ResourceSetOre(1, 750)",
+				"EnableAIBuilding(1, true)",
+				"EnableAIExpansion(1, false)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(16)",
+				"SetCampaignTypeEvil()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1120)",
+				"PlayerSetName(2, 1121)",
+				"PlayerContributeScoreToAnotherPlayer(5, 1)",
+				"PlayerContributeScoreToAnotherPlayer(6, 2)",
+				"PlayerOmitPlayerFromScoreReport(3)",
+				"PlayerOmitPlayerFromScoreReport(4)",
+				"PlayerOmitPlayerFromScoreReport(7)",
+			});
 		return lines;
 	}
 
@@ -240,7 +334,32 @@ protected:
 	{
 		Lines lines = {PrepareSound(), "MusicClearPlaylist()", "MusicAddToPlaylist(34)", "MusicAddToPlaylist(12)", "MusicStartMusic()", "CameraEnable()", Camera("CAM_FIXED_VELMONT_INTRO_1", "0.0"), "CinematicBegin(1.0, true)"};
 		Add(lines, ShowWizard());
-		Add(lines, {Camera("CAM_FIXED_VELMONT_INTRO_2", "3.0"), Anim(wizard, 99), Whole(1000), "WaitSystemTime(0.25)", Timed(1010), Anim(wizard, 6), Part(20), "UnitFaceWaypoint(" + wizard + ", " + Wp("WP_INTRO_SARRANI_ASSASSIN_4") + ", true)", Anim(wizard, 95), Part(30), Anim(wizard, 66), Part(40), Timed(1020), Part(30), Anim(wizard, 7), Part(60), Anim(wizard, 95), Part(10), "WaitSystemTime(0.25)", Camera("CAM_FIXED_VELMONT_3", "0.0"), Camera("CAM_FIXED_VELMONT_4", "5.0"), Whole(1030), "WaitGameTime(1.5)"});
+		Add(lines,
+			{
+				Camera("CAM_FIXED_VELMONT_INTRO_2", "3.0"),
+				Anim(wizard, 99),
+				Whole(1000),
+				"WaitSystemTime(0.25)",
+				Timed(1010),
+				Anim(wizard, 6),
+				Part(20),
+				"UnitFaceWaypoint(" + wizard + ", " + Wp("WP_INTRO_SARRANI_ASSASSIN_4") + ", true)",
+				Anim(wizard, 95),
+				Part(30),
+				Anim(wizard, 66),
+				Part(40),
+				Timed(1020),
+				Part(30),
+				Anim(wizard, 7),
+				Part(60),
+				Anim(wizard, 95),
+				Part(10),
+				"WaitSystemTime(0.25)",
+				Camera("CAM_FIXED_VELMONT_3", "0.0"),
+				Camera("CAM_FIXED_VELMONT_4", "5.0"),
+				Whole(1030),
+				"WaitGameTime(1.5)",
+			});
 		Add(lines, HideWizard());
 		lines.push_back("CinematicEnd(1.0)");
 		return lines;
@@ -302,7 +421,20 @@ protected:
 		lines.push_back("SetActiveCameraBoundary(" + Boundary("PRE_GRATH_KAI") + ")");
 		for (int roadblock = 1; roadblock <= 5; ++roadblock)
 			lines.push_back("SetRoadblockPassability(" + std::to_string(roadblock) + ", false)");
-		Add(lines, {"CinematicFadeInAfterCinematic(1.0)", "AddNewMainObjective(1140, false)", "SetObjectiveDescriptionID(1140, 1141)", "MarkObjectiveAsPersistantUntilComplete(1140, true)", "AddNewMainObjective(801, false)", "SetObjectiveDescriptionID(801, 802)", "SetObjectiveType(801, 0)", "SetObjectiveWaypoint(801, " + Wp("WP_WOSMAR") + ")", Timer(7, 1.1f), Timer(15, 30.0f), Timer(18, 30.0f)});
+		Add(lines,
+			{
+				"CinematicFadeInAfterCinematic(1.0)",
+				"AddNewMainObjective(1140, false)",
+				"SetObjectiveDescriptionID(1140, 1141)",
+				"MarkObjectiveAsPersistantUntilComplete(1140, true)",
+				"AddNewMainObjective(801, false)",
+				"SetObjectiveDescriptionID(801, 802)",
+				"SetObjectiveType(801, 0)",
+				"SetObjectiveWaypoint(801, " + Wp("WP_WOSMAR") + ")",
+				Timer(7, 1.1f),
+				Timer(15, 30.0f),
+				Timer(18, 30.0f),
+			});
 		for (int i = 1; i <= 6; ++i)
 		{
 			lines.push_back(Create(10, 3, Wp("WP_WOSMAR_SPAWN_" + std::to_string(i)), true));
@@ -325,7 +457,14 @@ protected:
 	// The last wild man's death: the warpost phase, with the coward band from the next ids.
 	Lines ExpectedWarpost()
 	{
-		Lines lines = {"UnitEnableBattleGearType(18, true)", "MarkObjectiveAsComplete(801)", "UnitSetTypeEnabled(25, true)", "CinematicFadeOutBeforeCinematic(1.0)", "UnitSetWaypoint(" + wizard + ", " + Wp("WP_INTRO_VELMONT") + ", true)", "UnitMoveWaypoint(" + wizard + ", " + Wp("WP_VELMONT_COWARDS") + ", false, false, false, true)"};
+		Lines lines = {
+			"UnitEnableBattleGearType(18, true)",
+			"MarkObjectiveAsComplete(801)",
+			"UnitSetTypeEnabled(25, true)",
+			"CinematicFadeOutBeforeCinematic(1.0)",
+			"UnitSetWaypoint(" + wizard + ", " + Wp("WP_INTRO_VELMONT") + ", true)",
+			"UnitMoveWaypoint(" + wizard + ", " + Wp("WP_VELMONT_COWARDS") + ", false, false, false, true)",
+		};
 		const std::string group = Str(next++);
 		lines.push_back("ScriptGroupCreateGroup(&" + group + ") -> true");
 		std::vector<std::string> bearers;
@@ -338,9 +477,43 @@ protected:
 		lines.push_back("ScriptGroupMoveToWaypoint(" + group + ", " + Wp("WP_ORC_COWARDS_DEST") + ", true, false, false, true)");
 		Add(lines, {PrepareSound(), "MusicAddToPlaylist(31)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraFollowUnit(" + wizard + ", 0.0)", "CinematicBegin(1.0, true)"});
 		Add(lines, ShowWizard());
-		Add(lines, {Whole(1050), "WaitSystemTime(0.25)", Whole(1060), "WaitSystemTime(0.25)", Camera("CAM_BARROWS", "0.0"), Whole(1065), "WaitSystemTime(0.25)", Whole(1070), "WaitSystemTime(0.25)", "CameraFollowUnit(" + wizard + ", 0.0)", Timed(1075), Anim(bearers[0], 66), Anim(bearers[1], 66), Part(100)});
+		Add(lines,
+			{
+				Whole(1050),
+				"WaitSystemTime(0.25)",
+				Whole(1060),
+				"WaitSystemTime(0.25)",
+				Camera("CAM_BARROWS", "0.0"),
+				Whole(1065),
+				"WaitSystemTime(0.25)",
+				Whole(1070),
+				"WaitSystemTime(0.25)",
+				"CameraFollowUnit(" + wizard + ", 0.0)",
+				Timed(1075),
+				Anim(bearers[0], 66),
+				Anim(bearers[1], 66),
+				Part(100),
+			});
 		Add(lines, HideWizard());
-		Add(lines, {"CinematicEnd(1.0)", "GameCameraScrollToUnit(" + wizard + ", 0.0)", "UnitChangePlayer(" + wizard + ", 0)", "BuildingChangePlayer(" + Id("SHADOW_LAIR") + ", 0)", "BuildingChangePlayer(" + Id("PLAYER_EVIL_KEEP") + ", 0)", "BuildingChangePlayer(" + Id("PLAYER_GOBLIN_HOVEL") + ", 0)", "CinematicFadeInAfterCinematic(1.0)", "AddNewMainObjective(999, false)", "SetObjectiveDescriptionID(999, 1000)", "SetObjectiveType(999, 0)", "SetObjectiveWaypoint(999, " + Wp("WP_WARPOST_CHECK") + ")", Timer(16, 5.0f), Timer(7, 1.1f), "RegisterNumBuildingsNearWaypoint(1, 0, " + Wp("WP_WARPOST_CHECK") + ", 15.0, 4, -1)", Timer(19, 30.0f), Timer(20, 60.0f)});
+		Add(lines,
+			{
+				"CinematicEnd(1.0)",
+				"GameCameraScrollToUnit(" + wizard + ", 0.0)",
+				"UnitChangePlayer(" + wizard + ", 0)",
+				"BuildingChangePlayer(" + Id("SHADOW_LAIR") + ", 0)",
+				"BuildingChangePlayer(" + Id("PLAYER_EVIL_KEEP") + ", 0)",
+				"BuildingChangePlayer(" + Id("PLAYER_GOBLIN_HOVEL") + ", 0)",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"AddNewMainObjective(999, false)",
+				"SetObjectiveDescriptionID(999, 1000)",
+				"SetObjectiveType(999, 0)",
+				"SetObjectiveWaypoint(999, " + Wp("WP_WARPOST_CHECK") + ")",
+				Timer(16, 5.0f),
+				Timer(7, 1.1f),
+				"RegisterNumBuildingsNearWaypoint(1, 0, " + Wp("WP_WARPOST_CHECK") + ", 15.0, 4, -1)",
+				Timer(19, 30.0f),
+				Timer(20, 60.0f),
+			});
 		return lines;
 	}
 	void KillTheWildMen()
@@ -354,11 +527,43 @@ protected:
 	Lines ExpectedFirstGhost()
 	{
 		const std::string actor = Str(next);
-		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", Create(73, 0, Wp("WP_WOSMAR_GHOST_1"), false), "UnitHide(" + actor + ", true, false)", PrepareSound(), "MusicAddToPlaylist(32)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CAM_BARROWS", "0.0"), "CinematicBegin(1.0, true)"};
+		Lines lines = {
+			"CinematicFadeOutBeforeCinematic(1.0)",
+			Create(73, 0, Wp("WP_WOSMAR_GHOST_1"), false),
+			"UnitHide(" + actor + ", true, false)",
+			PrepareSound(),
+			"MusicAddToPlaylist(32)",
+			"MusicSetPlaylistNext()",
+			"MusicStartMusic()",
+			"CameraEnable()",
+			Camera("CAM_BARROWS", "0.0"),
+			"CinematicBegin(1.0, true)",
+		};
 		Add(lines, ShowWizard());
 		Add(lines, {"UnitHide(" + actor + ", false, false)", "CameraFollowUnit(" + wizard + ", 0.0)", Timed(1110), Part(20), Anim(wizard, 7), Part(50), Anim(wizard, 95), Part(30), "WaitSystemTime(0.5)", Timed(1150), Part(20), Anim(wizard, 6), Part(50), Anim(wizard, 99), Part(30), "WaitGameTime(0.5)"});
 		Add(lines, HideWizard());
-		Add(lines, {"CinematicEnd(1.0)", "UnitDelete(" + actor + ")", "CinematicFadeInAfterCinematic(1.0)", Timer(7, 1.1f), Create(73, 0, Wp("WP_WOSMAR_GHOST_1"), true), Timer(3, 20.0f), Timer(4, 20.0f), "AddNewMainObjective(1001, false)", "SetObjectiveDescriptionID(1001, 1002)", "AddNewChildObjective(1001, 1003, false)", "AddNewChildObjective(1001, 1004, false)", "AddNewChildObjective(1001, 1005, false)", "SetObjectiveType(1005, 0)", "SetObjectiveWaypoint(1005, " + Wp("WP_MUD_PIT") + ")", "PlayerRevealLOSAtWaypoint(0, " + Wp("WP_MUD_PIT") + ", 15, true)", Timer(17, 1.1f), "SetCurrentHighlightedObjective(1001)", "PopObjectivesScreen()", Timer(1, 30.0f)});
+		Add(lines,
+			{
+				"CinematicEnd(1.0)",
+				"UnitDelete(" + actor + ")",
+				"CinematicFadeInAfterCinematic(1.0)",
+				Timer(7, 1.1f),
+				Create(73, 0, Wp("WP_WOSMAR_GHOST_1"), true),
+				Timer(3, 20.0f),
+				Timer(4, 20.0f),
+				"AddNewMainObjective(1001, false)",
+				"SetObjectiveDescriptionID(1001, 1002)",
+				"AddNewChildObjective(1001, 1003, false)",
+				"AddNewChildObjective(1001, 1004, false)",
+				"AddNewChildObjective(1001, 1005, false)",
+				"SetObjectiveType(1005, 0)",
+				"SetObjectiveWaypoint(1005, " + Wp("WP_MUD_PIT") + ")",
+				"PlayerRevealLOSAtWaypoint(0, " + Wp("WP_MUD_PIT") + ", 15, true)",
+				Timer(17, 1.1f),
+				"SetCurrentHighlightedObjective(1001)",
+				"PopObjectivesScreen()",
+				Timer(1, 30.0f),
+			});
 		return lines;
 	}
 
@@ -370,7 +575,13 @@ protected:
 	Lines ExpectedIntake(bool ghost, uint32_t unit, int pit, bool reRegistered) const
 	{
 		const std::string u = Str(unit);
-		Lines lines = {"UnitGetFirstUnitOfTypeNearWaypoint(" + std::string(ghost ? "73" : "22") + ", " + Wp("WP_MUD_PIT") + ", 0, 6.0, &" + u + ")", "UnitChangePlayer(" + u + ", 4)", "UnitMoveWaypointExactLocation(" + u + ", " + (ghost ? GhostPit(pit) : Pit(pit)) + ", false, false, false, true)", "RegisterUnitKilled(" + u + ")", "RegisterUnitIdle(" + u + ")"};
+		Lines lines = {
+			"UnitGetFirstUnitOfTypeNearWaypoint(" + std::string(ghost ? "73" : "22") + ", " + Wp("WP_MUD_PIT") + ", 0, 6.0, &" + u + ")",
+			"UnitChangePlayer(" + u + ", 4)",
+			"UnitMoveWaypointExactLocation(" + u + ", " + (ghost ? GhostPit(pit) : Pit(pit)) + ", false, false, false, true)",
+			"RegisterUnitKilled(" + u + ")",
+			"RegisterUnitIdle(" + u + ")",
+		};
 		if (pit == 0)
 			lines.push_back(ghost ? "MarkObjectiveAsComplete(1003)" : "MarkObjectiveAsComplete(1004)");
 		if (reRegistered)
@@ -435,7 +646,15 @@ protected:
 		lines.push_back("EffectPlayPosition(331, (0.0, 0.0, 0.0), &" + Str(next++) + ")");
 		lines.push_back(Create(34, 4, Pit(pit), false));
 		const std::string grathkai = Last();
-		Add(lines, {"UnitFaceWaypoint(" + grathkai + ", " + Wp("WP_MUD_PIT") + ", false)", "UnitSetHealth(" + grathkai + ", 1)", "UnitPlayAnimationLooped(" + grathkai + ", 90, -1)", "EffectPlayPosition(332, (0.0, 0.0, 0.0), &" + Str(next++) + ")", "RegisterUnitHealthAbovePercentage(" + grathkai + ", 99.9)", "RegisterUnitKilled(" + grathkai + ")"});
+		Add(lines,
+			{
+				"UnitFaceWaypoint(" + grathkai + ", " + Wp("WP_MUD_PIT") + ", false)",
+				"UnitSetHealth(" + grathkai + ", 1)",
+				"UnitPlayAnimationLooped(" + grathkai + ", 90, -1)",
+				"EffectPlayPosition(332, (0.0, 0.0, 0.0), &" + Str(next++) + ")",
+				"RegisterUnitHealthAbovePercentage(" + grathkai + ", 99.9)",
+				"RegisterUnitKilled(" + grathkai + ")",
+			});
 		return lines;
 	}
 	Lines ExpectedGrathkaiPhase(const std::string& followed)
@@ -447,7 +666,19 @@ protected:
 		Add(lines, {"CinematicEnd(1.0)", "SetActiveCameraBoundary(" + Boundary("POST_GRATH_KAI") + ")"});
 		for (int roadblock = 1; roadblock <= 5; ++roadblock)
 			lines.push_back("SetRoadblockPassability(" + std::to_string(roadblock) + ", true)");
-		Add(lines, {"CinematicFadeInAfterCinematic(1.0)", "AddNewMainObjective(1006, false)", "SetObjectiveDescriptionID(1006, 1007)", "AddNewChildObjective(1006, 1008, false)", "SetObjectiveType(1008, 0)", "SetObjectiveWaypoint(1008, " + Wp("WP_ELVISH_BASE") + ")", "AddNewChildObjective(1006, 1009, false)", "SetObjectiveType(1009, 0)", "SetObjectiveWaypoint(1009, " + Wp("WP_HUMAN_BASE") + ")", Timer(7, 1.1f)});
+		Add(lines,
+			{
+				"CinematicFadeInAfterCinematic(1.0)",
+				"AddNewMainObjective(1006, false)",
+				"SetObjectiveDescriptionID(1006, 1007)",
+				"AddNewChildObjective(1006, 1008, false)",
+				"SetObjectiveType(1008, 0)",
+				"SetObjectiveWaypoint(1008, " + Wp("WP_ELVISH_BASE") + ")",
+				"AddNewChildObjective(1006, 1009, false)",
+				"SetObjectiveType(1009, 0)",
+				"SetObjectiveWaypoint(1009, " + Wp("WP_HUMAN_BASE") + ")",
+				Timer(7, 1.1f),
+			});
 		return lines;
 	}
 	static Lines Victory(const std::string& wizardId)
@@ -502,18 +733,26 @@ TEST_F(BirthOfTheGrathkaiPluginTest, EachRowOfTheEventTable)
 		Lines calls;
 	};
 	Lines resume = Resume(None);
-	const Case cases[] = {{"0: the resume step with nothing pending", 0, 7, 0, resume},
+	const Case cases[] = {
+		{"0: the resume step with nothing pending", 0, 7, 0, resume},
 		{"0: upgrade hint 66", 0, 8, 0, {"AddNewUpgradeHint(66)"}},
 		{"0: the ghosts announced", 0, 9, 0, {"DialoguePlayLine(35, 1090, false, 8000, -1, -1, -1, true) -> 2000", Timer(1, 3.0f)}},
-		{"0: the ambush hint", 0, 10, 0, {"AddHintText(1092)"}}, {"0: the humans fight", 0, 11, 0, {"EnableAIFighting(2, true)"}},
-		{"0: the elves fight", 0, 12, 0, {"EnableAIFighting(1, true)"}}, {"0: the birth hint", 0, 13, 0, {"AddHintText(1093)"}},
-		{"0: the Grathkai hint", 0, 14, 0, {"AddNewUnitHint(34)"}}, {"0: battle-gear hint 46", 0, 15, 0, {"AddNewBattleGearHint(46)"}},
+		{"0: the ambush hint", 0, 10, 0, {"AddHintText(1092)"}},
+		{"0: the humans fight", 0, 11, 0, {"EnableAIFighting(2, true)"}},
+		{"0: the elves fight", 0, 12, 0, {"EnableAIFighting(1, true)"}},
+		{"0: the birth hint", 0, 13, 0, {"AddHintText(1093)"}},
+		{"0: the Grathkai hint", 0, 14, 0, {"AddNewUnitHint(34)"}},
+		{"0: battle-gear hint 46", 0, 15, 0, {"AddNewBattleGearHint(46)"}},
 		{"0: the warpost hint", 0, 16, 0, {"AddHintText(1152)"}},
 		{"0: the pit intakes", 0, 17, 0, {IntakeRegistration(4, 73), IntakeRegistration(3, 22)}},
-		{"0: the restore timer", 0, 22, 0, Music12()}, {"0: 2 is no step and no pit unit's", 0, 2, 0, {}},
-		{"0: 5 is no step and no pit unit's", 0, 5, 0, {}}, {"0: a number of nothing", 0, 99, 0, {}},
-		{"5: the none id", 5, None, 0, {}}, {"5: a unit nobody watches", 5, Num("THORNEL_1"), 0, {}},
-		{"8: the none id", 8, None, 0, {}}, {"8: no newborn", 8, Num("THORNEL_1"), 0, {}},
+		{"0: the restore timer", 0, 22, 0, Music12()},
+		{"0: 2 is no step and no pit unit's", 0, 2, 0, {}},
+		{"0: 5 is no step and no pit unit's", 0, 5, 0, {}},
+		{"0: a number of nothing", 0, 99, 0, {}},
+		{"5: the none id", 5, None, 0, {}},
+		{"5: a unit nobody watches", 5, Num("THORNEL_1"), 0, {}},
+		{"8: the none id", 8, None, 0, {}},
+		{"8: no newborn", 8, Num("THORNEL_1"), 0, {}},
 		{"10: a dead unit", 10, 4242, 0, {"UnitIsUnitAlive(4242) -> false"}},
 		{"10: a live unit in no pit", 10, Num("THORNEL_1"), 0, {"UnitIsUnitAlive(" + Id("THORNEL_1") + ") -> true", "UnitFaceWaypoint(" + Id("THORNEL_1") + ", " + Wp("WP_MUD_PIT") + ", false)", "UnitPlayAnimationLooped(" + Id("THORNEL_1") + ", 36, -1)"}},
 		{"22: buildings of another player", 22, 3, 0, {}},
@@ -524,11 +763,15 @@ TEST_F(BirthOfTheGrathkaiPluginTest, EachRowOfTheEventTable)
 		{"41: one building near the warpost", 41, 0, Num("WP_WARPOST_CHECK"), {"MarkObjectiveAsComplete(999)", Timer(9, 5.0f), Timer(21, 50.0f)}},
 		{"43: no ghost with player 0", 43, 0, 0, {"RegisterNumUnitsOnSide(4, 0, 1, 0, 73)"}},
 		{"43: no ghost in the pits", 43, 4, 1, {"RegisterNumUnitsOnSide(4, 0, 2, 0, 34)"}},
-		{"43: another step", 43, 4, 3, {}}, {"50: technique 19", 50, 19, 0, {"AddNewUpgradeHint(19)"}},
-		{"50: another technique", 50, 18, 0, {}}, {"76: gear learned", 76, 0, 47, {"AddNewBattleGearHint(47)"}},
-		{"77: a party of nobody's", 77, 5, 4242, {}}, {"77: the none party", 77, 5, None, {}},
+		{"43: another step", 43, 4, 3, {}},
+		{"50: technique 19", 50, 19, 0, {"AddNewUpgradeHint(19)"}},
+		{"50: another technique", 50, 18, 0, {}},
+		{"76: gear learned", 76, 0, 47, {"AddNewBattleGearHint(47)"}},
+		{"77: a party of nobody's", 77, 5, 4242, {}},
+		{"77: the none party", 77, 5, None, {}},
 		{"77: the monolith guard", 77, 6, FirstCreatedId + 15, {Timer(6, 130.0f)}},
-		{"a code this mission does not handle", 23, 0, 0, {}}};
+		{"a code this mission does not handle", 23, 0, 0, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -964,7 +1207,19 @@ TEST_F(BirthOfTheGrathkaiPluginTest, DefeatsOfTheGhostChainAndOfTheWizardsDeath)
 	StartMission();
 	host->World().Kill(FirstCreatedId);
 	ASSERT_TRUE(host->FireArmed(5, FirstCreatedId));
-	ExpectExact(TakeCalls(), {"GameCameraScrollToUnit(" + wizard + ", 0.0)", "UnitGetPosition(" + wizard + ", &0.0, &0.0)", "PlayerRevealLOSAtPosition(0, 0.0, 0.0, 0.0, 30, true)", "AddHintText(1310)", "EnableSaveLoad(false)", "UnitIsUnitAlive(-1) -> false", "DialoguePlayLine(22, 1110, true, 5000, -1, -1, -1, true) -> 2000", "WaitGameTime(5.0)", "EndGame(false)", "EnableSaveLoad(true)"});
+	ExpectExact(TakeCalls(),
+		{
+			"GameCameraScrollToUnit(" + wizard + ", 0.0)",
+			"UnitGetPosition(" + wizard + ", &0.0, &0.0)",
+			"PlayerRevealLOSAtPosition(0, 0.0, 0.0, 0.0, 30, true)",
+			"AddHintText(1310)",
+			"EnableSaveLoad(false)",
+			"UnitIsUnitAlive(-1) -> false",
+			"DialoguePlayLine(22, 1110, true, 5000, -1, -1, -1, true) -> 2000",
+			"WaitGameTime(5.0)",
+			"EndGame(false)",
+			"EnableSaveLoad(true)",
+		});
 	EXPECT_EQ(SavedNow(SavedFields)["WizardId"], std::vector<uint32_t>{None});
 	// A none id is no second death, and the mission lost plays no scene without him: the last
 	// wild man's death opens no warpost.
@@ -1052,20 +1307,53 @@ TEST_F(BirthOfTheGrathkaiPluginTest, SavedBlockDecodesToTheDrivenStateAndItsWild
 	uint32_t preBoundary = None, postBoundary = None;
 	host->World().LookUp(ScriptNameSpace::CameraBoundary, "PRE_GRATH_KAI", preBoundary);
 	host->World().LookUp(ScriptNameSpace::CameraBoundary, "POST_GRATH_KAI", postBoundary);
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"WizardId", {FirstCreatedId}}, {"PitCount", {6}}, {"WildManIds", wildMen}, {"WildMenLeft", {0}},
-		{"GhostsRaised", {1}}, {"Newborn", firstOfSix(0x401, None)}, {"PitGhost", firstOfSix(0x301, None)},
-		{"PitBearer", firstOfSix(0x206, None)}, {"PitGhostIdle", firstOfSix(1, 0)}, {"PitBearerIdle", firstOfSix(1, 0)},
-		{"GhostsDelivered", {1}}, {"BearersDelivered", {1}}, {"FirstBirth", {1}}, {"RitualStepOne", firstOfSix(1, 0)},
-		{"RitualStepTwo", firstOfSix(1, 0)}, {"NewbornEffect", firstOfSix(0x402, 0)}, {"GhostActorId", {0x300}},
-		{"ElvesRazed", {0}}, {"HumansRazed", {0}}, {"Reserved", {0}}, {"GrathkaiPhase", {0}}, {"AssaultCount", {2}},
-		{"AssaultParties", {0, 0}}, {"WaveCount", {4}}, {"AmbushWaveParties", {firstWaveParty, 0, 0, 0}}, {"AmbusherCount", {4}},
-		{"AmbusherIds", ambushers}, {"FirstAmbushSprung", {0}}, {"CowardGroup", {0x200}}, {"CowardBearer1Id", {0x206}},
-		{"CowardBearer2Id", {0x207}}, {"EvilKeepId", {Num("PLAYER_EVIL_KEEP")}},
-		{"GoblinHovelId", {Num("PLAYER_GOBLIN_HOVEL")}}, {"ShadowLairId", {Num("SHADOW_LAIR")}},
-		{"SoulfireMonolithId", {Num("SOULFIRE_MONOLITH")}}, {"MonolithGuardParty", {FirstCreatedId + 15}},
-		{"ThornelCount", {6}}, {"ThornelIds", thornels}, {"ThornelsAwake", {0}}, {"GrathkaiMatured", {0}},
-		{"PreBoundary", {preBoundary}}, {"PostBoundary", {postBoundary}}, {"PendingObjective", {None}}};
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"WizardId", {FirstCreatedId}},
+		{"PitCount", {6}},
+		{"WildManIds", wildMen},
+		{"WildMenLeft", {0}},
+		{"GhostsRaised", {1}},
+		{"Newborn", firstOfSix(0x401, None)},
+		{"PitGhost", firstOfSix(0x301, None)},
+		{"PitBearer", firstOfSix(0x206, None)},
+		{"PitGhostIdle", firstOfSix(1, 0)},
+		{"PitBearerIdle", firstOfSix(1, 0)},
+		{"GhostsDelivered", {1}},
+		{"BearersDelivered", {1}},
+		{"FirstBirth", {1}},
+		{"RitualStepOne", firstOfSix(1, 0)},
+		{"RitualStepTwo", firstOfSix(1, 0)},
+		{"NewbornEffect", firstOfSix(0x402, 0)},
+		{"GhostActorId", {0x300}},
+		{"ElvesRazed", {0}},
+		{"HumansRazed", {0}},
+		{"Reserved", {0}},
+		{"GrathkaiPhase", {0}},
+		{"AssaultCount", {2}},
+		{"AssaultParties", {0, 0}},
+		{"WaveCount", {4}},
+		{"AmbushWaveParties", {firstWaveParty, 0, 0, 0}},
+		{"AmbusherCount", {4}},
+		{"AmbusherIds", ambushers},
+		{"FirstAmbushSprung", {0}},
+		{"CowardGroup", {0x200}},
+		{"CowardBearer1Id", {0x206}},
+		{"CowardBearer2Id", {0x207}},
+		{"EvilKeepId", {Num("PLAYER_EVIL_KEEP")}},
+		{"GoblinHovelId", {Num("PLAYER_GOBLIN_HOVEL")}},
+		{"ShadowLairId", {Num("SHADOW_LAIR")}},
+		{"SoulfireMonolithId", {Num("SOULFIRE_MONOLITH")}},
+		{"MonolithGuardParty", {FirstCreatedId + 15}},
+		{"ThornelCount", {6}},
+		{"ThornelIds", thornels},
+		{"ThornelsAwake", {0}},
+		{"GrathkaiMatured", {0}},
+		{"PreBoundary", {preBoundary}},
+		{"PostBoundary", {postBoundary}},
+		{"PendingObjective", {None}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

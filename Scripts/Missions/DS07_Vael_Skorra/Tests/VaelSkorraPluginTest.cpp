@@ -68,13 +68,33 @@ const int GearHints[] = {5, 34, 13, 20, 37, 38, 29, 36, 8};
 
 // The saved block's fields in order, transcribed from the mission's state table: 212 bytes,
 // each count word ahead of its array.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4},
-	{"baseBarracksObject", 1, 4}, {"baseElfBarracksObject", 1, 4}, {"baseHavenObject", 1, 4},
-	{"towerArcherCount", 1, 4}, {"towerArcherUnit", 8, 4}, {"towerArvenorCount", 1, 4}, {"towerArvenorUnit", 5, 4},
-	{"towerTirshamCount", 1, 4}, {"towerTirshamUnit", 4, 4}, {"eggCount", 1, 4}, {"eggUnit", 15, 4},
-	{"eggHintShown", 1, 1}, {"popTowerObject", 1, 4}, {"powerHeld", 1, 1}, {"baseDestroyed", 1, 1},
-	{"powerObjectiveDone", 1, 1}, {"kingLineStep", 1, 4}, {"vorrhunKingUnit", 1, 4}, {"webbedRangerUnit", 1, 4},
-	{"murkraUnit", 1, 4}, {"murkraTowerObject", 1, 4}, {"baitUnit", 1, 4}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"baseBarracksObject", 1, 4},
+	{"baseElfBarracksObject", 1, 4},
+	{"baseHavenObject", 1, 4},
+	{"towerArcherCount", 1, 4},
+	{"towerArcherUnit", 8, 4},
+	{"towerArvenorCount", 1, 4},
+	{"towerArvenorUnit", 5, 4},
+	{"towerTirshamCount", 1, 4},
+	{"towerTirshamUnit", 4, 4},
+	{"eggCount", 1, 4},
+	{"eggUnit", 15, 4},
+	{"eggHintShown", 1, 1},
+	{"popTowerObject", 1, 4},
+	{"powerHeld", 1, 1},
+	{"baseDestroyed", 1, 1},
+	{"powerObjectiveDone", 1, 1},
+	{"kingLineStep", 1, 4},
+	{"vorrhunKingUnit", 1, 4},
+	{"webbedRangerUnit", 1, 4},
+	{"murkraUnit", 1, 4},
+	{"murkraTowerObject", 1, 4},
+	{"baitUnit", 1, 4},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 std::string I(int value)
@@ -196,17 +216,63 @@ protected:
 		Add(lines, LockedTypes());
 		for (int gear : GearHints)
 			Add(lines, {"PlayerHasPlayerPurchasedBattleGear(0, " + I(gear) + ") -> false", "RegisterBattleGearLearned(0, " + I(gear) + ")"});
-		Add(lines, {"EnableAIExpansion(1, false)", "EnableAIBuilding(1, true)", "EnableAIFighting(1, true)", "EnableAITraining(1, true)", "EnableAIHarvesting(1, true)", "EnableAIFreeUnitDefense(1, true)", "AIUseCustomProfile(1)", "AIProfileSetDifficulty(1, 0)", "AIProfileSetAggressivenessAlpha(1, 0.5)", "AIProfileSetTacticsAlpha(1, 0.7)", "AIProfileSetScoutingAlpha(1, 0.5)", "AIProfileSetHarassmentAlpha(1, 0.5)", "AIProfileSetUsesBattleGear(1, true)", "AIProfileSetUsesHeroes(1, false)"});
-		Add(lines, {"EnableSky()", "SetSkyTexture(2514, 2515)", "ResourceSetFood(0, 350)", "ResourceSetOre(0, 350)", "ResourceSetFood(1, 350)", "ResourceSetOre(1, 350)", "SetGameConsoleEvil()", "SetMissionType(17)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 5)", "UnitAddToGlobalHeroPortrait(" + King() + ")", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)"});
+		Add(lines,
+			{
+				"EnableAIExpansion(1, false)",
+				"EnableAIBuilding(1, true)",
+				"EnableAIFighting(1, true)",
+				"EnableAITraining(1, true)",
+				"EnableAIHarvesting(1, true)",
+				"EnableAIFreeUnitDefense(1, true)",
+				"AIUseCustomProfile(1)",
+				"AIProfileSetDifficulty(1, 0)",
+				"AIProfileSetAggressivenessAlpha(1, 0.5)",
+				"AIProfileSetTacticsAlpha(1, 0.7)",
+				"AIProfileSetScoutingAlpha(1, 0.5)",
+				"AIProfileSetHarassmentAlpha(1, 0.5)",
+				"AIProfileSetUsesBattleGear(1, true)",
+				"AIProfileSetUsesHeroes(1, false)",
+			});
+		Add(lines,
+			{
+				"EnableSky()",
+				"SetSkyTexture(2514, 2515)",
+				"ResourceSetFood(0, 350)",
+				"ResourceSetOre(0, 350)",
+				"ResourceSetFood(1, 350)",
+				"ResourceSetOre(1, 350)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(17)",
+				"SetCampaignTypeEvil()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 5)",
+				"UnitAddToGlobalHeroPortrait(" + King() + ")",
+				"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)",
+			});
 		Add(lines, {"PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1118)", "PlayerContributeScoreToAnotherPlayer(5, 1)", "PlayerContributeScoreToAnotherPlayer(4, 1)", "PlayerOmitPlayerFromScoreReport(2)", "PlayerOmitPlayerFromScoreReport(3)", "PlayerOmitPlayerFromScoreReport(6)"});
 		const std::string thornel1 = Str(FirstThornelId), thornel2 = Str(FirstThornelId + 1);
-		Add(lines, {"UnitCreate(53, 5, &" + thornel1 + ", " + Id("WP_TOWER_THORNEL_1") + ", false)", "UnitCreate(53, 5, &" + thornel2 + ", " + Id("WP_TOWER_THORNEL_2") + ", false)", "UnitStandGuard(" + thornel1 + ", false, false)", "UnitStandGuard(" + thornel2 + ", false, false)", "RegisterUnitNearPlayerUnit(" + thornel1 + ", 0, 5.0)"});
+		Add(lines,
+			{
+				"UnitCreate(53, 5, &" + thornel1 + ", " + Id("WP_TOWER_THORNEL_1") + ", false)",
+				"UnitCreate(53, 5, &" + thornel2 + ", " + Id("WP_TOWER_THORNEL_2") + ", false)",
+				"UnitStandGuard(" + thornel1 + ", false, false)",
+				"UnitStandGuard(" + thornel2 + ", false, false)",
+				"RegisterUnitNearPlayerUnit(" + thornel1 + ", 0, 5.0)",
+			});
 		const struct
 		{
 			const char *unit, *tower;
-		} garrisons[] = {{"UNIT_GARRISON_RANGER_1", "TOWER_1"}, {"UNIT_GARRISON_RANGER_2", "TOWER_2"},
-			{"UNIT_GARRISON_RANGER_3", "TOWER_3"}, {"UNIT_GARRISON_ARVENOR_1", "TOWER_2"},
-			{"UNIT_GARRISON_ARVENOR_2", "TOWER_2"}, {"UNIT_GARRISON_ARVENOR_3", "TOWER_3"}};
+		} garrisons[] = {
+			{"UNIT_GARRISON_RANGER_1", "TOWER_1"},
+			{"UNIT_GARRISON_RANGER_2", "TOWER_2"},
+			{"UNIT_GARRISON_RANGER_3", "TOWER_3"},
+			{"UNIT_GARRISON_ARVENOR_1", "TOWER_2"},
+			{"UNIT_GARRISON_ARVENOR_2", "TOWER_2"},
+			{"UNIT_GARRISON_ARVENOR_3", "TOWER_3"},
+		};
 		for (const auto& garrison : garrisons)
 			lines.push_back("UnitGarrisonBuilding(" + Id(garrison.unit) + ", " + Id(garrison.tower) + ", false, false)");
 		return lines;
@@ -252,7 +318,24 @@ protected:
 		Add(lines, ExpectedOpeningCinematic());
 		for (size_t i = 0; i < 18; ++i)
 			lines.push_back("UnitPlayAnimationOnce(" + Id(OpeningCast[i]) + ", 35, 0)");
-		Add(lines, {"CinematicFadeInAfterCinematic(1.0)", "UnitAddToGlobalHeroPortrait(" + King() + ")", "AddNewMainObjective(885, false)", "SetObjectiveDescriptionID(885, 1025)", "AddNewChildObjective(885, 803, false)", "SetObjectiveDescriptionID(803, 804)", "AddNewChildObjective(885, 805, false)", "SetObjectiveDescriptionID(805, 1170)", "AddNewMainObjective(1015, false)", "SetObjectiveDescriptionID(1015, 1016)", "SetObjectiveType(885, 0)", "SetObjectiveWaypoint(885, " + Id("WP_BASE_OBJECTIVE") + ")", "SetObjectiveType(803, 0)", "SetObjectiveWaypoint(803, " + Id("WP_TOWER_OBJECTIVE") + ")", "RegisterCountdownGameTimer(3, 1.1)"});
+		Add(lines,
+			{
+				"CinematicFadeInAfterCinematic(1.0)",
+				"UnitAddToGlobalHeroPortrait(" + King() + ")",
+				"AddNewMainObjective(885, false)",
+				"SetObjectiveDescriptionID(885, 1025)",
+				"AddNewChildObjective(885, 803, false)",
+				"SetObjectiveDescriptionID(803, 804)",
+				"AddNewChildObjective(885, 805, false)",
+				"SetObjectiveDescriptionID(805, 1170)",
+				"AddNewMainObjective(1015, false)",
+				"SetObjectiveDescriptionID(1015, 1016)",
+				"SetObjectiveType(885, 0)",
+				"SetObjectiveWaypoint(885, " + Id("WP_BASE_OBJECTIVE") + ")",
+				"SetObjectiveType(803, 0)",
+				"SetObjectiveWaypoint(803, " + Id("WP_TOWER_OBJECTIVE") + ")",
+				"RegisterCountdownGameTimer(3, 1.1)",
+			});
 		// Fifteen eggs of player 2, watched for player 0's sight.
 		for (uint32_t i = 0; i < 15; ++i)
 		{
@@ -272,8 +355,30 @@ protected:
 		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)"};
 		if (hidden)
 			lines.push_back(std::string("UnitHide(") + hidden + ", true, false)");
-		Add(lines, {"UnitGetFirstUnitNearWaypoint(" + Id("WP_MURKRA_FOOD_1") + ", 0, 30.0, &" + b + ")", "UnitCreateWithScale(23, 3, &" + m + ", " + Id("WP_MURKRA") + ", 1.75, false)", "UnitBattleGearSetOverrideIsDetector(" + m + ", true)", "RegisterUnitHealthBelowPercentage(" + m + ", 45.0)", "UnitHide(" + m + ", false, false)", "ShareLOS(0, 3, true)"});
-		Add(lines, {PrepareSound(), "MusicAddToPlaylist(39)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraFollowUnit(" + m + ", 0.0)", "CinematicBegin(1.0, true)", "UnitEnableGlobalUnitDamage(true)", "SoundPlaySound(398, 1.0, 0.0) -> " + Str(sound), "UnitAdvAttackUnit(" + m + ", " + b + ", true, false, true, false)", "WaitGameTime(6.0)", "CinematicEnd(1.0)"});
+		Add(lines,
+			{
+				"UnitGetFirstUnitNearWaypoint(" + Id("WP_MURKRA_FOOD_1") + ", 0, 30.0, &" + b + ")",
+				"UnitCreateWithScale(23, 3, &" + m + ", " + Id("WP_MURKRA") + ", 1.75, false)",
+				"UnitBattleGearSetOverrideIsDetector(" + m + ", true)",
+				"RegisterUnitHealthBelowPercentage(" + m + ", 45.0)",
+				"UnitHide(" + m + ", false, false)",
+				"ShareLOS(0, 3, true)",
+			});
+		Add(lines,
+			{
+				PrepareSound(),
+				"MusicAddToPlaylist(39)",
+				"MusicSetPlaylistNext()",
+				"MusicStartMusic()",
+				"CameraEnable()",
+				"CameraFollowUnit(" + m + ", 0.0)",
+				"CinematicBegin(1.0, true)",
+				"UnitEnableGlobalUnitDamage(true)",
+				"SoundPlaySound(398, 1.0, 0.0) -> " + Str(sound),
+				"UnitAdvAttackUnit(" + m + ", " + b + ", true, false, true, false)",
+				"WaitGameTime(6.0)",
+				"CinematicEnd(1.0)",
+			});
 		Add(lines, {"RegisterUnitKilled(" + b + ")", "CinematicFadeInAfterCinematic(1.0)", "MarkObjectiveAsComplete(1015)", "RegisterCountdownGameTimer(3, 1.1)"});
 		return lines;
 	}
@@ -419,7 +524,8 @@ TEST_F(VaelSkorraPluginTest, EachRowOfTheDispatchTable)
 		Lines calls;
 	};
 	// One mission, row after row: the spider comes out first, so the rows after it know it.
-	const Case cases[] = {{"0 a timer the mission does not use", 0, 6, 0, {}},
+	const Case cases[] = {
+		{"0 a timer the mission does not use", 0, 6, 0, {}},
 		{"1 a system timer is not the mission's", 1, 1, 0, {}},
 		{"5 the webbed ranger brings Murkra out", 5, RangerId, 0, MurkraAppears(Bait(), MurkraId, MurkraSoundId)},
 		{"5 the bait makes the spider an ally for a moment", 5, Bait(), 0, BaitKilled(MurkraId)},
@@ -441,7 +547,8 @@ TEST_F(VaelSkorraPluginTest, EachRowOfTheDispatchTable)
 		{"76 battle gear learned", 76, 0, 29, {"AddNewBattleGearHint(29)"}},
 		{"0 timer 4 restarts the music", 0, 4, 0, Music30()},
 		{"24 everything dead", 24, 0, 0, Defeat()},
-		{"99 a code the mission does not handle", 99, 0, 0, {}}};
+		{"99 a code the mission does not handle", 99, 0, 0, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -637,17 +744,33 @@ TEST_F(VaelSkorraPluginTest, SavedBlockDecodesToTheDrivenState)
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
 		{"baseBarracksObject", {Num("OBJECT_BASE_1_BARRACKS")}},
 		{"baseElfBarracksObject", {Num("OBJECT_BASE_1_ELF_BARRACKS")}},
-		{"baseHavenObject", {Num("OBJECT_BASE_1_NAT_HAVEN")}}, {"towerArcherCount", {8}},
-		{"towerArcherUnit", IdRun(FirstArcherId, 8)}, {"towerArvenorCount", {5}},
-		{"towerArvenorUnit", IdRun(FirstArvenorId, 5)}, {"towerTirshamCount", {4}},
-		{"towerTirshamUnit", IdRun(FirstTirshamId, 4)}, {"eggCount", {15}}, {"eggUnit", IdRun(FirstEggId, 15)},
-		{"eggHintShown", {1}}, {"popTowerObject", {Num("OBJECT_POP_TOWER")}}, {"powerHeld", {0}},
-		{"baseDestroyed", {1}}, {"powerObjectiveDone", {1}}, {"kingLineStep", {1}},
-		{"vorrhunKingUnit", {Num("Vorrhun King 0")}}, {"webbedRangerUnit", {RangerId}}, {"murkraUnit", {MurkraId}},
-		{"murkraTowerObject", {Num("BLDG_TOWER_MURKRA")}}, {"baitUnit", {Bait()}}, {"PendingObjective", {None}}};
+		{"baseHavenObject", {Num("OBJECT_BASE_1_NAT_HAVEN")}},
+		{"towerArcherCount", {8}},
+		{"towerArcherUnit", IdRun(FirstArcherId, 8)},
+		{"towerArvenorCount", {5}},
+		{"towerArvenorUnit", IdRun(FirstArvenorId, 5)},
+		{"towerTirshamCount", {4}},
+		{"towerTirshamUnit", IdRun(FirstTirshamId, 4)},
+		{"eggCount", {15}},
+		{"eggUnit", IdRun(FirstEggId, 15)},
+		{"eggHintShown", {1}},
+		{"popTowerObject", {Num("OBJECT_POP_TOWER")}},
+		{"powerHeld", {0}},
+		{"baseDestroyed", {1}},
+		{"powerObjectiveDone", {1}},
+		{"kingLineStep", {1}},
+		{"vorrhunKingUnit", {Num("Vorrhun King 0")}},
+		{"webbedRangerUnit", {RangerId}},
+		{"murkraUnit", {MurkraId}},
+		{"murkraTowerObject", {Num("BLDG_TOWER_MURKRA")}},
+		{"baitUnit", {Bait()}},
+		{"PendingObjective", {None}},
+	};
 	EXPECT_EQ(fields, expected);
 }
 
@@ -739,15 +862,33 @@ TEST_F(VaelSkorraPluginTest, CountWordsBelowOrAboveTheCapacityAreReadThroughTheC
 	ASSERT_TRUE(host->Save(again));
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, again, fields));
-	const Decoded expected = {{"ScriptStateVersion", {1}},
-		{"CinematicSoundLevels", {0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u}}, {"baseBarracksObject", {11}},
-		{"baseElfBarracksObject", {12}}, {"baseHavenObject", {13}}, {"towerArcherCount", {8}},
-		{"towerArcherUnit", {21, 22, 23, 24, 25, 26, 0, 0}}, {"towerArvenorCount", {5}},
-		{"towerArvenorUnit", IdRun(31, 5)}, {"towerTirshamCount", {4}}, {"towerTirshamUnit", IdRun(41, 4)},
-		{"eggCount", {15}}, {"eggUnit", IdRun(51, 15)}, {"eggHintShown", {1}}, {"popTowerObject", {71}},
-		{"powerHeld", {1}}, {"baseDestroyed", {0}}, {"powerObjectiveDone", {1}}, {"kingLineStep", {2}},
-		{"vorrhunKingUnit", {72}}, {"webbedRangerUnit", {73}}, {"murkraUnit", {74}}, {"murkraTowerObject", {75}},
-		{"baitUnit", {76}}, {"PendingObjective", {885}}};
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u}},
+		{"baseBarracksObject", {11}},
+		{"baseElfBarracksObject", {12}},
+		{"baseHavenObject", {13}},
+		{"towerArcherCount", {8}},
+		{"towerArcherUnit", {21, 22, 23, 24, 25, 26, 0, 0}},
+		{"towerArvenorCount", {5}},
+		{"towerArvenorUnit", IdRun(31, 5)},
+		{"towerTirshamCount", {4}},
+		{"towerTirshamUnit", IdRun(41, 4)},
+		{"eggCount", {15}},
+		{"eggUnit", IdRun(51, 15)},
+		{"eggHintShown", {1}},
+		{"popTowerObject", {71}},
+		{"powerHeld", {1}},
+		{"baseDestroyed", {0}},
+		{"powerObjectiveDone", {1}},
+		{"kingLineStep", {2}},
+		{"vorrhunKingUnit", {72}},
+		{"webbedRangerUnit", {73}},
+		{"murkraUnit", {74}},
+		{"murkraTowerObject", {75}},
+		{"baitUnit", {76}},
+		{"PendingObjective", {885}},
+	};
 	EXPECT_EQ(fields, expected);
 
 	// A block that ends inside the surplus is refused.

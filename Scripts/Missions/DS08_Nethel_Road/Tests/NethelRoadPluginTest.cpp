@@ -49,19 +49,52 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block, field by field with element count and width, transcribed from the mission's
 // state table: 382 bytes, no count words.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4},
-	{"ReservedWords", 4, 4}, {"OrcLeaderId", 1, 4}, {"OrcGruntId", 1, 4}, {"BarricadeArcherIds", 3, 4},
-	{"BarricadeArvenorIds", 2, 4}, {"Skirmish1ArvenorIds", 4, 4}, {"Skirmish1OrcIds", 4, 4},
-	{"Skirmish2ArvenorIds", 3, 4}, {"Skirmish2OrcIds", 3, 4}, {"TrollId", 1, 4}, {"Skirmish3OrcIds", 5, 4},
-	{"Skirmish3ArvenorIds", 3, 4}, {"Skirmish4OrcIds", 3, 4}, {"Skirmish4ArvenorIds", 4, 4},
-	{"Skirmish4ReinforcementIds", 2, 4}, {"Skirmish5OrcIds", 7, 4}, {"Skirmish5ArvenorIds", 8, 4},
-	{"Skirmish6OrcIds", 4, 4}, {"Skirmish6ArvenorIds", 6, 4}, {"Skirmish6ReinforcementIds", 3, 4},
-	{"Roadblock1Id", 1, 4}, {"Roadblock1Down", 1, 1}, {"Roadblock2Id", 1, 4}, {"Roadblock3Id", 1, 4},
-	{"ReservedBytes", 4, 1}, {"ReservedRepeat", 2, 1}, {"Skirmish3Down", 3, 1}, {"Skirmish4Down", 6, 1},
-	{"Skirmish5Down", 8, 1}, {"Skirmish6Down", 9, 1}, {"Skirmish1Left", 1, 4}, {"Skirmish2Left", 1, 4},
-	{"WraithKingId", 1, 4}, {"OrcSlasher2Id", 1, 4}, {"OrcSlasher3Id", 1, 4}, {"DefeatBlocked", 1, 1},
-	{"HarasserPointReached", 1, 1}, {"OrcMaskId", 1, 4}, {"PatrolSpawnReached", 1, 1}, {"MaskRetaken", 1, 1},
-	{"MaskGuardSent", 1, 1}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"ReservedWords", 4, 4},
+	{"OrcLeaderId", 1, 4},
+	{"OrcGruntId", 1, 4},
+	{"BarricadeArcherIds", 3, 4},
+	{"BarricadeArvenorIds", 2, 4},
+	{"Skirmish1ArvenorIds", 4, 4},
+	{"Skirmish1OrcIds", 4, 4},
+	{"Skirmish2ArvenorIds", 3, 4},
+	{"Skirmish2OrcIds", 3, 4},
+	{"TrollId", 1, 4},
+	{"Skirmish3OrcIds", 5, 4},
+	{"Skirmish3ArvenorIds", 3, 4},
+	{"Skirmish4OrcIds", 3, 4},
+	{"Skirmish4ArvenorIds", 4, 4},
+	{"Skirmish4ReinforcementIds", 2, 4},
+	{"Skirmish5OrcIds", 7, 4},
+	{"Skirmish5ArvenorIds", 8, 4},
+	{"Skirmish6OrcIds", 4, 4},
+	{"Skirmish6ArvenorIds", 6, 4},
+	{"Skirmish6ReinforcementIds", 3, 4},
+	{"Roadblock1Id", 1, 4},
+	{"Roadblock1Down", 1, 1},
+	{"Roadblock2Id", 1, 4},
+	{"Roadblock3Id", 1, 4},
+	{"ReservedBytes", 4, 1},
+	{"ReservedRepeat", 2, 1},
+	{"Skirmish3Down", 3, 1},
+	{"Skirmish4Down", 6, 1},
+	{"Skirmish5Down", 8, 1},
+	{"Skirmish6Down", 9, 1},
+	{"Skirmish1Left", 1, 4},
+	{"Skirmish2Left", 1, 4},
+	{"WraithKingId", 1, 4},
+	{"OrcSlasher2Id", 1, 4},
+	{"OrcSlasher3Id", 1, 4},
+	{"DefeatBlocked", 1, 1},
+	{"HarasserPointReached", 1, 1},
+	{"OrcMaskId", 1, 4},
+	{"PatrolSpawnReached", 1, 1},
+	{"MaskRetaken", 1, 1},
+	{"MaskGuardSent", 1, 1},
+	{"PendingObjective", 1, 4},
+};
 constexpr size_t SavedBlockSize = 382;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
@@ -199,8 +232,14 @@ protected:
 		{
 			const char* prefix;
 			int count;
-		} groups[] = {{"UNIT_BARRICADE_1_ARCHER_", 3}, {"UNIT_BARRICADE_1_ARVENOR_", 2}, {"UNIT_SKIRM_1_ARVENOR_", 4},
-			{"UNIT_SKIRM_1_ORC_", 4}, {"UNIT_SKIRM_2_ARVENOR_", 3}, {"UNIT_SKIRM_2_ORC_", 3}};
+		} groups[] = {
+			{"UNIT_BARRICADE_1_ARCHER_", 3},
+			{"UNIT_BARRICADE_1_ARVENOR_", 2},
+			{"UNIT_SKIRM_1_ARVENOR_", 4},
+			{"UNIT_SKIRM_1_ORC_", 4},
+			{"UNIT_SKIRM_2_ARVENOR_", 3},
+			{"UNIT_SKIRM_2_ORC_", 3},
+		};
 		for (const auto& group : groups)
 			for (int i = 1; i <= group.count; ++i)
 				lines.push_back(LookUp(Numbered(group.prefix, i)));
@@ -217,13 +256,50 @@ protected:
 		}
 		for (const char* name : {"OBJECT_ROADBLOCK_1", "OBJECT_ROADBLOCK_2", "OBJECT_ROADBLOCK_3"})
 			lines.push_back(LookUp(name));
-		Add(lines, {"SetAllianceOn(0, 2)", "SetAllianceOn(2, 0)", "ShareLOS(2, 0, false)", "SetGameConsoleEvil()", "SetMissionType(13)", "SetCampaignTypeEvil()", "ResourceSetFood(0, 350)", "ResourceSetOre(0, 350)", "SetRoadblockPassability(1, false)", "SetRoadblockPassability(2, false)", "EnableSky()", "SetSkyTexture(2514, 2515)"});
+		Add(lines,
+			{
+				"SetAllianceOn(0, 2)",
+				"SetAllianceOn(2, 0)",
+				"ShareLOS(2, 0, false)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(13)",
+				"SetCampaignTypeEvil()",
+				"ResourceSetFood(0, 350)",
+				"ResourceSetOre(0, 350)",
+				"SetRoadblockPassability(1, false)",
+				"SetRoadblockPassability(2, false)",
+				"EnableSky()",
+				"SetSkyTexture(2514, 2515)",
+			});
 		for (const char* player : {"1", "4", "7"})
 		{
 			const std::string p = player;
 			Add(lines, {"EnableAIFighting(" + p + (p == "4" ? ", true)" : ", false)"), "EnableAITraining(" + p + ", false)", "EnableAIBuilding(" + p + ", false)", "EnableAIHarvesting(" + p + ", false)", "EnableAIFreeUnitDefense(" + p + ", false)"});
 		}
-		Add(lines, {"SetAllianceOn(1, 7)", "SetAllianceOn(7, 1)", "SetAllianceOn(4, 7)", "SetAllianceOn(7, 4)", "SetAllianceOff(7, 2)", "SetAllianceOff(2, 7)", "SetPlayerNeutralOff(7, 2)", "SetPlayerNeutralOff(2, 7)", "SetAllianceOff(7, 0)", "SetAllianceOff(0, 7)", "SetPlayerNeutralOff(7, 0)", "SetPlayerNeutralOff(0, 7)", "RegisterCountdownGameTimer(0, 0.1)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1105)", "PlayerSetName(2, 1106)", "PlayerContributeScoreToAnotherPlayer(4, 1)", "PlayerContributeScoreToAnotherPlayer(7, 1)", "PlayerOmitPlayerFromScoreReport(3)", "PlayerOmitPlayerFromScoreReport(5)", "PlayerOmitPlayerFromScoreReport(6)"});
+		Add(lines,
+			{
+				"SetAllianceOn(1, 7)",
+				"SetAllianceOn(7, 1)",
+				"SetAllianceOn(4, 7)",
+				"SetAllianceOn(7, 4)",
+				"SetAllianceOff(7, 2)",
+				"SetAllianceOff(2, 7)",
+				"SetPlayerNeutralOff(7, 2)",
+				"SetPlayerNeutralOff(2, 7)",
+				"SetAllianceOff(7, 0)",
+				"SetAllianceOff(0, 7)",
+				"SetPlayerNeutralOff(7, 0)",
+				"SetPlayerNeutralOff(0, 7)",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1105)",
+				"PlayerSetName(2, 1106)",
+				"PlayerContributeScoreToAnotherPlayer(4, 1)",
+				"PlayerContributeScoreToAnotherPlayer(7, 1)",
+				"PlayerOmitPlayerFromScoreReport(3)",
+				"PlayerOmitPlayerFromScoreReport(5)",
+				"PlayerOmitPlayerFromScoreReport(6)",
+			});
 		for (const auto& [unit, tower] : {std::pair{"UNIT_GARRISON_RANGER_1", "TOWER_1"}, std::pair{"UNIT_GARRISON_RANGER_2", "TOWER_3"}, std::pair{"UNIT_GARRISON_ARVENOR_1", "TOWER_3"}, std::pair{"UNIT_GARRISON_ARVENOR_2", "TOWER_3"}})
 			lines.push_back("UnitGarrisonBuilding(" + Id(unit) + ", " + Id(tower) + ", false, false)");
 		return lines;
@@ -299,7 +375,21 @@ protected:
 		Add(lines, ExpectedOpeningCinematic());
 		for (const char* name : OpeningCast)
 			lines.push_back("UnitPlayAnimationOnce(" + Id(name) + ", 35, 0)");
-		Add(lines, {"UnitAddToGlobalHeroPortrait(" + Id("UNIT_VRH_KING") + ")", "EnableShroud(true)", "UnitDelete(" + Id("UNIT_ORC_GRUNT_1") + ")", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)", "AddNewMainObjective(807, false)", "SetObjectiveDescriptionID(807, 808)", "AddNewMainObjective(809, false)", "SetObjectiveDescriptionID(809, 810)", "SetObjectiveType(807, 0)", "SetObjectiveWaypoint(807, " + Id("WP_OBJ_BASE") + ")", "UnitChangePlayer(" + Id("UNIT_ORC_LEADER") + ", 0)", "CinematicFadeInAfterCinematic(1.0)"});
+		Add(lines,
+			{
+				"UnitAddToGlobalHeroPortrait(" + Id("UNIT_VRH_KING") + ")",
+				"EnableShroud(true)",
+				"UnitDelete(" + Id("UNIT_ORC_GRUNT_1") + ")",
+				"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)",
+				"AddNewMainObjective(807, false)",
+				"SetObjectiveDescriptionID(807, 808)",
+				"AddNewMainObjective(809, false)",
+				"SetObjectiveDescriptionID(809, 810)",
+				"SetObjectiveType(807, 0)",
+				"SetObjectiveWaypoint(807, " + Id("WP_OBJ_BASE") + ")",
+				"UnitChangePlayer(" + Id("UNIT_ORC_LEADER") + ", 0)",
+				"CinematicFadeInAfterCinematic(1.0)",
+			});
 		Add(lines, ExpectedMissionTriggers());
 		Add(lines, {"RegisterCountdownGameTimer(6, 30.0)", "RegisterCountdownGameTimer(11, 1.1)"});
 		return lines;
@@ -484,7 +574,8 @@ TEST_F(NethelRoadPluginTest, EachRowOfTheEventTable)
 		{"67: player 4 takes the mask", 67, 4, mask, {"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + Str(mask) + ")"}},
 		{"76: player 0 learned gear", 76, 0, 13, {"AddNewBattleGearHint(13)"}},
 		{"76: another player learned gear", 76, 1, 13, {}},
-		{"a code this mission does not handle", 23, 0, 0, {}}};
+		{"a code this mission does not handle", 23, 0, 0, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -527,12 +618,20 @@ TEST_F(NethelRoadPluginTest, EachRowOfTheTriggerTable)
 	{
 		const char* waypoint;
 		Lines calls;
-	} rows[] = {{"WP_BARRICADE_1_ARCHERS_ATTACK", barricade}, {"WP_SKIRM_1_START", skirmish1},
-		{"WP_SKIRM_2_START", PassTo(Named("UNIT_SKIRM_2_ORC_", 3), 2)}, {"WP_SKIRM_3_START", skirmish3},
-		{"WP_SKIRM_4_START", skirmish4}, {"WP_SKIRM_5_START", PassTo(saved["Skirmish5OrcIds"], 2)},
-		{"WP_SKIRM_6_START", skirmish6}, {"WP_RANDOM_PATROL_1", patrol},
+	} rows[] = {
+		{"WP_BARRICADE_1_ARCHERS_ATTACK", barricade},
+		{"WP_SKIRM_1_START", skirmish1},
+		{"WP_SKIRM_2_START", PassTo(Named("UNIT_SKIRM_2_ORC_", 3), 2)},
+		{"WP_SKIRM_3_START", skirmish3},
+		{"WP_SKIRM_4_START", skirmish4},
+		{"WP_SKIRM_5_START", PassTo(saved["Skirmish5OrcIds"], 2)},
+		{"WP_SKIRM_6_START", skirmish6},
+		{"WP_RANDOM_PATROL_1", patrol},
 		{"WP_ARCHERS_HAVEN", {"MarkObjectiveAsComplete(809)", "ResourceAddPower(0, 5)", "AddHintText(1199)"}},
-		{"WP_BASE_HARASSER_3", {}}, {"WP_RANDOM_PATROL_1_SPAWN", {}}, {"WP_GAME_CAMERA", {}}};
+		{"WP_BASE_HARASSER_3", {}},
+		{"WP_RANDOM_PATROL_1_SPAWN", {}},
+		{"WP_GAME_CAMERA", {}},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.waypoint);
@@ -568,12 +667,14 @@ TEST_F(NethelRoadPluginTest, SkirmishOrcsAreFreedWhenTheirWatchedUnitsAreDead)
 		bool countDown;
 		bool waitsForReinforcements;
 	};
-	const Row rows[] = {{1, "Skirmish1OrcIds", "Skirmish1ArvenorIds", nullptr, true, false},
+	const Row rows[] = {
+		{1, "Skirmish1OrcIds", "Skirmish1ArvenorIds", nullptr, true, false},
 		{2, "Skirmish2OrcIds", "Skirmish2ArvenorIds", nullptr, true, false},
 		{3, "Skirmish3OrcIds", "Skirmish3ArvenorIds", nullptr, false, false},
 		{4, "Skirmish4OrcIds", "Skirmish4ArvenorIds", "Skirmish4ReinforcementIds", false, false},
 		{5, "Skirmish5OrcIds", "Skirmish5ArvenorIds", nullptr, false, false},
-		{6, "Skirmish6OrcIds", "Skirmish6ArvenorIds", "Skirmish6ReinforcementIds", false, true}};
+		{6, "Skirmish6OrcIds", "Skirmish6ArvenorIds", "Skirmish6ReinforcementIds", false, true},
+	};
 	for (const Row& row : rows)
 	{
 		SCOPED_TRACE(row.skirmish);
@@ -932,24 +1033,52 @@ TEST_F(NethelRoadPluginTest, SavedBlockDecodesToTheDrivenState)
 								arvenors3 = ids(3);
 	std::vector<uint32_t> down5(8, 0);
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"ReservedWords", {0, 0, 0, 0}}, {"OrcLeaderId", {Num("UNIT_ORC_LEADER")}},
-		{"OrcGruntId", {Num("UNIT_ORC_GRUNT_1")}}, {"BarricadeArcherIds", Named("UNIT_BARRICADE_1_ARCHER_", 3)},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"ReservedWords", {0, 0, 0, 0}},
+		{"OrcLeaderId", {Num("UNIT_ORC_LEADER")}},
+		{"OrcGruntId", {Num("UNIT_ORC_GRUNT_1")}},
+		{"BarricadeArcherIds", Named("UNIT_BARRICADE_1_ARCHER_", 3)},
 		{"BarricadeArvenorIds", Named("UNIT_BARRICADE_1_ARVENOR_", 2)},
-		{"Skirmish1ArvenorIds", Named("UNIT_SKIRM_1_ARVENOR_", 4)}, {"Skirmish1OrcIds", Named("UNIT_SKIRM_1_ORC_", 4)},
-		{"Skirmish2ArvenorIds", Named("UNIT_SKIRM_2_ARVENOR_", 3)}, {"Skirmish2OrcIds", Named("UNIT_SKIRM_2_ORC_", 3)},
-		{"TrollId", {Num("UNIT_TROLL_1")}}, {"Skirmish3OrcIds", orcs3}, {"Skirmish3ArvenorIds", arvenors3},
-		{"Skirmish4OrcIds", orcs4}, {"Skirmish4ArvenorIds", arvenors4}, {"Skirmish4ReinforcementIds", reinforcements4},
-		{"Skirmish5OrcIds", orcs5}, {"Skirmish5ArvenorIds", arvenors5}, {"Skirmish6OrcIds", orcs6},
-		{"Skirmish6ArvenorIds", arvenors6}, {"Skirmish6ReinforcementIds", reinforcements6},
-		{"Roadblock1Id", {Num("OBJECT_ROADBLOCK_1")}}, {"Roadblock1Down", {1}},
-		{"Roadblock2Id", {Num("OBJECT_ROADBLOCK_2")}}, {"Roadblock3Id", {Num("OBJECT_ROADBLOCK_3")}},
-		{"ReservedBytes", {0, 0, 0, 0}}, {"ReservedRepeat", {0, 0}}, {"Skirmish3Down", {0, 0, 0}},
-		{"Skirmish4Down", {0, 0, 0, 0, 0, 0}}, {"Skirmish5Down", down5}, {"Skirmish6Down", std::vector<uint32_t>(9, 0)},
-		{"Skirmish1Left", {3}}, {"Skirmish2Left", {3}}, {"WraithKingId", {Num("UNIT_VRH_KING")}},
-		{"OrcSlasher2Id", {Num("ORC_SLASHER_2")}}, {"OrcSlasher3Id", {Num("ORC_SLASHER_3")}}, {"DefeatBlocked", {0}},
-		{"HarasserPointReached", {1}}, {"OrcMaskId", {Num("OBJECT_ORC_MASK")}}, {"PatrolSpawnReached", {0}},
-		{"MaskRetaken", {1}}, {"MaskGuardSent", {0}}, {"PendingObjective", {0xFFFFFFFFu}}};
+		{"Skirmish1ArvenorIds", Named("UNIT_SKIRM_1_ARVENOR_", 4)},
+		{"Skirmish1OrcIds", Named("UNIT_SKIRM_1_ORC_", 4)},
+		{"Skirmish2ArvenorIds", Named("UNIT_SKIRM_2_ARVENOR_", 3)},
+		{"Skirmish2OrcIds", Named("UNIT_SKIRM_2_ORC_", 3)},
+		{"TrollId", {Num("UNIT_TROLL_1")}},
+		{"Skirmish3OrcIds", orcs3},
+		{"Skirmish3ArvenorIds", arvenors3},
+		{"Skirmish4OrcIds", orcs4},
+		{"Skirmish4ArvenorIds", arvenors4},
+		{"Skirmish4ReinforcementIds", reinforcements4},
+		{"Skirmish5OrcIds", orcs5},
+		{"Skirmish5ArvenorIds", arvenors5},
+		{"Skirmish6OrcIds", orcs6},
+		{"Skirmish6ArvenorIds", arvenors6},
+		{"Skirmish6ReinforcementIds", reinforcements6},
+		{"Roadblock1Id", {Num("OBJECT_ROADBLOCK_1")}},
+		{"Roadblock1Down", {1}},
+		{"Roadblock2Id", {Num("OBJECT_ROADBLOCK_2")}},
+		{"Roadblock3Id", {Num("OBJECT_ROADBLOCK_3")}},
+		{"ReservedBytes", {0, 0, 0, 0}},
+		{"ReservedRepeat", {0, 0}},
+		{"Skirmish3Down", {0, 0, 0}},
+		{"Skirmish4Down", {0, 0, 0, 0, 0, 0}},
+		{"Skirmish5Down", down5},
+		{"Skirmish6Down", std::vector<uint32_t>(9, 0)},
+		{"Skirmish1Left", {3}},
+		{"Skirmish2Left", {3}},
+		{"WraithKingId", {Num("UNIT_VRH_KING")}},
+		{"OrcSlasher2Id", {Num("ORC_SLASHER_2")}},
+		{"OrcSlasher3Id", {Num("ORC_SLASHER_3")}},
+		{"DefeatBlocked", {0}},
+		{"HarasserPointReached", {1}},
+		{"OrcMaskId", {Num("OBJECT_ORC_MASK")}},
+		{"PatrolSpawnReached", {0}},
+		{"MaskRetaken", {1}},
+		{"MaskGuardSent", {0}},
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

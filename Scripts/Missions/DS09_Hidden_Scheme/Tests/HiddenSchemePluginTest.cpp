@@ -45,22 +45,42 @@ const char* const SetupObjects[] = {"UNIT_GARRISON_RANGER_1", "TOWER_1", "UNIT_G
 	"TOWER_6", "TOWER_7", "UNIT_GARRISON_ARVENOR_1", "UNIT_GARRISON_ARVENOR_2", "UNIT_GARRISON_ARVENOR_3",
 	"UNIT_GARRISON_ARVENOR_4", "UNIT_GARRISON_ARVENOR_5", "UNIT_GARRISON_ARVENOR_6", "UNIT_BASE_RANGER_1",
 	"UNIT_BASE_RANGER_2"};
-const std::pair<const char*, const char*> Garrisons[] = {{"UNIT_GARRISON_RANGER_1", "TOWER_1"},
-	{"UNIT_GARRISON_RANGER_2", "TOWER_2"}, {"UNIT_GARRISON_RANGER_3", "TOWER_3"}, {"UNIT_GARRISON_RANGER_4", "TOWER_4"},
-	{"UNIT_BASE_RANGER_1", "TOWER_5"}, {"UNIT_BASE_RANGER_2", "TOWER_6"}, {"UNIT_GARRISON_ARVENOR_1", "TOWER_6"},
-	{"UNIT_GARRISON_ARVENOR_2", "TOWER_6"}, {"UNIT_GARRISON_ARVENOR_3", "TOWER_6"},
-	{"UNIT_GARRISON_ARVENOR_4", "TOWER_5"}, {"UNIT_GARRISON_ARVENOR_5", "TOWER_5"},
-	{"UNIT_GARRISON_ARVENOR_6", "TOWER_5"}};
+const std::pair<const char*, const char*> Garrisons[] = {
+	{"UNIT_GARRISON_RANGER_1", "TOWER_1"},
+	{"UNIT_GARRISON_RANGER_2", "TOWER_2"},
+	{"UNIT_GARRISON_RANGER_3", "TOWER_3"},
+	{"UNIT_GARRISON_RANGER_4", "TOWER_4"},
+	{"UNIT_BASE_RANGER_1", "TOWER_5"},
+	{"UNIT_BASE_RANGER_2", "TOWER_6"},
+	{"UNIT_GARRISON_ARVENOR_1", "TOWER_6"},
+	{"UNIT_GARRISON_ARVENOR_2", "TOWER_6"},
+	{"UNIT_GARRISON_ARVENOR_3", "TOWER_6"},
+	{"UNIT_GARRISON_ARVENOR_4", "TOWER_5"},
+	{"UNIT_GARRISON_ARVENOR_5", "TOWER_5"},
+	{"UNIT_GARRISON_ARVENOR_6", "TOWER_5"},
+};
 const int OrcLookUpOrder[] = {1, 2, 6, 3, 4, 5, 7, 8, 9, 10};
 const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 8, 30, 47, 18, 46, 12, 7, 50, 0, 6, 19,
 	27, 45, 10, 25, 44, 41, 15, 43, 42, 40};
 
 // The saved block, field by field with element count and width, transcribed from the mission's
 // state table: 57 bytes, no count words.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"OsmerId", 1, 4},
-	{"Reserved", 2, 4}, {"FleeSceneDone", 1, 1}, {"BaseDestroyed", 1, 1}, {"RangerSceneDone", 1, 1},
-	{"TownArmyDestroyed", 1, 1}, {"ReservedByte", 1, 1}, {"Ranger1Id", 1, 4}, {"Ranger2Id", 1, 4},
-	{"Ranger1Goal", 1, 4}, {"Ranger2Goal", 1, 4}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"OsmerId", 1, 4},
+	{"Reserved", 2, 4},
+	{"FleeSceneDone", 1, 1},
+	{"BaseDestroyed", 1, 1},
+	{"RangerSceneDone", 1, 1},
+	{"TownArmyDestroyed", 1, 1},
+	{"ReservedByte", 1, 1},
+	{"Ranger1Id", 1, 4},
+	{"Ranger2Id", 1, 4},
+	{"Ranger1Goal", 1, 4},
+	{"Ranger2Goal", 1, 4},
+	{"PendingObjective", 1, 4},
+};
 constexpr size_t SavedBlockSize = 57;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
@@ -182,7 +202,22 @@ protected:
 			for (const char* what : {"Building", "Fighting", "Training", "Harvesting", "FreeUnitDefense"})
 				lines.push_back(std::string("EnableAI") + what + "(" + p + ", " + on);
 		}
-		Add(lines, {"EnableAIExpansion(2, false)", "AIUseCustomProfile(2)", "AIProfileSetDifficulty(2, 0)", "AIProfileSetAggressivenessAlpha(2, 0.5)", "AIProfileSetTacticsAlpha(2, 1.0)", "AIProfileSetScoutingAlpha(2, 0.5)", "AIProfileSetHarassmentAlpha(2, 0.5)", "AIProfileSetUsesBattleGear(2, true)", "AIProfileSetUsesHeroes(2, false)", "LimitAIBuildings(2, 17, 0)", "LimitAIBuildings(2, 20, 0)", "LimitAIBuildings(2, 22, 0)", "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)"});
+		Add(lines,
+			{
+				"EnableAIExpansion(2, false)",
+				"AIUseCustomProfile(2)",
+				"AIProfileSetDifficulty(2, 0)",
+				"AIProfileSetAggressivenessAlpha(2, 0.5)",
+				"AIProfileSetTacticsAlpha(2, 1.0)",
+				"AIProfileSetScoutingAlpha(2, 0.5)",
+				"AIProfileSetHarassmentAlpha(2, 0.5)",
+				"AIProfileSetUsesBattleGear(2, true)",
+				"AIProfileSetUsesHeroes(2, false)",
+				"LimitAIBuildings(2, 17, 0)",
+				"LimitAIBuildings(2, 20, 0)",
+				"LimitAIBuildings(2, 22, 0)",
+				"FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)",
+			});
 		Add(lines, LookUpWaypoints());
 		Add(lines, Actors());
 		Add(lines, {"UnitSetTypeEnabled(36, false)", LookUp("UNIT_OSMER")});
@@ -195,7 +230,29 @@ protected:
 			lines.push_back(LookUp("UNIT_CITY_ARCHER_" + std::to_string(i)));
 		for (int i = 1; i <= 9; ++i)
 			lines.push_back("UnitStandGuard(" + Id("UNIT_CITY_ARCHER_" + std::to_string(i)) + ", false, false)");
-		Add(lines, {"EnableSky()", "SetSkyTexture(2848, 1956)", "ResourceSetFood(0, 350)", "ResourceSetOre(0, 350)", "ResourceSetFood(2, 300)", "ResourceSetOre(2, 300)", "SetGameConsoleEvil()", "SetMissionType(14)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 5)", "EnableShroud(true)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1103)", "PlayerContributeScoreToAnotherPlayer(2, 1)", "PlayerContributeScoreToAnotherPlayer(3, 1)", Timer(6, "300.0"), Timer(7, "700.0")});
+		Add(lines,
+			{
+				"EnableSky()",
+				"SetSkyTexture(2848, 1956)",
+				"ResourceSetFood(0, 350)",
+				"ResourceSetOre(0, 350)",
+				"ResourceSetFood(2, 300)",
+				"ResourceSetOre(2, 300)",
+				"SetGameConsoleEvil()",
+				"SetMissionType(14)",
+				"SetCampaignTypeEvil()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"SetPlayerTechLevel(0, 5)",
+				"EnableShroud(true)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1103)",
+				"PlayerContributeScoreToAnotherPlayer(2, 1)",
+				"PlayerContributeScoreToAnotherPlayer(3, 1)",
+				Timer(6, "300.0"),
+				Timer(7, "700.0"),
+			});
 		return lines;
 	}
 
@@ -251,7 +308,18 @@ protected:
 		fall(g[4], "0.1");
 		fall(g[5], "2.5");
 		// The second and third assassins go to each other's posts here.
-		Add(lines, {Camera("CWP_OPEN_CIN_SHOT_9"), Move(z, "WP_ZEYRAH_GO", false), "WaitGameTime(3.0)", Move(h[0], "WP_ASSASSIN_1", false), Move(h[1], "WP_ASSASSIN_3", false), Move(h[2], "WP_ASSASSIN_2", false), Move(h[3], "WP_ASSASSIN_4", false), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + z + ", " + Id("WP_GAME_CAMERA") + ", true)"});
+		Add(lines,
+			{
+				Camera("CWP_OPEN_CIN_SHOT_9"),
+				Move(z, "WP_ZEYRAH_GO", false),
+				"WaitGameTime(3.0)",
+				Move(h[0], "WP_ASSASSIN_1", false),
+				Move(h[1], "WP_ASSASSIN_3", false),
+				Move(h[2], "WP_ASSASSIN_2", false),
+				Move(h[3], "WP_ASSASSIN_4", false),
+				"WaitGameTime(3.0)",
+				"UnitFaceWaypoint(" + z + ", " + Id("WP_GAME_CAMERA") + ", true)",
+			});
 		for (const std::string& unit : h)
 			lines.push_back("UnitFaceUnit(" + unit + ", " + z + ", true)");
 		for (const std::string& unit : h)
@@ -315,7 +383,24 @@ protected:
 		Add(lines, {"SetPlayerNeutralOff(1, 0)", "SetPlayerNeutralOff(0, 1)", "UnitSetWaypoint(" + z + ", " + Id("WP_ZEYRAH_GO") + ", false)", "UnitFaceWaypoint(" + z + ", " + Id("WP_GAME_CAMERA") + ", true)"});
 		for (int i = 0; i < 4; ++i)
 			lines.push_back("UnitSetWaypoint(" + h[size_t(i)] + ", " + Id("WP_ASSASSIN_" + std::to_string(i + 1)) + ", true)");
-		Add(lines, {"UnitAddToGlobalHeroPortrait(" + z + ")", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)", "AddNewMainObjective(811, false)", "SetObjectiveDescriptionID(811, 812)", "AddNewMainObjective(813, false)", "SetObjectiveDescriptionID(813, 814)", "SetObjectiveType(811, 0)", "SetObjectiveWaypoint(811, " + Id("WP_OBJ_HADRIC") + ")", "SetObjectiveType(813, 0)", "SetObjectiveWaypoint(813, " + Id("WP_OBJ_BASE") + ")", "CinematicFadeInAfterCinematic(1.0)", Timer(1, "60.0"), Timer(8, "15.0"), Timer(9, "30.0"), Timer(2, "1.1")});
+		Add(lines,
+			{
+				"UnitAddToGlobalHeroPortrait(" + z + ")",
+				"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)",
+				"AddNewMainObjective(811, false)",
+				"SetObjectiveDescriptionID(811, 812)",
+				"AddNewMainObjective(813, false)",
+				"SetObjectiveDescriptionID(813, 814)",
+				"SetObjectiveType(811, 0)",
+				"SetObjectiveWaypoint(811, " + Id("WP_OBJ_HADRIC") + ")",
+				"SetObjectiveType(813, 0)",
+				"SetObjectiveWaypoint(813, " + Id("WP_OBJ_BASE") + ")",
+				"CinematicFadeInAfterCinematic(1.0)",
+				Timer(1, "60.0"),
+				Timer(8, "15.0"),
+				Timer(9, "30.0"),
+				Timer(2, "1.1"),
+			});
 		// The mission's triggers.
 		const std::string osmer = Id("UNIT_OSMER");
 		Add(lines, {"RegisterUnitKilled(" + osmer + ")", "RegisterAllBuildingsDead(2)", "UnitEnableLOS(" + osmer + ")", "RegisterAllBuildingsDead(0)", "RegisterPlayerVisibleNearWaypoint(0, " + Id("WP_CIN_RANGERS") + ", 65.0, 1)"});
@@ -350,7 +435,27 @@ protected:
 		Add(lines, Gesture(z, 6, 34, 1160));
 		Add(lines, {Anim(z, 99), Whole(34, 1170)});
 		Add(lines, Hide("Left"));
-		Add(lines, {Anim(e[0], 99), Anim(e[1], 99), "SoundPlaySpeechFXEvent(12, 22, true, -1.0)", "WaitGameTime(0.2)", Anim(e[2], 99), Anim(e[3], 99), "SoundPlaySpeechFXEvent(17, 21, true, -1.0)", "WaitGameTime(0.2)", Anim(e[4], 99), Anim(e[5], 99), Anim(e[6], 99), Anim(e[7], 99), "WaitGameTime(0.2)", "SoundPlaySpeechFXEvent(12, 22, true, -1.0)", Anim(e[8], 99), "WaitGameTime(1.0)", "CinematicEnd(1.0)", "CinematicEndGame(true)"});
+		Add(lines,
+			{
+				Anim(e[0], 99),
+				Anim(e[1], 99),
+				"SoundPlaySpeechFXEvent(12, 22, true, -1.0)",
+				"WaitGameTime(0.2)",
+				Anim(e[2], 99),
+				Anim(e[3], 99),
+				"SoundPlaySpeechFXEvent(17, 21, true, -1.0)",
+				"WaitGameTime(0.2)",
+				Anim(e[4], 99),
+				Anim(e[5], 99),
+				Anim(e[6], 99),
+				Anim(e[7], 99),
+				"WaitGameTime(0.2)",
+				"SoundPlaySpeechFXEvent(12, 22, true, -1.0)",
+				Anim(e[8], 99),
+				"WaitGameTime(1.0)",
+				"CinematicEnd(1.0)",
+				"CinematicEndGame(true)",
+			});
 		return lines;
 	}
 
@@ -483,10 +588,19 @@ TEST_F(HiddenSchemePluginTest, EachRowOfTheTimerTable)
 	{
 		uint32_t timer;
 		Lines calls;
-	} rows[] = {{1, {"AddHintText(1030)"}}, {2, resume},
-		{3, SendRanger(Ranger1, "WP_RANGER_GO_1")}, {4, SendRanger(Ranger2, "WP_RANGER_GO_2")},
-		{5, Music17()}, {6, raid}, {7, secondRaid}, {8, {"AddNewUnitHint(1)"}}, {9, {"AddNewBattleGearHint(39)"}},
-		{10, {}}, {0xFFFFFFFFu, {}}};
+	} rows[] = {
+		{1, {"AddHintText(1030)"}},
+		{2, resume},
+		{3, SendRanger(Ranger1, "WP_RANGER_GO_1")},
+		{4, SendRanger(Ranger2, "WP_RANGER_GO_2")},
+		{5, Music17()},
+		{6, raid},
+		{7, secondRaid},
+		{8, {"AddNewUnitHint(1)"}},
+		{9, {"AddNewBattleGearHint(39)"}},
+		{10, {}},
+		{0xFFFFFFFFu, {}},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.timer);
@@ -507,15 +621,23 @@ TEST_F(HiddenSchemePluginTest, EachRowOfTheEventTable)
 		int code;
 		uint32_t p1, p2;
 		Lines calls;
-	} rows[] = {{"base razed", 22, 2, 0, {"MarkObjectiveAsComplete(813)", "RemoveMinimapMarker(" + base + ", 0)"}},
-		{"player 0's buildings gone", 22, 0, 0, Defeat()}, {"another player's buildings", 22, 1, 0, {}},
+	} rows[] = {
+		{"base razed", 22, 2, 0, {"MarkObjectiveAsComplete(813)", "RemoveMinimapMarker(" + base + ", 0)"}},
+		{"player 0's buildings gone", 22, 0, 0, Defeat()},
+		{"another player's buildings", 22, 1, 0, {}},
 		{"the town's units dead", 23, 1, 0, {"MarkObjectiveAsComplete(811)", "RemoveMinimapMarker(" + hadric + ", 0)"}},
-		{"another player's units", 23, 2, 0, {}}, {"near Osmer", 28, 0, nearHadric, {"AddHintText(1198)"}},
-		{"another player near Osmer", 28, 1, nearHadric, {}}, {"player 0 elsewhere", 28, 0, cinRangers, {}},
-		{"battle gear learned", 76, 0, 12, {"AddNewBattleGearHint(12)"}}, {"battle gear of another player", 76, 1, 12, {}},
-		{"another unit killed", 5, Ranger1, 0, {}}, {"another player seen at the rangers", 81, 1, cinRangers, {}},
-		{"player 0 seen elsewhere", 81, 0, nearHadric, {}}, {"a unit near no end of its walk", 38, Ranger1, nearHadric, {}},
-		{"an event the mission does not handle", 24, 0, 0, {}}};
+		{"another player's units", 23, 2, 0, {}},
+		{"near Osmer", 28, 0, nearHadric, {"AddHintText(1198)"}},
+		{"another player near Osmer", 28, 1, nearHadric, {}},
+		{"player 0 elsewhere", 28, 0, cinRangers, {}},
+		{"battle gear learned", 76, 0, 12, {"AddNewBattleGearHint(12)"}},
+		{"battle gear of another player", 76, 1, 12, {}},
+		{"another unit killed", 5, Ranger1, 0, {}},
+		{"another player seen at the rangers", 81, 1, cinRangers, {}},
+		{"player 0 seen elsewhere", 81, 0, nearHadric, {}},
+		{"a unit near no end of its walk", 38, Ranger1, nearHadric, {}},
+		{"an event the mission does not handle", 24, 0, 0, {}},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.name);
@@ -536,8 +658,12 @@ TEST_F(HiddenSchemePluginTest, RangersSwapGoalsAndRestTwentySecondsAtEachEnd)
 		const char* at;
 		uint32_t timer;
 		const char* next;
-	} legs[] = {{Ranger1, "WP_RANGER_GO_1", 3, "WP_RANGER_POST_1"}, {Ranger2, "WP_RANGER_GO_2", 4, "WP_RANGER_POST_2"},
-		{Ranger1, "WP_RANGER_POST_1", 3, "WP_RANGER_GO_1"}, {Ranger2, "WP_RANGER_POST_2", 4, "WP_RANGER_GO_2"}};
+	} legs[] = {
+		{Ranger1, "WP_RANGER_GO_1", 3, "WP_RANGER_POST_1"},
+		{Ranger2, "WP_RANGER_GO_2", 4, "WP_RANGER_POST_2"},
+		{Ranger1, "WP_RANGER_POST_1", 3, "WP_RANGER_GO_1"},
+		{Ranger2, "WP_RANGER_POST_2", 4, "WP_RANGER_GO_2"},
+	};
 	for (const auto& leg : legs)
 	{
 		SCOPED_TRACE(leg.at);
@@ -670,11 +796,22 @@ TEST_F(HiddenSchemePluginTest, SavedBlockDecodesToTheDrivenState)
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"OsmerId", {Num("UNIT_OSMER")}}, {"Reserved", {0, 0}}, {"FleeSceneDone", {0}}, {"BaseDestroyed", {1}},
-		{"RangerSceneDone", {1}}, {"TownArmyDestroyed", {0}}, {"ReservedByte", {0}}, {"Ranger1Id", {Ranger1}},
-		{"Ranger2Id", {Ranger2}}, {"Ranger1Goal", {Num("WP_RANGER_POST_1")}}, {"Ranger2Goal", {Num("WP_RANGER_GO_2")}},
-		{"PendingObjective", {0xFFFFFFFFu}}};
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"OsmerId", {Num("UNIT_OSMER")}},
+		{"Reserved", {0, 0}},
+		{"FleeSceneDone", {0}},
+		{"BaseDestroyed", {1}},
+		{"RangerSceneDone", {1}},
+		{"TownArmyDestroyed", {0}},
+		{"ReservedByte", {0}},
+		{"Ranger1Id", {Ranger1}},
+		{"Ranger2Id", {Ranger2}},
+		{"Ranger1Goal", {Num("WP_RANGER_POST_1")}},
+		{"Ranger2Goal", {Num("WP_RANGER_GO_2")}},
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

@@ -39,12 +39,28 @@ const uint32_t BattleGearHints[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 8
 
 // The saved block, field by field with element count and width, transcribed from the mission's
 // state table: 148 bytes, one count word for the three arrays of five.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4},
-	{"VorrhunKing", 1, 4}, {"MoonTower", 1, 4}, {"WarParty", 1, 4}, {"HintTimerArmed", 1, 1},
-	{"ScriptCountWord", 1, 4}, {"WarpostCount", 1, 4}, {"WarpostBuilding", 5, 4}, {"WarpostTargets", 5, 4},
-	{"FlagObject", 5, 4}, {"BasesDestroyed", 1, 1}, {"WarpostsComplete", 1, 1}, {"TowerTaken", 1, 1},
-	{"BaseDestroyed", 3, 1}, {"BasesTwoAndThreeActive", 1, 1}, {"PopGuard", 4, 4}, {"SableRider", 4, 4},
-	{"BridgeGuard1", 1, 4}, {"BridgeGuard2", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"VorrhunKing", 1, 4},
+	{"MoonTower", 1, 4},
+	{"WarParty", 1, 4},
+	{"HintTimerArmed", 1, 1},
+	{"ScriptCountWord", 1, 4},
+	{"WarpostCount", 1, 4},
+	{"WarpostBuilding", 5, 4},
+	{"WarpostTargets", 5, 4},
+	{"FlagObject", 5, 4},
+	{"BasesDestroyed", 1, 1},
+	{"WarpostsComplete", 1, 1},
+	{"TowerTaken", 1, 1},
+	{"BaseDestroyed", 3, 1},
+	{"BasesTwoAndThreeActive", 1, 1},
+	{"PopGuard", 4, 4},
+	{"SableRider", 4, 4},
+	{"BridgeGuard1", 1, 4},
+	{"BridgeGuard2", 1, 4},
+};
 constexpr size_t SavedBlockSize = 148;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
@@ -198,14 +214,53 @@ protected:
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(type) + ") -> false");
 			lines.push_back("RegisterBattleGearLearned(0, " + std::to_string(type) + ")");
 		}
-		Add(lines, {"EnableSky()", "SetSkyTexture(2514, 2515)", "SetPlayerTechLevel(0, 5)", "ResourceSetFood(0, 350)", "ResourceSetOre(0, 400)", "SetPlayerTechLevel(1, 5)", "LimitAIBuildings(1, 22, 0)", "LimitAIBuildings(1, 19, 0)", "LimitAIBuildings(1, 17, 0)", "ResourceSetFood(1, 400)", "ResourceSetOre(1, 400)", "EnableAIFighting(1, false)", "EnableAIExpansion(1, false)", "AIUseCustomProfile(1)", "AIProfileSetDifficulty(1, 0)", "AIProfileSetAggressivenessAlpha(1, 0.5)", "AIProfileSetTacticsAlpha(1, 1.0)", "AIProfileSetScoutingAlpha(1, 0.5)", "AIProfileSetHarassmentAlpha(1, 0.5)", "AIProfileSetUsesBattleGear(1, true)", "AIProfileSetUsesHeroes(1, false)"});
+		Add(lines,
+			{
+				"EnableSky()",
+				"SetSkyTexture(2514, 2515)",
+				"SetPlayerTechLevel(0, 5)",
+				"ResourceSetFood(0, 350)",
+				"ResourceSetOre(0, 400)",
+				"SetPlayerTechLevel(1, 5)",
+				"LimitAIBuildings(1, 22, 0)",
+				"LimitAIBuildings(1, 19, 0)",
+				"LimitAIBuildings(1, 17, 0)",
+				"ResourceSetFood(1, 400)",
+				"ResourceSetOre(1, 400)",
+				"EnableAIFighting(1, false)",
+				"EnableAIExpansion(1, false)",
+				"AIUseCustomProfile(1)",
+				"AIProfileSetDifficulty(1, 0)",
+				"AIProfileSetAggressivenessAlpha(1, 0.5)",
+				"AIProfileSetTacticsAlpha(1, 1.0)",
+				"AIProfileSetScoutingAlpha(1, 0.5)",
+				"AIProfileSetHarassmentAlpha(1, 0.5)",
+				"AIProfileSetUsesBattleGear(1, true)",
+				"AIProfileSetUsesHeroes(1, false)",
+			});
 		for (const char* player : {"2", "3"})
 		{
 			const std::string p = player;
 			Add(lines, {"SetPlayerTechLevel(" + p + ", 5)", "LimitAIBuildings(" + p + ", 22, 0)"});
 			if (p == "3")
 				lines.push_back("EnableAIUnitTraining(3, 53, false)");
-			Add(lines, {"ResourceSetFood(" + p + ", 1000)", "ResourceSetOre(" + p + ", 1000)", "EnableAIFighting(" + p + ", false)", "EnableAIExpansion(" + p + ", false)", "EnableAIHarvesting(" + p + ", false)", "EnableAITraining(" + p + ", false)", "AIUseCustomProfile(" + p + ")", "AIProfileSetDifficulty(" + p + ", 1)", "AIProfileSetAggressivenessAlpha(" + p + ", 0.5)", "AIProfileSetTacticsAlpha(" + p + ", 1.0)", "AIProfileSetScoutingAlpha(" + p + ", 0.5)", "AIProfileSetHarassmentAlpha(" + p + ", 0.1)", "AIProfileSetUsesBattleGear(" + p + ", true)", "AIProfileSetUsesHeroes(" + p + ", false)"});
+			Add(lines,
+				{
+					"ResourceSetFood(" + p + ", 1000)",
+					"ResourceSetOre(" + p + ", 1000)",
+					"EnableAIFighting(" + p + ", false)",
+					"EnableAIExpansion(" + p + ", false)",
+					"EnableAIHarvesting(" + p + ", false)",
+					"EnableAITraining(" + p + ", false)",
+					"AIUseCustomProfile(" + p + ")",
+					"AIProfileSetDifficulty(" + p + ", 1)",
+					"AIProfileSetAggressivenessAlpha(" + p + ", 0.5)",
+					"AIProfileSetTacticsAlpha(" + p + ", 1.0)",
+					"AIProfileSetScoutingAlpha(" + p + ", 0.5)",
+					"AIProfileSetHarassmentAlpha(" + p + ", 0.1)",
+					"AIProfileSetUsesBattleGear(" + p + ", true)",
+					"AIProfileSetUsesHeroes(" + p + ", false)",
+				});
 		}
 		Add(lines, {"ObjectInitMeshes(" + Id("MOON_TOWER") + ", 0.0, true)", "SetGameConsoleEvil()", "SetMissionType(18)", "SetCampaignTypeEvil()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)"});
 		for (int i = 1; i <= 5; ++i)
@@ -250,7 +305,15 @@ protected:
 		Add(lines, Guards(1, "WP_BASE_1_GUARDS_1", {7, 7, 7, 7, 7, 47}));
 		Add(lines, Guards(1, "WP_BASE_1_GUARDS_2", {48, 48, 48, 48}));
 		const std::string bg1 = Str(BridgeGuard1), bg2 = Str(BridgeGuard2);
-		Add(lines, {"UnitCreate(53, 1, &" + bg1 + ", " + Id("WP_BRIDGE_GUARD_1") + ", true)", "UnitCreate(53, 1, &" + bg2 + ", " + Id("WP_BRIDGE_GUARD_2") + ", true)", "UnitStandGuard(" + bg1 + ", false, false)", "UnitStandGuard(" + bg2 + ", false, false)", "RegisterUnitNearPlayerUnit(" + bg1 + ", 0, 5.0)", "CinematicFadeOutBeforeCinematic(1.0)"});
+		Add(lines,
+			{
+				"UnitCreate(53, 1, &" + bg1 + ", " + Id("WP_BRIDGE_GUARD_1") + ", true)",
+				"UnitCreate(53, 1, &" + bg2 + ", " + Id("WP_BRIDGE_GUARD_2") + ", true)",
+				"UnitStandGuard(" + bg1 + ", false, false)",
+				"UnitStandGuard(" + bg2 + ", false, false)",
+				"RegisterUnitNearPlayerUnit(" + bg1 + ", 0, 5.0)",
+				"CinematicFadeOutBeforeCinematic(1.0)",
+			});
 		for (int i = 1; i <= 4; ++i)
 			lines.push_back(LookUp("UNIT_SABLE_RIDER_" + std::to_string(i)));
 		for (int i = 1; i <= 4; ++i)
@@ -258,7 +321,18 @@ protected:
 		Add(lines, ExpectedIntro());
 		for (int i = 1; i <= 4; ++i)
 			lines.push_back("UnitPlayAnimationOnce(" + Id("UNIT_SABLE_RIDER_" + std::to_string(i)) + ", 35, 0)");
-		Add(lines, {"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)", "CinematicFadeInAfterCinematic(1.0)", "UnitAddToGlobalHeroPortrait(" + Id("UNIT_VORRHUN_KING") + ")", "AddNewMainObjective(806, false)", "SetObjectiveDescriptionID(806, 1026)", "AddNewChildObjective(806, 819, false)", "SetObjectiveDescriptionID(819, 820)", "AddNewChildObjective(806, 821, false)", "SetObjectiveDescriptionID(821, 822)"});
+		Add(lines,
+			{
+				"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"UnitAddToGlobalHeroPortrait(" + Id("UNIT_VORRHUN_KING") + ")",
+				"AddNewMainObjective(806, false)",
+				"SetObjectiveDescriptionID(806, 1026)",
+				"AddNewChildObjective(806, 819, false)",
+				"SetObjectiveDescriptionID(819, 820)",
+				"AddNewChildObjective(806, 821, false)",
+				"SetObjectiveDescriptionID(821, 822)",
+			});
 		for (const char* marker : {"WP_OBJ_BASE_1", "WP_OBJ_BASE_2", "WP_OBJ_BASE_3"})
 			lines.push_back("AddMinimapMarker(" + Id(marker) + ", 0)");
 		Add(lines, {"SetObjectiveType(821, 0)", "SetObjectiveWaypoint(821, " + Id("WP_OBJ_TOWER") + ")", Timer(3, "1.1"), "EnableAIFighting(1, true)"});
@@ -361,9 +435,15 @@ TEST_F(KethraIlvenPluginTest, EachRowOfTheTimerTable)
 	{
 		uint32_t timer;
 		Lines calls;
-	} rows[] = {{1, {"AddHintText(1207)"}}, {3, resume}, {4, ExpectedKingAtTower("-1", king, false)},
-		{5, {"RegisterUnitTypeNearWaypoint(32, 1, " + Id("WP_MOON_TOWER") + ", 15)"}}, {6, Music23()}, {7, {}},
-		{None, {}}};
+	} rows[] = {
+		{1, {"AddHintText(1207)"}},
+		{3, resume},
+		{4, ExpectedKingAtTower("-1", king, false)},
+		{5, {"RegisterUnitTypeNearWaypoint(32, 1, " + Id("WP_MOON_TOWER") + ", 15)"}},
+		{6, Music23()},
+		{7, {}},
+		{None, {}},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.timer);
@@ -383,7 +463,8 @@ TEST_F(KethraIlvenPluginTest, EachRowOfTheEventTable)
 		int code;
 		uint32_t p1, p2;
 		Lines calls;
-	} rows[] = {{"an unknown building lost", 13, Post[0], 0, {}},
+	} rows[] = {
+		{"an unknown building lost", 13, Post[0], 0, {}},
 		{"base 1 razed", 22, 1, 0, [&]
 			{
 				Lines lines = {"RemoveMinimapMarker(" + Id("WP_OBJ_BASE_1") + ", 0)"};
@@ -391,7 +472,20 @@ TEST_F(KethraIlvenPluginTest, EachRowOfTheEventTable)
 				lines.push_back("EnableAIBuilding(1, false)");
 				return lines;
 			}()},
-		{"base 2 razed", 22, 2, 0, {"RemoveMinimapMarker(" + Id("WP_OBJ_BASE_2") + ", 0)", "EnableAIBuilding(2, false)"}}, {"base 3 razed", 22, 3, 0, {"RemoveMinimapMarker(" + Id("WP_OBJ_BASE_3") + ", 0)", "EnableAIBuilding(3, false)"}}, {"another player's buildings", 22, 0, 0, {}}, {"everything lost", 24, 0, 0, Defeat()}, {"the approach", 28, 0, Num("WP_ACTIVATE_BASE_2_AND_3"), activation}, {"the king near the tower with no posts", 39, 32, Num("WP_MOON_TOWER"), {}}, {"a report at a site with nothing found", 41, 0, Num(Site(2)), {Find(2, None), Watch(2, 4)}}, {"a report at no site", 41, 0, Num("WP_MOON_TOWER"), {}}, {"the bridge guard approached", 59, BridgeGuard1, 0, {"PlayerAddTechnique(1, 52)", "UnitBattleGearActivate(" + Str(BridgeGuard1) + ", 33, false)"}}, {"the other bridge guard", 59, BridgeGuard2, 0, {}}, {"battle gear learned", 76, 0, 12, {"AddNewBattleGearHint(12)"}}, {"the war party disbanded", 77, 5, 1, {}}, {"an event the mission does not handle", 23, 1, 0, {}}};
+		{"base 2 razed", 22, 2, 0, {"RemoveMinimapMarker(" + Id("WP_OBJ_BASE_2") + ", 0)", "EnableAIBuilding(2, false)"}},
+		{"base 3 razed", 22, 3, 0, {"RemoveMinimapMarker(" + Id("WP_OBJ_BASE_3") + ", 0)", "EnableAIBuilding(3, false)"}},
+		{"another player's buildings", 22, 0, 0, {}},
+		{"everything lost", 24, 0, 0, Defeat()},
+		{"the approach", 28, 0, Num("WP_ACTIVATE_BASE_2_AND_3"), activation},
+		{"the king near the tower with no posts", 39, 32, Num("WP_MOON_TOWER"), {}},
+		{"a report at a site with nothing found", 41, 0, Num(Site(2)), {Find(2, None), Watch(2, 4)}},
+		{"a report at no site", 41, 0, Num("WP_MOON_TOWER"), {}},
+		{"the bridge guard approached", 59, BridgeGuard1, 0, {"PlayerAddTechnique(1, 52)", "UnitBattleGearActivate(" + Str(BridgeGuard1) + ", 33, false)"}},
+		{"the other bridge guard", 59, BridgeGuard2, 0, {}},
+		{"battle gear learned", 76, 0, 12, {"AddNewBattleGearHint(12)"}},
+		{"the war party disbanded", 77, 5, 1, {}},
+		{"an event the mission does not handle", 23, 1, 0, {}},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.name);
@@ -450,7 +544,12 @@ TEST_F(KethraIlvenPluginTest, WarPostsRaisedAndLostKeepTheirBuildOrder)
 				Lines lines = {Find(0, Post[0]), "RegisterBuildingKilled(" + Str(Post[0]) + ")"};
 				return lines;
 			}()},
-		{"site 0 reported again while its post stands", true, 0, Post[0], {}}, {"a building that is no post lost", false, 0, 9999, {}}, {"no building lost", false, 0, None, {}}, {"the first post lost", false, 2, Post[2], {Watch(2, 4)}}, {"the second lost", false, 0, Post[0], {Watch(0, 4)}}, {"a post lost twice", false, 0, Post[0], {}},
+		{"site 0 reported again while its post stands", true, 0, Post[0], {}},
+		{"a building that is no post lost", false, 0, 9999, {}},
+		{"no building lost", false, 0, None, {}},
+		{"the first post lost", false, 2, Post[2], {Watch(2, 4)}},
+		{"the second lost", false, 0, Post[0], {Watch(0, 4)}},
+		{"a post lost twice", false, 0, Post[0], {}},
 		// Back to one post: the spawning starts again, the hint does not come again.
 		{"a post at site 4", true, 4, Post[4], [&]
 			{
@@ -458,7 +557,8 @@ TEST_F(KethraIlvenPluginTest, WarPostsRaisedAndLostKeepTheirBuildOrder)
 				lines.push_back(Timer(2, "1.0"));
 				return lines;
 			}()},
-		{"a report where no post is found", true, 1, None, {Find(1, None), Watch(1, 4)}}};
+		{"a report where no post is found", true, 1, None, {Find(1, None), Watch(1, 4)}},
+	};
 	for (const auto& step : steps)
 	{
 		SCOPED_TRACE(step.name);
@@ -654,15 +754,28 @@ TEST_F(KethraIlvenPluginTest, SavedBlockDecodesToTheDrivenState)
 	};
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
 	const uint32_t party = AfterOpeningId + 46; // after the woken bases' guards
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"VorrhunKing", {Num("UNIT_VORRHUN_KING")}}, {"MoonTower", {Num("MOON_TOWER")}}, {"WarParty", {party}},
-		{"HintTimerArmed", {1}}, {"ScriptCountWord", {5}}, {"WarpostCount", {4}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"VorrhunKing", {Num("UNIT_VORRHUN_KING")}},
+		{"MoonTower", {Num("MOON_TOWER")}},
+		{"WarParty", {party}},
+		{"HintTimerArmed", {1}},
+		{"ScriptCountWord", {5}},
+		{"WarpostCount", {4}},
 		{"WarpostBuilding", {7010, Post[1], Post[2], Post[3], 0}},
-		{"WarpostTargets", {Post[1], Post[2], Post[3], 7010, 0}}, {"FlagObject", named("OBJECT_FLAG_", 5)},
-		{"BasesDestroyed", {0}}, {"WarpostsComplete", {0}}, {"TowerTaken", {0}}, {"BaseDestroyed", {1, 0, 0}},
-		{"BasesTwoAndThreeActive", {1}}, {"PopGuard", named("UNIT_POP_GUARD_", 4)},
-		{"SableRider", named("UNIT_SABLE_RIDER_", 4)}, {"BridgeGuard1", {BridgeGuard1}},
-		{"BridgeGuard2", {BridgeGuard2}}};
+		{"WarpostTargets", {Post[1], Post[2], Post[3], 7010, 0}},
+		{"FlagObject", named("OBJECT_FLAG_", 5)},
+		{"BasesDestroyed", {0}},
+		{"WarpostsComplete", {0}},
+		{"TowerTaken", {0}},
+		{"BaseDestroyed", {1, 0, 0}},
+		{"BasesTwoAndThreeActive", {1}},
+		{"PopGuard", named("UNIT_POP_GUARD_", 4)},
+		{"SableRider", named("UNIT_SABLE_RIDER_", 4)},
+		{"BridgeGuard1", {BridgeGuard1}},
+		{"BridgeGuard2", {BridgeGuard2}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

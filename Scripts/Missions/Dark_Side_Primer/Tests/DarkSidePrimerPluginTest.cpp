@@ -29,13 +29,34 @@ const char* const Waypoints[] = {"WP_GAME_CAMERA_2", "WP_SLAVE_MASTER", "WP_SLAV
 
 // The saved block's fields in order with their widths: the primer's state table transcribed on
 // its own, to decode what the plug-in writes.
-const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"Level0", 4}, {"Level1", 4}, {"Level2", 4},
-	{"Level3", 4}, {"ReservedWords", 4}, {"Worker", 4}, {"ReservedFlags8", 1}, {"WorkerSelected", 1},
-	{"Type3Started", 1}, {"SlaveMaster", 4}, {"SlaveMasterSelected", 1}, {"Type1PlacementStarted", 1},
-	{"Type1Built", 1}, {"Type12PlacementStarted", 1}, {"Type12Started", 1}, {"Type50TrainingStarted", 1},
-	{"Type40TrainingStarted", 1}, {"ReservedFlags19", 1}, {"OreMiningStarted", 1}, {"StoredEvent32Seen", 1},
-	{"StoredEvent31Seen", 1}, {"Type2Started", 1}, {"Type6Started", 1}, {"Type49TrainingStarted", 1},
-	{"WarParty", 4}};
+const SavedScalar SavedFields[] = {
+	{"ScriptStateVersion", 4},
+	{"Level0", 4},
+	{"Level1", 4},
+	{"Level2", 4},
+	{"Level3", 4},
+	{"ReservedWords", 4},
+	{"Worker", 4},
+	{"ReservedFlags8", 1},
+	{"WorkerSelected", 1},
+	{"Type3Started", 1},
+	{"SlaveMaster", 4},
+	{"SlaveMasterSelected", 1},
+	{"Type1PlacementStarted", 1},
+	{"Type1Built", 1},
+	{"Type12PlacementStarted", 1},
+	{"Type12Started", 1},
+	{"Type50TrainingStarted", 1},
+	{"Type40TrainingStarted", 1},
+	{"ReservedFlags19", 1},
+	{"OreMiningStarted", 1},
+	{"StoredEvent32Seen", 1},
+	{"StoredEvent31Seen", 1},
+	{"Type2Started", 1},
+	{"Type6Started", 1},
+	{"Type49TrainingStarted", 1},
+	{"WarParty", 4},
+};
 constexpr size_t BlockSize = 53;
 using Decoded = std::map<std::string, uint32_t>;
 
@@ -121,7 +142,30 @@ TEST_F(DarkSidePrimerPluginTest, SetupAndStartOfPlay)
 	Add(setup, Actors());
 	Add(setup, LockedTypes());
 	// Red and blue are the engine's packed colours, alpha included.
-	Add(setup, {"EnableSky()", "SetSkyTexture(2848, 1956)", "ResourceSetFood(0, 0)", "ResourceSetOre(0, 0)", "SetGameConsoleEvil()", "SetCampaignTypeTutorial()", "SetMissionType(24)", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 1)", "PlayerSetTeamColor(0, 0xFFFF0000)", "SetPlayerTechLevel(1, 1)", "PlayerSetTeamColor(1, 0xFF0000FF)", "SetAllianceOn(0, 2)", "SetAllianceOn(2, 0)", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA_2") + ", 0.0)", "PlayerSetName(0, 1248)", "PlayerSetName(1, 1249)", "PlayerOmitPlayerFromScoreReport(2)"});
+	Add(setup,
+		{
+			"EnableSky()",
+			"SetSkyTexture(2848, 1956)",
+			"ResourceSetFood(0, 0)",
+			"ResourceSetOre(0, 0)",
+			"SetGameConsoleEvil()",
+			"SetCampaignTypeTutorial()",
+			"SetMissionType(24)",
+			"RegisterCountdownGameTimer(0, 0.1)",
+			"SetScriptStatus(-1)",
+			"EnableFogOfWar()",
+			"EnableShroud(true)",
+			"SetPlayerTechLevel(0, 1)",
+			"PlayerSetTeamColor(0, 0xFFFF0000)",
+			"SetPlayerTechLevel(1, 1)",
+			"PlayerSetTeamColor(1, 0xFF0000FF)",
+			"SetAllianceOn(0, 2)",
+			"SetAllianceOn(2, 0)",
+			"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA_2") + ", 0.0)",
+			"PlayerSetName(0, 1248)",
+			"PlayerSetName(1, 1249)",
+			"PlayerOmitPlayerFromScoreReport(2)",
+		});
 	ExpectExact(Take(), setup);
 
 	host->Advance(0.1f);
@@ -189,7 +233,8 @@ TEST_F(DarkSidePrimerPluginTest, LessonsFollowTheirReportsInDispatchOrder)
 		{93, 0, 50, Say({{6530}, {6540}, {6550}})},
 		{93, 0, 40, with({"EnableBuildingTypeEvil(3, true)"}, with(Say({{6070}, {6080}, {6090}, {6100}, {6110}, {6120}, {6130}}), {"RegisterBuildingTypeIsConstructing(0, 3)", Reminder(2)}))},
 		{93, 0, 49, {}},
-		{100, 0, 0, with({"BuildingGetBuildingCost(2, &150, &250)"}, with(Say({{6770}, {6780}}), {"RegisterTotalOreStored(0, 250)", "RegisterTotalFoodStored(0, 150)"}))}};
+		{100, 0, 0, with({"BuildingGetBuildingCost(2, &150, &250)"}, with(Say({{6770}, {6780}}), {"RegisterTotalOreStored(0, 250)", "RegisterTotalFoodStored(0, 150)"}))},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(testing::Message() << "event " << row.code << ", " << row.p1 << ", " << row.p2);
@@ -242,11 +287,21 @@ TEST_F(DarkSidePrimerPluginTest, RemindersRepeatUntilTheirFlagIsSet)
 		std::initializer_list<Said> lines;
 		int code;
 		uint32_t p1, p2;
-	} rows[] = {{3, {{6270}}, 3, SlaveMasterId, 0}, {4, {{6295}, {6296}}, 91, 1, 0},
-		{5, {{6320}, {6330}, {6340}, {6295}, {6296}}, 27, 0, 1}, {6, {{6395}, {6396}}, 3, 0, 0},
-		{7, {{6410}}, 91, 12, 0}, {8, {{6465}, {6466}}, 54, 0, 12}, {9, {{6500}, {6510}}, 93, 0, 50},
-		{10, {{6640}, {6650}}, 93, 0, 40}, {2, {{6140}, {6150}, {6160}}, 54, 0, 3}, {12, {{6750}, {6760}}, 100, 0, 0},
-		{13, {{6810}}, 54, 0, 2}, {14, {{6890}}, 54, 0, 6}, {15, {{6960}, {6970}, {6980}}, 93, 0, 49}};
+	} rows[] = {
+		{3, {{6270}}, 3, SlaveMasterId, 0},
+		{4, {{6295}, {6296}}, 91, 1, 0},
+		{5, {{6320}, {6330}, {6340}, {6295}, {6296}}, 27, 0, 1},
+		{6, {{6395}, {6396}}, 3, 0, 0},
+		{7, {{6410}}, 91, 12, 0},
+		{8, {{6465}, {6466}}, 54, 0, 12},
+		{9, {{6500}, {6510}}, 93, 0, 50},
+		{10, {{6640}, {6650}}, 93, 0, 40},
+		{2, {{6140}, {6150}, {6160}}, 54, 0, 3},
+		{12, {{6750}, {6760}}, 100, 0, 0},
+		{13, {{6810}}, 54, 0, 2},
+		{14, {{6890}}, 54, 0, 6},
+		{15, {{6960}, {6970}, {6980}}, 93, 0, 49},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.timer);
@@ -390,8 +445,19 @@ TEST_F(DarkSidePrimerPluginTest, ARepeatedReportPlaysItsLessonOnce)
 	{
 		int code;
 		uint32_t p1, p2;
-	} reports[] = {{3, SlaveMasterId, 0}, {91, 1, 0}, {27, 0, 1}, {27, 0, 3}, {43, 0, 0}, {93, 0, 40}, {54, 0, 3},
-		{100, 0, 0}, {27, 0, 6}, {43, 0, 2}, {77, 1, WarPartyId}};
+	} reports[] = {
+		{3, SlaveMasterId, 0},
+		{91, 1, 0},
+		{27, 0, 1},
+		{27, 0, 3},
+		{43, 0, 0},
+		{93, 0, 40},
+		{54, 0, 3},
+		{100, 0, 0},
+		{27, 0, 6},
+		{43, 0, 2},
+		{77, 1, WarPartyId},
+	};
 	for (const auto& report : reports)
 	{
 		SCOPED_TRACE(testing::Message() << "event " << report.code << ", " << report.p1 << ", " << report.p2);

@@ -41,15 +41,40 @@ const uint32_t BattleGearHintOrder[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 3
 // The saved block's fields in order, with their element count and width: the mission's state
 // table transcribed on its own, to decode what the plug-in writes.
 const SavedField SavedFields[] = {
-	{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"orcSlasherUnit", 2, 4}, {"orcBowmanUnit", 1, 4},
-	{"goblinSpearUnit", 3, 4}, {"heroUnit", 1, 4}, {"dwarfAxeUnit", 3, 4}, {"swordUnit", 2, 4},
-	{"towerBuilding", 1, 4}, {"orcMoundBuilding", 4, 4}, {"boulderLinePlayed", 1, 1}, {"bossKilled", 1, 1},
-	{"orcMoundDestroyed", 4, 1}, {"bossUnit", 1, 4}, {"placeOfPowerObject", 1, 4}, {"keepBuilding", 1, 4},
-	{"slaughterhouseBuilding", 1, 4}, {"hovelBuilding", 1, 4}, {"hovelDestroyed", 1, 1},
-	{"slaughterhouseDestroyed", 1, 1}, {"keepDestroyed", 1, 1}, {"allBuilt", 1, 1}, {"built22", 1, 1},
-	{"boulderObject", 5, 4}, {"bouldersMoved", 1, 4}, {"PendingObjective", 1, 4}, {"built15", 1, 1},
-	{"built18", 1, 1}, {"built23", 1, 1}, {"built29", 1, 1}, {"built21", 1, 1}, {"type8SelectedAt", 1, 4},
-	{"type9SelectedAt", 1, 4}};
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"orcSlasherUnit", 2, 4},
+	{"orcBowmanUnit", 1, 4},
+	{"goblinSpearUnit", 3, 4},
+	{"heroUnit", 1, 4},
+	{"dwarfAxeUnit", 3, 4},
+	{"swordUnit", 2, 4},
+	{"towerBuilding", 1, 4},
+	{"orcMoundBuilding", 4, 4},
+	{"boulderLinePlayed", 1, 1},
+	{"bossKilled", 1, 1},
+	{"orcMoundDestroyed", 4, 1},
+	{"bossUnit", 1, 4},
+	{"placeOfPowerObject", 1, 4},
+	{"keepBuilding", 1, 4},
+	{"slaughterhouseBuilding", 1, 4},
+	{"hovelBuilding", 1, 4},
+	{"hovelDestroyed", 1, 1},
+	{"slaughterhouseDestroyed", 1, 1},
+	{"keepDestroyed", 1, 1},
+	{"allBuilt", 1, 1},
+	{"built22", 1, 1},
+	{"boulderObject", 5, 4},
+	{"bouldersMoved", 1, 4},
+	{"PendingObjective", 1, 4},
+	{"built15", 1, 1},
+	{"built18", 1, 1},
+	{"built23", 1, 1},
+	{"built29", 1, 1},
+	{"built21", 1, 1},
+	{"type8SelectedAt", 1, 4},
+	{"type9SelectedAt", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 class AshenShelfPluginTest : public MissionPluginTest
@@ -149,7 +174,22 @@ protected:
 		Add(lines, LockedTypes());
 		for (const char* name : SetupObjects)
 			lines.push_back("GetObjectID(" + Quote(name) + ", &" + Id(name) + ")");
-		Add(lines, {"ResourceSetFood(0, 150)", "ResourceSetOre(0, 250)", "SetAllianceOn(1, 2)", "SetAllianceOn(2, 1)", "SetMaxUnits(1, 50)", "ResourceSetFood(1, 200)", "ResourceSetOre(1, 200)", "SetGameConsoleGood()", "SetMissionType(4)", "SetCampaignTypeGood()", "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 2)"});
+		Add(lines,
+			{
+				"ResourceSetFood(0, 150)",
+				"ResourceSetOre(0, 250)",
+				"SetAllianceOn(1, 2)",
+				"SetAllianceOn(2, 1)",
+				"SetMaxUnits(1, 50)",
+				"ResourceSetFood(1, 200)",
+				"ResourceSetOre(1, 200)",
+				"SetGameConsoleGood()",
+				"SetMissionType(4)",
+				"SetCampaignTypeGood()",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"SetPlayerTechLevel(0, 2)",
+			});
 		Add(lines, Actors());
 		Add(lines, {"EnableSky()", "SetSkyTexture(2848, 1956)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1230)", "PlayerContributeScoreToAnotherPlayer(2, 1)", "RegisterCountdownGameTimer(0, 0.1)", "EnableShroud(true)"});
 		return lines;
@@ -206,7 +246,28 @@ protected:
 		Add(lines, ExpectedOpeningCinematic());
 		lines.push_back("GameCameraMoveToUnit(" + hero + ")");
 		// Objectives.
-		Add(lines, {"AddNewMainObjective(1096, false)", "AddNewChildObjective(1096, 1241, false)", "SetObjectiveDescriptionID(1241, 1242)", "AddNewChildObjective(1096, 1243, false)", "SetObjectiveDescriptionID(1243, 1244)", "AddNewChildObjective(1096, 1097, false)", "AddNewChildObjective(1096, 1265, false)", "AddNewChildObjective(1096, 1266, false)", "SetObjectiveDescriptionID(1266, 1267)", "AddNewChildObjective(1096, 1291, false)", "AddNewMainObjective(739, false)", "SetObjectiveType(739, 0)", "SetObjectiveWaypoint(739, " + Id("WP_ORC_BOSS") + ")", "AddNewMainObjective(741, false)", "SetObjectiveDescriptionID(741, 742)", "AddNewMainObjective(982, false)", "SetObjectiveDescriptionID(982, 983)", "AddMinimapMarker(" + Id("WP_BOULDER_01") + ", 1)", "AddMinimapMarker(" + Id("WP_BOULDER_03") + ", 1)"});
+		Add(lines,
+			{
+				"AddNewMainObjective(1096, false)",
+				"AddNewChildObjective(1096, 1241, false)",
+				"SetObjectiveDescriptionID(1241, 1242)",
+				"AddNewChildObjective(1096, 1243, false)",
+				"SetObjectiveDescriptionID(1243, 1244)",
+				"AddNewChildObjective(1096, 1097, false)",
+				"AddNewChildObjective(1096, 1265, false)",
+				"AddNewChildObjective(1096, 1266, false)",
+				"SetObjectiveDescriptionID(1266, 1267)",
+				"AddNewChildObjective(1096, 1291, false)",
+				"AddNewMainObjective(739, false)",
+				"SetObjectiveType(739, 0)",
+				"SetObjectiveWaypoint(739, " + Id("WP_ORC_BOSS") + ")",
+				"AddNewMainObjective(741, false)",
+				"SetObjectiveDescriptionID(741, 742)",
+				"AddNewMainObjective(982, false)",
+				"SetObjectiveDescriptionID(982, 983)",
+				"AddMinimapMarker(" + Id("WP_BOULDER_01") + ", 1)",
+				"AddMinimapMarker(" + Id("WP_BOULDER_03") + ", 1)",
+			});
 		lines.push_back("UnitMorphUnit(" + hero + ", 15, 0)");
 		ForBand(lines, [](const std::string& unit, const char* type)
 			{ return "UnitMorphUnit(" + unit + ", " + type + ", 0)"; });
@@ -240,9 +301,12 @@ protected:
 			const char* farEnd;
 			std::vector<int> types;
 		};
-		const Patrol patrols[] = {{"WP_PATROL_00", "WP_PATROL_01", {21, 21, 50}},
-			{"WP_PATROL_02", "WP_PATROL_03", {21, 21, 22, 22, 50}}, {"WP_PATROL_04", "WP_PATROL_05", {21, 21, 22, 22, 50}},
-			{"WP_PATROL_06", "WP_PATROL_07", {21, 21, 22, 22, 50}}};
+		const Patrol patrols[] = {
+			{"WP_PATROL_00", "WP_PATROL_01", {21, 21, 50}},
+			{"WP_PATROL_02", "WP_PATROL_03", {21, 21, 22, 22, 50}},
+			{"WP_PATROL_04", "WP_PATROL_05", {21, 21, 22, 22, 50}},
+			{"WP_PATROL_06", "WP_PATROL_07", {21, 21, 22, 22, 50}},
+		};
 		uint32_t unit = FirstPatrolId;
 		for (const Patrol& patrol : patrols)
 		{
@@ -276,7 +340,22 @@ protected:
 		}
 		for (int type : {22, 15, 18, 23, 29, 21})
 			lines.push_back("RegisterNumBuildingsBuilt(0, 1, " + std::to_string(type) + ")");
-		Add(lines, {"RegisterObjectInLOS(" + Id("BOULDER_3") + ", 0)", "RegisterObjectInLOS(" + Id("BOULDER_0") + ", 0)", "RegisterTotalFatePoints(0, 2, 4)", "RegisterTotalFatePoints(0, 3, 4)", "RegisterPopulationReached(0, 31, 4)", "RegisterUnitKilled(" + Str(HeroId) + ")", "RegisterCountdownGameTimer(7, 240.0)", "RegisterUnitTypeSelected(9, 0)", "RegisterUnitTypeSelected(8, 0)", "RegisterCountdownGameTimer(10, 10.0)", "RegisterCountdownGameTimer(11, 5.0)", "RegisterCountdownGameTimer(12, 150.0)", "RegisterPlayerNearWaypoint(0, " + Id("WP_SIEGE") + ", 17)"});
+		Add(lines,
+			{
+				"RegisterObjectInLOS(" + Id("BOULDER_3") + ", 0)",
+				"RegisterObjectInLOS(" + Id("BOULDER_0") + ", 0)",
+				"RegisterTotalFatePoints(0, 2, 4)",
+				"RegisterTotalFatePoints(0, 3, 4)",
+				"RegisterPopulationReached(0, 31, 4)",
+				"RegisterUnitKilled(" + Str(HeroId) + ")",
+				"RegisterCountdownGameTimer(7, 240.0)",
+				"RegisterUnitTypeSelected(9, 0)",
+				"RegisterUnitTypeSelected(8, 0)",
+				"RegisterCountdownGameTimer(10, 10.0)",
+				"RegisterCountdownGameTimer(11, 5.0)",
+				"RegisterCountdownGameTimer(12, 150.0)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_SIEGE") + ", 17)",
+			});
 		for (uint32_t type : BattleGearHintOrder)
 		{
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(type) + ") -> false");
@@ -396,7 +475,8 @@ TEST_F(AshenShelfPluginTest, EachRowOfTheEventTable)
 				Add(lines, BoulderCinematic("CWP_BOULDER_3"));
 				return lines;
 			}()},
-		{"83 no boulder", 83, "PLACEOFPOWER", "0", {sound}}};
+		{"83 no boulder", 83, "PLACEOFPOWER", "0", {sound}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -430,7 +510,8 @@ TEST_F(AshenShelfPluginTest, TimerStepsOfTheEventHandlers)
 		{1, {}}, // the reinforcement and food steps nothing arms are not built
 		{2, {}},
 		{6, {}},
-		{14, {}}};
+		{14, {}},
+	};
 	StartMission();
 	for (const Case& c : cases)
 	{
@@ -454,7 +535,8 @@ TEST_F(AshenShelfPluginTest, UnitTypeHintsAreSpacedFifteenSecondsApart)
 		{"type 9 fifteen seconds after type 8 is shown at once", 8, 15.0f, {"AddNewUnitHint(9)"}},
 		{"type 9 a minute after type 8 is shown at once", 8, 60.0f, {"AddNewUnitHint(9)"}},
 		{"type 8 after type 9 always waits 15 s", 9, 1.0f, {"RegisterCountdownGameTimer(8, 15.0)"}},
-		{"type 8 long after type 9 still waits 15 s", 9, 100.0f, {"RegisterCountdownGameTimer(8, 15.0)"}}};
+		{"type 8 long after type 9 still waits 15 s", 9, 100.0f, {"RegisterCountdownGameTimer(8, 15.0)"}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -518,9 +600,14 @@ TEST_F(AshenShelfPluginTest, VictoryPathEndsInTheEndingCinematic)
 {
 	StartMission();
 	// The six building objectives, in the order their triggers were armed.
-	const std::vector<Lines> built = {{"MarkObjectiveAsComplete(1097)"}, {"MarkObjectiveAsComplete(1241)"},
-		{"MarkObjectiveAsComplete(1243)"}, {"MarkObjectiveAsComplete(1265)", "AddHintText(1261)"},
-		{"MarkObjectiveAsComplete(1266)"}, {"MarkObjectiveAsComplete(1291)"}};
+	const std::vector<Lines> built = {
+		{"MarkObjectiveAsComplete(1097)"},
+		{"MarkObjectiveAsComplete(1241)"},
+		{"MarkObjectiveAsComplete(1243)"},
+		{"MarkObjectiveAsComplete(1265)", "AddHintText(1261)"},
+		{"MarkObjectiveAsComplete(1266)"},
+		{"MarkObjectiveAsComplete(1291)"},
+	};
 	for (const Lines& calls : built)
 	{
 		ASSERT_TRUE(host->FireArmed(27));
@@ -709,7 +796,8 @@ TEST_F(AshenShelfPluginTest, SavedBlockDecodesToTheDrivenState)
 		{"built29", {0}},
 		{"built21", {0}},
 		{"type8SelectedAt", {0xFFFFFFFFu}},
-		{"type9SelectedAt", {type9At}}};
+		{"type9SelectedAt", {type9At}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

@@ -58,20 +58,57 @@ const char* const BaseBuildings[] = {"MAIN_ORC_BASE_KEEP", "MAIN_ORC_BASE_MOUND_
 
 // The saved block transcribed from the mission's state table: 292 bytes, with count words of
 // 10, 2, 2, 4 and 4, the last three standing for several arrays each.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"count10", 1, 4},
-	{"SkipWorkerIds", 10, 4}, {"CatapultId", 1, 4}, {"ReservedFlagA", 1, 1}, {"FirstSiegePartyId", 1, 4},
-	{"HeroId", 1, 4}, {"CluelessDwarfId", 1, 4}, {"BearId", 1, 4}, {"ReservedWordB", 1, 4},
-	{"DefendGenerators", 4, 4}, {"WavePartyId", 1, 4}, {"ExpansionTwoCleared", 1, 1},
-	{"WaveRetreatOrdered", 1, 1}, {"WaveRetreated", 1, 1}, {"WaveNumber", 1, 4}, {"count2a", 1, 4},
-	{"ExpansionTowerIds", 2, 4}, {"OrcBaseBuildingsLeft", 1, 4}, {"OrcBaseIds", 6, 4}, {"count2b", 1, 4},
-	{"PostBuilderId", 1, 4}, {"ChokePostIds", 2, 4}, {"PostBuilderTarget", 1, 4}, {"PostBuilderQueued", 1, 1},
-	{"PostWatchArmed", 2, 1}, {"PostRebuildStarted", 2, 1}, {"count4a", 1, 4}, {"count4b", 1, 4},
-	{"TowerBuilderIds", 4, 4}, {"ChokeTowerIds", 4, 4}, {"TowerQueueLength", 1, 4}, {"TowerQueue", 4, 4},
-	{"TowerBuilderBusy", 4, 1}, {"TowerUnderConstruction", 4, 1}, {"ChokeTowerAngles", 4, 4},
-	{"ReservedFlagC", 1, 1}, {"CatapultStageStarted", 1, 1}, {"Type13Built", 1, 1}, {"Type29Built", 1, 1},
-	{"Type22Built", 1, 1}, {"CatapultBuilt", 1, 1}, {"FinaleTowerId", 1, 4}, {"CatapultCaptured", 1, 1},
-	{"PreCatapultBoundary", 1, 4}, {"PostCatapultBoundary", 1, 4}, {"PendingObjective", 1, 4},
-	{"DeferredObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"count10", 1, 4},
+	{"SkipWorkerIds", 10, 4},
+	{"CatapultId", 1, 4},
+	{"ReservedFlagA", 1, 1},
+	{"FirstSiegePartyId", 1, 4},
+	{"HeroId", 1, 4},
+	{"CluelessDwarfId", 1, 4},
+	{"BearId", 1, 4},
+	{"ReservedWordB", 1, 4},
+	{"DefendGenerators", 4, 4},
+	{"WavePartyId", 1, 4},
+	{"ExpansionTwoCleared", 1, 1},
+	{"WaveRetreatOrdered", 1, 1},
+	{"WaveRetreated", 1, 1},
+	{"WaveNumber", 1, 4},
+	{"count2a", 1, 4},
+	{"ExpansionTowerIds", 2, 4},
+	{"OrcBaseBuildingsLeft", 1, 4},
+	{"OrcBaseIds", 6, 4},
+	{"count2b", 1, 4},
+	{"PostBuilderId", 1, 4},
+	{"ChokePostIds", 2, 4},
+	{"PostBuilderTarget", 1, 4},
+	{"PostBuilderQueued", 1, 1},
+	{"PostWatchArmed", 2, 1},
+	{"PostRebuildStarted", 2, 1},
+	{"count4a", 1, 4},
+	{"count4b", 1, 4},
+	{"TowerBuilderIds", 4, 4},
+	{"ChokeTowerIds", 4, 4},
+	{"TowerQueueLength", 1, 4},
+	{"TowerQueue", 4, 4},
+	{"TowerBuilderBusy", 4, 1},
+	{"TowerUnderConstruction", 4, 1},
+	{"ChokeTowerAngles", 4, 4},
+	{"ReservedFlagC", 1, 1},
+	{"CatapultStageStarted", 1, 1},
+	{"Type13Built", 1, 1},
+	{"Type29Built", 1, 1},
+	{"Type22Built", 1, 1},
+	{"CatapultBuilt", 1, 1},
+	{"FinaleTowerId", 1, 4},
+	{"CatapultCaptured", 1, 1},
+	{"PreCatapultBoundary", 1, 4},
+	{"PostCatapultBoundary", 1, 4},
+	{"PendingObjective", 1, 4},
+	{"DeferredObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 constexpr size_t BlockSize = 292;
 constexpr size_t TowerQueueLengthOffset = 221; // where the hand-made hostile blocks patch
@@ -127,7 +164,29 @@ protected:
 			const std::string p = std::to_string(player);
 			Add(lines, {"EnableAIFreeUnitDefense(" + p + ", false)", "EnableAIFighting(" + p + ", false)", "EnableAIBuilding(" + p + ", false)", "EnableAIHarvesting(" + p + ", false)", "EnableAITraining(" + p + ", false)"});
 		}
-		Add(lines, {"EnableAIFighting(4, true)", "UnitSetTypeEnabled(14, false)", "UnitSetTypeEnabled(12, false)", "UnitSetTypeEnabled(16, false)", "UnitSetTypeEnabled(39, false)", "UnitSetTypeEnabled(37, false)", "UnitSetTypeEnabled(38, true)", "UnitSetTypeEnabled(15, false)", "BuildingRemoveUnit(13, 39)", "BuildingAddUnitToIndex(13, 38, 0)", "BuildingRemoveUnit(29, 39)", "BuildingAddUnitToIndex(29, 38, 0)", "EnableBuildingTypeGood(34, false)", "EnableBuildingTypeGood(24, false)", "EnableBuildingTypeGood(16, false)", "EnableTechnique(11, false)", "EnableTechnique(2, false)", "EnableTechnique(8, false)", "EnableTechnique(12, false)", "EnableTechnique(10, false)"});
+		Add(lines,
+			{
+				"EnableAIFighting(4, true)",
+				"UnitSetTypeEnabled(14, false)",
+				"UnitSetTypeEnabled(12, false)",
+				"UnitSetTypeEnabled(16, false)",
+				"UnitSetTypeEnabled(39, false)",
+				"UnitSetTypeEnabled(37, false)",
+				"UnitSetTypeEnabled(38, true)",
+				"UnitSetTypeEnabled(15, false)",
+				"BuildingRemoveUnit(13, 39)",
+				"BuildingAddUnitToIndex(13, 38, 0)",
+				"BuildingRemoveUnit(29, 39)",
+				"BuildingAddUnitToIndex(29, 38, 0)",
+				"EnableBuildingTypeGood(34, false)",
+				"EnableBuildingTypeGood(24, false)",
+				"EnableBuildingTypeGood(16, false)",
+				"EnableTechnique(11, false)",
+				"EnableTechnique(2, false)",
+				"EnableTechnique(8, false)",
+				"EnableTechnique(12, false)",
+				"EnableTechnique(10, false)",
+			});
 		if (catapultBuilt)
 		{
 			for (const char* building : BaseBuildings)
@@ -211,7 +270,23 @@ protected:
 		Add(lines, {"BuildingCreateBuildingAtWaypoint(39, 2, " + Id("WP_CATAPULT") + ", 225.0, false, true) -> " + N(CatapultId), "GetCameraBoundaryID(\"PRE_CATAPULT\") -> 1", "GetCameraBoundaryID(\"POST_CATAPULT\") -> 2"});
 		Add(lines, Actors());
 		Add(lines, PlayersAndTech(false));
-		Add(lines, {"ScriptGroupInitialize()", "EnableSky()", "SetSkyTexture(2848, 1956)", "ResourceSetFood(0, 550)", "ResourceSetOre(0, 550)", "SetGameConsoleGood()", "SetMissionType(5)", "SetCampaignTypeGood()", Timer(0, "0.1"), "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 2)", "SetActiveCameraBoundary(1)"});
+		Add(lines,
+			{
+				"ScriptGroupInitialize()",
+				"EnableSky()",
+				"SetSkyTexture(2848, 1956)",
+				"ResourceSetFood(0, 550)",
+				"ResourceSetOre(0, 550)",
+				"SetGameConsoleGood()",
+				"SetMissionType(5)",
+				"SetCampaignTypeGood()",
+				Timer(0, "0.1"),
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 2)",
+				"SetActiveCameraBoundary(1)",
+			});
 		for (int roadblock = 1; roadblock <= 4; ++roadblock)
 			lines.push_back("SetRoadblockPassability(" + std::to_string(roadblock) + ", false)");
 		Add(lines, {"PlayerSetName(0, 1067)", "PlayerSetName(1, 1068)", "PlayerContributeScoreToAnotherPlayer(4, 1)", "PlayerContributeScoreToAnotherPlayer(5, 1)", "PlayerContributeScoreToAnotherPlayer(6, 1)", "PlayerOmitPlayerFromScoreReport(2)", "PlayerOmitPlayerFromScoreReport(3)"});
@@ -227,9 +302,69 @@ protected:
 			Sound("0.6, 0.3, 0.2", "0.6, 0.4"), "MusicClearPlaylist()", "MusicAddToPlaylist(61)", "MusicAddToPlaylist(9)",
 			"MusicStartMusic()", "CinematicBegin(1.0, true)"};
 		Add(lines, LeftIn(14, HeroId, 0));
-		Add(lines, {GameWait("1.0"), Timed(14, 1060), Wait("0.6"), Anim(7), Wait("1.4"), "UnitEnableGlobalUnitDamage(true)", Wait("0.5"), Camera("CINE_FIXED_DWARVEN_CASTLE_2"), Waiting(14, 1065),
-					   // Line 1060 lasted 2000 ms: a glide of 1.5 s.
-					   Camera("CINE_FIXED_DWARVEN_CASTLE", "1.5"), Camera("CINE_FIXED_ORC_ENCAMPMENT", "4.0"), Wait("0.5"), Waiting(14, 1070), Wait("0.5"), Camera("CINE_FIXED_DORRAK_INTRO_RIGHT"), GameWait("0.25"), Timed(14, 1080), Wait("1.0"), Anim(22), Wait("1.0"), Camera("CINE_FIXED_DORRAK_INTRO_LEFT", "11.0"), "UnitFaceWaypoint(" + hero + ", " + axe1 + ", true)", Wait("0.5"), Timed(14, 1090), Wait("0.6"), Anim(6), Wait("0.8"), Anim(7), Wait("0.6"), "UnitFaceWaypoint(" + hero + ", " + axe2 + ", true)", Wait("0.5"), Anim(95), Waiting(14, 1100), Wait("0.5"), "UnitFaceWaypoint(" + hero + ", " + Id("WP_INTRO_D_AXE_3") + ", true)", Timed(14, 1110), Wait("0.68"), Anim(66), Wait("1.32"), Wait("0.5"), Timed(14, 1115), "UnitFaceWaypoint(" + hero + ", " + axe2 + ", true)", Wait("0.68"), Anim(6), Wait("1.32"), Wait("0.5"), Timed(14, 1120), Wait("0.68"), Anim(6), Wait("1.32"), Wait("0.5"), Camera("CINE_FIXED_ORC_EXPANSION"), "CameraFollowPath(\"CAM_PATH_ORC_EXPANSION\")", GameWait("0.75"), Waiting(14, 1125), Wait("0.5"), "UnitFaceWaypoint(" + hero + ", " + axe1 + ", true)", Waiting(14, 1130), GameWait("1.0")});
+		Add(lines,
+			{
+				GameWait("1.0"),
+				Timed(14, 1060),
+				Wait("0.6"),
+				Anim(7),
+				Wait("1.4"),
+				"UnitEnableGlobalUnitDamage(true)",
+				Wait("0.5"),
+				Camera("CINE_FIXED_DWARVEN_CASTLE_2"),
+				Waiting(14, 1065),
+				// Line 1060 lasted 2000 ms: a glide of 1.5 s.
+				Camera("CINE_FIXED_DWARVEN_CASTLE", "1.5"),
+				Camera("CINE_FIXED_ORC_ENCAMPMENT", "4.0"),
+				Wait("0.5"),
+				Waiting(14, 1070),
+				Wait("0.5"),
+				Camera("CINE_FIXED_DORRAK_INTRO_RIGHT"),
+				GameWait("0.25"),
+				Timed(14, 1080),
+				Wait("1.0"),
+				Anim(22),
+				Wait("1.0"),
+				Camera("CINE_FIXED_DORRAK_INTRO_LEFT", "11.0"),
+				"UnitFaceWaypoint(" + hero + ", " + axe1 + ", true)",
+				Wait("0.5"),
+				Timed(14, 1090),
+				Wait("0.6"),
+				Anim(6),
+				Wait("0.8"),
+				Anim(7),
+				Wait("0.6"),
+				"UnitFaceWaypoint(" + hero + ", " + axe2 + ", true)",
+				Wait("0.5"),
+				Anim(95),
+				Waiting(14, 1100),
+				Wait("0.5"),
+				"UnitFaceWaypoint(" + hero + ", " + Id("WP_INTRO_D_AXE_3") + ", true)",
+				Timed(14, 1110),
+				Wait("0.68"),
+				Anim(66),
+				Wait("1.32"),
+				Wait("0.5"),
+				Timed(14, 1115),
+				"UnitFaceWaypoint(" + hero + ", " + axe2 + ", true)",
+				Wait("0.68"),
+				Anim(6),
+				Wait("1.32"),
+				Wait("0.5"),
+				Timed(14, 1120),
+				Wait("0.68"),
+				Anim(6),
+				Wait("1.32"),
+				Wait("0.5"),
+				Camera("CINE_FIXED_ORC_EXPANSION"),
+				"CameraFollowPath(\"CAM_PATH_ORC_EXPANSION\")",
+				GameWait("0.75"),
+				Waiting(14, 1125),
+				Wait("0.5"),
+				"UnitFaceWaypoint(" + hero + ", " + axe1 + ", true)",
+				Waiting(14, 1130),
+				GameWait("1.0"),
+			});
 		Add(lines, LeftOut());
 		lines.push_back("CinematicEnd(1.0)");
 		return lines;
@@ -261,7 +396,24 @@ protected:
 			lines.push_back("UnitPlayAnimationOnce(" + N(FirstAxeId + i) + ", 35, 0)");
 		for (uint32_t extra = FirstExtraId; extra < HeroId; ++extra)
 			lines.push_back("UnitDelete(" + N(extra) + ")");
-		Add(lines, {"GameCameraScrollToUnit(" + hero + ", 0.0)", "CinematicFadeInAfterCinematic(1.0)", Timer(11, "5.0"), "AddNewMainObjective(1028, false)", "SetObjectiveDescriptionID(1028, 1029)", "MarkObjectiveAsPersistantUntilComplete(1028, true)", "AddNewMainObjective(743, false)", "SetObjectiveDescriptionID(743, 744)", "AddNewChildObjective(743, 855, false)", "SetObjectiveType(855, 0)", "SetObjectiveWaypoint(855, " + Id("WP_EXPANSION_1") + ")", "AddNewChildObjective(743, 856, false)", "AddNewChildObjective(743, 857, false)", Timer(18, "1.1"), Timer(16, "1.2")});
+		Add(lines,
+			{
+				"GameCameraScrollToUnit(" + hero + ", 0.0)",
+				"CinematicFadeInAfterCinematic(1.0)",
+				Timer(11, "5.0"),
+				"AddNewMainObjective(1028, false)",
+				"SetObjectiveDescriptionID(1028, 1029)",
+				"MarkObjectiveAsPersistantUntilComplete(1028, true)",
+				"AddNewMainObjective(743, false)",
+				"SetObjectiveDescriptionID(743, 744)",
+				"AddNewChildObjective(743, 855, false)",
+				"SetObjectiveType(855, 0)",
+				"SetObjectiveWaypoint(855, " + Id("WP_EXPANSION_1") + ")",
+				"AddNewChildObjective(743, 856, false)",
+				"AddNewChildObjective(743, 857, false)",
+				Timer(18, "1.1"),
+				Timer(16, "1.2"),
+			});
 
 		// The choke defences: generators in the order 2, 4, 1, 3, then four defenders per tower.
 		const std::string spawn = Id("WP_REINFORCEMENT_SPAWN");
@@ -274,7 +426,12 @@ protected:
 		for (const auto& g : generators)
 		{
 			const std::string generator = N(id++);
-			Add(lines, {"UnitGeneratorCreate(" + spawn + ", 1, " + std::to_string(g.type) + ", 0, 3.0, " + std::to_string(g.a) + ", " + std::to_string(g.b) + ") -> " + generator, "UnitGeneratorSetModeDefendWaypoint(" + generator + ", " + Id(g.defends) + ", 10.0, true, false)", "UnitGeneratorStart(" + generator + ")"});
+			Add(lines,
+				{
+					"UnitGeneratorCreate(" + spawn + ", 1, " + std::to_string(g.type) + ", 0, 3.0, " + std::to_string(g.a) + ", " + std::to_string(g.b) + ") -> " + generator,
+					"UnitGeneratorSetModeDefendWaypoint(" + generator + ", " + Id(g.defends) + ", 10.0, true, false)",
+					"UnitGeneratorStart(" + generator + ")",
+				});
 		}
 		for (int tower = 1; tower <= 4; ++tower)
 		{
@@ -293,20 +450,79 @@ protected:
 
 	Lines ExpectedCatapultStage() const
 	{
-		return {"AddNewMainObjective(858, false)", "SetObjectiveDescriptionID(858, 859)", "AddNewChildObjective(858, 860, false)", "AddNewChildObjective(858, 861, false)", Timer(22, "3.0"), "SetActiveCameraBoundary(2)", "SetRoadblockPassability(1, true)", "SetRoadblockPassability(2, true)", "SetRoadblockPassability(3, true)", Timer(4, "360.0"), Timer(5, "120.0"), Timer(14, "10.0"), "RegisterBuildingInLOS(1000, 0)"};
+		return {
+			"AddNewMainObjective(858, false)",
+			"SetObjectiveDescriptionID(858, 859)",
+			"AddNewChildObjective(858, 860, false)",
+			"AddNewChildObjective(858, 861, false)",
+			Timer(22, "3.0"),
+			"SetActiveCameraBoundary(2)",
+			"SetRoadblockPassability(1, true)",
+			"SetRoadblockPassability(2, true)",
+			"SetRoadblockPassability(3, true)",
+			Timer(4, "360.0"),
+			Timer(5, "120.0"),
+			Timer(14, "10.0"),
+			"RegisterBuildingInLOS(1000, 0)",
+		};
 	}
 
 	Lines ExpectedBearMeeting(uint32_t bear) const
 	{
 		const std::string hero = N(HeroId);
 		const std::string b = N(bear);
-		Lines lines = {"EnableScriptEventType(26, false)", "EnableAIBattleGearUsage(2, false)", "UnitCreate(55, 2, &" + b + ", " + Id("WP_BEAR_SPAWN") + ", true)", "UnitFaceUnit(" + b + ", " + hero + ", false)", "CinematicFadeOutBeforeCinematic(1.0)", "SetAllianceOn(0, 2)", "SetAllianceOn(2, 0)", Sound("0.6, 0.4, 0.2", "0.8, 0.4")};
+		Lines lines = {
+			"EnableScriptEventType(26, false)",
+			"EnableAIBattleGearUsage(2, false)",
+			"UnitCreate(55, 2, &" + b + ", " + Id("WP_BEAR_SPAWN") + ", true)",
+			"UnitFaceUnit(" + b + ", " + hero + ", false)",
+			"CinematicFadeOutBeforeCinematic(1.0)",
+			"SetAllianceOn(0, 2)",
+			"SetAllianceOn(2, 0)",
+			Sound("0.6, 0.4, 0.2", "0.8, 0.4"),
+		};
 		Add(lines, NextTrack(57));
 		Add(lines, {"CameraEnable()", Camera("CINE_FIXED_URSELING"), "UnitSetWaypoint(" + hero + ", " + Id("WP_SECRET_1_URSELING") + ", true)"});
 		Add(lines, LeftIn(14, HeroId, 2000));
-		Add(lines, {"CinematicBegin(1.0, true)", "UnitMoveWaypoint(" + b + ", " + Id("WP_BEAR") + ", false, false, false, true)", "UnitFaceUnit(" + hero + ", " + b + ", true)", Waiting(14, 1200, 3000), GameWait("1.0"), "UnitBattleGearActivate(" + b + ", 31, false)", GameWait("1.5"), Timed(14, 1210), Wait("1.0"), "UnitFaceUnit(" + b + ", " + hero + ", true)", Wait("1.0")});
+		Add(lines,
+			{
+				"CinematicBegin(1.0, true)",
+				"UnitMoveWaypoint(" + b + ", " + Id("WP_BEAR") + ", false, false, false, true)",
+				"UnitFaceUnit(" + hero + ", " + b + ", true)",
+				Waiting(14, 1200, 3000),
+				GameWait("1.0"),
+				"UnitBattleGearActivate(" + b + ", 31, false)",
+				GameWait("1.5"),
+				Timed(14, 1210),
+				Wait("1.0"),
+				"UnitFaceUnit(" + b + ", " + hero + ", true)",
+				Wait("1.0"),
+			});
 		Add(lines, LeftOut());
-		Add(lines, {"DialogueFadeRightPortraitBackgroundToAlpha(250, 1.0, false, 2000)", "DialogueSetRightPortraitActor(24, " + b + ")", "DialogueFadeRightPortraitUnitToAlpha(500, 1.0, false, 0)", Timed(24, 1000), Wait("0.5"), "UnitPlayAnimationOnce(" + b + ", 66, -1)", Wait("1.5"), Wait("0.5"), Waiting(24, 1010), "DialogueFadeRightPortraitBackgroundToAlpha(500, 0.0, false, 0)", "DialogueFadeRightPortraitUnitToAlpha(500, 0.0, false, 0)", "DialogueFadeLeftPortraitBackgroundToAlpha(250, 1.0, false, 0)", "DialogueFadeLeftPortraitUnitToAlpha(500, 1.0, false, 0)", Wait("0.5"), Waiting(14, 1220), Wait("0.5"), Timed(14, 1230), Wait("0.6"), "UnitPlayAnimation(" + hero + ", 99, 0, false)", Wait("1.4"), GameWait("0.5")});
+		Add(lines,
+			{
+				"DialogueFadeRightPortraitBackgroundToAlpha(250, 1.0, false, 2000)",
+				"DialogueSetRightPortraitActor(24, " + b + ")",
+				"DialogueFadeRightPortraitUnitToAlpha(500, 1.0, false, 0)",
+				Timed(24, 1000),
+				Wait("0.5"),
+				"UnitPlayAnimationOnce(" + b + ", 66, -1)",
+				Wait("1.5"),
+				Wait("0.5"),
+				Waiting(24, 1010),
+				"DialogueFadeRightPortraitBackgroundToAlpha(500, 0.0, false, 0)",
+				"DialogueFadeRightPortraitUnitToAlpha(500, 0.0, false, 0)",
+				"DialogueFadeLeftPortraitBackgroundToAlpha(250, 1.0, false, 0)",
+				"DialogueFadeLeftPortraitUnitToAlpha(500, 1.0, false, 0)",
+				Wait("0.5"),
+				Waiting(14, 1220),
+				Wait("0.5"),
+				Timed(14, 1230),
+				Wait("0.6"),
+				"UnitPlayAnimation(" + hero + ", 99, 0, false)",
+				Wait("1.4"),
+				GameWait("0.5"),
+			});
 		Add(lines, LeftOut());
 		Add(lines, {"CinematicEnd(1.0)", "SetAllianceOff(0, 2)", "SetPlayerNeutralOn(0, 2)", "SetAllianceOff(2, 0)", "SetPlayerNeutralOn(2, 0)", "CinematicFadeInAfterCinematic(1.0)", Timer(18, "1.1"), "UnitChangePlayer(" + b + ", 0)", "EnableScriptEventType(26, true)"});
 		return lines;
@@ -338,7 +554,33 @@ protected:
 	// Both developer keys lead here; ids are made from next on.
 	Lines ExpectedJump(int code, uint32_t next) const
 	{
-		Lines lines = {"ClearAllEvents(" + std::to_string(code) + ")", "RegisterPrevKeyEvent()", "SetActiveCameraBoundary(2)", "SetRoadblockPassability(1, true)", "SetRoadblockPassability(2, true)", "SetRoadblockPassability(3, true)", "BuildingDeleteAll(0)", "UnitKillAll(0, -1)", "BuildingDeleteAll(1)", "UnitKillAll(1, -1)", "BuildingDeleteAll(2)", "UnitKillAll(4, -1)", Timer(5, "120.0"), "BuildingDeleteAll(5)", "UnitKillAll(5, -1)", "BuildingDeleteAll(6)", "UnitKillAll(6, -1)", "AddNewMainObjective(858, false)", "SetObjectiveDescriptionID(858, 859)", "AddNewChildObjective(858, 860, false)", "AddNewChildObjective(858, 861, false)", "MarkObjectiveAsComplete(855)", "MarkObjectiveAsComplete(856)", "MarkObjectiveAsComplete(857)", "MarkObjectiveAsComplete(860)"};
+		Lines lines = {
+			"ClearAllEvents(" + std::to_string(code) + ")",
+			"RegisterPrevKeyEvent()",
+			"SetActiveCameraBoundary(2)",
+			"SetRoadblockPassability(1, true)",
+			"SetRoadblockPassability(2, true)",
+			"SetRoadblockPassability(3, true)",
+			"BuildingDeleteAll(0)",
+			"UnitKillAll(0, -1)",
+			"BuildingDeleteAll(1)",
+			"UnitKillAll(1, -1)",
+			"BuildingDeleteAll(2)",
+			"UnitKillAll(4, -1)",
+			Timer(5, "120.0"),
+			"BuildingDeleteAll(5)",
+			"UnitKillAll(5, -1)",
+			"BuildingDeleteAll(6)",
+			"UnitKillAll(6, -1)",
+			"AddNewMainObjective(858, false)",
+			"SetObjectiveDescriptionID(858, 859)",
+			"AddNewChildObjective(858, 860, false)",
+			"AddNewChildObjective(858, 861, false)",
+			"MarkObjectiveAsComplete(855)",
+			"MarkObjectiveAsComplete(856)",
+			"MarkObjectiveAsComplete(857)",
+			"MarkObjectiveAsComplete(860)",
+		};
 		const std::string catapult = N(next++);
 		Add(lines, {"BuildingCreateBuildingAtWaypoint(39, 0, " + Id("WP_CATAPULT") + ", 225.0, false, true) -> " + catapult, "BuildingSetHealthPct(" + catapult + ", 95)", "RegisterBuildingHasBeenFullyConstructed(" + catapult + ")", "RegisterBuildingKilled(" + catapult + ")"});
 		auto build = [&](int type, int player, const std::string& waypoint, const std::string& angle)
@@ -352,7 +594,19 @@ protected:
 			int type;
 			const char* waypoint;
 			const char* angle;
-		} town[] = {{37, "SKIP_CAMP_1", "0.0"}, {37, "SKIP_CAMP_2", "0.0"}, {37, "SKIP_CAMP_3", "-118.0"}, {37, "SKIP_CAMP_4", "85.0"}, {15, "SKIP_MILL", "0.0"}, {23, "SKIP_TOWER_1", "0.0"}, {23, "SKIP_TOWER_2", "0.0"}, {22, "SKIP_HALL", "0.0"}, {29, "SKIP_KEEP", "0.0"}, {18, "SKIP_FOUNDRY", "0.0"}, {21, "SKIP_FORGE", "0.0"}};
+		} town[] = {
+			{37, "SKIP_CAMP_1", "0.0"},
+			{37, "SKIP_CAMP_2", "0.0"},
+			{37, "SKIP_CAMP_3", "-118.0"},
+			{37, "SKIP_CAMP_4", "85.0"},
+			{15, "SKIP_MILL", "0.0"},
+			{23, "SKIP_TOWER_1", "0.0"},
+			{23, "SKIP_TOWER_2", "0.0"},
+			{22, "SKIP_HALL", "0.0"},
+			{29, "SKIP_KEEP", "0.0"},
+			{18, "SKIP_FOUNDRY", "0.0"},
+			{21, "SKIP_FORGE", "0.0"},
+		};
 		for (const auto& b : town)
 			build(b.type, 0, b.waypoint, b.angle);
 		const struct
@@ -479,7 +733,16 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, EachRowOfTheEventTable)
 			[&]
 			{
 				const std::string site = Id("WP_WARPOST_TOWER_1");
-				return Lines{"BuildingGetFirstBuildingOfType(1, 12, &" + Id("MAIN_ORC_BASE_HOVEL") + ")", "UnitCreate(50, 1, &1039, " + spawn + ", false)", "RegisterUnitKilled(1039)", "ResourceSetFood(1, 10000)", "ResourceSetOre(1, 10000)", "UnitPlaceWarpost(1039, " + site + ", 0.0, true, false, true)", "RegisterNumBuildingsNearWaypoint(1, 1, " + site + ", 1.0, 4, -1)", "RegisterUnitIdle(1039)"};
+				return Lines{
+					"BuildingGetFirstBuildingOfType(1, 12, &" + Id("MAIN_ORC_BASE_HOVEL") + ")",
+					"UnitCreate(50, 1, &1039, " + spawn + ", false)",
+					"RegisterUnitKilled(1039)",
+					"ResourceSetFood(1, 10000)",
+					"ResourceSetOre(1, 10000)",
+					"UnitPlaceWarpost(1039, " + site + ", 0.0, true, false, true)",
+					"RegisterNumBuildingsNearWaypoint(1, 1, " + site + ", 1.0, 4, -1)",
+					"RegisterUnitIdle(1039)",
+				};
 			}},
 		{"13 a choke tower is queued", 13, "CHOKE_TOWER_3", "0", [&]
 			{ return Lines{Timer(9, "5.0")}; }},
@@ -808,26 +1071,57 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, SavedBlockDecodesToTheDrivenState)
 	auto id = [this](const char* name)
 	{ return Num(name); };
 	const uint32_t one = FloatBits(1.0f);
-	const Decoded expected = {{"ScriptStateVersion", {1}}, {"CinematicSoundLevels", {one, one, one, one}},
-		{"count10", {10}}, {"SkipWorkerIds", std::vector<uint32_t>(10, 0)}, {"CatapultId", {CatapultId}},
-		{"ReservedFlagA", {0}}, {"FirstSiegePartyId", {1039}}, {"HeroId", {HeroId}}, {"CluelessDwarfId", {None}},
-		{"BearId", {0}}, {"ReservedWordB", {0}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"CinematicSoundLevels", {one, one, one, one}},
+		{"count10", {10}},
+		{"SkipWorkerIds", std::vector<uint32_t>(10, 0)},
+		{"CatapultId", {CatapultId}},
+		{"ReservedFlagA", {0}},
+		{"FirstSiegePartyId", {1039}},
+		{"HeroId", {HeroId}},
+		{"CluelessDwarfId", {None}},
+		{"BearId", {0}},
+		{"ReservedWordB", {0}},
 		{"DefendGenerators", {FirstGeneratorId + 2, FirstGeneratorId, FirstGeneratorId + 3, FirstGeneratorId + 1}},
-		{"WavePartyId", {None}}, {"ExpansionTwoCleared", {0}}, {"WaveRetreatOrdered", {0}}, {"WaveRetreated", {0}},
-		{"WaveNumber", {0}}, {"count2a", {2}}, {"ExpansionTowerIds", {id("EXP_1_TOWER_1"), id("EXP_1_TOWER_2")}},
+		{"WavePartyId", {None}},
+		{"ExpansionTwoCleared", {0}},
+		{"WaveRetreatOrdered", {0}},
+		{"WaveRetreated", {0}},
+		{"WaveNumber", {0}},
+		{"count2a", {2}},
+		{"ExpansionTowerIds", {id("EXP_1_TOWER_1"), id("EXP_1_TOWER_2")}},
 		{"OrcBaseBuildingsLeft", {6}},
 		{"OrcBaseIds", {id("MAIN_ORC_BASE_KEEP"), id("MAIN_ORC_BASE_MOUND_1"), id("MAIN_ORC_BASE_MOUND_2"), id("MAIN_ORC_BASE_SLAUGHTERHOUSE"), id("MAIN_ORC_BASE_HOVEL"), id("MAIN_ORC_BASE_ARSENAL")}},
-		{"count2b", {2}}, {"PostBuilderId", {1045}}, {"ChokePostIds", {None, id("CHOKE_POST_2")}},
-		{"PostBuilderTarget", {0}}, {"PostBuilderQueued", {1}}, {"PostWatchArmed", {1, 0}},
-		{"PostRebuildStarted", {1, 0}}, {"count4a", {4}}, {"count4b", {4}}, {"TowerBuilderIds", {1046, 1048, 1049, 1050}},
+		{"count2b", {2}},
+		{"PostBuilderId", {1045}},
+		{"ChokePostIds", {None, id("CHOKE_POST_2")}},
+		{"PostBuilderTarget", {0}},
+		{"PostBuilderQueued", {1}},
+		{"PostWatchArmed", {1, 0}},
+		{"PostRebuildStarted", {1, 0}},
+		{"count4a", {4}},
+		{"count4b", {4}},
+		{"TowerBuilderIds", {1046, 1048, 1049, 1050}},
 		{"ChokeTowerIds", {id("CHOKE_TOWER_1"), id("CHOKE_TOWER_2"), 1047, id("CHOKE_TOWER_4")}},
-		{"TowerQueueLength", {1}}, {"TowerQueue", {2, None, None, None}}, {"TowerBuilderBusy", {1, 1, 1, 1}},
+		{"TowerQueueLength", {1}},
+		{"TowerQueue", {2, None, None, None}},
+		{"TowerBuilderBusy", {1, 1, 1, 1}},
 		{"TowerUnderConstruction", {0, 0, 1, 0}},
 		{"ChokeTowerAngles", {FloatBits(34.0f), FloatBits(-21.0f), FloatBits(-12.25f), FloatBits(12.99f)}},
-		{"ReservedFlagC", {0}}, {"CatapultStageStarted", {1}}, {"Type13Built", {1}}, {"Type29Built", {0}},
-		{"Type22Built", {1}}, {"CatapultBuilt", {0}}, {"FinaleTowerId", {0}}, {"CatapultCaptured", {1}},
-		{"PreCatapultBoundary", {PreBoundary}}, {"PostCatapultBoundary", {PostBoundary}},
-		{"PendingObjective", {None}}, {"DeferredObjective", {857}}};
+		{"ReservedFlagC", {0}},
+		{"CatapultStageStarted", {1}},
+		{"Type13Built", {1}},
+		{"Type29Built", {0}},
+		{"Type22Built", {1}},
+		{"CatapultBuilt", {0}},
+		{"FinaleTowerId", {0}},
+		{"CatapultCaptured", {1}},
+		{"PreCatapultBoundary", {PreBoundary}},
+		{"PostCatapultBoundary", {PostBoundary}},
+		{"PendingObjective", {None}},
+		{"DeferredObjective", {857}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 	EXPECT_EQ(fields.size(), expected.size());
@@ -1050,7 +1344,23 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, PostsAndTowers)
 			[&](const Lines& lines)
 			{
 				const std::string site = Id("WP_WARPOST_TOWER_1");
-				ExpectInOrder(lines, {"@Event(0, 9, 0)", "BuildingGetFirstBuildingOfType(1, 12, &" + hovel + ")", "@Event(41, 1, " + site + ")", "UnitMoveWaypoint(1039, " + spawn + ", true, false, false, false)", "BuildingGetFirstBuildingOfTypeNearWaypoint(1, 1, " + site + ", 1.0, &777)", "RegisterBuildingKilled(777)", "BuildingGetFirstBuildingOfType(1, 12, &" + hovel + ")", "UnitCreate(40, 1, &1040, " + spawn + ", true)", "RegisterUnitKilled(1040)", "BuildingCreateBuildingAtWaypoint(7, 1, " + Id("WP_CHOKE_TOWER_2") + ", -21.0, false, true) -> 1041", "RegisterBuildingHasBeenFullyConstructed(1041)", "RegisterBuildingKilled(1041)", "UnitConstructBuilding(1040, 1041, true, false, true)", "RegisterUnitIdle(1040)"});
+				ExpectInOrder(lines,
+					{
+						"@Event(0, 9, 0)",
+						"BuildingGetFirstBuildingOfType(1, 12, &" + hovel + ")",
+						"@Event(41, 1, " + site + ")",
+						"UnitMoveWaypoint(1039, " + spawn + ", true, false, false, false)",
+						"BuildingGetFirstBuildingOfTypeNearWaypoint(1, 1, " + site + ", 1.0, &777)",
+						"RegisterBuildingKilled(777)",
+						"BuildingGetFirstBuildingOfType(1, 12, &" + hovel + ")",
+						"UnitCreate(40, 1, &1040, " + spawn + ", true)",
+						"RegisterUnitKilled(1040)",
+						"BuildingCreateBuildingAtWaypoint(7, 1, " + Id("WP_CHOKE_TOWER_2") + ", -21.0, false, true) -> 1041",
+						"RegisterBuildingHasBeenFullyConstructed(1041)",
+						"RegisterBuildingKilled(1041)",
+						"UnitConstructBuilding(1040, 1041, true, false, true)",
+						"RegisterUnitIdle(1040)",
+					});
 				// While the post was down the timer step built nothing.
 				const auto timer = std::find(lines.begin(), lines.end(), "@Event(0, 9, 0)");
 				ASSERT_NE(timer, lines.end());
@@ -1160,7 +1470,8 @@ TEST_F(SiegeOfTheCobaltFellsPluginTest, WorkerCheck)
 		{"no worker and no training building", {0, 0}, 0, 0, {message, "EndGame(false)"}},
 		{"food short", {1, 0}, 49, 100, {message, "EndGame(false)"}},
 		{"ore short", {0, 2}, 100, 59, {message, "EndGame(false)"}},
-		{"enough for one", {0, 1}, 50, 60, {"RegisterNumUnitsOnSide(0, 1, 1, 0, 38)"}}};
+		{"enough for one", {0, 1}, 50, 60, {"RegisterNumUnitsOnSide(0, 1, 1, 0, 38)"}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);

@@ -100,20 +100,67 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block's fields in order, each one value of its width, transcribed from the
 // mission's state table (the 26 reserved words as one entry).
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"SoundLevel1", 1, 4}, {"SoundLevel2", 1, 4},
-	{"SoundLevel3", 1, 4}, {"SoundLevel4", 1, 4}, {"Hero", 1, 4}, {"Archer1", 1, 4}, {"Archer2", 1, 4},
-	{"Archer3", 1, 4}, {"Archer4", 1, 4}, {"IntroSpider1", 1, 4}, {"IntroSpider2", 1, 4}, {"FreedRanger1", 1, 4},
-	{"FreedRanger2", 1, 4}, {"FreedRanger3", 1, 4}, {"WebbedRanger1", 1, 4}, {"WebbedRanger2", 1, 4},
-	{"WebbedRanger3", 1, 4}, {"HollowTreeSpider", 1, 4}, {"AmbushSpider5A", 1, 4}, {"AmbushSpider5B", 1, 4},
-	{"AmbushSpider5C", 1, 4}, {"AmbushSpider7A", 1, 4}, {"AmbushSpider7B", 1, 4}, {"AmbushSpider7C", 1, 4},
-	{"EggSpider1", 1, 4}, {"EggSpider2", 1, 4}, {"EggSpider3", 1, 4}, {"EggSpider4", 1, 4}, {"EggSpider5", 1, 4},
-	{"EggSpider6", 1, 4}, {"EggSpider7", 1, 4}, {"TreeSpider1", 1, 4}, {"TreeSpider2", 1, 4}, {"TreeSpider3", 1, 4},
-	{"SpiderCave", 1, 4}, {"DiscoveryOrc1", 1, 4}, {"DiscoveryOrc2", 1, 4}, {"DiscoveryOrc3", 1, 4},
-	{"ReservedWords", 26, 4}, {"DiscoveryOrcDead1", 1, 1}, {"DiscoveryOrcDead2", 1, 1}, {"DiscoveryOrcDead3", 1, 1},
-	{"RangerFreed1", 1, 1}, {"RangerFreed2", 1, 1}, {"RangerFreed3", 1, 1}, {"SpiderGenerator1", 1, 4},
-	{"SpiderGenerator2", 1, 4}, {"TempleEgg2", 1, 4}, {"TempleEgg3", 1, 4}, {"PlaceOfPower", 1, 4},
-	{"PendingObjective", 1, 4}, {"Hatchling1", 1, 4}, {"Hatchling2", 1, 4}, {"Hatchling3", 1, 4}, {"Hatchling4", 1, 4},
-	{"Hatchling5", 1, 4}, {"Hatchling6", 1, 4}, {"GuardSpider", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"SoundLevel1", 1, 4},
+	{"SoundLevel2", 1, 4},
+	{"SoundLevel3", 1, 4},
+	{"SoundLevel4", 1, 4},
+	{"Hero", 1, 4},
+	{"Archer1", 1, 4},
+	{"Archer2", 1, 4},
+	{"Archer3", 1, 4},
+	{"Archer4", 1, 4},
+	{"IntroSpider1", 1, 4},
+	{"IntroSpider2", 1, 4},
+	{"FreedRanger1", 1, 4},
+	{"FreedRanger2", 1, 4},
+	{"FreedRanger3", 1, 4},
+	{"WebbedRanger1", 1, 4},
+	{"WebbedRanger2", 1, 4},
+	{"WebbedRanger3", 1, 4},
+	{"HollowTreeSpider", 1, 4},
+	{"AmbushSpider5A", 1, 4},
+	{"AmbushSpider5B", 1, 4},
+	{"AmbushSpider5C", 1, 4},
+	{"AmbushSpider7A", 1, 4},
+	{"AmbushSpider7B", 1, 4},
+	{"AmbushSpider7C", 1, 4},
+	{"EggSpider1", 1, 4},
+	{"EggSpider2", 1, 4},
+	{"EggSpider3", 1, 4},
+	{"EggSpider4", 1, 4},
+	{"EggSpider5", 1, 4},
+	{"EggSpider6", 1, 4},
+	{"EggSpider7", 1, 4},
+	{"TreeSpider1", 1, 4},
+	{"TreeSpider2", 1, 4},
+	{"TreeSpider3", 1, 4},
+	{"SpiderCave", 1, 4},
+	{"DiscoveryOrc1", 1, 4},
+	{"DiscoveryOrc2", 1, 4},
+	{"DiscoveryOrc3", 1, 4},
+	{"ReservedWords", 26, 4},
+	{"DiscoveryOrcDead1", 1, 1},
+	{"DiscoveryOrcDead2", 1, 1},
+	{"DiscoveryOrcDead3", 1, 1},
+	{"RangerFreed1", 1, 1},
+	{"RangerFreed2", 1, 1},
+	{"RangerFreed3", 1, 1},
+	{"SpiderGenerator1", 1, 4},
+	{"SpiderGenerator2", 1, 4},
+	{"TempleEgg2", 1, 4},
+	{"TempleEgg3", 1, 4},
+	{"PlaceOfPower", 1, 4},
+	{"PendingObjective", 1, 4},
+	{"Hatchling1", 1, 4},
+	{"Hatchling2", 1, 4},
+	{"Hatchling3", 1, 4},
+	{"Hatchling4", 1, 4},
+	{"Hatchling5", 1, 4},
+	{"Hatchling6", 1, 4},
+	{"GuardSpider", 1, 4},
+};
 constexpr size_t ReservedField = 39;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
@@ -271,7 +318,15 @@ protected:
 		Add(lines, Actors());
 		for (int type : {48, 4, 15, 16, 12, 11})
 			lines.push_back("UnitSetTypeEnabled(" + std::to_string(type) + ", false)");
-		Add(lines, {"EnableSky()", "SetSkyTexture(1547, 1547)", "GetObjectID(\"PLAYER_KEEP_1\", &" + Id("PLAYER_KEEP_1") + ")", "BuildingDeleteBuilding(" + Id("PLAYER_KEEP_1") + ")", "GetObjectID(\"SPIDER_CAVE\", &" + Id("SPIDER_CAVE") + ")", "GetObjectID(\"PLACE_OF_POWER_ELVEN_TEMPLE\", &" + Id("PLACE_OF_POWER_ELVEN_TEMPLE") + ")"});
+		Add(lines,
+			{
+				"EnableSky()",
+				"SetSkyTexture(1547, 1547)",
+				"GetObjectID(\"PLAYER_KEEP_1\", &" + Id("PLAYER_KEEP_1") + ")",
+				"BuildingDeleteBuilding(" + Id("PLAYER_KEEP_1") + ")",
+				"GetObjectID(\"SPIDER_CAVE\", &" + Id("SPIDER_CAVE") + ")",
+				"GetObjectID(\"PLACE_OF_POWER_ELVEN_TEMPLE\", &" + Id("PLACE_OF_POWER_ELVEN_TEMPLE") + ")",
+			});
 		auto both = [&lines](const char* call, int a, int b)
 		{
 			lines.push_back(std::string(call) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")");
@@ -288,7 +343,19 @@ protected:
 			both("SetPlayerNeutralOn", 4, p);
 		Add(lines, {"ResourceSetFood(0, 500)", "ResourceSetOre(0, 250)", "ResourceSetFood(2, 400)", "ResourceSetOre(2, 200)"});
 		Add(lines, Declaration());
-		Add(lines, {Timer(0, "0.1"), "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 2)", "GetWaypoint(" + W("WP_CINE_INTRO_TAVEREL_DEST") + ", &0.0, &0.0, &0.0)", "GameCameraSetTarget(0.0, 0.0)", "EnableShroud(true)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1066)", "PlayerSetName(3, 1065)"});
+		Add(lines,
+			{
+				Timer(0, "0.1"),
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"SetPlayerTechLevel(0, 2)",
+				"GetWaypoint(" + W("WP_CINE_INTRO_TAVEREL_DEST") + ", &0.0, &0.0, &0.0)",
+				"GameCameraSetTarget(0.0, 0.0)",
+				"EnableShroud(true)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1066)",
+				"PlayerSetName(3, 1065)",
+			});
 		for (int p : {2, 6, 4, 5})
 			lines.push_back("PlayerOmitPlayerFromScoreReport(" + std::to_string(p) + ")");
 		return lines;
@@ -357,7 +424,18 @@ protected:
 		Add(lines, BandToIntroPlaces());
 		for (uint32_t unit : Band())
 			lines.push_back("UnitSetHealth(" + N(unit) + ", 100)");
-		Add(lines, {"GameCameraMoveToUnit(1000)", "CinematicFadeInAfterCinematic(1.0)", "AddNewMainObjective(747, false)", "SetObjectiveDescriptionID(747, 748)", "AddNewMainObjective(1069, false)", "MarkObjectiveAsPersistantUntilComplete(1069, true)", Timer(17, "1.1"), "GetCameraBoundaryID(\"LS03\") -> 1", "SetActiveCameraBoundary(1)"});
+		Add(lines,
+			{
+				"GameCameraMoveToUnit(1000)",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"AddNewMainObjective(747, false)",
+				"SetObjectiveDescriptionID(747, 748)",
+				"AddNewMainObjective(1069, false)",
+				"MarkObjectiveAsPersistantUntilComplete(1069, true)",
+				Timer(17, "1.1"),
+				"GetCameraBoundaryID(\"LS03\") -> 1",
+				"SetActiveCameraBoundary(1)",
+			});
 		return lines;
 	}
 
@@ -402,7 +480,22 @@ protected:
 			lines.push_back("RegisterUnitKilled(" + N(OrcId(n)) + ")");
 		auto near = [this](const char* waypoint, int radius)
 		{ return "RegisterPlayerNearWaypoint(0, " + W(waypoint) + ", " + std::to_string(radius) + ")"; };
-		Add(lines, {"RegisterEverythingDead(0)", near("WP_RANGER_TRAP", 10), near("WP_PURSUIT_2", 5), near("WP_SPIDER_HOLE", 20), "RegisterObjectDestroyed(" + Id("SPIDER_CAVE") + ")", near("WP_END_PROLOGUE", 15), "RegisterUnitKilled(1000)", near("WP_PLACE_OF_POWER_1", 10), "UnitBattleGearRemoveBattleGear(1000, 19)", "UnitBattleGearRemoveBattleGear(1000, 6)", "RegisterNumUnitsLost(0, 1, 4, -1)", "UnitBattleGearGetPowerPurchaseCost(0) -> 0", "RegisterTotalFatePoints(0, 0, 4)"});
+		Add(lines,
+			{
+				"RegisterEverythingDead(0)",
+				near("WP_RANGER_TRAP", 10),
+				near("WP_PURSUIT_2", 5),
+				near("WP_SPIDER_HOLE", 20),
+				"RegisterObjectDestroyed(" + Id("SPIDER_CAVE") + ")",
+				near("WP_END_PROLOGUE", 15),
+				"RegisterUnitKilled(1000)",
+				near("WP_PLACE_OF_POWER_1", 10),
+				"UnitBattleGearRemoveBattleGear(1000, 19)",
+				"UnitBattleGearRemoveBattleGear(1000, 6)",
+				"RegisterNumUnitsLost(0, 1, 4, -1)",
+				"UnitBattleGearGetPowerPurchaseCost(0) -> 0",
+				"RegisterTotalFatePoints(0, 0, 4)",
+			});
 		for (uint32_t type : BattleGearMaster)
 		{
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + N(type) + ") -> false");
@@ -799,7 +892,8 @@ TEST_F(VorskHaldenLS03PluginTest, EachRowOfTheEventTable)
 		{"76 another player", Opened, 76, 2, 13, {}},
 		{"80 player 0", Opened, 80, 0, 0, {Timer(7, "3.0")}},
 		{"80 another player", Opened, 80, 1, 0, {}},
-		{"22 is ignored", Opened, 22, 0, 0, {}}};
+		{"22 is ignored", Opened, 22, 0, 0, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -836,15 +930,19 @@ TEST_F(VorskHaldenLS03PluginTest, EachRowOfTheNearWaypointTable)
 	Lines gestating;
 	for (uint32_t n = 0; n < 5; ++n)
 		gestating.push_back("UnitStartSpiderGestating(0)"); // before the trap: no egg spiders yet
-	const Case cases[] = {{"WP_RANGER_TRAP", ExpectedSpringTrap()},
-		{"WP_PURSUIT_2", ExpectedSecondPursuit(next, next + 1)}, {"WP_SPIDER_HOLE", ExpectedOpenSpiderHole(next)},
-		{"WP_END_PROLOGUE", ExpectedDiscovery(next, NoRangers())}, {"WP_PLACE_OF_POWER_1", ExpectedHatchTempleEggs(next)},
+	const Case cases[] = {
+		{"WP_RANGER_TRAP", ExpectedSpringTrap()},
+		{"WP_PURSUIT_2", ExpectedSecondPursuit(next, next + 1)},
+		{"WP_SPIDER_HOLE", ExpectedOpenSpiderHole(next)},
+		{"WP_END_PROLOGUE", ExpectedDiscovery(next, NoRangers())},
+		{"WP_PLACE_OF_POWER_1", ExpectedHatchTempleEggs(next)},
 		{"WP_RANDOM_SKARL_1_END", ExpectedShowTracks(NoRangers())},
 		{"WP_SPIDER_TRAP_GESTATING_SPIDER_TRIGGER", gestating},
 		{"WP_SPIDER_AMBUSH_TRIGGER",
 			{"UnitMakeSpiderDescendFromTree(" + N(Ambush5B) + ")", Attack(Ambush5B),
 				"UnitMakeSpiderDescendFromTree(" + N(Ambush7A) + ")", Attack(Ambush7A), Timer(15, "8.0"), Timer(16, "15.0")}},
-		{"WP_TAVEREL_1090", {Spoken(5, 1090, false, 2000)}}};
+		{"WP_TAVEREL_1090", {Spoken(5, 1090, false, 2000)}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.waypoint);
@@ -882,13 +980,30 @@ TEST_F(VorskHaldenLS03PluginTest, EachTimerStep)
 		Move(next, "WP_PROLOGUE_HOLLOW_TREE_DESTINATION", "true, false, false, false")};
 	Lines resume = {"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"};
 	Add(resume, Music20());
-	const Case cases[] = {{1, drop(TreeSpiderId(1))}, {2, {}}, {3, hollow}, {4, hollow},
-		{5, {Spoken(5, 1150, false, 2000)}}, {6, {"AddNewUnitHint(2)"}}, {7, {"AddHintText(882)"}},
-		{8, {"AddHintText(883)"}}, {9, {"AddHintText(884)"}}, {10, {"AddHintText(962)"}},
-		{11, {Spoken(5, 1260, false, 2000)}}, {12, {"AddNewUnitHint(47)"}},
-		{13, {"UnitStartSpiderGestating(" + N(egg2) + ")"}}, {14, {"UnitStartSpiderGestating(" + N(egg3) + ")"}},
-		{15, drop(Ambush7B)}, {16, drop(Ambush5A)}, {17, resume}, {18, {}}, {19, Music20()},
-		{20, {"AddNewUnitHint(14)"}}, {21, {}}, {0xFFFFFFFFu, {}}};
+	const Case cases[] = {
+		{1, drop(TreeSpiderId(1))},
+		{2, {}},
+		{3, hollow},
+		{4, hollow},
+		{5, {Spoken(5, 1150, false, 2000)}},
+		{6, {"AddNewUnitHint(2)"}},
+		{7, {"AddHintText(882)"}},
+		{8, {"AddHintText(883)"}},
+		{9, {"AddHintText(884)"}},
+		{10, {"AddHintText(962)"}},
+		{11, {Spoken(5, 1260, false, 2000)}},
+		{12, {"AddNewUnitHint(47)"}},
+		{13, {"UnitStartSpiderGestating(" + N(egg2) + ")"}},
+		{14, {"UnitStartSpiderGestating(" + N(egg3) + ")"}},
+		{15, drop(Ambush7B)},
+		{16, drop(Ambush5A)},
+		{17, resume},
+		{18, {}},
+		{19, Music20()},
+		{20, {"AddNewUnitHint(14)"}},
+		{21, {}},
+		{0xFFFFFFFFu, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.timer);
@@ -1184,17 +1299,41 @@ TEST_F(VorskHaldenLS03PluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
 	const uint32_t hole = AfterTrapId, templeEgg = AfterTrapId + 3;
-	Decoded expected = {{"ScriptStateVersion", {1}}, {"SoundLevel1", {one}}, {"SoundLevel2", {one}},
-		{"SoundLevel3", {one}}, {"SoundLevel4", {one}}, {"Hero", {HeroId}}, {"IntroSpider1", {IntroSpiderId}},
-		{"IntroSpider2", {IntroSpiderId + 1}}, {"FreedRanger1", {RangerId(0)}}, {"FreedRanger2", {0}},
-		{"FreedRanger3", {RangerId(2)}}, {"HollowTreeSpider", {None}}, {"AmbushSpider5A", {Ambush5A}},
-		{"AmbushSpider5B", {Ambush5B}}, {"AmbushSpider5C", {Ambush5C}}, {"AmbushSpider7A", {Ambush7A}},
-		{"AmbushSpider7B", {Ambush7B}}, {"AmbushSpider7C", {Ambush7C}}, {"SpiderCave", {Num("SPIDER_CAVE")}},
-		{"ReservedWords", std::vector<uint32_t>(26, 0)}, {"DiscoveryOrcDead1", {0}}, {"DiscoveryOrcDead2", {1}},
-		{"DiscoveryOrcDead3", {0}}, {"RangerFreed1", {1}}, {"RangerFreed2", {0}}, {"RangerFreed3", {1}},
-		{"SpiderGenerator1", {hole + 1}}, {"SpiderGenerator2", {hole + 2}}, {"TempleEgg2", {templeEgg + 1}},
-		{"TempleEgg3", {templeEgg + 2}}, {"PlaceOfPower", {Num("PLACE_OF_POWER_ELVEN_TEMPLE")}},
-		{"PendingObjective", {None}}, {"GuardSpider", {GuardId}}};
+	Decoded expected = {
+		{"ScriptStateVersion", {1}},
+		{"SoundLevel1", {one}},
+		{"SoundLevel2", {one}},
+		{"SoundLevel3", {one}},
+		{"SoundLevel4", {one}},
+		{"Hero", {HeroId}},
+		{"IntroSpider1", {IntroSpiderId}},
+		{"IntroSpider2", {IntroSpiderId + 1}},
+		{"FreedRanger1", {RangerId(0)}},
+		{"FreedRanger2", {0}},
+		{"FreedRanger3", {RangerId(2)}},
+		{"HollowTreeSpider", {None}},
+		{"AmbushSpider5A", {Ambush5A}},
+		{"AmbushSpider5B", {Ambush5B}},
+		{"AmbushSpider5C", {Ambush5C}},
+		{"AmbushSpider7A", {Ambush7A}},
+		{"AmbushSpider7B", {Ambush7B}},
+		{"AmbushSpider7C", {Ambush7C}},
+		{"SpiderCave", {Num("SPIDER_CAVE")}},
+		{"ReservedWords", std::vector<uint32_t>(26, 0)},
+		{"DiscoveryOrcDead1", {0}},
+		{"DiscoveryOrcDead2", {1}},
+		{"DiscoveryOrcDead3", {0}},
+		{"RangerFreed1", {1}},
+		{"RangerFreed2", {0}},
+		{"RangerFreed3", {1}},
+		{"SpiderGenerator1", {hole + 1}},
+		{"SpiderGenerator2", {hole + 2}},
+		{"TempleEgg2", {templeEgg + 1}},
+		{"TempleEgg3", {templeEgg + 2}},
+		{"PlaceOfPower", {Num("PLACE_OF_POWER_ELVEN_TEMPLE")}},
+		{"PendingObjective", {None}},
+		{"GuardSpider", {GuardId}},
+	};
 	for (uint32_t n = 0; n < 4; ++n)
 		expected["Archer" + std::to_string(n + 1)] = {ArcherId(n)};
 	for (uint32_t n = 0; n < 3; ++n)

@@ -42,17 +42,51 @@ const uint32_t JailerIds[6] = {1041, 1030, 1031, 1035, 1036, 1037};
 const uint32_t None = 0xFFFFFFFFu;
 
 // The saved block, transcribed from the mission's state table: 602 bytes.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"Hero", 1, 4},
-	{"Archer", 4, 4}, {"Reserved11to12", 2, 4}, {"Companion", 3, 4}, {"Reserved16to18", 3, 4}, {"Reserved19", 1, 4},
-	{"Reserved20to32", 13, 4}, {"SpiderCave", 1, 4}, {"Reserved34to36", 3, 4}, {"PlayerOre", 1, 4},
-	{"EggPatch", 6, 4}, {"CampBuilding", 19, 4}, {"Harasser", 10, 4}, {"HarasserRuns", 10, 4}, {"Captive", 4, 4},
-	{"Jailer", 6, 4}, {"CampPatrol", 2, 4}, {"SpiderTrickSpider", 1, 4}, {"TrickSpider", 3, 4}, {"Knight", 5, 4},
-	{"TempleOrc", 7, 4}, {"TempleOrcDead", 7, 1}, {"Reserved118to132", 15, 4}, {"FortressModel", 1, 4},
-	{"ReservedFlags134to143", 10, 1}, {"GuardsPlaced", 1, 1}, {"Camp1BarracksDown", 2, 1}, {"CampTwoActive", 1, 1},
-	{"JailerDead", 6, 1}, {"WarPartySent", 1, 1}, {"ReservedFlags155to163", 9, 1}, {"Reserved164", 1, 4},
-	{"Reserved165to166", 2, 4}, {"OrcGenerator", 2, 4}, {"Reserved169to174", 6, 4}, {"Built", 4, 1},
-	{"AllBuilt", 1, 1}, {"CampTwoDestroyed", 1, 1}, {"TypeThreeGiven", 1, 1}, {"Camp2Down", 6, 1},
-	{"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"Hero", 1, 4},
+	{"Archer", 4, 4},
+	{"Reserved11to12", 2, 4},
+	{"Companion", 3, 4},
+	{"Reserved16to18", 3, 4},
+	{"Reserved19", 1, 4},
+	{"Reserved20to32", 13, 4},
+	{"SpiderCave", 1, 4},
+	{"Reserved34to36", 3, 4},
+	{"PlayerOre", 1, 4},
+	{"EggPatch", 6, 4},
+	{"CampBuilding", 19, 4},
+	{"Harasser", 10, 4},
+	{"HarasserRuns", 10, 4},
+	{"Captive", 4, 4},
+	{"Jailer", 6, 4},
+	{"CampPatrol", 2, 4},
+	{"SpiderTrickSpider", 1, 4},
+	{"TrickSpider", 3, 4},
+	{"Knight", 5, 4},
+	{"TempleOrc", 7, 4},
+	{"TempleOrcDead", 7, 1},
+	{"Reserved118to132", 15, 4},
+	{"FortressModel", 1, 4},
+	{"ReservedFlags134to143", 10, 1},
+	{"GuardsPlaced", 1, 1},
+	{"Camp1BarracksDown", 2, 1},
+	{"CampTwoActive", 1, 1},
+	{"JailerDead", 6, 1},
+	{"WarPartySent", 1, 1},
+	{"ReservedFlags155to163", 9, 1},
+	{"Reserved164", 1, 4},
+	{"Reserved165to166", 2, 4},
+	{"OrcGenerator", 2, 4},
+	{"Reserved169to174", 6, 4},
+	{"Built", 4, 1},
+	{"AllBuilt", 1, 1},
+	{"CampTwoDestroyed", 1, 1},
+	{"TypeThreeGiven", 1, 1},
+	{"Camp2Down", 6, 1},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 const char* const CampBuildings[] = {"ORC_CAMP_1_BARRACKS_1", "ORC_CAMP_1_BARRACKS_2", "ORC_CAMP_1_EVIL_KEEP",
@@ -207,8 +241,12 @@ protected:
 		{
 			int player;
 			const char *building, *fighting, *training, *harvesting, *defence;
-		} switches[] = {{1, "false", "false", "false", "false", "false"}, {2, "true", "false", "true", "true", "false"},
-			{3, "false", "false", "false", "false", "false"}, {6, "false", "false", "true", "true", "true"}};
+		} switches[] = {
+			{1, "false", "false", "false", "false", "false"},
+			{2, "true", "false", "true", "true", "false"},
+			{3, "false", "false", "false", "false", "false"},
+			{6, "false", "false", "true", "true", "true"},
+		};
 		for (const auto& s : switches)
 		{
 			const std::string p = I(s.player);
@@ -216,7 +254,18 @@ protected:
 			if (s.player == 2)
 				lines.push_back("EnableAIExpansion(2, false)");
 		}
-		Add(lines, {"AIUseCustomProfile(2)", "AIProfileSetDifficulty(2, 0)", "AIProfileSetAggressivenessAlpha(2, 0.9)", "AIProfileSetTacticsAlpha(2, 0.3)", "AIProfileSetScoutingAlpha(2, 0.8)", "AIProfileSetHarassmentAlpha(2, 0.7)", "AIProfileSetUsesBattleGear(2, true)", "AIProfileSetUsesHeroes(2, false)", "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)"});
+		Add(lines,
+			{
+				"AIUseCustomProfile(2)",
+				"AIProfileSetDifficulty(2, 0)",
+				"AIProfileSetAggressivenessAlpha(2, 0.9)",
+				"AIProfileSetTacticsAlpha(2, 0.3)",
+				"AIProfileSetScoutingAlpha(2, 0.8)",
+				"AIProfileSetHarassmentAlpha(2, 0.7)",
+				"AIProfileSetUsesBattleGear(2, true)",
+				"AIProfileSetUsesHeroes(2, false)",
+				"FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)",
+			});
 		Add(lines, LookUpWaypoints());
 		Add(lines, LockedTypes());
 		Add(lines, {"EnableSky()", "SetSkyTexture(1547, 1547)"});
@@ -239,16 +288,44 @@ protected:
 		{
 			const char* call;
 			int a, b;
-		} pairs[] = {{"SetAllianceOn", 1, 3}, {"SetAllianceOn", 2, 3}, {"SetAllianceOn", 1, 2}, {"SetAllianceOn", 1, 4},
-			{"SetAllianceOn", 2, 4}, {"SetAllianceOn", 2, 6}, {"SetPlayerNeutralOn", 4, 3}, {"SetPlayerNeutralOn", 4, 1},
-			{"SetPlayerNeutralOn", 4, 2}, {"SetPlayerNeutralOn", 4, 0}, {"SetPlayerNeutralOff", 5, 2},
-			{"SetAllianceOff", 2, 5}, {"SetAllianceOn", 0, 5}};
+		} pairs[] = {
+			{"SetAllianceOn", 1, 3},
+			{"SetAllianceOn", 2, 3},
+			{"SetAllianceOn", 1, 2},
+			{"SetAllianceOn", 1, 4},
+			{"SetAllianceOn", 2, 4},
+			{"SetAllianceOn", 2, 6},
+			{"SetPlayerNeutralOn", 4, 3},
+			{"SetPlayerNeutralOn", 4, 1},
+			{"SetPlayerNeutralOn", 4, 2},
+			{"SetPlayerNeutralOn", 4, 0},
+			{"SetPlayerNeutralOff", 5, 2},
+			{"SetAllianceOff", 2, 5},
+			{"SetAllianceOn", 0, 5},
+		};
 		for (const auto& pair : pairs)
 		{
 			const std::string a = I(pair.a), b = I(pair.b);
 			Add(lines, {std::string(pair.call) + "(" + a + ", " + b + ")", std::string(pair.call) + "(" + b + ", " + a + ")"});
 		}
-		Add(lines, {"ShareLOS(0, 5, false)", "ResourceSetFood(0, 450)", "ResourceSetOre(0, 450)", "ResourceSetFood(2, 400)", "ResourceSetOre(2, 400)", "SetGameConsoleGood()", "SetMissionType(2)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 3)", "SetPlayerTechLevel(2, 2)", "GetWaypoint(" + W(241) + ", &1.5, &-2.0, &30.25)", "GameCameraSetTarget(1.5, -2.0)"});
+		Add(lines,
+			{
+				"ShareLOS(0, 5, false)",
+				"ResourceSetFood(0, 450)",
+				"ResourceSetOre(0, 450)",
+				"ResourceSetFood(2, 400)",
+				"ResourceSetOre(2, 400)",
+				"SetGameConsoleGood()",
+				"SetMissionType(2)",
+				"SetCampaignTypeGood()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"SetPlayerTechLevel(0, 3)",
+				"SetPlayerTechLevel(2, 2)",
+				"GetWaypoint(" + W(241) + ", &1.5, &-2.0, &30.25)",
+				"GameCameraSetTarget(1.5, -2.0)",
+			});
 		for (unsigned int slot = 253; slot <= 255; ++slot)
 			Add(lines, {"GetWaypoint(" + W(slot) + ", &1.5, &-2.0, &30.25)", "ObjectCreateObject(228, 4, 1.5, -2.0, 30.25) -> " + N(1000 + slot - 253)});
 		Add(lines, Actors());
@@ -328,7 +405,27 @@ protected:
 		lines.push_back("UnitSetWaypoint(" + N(HeroId) + ", " + W(295) + ", false)");
 		for (size_t i = 1; i < band.size(); ++i)
 			lines.push_back("UnitSetWaypoint(" + N(band[i]) + ", " + W(i <= 4 ? 293 : 294) + ", true)");
-		Add(lines, {"GameCameraMoveToUnit(" + N(HeroId) + ")", "AddNewMainObjective(749, false)", "SetObjectiveDescriptionID(749, 750)", "AddNewChildObjective(749, 974, false)", "AddNewChildObjective(749, 975, false)", "AddNewChildObjective(749, 976, false)", "AddNewChildObjective(749, 977, false)", "AddNewMainObjective(751, false)", "SetObjectiveDescriptionID(751, 752)", "SetObjectiveType(751, 0)", "SetObjectiveWaypoint(751, " + W(81) + ")", "GetCameraBoundaryID(\"LS04_ORCS_IN_THE_DUSKELM\") -> 1", "SetActiveCameraBoundary(1)", "SetRoadblockPassability(41, false)", "SetRoadblockPassability(42, false)", "SetRoadblockPassability(43, false)", "SetRoadblockPassability(5, true)", "CinematicFadeInAfterCinematic(1.0)"});
+		Add(lines,
+			{
+				"GameCameraMoveToUnit(" + N(HeroId) + ")",
+				"AddNewMainObjective(749, false)",
+				"SetObjectiveDescriptionID(749, 750)",
+				"AddNewChildObjective(749, 974, false)",
+				"AddNewChildObjective(749, 975, false)",
+				"AddNewChildObjective(749, 976, false)",
+				"AddNewChildObjective(749, 977, false)",
+				"AddNewMainObjective(751, false)",
+				"SetObjectiveDescriptionID(751, 752)",
+				"SetObjectiveType(751, 0)",
+				"SetObjectiveWaypoint(751, " + W(81) + ")",
+				"GetCameraBoundaryID(\"LS04_ORCS_IN_THE_DUSKELM\") -> 1",
+				"SetActiveCameraBoundary(1)",
+				"SetRoadblockPassability(41, false)",
+				"SetRoadblockPassability(42, false)",
+				"SetRoadblockPassability(43, false)",
+				"SetRoadblockPassability(5, true)",
+				"CinematicFadeInAfterCinematic(1.0)",
+			});
 		Add(lines, ExpectedTriggers());
 		Add(lines, {"RegisterPlayerNearWaypoint(0, " + W(219) + ", 25)", "RegisterCountdownGameTimer(17, 1.1)", "RegisterCountdownGameTimer(22, 30.0)", "RegisterCountdownGameTimer(20, 5.0)"});
 		return lines;
@@ -356,7 +453,13 @@ protected:
 	}
 	Lines PatrolRider(uint32_t id) const
 	{
-		return {Create(51, 1, id, 81, false), "UnitPatrolToWaypoint(" + N(id) + ", " + W(82) + ", false, false, false)", "UnitPatrolToWaypoint(" + N(id) + ", " + W(83) + ", false, true, false)", "UnitPatrolToWaypoint(" + N(id) + ", " + W(84) + ", false, true, false)", "RegisterUnitHealthBelowPercentage(" + N(id) + ", 75.0)"};
+		return {
+			Create(51, 1, id, 81, false),
+			"UnitPatrolToWaypoint(" + N(id) + ", " + W(82) + ", false, false, false)",
+			"UnitPatrolToWaypoint(" + N(id) + ", " + W(83) + ", false, true, false)",
+			"UnitPatrolToWaypoint(" + N(id) + ", " + W(84) + ", false, true, false)",
+			"RegisterUnitHealthBelowPercentage(" + N(id) + ", 75.0)",
+		};
 	}
 	Lines CampTwoWakes(uint32_t first) const
 	{
@@ -369,7 +472,22 @@ protected:
 	// The closing, with the hero made anew at the second camp's check point as `newHero`.
 	Lines Victory(uint32_t oldHero, uint32_t newHero) const
 	{
-		Lines lines = {"CinematicFadeOutBeforeCinematic(1.0)", "DeleteAllUnitsForPlayer(3)", "DeleteAllUnitsForPlayer(1)", "DeleteAllUnitsForPlayer(2)", PrepareSound(), "MusicAddToPlaylist(72)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "UnitDelete(" + N(oldHero) + ")", "UnitGetFirstUnitOfTypeNearWaypoint(14, " + W(123) + ", 0, 40.0, &-1)", Create(14, 0, newHero, 123, true), "CameraFollowUnit(" + N(newHero) + ", 0.0)", "CinematicBegin(1.0, true)"};
+		Lines lines = {
+			"CinematicFadeOutBeforeCinematic(1.0)",
+			"DeleteAllUnitsForPlayer(3)",
+			"DeleteAllUnitsForPlayer(1)",
+			"DeleteAllUnitsForPlayer(2)",
+			PrepareSound(),
+			"MusicAddToPlaylist(72)",
+			"MusicSetPlaylistNext()",
+			"MusicStartMusic()",
+			"CameraEnable()",
+			"UnitDelete(" + N(oldHero) + ")",
+			"UnitGetFirstUnitOfTypeNearWaypoint(14, " + W(123) + ", 0, 40.0, &-1)",
+			Create(14, 0, newHero, 123, true),
+			"CameraFollowUnit(" + N(newHero) + ", 0.0)",
+			"CinematicBegin(1.0, true)",
+		};
 		Add(lines, PortraitIn(newHero));
 		Add(lines, {Line(5, 1360), SystemWait("0.5"), Line(5, 1370), "UnitPlayAnimation(" + N(newHero) + ", 99, -1, false)", "UnitCelebrateVictoryAll(0)", Wait("3.0")});
 		Add(lines, PortraitOut());
@@ -446,18 +564,31 @@ TEST_F(VorskHaldenLS04PluginTest, TimerChain)
 	for (int i = 0; i < 5; ++i)
 		knights.push_back("UnitChangePlayer(0, 0)"); // no knight was made yet
 	knights.push_back("AddNewUnitHint(3)");
-	const Case cases[] = {{1, Generator(p, 67, 1, 3)},
+	const Case cases[] = {
+		{1, Generator(p, 67, 1, 3)},
 		{2, join({{Create(51, 1, p, 74, true)}, SendToAttack({p}), {"RegisterCountdownGameTimer(13, 90.0)"}})},
 		{3, join({FireBowman(p, true), FireBowman(p + 1, true)})},
 		{4, join({{Create(51, 1, p, 68, false), Create(51, 1, p + 1, 74, false)}, SendToAttack({p, p + 1})})},
 		{5, join({{Create(51, 1, p, 74, false), Create(51, 1, p + 1, 68, false)}, SendToAttack({p, p + 1})})},
 		{6, join({{Create(51, 1, p, 74, false), Create(51, 1, p + 1, 68, false)}, SendToAttack({p, p + 1})})},
 		{7, join({{Create(51, 1, p, 74, false), Create(51, 1, p + 1, 68, false), Create(51, 1, p + 2, 68, false)}, SendToAttack({p, p + 1, p + 2})})},
-		{8, join({FireBowman(p, false), FireBowman(p + 1, false)})}, {10, PatrolRider(p)}, {11, PatrolRider(p)},
+		{8, join({FireBowman(p, false), FireBowman(p + 1, false)})},
+		{10, PatrolRider(p)},
+		{11, PatrolRider(p)},
 		{12, {"AddHintText(796)", "RegisterUnitTypeNearWaypoint(14, 1, " + N(WaypointId(195) - 3) + ", 250)"}},
-		{14, join({FireBowman(p, true), FireBowman(p + 1, true)})}, {15, FireBowman(p, true)}, {16, knights},
-		{17, resume}, {18, {"AddHintText(1070)"}}, {19, Music20()}, {20, {"AddNewUnitHint(3)"}},
-		{22, {"AddNewBattleGearHint(19)"}}, {9, {}}, {21, {}}, {23, {}}, {None, {}}};
+		{14, join({FireBowman(p, true), FireBowman(p + 1, true)})},
+		{15, FireBowman(p, true)},
+		{16, knights},
+		{17, resume},
+		{18, {"AddHintText(1070)"}},
+		{19, Music20()},
+		{20, {"AddNewUnitHint(3)"}},
+		{22, {"AddNewBattleGearHint(19)"}},
+		{9, {}},
+		{21, {}},
+		{23, {}},
+		{None, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.timer);
@@ -582,11 +713,13 @@ TEST_F(VorskHaldenLS04PluginTest, EachRowOfTheDispatchTable)
 	placeOfPower.push_back("RegisterCountdownGameTimer(16, 5.0)");
 	for (uint32_t i = 5; i < 12; ++i)
 		placeOfPower.push_back("RegisterUnitKilled(" + N(p + i) + ")");
-	const Case cases[] = {{"1 timer 21", None, 1, 21, 0, lines({"DialoguePlayLine(8, 1010, false, 2000, -1, -1, -1, true) -> 2000"})},
+	const Case cases[] = {
+		{"1 timer 21", None, 1, 21, 0, lines({"DialoguePlayLine(8, 1010, false, 2000, -1, -1, -1, true) -> 2000"})},
 		{"1 another system timer", None, 1, 20, 0, lines({})},
 		{"5 a jailer, the others alive", None, 5, JailerIds[2], 0, lines({})},
 		{"5 the hero", None, 5, HeroId, 0, lines({"RegisterCountdownGameTimer(12, 4.0)"})},
-		{"8 a harasser healed", 2, 8, p, 0, lines(AttackAndWatch(p))}, {"8 another unit", 2, 8, p + 1, 0, lines({})},
+		{"8 a harasser healed", 2, 8, p, 0, lines(AttackAndWatch(p))},
+		{"8 another unit", 2, 8, p + 1, 0, lines({})},
 		{"9 a patrol rider hurt", 10, 9, p, 0,
 			lines({Move(p, 81), "RegisterUnitNearWaypoint(" + N(p) + ", " + W(81) + ", 2)"})},
 		{"9 the trick spider hurt", None, 9, TrickSpiderId, 0,
@@ -609,7 +742,9 @@ TEST_F(VorskHaldenLS04PluginTest, EachRowOfTheDispatchTable)
 		{"50 technique 22", None, 50, 22, 0, lines({"AddNewUpgradeHint(22)", "RegisterCountdownGameTimer(18, 30.0)"})},
 		{"50 technique 22 for another player", None, 50, 22, 1, lines({})},
 		{"76 player 0", None, 76, 0, 13, lines({"AddNewBattleGearHint(13)"})},
-		{"76 player 1", None, 76, 1, 13, lines({})}, {"2 a code the mission does not handle", None, 2, 0, 0, lines({})}};
+		{"76 player 1", None, 76, 1, 13, lines({})},
+		{"2 a code the mission does not handle", None, 2, 0, 0, lines({})},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);

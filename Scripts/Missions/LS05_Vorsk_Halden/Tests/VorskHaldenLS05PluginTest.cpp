@@ -36,15 +36,39 @@ constexpr uint32_t FirstPlayId = 1060; // the first id made after the opening
 const uint32_t None = 0xFFFFFFFFu;
 
 // The saved block, transcribed from the mission's state table: 557 bytes.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"Hero", 1, 4},
-	{"Reserved7to18", 12, 4}, {"Reserved19", 1, 4}, {"Reserved20to32", 13, 4}, {"SpiderCave", 1, 4},
-	{"Reserved34to36", 3, 4}, {"PlayerOre", 1, 4}, {"EggPatch", 6, 4}, {"OrcCamp1Building", 6, 4},
-	{"OrcCamp2Building", 6, 4}, {"OrcCamp3Building", 7, 4}, {"Reserved63to72", 10, 4}, {"Reserved73to82", 10, 4},
-	{"Reserved83to108", 26, 4}, {"Boss", 1, 4}, {"TierOneBowman", 2, 4}, {"ArmyType58Unit", 1, 4},
-	{"FortressType58Unit", 1, 4}, {"FortressModel", 1, 4}, {"ReservedFlags115to140", 26, 1},
-	{"TierOneBowmanDead", 2, 1}, {"ReservedFlags143to144", 2, 1}, {"Reserved145", 1, 4}, {"Reserved146to151", 6, 4},
-	{"SpiderGenerator", 4, 4}, {"Lightbringer", 2, 4}, {"LightbringerAttacker", 3, 4},
-	{"LightbringerAttackerDead", 3, 1}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"Hero", 1, 4},
+	{"Reserved7to18", 12, 4},
+	{"Reserved19", 1, 4},
+	{"Reserved20to32", 13, 4},
+	{"SpiderCave", 1, 4},
+	{"Reserved34to36", 3, 4},
+	{"PlayerOre", 1, 4},
+	{"EggPatch", 6, 4},
+	{"OrcCamp1Building", 6, 4},
+	{"OrcCamp2Building", 6, 4},
+	{"OrcCamp3Building", 7, 4},
+	{"Reserved63to72", 10, 4},
+	{"Reserved73to82", 10, 4},
+	{"Reserved83to108", 26, 4},
+	{"Boss", 1, 4},
+	{"TierOneBowman", 2, 4},
+	{"ArmyType58Unit", 1, 4},
+	{"FortressType58Unit", 1, 4},
+	{"FortressModel", 1, 4},
+	{"ReservedFlags115to140", 26, 1},
+	{"TierOneBowmanDead", 2, 1},
+	{"ReservedFlags143to144", 2, 1},
+	{"Reserved145", 1, 4},
+	{"Reserved146to151", 6, 4},
+	{"SpiderGenerator", 4, 4},
+	{"Lightbringer", 2, 4},
+	{"LightbringerAttacker", 3, 4},
+	{"LightbringerAttackerDead", 3, 1},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 const char* const Camp1[] = {"ORC_CAMP_1_BARRACKS_1", "ORC_CAMP_1_BARRACKS_2", "ORC_CAMP_1_EVIL_KEEP",
@@ -126,14 +150,38 @@ protected:
 		Lines lines = {"UnitSetTypeEnabled(15, false)"};
 		if (lightbringersLocked)
 			Add(lines, {"UnitSetTypeEnabled(4, false)", "EnableBuildingTypeGood(20, false)"});
-		Add(lines, {"UnitSetTypeEnabled(16, false)", "UnitSetTypeEnabled(12, false)", "UnitSetTypeEnabled(11, false)", "EnableBuildingTypeGood(22, false)", "EnableBuildingTypeGood(16, false)", "EnableBuildingTypeGood(17, false)", "EnableBuildingTypeGood(21, false)", "LimitAIBuildings(6, 8, 0)", "PlayerAddTechnique(2, 66)", "UnitSetTypeEnabled(39, false)", "UnitSetTypeEnabled(37, true)"});
+		Add(lines,
+			{
+				"UnitSetTypeEnabled(16, false)",
+				"UnitSetTypeEnabled(12, false)",
+				"UnitSetTypeEnabled(11, false)",
+				"EnableBuildingTypeGood(22, false)",
+				"EnableBuildingTypeGood(16, false)",
+				"EnableBuildingTypeGood(17, false)",
+				"EnableBuildingTypeGood(21, false)",
+				"LimitAIBuildings(6, 8, 0)",
+				"PlayerAddTechnique(2, 66)",
+				"UnitSetTypeEnabled(39, false)",
+				"UnitSetTypeEnabled(37, true)",
+			});
 		for (int building : {13, 29, 30, 31, 36})
 			Add(lines, {"BuildingRemoveUnit(" + std::to_string(building) + ", 39)", "BuildingAddUnitToIndex(" + std::to_string(building) + ", 37, 0)"});
 		for (int technique : {2, 8, 12, 13, 1, 7, 3, 9, 32, 28, 30, 52, 44, 31, 29, 26, 27, 67, 6, 17})
 			lines.push_back("EnableTechnique(" + std::to_string(technique) + ", false)");
 		for (int type : {30, 32, 36, 35, 1})
 			lines.push_back("UnitSetTypeEnabled(" + std::to_string(type) + ", false)");
-		Add(lines, {"AIUseCustomProfile(6)", "AIProfileSetDifficulty(6, 0)", "AIProfileSetAggressivenessAlpha(6, 0.6)", "AIProfileSetTacticsAlpha(6, 0.3)", "AIProfileSetScoutingAlpha(6, 0.5)", "AIProfileSetHarassmentAlpha(6, 0.3)", "AIProfileSetUsesBattleGear(6, true)", "AIProfileSetUsesHeroes(6, false)", "AISetMaxNumUnitsOfTypePerParty(6, 25, 3)"});
+		Add(lines,
+			{
+				"AIUseCustomProfile(6)",
+				"AIProfileSetDifficulty(6, 0)",
+				"AIProfileSetAggressivenessAlpha(6, 0.6)",
+				"AIProfileSetTacticsAlpha(6, 0.3)",
+				"AIProfileSetScoutingAlpha(6, 0.5)",
+				"AIProfileSetHarassmentAlpha(6, 0.3)",
+				"AIProfileSetUsesBattleGear(6, true)",
+				"AIProfileSetUsesHeroes(6, false)",
+				"AISetMaxNumUnitsOfTypePerParty(6, 25, 3)",
+			});
 		return lines;
 	}
 	static Lines Actors()
@@ -245,11 +293,25 @@ protected:
 		{
 			const char* call;
 			int a, b;
-		} pairs[] = {{"SetAllianceOn", 1, 3}, {"SetAllianceOn", 2, 3}, {"SetAllianceOn", 1, 2}, {"SetAllianceOn", 1, 4},
-			{"SetAllianceOn", 2, 4}, {"SetAllianceOn", 2, 6}, {"SetPlayerNeutralOn", 4, 3}, {"SetPlayerNeutralOn", 4, 1},
-			{"SetPlayerNeutralOn", 4, 2}, {"SetPlayerNeutralOn", 4, 0}, {"SetPlayerNeutralOff", 0, 6},
-			{"SetPlayerNeutralOff", 0, 2}, {"SetPlayerNeutralOff", 0, 1}, {"SetPlayerNeutralOff", 0, 3},
-			{"SetPlayerNeutralOff", 5, 6}, {"SetAllianceOff", 6, 5}, {"SetAllianceOn", 1, 6}};
+		} pairs[] = {
+			{"SetAllianceOn", 1, 3},
+			{"SetAllianceOn", 2, 3},
+			{"SetAllianceOn", 1, 2},
+			{"SetAllianceOn", 1, 4},
+			{"SetAllianceOn", 2, 4},
+			{"SetAllianceOn", 2, 6},
+			{"SetPlayerNeutralOn", 4, 3},
+			{"SetPlayerNeutralOn", 4, 1},
+			{"SetPlayerNeutralOn", 4, 2},
+			{"SetPlayerNeutralOn", 4, 0},
+			{"SetPlayerNeutralOff", 0, 6},
+			{"SetPlayerNeutralOff", 0, 2},
+			{"SetPlayerNeutralOff", 0, 1},
+			{"SetPlayerNeutralOff", 0, 3},
+			{"SetPlayerNeutralOff", 5, 6},
+			{"SetAllianceOff", 6, 5},
+			{"SetAllianceOn", 1, 6},
+		};
 		for (const auto& pair : pairs)
 		{
 			const std::string a = std::to_string(pair.a), b = std::to_string(pair.b);
@@ -264,7 +326,20 @@ protected:
 			Add(lines, {"EnableAIBuilding(" + p + ", false)", "EnableAIFighting(" + p + ", " + rest + ")", "EnableAITraining(" + p + ", " + rest + ")", "EnableAIHarvesting(" + p + ", " + rest + ")", "EnableAIFreeUnitDefense(" + p + ", " + rest + ")"});
 		}
 		Add(lines, Actors());
-		Add(lines, {"PlayerAddTechnique(6, 66)", "PlayerAddTechnique(6, 51)", "PlayerAddTechnique(0, 21)", "EnableShroud(true)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(6, 1135)", "PlayerContributeScoreToAnotherPlayer(2, 6)", "PlayerContributeScoreToAnotherPlayer(3, 6)", "PlayerOmitPlayerFromScoreReport(1)", "PlayerOmitPlayerFromScoreReport(4)", "PlayerOmitPlayerFromScoreReport(5)"});
+		Add(lines,
+			{
+				"PlayerAddTechnique(6, 66)",
+				"PlayerAddTechnique(6, 51)",
+				"PlayerAddTechnique(0, 21)",
+				"EnableShroud(true)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(6, 1135)",
+				"PlayerContributeScoreToAnotherPlayer(2, 6)",
+				"PlayerContributeScoreToAnotherPlayer(3, 6)",
+				"PlayerOmitPlayerFromScoreReport(1)",
+				"PlayerOmitPlayerFromScoreReport(4)",
+				"PlayerOmitPlayerFromScoreReport(5)",
+			});
 		return lines;
 	}
 
@@ -329,12 +404,59 @@ protected:
 		Add(lines, Portrait("Left", 5, hero));
 		Add(lines, {"DialoguePlayLine(5, 1400, true, 2000, -1, -1, -1, true) -> 3000", SystemWait("0.5"), "UnitPlayAnimation(" + N(hero) + ", 66, -1, false)", "DialoguePlayLine(5, 1405, true, 2000, -1, -1, -1, true) -> 3000", SystemWait("0.5")});
 		Add(lines, PortraitOut("Left"));
-		Add(lines, {Camera("CINE_FIXED_VKH_VORRHUN_ARMY_GATES"), Move(VorrhunId, 140, stroll), "ObjectPlayAnimation(" + fortress + ", 1, 0)", Wait("8.0"), Camera("CINE_FIXED_VKH_VORRHUN_ARMY_GATES_ZOOM", "3.0"), Wait("2.0"), "UnitSetWaypoint(" + N(hero) + ", " + W(120) + ", true)", "UnitFaceWaypoint(" + N(hero) + ", " + W(103) + ", true)", Once(VorrhunId, 99), Speech(16, 33, false), Wait("1.0"), "SoundPlaySound(413, 1.0, 0.0) -> " + N(MarchSoundId)});
+		Add(lines,
+			{
+				Camera("CINE_FIXED_VKH_VORRHUN_ARMY_GATES"),
+				Move(VorrhunId, 140, stroll),
+				"ObjectPlayAnimation(" + fortress + ", 1, 0)",
+				Wait("8.0"),
+				Camera("CINE_FIXED_VKH_VORRHUN_ARMY_GATES_ZOOM", "3.0"),
+				Wait("2.0"),
+				"UnitSetWaypoint(" + N(hero) + ", " + W(120) + ", true)",
+				"UnitFaceWaypoint(" + N(hero) + ", " + W(103) + ", true)",
+				Once(VorrhunId, 99),
+				Speech(16, 33, false),
+				Wait("1.0"),
+				"SoundPlaySound(413, 1.0, 0.0) -> " + N(MarchSoundId),
+			});
 		std::vector<uint32_t> marchers = {ids.armyType58};
 		marchers.insert(marchers.end(), ids.army.begin(), ids.army.end());
 		for (uint32_t unit : marchers)
 			Add(lines, {Move(unit, 137), Move(unit, 138, "true, false, true, true")});
-		Add(lines, {Wait("2.0"), Once(VorrhunId, 22), Wait("2.0"), Speech(6, 22), Speech(6, 51), Path("CINE_VKH_VORRHUN_ARMY_PAN_CAMERA"), Wait("0.5"), Speech(6, 51), Wait("0.5"), Speech(6, 49), Wait("0.5"), Speech(6, 21), Wait("0.5"), Speech(6, 22), Speech(6, 49), Wait("1.0"), Speech(6, 22), Speech(6, 49), Wait("6.0"), "SoundStopSound(" + N(MarchSoundId) + ", 3.0)", Camera("CINE_FIXED_VKH_VORRHUN_ARMY_ORC_BASE_3"), Wait("1.0"), Path("CINE_VKH_VORRHUN_ARMY_ZOOM_CAMERA"), "UnitCelebrateVictoryAll(2)", Speech(17, 22), Speech(17, 51), Wait("1.0"), Speech(17, 28), Wait("2.0"), Camera("CP_FIXED_TAVE"), Wait("1.5")});
+		Add(lines,
+			{
+				Wait("2.0"),
+				Once(VorrhunId, 22),
+				Wait("2.0"),
+				Speech(6, 22),
+				Speech(6, 51),
+				Path("CINE_VKH_VORRHUN_ARMY_PAN_CAMERA"),
+				Wait("0.5"),
+				Speech(6, 51),
+				Wait("0.5"),
+				Speech(6, 49),
+				Wait("0.5"),
+				Speech(6, 21),
+				Wait("0.5"),
+				Speech(6, 22),
+				Speech(6, 49),
+				Wait("1.0"),
+				Speech(6, 22),
+				Speech(6, 49),
+				Wait("6.0"),
+				"SoundStopSound(" + N(MarchSoundId) + ", 3.0)",
+				Camera("CINE_FIXED_VKH_VORRHUN_ARMY_ORC_BASE_3"),
+				Wait("1.0"),
+				Path("CINE_VKH_VORRHUN_ARMY_ZOOM_CAMERA"),
+				"UnitCelebrateVictoryAll(2)",
+				Speech(17, 22),
+				Speech(17, 51),
+				Wait("1.0"),
+				Speech(17, 28),
+				Wait("2.0"),
+				Camera("CP_FIXED_TAVE"),
+				Wait("1.5"),
+			});
 		Add(lines, Portrait("Left", 5, hero));
 		Add(lines, ExpectedTimedLines(ids));
 		Add(lines, PortraitOut("Left"));
@@ -412,7 +534,29 @@ protected:
 		settled.push_back(ids.armyType58);
 		for (uint32_t unit : settled)
 			Add(lines, {"UnitSetWaypoint(" + N(unit) + ", " + W(138) + ", true)", Once(unit, 35, 0)});
-		Add(lines, {"UnitSetWaypoint(" + N(HeroId) + ", " + W(120) + ", true)", "UnitFaceWaypoint(" + N(HeroId) + ", " + W(103) + ", true)", "UnitDelete(" + N(ids.rangers[0]) + ")", "UnitDelete(" + N(ids.rangers[1]) + ")", "ResetShroud()", "AddNewMainObjective(753, false)", "SetObjectiveDescriptionID(753, 754)", "SetObjectiveType(753, 0)", "SetObjectiveWaypoint(753, " + W(170) + ")", "AddNewMainObjective(978, false)", "MarkObjectiveAsPersistantUntilComplete(978, true)", "SetObjectiveDescriptionID(978, 979)", "GetCameraBoundaryID(\"LS05_CLEANSING_OF_VORSK_HALDEN\") -> 1", "SetActiveCameraBoundary(1)", "SetRoadblockPassability(41, true)", "SetRoadblockPassability(42, true)", "SetRoadblockPassability(43, true)", "SetRoadblockPassability(5, false)", "RegisterCountdownGameTimer(26, 2.0)", "RegisterCountdownGameTimer(28, 1.0)"});
+		Add(lines,
+			{
+				"UnitSetWaypoint(" + N(HeroId) + ", " + W(120) + ", true)",
+				"UnitFaceWaypoint(" + N(HeroId) + ", " + W(103) + ", true)",
+				"UnitDelete(" + N(ids.rangers[0]) + ")",
+				"UnitDelete(" + N(ids.rangers[1]) + ")",
+				"ResetShroud()",
+				"AddNewMainObjective(753, false)",
+				"SetObjectiveDescriptionID(753, 754)",
+				"SetObjectiveType(753, 0)",
+				"SetObjectiveWaypoint(753, " + W(170) + ")",
+				"AddNewMainObjective(978, false)",
+				"MarkObjectiveAsPersistantUntilComplete(978, true)",
+				"SetObjectiveDescriptionID(978, 979)",
+				"GetCameraBoundaryID(\"LS05_CLEANSING_OF_VORSK_HALDEN\") -> 1",
+				"SetActiveCameraBoundary(1)",
+				"SetRoadblockPassability(41, true)",
+				"SetRoadblockPassability(42, true)",
+				"SetRoadblockPassability(43, true)",
+				"SetRoadblockPassability(5, false)",
+				"RegisterCountdownGameTimer(26, 2.0)",
+				"RegisterCountdownGameTimer(28, 1.0)",
+			});
 		// RegisterMissionTriggers.
 		for (const auto& [slot, radius] : std::vector<std::pair<unsigned int, int>>{{141, 15}, {293, 10}, {171, 15}, {178, 15}, {182, 15}})
 			lines.push_back("RegisterPlayerNearWaypoint(0, " + W(slot) + ", " + std::to_string(radius) + ")");
@@ -433,13 +577,46 @@ protected:
 	};
 	Lines ExpectedWake(uint32_t first) const
 	{
-		static const GarrisonUnit units[] = {{142, 21, true}, {142, 21, true}, {143, 21, true}, {143, 21, true},
-			{144, 21, true}, {144, 21, true}, {145, 21, true}, {145, 21, true}, {146, 21, true}, {146, 21, true},
-			{147, 22, false}, {147, 52, false}, {148, 22, false}, {148, 22, false}, {148, 21, false}, {0, 58, false},
-			{149, 22, false}, {149, 52, false}, {150, 22, false}, {150, 22, false}, {151, 21, true}, {152, 29, true},
-			{154, 21, true}, {155, 21, true}, {156, 21, true}, {157, 22, true}, {158, 22, true}, {159, 52, true},
-			{160, 22, true}, {161, 22, true}, {161, 52, true}, {160, 29, true}, {166, 22, true}, {166, 22, true},
-			{166, 22, true}, {159, 52, true}, {159, 52, true}, {166, 22, true}};
+		static const GarrisonUnit units[] = {
+			{142, 21, true},
+			{142, 21, true},
+			{143, 21, true},
+			{143, 21, true},
+			{144, 21, true},
+			{144, 21, true},
+			{145, 21, true},
+			{145, 21, true},
+			{146, 21, true},
+			{146, 21, true},
+			{147, 22, false},
+			{147, 52, false},
+			{148, 22, false},
+			{148, 22, false},
+			{148, 21, false},
+			{0, 58, false},
+			{149, 22, false},
+			{149, 52, false},
+			{150, 22, false},
+			{150, 22, false},
+			{151, 21, true},
+			{152, 29, true},
+			{154, 21, true},
+			{155, 21, true},
+			{156, 21, true},
+			{157, 22, true},
+			{158, 22, true},
+			{159, 52, true},
+			{160, 22, true},
+			{161, 22, true},
+			{161, 52, true},
+			{160, 29, true},
+			{166, 22, true},
+			{166, 22, true},
+			{166, 22, true},
+			{159, 52, true},
+			{159, 52, true},
+			{166, 22, true},
+		};
 		static_assert(sizeof units / sizeof units[0] == 38);
 		Lines lines;
 		uint32_t id = first;
@@ -525,7 +702,29 @@ protected:
 		} speakers[] = {{49, u1, 125, 173}, {49, u2, 131, 140}, {21, u3, 140, 173}, {21, u4, 129, 140}};
 		for (const auto& s : speakers)
 			Add(lines, {Create(s.type, 1, s.id, s.slot), "UnitFaceWaypoint(" + N(s.id) + ", " + W(s.faces) + ", true)"});
-		Add(lines, {Create(25, 1, u5, 173), "UnitFaceUnit(" + N(u5) + ", " + N(u1) + ", true)", "UnitSetUnitVisible(" + N(u5) + ", true)", "SetAllianceOn(1, 0)", "SetAllianceOn(0, 1)", "UnitMoveAllUnitsInRadiusWaypoint(0, " + W(173) + ", 20.0, " + W(138) + ", true, true)", "CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.4, 0.2, 1.0, 0.8, 0.4)", "MusicAddToPlaylist(41)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CINE_FIXED_VICTORY_TORCH_SHOT"), Move(HeroId, 197, "false, false, false, true"), "CinematicBegin(1.0, true)", Wait("2.0"), Path("CINE_VICTORY_VKH_PAN_OUT"), Wait("2.0"), "EffectPlayWayPoint(357, " + W(198) + ", &" + N(first + 5) + ")", Wait("5.0"), Camera("CINE_FIXED_VICTORY_GATES_ZOOM")});
+		Add(lines,
+			{
+				Create(25, 1, u5, 173),
+				"UnitFaceUnit(" + N(u5) + ", " + N(u1) + ", true)",
+				"UnitSetUnitVisible(" + N(u5) + ", true)",
+				"SetAllianceOn(1, 0)",
+				"SetAllianceOn(0, 1)",
+				"UnitMoveAllUnitsInRadiusWaypoint(0, " + W(173) + ", 20.0, " + W(138) + ", true, true)",
+				"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.4, 0.2, 1.0, 0.8, 0.4)",
+				"MusicAddToPlaylist(41)",
+				"MusicSetPlaylistNext()",
+				"MusicStartMusic()",
+				"CameraEnable()",
+				Camera("CINE_FIXED_VICTORY_TORCH_SHOT"),
+				Move(HeroId, 197, "false, false, false, true"),
+				"CinematicBegin(1.0, true)",
+				Wait("2.0"),
+				Path("CINE_VICTORY_VKH_PAN_OUT"),
+				Wait("2.0"),
+				"EffectPlayWayPoint(357, " + W(198) + ", &" + N(first + 5) + ")",
+				Wait("5.0"),
+				Camera("CINE_FIXED_VICTORY_GATES_ZOOM"),
+			});
 		Add(lines, Portrait("Left", 29, u5));
 		Add(lines, {"DialoguePlayLine(29, 1000, true, 3000, -1, -1, -1, true) -> 2000", SystemWait("0.5"), Camera("CINE_FIXED_VICTORY_GATES", "5.0")});
 		Add(lines, Portrait("Right", 31, u3));
@@ -601,9 +800,13 @@ TEST_F(VorskHaldenLS05PluginTest, TimerSteps)
 		uint32_t timer;
 		Lines calls;
 	};
-	const Case cases[] = {{14, {}}, // the hero's death arms it; nothing follows
-		{21, {"AddNewUnitHint(4)"}}, {22, {"DialoguePlayLine(16, 1000, false, 2000, -1, -1, -1, true) -> 2000"}},
-		{23, {"AddNewBattleGearHint(24)"}}, {24, {"AddHintText(799)"}}, {25, {"AddHintText(800)"}},
+	const Case cases[] = {
+		{14, {}}, // the hero's death arms it; nothing follows
+		{21, {"AddNewUnitHint(4)"}},
+		{22, {"DialoguePlayLine(16, 1000, false, 2000, -1, -1, -1, true) -> 2000"}},
+		{23, {"AddNewBattleGearHint(24)"}},
+		{24, {"AddHintText(799)"}},
+		{25, {"AddHintText(800)"}},
 		// The objective was shown at 2 s: only the sound and the music.
 		{26, []
 			{
@@ -611,7 +814,12 @@ TEST_F(VorskHaldenLS05PluginTest, TimerSteps)
 				Add(lines, Music21());
 				return lines;
 			}()},
-		{27, Music21()}, {1, {}}, {12, {}}, {29, {}}, {None, {}}};
+		{27, Music21()},
+		{1, {}},
+		{12, {}},
+		{29, {}},
+		{None, {}},
+	};
 	StartMission();
 	for (const Case& c : cases)
 	{
@@ -698,7 +906,8 @@ TEST_F(VorskHaldenLS05PluginTest, EachRowOfTheDispatchTable)
 		{"93 player 6 trains type 25", Opening, 93, n(6), n(25), lines({"AddHintText(1254)"})},
 		{"93 player 0 trains type 25", Opening, 93, n(0), n(25), lines({})},
 		{"93 player 6 trains type 2", Opening, 93, n(6), n(2), lines({})},
-		{"13 a code the mission does not handle", Opening, 13, n(0), n(0), lines({})}};
+		{"13 a code the mission does not handle", Opening, 13, n(0), n(0), lines({})},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);

@@ -48,19 +48,54 @@ const int GearHints[] = {0, 6, 19, 27, 45, 10, 25, 44, 41, 15, 43, 42};
 
 // The saved block, transcribed from the mission's state table: 246 bytes. The reinforcement
 // units are read row by row, so each row is a field of its own here.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"heroUnits", 4, 4},
-	{"energyOrbHeld", 1, 1}, {"reformOrbHeld", 1, 1}, {"energyOrbObject", 1, 4}, {"reformOrbObject", 1, 4},
-	{"towerGear", 1, 4}, {"towerObject", 1, 4}, {"postCountWord", 1, 4}, {"towerPost", 4, 4},
-	{"towerPostsLeft", 1, 4}, {"enteredTower", 1, 1}, {"graveyardCountWord", 1, 4}, {"graveyardWarpost", 2, 4},
-	{"graveyardGenerator", 2, 4}, {"graveyardTriggerUsed", 2, 1}, {"graveyardsLeft", 1, 4},
-	{"riderCountWord", 1, 4}, {"riderParty", 1, 4}, {"riderUnit", 4, 4}, {"riderCount", 1, 4},
-	{"riderPartiesLost", 1, 4}, {"riderRebuildPending", 1, 1}, {"convertCountWord", 1, 4}, {"kingUnit", 1, 4},
-	{"warpostBuilding", 1, 4}, {"warpostBuilder", 1, 4}, {"convertParty", 1, 4}, {"convertedUnit", 4, 4},
-	{"convertedCount", 1, 4}, {"warpostPending", 1, 1}, {"warpostTriggerArmed", 1, 1}, {"kingCollecting", 1, 1},
-	{"kingGearRearmed", 1, 1}, {"spareFlag", 1, 1}, {"rowCountWord", 1, 4}, {"columnCountWord", 1, 4},
-	{"reinforcementRow0", 4, 4}, {"reinforcementRow1", 4, 4}, {"reinforcementStep", 2, 4},
-	{"reinforcementLeader", 2, 4}, {"reinforcementsDone", 1, 1}, {"towerPostsDone", 1, 1}, {"graveyardsDone", 1, 1},
-	{"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"heroUnits", 4, 4},
+	{"energyOrbHeld", 1, 1},
+	{"reformOrbHeld", 1, 1},
+	{"energyOrbObject", 1, 4},
+	{"reformOrbObject", 1, 4},
+	{"towerGear", 1, 4},
+	{"towerObject", 1, 4},
+	{"postCountWord", 1, 4},
+	{"towerPost", 4, 4},
+	{"towerPostsLeft", 1, 4},
+	{"enteredTower", 1, 1},
+	{"graveyardCountWord", 1, 4},
+	{"graveyardWarpost", 2, 4},
+	{"graveyardGenerator", 2, 4},
+	{"graveyardTriggerUsed", 2, 1},
+	{"graveyardsLeft", 1, 4},
+	{"riderCountWord", 1, 4},
+	{"riderParty", 1, 4},
+	{"riderUnit", 4, 4},
+	{"riderCount", 1, 4},
+	{"riderPartiesLost", 1, 4},
+	{"riderRebuildPending", 1, 1},
+	{"convertCountWord", 1, 4},
+	{"kingUnit", 1, 4},
+	{"warpostBuilding", 1, 4},
+	{"warpostBuilder", 1, 4},
+	{"convertParty", 1, 4},
+	{"convertedUnit", 4, 4},
+	{"convertedCount", 1, 4},
+	{"warpostPending", 1, 1},
+	{"warpostTriggerArmed", 1, 1},
+	{"kingCollecting", 1, 1},
+	{"kingGearRearmed", 1, 1},
+	{"spareFlag", 1, 1},
+	{"rowCountWord", 1, 4},
+	{"columnCountWord", 1, 4},
+	{"reinforcementRow0", 4, 4},
+	{"reinforcementRow1", 4, 4},
+	{"reinforcementStep", 2, 4},
+	{"reinforcementLeader", 2, 4},
+	{"reinforcementsDone", 1, 1},
+	{"towerPostsDone", 1, 1},
+	{"graveyardsDone", 1, 1},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 std::string N(uint32_t value)
@@ -204,8 +239,12 @@ protected:
 		{
 			const char* name;
 			const char* resource;
-		} resources[] = {{"PLAYER_FOUNDRY", "3750.0"}, {"PLAYER_MILL", "4500.0"}, {"ORC_SMELTER", "4500.0"},
-			{"ORC_SLAUGHTERHOUSE", "5000.0"}};
+		} resources[] = {
+			{"PLAYER_FOUNDRY", "3750.0"},
+			{"PLAYER_MILL", "4500.0"},
+			{"ORC_SMELTER", "4500.0"},
+			{"ORC_SLAUGHTERHOUSE", "5000.0"},
+		};
 		for (const auto& building : resources)
 		{
 			lookUp(building.name);
@@ -220,11 +259,66 @@ protected:
 		lookUp("REFORM_ORB");
 		lookUp("ENERGY_ORB");
 		Add(lines, Actors());
-		Add(lines, {"RegisterEverythingDead(0)", "RegisterEverythingDead(1)", "RegisterBuildingKilled(" + Id("GRAVEYARD_1_WARPOST") + ")", "RegisterBuildingKilled(" + Id("GRAVEYARD_2_WARPOST") + ")", "RegisterPopulationReached(0, 30, 4)", "RegisterUnitHealthBelowPercentage(" + King() + ", 25.0)", "RegisterPlayerGainedPlaceOfPowerAtObject(3, " + Id("ENERGY_ORB") + ")", "RegisterPlayerGainedPlaceOfPowerAtObject(3, " + Id("REFORM_ORB") + ")", "RegisterPlayerNearWaypoint(0, " + W(Entrance) + ", 7)", "RegisterUnitKilled(" + King() + ")", "RegisterPlayerNearWaypoint(0, " + W(NearTower) + ", 10)"});
+		Add(lines,
+			{
+				"RegisterEverythingDead(0)",
+				"RegisterEverythingDead(1)",
+				"RegisterBuildingKilled(" + Id("GRAVEYARD_1_WARPOST") + ")",
+				"RegisterBuildingKilled(" + Id("GRAVEYARD_2_WARPOST") + ")",
+				"RegisterPopulationReached(0, 30, 4)",
+				"RegisterUnitHealthBelowPercentage(" + King() + ", 25.0)",
+				"RegisterPlayerGainedPlaceOfPowerAtObject(3, " + Id("ENERGY_ORB") + ")",
+				"RegisterPlayerGainedPlaceOfPowerAtObject(3, " + Id("REFORM_ORB") + ")",
+				"RegisterPlayerNearWaypoint(0, " + W(Entrance) + ", 7)",
+				"RegisterUnitKilled(" + King() + ")",
+				"RegisterPlayerNearWaypoint(0, " + W(NearTower) + ", 10)",
+			});
 		Add(lines, LockedTypes());
 		for (int gear : GearHints)
 			Add(lines, {"PlayerHasPlayerPurchasedBattleGear(0, " + I(gear) + ") -> false", "RegisterBattleGearLearned(0, " + I(gear) + ")"});
-		Add(lines, {"AIUseCustomProfile(1)", "AIProfileSetDifficulty(1, 1)", "AIProfileSetAggressivenessAlpha(1, 0.4)", "AIProfileSetTacticsAlpha(1, 0.8)", "AIProfileSetScoutingAlpha(1, 0.5)", "AIProfileSetHarassmentAlpha(1, 0.5)", "AIProfileSetUsesBattleGear(1, true)", "EnableAIUnitTraining(1, 1, true)", "EnableAIUnitTraining(1, 36, false)", "EnableAIUnitTraining(1, 30, false)", "EnableAIUnitTraining(1, 32, false)", "EnableAIUnitTraining(1, 35, true)", "LimitAIBuildings(1, 8, 0)", "EnableAIBuilding(1, false)", "EnableAIFighting(1, false)", "EnableAITraining(1, true)", "EnableAIExpansion(1, false)", "EnableAIHarvesting(1, true)", "EnableAIFreeTraining(2, true)", "EnableAIFighting(2, false)", "EnableAIArmageddon(3, false)", "EnableAIFreeUnitDefense(3, false)", "EnableAIFreeTraining(3, true)", "EnableAIFighting(3, true)", "EnableAIExpansion(3, false)", "EnableSky()", "SetSkyTexture(2498, 2499)", "ObjectInitMeshes(" + Id("TOWER_OF_SORCERY") + ", 0.0, true)", "ResourceSetFood(0, 300)", "ResourceSetOre(0, 400)", "ResourceSetFood(1, 300)", "ResourceSetOre(1, 300)", "SetGameConsoleGood()", "SetMissionType(20)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 5)"});
+		Add(lines,
+			{
+				"AIUseCustomProfile(1)",
+				"AIProfileSetDifficulty(1, 1)",
+				"AIProfileSetAggressivenessAlpha(1, 0.4)",
+				"AIProfileSetTacticsAlpha(1, 0.8)",
+				"AIProfileSetScoutingAlpha(1, 0.5)",
+				"AIProfileSetHarassmentAlpha(1, 0.5)",
+				"AIProfileSetUsesBattleGear(1, true)",
+				"EnableAIUnitTraining(1, 1, true)",
+				"EnableAIUnitTraining(1, 36, false)",
+				"EnableAIUnitTraining(1, 30, false)",
+				"EnableAIUnitTraining(1, 32, false)",
+				"EnableAIUnitTraining(1, 35, true)",
+				"LimitAIBuildings(1, 8, 0)",
+				"EnableAIBuilding(1, false)",
+				"EnableAIFighting(1, false)",
+				"EnableAITraining(1, true)",
+				"EnableAIExpansion(1, false)",
+				"EnableAIHarvesting(1, true)",
+				"EnableAIFreeTraining(2, true)",
+				"EnableAIFighting(2, false)",
+				"EnableAIArmageddon(3, false)",
+				"EnableAIFreeUnitDefense(3, false)",
+				"EnableAIFreeTraining(3, true)",
+				"EnableAIFighting(3, true)",
+				"EnableAIExpansion(3, false)",
+				"EnableSky()",
+				"SetSkyTexture(2498, 2499)",
+				"ObjectInitMeshes(" + Id("TOWER_OF_SORCERY") + ", 0.0, true)",
+				"ResourceSetFood(0, 300)",
+				"ResourceSetOre(0, 400)",
+				"ResourceSetFood(1, 300)",
+				"ResourceSetOre(1, 300)",
+				"SetGameConsoleGood()",
+				"SetMissionType(20)",
+				"SetCampaignTypeGood()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 5)",
+			});
 		// The portrait takes the heroes in the order 0, 1, 3, 2.
 		for (int hero : {0, 1, 3, 2})
 			lines.push_back("UnitAddToGlobalHeroPortrait(" + Hero(hero) + ")");
@@ -235,14 +329,47 @@ protected:
 	Lines ExpectedOpeningCinematic() const
 	{
 		const std::string corvane = Hero(0), mereth = Hero(1);
-		Lines lines = {"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.3, 0.2, 1.0, 0.6, 0.4)", "MusicClearPlaylist()", "MusicAddToPlaylist(69)", "MusicAddToPlaylist(22)", "MusicStartMusic()", "CameraEnable()", Camera("CINE_OPENING_SHOT"), "CameraSetFarClipPlane(210.0)", "CinematicBegin(1.0, true)"};
+		Lines lines = {
+			"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.3, 0.2, 1.0, 0.6, 0.4)",
+			"MusicClearPlaylist()",
+			"MusicAddToPlaylist(69)",
+			"MusicAddToPlaylist(22)",
+			"MusicStartMusic()",
+			"CameraEnable()",
+			Camera("CINE_OPENING_SHOT"),
+			"CameraSetFarClipPlane(210.0)",
+			"CinematicBegin(1.0, true)",
+		};
 		Add(lines, PortraitIn("Left", 25, corvane));
 		for (int line : {1100, 1110, 1115})
 			Add(lines, Line(25, line));
 		Add(lines, PortraitOut("Left"));
 		Add(lines, PortraitIn("Right", 13, mereth));
 		// A 2000 ms line: 20 % is 0.4 s, and so on.
-		Add(lines, {"CameraFollowPath(\"CINE_PATH_MERETH\", 6.0, true)", TimedLine(13, 1000), SystemWait("0.4"), Gesture(mereth, 6), SystemWait("0.8"), Gesture(mereth, 95), SystemWait("0.8"), SystemWait("0.5"), TimedLine(13, 1010), SystemWait("0.6"), Gesture(mereth, 7), SystemWait("1.4"), SystemWait("0.5"), TimedLine(13, 1015), SystemWait("0.4"), Gesture(mereth, 95), SystemWait("1.2"), Gesture(mereth, 95), SystemWait("0.4"), SystemWait("0.5"), Camera("CINE_OPENING_TOWER")});
+		Add(lines,
+			{
+				"CameraFollowPath(\"CINE_PATH_MERETH\", 6.0, true)",
+				TimedLine(13, 1000),
+				SystemWait("0.4"),
+				Gesture(mereth, 6),
+				SystemWait("0.8"),
+				Gesture(mereth, 95),
+				SystemWait("0.8"),
+				SystemWait("0.5"),
+				TimedLine(13, 1010),
+				SystemWait("0.6"),
+				Gesture(mereth, 7),
+				SystemWait("1.4"),
+				SystemWait("0.5"),
+				TimedLine(13, 1015),
+				SystemWait("0.4"),
+				Gesture(mereth, 95),
+				SystemWait("1.2"),
+				Gesture(mereth, 95),
+				SystemWait("0.4"),
+				SystemWait("0.5"),
+				Camera("CINE_OPENING_TOWER"),
+			});
 		Add(lines, Line(13, 1020));
 		Add(lines, Line(13, 1030));
 		Add(lines, {"DialoguePlayLine(13, 1040, true, 2000, -1, -1, -1, true) -> 2000", "CameraFollowPath(\"CINE_OPENING_PLACES_OF_POWER\", 8.0, true)", SystemWait("0.5")});
@@ -261,7 +388,31 @@ protected:
 
 	Lines ExpectedObjectives() const
 	{
-		return {"AddNewMainObjective(769, false)", "SetObjectiveDescriptionID(769, 770)", "AddNewChildObjective(769, 1018, false)", "AddNewChildObjective(769, 1019, false)", "MarkObjectiveAsPersistantUntilComplete(1019, true)", "SetObjectiveType(1019, 4)", "SetObjectiveWaypoint(1019, " + W(OrbOfEnergy) + ")", "AddNewChildObjective(769, 1020, false)", "MarkObjectiveAsPersistantUntilComplete(1020, true)", "SetObjectiveType(1020, 4)", "SetObjectiveWaypoint(1020, " + W(OrbOfReforming) + ")", "AddNewMainObjective(1021, false)", "SetObjectiveDescriptionID(1021, 1022)", "AddNewChildObjective(1021, 1153, false)", "SetObjectiveType(1153, 0)", "SetObjectiveWaypoint(1153, " + W(1) + ")", "AddNewChildObjective(1021, 1154, false)", "SetObjectiveType(1154, 0)", "SetObjectiveWaypoint(1154, " + W(0) + ")", "AddNewMainObjective(1155, false)", "SetObjectiveDescriptionID(1155, 1156)", "AddNewMainObjective(1023, false)", "SetObjectiveDescriptionID(1023, 1024)"};
+		return {
+			"AddNewMainObjective(769, false)",
+			"SetObjectiveDescriptionID(769, 770)",
+			"AddNewChildObjective(769, 1018, false)",
+			"AddNewChildObjective(769, 1019, false)",
+			"MarkObjectiveAsPersistantUntilComplete(1019, true)",
+			"SetObjectiveType(1019, 4)",
+			"SetObjectiveWaypoint(1019, " + W(OrbOfEnergy) + ")",
+			"AddNewChildObjective(769, 1020, false)",
+			"MarkObjectiveAsPersistantUntilComplete(1020, true)",
+			"SetObjectiveType(1020, 4)",
+			"SetObjectiveWaypoint(1020, " + W(OrbOfReforming) + ")",
+			"AddNewMainObjective(1021, false)",
+			"SetObjectiveDescriptionID(1021, 1022)",
+			"AddNewChildObjective(1021, 1153, false)",
+			"SetObjectiveType(1153, 0)",
+			"SetObjectiveWaypoint(1153, " + W(1) + ")",
+			"AddNewChildObjective(1021, 1154, false)",
+			"SetObjectiveType(1154, 0)",
+			"SetObjectiveWaypoint(1154, " + W(0) + ")",
+			"AddNewMainObjective(1155, false)",
+			"SetObjectiveDescriptionID(1155, 1156)",
+			"AddNewMainObjective(1023, false)",
+			"SetObjectiveDescriptionID(1023, 1024)",
+		};
 	}
 
 	// A wave of reinforcements from the first id: two groups of four, each marching behind its
@@ -354,7 +505,13 @@ protected:
 	}
 	Lines Conversion(uint32_t unit, bool fourth) const
 	{
-		Lines lines = {"UnitBattleGearIsUnitValidTarget(" + King() + ", 58, " + N(unit) + ", true) -> true", "UnitBattleGearActivateTargetUnit(" + King() + ", 58, " + N(unit) + ", true, false, true)", "UnitStandGuard(" + King() + ", true, true)", "UnitStandGuard(" + N(unit) + ", true, false)", Weapon(unit, "80")};
+		Lines lines = {
+			"UnitBattleGearIsUnitValidTarget(" + King() + ", 58, " + N(unit) + ", true) -> true",
+			"UnitBattleGearActivateTargetUnit(" + King() + ", 58, " + N(unit) + ", true, false, true)",
+			"UnitStandGuard(" + King() + ", true, true)",
+			"UnitStandGuard(" + N(unit) + ", true, false)",
+			Weapon(unit, "80"),
+		};
 		if (fourth)
 			Add(lines, {Timer(6, "2.0"), Timer(4, "20.0")});
 		else
@@ -388,7 +545,16 @@ protected:
 	Lines ExpectedEnding(const std::string& hero) const
 	{
 		const std::string tower = Id("TOWER_OF_SORCERY");
-		Lines lines = {"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.25, 0.6, 1.0, 0.5, 1.0)", "MusicAddToPlaylist(68)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraFollowUnit(" + hero + ", 0.0)", "ObjectPlayAnimation(" + tower + ", 5, -1)", "CinematicBegin(1.0, true)"};
+		Lines lines = {
+			"CinematicPrepareSound(&1.0, &1.0, &1.0, &1.0, 3.0, 0.6, 0.25, 0.6, 1.0, 0.5, 1.0)",
+			"MusicAddToPlaylist(68)",
+			"MusicSetPlaylistNext()",
+			"MusicStartMusic()",
+			"CameraEnable()",
+			"CameraFollowUnit(" + hero + ", 0.0)",
+			"ObjectPlayAnimation(" + tower + ", 5, -1)",
+			"CinematicBegin(1.0, true)",
+		};
 		Add(lines, PortraitIn("Left", 25, hero));
 		Add(lines, Line(25, 1130));
 		Add(lines, {Camera("CINE_ENDING_SHOT"), "ObjectStartCrossFade(" + tower + ", 3500, 1.0)", "WaitGameTime(1.0)"});
@@ -507,30 +673,56 @@ TEST_F(KethraNethelPluginTest, EachRowOfTheDispatchTable)
 				Add(calls, groupOneGuards);
 				return calls;
 			}},
-		{"5 the none id with no builder", nothing, 5, None, 0, lines({})}, {"5 another unit", nothing, 5, 4242, 0, lines({})}, {"9 the king, not collecting", nothing, 9, king, 0, lines({Move(King(), Spawn, "true, false, false, true")})}, {"9 the king while collecting", raw(58, 4242, 0), 9, king, 0, lines({Move(King(), Spawn, "true, false, false, true"), Timer(6, "2.0")})}, {"10 the builder", timer(18), 10, p, 0, [&]
-																																																																																															{ return PlaceWarpost(p, false, false); }},
+		{"5 the none id with no builder", nothing, 5, None, 0, lines({})},
+		{"5 another unit", nothing, 5, 4242, 0, lines({})},
+		{"9 the king, not collecting", nothing, 9, king, 0, lines({Move(King(), Spawn, "true, false, false, true")})},
+		{"9 the king while collecting", raw(58, 4242, 0), 9, king, 0, lines({Move(King(), Spawn, "true, false, false, true"), Timer(6, "2.0")})},
+		{"10 the builder", timer(18), 10, p, 0, [&]
+			{ return PlaceWarpost(p, false, false); }},
 		{"10 another unit", timer(18), 10, 4242, 0, lines({})},
 		// The warpost field holds 0 until the first warpost is placed.
 		{"13 the warpost (0 before any)", nothing, 13, 0, 0, [&]
 			{ return PlaceWarpost(p, true, true); }},
-		{"13 graveyard 1", nothing, 13, Num("GRAVEYARD_1_WARPOST"), 0, lines({"UnitGeneratorStop(" + N(FirstGeneratorId) + ")", "MarkObjectiveAsComplete(1154)"})}, {"13 graveyard 2", nothing, 13, Num("GRAVEYARD_2_WARPOST"), 0, lines({"UnitGeneratorStop(" + N(FirstGeneratorId + 1) + ")", "MarkObjectiveAsComplete(1153)"})}, {"13 a tower post", nothing, 13, Num("TOWER_POST_3"), 0, lines({"ObjectBattleGearDeactivate(" + tower + ", 51)", "ObjectBattleGearGiveBattleGear(" + tower + ", 57)", "ObjectBattleGearActivate(" + tower + ", 57)"})}, {"13 another building", nothing, 13, Num("PLAYER_MILL"), 0, lines({})}, {"17 the second post", nothing, 17, Num("TOWER_POST_2"), 0, lines(sortie)}, {"17 another post", nothing, 17, Num("TOWER_POST_1"), 0, lines({})}, {"24 player 0", nothing, 24, 0, 0, lines(Defeat())}, {"24 player 1", nothing, 24, 1, 0, lines({"MarkObjectiveAsComplete(1155)", "AddHintText(1158)", "ResourceAddPower(0, 4)"})}, {"24 player 4 on the road", nothing, 24, 4, 0, lines({"MarkObjectiveAsComplete(1023)", "AddHintText(1157)", "ResourceAddPower(0, 2)"})}, {"24 player 4 at the road's end", reachRoadEnd, 24, 4, 0, lines({})}, {"24 player 2", nothing, 24, 2, 0, lines({})}, {"28 the entrance", nothing, 28, 0, Wp(Entrance), lines({})}, {"28 near the tower", nothing, 28, 0, Wp(NearTower), lines({"AddHintText(1168)"})}, {"28 another waypoint", nothing, 28, 0, Wp(HeroStart), lines({})}, {"38 the king at his spawn", nothing, 38, king, Wp(Spawn), lines({"UnitBattleGearHasBattleGear(" + King() + ", 29) -> false", "UnitBattleGearGiveBattleGear(" + King() + ", 29)", "UnitBattleGearHasBattleGear(" + King() + ", 58) -> false", "UnitBattleGearGiveBattleGear(" + King() + ", 58)", "UnitBattleGearActivateTargetLocation(" + King() + ", 29, " + W(Warpost) + ", true, false, true)", "RegisterUnitNearWaypoint(" + King() + ", " + W(Warpost) + ", 10)"})}, {"38 the king at the warpost, nobody near", nothing, 38, king, Wp(Warpost), lines({"UnitGetFirstUnitOfTypeNearWaypoint(52, " + W(Warpost) + ", 3, 30.0, &-1)"})}, {"38 a reinforcement", nothing, 38, 1017, Wp(Road0), lines({})}, {"38 another unit wanders on", nothing, 38, 4242, Wp(HauntedPath0 + 3), [&]
-																																																																																																																																																																																																																																																																																																																																																																																																																																																																																																																																											 { return wander("4242"); }},
+		{"13 graveyard 1", nothing, 13, Num("GRAVEYARD_1_WARPOST"), 0, lines({"UnitGeneratorStop(" + N(FirstGeneratorId) + ")", "MarkObjectiveAsComplete(1154)"})},
+		{"13 graveyard 2", nothing, 13, Num("GRAVEYARD_2_WARPOST"), 0, lines({"UnitGeneratorStop(" + N(FirstGeneratorId + 1) + ")", "MarkObjectiveAsComplete(1153)"})},
+		{"13 a tower post", nothing, 13, Num("TOWER_POST_3"), 0, lines({"ObjectBattleGearDeactivate(" + tower + ", 51)", "ObjectBattleGearGiveBattleGear(" + tower + ", 57)", "ObjectBattleGearActivate(" + tower + ", 57)"})},
+		{"13 another building", nothing, 13, Num("PLAYER_MILL"), 0, lines({})},
+		{"17 the second post", nothing, 17, Num("TOWER_POST_2"), 0, lines(sortie)},
+		{"17 another post", nothing, 17, Num("TOWER_POST_1"), 0, lines({})},
+		{"24 player 0", nothing, 24, 0, 0, lines(Defeat())},
+		{"24 player 1", nothing, 24, 1, 0, lines({"MarkObjectiveAsComplete(1155)", "AddHintText(1158)", "ResourceAddPower(0, 4)"})},
+		{"24 player 4 on the road", nothing, 24, 4, 0, lines({"MarkObjectiveAsComplete(1023)", "AddHintText(1157)", "ResourceAddPower(0, 2)"})},
+		{"24 player 4 at the road's end", reachRoadEnd, 24, 4, 0, lines({})},
+		{"24 player 2", nothing, 24, 2, 0, lines({})},
+		{"28 the entrance", nothing, 28, 0, Wp(Entrance), lines({})},
+		{"28 near the tower", nothing, 28, 0, Wp(NearTower), lines({"AddHintText(1168)"})},
+		{"28 another waypoint", nothing, 28, 0, Wp(HeroStart), lines({})},
+		{"38 the king at his spawn", nothing, 38, king, Wp(Spawn), lines({"UnitBattleGearHasBattleGear(" + King() + ", 29) -> false", "UnitBattleGearGiveBattleGear(" + King() + ", 29)", "UnitBattleGearHasBattleGear(" + King() + ", 58) -> false", "UnitBattleGearGiveBattleGear(" + King() + ", 58)", "UnitBattleGearActivateTargetLocation(" + King() + ", 29, " + W(Warpost) + ", true, false, true)", "RegisterUnitNearWaypoint(" + King() + ", " + W(Warpost) + ", 10)"})},
+		{"38 the king at the warpost, nobody near", nothing, 38, king, Wp(Warpost), lines({"UnitGetFirstUnitOfTypeNearWaypoint(52, " + W(Warpost) + ", 3, 30.0, &-1)"})},
+		{"38 a reinforcement", nothing, 38, 1017, Wp(Road0), lines({})},
+		{"38 another unit wanders on", nothing, 38, 4242, Wp(HauntedPath0 + 3), [&]
+			{ return wander("4242"); }},
 		{"39 graveyard 1's destination", nothing, 39, 52, Wp(Dest0), [&]
 			{
 				Lines calls = {"UnitGetFirstUnitOfTypeNearWaypoint(52, " + W(Dest0) + ", 2, 3.0, &-1)"};
 				Add(calls, wander("-1"));
 				return calls;
 			}},
-		{"39 another waypoint", nothing, 39, 52, Wp(HeroStart), lines({})}, {"41 the warpost", nothing, 41, 3, Wp(Warpost), [&]
-																				{
-																					Lines calls = {"BuildingGetFirstBuildingOfTypeNearWaypoint(1, " + W(Warpost) + ", 3, 1.0, &-1)", "RegisterBuildingKilled(-1)"};
-																					Add(calls, Summon(p));
-																					return calls;
-																				}},
-		{"41 another waypoint", nothing, 41, 3, Wp(Spawn), lines({})}, {"43 no unit left (the warpost field still 0)", nothing, 43, 3, 0, [&]
-																		   { return Summon(p); }},
-		{"43 after the entrance", raw(28, 0, Wp(Entrance)), 43, 3, 0, lines({})}, {"43 with the warpost gone", raw(13, 0, 0), 43, 3, 0, lines({})}, {"43 another count", nothing, 43, 3, 1, lines({})}, {"58 a unit near the king", nothing, 58, 4242, 0, [&]
-																																																			{ return Conversion(4242, false); }},
+		{"39 another waypoint", nothing, 39, 52, Wp(HeroStart), lines({})},
+		{"41 the warpost", nothing, 41, 3, Wp(Warpost), [&]
+			{
+				Lines calls = {"BuildingGetFirstBuildingOfTypeNearWaypoint(1, " + W(Warpost) + ", 3, 1.0, &-1)", "RegisterBuildingKilled(-1)"};
+				Add(calls, Summon(p));
+				return calls;
+			}},
+		{"41 another waypoint", nothing, 41, 3, Wp(Spawn), lines({})},
+		{"43 no unit left (the warpost field still 0)", nothing, 43, 3, 0, [&]
+			{ return Summon(p); }},
+		{"43 after the entrance", raw(28, 0, Wp(Entrance)), 43, 3, 0, lines({})},
+		{"43 with the warpost gone", raw(13, 0, 0), 43, 3, 0, lines({})},
+		{"43 another count", nothing, 43, 3, 1, lines({})},
+		{"58 a unit near the king", nothing, 58, 4242, 0, [&]
+			{ return Conversion(4242, false); }},
 		{"67 player 0 takes the energy orb", nothing, 67, 0, energy, [&]
 			{
 				Lines calls = {"RegisterPlayerGainedPlaceOfPowerAtObject(3, " + N(energy) + ")"};
@@ -544,7 +736,19 @@ TEST_F(KethraNethelPluginTest, EachRowOfTheDispatchTable)
 				Add(calls, riderWeapons[1]);
 				return calls;
 			}},
-		{"67 player 0 takes the reform orb", nothing, 67, 0, reform, lines({"RegisterPlayerGainedPlaceOfPowerAtObject(3, " + N(reform) + ")", Timer(13, "1.0")})}, {"67 player 3 takes the reform orb", nothing, 67, 3, reform, lines({"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + N(reform) + ")"})}, {"67 another object", nothing, 67, 0, Num("TOWER_OF_SORCERY"), lines({})}, {"76 a gear learned", nothing, 76, 0, 44, lines({"AddNewBattleGearHint(44)"})}, {"77 the rider party", nothing, 77, 3, RiderPartyId, lines({Timer(12, "90.0")})}, {"77 the converted party (0 before any)", nothing, 77, 3, 0, lines({})}, {"78 population before the entrance", nothing, 78, 0, 30, lines({Timer(18, "60.0")})}, {"78 population after the entrance", raw(28, 0, Wp(Entrance)), 78, 0, 30, lines({})}, {"79 conversion gear ready", nothing, 79, king, 58, lines({"UnitGetFirstUnitOfTypeNearWaypoint(52, " + W(Warpost) + ", 3, 30.0, &-1)"})}, {"79 warpost gear ready", nothing, 79, king, 29, lines({"UnitBattleGearActivateTargetLocation(" + King() + ", 29, " + W(Spawn) + ", true, false, true)", Timer(15, "5.0"), Timer(16, "60.0")})}, {"79 another gear", nothing, 79, king, 30, lines({})}, {"2 a code the mission does not handle", nothing, 2, 0, 0, lines({})}};
+		{"67 player 0 takes the reform orb", nothing, 67, 0, reform, lines({"RegisterPlayerGainedPlaceOfPowerAtObject(3, " + N(reform) + ")", Timer(13, "1.0")})},
+		{"67 player 3 takes the reform orb", nothing, 67, 3, reform, lines({"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + N(reform) + ")"})},
+		{"67 another object", nothing, 67, 0, Num("TOWER_OF_SORCERY"), lines({})},
+		{"76 a gear learned", nothing, 76, 0, 44, lines({"AddNewBattleGearHint(44)"})},
+		{"77 the rider party", nothing, 77, 3, RiderPartyId, lines({Timer(12, "90.0")})},
+		{"77 the converted party (0 before any)", nothing, 77, 3, 0, lines({})},
+		{"78 population before the entrance", nothing, 78, 0, 30, lines({Timer(18, "60.0")})},
+		{"78 population after the entrance", raw(28, 0, Wp(Entrance)), 78, 0, 30, lines({})},
+		{"79 conversion gear ready", nothing, 79, king, 58, lines({"UnitGetFirstUnitOfTypeNearWaypoint(52, " + W(Warpost) + ", 3, 30.0, &-1)"})},
+		{"79 warpost gear ready", nothing, 79, king, 29, lines({"UnitBattleGearActivateTargetLocation(" + King() + ", 29, " + W(Spawn) + ", true, false, true)", Timer(15, "5.0"), Timer(16, "60.0")})},
+		{"79 another gear", nothing, 79, king, 30, lines({})},
+		{"2 a code the mission does not handle", nothing, 2, 0, 0, lines({})},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -621,7 +825,14 @@ TEST_F(KethraNethelPluginTest, KingRaisesHisWarpostAndConvertsUpToFour)
 	// At the spawn he gets the gear he lacks (he has 29) and fires 29 at the warpost.
 	host->RespondOnce("UnitBattleGearHasBattleGear", {1});
 	ASSERT_TRUE(host->FireArmed(38, king));
-	ExpectExact(TakeCalls(), {"UnitBattleGearHasBattleGear(" + King() + ", 29) -> true", "UnitBattleGearHasBattleGear(" + King() + ", 58) -> false", "UnitBattleGearGiveBattleGear(" + King() + ", 58)", "UnitBattleGearActivateTargetLocation(" + King() + ", 29, " + W(Warpost) + ", true, false, true)", "RegisterUnitNearWaypoint(" + King() + ", " + W(Warpost) + ", 10)"});
+	ExpectExact(TakeCalls(),
+		{
+			"UnitBattleGearHasBattleGear(" + King() + ", 29) -> true",
+			"UnitBattleGearHasBattleGear(" + King() + ", 58) -> false",
+			"UnitBattleGearGiveBattleGear(" + King() + ", 58)",
+			"UnitBattleGearActivateTargetLocation(" + King() + ", 29, " + W(Warpost) + ", true, false, true)",
+			"RegisterUnitNearWaypoint(" + King() + ", " + W(Warpost) + ", 10)",
+		});
 	// At the warpost he calls the first spawn.
 	const uint32_t spawn = builder + 1;
 	host->RespondOnce("UnitGetFirstUnitOfTypeNearWaypoint", {double(spawn)});
@@ -808,8 +1019,14 @@ TEST_F(KethraNethelPluginTest, OrbFlagsFollowTheLastCaptureByAnyPlayer)
 	const struct
 	{
 		uint32_t player, orb, energyHeld, reformHeld;
-	} captures[] = {{0, energy, 1, 0}, {0, reform, 1, 1}, {3, energy, 0, 1}, {5, reform, 0, 0}, {0, energy, 1, 0},
-		{1, energy, 0, 0}};
+	} captures[] = {
+		{0, energy, 1, 0},
+		{0, reform, 1, 1},
+		{3, energy, 0, 1},
+		{5, reform, 0, 0},
+		{0, energy, 1, 0},
+		{1, energy, 0, 0},
+	};
 	for (const auto& capture : captures)
 	{
 		host->FireRaw(67, capture.player, capture.orb);
@@ -824,7 +1041,17 @@ TEST_F(KethraNethelPluginTest, OrbFlagsFollowTheLastCaptureByAnyPlayer)
 	host->FireRaw(67, 0, reform);
 	host->Trace().Clear();
 	host->Advance(1.0f);
-	ExpectExact(TakeCalls(), {"UnitIsUnitAlive(" + King() + ") -> true", Move(King(), RiderRoute0 + 3, "true, false, false, false"), Move(King(), RidersPatrol, "true, false, true, true"), "UnitGuardWaypoint(" + King() + ", " + W(Spawn) + ", true, true)", "UnitIsUnitAlive(" + King() + ") -> true", Move(King(), RidersPatrol, "true, false, false, false"), Move(King(), RiderRoute0 + 3, "true, false, true, true"), "UnitGuardWaypoint(" + King() + ", " + W(Spawn) + ", true, true)"});
+	ExpectExact(TakeCalls(),
+		{
+			"UnitIsUnitAlive(" + King() + ") -> true",
+			Move(King(), RiderRoute0 + 3, "true, false, false, false"),
+			Move(King(), RidersPatrol, "true, false, true, true"),
+			"UnitGuardWaypoint(" + King() + ", " + W(Spawn) + ", true, true)",
+			"UnitIsUnitAlive(" + King() + ") -> true",
+			Move(King(), RidersPatrol, "true, false, false, false"),
+			Move(King(), RiderRoute0 + 3, "true, false, true, true"),
+			"UnitGuardWaypoint(" + King() + ", " + W(Spawn) + ", true, true)",
+		});
 }
 
 TEST_F(KethraNethelPluginTest, VictoryNeedsBothOrbsAllPostsAndBothGraveyards)
@@ -1002,24 +1229,54 @@ TEST_F(KethraNethelPluginTest, SaveFreshLoadSaveIsByteIdenticalAfterTwoConversio
 			values.push_back(Num(name));
 		return values;
 	};
-	const Decoded expected = {{"ScriptStateVersion", {1}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
 		{"CinematicSoundLevels", std::vector<uint32_t>(4, FloatBits(1.0f))},
-		{"heroUnits", ids({"Corvane 0", "Mereth 0", "Dorrak 0", "Taverel 0"})}, {"energyOrbHeld", {1}},
-		{"reformOrbHeld", {0}}, {"energyOrbObject", {Num("ENERGY_ORB")}}, {"reformOrbObject", {Num("REFORM_ORB")}},
-		{"towerGear", {57}}, {"towerObject", {Num("TOWER_OF_SORCERY")}}, {"postCountWord", {4}},
+		{"heroUnits", ids({"Corvane 0", "Mereth 0", "Dorrak 0", "Taverel 0"})},
+		{"energyOrbHeld", {1}},
+		{"reformOrbHeld", {0}},
+		{"energyOrbObject", {Num("ENERGY_ORB")}},
+		{"reformOrbObject", {Num("REFORM_ORB")}},
+		{"towerGear", {57}},
+		{"towerObject", {Num("TOWER_OF_SORCERY")}},
+		{"postCountWord", {4}},
 		{"towerPost", ids({"TOWER_POST_1", "TOWER_POST_2", "TOWER_POST_3", "TOWER_POST_4"})},
-		{"towerPostsLeft", {3}}, {"enteredTower", {0}}, {"graveyardCountWord", {2}},
+		{"towerPostsLeft", {3}},
+		{"enteredTower", {0}},
+		{"graveyardCountWord", {2}},
 		{"graveyardWarpost", ids({"GRAVEYARD_1_WARPOST", "GRAVEYARD_2_WARPOST"})},
-		{"graveyardGenerator", Series(FirstGeneratorId, 2)}, {"graveyardTriggerUsed", {1, 0}}, {"graveyardsLeft", {1}},
-		{"riderCountWord", {4}}, {"riderParty", {RiderPartyId}}, {"riderUnit", Series(FirstRiderId, 4)},
-		{"riderCount", {4}}, {"riderPartiesLost", {0}}, {"riderRebuildPending", {0}}, {"convertCountWord", {4}},
-		{"kingUnit", {Num("VORRHUN_KING")}}, {"warpostBuilding", {warpost}}, {"warpostBuilder", {FirstPlayId}},
-		{"convertParty", {0}}, {"convertedUnit", {spawn, spawn + 1, 0, 0}}, {"convertedCount", {2}},
-		{"warpostPending", {0}}, {"warpostTriggerArmed", {0}}, {"kingCollecting", {1}}, {"kingGearRearmed", {0}},
-		{"spareFlag", {0}}, {"rowCountWord", {2}}, {"columnCountWord", {4}},
-		{"reinforcementRow0", Series(FirstReinforcementId, 4)}, {"reinforcementRow1", Series(FirstReinforcementId + 4, 4)},
-		{"reinforcementStep", {2, 0}}, {"reinforcementLeader", {FirstReinforcementId, FirstReinforcementId + 4}},
-		{"reinforcementsDone", {0}}, {"towerPostsDone", {0}}, {"graveyardsDone", {0}}, {"PendingObjective", {None}}};
+		{"graveyardGenerator", Series(FirstGeneratorId, 2)},
+		{"graveyardTriggerUsed", {1, 0}},
+		{"graveyardsLeft", {1}},
+		{"riderCountWord", {4}},
+		{"riderParty", {RiderPartyId}},
+		{"riderUnit", Series(FirstRiderId, 4)},
+		{"riderCount", {4}},
+		{"riderPartiesLost", {0}},
+		{"riderRebuildPending", {0}},
+		{"convertCountWord", {4}},
+		{"kingUnit", {Num("VORRHUN_KING")}},
+		{"warpostBuilding", {warpost}},
+		{"warpostBuilder", {FirstPlayId}},
+		{"convertParty", {0}},
+		{"convertedUnit", {spawn, spawn + 1, 0, 0}},
+		{"convertedCount", {2}},
+		{"warpostPending", {0}},
+		{"warpostTriggerArmed", {0}},
+		{"kingCollecting", {1}},
+		{"kingGearRearmed", {0}},
+		{"spareFlag", {0}},
+		{"rowCountWord", {2}},
+		{"columnCountWord", {4}},
+		{"reinforcementRow0", Series(FirstReinforcementId, 4)},
+		{"reinforcementRow1", Series(FirstReinforcementId + 4, 4)},
+		{"reinforcementStep", {2, 0}},
+		{"reinforcementLeader", {FirstReinforcementId, FirstReinforcementId + 4}},
+		{"reinforcementsDone", {0}},
+		{"towerPostsDone", {0}},
+		{"graveyardsDone", {0}},
+		{"PendingObjective", {None}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 

@@ -72,7 +72,27 @@ Lines WaypointNames()
 	Family(names, "WP_ORC_BLOCK3_0", 0, 3);
 	Family(names, "WP_ORC_BLOCK4_0", 0, 2);
 	Family(names, "WP_ARMY_0", 0, 3);
-	Add(names, {"WP_KEEP_01", "WP_WELL_00", "WP_CAMP_03", "WP_KEEP_00", "WP_CAMP_00", "WP_CAMP_01", "WP_BARRACKS_00", "WP_BARRACKS_01", "WP_BARRACKS_02", "WP_GOBHOVEL_00", "WP_WARPOST_00", "WP_WARPOST_01", "WP_WARPOST_02", "WP_ASWORDS_BLOW", "WP_HALVARD_BLOW", "WP_ARMY_BLOW", "WP_CIN_WORKER_00", "WP_CIN_WORKER_01"});
+	Add(names,
+		{
+			"WP_KEEP_01",
+			"WP_WELL_00",
+			"WP_CAMP_03",
+			"WP_KEEP_00",
+			"WP_CAMP_00",
+			"WP_CAMP_01",
+			"WP_BARRACKS_00",
+			"WP_BARRACKS_01",
+			"WP_BARRACKS_02",
+			"WP_GOBHOVEL_00",
+			"WP_WARPOST_00",
+			"WP_WARPOST_01",
+			"WP_WARPOST_02",
+			"WP_ASWORDS_BLOW",
+			"WP_HALVARD_BLOW",
+			"WP_ARMY_BLOW",
+			"WP_CIN_WORKER_00",
+			"WP_CIN_WORKER_01",
+		});
 	return names;
 }
 
@@ -82,12 +102,28 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block's fields in order, with their element count and width, transcribed from the
 // mission's state table.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4},
-	{"currentSection", 1, 4}, {"supportsDestroyed", 1, 4}, {"elfGroup5Freed", 1, 1}, {"elfGroup4Freed", 1, 1},
-	{"supportDown", 4, 1}, {"grathKaiRetreated", 1, 1}, {"grathKaiDown", 1, 1}, {"halvardUnit", 1, 4},
-	{"davethUnit", 1, 4}, {"hurlerUnit", 6, 4}, {"spare", 2, 4}, {"grathKaiUnit", 1, 4}, {"bridgeObject", 1, 4},
-	{"supportObject", 4, 4}, {"barricadeObject", 9, 4}, {"generatorSlot", 11, 4}, {"PendingObjective", 1, 4},
-	{"elfUnit", 8, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"currentSection", 1, 4},
+	{"supportsDestroyed", 1, 4},
+	{"elfGroup5Freed", 1, 1},
+	{"elfGroup4Freed", 1, 1},
+	{"supportDown", 4, 1},
+	{"grathKaiRetreated", 1, 1},
+	{"grathKaiDown", 1, 1},
+	{"halvardUnit", 1, 4},
+	{"davethUnit", 1, 4},
+	{"hurlerUnit", 6, 4},
+	{"spare", 2, 4},
+	{"grathKaiUnit", 1, 4},
+	{"bridgeObject", 1, 4},
+	{"supportObject", 4, 4},
+	{"barricadeObject", 9, 4},
+	{"generatorSlot", 11, 4},
+	{"PendingObjective", 1, 4},
+	{"elfUnit", 8, 4},
+};
 constexpr size_t SectionField = 2;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
@@ -235,7 +271,15 @@ protected:
 			"EnableAIFighting(1, false)"};
 		for (int i = 0; i <= 8; ++i)
 			lines.push_back("RegisterObjectDestroyed(" + Id("BARRICADE" + std::to_string(i)) + ")");
-		Add(lines, {"RegisterCountdownGameTimer(2, 250.0)", "RegisterCountdownGameTimer(3, 399.0)", "RegisterPlayerNearWaypoint(0, " + Id("WP_BOMBARD_05") + ", 30)", "RegisterPlayerNearWaypoint(0, " + Id("WP_HURLER_CINEMA") + ", 3)", "RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_BLOCK2_01") + ", 7)", "RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_BLOCK1_00") + ", 7)"});
+		Add(lines,
+			{
+				"RegisterCountdownGameTimer(2, 250.0)",
+				"RegisterCountdownGameTimer(3, 399.0)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_BOMBARD_05") + ", 30)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_HURLER_CINEMA") + ", 3)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_BLOCK2_01") + ", 7)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_BLOCK1_00") + ", 7)",
+			});
 		for (uint32_t type : BattleGearMaster)
 		{
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(type) + ") -> false");
@@ -260,7 +304,15 @@ protected:
 		Add(lines, PortraitIn("Right", 11, h));
 		Add(lines, PortraitOut("Left"));
 		Add(lines, Line(11, 1000));
-		Add(lines, {Move(r, "WP_INJURED_RANGER_ARRIVE_00", "false, false, false, true"), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + rs + ", " + Id("WP_HALVARD") + ", true)", Move(h, "WP_HALVARD_ARRIVE", "false, false, false, true"), "WaitGameTime(3.0)", "UnitFaceWaypoint(" + hs + ", " + Id("WP_ARVENOR_02") + ", true)"});
+		Add(lines,
+			{
+				Move(r, "WP_INJURED_RANGER_ARRIVE_00", "false, false, false, true"),
+				"WaitGameTime(3.0)",
+				"UnitFaceWaypoint(" + rs + ", " + Id("WP_HALVARD") + ", true)",
+				Move(h, "WP_HALVARD_ARRIVE", "false, false, false, true"),
+				"WaitGameTime(3.0)",
+				"UnitFaceWaypoint(" + hs + ", " + Id("WP_ARVENOR_02") + ", true)",
+			});
 		for (uint32_t line : {1010, 1020, 1030, 1040})
 			Add(lines, Line(11, line));
 		Add(lines, {Move(h, "WP_HALVARD_ARRIVE_00", "true, false, true, true"), "WaitGameTime(1.5)", "UnitFaceUnit(" + hs + ", " + ds + ", true)", "UnitFaceUnit(" + ds + ", " + hs + ", true)", Whole(11, 1050), "UnitPlayAnimationOnce(" + hs + ", 99, -1)", "WaitSystemTime(0.5)"});
@@ -282,7 +334,17 @@ protected:
 		const std::string hs = Str(HalvardId), ds = Str(DavethId);
 		Lines lines = {"@Event(0, 0, 0)"};
 		Add(lines, ExpectedArmMissionEvents());
-		Add(lines, {"CinematicFadeOutBeforeCinematic(1.0)", Create(13, 0, HalvardId, "WP_HALVARD", false), "UnitFaceWaypoint(" + hs + ", " + Id("WP_HALVARD_ARRIVE_01") + ", true)", Create(54, 0, DavethId, "WP_DAVETH", false), "UnitFaceWaypoint(" + ds + ", " + Id("WP_HALVARD") + ", true)", "GameCameraMoveToUnit(" + hs + ")", "RegisterUnitKilled(" + hs + ")", Create(47, 0, RangerId, "WP_INJURED_RANGER", false)});
+		Add(lines,
+			{
+				"CinematicFadeOutBeforeCinematic(1.0)",
+				Create(13, 0, HalvardId, "WP_HALVARD", false),
+				"UnitFaceWaypoint(" + hs + ", " + Id("WP_HALVARD_ARRIVE_01") + ", true)",
+				Create(54, 0, DavethId, "WP_DAVETH", false),
+				"UnitFaceWaypoint(" + ds + ", " + Id("WP_HALVARD") + ", true)",
+				"GameCameraMoveToUnit(" + hs + ")",
+				"RegisterUnitKilled(" + hs + ")",
+				Create(47, 0, RangerId, "WP_INJURED_RANGER", false),
+			});
 		std::vector<uint32_t> rallied;
 		uint32_t next = FirstRalliedId;
 		const struct
@@ -309,7 +371,21 @@ protected:
 		Add(lines, ExpectedOpeningCinematic());
 		for (uint32_t unit : rallied)
 			lines.push_back("UnitPlayAnimationOnce(" + Str(unit) + ", 35, 0)");
-		Add(lines, {"AddNewMainObjective(756, false)", "AddNewChildObjective(756, 984, false)", "MarkObjectiveAsPersistantUntilComplete(984, true)", "AddNewChildObjective(756, 985, false)", "MarkObjectiveAsPersistantUntilComplete(985, true)", "UnitAddToGlobalHeroPortrait(" + hs + ")", "UnitAddToGlobalHeroPortrait(" + ds + ")", "CinematicFadeInAfterCinematic(1.0)", "RegisterCountdownGameTimer(6, 1.1)", "RegisterCountdownGameTimer(11, 30.0)", "RegisterCountdownGameTimer(12, 45.0)", "RegisterCountdownGameTimer(13, 60.0)"});
+		Add(lines,
+			{
+				"AddNewMainObjective(756, false)",
+				"AddNewChildObjective(756, 984, false)",
+				"MarkObjectiveAsPersistantUntilComplete(984, true)",
+				"AddNewChildObjective(756, 985, false)",
+				"MarkObjectiveAsPersistantUntilComplete(985, true)",
+				"UnitAddToGlobalHeroPortrait(" + hs + ")",
+				"UnitAddToGlobalHeroPortrait(" + ds + ")",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"RegisterCountdownGameTimer(6, 1.1)",
+				"RegisterCountdownGameTimer(11, 30.0)",
+				"RegisterCountdownGameTimer(12, 45.0)",
+				"RegisterCountdownGameTimer(13, 60.0)",
+			});
 
 		// The goblin rush: every goblin waypoint, then all but the first again.
 		uint32_t goblin = FirstGoblinId;
@@ -337,14 +413,17 @@ protected:
 			const char* ab;
 			const char* defend; // null: attacks player 0
 			const char* flag;
-		} generators[] = {{"WP_SPAWN_00", "21", "160.0", "0, 2", "WP_DEFEND_07", "false"},
+		} generators[] = {
+			{"WP_SPAWN_00", "21", "160.0", "0, 2", "WP_DEFEND_07", "false"},
 			{"WP_SPAWN_00", "28", "200.0", "0, 1", "WP_DEFEND_06", "false"},
 			{"WP_SPAWN_00", "21", "60.0", "1, 3", "WP_DEFEND_00", "true"},
 			{"WP_SPAWN_01", "22", "60.0", "1, 3", "WP_DEFEND_01", "true"},
 			{"WP_SPAWN_03", "49", "60.0", "2, 3", "WP_DEFEND_03", "true"},
 			{"WP_SPAWN_04", "28", "120.0", "0, 1", "WP_DEFEND_04", "true"},
 			{"WP_SPAWN_00", "49", "70.0", "1, 3", "WP_DEFEND_05", "true"},
-			{"WP_SPAWN_00", "49", "60.0", "2, 3", nullptr, ""}, {"WP_SPAWN_00", "22", "60.0", "2, 3", nullptr, ""}};
+			{"WP_SPAWN_00", "49", "60.0", "2, 3", nullptr, ""},
+			{"WP_SPAWN_00", "22", "60.0", "2, 3", nullptr, ""},
+		};
 		auto create = [&](int i)
 		{
 			return "UnitGeneratorCreate(" + Id(generators[i].spawn) + ", 2, " + generators[i].type + ", 0, " +
@@ -575,8 +654,15 @@ protected:
 		{
 			uint32_t type;
 			const char* at;
-		} extras[] = {{28, "WP_CIN_01"}, {29, "WP_CIN_01"}, {49, "WP_CIN_01"}, {49, "WP_CIN_02"}, {49, "WP_CIN_02"},
-			{21, "WP_CIN_02"}, {21, "WP_CIN_02"}};
+		} extras[] = {
+			{28, "WP_CIN_01"},
+			{29, "WP_CIN_01"},
+			{49, "WP_CIN_01"},
+			{49, "WP_CIN_02"},
+			{49, "WP_CIN_02"},
+			{21, "WP_CIN_02"},
+			{21, "WP_CIN_02"},
+		};
 		for (uint32_t i = 0; i < 7; ++i)
 			lines.push_back(Create(extras[i].type, 2, extra + i, extras[i].at, true));
 		Add(lines, {PrepareSound("0.6, 0.3, 0.6, 1.0, 0.6, 1.0"), "MusicAddToPlaylist(78)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", "CameraMoveToCamWaypoint(\"CWP_HURLER_01\", 0.0, true, true)", "CinematicBeginWithoutFade(true)"});
@@ -586,12 +672,14 @@ protected:
 			const char* walkWait;
 			const char* target;
 			const char* bombardWait;
-		} steps[] = {{"true, false, false, true", "0.7", "WP_BOMBARD_01", "0.75"},
+		} steps[] = {
+			{"true, false, false, true", "0.7", "WP_BOMBARD_01", "0.75"},
 			{"true, false, false, true", "0.25", "WP_BOMBARD_02", "0.25"},
 			{"false, false, false, true", "2.0", "WP_BOMBARD_00", "2.5"},
 			{"false, false, false, true", "0.75", "WP_BOMBARD_00", "0.75"},
 			{"true, false, false, true", "0.125", "WP_BOMBARD_01", "0.25"},
-			{"false, false, false, true", "2.5", "WP_BOMBARD_02", "4.0"}};
+			{"false, false, false, true", "2.5", "WP_BOMBARD_02", "4.0"},
+		};
 		auto walkAndBombard = [&](uint32_t from)
 		{
 			for (uint32_t i = from; i < from + 3; ++i)
@@ -645,16 +733,45 @@ protected:
 		{
 			uint32_t type;
 			const char* at;
-		} crossers[] = {{29, "WP_WARNING"}, {21, "WP_DROP_00"}, {21, "WP_DROP_01"}, {21, "WP_DROP_04"}, {28, "WP_DROP_03"},
-			{29, "WP_DROP_03"}, {21, "WP_DROP_00"}, {21, "WP_DROP_01"}, {21, "WP_DROP_04"}, {28, "WP_WARNING"},
-			{22, "WP_DROP_03"}, {22, "WP_DROP_03"}, {22, "WP_DROP_03"}};
+		} crossers[] = {
+			{29, "WP_WARNING"},
+			{21, "WP_DROP_00"},
+			{21, "WP_DROP_01"},
+			{21, "WP_DROP_04"},
+			{28, "WP_DROP_03"},
+			{29, "WP_DROP_03"},
+			{21, "WP_DROP_00"},
+			{21, "WP_DROP_01"},
+			{21, "WP_DROP_04"},
+			{28, "WP_WARNING"},
+			{22, "WP_DROP_03"},
+			{22, "WP_DROP_03"},
+			{22, "WP_DROP_03"},
+		};
 		uint32_t next = first;
 		for (const auto& crosser : crossers)
 		{
 			lines.push_back(Create(crosser.type, 2, next, crosser.at, true));
 			lines.push_back("UnitGroupAddUnit(" + Str(next++) + ")");
 		}
-		Add(lines, {"UnitGroupMoveWaypoint(" + Id("WP_EVIL_DROP") + ", true, false, false, true)", "CameraFollowPath(\"BRIDGE_CIN\")", "FadeScreen(0.0, 0.0, 0.0, 0.0, 1.25)", "WaitGameTime(1.0)", "SetPlayerNeutralOn(0, 2)", "SetPlayerNeutralOn(2, 0)", "WaitGameTime(8.0)", "CameraJitterFull(3.0, 0.25)", "ObjectKillObject(" + Id("BRIDGE") + ")", "WaitGameTime(4.0)", "ObjectEnableWalkableMesh(" + Id("BRIDGE") + ", false)", "WaitGameTime(1.0)", "KillAllUnitsForPlayer(2)", "WaitGameTime(3.0)", Create(13, 0, next, "WP_HALVARD", true)});
+		Add(lines,
+			{
+				"UnitGroupMoveWaypoint(" + Id("WP_EVIL_DROP") + ", true, false, false, true)",
+				"CameraFollowPath(\"BRIDGE_CIN\")",
+				"FadeScreen(0.0, 0.0, 0.0, 0.0, 1.25)",
+				"WaitGameTime(1.0)",
+				"SetPlayerNeutralOn(0, 2)",
+				"SetPlayerNeutralOn(2, 0)",
+				"WaitGameTime(8.0)",
+				"CameraJitterFull(3.0, 0.25)",
+				"ObjectKillObject(" + Id("BRIDGE") + ")",
+				"WaitGameTime(4.0)",
+				"ObjectEnableWalkableMesh(" + Id("BRIDGE") + ", false)",
+				"WaitGameTime(1.0)",
+				"KillAllUnitsForPlayer(2)",
+				"WaitGameTime(3.0)",
+				Create(13, 0, next, "WP_HALVARD", true),
+			});
 		Add(lines, PortraitIn("Left", 11, next));
 		Add(lines, Line(11, 1130));
 		lines.push_back("DialoguePlayLine(11, 1140, true, 0, -1, -1, -1, true) -> 2000");
@@ -777,7 +894,8 @@ TEST_F(BridgeOfCaldrunPluginTest, EachRowOfTheEventTable)
 		{"64 previous key", false, false, 64, "0", "0", jump(64)},
 		{"76 player 0", false, false, 76, "0", "13", {"AddNewBattleGearHint(13)"}},
 		{"76 player 1", false, false, 76, "1", "13", {}},
-		{"29 is ignored", false, false, 29, "0", "0", {}}};
+		{"29 is ignored", false, false, 29, "0", "0", {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -825,13 +943,23 @@ TEST_F(BridgeOfCaldrunPluginTest, GameAndSystemTimersShareOneNumbering)
 		return lines;
 	};
 	// The opening's step (timer 0) is shown by its own test.
-	const Case cases[] = {{1, {}}, {2, party({22, 22, 22, 21, 21, 21, 28}, "RegisterCountdownGameTimer(2, 250.0)")},
+	const Case cases[] = {
+		{1, {}},
+		{2, party({22, 22, 22, 21, 21, 21, 28}, "RegisterCountdownGameTimer(2, 250.0)")},
 		{3, party({22, 22, 21, 21, 28, 29}, "RegisterCountdownGameTimer(3, 399.0)")},
 		{4, {Timed(39, 1040, 2000), "RegisterCountdownSystemTimer(9, 2.4)"}},
-		{5, {Timed(39, 1010, 2000), "RegisterCountdownSystemTimer(8, 2.4)"}}, {6, resume},
-		{7, {Timed(11, 1076, 2000)}}, {8, {Timed(39, 1020, 2000)}}, {9, {Timed(39, 1050, 2000)}}, {10, Music3()},
-		{11, {"AddNewBattleGearHint(3)"}}, {12, {"AddNewUnitHint(7)"}}, {13, {"AddNewUnitHint(48)"}},
-		{14, {"MarkObjectiveAsComplete(988)"}}, {15, {}}};
+		{5, {Timed(39, 1010, 2000), "RegisterCountdownSystemTimer(8, 2.4)"}},
+		{6, resume},
+		{7, {Timed(11, 1076, 2000)}},
+		{8, {Timed(39, 1020, 2000)}},
+		{9, {Timed(39, 1050, 2000)}},
+		{10, Music3()},
+		{11, {"AddNewBattleGearHint(3)"}},
+		{12, {"AddNewUnitHint(7)"}},
+		{13, {"AddNewUnitHint(48)"}},
+		{14, {"MarkObjectiveAsComplete(988)"}},
+		{15, {}},
+	};
 	for (int code : {0, 1})
 	{
 		for (const Case& c : cases)
@@ -1156,7 +1284,8 @@ TEST_F(BridgeOfCaldrunPluginTest, SavedBlockDecodesToTheDrivenState)
 	for (int i = 0; i <= 8; ++i)
 		barricades.push_back(Num("BARRICADE" + std::to_string(i)));
 	const uint32_t g = FirstGeneratorId;
-	const Decoded expected = {{"ScriptStateVersion", {1}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
 		{"CinematicSoundLevels", {one, one, one, one}},
 		{"currentSection", {0}},
 		{"supportsDestroyed", {2}},
@@ -1175,7 +1304,8 @@ TEST_F(BridgeOfCaldrunPluginTest, SavedBlockDecodesToTheDrivenState)
 		{"barricadeObject", barricades},
 		{"generatorSlot", {g + 2, g + 3, none, g + 4, g + 5, g + 6, none, g + 7, g + 8, g, g + 1}},
 		{"PendingObjective", {986}},
-		{"elfUnit", ids(ElfId(0), 8)}};
+		{"elfUnit", ids(ElfId(0), 8)},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

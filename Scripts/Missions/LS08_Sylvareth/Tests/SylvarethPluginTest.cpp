@@ -69,8 +69,16 @@ struct HeroNames
 	const char* name;
 	uint32_t type;
 };
-const HeroNames Company[8] = {{"CORVANE", 16}, {"TAVEREL", 14}, {"TOBBIN", 12}, {"DORRAK", 15}, {"PELLOW", 19},
-	{"BRISK", 18}, {"NIMBLE", 17}, {"HALVARD", 13}};
+const HeroNames Company[8] = {
+	{"CORVANE", 16},
+	{"TAVEREL", 14},
+	{"TOBBIN", 12},
+	{"DORRAK", 15},
+	{"PELLOW", 19},
+	{"BRISK", 18},
+	{"NIMBLE", 17},
+	{"HALVARD", 13},
+};
 enum HeroIndex
 {
 	Corvane,
@@ -88,7 +96,87 @@ const uint32_t BattleGearHintOrder[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 3
 
 // The saved block, transcribed from the mission's state table, one value per field: 259 bytes,
 // three route crews of 45 bytes, PendingObjective last.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevel1", 1, 4}, {"CinematicSoundLevel2", 1, 4}, {"CinematicSoundLevel3", 1, 4}, {"CinematicSoundLevel4", 1, 4}, {"WaveStage", 1, 4}, {"WaveTick", 1, 4}, {"StageGoal1", 1, 4}, {"StageGoal2", 1, 4}, {"StageGoal3", 1, 4}, {"StageGoal4", 1, 4}, {"StageGoal5", 1, 4}, {"Crew1BuilderA", 1, 4}, {"Crew1BuilderB", 1, 4}, {"Crew1GuardA", 1, 4}, {"Crew1GuardB", 1, 4}, {"Crew1Reserved1", 1, 4}, {"Crew1Reserved2", 1, 4}, {"Crew1Reserved3", 1, 4}, {"Crew1Reserved4", 1, 4}, {"Crew1PostPlacer", 1, 4}, {"Crew1Tower", 1, 4}, {"Crew1ReservedWord", 1, 4}, {"Crew1WarpostPending", 1, 1}, {"Crew2BuilderA", 1, 4}, {"Crew2BuilderB", 1, 4}, {"Crew2GuardA", 1, 4}, {"Crew2GuardB", 1, 4}, {"Crew2Reserved1", 1, 4}, {"Crew2Reserved2", 1, 4}, {"Crew2Reserved3", 1, 4}, {"Crew2Reserved4", 1, 4}, {"Crew2PostPlacer", 1, 4}, {"Crew2Tower", 1, 4}, {"Crew2ReservedWord", 1, 4}, {"Crew2WarpostPending", 1, 1}, {"Crew3BuilderA", 1, 4}, {"Crew3BuilderB", 1, 4}, {"Crew3GuardA", 1, 4}, {"Crew3GuardB", 1, 4}, {"Crew3Reserved1", 1, 4}, {"Crew3Reserved2", 1, 4}, {"Crew3Reserved3", 1, 4}, {"Crew3Reserved4", 1, 4}, {"Crew3PostPlacer", 1, 4}, {"Crew3Tower", 1, 4}, {"Crew3ReservedWord", 1, 4}, {"Crew3WarpostPending", 1, 1}, {"ThornelId", 1, 4}, {"ThornelAttackerId1", 1, 4}, {"ThornelAttackerId2", 1, 4}, {"ThornelAttackerId3", 1, 4}, {"ThornelAttackerId4", 1, 4}, {"ThornelAttackerId5", 1, 4}, {"ThornelAttackerId6", 1, 4}, {"ThornelAttackerId7", 1, 4}, {"ThornelFreed", 1, 1}, {"AttackerDead1", 1, 1}, {"AttackerDead2", 1, 1}, {"AttackerDead3", 1, 1}, {"AttackerDead4", 1, 1}, {"AttackerDead5", 1, 1}, {"AttackerDead6", 1, 1}, {"AttackerDead7", 1, 1}, {"ReservedFlag", 1, 1}, {"TreeObjectId1", 1, 4}, {"TreeObjectId2", 1, 4}, {"TreeHeld1", 1, 4}, {"TreeHeld2", 1, 4}, {"ReservedTreeWord", 1, 4}, {"PlayerBaseGone", 1, 1}, {"TaverelId", 1, 4}, {"HoldTimerWatched", 1, 1}, {"FinalAssaultArmed", 1, 1}, {"TreePartyBlocked1", 1, 1}, {"TreePartyWaiting1", 1, 1}, {"TreePartyBlocked2", 1, 1}, {"TreePartyWaiting2", 1, 1}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevel1", 1, 4},
+	{"CinematicSoundLevel2", 1, 4},
+	{"CinematicSoundLevel3", 1, 4},
+	{"CinematicSoundLevel4", 1, 4},
+	{"WaveStage", 1, 4},
+	{"WaveTick", 1, 4},
+	{"StageGoal1", 1, 4},
+	{"StageGoal2", 1, 4},
+	{"StageGoal3", 1, 4},
+	{"StageGoal4", 1, 4},
+	{"StageGoal5", 1, 4},
+	{"Crew1BuilderA", 1, 4},
+	{"Crew1BuilderB", 1, 4},
+	{"Crew1GuardA", 1, 4},
+	{"Crew1GuardB", 1, 4},
+	{"Crew1Reserved1", 1, 4},
+	{"Crew1Reserved2", 1, 4},
+	{"Crew1Reserved3", 1, 4},
+	{"Crew1Reserved4", 1, 4},
+	{"Crew1PostPlacer", 1, 4},
+	{"Crew1Tower", 1, 4},
+	{"Crew1ReservedWord", 1, 4},
+	{"Crew1WarpostPending", 1, 1},
+	{"Crew2BuilderA", 1, 4},
+	{"Crew2BuilderB", 1, 4},
+	{"Crew2GuardA", 1, 4},
+	{"Crew2GuardB", 1, 4},
+	{"Crew2Reserved1", 1, 4},
+	{"Crew2Reserved2", 1, 4},
+	{"Crew2Reserved3", 1, 4},
+	{"Crew2Reserved4", 1, 4},
+	{"Crew2PostPlacer", 1, 4},
+	{"Crew2Tower", 1, 4},
+	{"Crew2ReservedWord", 1, 4},
+	{"Crew2WarpostPending", 1, 1},
+	{"Crew3BuilderA", 1, 4},
+	{"Crew3BuilderB", 1, 4},
+	{"Crew3GuardA", 1, 4},
+	{"Crew3GuardB", 1, 4},
+	{"Crew3Reserved1", 1, 4},
+	{"Crew3Reserved2", 1, 4},
+	{"Crew3Reserved3", 1, 4},
+	{"Crew3Reserved4", 1, 4},
+	{"Crew3PostPlacer", 1, 4},
+	{"Crew3Tower", 1, 4},
+	{"Crew3ReservedWord", 1, 4},
+	{"Crew3WarpostPending", 1, 1},
+	{"ThornelId", 1, 4},
+	{"ThornelAttackerId1", 1, 4},
+	{"ThornelAttackerId2", 1, 4},
+	{"ThornelAttackerId3", 1, 4},
+	{"ThornelAttackerId4", 1, 4},
+	{"ThornelAttackerId5", 1, 4},
+	{"ThornelAttackerId6", 1, 4},
+	{"ThornelAttackerId7", 1, 4},
+	{"ThornelFreed", 1, 1},
+	{"AttackerDead1", 1, 1},
+	{"AttackerDead2", 1, 1},
+	{"AttackerDead3", 1, 1},
+	{"AttackerDead4", 1, 1},
+	{"AttackerDead5", 1, 1},
+	{"AttackerDead6", 1, 1},
+	{"AttackerDead7", 1, 1},
+	{"ReservedFlag", 1, 1},
+	{"TreeObjectId1", 1, 4},
+	{"TreeObjectId2", 1, 4},
+	{"TreeHeld1", 1, 4},
+	{"TreeHeld2", 1, 4},
+	{"ReservedTreeWord", 1, 4},
+	{"PlayerBaseGone", 1, 1},
+	{"TaverelId", 1, 4},
+	{"HoldTimerWatched", 1, 1},
+	{"FinalAssaultArmed", 1, 1},
+	{"TreePartyBlocked1", 1, 1},
+	{"TreePartyWaiting1", 1, 1},
+	{"TreePartyBlocked2", 1, 1},
+	{"TreePartyWaiting2", 1, 1},
+	{"PendingObjective", 1, 4},
+};
 static_assert(std::size(SavedFields) == 79);
 constexpr size_t SavedBlockSize = 259;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
@@ -108,8 +196,12 @@ struct StageRow
 	float low, high, closing;
 };
 const StageRow StageTable[5] = {
-	{10, 0, 15.0f, 15.0f, 240.0f}, {10, 1, 15.0f, 15.0f, 240.0f}, {10, 1, 20.0f, 25.0f, 240.0f},
-	{10, 1, 20.0f, 25.0f, 240.0f}, {12, 2, 5.0f, 10.0f, 1.0f}};
+	{10, 0, 15.0f, 15.0f, 240.0f},
+	{10, 1, 15.0f, 15.0f, 240.0f},
+	{10, 1, 20.0f, 25.0f, 240.0f},
+	{10, 1, 20.0f, 25.0f, 240.0f},
+	{12, 2, 5.0f, 10.0f, 1.0f},
+};
 // Unit types X, Y, Z of a route's party by composition.
 const uint32_t PartyTypes[3][3][3] = {{{49, 49, 49}, {22, 21, 22}, {51, 22, 22}},
 	{{49, 21, 49}, {22, 21, 51}, {49, 22, 22}}, {{49, 49, 49}, {22, 21, 21}, {51, 22, 22}}};
@@ -250,7 +342,27 @@ protected:
 		Add(lines, WaypointOutLookUps(Waypoints));
 		Add(lines, Actors());
 		Add(lines, Availability());
-		Add(lines, {"UnitSetTypeEnabled(53, false)", "EnableSky()", "SetSkyTexture(2848, 1956)", "GetObjectID(\"OBJECT_TREE_1\", &" + Id("OBJECT_TREE_1") + ")", "GetObjectID(\"OBJECT_TREE_2\", &" + Id("OBJECT_TREE_2") + ")", "ResourceSetFood(0, 350)", "ResourceSetOre(0, 350)", "SetGameConsoleGood()", "SetMissionType(6)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 4)", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1104)"});
+		Add(lines,
+			{
+				"UnitSetTypeEnabled(53, false)",
+				"EnableSky()",
+				"SetSkyTexture(2848, 1956)",
+				"GetObjectID(\"OBJECT_TREE_1\", &" + Id("OBJECT_TREE_1") + ")",
+				"GetObjectID(\"OBJECT_TREE_2\", &" + Id("OBJECT_TREE_2") + ")",
+				"ResourceSetFood(0, 350)",
+				"ResourceSetOre(0, 350)",
+				"SetGameConsoleGood()",
+				"SetMissionType(6)",
+				"SetCampaignTypeGood()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 4)",
+				"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1104)",
+			});
 		for (int player = 3; player <= 6; ++player)
 			lines.push_back("PlayerContributeScoreToAnotherPlayer(" + I(player) + ", 1)");
 		lines.push_back("PlayerOmitPlayerFromScoreReport(2)");
@@ -431,21 +543,63 @@ protected:
 			int count;
 			uint32_t type;
 			const char* at;
-		} guards[] = {{5, 22, "WP_ORC_TREE_GUARDS_1"}, {4, 21, "WP_ORC_TREE_GUARDS_2"}, {2, 28, "WP_ORC_TREE_GUARDS_1"},
-			{1, 52, "WP_ORC_TREE_GUARDS_2"}, {5, 22, "WP_ORC_TREE_GUARDS_3"}, {4, 21, "WP_ORC_TREE_GUARDS_4"},
-			{2, 28, "WP_ORC_TREE_GUARDS_3"}, {1, 52, "WP_ORC_TREE_GUARDS_4"}, {5, 22, "WP_MIDDLE_GUARDS"},
-			{4, 21, "WP_MIDDLE_GUARDS"}, {2, 28, "WP_MIDDLE_GUARDS"}, {1, 52, "WP_MIDDLE_GUARDS"}};
+		} guards[] = {
+			{5, 22, "WP_ORC_TREE_GUARDS_1"},
+			{4, 21, "WP_ORC_TREE_GUARDS_2"},
+			{2, 28, "WP_ORC_TREE_GUARDS_1"},
+			{1, 52, "WP_ORC_TREE_GUARDS_2"},
+			{5, 22, "WP_ORC_TREE_GUARDS_3"},
+			{4, 21, "WP_ORC_TREE_GUARDS_4"},
+			{2, 28, "WP_ORC_TREE_GUARDS_3"},
+			{1, 52, "WP_ORC_TREE_GUARDS_4"},
+			{5, 22, "WP_MIDDLE_GUARDS"},
+			{4, 21, "WP_MIDDLE_GUARDS"},
+			{2, 28, "WP_MIDDLE_GUARDS"},
+			{1, 52, "WP_MIDDLE_GUARDS"},
+		};
 		for (const auto& row : guards)
 			for (int i = 0; i < row.count; ++i)
 				lines.push_back(Create(row.type, 1, row.at));
-		Add(lines, {"AddNewMainObjective(755, false)", "SetObjectiveDescriptionID(755, 758)", "AddNewChildObjective(755, 1184, false)", "AddNewChildObjective(755, 1185, false)", "AddNewChildObjective(755, 1186, false)", "SetObjectiveDescriptionID(1186, 1187)", "AddMinimapMarker(" + Id("WP_TREE_1") + ", 1)", "AddMinimapMarker(" + Id("WP_TREE_2") + ", 1)", "AddNewMainObjective(759, false)", "SetObjectiveDescriptionID(759, 760)", "SetObjectiveType(759, 0)", "SetObjectiveWaypoint(759, " + Id("WP_THORNEL_SPAWN_1") + ")", "CinematicFadeInAfterCinematic(1.0)", Timer(16, 50.0f), Timer(26, 60.0f), Timer(25, 120.0f), Timer(27, 20.0f), Timer(17, 1.1f), Timer(21, 300.0f)});
+		Add(lines,
+			{
+				"AddNewMainObjective(755, false)",
+				"SetObjectiveDescriptionID(755, 758)",
+				"AddNewChildObjective(755, 1184, false)",
+				"AddNewChildObjective(755, 1185, false)",
+				"AddNewChildObjective(755, 1186, false)",
+				"SetObjectiveDescriptionID(1186, 1187)",
+				"AddMinimapMarker(" + Id("WP_TREE_1") + ", 1)",
+				"AddMinimapMarker(" + Id("WP_TREE_2") + ", 1)",
+				"AddNewMainObjective(759, false)",
+				"SetObjectiveDescriptionID(759, 760)",
+				"SetObjectiveType(759, 0)",
+				"SetObjectiveWaypoint(759, " + Id("WP_THORNEL_SPAWN_1") + ")",
+				"CinematicFadeInAfterCinematic(1.0)",
+				Timer(16, 50.0f),
+				Timer(26, 60.0f),
+				Timer(25, 120.0f),
+				Timer(27, 20.0f),
+				Timer(17, 1.1f),
+				Timer(21, 300.0f),
+			});
 		return lines;
 	}
 
 	Lines RegisterMissionEvents() const
 	{
 		const std::string tree1 = Id("OBJECT_TREE_1"), tree2 = Id("OBJECT_TREE_2");
-		Lines lines = {Timer(4, 240.0f), Timer(5, 480.0f), Timer(6, 720.0f), "RegisterEverythingDead(0)", Timer(8, 60.0f), "RegisterPlayerGainedPlaceOfPowerAtObject(0, " + tree1 + ")", "RegisterPlayerGainedPlaceOfPowerAtObject(0, " + tree2 + ")", "EnableAIFighting(3, true)", "RegisterNumBuildingsNearWaypoint(0, 0, " + Id("WP_BASE_COUNT") + ", 75.0, 0, -1)", "RegisterNumUnitsOnSide(0, 1, 0, 0, 20)"};
+		Lines lines = {
+			Timer(4, 240.0f),
+			Timer(5, 480.0f),
+			Timer(6, 720.0f),
+			"RegisterEverythingDead(0)",
+			Timer(8, 60.0f),
+			"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + tree1 + ")",
+			"RegisterPlayerGainedPlaceOfPowerAtObject(0, " + tree2 + ")",
+			"EnableAIFighting(3, true)",
+			"RegisterNumBuildingsNearWaypoint(0, 0, " + Id("WP_BASE_COUNT") + ", 75.0, 0, -1)",
+			"RegisterNumUnitsOnSide(0, 1, 0, 0, 20)",
+		};
 		for (uint32_t type : BattleGearHintOrder)
 			Add(lines, {"PlayerHasPlayerPurchasedBattleGear(0, " + N(type) + ") -> false", "RegisterBattleGearLearned(0, " + N(type) + ")"});
 		Add(lines, {"RegisterObjectInLOS(" + tree1 + ", 0)", "RegisterObjectInLOS(" + tree2 + ", 0)", "RegisterPlayerNearWaypoint(0, " + Id("WP_ORC_TREE_GUARDS_2") + ", 5)"});
@@ -656,7 +810,8 @@ TEST_F(SylvarethPluginTest, EachRowOfTheDispatchTable)
 		{"76: player 0 learned gear", 76, 0, 13, {"AddNewBattleGearHint(13)"}},
 		{"76: another player learned gear", 76, 1, 13, {}},
 		{"105: another time remaining", 105, 40000, 0, {}},
-		{"a code this mission does not handle", 23, 0, 0, {}}};
+		{"a code this mission does not handle", 23, 0, 0, {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -670,8 +825,12 @@ TEST_F(SylvarethPluginTest, EachRowOfTheDispatchTable)
 	{
 		uint32_t object, player;
 		Lines calls;
-	} seen[] = {{tree1, 0, {"MarkObjectiveAsComplete(1184)"}}, {tree2, 0, {"MarkObjectiveAsComplete(1185)"}},
-		{tree1, 3, {}}, {5, 0, {}}};
+	} seen[] = {
+		{tree1, 0, {"MarkObjectiveAsComplete(1184)"}},
+		{tree2, 0, {"MarkObjectiveAsComplete(1185)"}},
+		{tree1, 3, {}},
+		{5, 0, {}},
+	};
 	for (const auto& c : seen)
 	{
 		host->FireRaw(73, c.object, c.player);
@@ -770,7 +929,16 @@ TEST_F(SylvarethPluginTest, RouteCrewsPlantPostsRaiseTowersAndGoHome)
 	Lines calls = TakeCalls();
 	const Lines tail(calls.end() - 7, calls.end());
 	const std::string site3 = Id("WP_CHOKE_2_WARPOST");
-	ExpectExact(tail, {"BuildingGetNumBuildingsNearWaypoint(0, " + Id("WP_ENEMY_PATH_2_B") + ", 2.0, &0)", "BuildingGetNumBuildingsNearWaypoint(1, " + Id("WP_ENEMY_PATH_2_B") + ", 2.0, &2)", "BuildingGetNumBuildingsNearWaypoint(0, " + site3 + ", 2.0, &0)", "BuildingGetNumBuildingsNearWaypoint(1, " + site3 + ", 2.0, &0)", "RegisterNumBuildingsNearWaypoint(1, 1, " + site3 + ", 2.0, 4, -1)", "RegisterNumBuildingsNearWaypoint(1, 0, " + site3 + ", 2.0, 4, -1)", "UnitPlaceWarpost(" + N(CrewMember(3, 4)) + ", " + site3 + ", 1.0, true, false, true)"});
+	ExpectExact(tail,
+		{
+			"BuildingGetNumBuildingsNearWaypoint(0, " + Id("WP_ENEMY_PATH_2_B") + ", 2.0, &0)",
+			"BuildingGetNumBuildingsNearWaypoint(1, " + Id("WP_ENEMY_PATH_2_B") + ", 2.0, &2)",
+			"BuildingGetNumBuildingsNearWaypoint(0, " + site3 + ", 2.0, &0)",
+			"BuildingGetNumBuildingsNearWaypoint(1, " + site3 + ", 2.0, &0)",
+			"RegisterNumBuildingsNearWaypoint(1, 1, " + site3 + ", 2.0, 4, -1)",
+			"RegisterNumBuildingsNearWaypoint(1, 0, " + site3 + ", 2.0, 4, -1)",
+			"UnitPlaceWarpost(" + N(CrewMember(3, 4)) + ", " + site3 + ", 1.0, true, false, true)",
+		});
 	EXPECT_EQ(calls[calls.size() - 8], "BuildingGetNumBuildingsNearWaypoint(1, " + Id("WP_CHOKE_1_WARPOST") + ", 2.0, &0)");
 	Decoded fields = SavedNow(SavedFields);
 	EXPECT_EQ(fields.at("Crew1WarpostPending"), std::vector<uint32_t>{0});
@@ -801,12 +969,27 @@ TEST_F(SylvarethPluginTest, RouteCrewsPlantPostsRaiseTowersAndGoHome)
 			continue;
 		}
 		const uint32_t tower = next++;
-		ExpectExact(TakeCalls(), {count, "BuildingCreateBuildingAtWaypoint(7, 1, " + Id(names.tower) + ", 1.0, false, true) -> " + N(tower), "UnitConstructBuilding(" + N(builderA) + ", " + N(tower) + ", true, false, true)", "UnitConstructBuilding(" + N(builderB) + ", " + N(tower) + ", true, false, true)", "RegisterBuildingHasBeenFullyConstructed(" + N(tower) + ")"});
+		ExpectExact(TakeCalls(),
+			{
+				count,
+				"BuildingCreateBuildingAtWaypoint(7, 1, " + Id(names.tower) + ", 1.0, false, true) -> " + N(tower),
+				"UnitConstructBuilding(" + N(builderA) + ", " + N(tower) + ", true, false, true)",
+				"UnitConstructBuilding(" + N(builderB) + ", " + N(tower) + ", true, false, true)",
+				"RegisterBuildingHasBeenFullyConstructed(" + N(tower) + ")",
+			});
 		// Finished: the guards garrison it and the builders go home; route 3's second builder
 		// is watched within 5.
 		ASSERT_TRUE(host->FireArmed(72, tower));
 		const std::string radiusB = route == 3 ? "5" : "8";
-		ExpectExact(TakeCalls(), {"UnitGarrisonBuilding(" + N(CrewMember(route, 2)) + ", " + N(tower) + ", false, false)", "UnitGarrisonBuilding(" + N(CrewMember(route, 3)) + ", " + N(tower) + ", false, false)", Move(builderA, names.spawn), Move(builderB, names.spawn), "RegisterUnitNearWaypoint(" + N(builderA) + ", " + Id(names.spawn) + ", 8)", "RegisterUnitNearWaypoint(" + N(builderB) + ", " + Id(names.spawn) + ", " + radiusB + ")"});
+		ExpectExact(TakeCalls(),
+			{
+				"UnitGarrisonBuilding(" + N(CrewMember(route, 2)) + ", " + N(tower) + ", false, false)",
+				"UnitGarrisonBuilding(" + N(CrewMember(route, 3)) + ", " + N(tower) + ", false, false)",
+				Move(builderA, names.spawn),
+				Move(builderB, names.spawn),
+				"RegisterUnitNearWaypoint(" + N(builderA) + ", " + Id(names.spawn) + ", 8)",
+				"RegisterUnitNearWaypoint(" + N(builderB) + ", " + Id(names.spawn) + ", " + radiusB + ")",
+			});
 		// Home, each crew member is deleted.
 		for (uint32_t member : {placer, builderA, builderB})
 		{
@@ -937,7 +1120,22 @@ TEST_F(SylvarethPluginTest, TheCreatureIsFreedOnlyAliveAfterItsSevenAttackers)
 	host->FireRaw(5, Thornel1, 0);
 	ExpectExact(TakeCalls(), {});
 	host->FireRaw(5, Attacker(7), 0);
-	Lines freed = {"UnitIsUnitAlive(" + N(Thornel) + ") -> true", "UnitChangePlayer(" + N(Thornel) + ", 0)", "UnitSetTypeEnabled(53, true)", "CinematicFadeOutBeforeCinematic(1.0)", "WaitGameTime(1.0)", PrepareSound("3.0, 0.6, 0.3, 0.2, 1.0, 0.6, 0.4"), "MusicAddToPlaylist(63)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CWP_THORNEL_CIN_SHOT_1"), "CinematicBegin(1.0, true)", "UnitFaceWaypoint(" + N(Thornel) + ", " + Id("WP_THORNEL_LOOK") + ", true)", "WaitGameTime(1.0)"};
+	Lines freed = {
+		"UnitIsUnitAlive(" + N(Thornel) + ") -> true",
+		"UnitChangePlayer(" + N(Thornel) + ", 0)",
+		"UnitSetTypeEnabled(53, true)",
+		"CinematicFadeOutBeforeCinematic(1.0)",
+		"WaitGameTime(1.0)",
+		PrepareSound("3.0, 0.6, 0.3, 0.2, 1.0, 0.6, 0.4"),
+		"MusicAddToPlaylist(63)",
+		"MusicSetPlaylistNext()",
+		"MusicStartMusic()",
+		"CameraEnable()",
+		Camera("CWP_THORNEL_CIN_SHOT_1"),
+		"CinematicBegin(1.0, true)",
+		"UnitFaceWaypoint(" + N(Thornel) + ", " + Id("WP_THORNEL_LOOK") + ", true)",
+		"WaitGameTime(1.0)",
+	};
 	Add(freed, Show("Left", 5, TaverelUnit()));
 	Add(freed, {Timed(5, 1750, 2000, 2000), "WaitSystemTime(1.4)", "SoundPlaySpeechFXEvent(4, 53, true, -1.0)", "WaitSystemTime(0.6)", "WaitGameTime(1.0)"});
 	Add(freed, Hide("Left"));
@@ -986,7 +1184,21 @@ TEST_F(SylvarethPluginTest, VictoryPlaysTheEndingAndDefeatTheNarratorsLine)
 	const auto after = std::find_if(ending.begin() + 1, ending.end(), [](const std::string& line)
 		{ return line[0] == '@'; });
 	ending.erase(after, ending.end());
-	Lines expected = {"@Event(82, 0, 0)", "MarkObjectiveAsComplete(1186)", "MarkObjectiveAsComplete(755)", "CinematicFadeOutBeforeCinematic(1.0)", PrepareSound("3.0, 0.6, 0.3, 0.4, 1.0, 0.6, 0.8"), "MusicAddToPlaylist(62)", "MusicSetPlaylistNext()", "MusicStartMusic()", "CameraEnable()", Camera("CWP_END_CIN_SHOT_1"), "DeleteAllUnitsForPlayer(1)", "DeleteAllUnitsForPlayer(3)", "DeleteAllUnitsForPlayer(0)"};
+	Lines expected = {
+		"@Event(82, 0, 0)",
+		"MarkObjectiveAsComplete(1186)",
+		"MarkObjectiveAsComplete(755)",
+		"CinematicFadeOutBeforeCinematic(1.0)",
+		PrepareSound("3.0, 0.6, 0.3, 0.4, 1.0, 0.6, 0.8"),
+		"MusicAddToPlaylist(62)",
+		"MusicSetPlaylistNext()",
+		"MusicStartMusic()",
+		"CameraEnable()",
+		Camera("CWP_END_CIN_SHOT_1"),
+		"DeleteAllUnitsForPlayer(1)",
+		"DeleteAllUnitsForPlayer(3)",
+		"DeleteAllUnitsForPlayer(0)",
+	};
 	const uint32_t first = next;
 	for (uint32_t type : {22, 21, 22, 28, 21, 28, 22, 22, 21, 22})
 		Add(expected, {Create(type, 1, "WP_FLEEING_ORCS_1"), Move(Last(), "WP_FLEEING_ORCS_GO_1", "false, false, false, true")});
@@ -1098,10 +1310,21 @@ TEST_F(SylvarethPluginTest, SavedBlockDecodesToTheDrivenState)
 
 	// Fields not listed here are 0.
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
-	std::map<std::string, uint32_t> expected = {{"ScriptStateVersion", 1}, {"WaveStage", 3}, {"WaveTick", 1},
-		{"ThornelId", Thornel}, {"TreeObjectId1", Num("OBJECT_TREE_1")}, {"TreeObjectId2", Num("OBJECT_TREE_2")},
-		{"TreeHeld1", 1}, {"AttackerDead2", 1}, {"AttackerDead5", 1}, {"PlayerBaseGone", 1},
-		{"TaverelId", TaverelUnit()}, {"FinalAssaultArmed", 1}, {"PendingObjective", None}};
+	std::map<std::string, uint32_t> expected = {
+		{"ScriptStateVersion", 1},
+		{"WaveStage", 3},
+		{"WaveTick", 1},
+		{"ThornelId", Thornel},
+		{"TreeObjectId1", Num("OBJECT_TREE_1")},
+		{"TreeObjectId2", Num("OBJECT_TREE_2")},
+		{"TreeHeld1", 1},
+		{"AttackerDead2", 1},
+		{"AttackerDead5", 1},
+		{"PlayerBaseGone", 1},
+		{"TaverelId", TaverelUnit()},
+		{"FinalAssaultArmed", 1},
+		{"PendingObjective", None},
+	};
 	for (int level = 1; level <= 4; ++level)
 		expected["CinematicSoundLevel" + I(level)] = one;
 	for (int stage = 1; stage <= 5; ++stage)

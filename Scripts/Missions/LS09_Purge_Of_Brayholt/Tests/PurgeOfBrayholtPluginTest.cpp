@@ -45,11 +45,25 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block's fields in order, with their element count and width, transcribed from the
 // mission's state table.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"horseUnit", 5, 4},
-	{"horseDead", 5, 1}, {"horseAttackerUnit", 2, 4}, {"horseAttackerDead", 2, 1}, {"heroUnit", 1, 4},
-	{"guardUnit", 2, 4}, {"guardDead", 2, 1}, {"captainUnit", 1, 4}, {"barracksBuilding", 1, 4},
-	{"barracksDestroyed", 1, 1}, {"barrowsCleared", 1, 1}, {"baseDestroyed", 1, 1}, {"captainKilled", 1, 1},
-	{"captureObjectiveGiven", 1, 1}, {"PendingObjective", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"horseUnit", 5, 4},
+	{"horseDead", 5, 1},
+	{"horseAttackerUnit", 2, 4},
+	{"horseAttackerDead", 2, 1},
+	{"heroUnit", 1, 4},
+	{"guardUnit", 2, 4},
+	{"guardDead", 2, 1},
+	{"captainUnit", 1, 4},
+	{"barracksBuilding", 1, 4},
+	{"barracksDestroyed", 1, 1},
+	{"barrowsCleared", 1, 1},
+	{"baseDestroyed", 1, 1},
+	{"captainKilled", 1, 1},
+	{"captureObjectiveGiven", 1, 1},
+	{"PendingObjective", 1, 4},
+};
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
 
 class PurgeOfBrayholtPluginTest : public MissionPluginTest
@@ -162,7 +176,32 @@ protected:
 		lines.push_back(LookUp("MERETH"));
 		for (const char* orc : CheeringOrcs)
 			lines.push_back(LookUp(orc));
-		Add(lines, {"EnableSky()", "SetSkyTexture(1955, 1955)", "ResourceSetFood(0, 300)", "ResourceSetOre(0, 250)", "ResourceSetFood(1, 500)", "ResourceSetOre(1, 500)", "SetGameConsoleGood()", "SetMissionType(7)", "SetCampaignTypeGood()", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 5)", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1107)", "PlayerContributeScoreToAnotherPlayer(5, 1)", "PlayerContributeScoreToAnotherPlayer(6, 1)", "PlayerOmitPlayerFromScoreReport(2)", "PlayerOmitPlayerFromScoreReport(3)", "PlayerOmitPlayerFromScoreReport(4)", "PlayerOmitPlayerFromScoreReport(7)"});
+		Add(lines,
+			{
+				"EnableSky()",
+				"SetSkyTexture(1955, 1955)",
+				"ResourceSetFood(0, 300)",
+				"ResourceSetOre(0, 250)",
+				"ResourceSetFood(1, 500)",
+				"ResourceSetOre(1, 500)",
+				"SetGameConsoleGood()",
+				"SetMissionType(7)",
+				"SetCampaignTypeGood()",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"EnableShroud(true)",
+				"SetPlayerTechLevel(0, 5)",
+				"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA") + ", 0.0)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1107)",
+				"PlayerContributeScoreToAnotherPlayer(5, 1)",
+				"PlayerContributeScoreToAnotherPlayer(6, 1)",
+				"PlayerOmitPlayerFromScoreReport(2)",
+				"PlayerOmitPlayerFromScoreReport(3)",
+				"PlayerOmitPlayerFromScoreReport(4)",
+				"PlayerOmitPlayerFromScoreReport(7)",
+			});
 		// The garrisons come last.
 		for (const char* name : {"UNIT_GARRISON_WRAITH_1", "UNIT_GARRISON_WRAITH_2", "TOWER_1", "TOWER_2"})
 			lines.push_back(LookUp(name));
@@ -219,9 +258,50 @@ protected:
 		}
 		Add(lines, {"CinematicFadeOutBeforeCinematic(1.0)", Create(56, 0, HeroId, "WP_HGAR_SPAWN_AFTER_CIN", false), "UnitFaceWaypoint(1005, " + Id("WP_HATHGAR_FACE") + ", true)"});
 		Add(lines, ExpectedOpeningCinematic());
-		Add(lines, {"UnitSetWaypoint(1005, " + Id("WP_HGAR_GO_AFTER_CIN") + ", true)", "UnitAddToGlobalHeroPortrait(1005)", "UnitAddToGlobalHeroPortrait(" + Id("MERETH") + ")", "UnitDelete(1007)", "AddNewMainObjective(1031, false)", "SetObjectiveDescriptionID(1031, 1151)", "AddNewChildObjective(1031, 765, false)", "SetObjectiveDescriptionID(765, 766)", "AddNewChildObjective(1031, 761, false)", "SetObjectiveDescriptionID(761, 762)", "AddNewChildObjective(1031, 767, false)", "SetObjectiveDescriptionID(767, 768)", "AddNewMainObjective(763, false)", "SetObjectiveDescriptionID(763, 764)", "SetObjectiveType(765, 0)", "SetObjectiveWaypoint(765, " + Id("WP_OBJ_HALL") + ")", "SetObjectiveType(761, 0)", "SetObjectiveWaypoint(761, " + Id("WP_OBJ_BASE") + ")", "SetObjectiveType(767, 0)", "SetObjectiveWaypoint(767, " + Id("WP_OBJ_BARROWS") + ")", "SetObjectiveType(763, 0)", "SetObjectiveWaypoint(763, " + Id("WP_OBJ_HORSES") + ")", "CinematicFadeInAfterCinematic(1.0)", "RegisterCountdownGameTimer(7, 15.0)", "RegisterCountdownGameTimer(8, 30.0)", "RegisterCountdownGameTimer(2, 45.0)", "RegisterCountdownGameTimer(3, 60.0)", "RegisterCountdownGameTimer(4, 1.1)"});
+		Add(lines,
+			{
+				"UnitSetWaypoint(1005, " + Id("WP_HGAR_GO_AFTER_CIN") + ", true)",
+				"UnitAddToGlobalHeroPortrait(1005)",
+				"UnitAddToGlobalHeroPortrait(" + Id("MERETH") + ")",
+				"UnitDelete(1007)",
+				"AddNewMainObjective(1031, false)",
+				"SetObjectiveDescriptionID(1031, 1151)",
+				"AddNewChildObjective(1031, 765, false)",
+				"SetObjectiveDescriptionID(765, 766)",
+				"AddNewChildObjective(1031, 761, false)",
+				"SetObjectiveDescriptionID(761, 762)",
+				"AddNewChildObjective(1031, 767, false)",
+				"SetObjectiveDescriptionID(767, 768)",
+				"AddNewMainObjective(763, false)",
+				"SetObjectiveDescriptionID(763, 764)",
+				"SetObjectiveType(765, 0)",
+				"SetObjectiveWaypoint(765, " + Id("WP_OBJ_HALL") + ")",
+				"SetObjectiveType(761, 0)",
+				"SetObjectiveWaypoint(761, " + Id("WP_OBJ_BASE") + ")",
+				"SetObjectiveType(767, 0)",
+				"SetObjectiveWaypoint(767, " + Id("WP_OBJ_BARROWS") + ")",
+				"SetObjectiveType(763, 0)",
+				"SetObjectiveWaypoint(763, " + Id("WP_OBJ_HORSES") + ")",
+				"CinematicFadeInAfterCinematic(1.0)",
+				"RegisterCountdownGameTimer(7, 15.0)",
+				"RegisterCountdownGameTimer(8, 30.0)",
+				"RegisterCountdownGameTimer(2, 45.0)",
+				"RegisterCountdownGameTimer(3, 60.0)",
+				"RegisterCountdownGameTimer(4, 1.1)",
+			});
 		// The town's triggers.
-		Add(lines, {"RegisterAllBuildingsDead(4)", "RegisterBuildingKilled(" + Id("BLDG_ORC_BARRACKS") + ")", "SetPlayerNeutralOn(5, 3)", "SetPlayerNeutralOn(3, 5)", "RegisterPlayerNearWaypoint(0, " + Id("WP_HORSES") + ", 20)", "RegisterUnitKilled(1005)", "RegisterUnitKilled(1000)", "RegisterAllBuildingsDead(1)", "RegisterEverythingDead(0)"});
+		Add(lines,
+			{
+				"RegisterAllBuildingsDead(4)",
+				"RegisterBuildingKilled(" + Id("BLDG_ORC_BARRACKS") + ")",
+				"SetPlayerNeutralOn(5, 3)",
+				"SetPlayerNeutralOn(3, 5)",
+				"RegisterPlayerNearWaypoint(0, " + Id("WP_HORSES") + ", 20)",
+				"RegisterUnitKilled(1005)",
+				"RegisterUnitKilled(1000)",
+				"RegisterAllBuildingsDead(1)",
+				"RegisterEverythingDead(0)",
+			});
 		for (uint32_t type : BattleGearMaster)
 		{
 			lines.push_back("PlayerHasPlayerPurchasedBattleGear(0, " + std::to_string(type) + ") -> false");
@@ -256,7 +336,17 @@ protected:
 		Lines lines;
 		if (firstTime)
 			lines = {"AddNewMainObjective(1094, false)", "SetObjectiveDescriptionID(1094, 1095)", "AddHintText(1161)"};
-		Add(lines, {"DialoguePlayLine(23, 1155, false, 2000, -1, -1, -1, true) -> 2000", Create(56, 2, first, "WP_HATHGAR_CAPTURE_POINT", false), Create(22, 1, first + 1, "WP_HATHGAR_GUARD_1", false), Create(22, 1, first + 2, "WP_HATHGAR_GUARD_2", false), "UnitStandGuard(" + Str(first + 1) + ", false, false)", "UnitStandGuard(" + Str(first + 2) + ", false, false)", "RegisterUnitKilled(" + Str(first + 1) + ")", "RegisterUnitKilled(" + Str(first + 2) + ")"});
+		Add(lines,
+			{
+				"DialoguePlayLine(23, 1155, false, 2000, -1, -1, -1, true) -> 2000",
+				Create(56, 2, first, "WP_HATHGAR_CAPTURE_POINT", false),
+				Create(22, 1, first + 1, "WP_HATHGAR_GUARD_1", false),
+				Create(22, 1, first + 2, "WP_HATHGAR_GUARD_2", false),
+				"UnitStandGuard(" + Str(first + 1) + ", false, false)",
+				"UnitStandGuard(" + Str(first + 2) + ", false, false)",
+				"RegisterUnitKilled(" + Str(first + 1) + ")",
+				"RegisterUnitKilled(" + Str(first + 2) + ")",
+			});
 		return lines;
 	}
 	static Lines Freed(uint32_t hero)
@@ -420,7 +510,8 @@ TEST_F(PurgeOfBrayholtPluginTest, EachRowOfTheEventTable)
 		{"28 player 0 elsewhere", 28, "0", "WP_HORSES_GO", {}},
 		{"76 player 0", 76, "0", "13", {"AddNewBattleGearHint(13)"}},
 		{"76 player 1", 76, "1", "13", {}},
-		{"38 a code the mission does not arm", 38, Str(CaptainId), "0", {}}};
+		{"38 a code the mission does not arm", 38, Str(CaptainId), "0", {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -444,9 +535,18 @@ TEST_F(PurgeOfBrayholtPluginTest, GameAndSystemTimersShareOneNumbering)
 	};
 	Lines resume = {"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"};
 	Add(resume, Music24());
-	const Case cases[] = {{2, {"AddNewUnitHint(56)"}}, {3, {"AddNewBattleGearHint(59)"}}, {4, resume}, {5, Music24()},
-		{6, {"MarkObjectiveAsComplete(767)"}}, {7, {"AddNewUnitHint(11)"}}, {8, {"AddNewBattleGearHint(40)"}},
-		{9, {"MarkObjectiveAsComplete(765)"}}, {1, {}}, {10, {}}};
+	const Case cases[] = {
+		{2, {"AddNewUnitHint(56)"}},
+		{3, {"AddNewBattleGearHint(59)"}},
+		{4, resume},
+		{5, Music24()},
+		{6, {"MarkObjectiveAsComplete(767)"}},
+		{7, {"AddNewUnitHint(11)"}},
+		{8, {"AddNewBattleGearHint(40)"}},
+		{9, {"MarkObjectiveAsComplete(765)"}},
+		{1, {}},
+		{10, {}},
+	};
 	StartMission();
 	for (int code : {0, 1})
 	{
@@ -661,7 +761,8 @@ TEST_F(PurgeOfBrayholtPluginTest, SavedBlockDecodesToTheDrivenState)
 	std::vector<uint32_t> horses;
 	for (const char* horse : Horses)
 		horses.push_back(Num(horse));
-	const Decoded expected = {{"ScriptStateVersion", {1}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
 		{"CinematicSoundLevels", {one, one, one, one}},
 		{"horseUnit", horses},
 		{"horseDead", {0, 1, 0, 0, 0}},
@@ -677,7 +778,8 @@ TEST_F(PurgeOfBrayholtPluginTest, SavedBlockDecodesToTheDrivenState)
 		{"baseDestroyed", {0}},
 		{"captainKilled", {1}},
 		{"captureObjectiveGiven", {1}},
-		{"PendingObjective", {0xFFFFFFFFu}}};
+		{"PendingObjective", {0xFFFFFFFFu}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

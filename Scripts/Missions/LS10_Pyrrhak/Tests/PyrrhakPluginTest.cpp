@@ -41,11 +41,27 @@ const uint32_t BattleGearMaster[] = {5, 34, 13, 20, 37, 38, 21, 35, 39, 29, 36, 
 
 // The saved block's fields in order, with their element count and width, transcribed from the
 // mission's state table.
-const SavedField SavedFields[] = {{"ScriptStateVersion", 1, 4}, {"CinematicSoundLevels", 4, 4}, {"merethUnit", 1, 4},
-	{"breakerUnit", 1, 4}, {"demonUnit", 1, 4}, {"demonKilled", 1, 4}, {"enemyBaseDestroyed", 1, 4},
-	{"glyphObject", 3, 4}, {"corvaneUnit", 1, 4}, {"glyphHeld", 3, 4}, {"lairBuilding", 4, 4}, {"taverelUnit", 1, 4},
-	{"dorrakUnit", 1, 4}, {"glyphLinePlayed", 1, 1}, {"PendingObjective", 1, 4}, {"demonSpawned", 1, 1},
-	{"demonStepNow", 1, 4}, {"demonRetries", 1, 4}, {"demonStepNext", 1, 4}};
+const SavedField SavedFields[] = {
+	{"ScriptStateVersion", 1, 4},
+	{"CinematicSoundLevels", 4, 4},
+	{"merethUnit", 1, 4},
+	{"breakerUnit", 1, 4},
+	{"demonUnit", 1, 4},
+	{"demonKilled", 1, 4},
+	{"enemyBaseDestroyed", 1, 4},
+	{"glyphObject", 3, 4},
+	{"corvaneUnit", 1, 4},
+	{"glyphHeld", 3, 4},
+	{"lairBuilding", 4, 4},
+	{"taverelUnit", 1, 4},
+	{"dorrakUnit", 1, 4},
+	{"glyphLinePlayed", 1, 1},
+	{"PendingObjective", 1, 4},
+	{"demonSpawned", 1, 1},
+	{"demonStepNow", 1, 4},
+	{"demonRetries", 1, 4},
+	{"demonStepNext", 1, 4},
+};
 constexpr size_t StepNowField = 16;
 constexpr size_t StepNextField = 18;
 using Decoded = std::map<std::string, std::vector<uint32_t>>;
@@ -174,7 +190,33 @@ protected:
 		Add(lines, LookUpWaypoints());
 		Add(lines, Actors());
 		Add(lines, LockedTypes());
-		Add(lines, {"EnableAIFighting(1, true)", "EnableAITraining(1, true)", "EnableAIHarvesting(1, true)", LookUp("GLYPH_03"), LookUp("GLYPH_01"), LookUp("GLYPH_02"), "EnableSky()", "SetSkyTexture(2514, 2515)", "ResourceSetFood(0, 200)", "ResourceSetOre(0, 300)", "ResourceSetFood(3, 500)", "ResourceSetOre(3, 500)", "SetGameConsoleGood()", "SetMissionType(8)", "SetCampaignTypeGood()", "SetScriptStatus(-1)", "EnableFogOfWar()", "SetPlayerTechLevel(0, 5)", "RegisterCountdownGameTimer(0, 0.1)", "PlayerSetNameAsProfileName(0)", "PlayerSetName(1, 1229)", "PlayerContributeScoreToAnotherPlayer(2, 1)", "PlayerContributeScoreToAnotherPlayer(3, 1)", "EnableShroud(true)"});
+		Add(lines,
+			{
+				"EnableAIFighting(1, true)",
+				"EnableAITraining(1, true)",
+				"EnableAIHarvesting(1, true)",
+				LookUp("GLYPH_03"),
+				LookUp("GLYPH_01"),
+				LookUp("GLYPH_02"),
+				"EnableSky()",
+				"SetSkyTexture(2514, 2515)",
+				"ResourceSetFood(0, 200)",
+				"ResourceSetOre(0, 300)",
+				"ResourceSetFood(3, 500)",
+				"ResourceSetOre(3, 500)",
+				"SetGameConsoleGood()",
+				"SetMissionType(8)",
+				"SetCampaignTypeGood()",
+				"SetScriptStatus(-1)",
+				"EnableFogOfWar()",
+				"SetPlayerTechLevel(0, 5)",
+				"RegisterCountdownGameTimer(0, 0.1)",
+				"PlayerSetNameAsProfileName(0)",
+				"PlayerSetName(1, 1229)",
+				"PlayerContributeScoreToAnotherPlayer(2, 1)",
+				"PlayerContributeScoreToAnotherPlayer(3, 1)",
+				"EnableShroud(true)",
+			});
 		return lines;
 	}
 
@@ -218,7 +260,16 @@ protected:
 		Add(lines, PortraitIn("Right", 13, mereth));
 		Add(lines, PortraitOut("Left"));
 		// Half of the 2000 ms line, twice.
-		Add(lines, {Timed(13, 1100, 2000), "UnitMoveWaypoint(" + mereth + ", " + Id("WP_MERETH_ARRIVE") + ", false, false, false, true)", "WaitSystemTime(1.0)", "UnitFaceUnit(" + corvane + ", " + mereth + ", true)", "WaitSystemTime(1.0)", "UnitFaceUnit(" + corvane + ", " + mereth + ", true)", "UnitFaceUnit(" + mereth + ", " + corvane + ", true)"});
+		Add(lines,
+			{
+				Timed(13, 1100, 2000),
+				"UnitMoveWaypoint(" + mereth + ", " + Id("WP_MERETH_ARRIVE") + ", false, false, false, true)",
+				"WaitSystemTime(1.0)",
+				"UnitFaceUnit(" + corvane + ", " + mereth + ", true)",
+				"WaitSystemTime(1.0)",
+				"UnitFaceUnit(" + corvane + ", " + mereth + ", true)",
+				"UnitFaceUnit(" + mereth + ", " + corvane + ", true)",
+			});
 		Add(lines, Line(13, 1110));
 		lines.push_back(Camera("CWP_GLYPH_01"));
 		Add(lines, Line(13, 1115));
@@ -251,7 +302,15 @@ protected:
 		Add(lines, ExpectedOpeningCinematic());
 		for (const std::string& unit : party)
 			lines.push_back("UnitPlayAnimationOnce(" + unit + ", 35, 0)");
-		Add(lines, {"GameCameraMoveToUnit(" + Id("MERETH") + ")", "AddNewMainObjective(775, false)", "SetObjectiveDescriptionID(775, 776)", "SetObjectiveType(775, 0)", "SetObjectiveWaypoint(775, " + Id("WP_PYRRHAK_SPAWN") + ")", "UnitSetWaypoint(" + Id("MERETH") + ", " + Id("WP_MERETH_ARRIVE") + ", true)"});
+		Add(lines,
+			{
+				"GameCameraMoveToUnit(" + Id("MERETH") + ")",
+				"AddNewMainObjective(775, false)",
+				"SetObjectiveDescriptionID(775, 776)",
+				"SetObjectiveType(775, 0)",
+				"SetObjectiveWaypoint(775, " + Id("WP_PYRRHAK_SPAWN") + ")",
+				"UnitSetWaypoint(" + Id("MERETH") + ", " + Id("WP_MERETH_ARRIVE") + ", true)",
+			});
 		for (const char* hero : {"MERETH", "CORVANE", "TAVEREL", "DORRAK"})
 			lines.push_back("UnitAddToGlobalHeroPortrait(" + Id(hero) + ")");
 		Add(lines, {"CinematicFadeInAfterCinematic(1.0)", "RegisterCountdownGameTimer(1, 330.0)", "RegisterEverythingDead(0)", "RegisterAllBuildingsDead(3)"});
@@ -279,7 +338,19 @@ protected:
 			Add(lines, Line(13, line));
 		Add(lines, {"CameraFollowUnit(" + d + ", 1.0)", Whole(13, 1160), "WaitGameTime(1.0)"});
 		Add(lines, PortraitOut("Left"));
-		Add(lines, {"CinematicEndWithoutFade()", "HideFOWBuildings()", "FadeGameConsoleIn()", "ShowCursor()", "RegisterUnitKilled(" + d + ")", Move(demon, "WP_PATH_00"), StopWatch(demon), "RegisterUnitNearWaypoint(" + d + ", " + Id("WP_DOOM") + ", 5)", "AddNewMainObjective(779, false)", "SetObjectiveDescriptionID(779, 780)"});
+		Add(lines,
+			{
+				"CinematicEndWithoutFade()",
+				"HideFOWBuildings()",
+				"FadeGameConsoleIn()",
+				"ShowCursor()",
+				"RegisterUnitKilled(" + d + ")",
+				Move(demon, "WP_PATH_00"),
+				StopWatch(demon),
+				"RegisterUnitNearWaypoint(" + d + ", " + Id("WP_DOOM") + ", 5)",
+				"AddNewMainObjective(779, false)",
+				"SetObjectiveDescriptionID(779, 780)",
+			});
 		for (const char* child : {"777", "1010", "1011"})
 			Add(lines, {std::string("AddNewChildObjective(779, ") + child + ", false)", std::string("MarkObjectiveAsPersistantUntilComplete(") + child + ", true)"});
 		for (const char* marker : {"WP_GLYPH_01", "WP_GLYPH_02", "WP_GLYPH_03"})
@@ -404,7 +475,8 @@ TEST_F(PyrrhakPluginTest, EachRowOfTheEventTable)
 		{"76 player 1", false, 76, "1", "13", {}},
 		{"107 the demon without orders", true, 107, d, "4", Reordered("WP_PATH_00")},
 		{"107 another order type", true, 107, d, "3", {}},
-		{"107 another unit", true, 107, "MERETH", "4", {}}};
+		{"107 another unit", true, 107, "MERETH", "4", {}},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -434,12 +506,18 @@ TEST_F(PyrrhakPluginTest, GameAndSystemTimersShareOneNumbering)
 	Lines resume = {"CinematicRestoreSound(1.0, 1.0, 1.0, 1.0, 3.0)"};
 	Add(resume, Music17());
 	// Before the demon: its id is still 0 and its step none, so the pause's end orders nothing.
-	const Case cases[] = {{4, resume}, {5, Music17()},
+	const Case cases[] = {
+		{4, resume},
+		{5, Music17()},
 		{6, {Timed(13, 1175, 8000), "RegisterCountdownSystemTimer(7, 2.05)"}},
-		{7, {Timed(13, 1180, 8000), "RegisterCountdownSystemTimer(8, 2.05)"}}, {8, {Timed(13, 1185, 2000)}},
-		{9, {StopWatch(0)}}, {10, {Timed(13, 1190, 2000), "RegisterCountdownSystemTimer(11, 2.5)"}},
-		{11, {Timed(25, 1390, 2000), "RegisterCountdownSystemTimer(12, 2.5)"}}, {12, {"MarkObjectiveAsComplete(779)"}},
-		{13, {}}};
+		{7, {Timed(13, 1180, 8000), "RegisterCountdownSystemTimer(8, 2.05)"}},
+		{8, {Timed(13, 1185, 2000)}},
+		{9, {StopWatch(0)}},
+		{10, {Timed(13, 1190, 2000), "RegisterCountdownSystemTimer(11, 2.5)"}},
+		{11, {Timed(25, 1390, 2000), "RegisterCountdownSystemTimer(12, 2.5)"}},
+		{12, {"MarkObjectiveAsComplete(779)"}},
+		{13, {}},
+	};
 	StartMission();
 	for (int code : {0, 1})
 	{
@@ -768,7 +846,8 @@ TEST_F(PyrrhakPluginTest, SavedBlockDecodesToTheDrivenState)
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, saved.block, fields));
 	const uint32_t one = 0x3F800000u; // 1.0f, the levels the host hands back
-	const Decoded expected = {{"ScriptStateVersion", {1}},
+	const Decoded expected = {
+		{"ScriptStateVersion", {1}},
 		{"CinematicSoundLevels", {one, one, one, one}},
 		{"merethUnit", {Num("MERETH")}},
 		{"breakerUnit", {Num("DBREAKER_00")}},
@@ -786,7 +865,8 @@ TEST_F(PyrrhakPluginTest, SavedBlockDecodesToTheDrivenState)
 		{"demonSpawned", {1}},
 		{"demonStepNow", {1}},
 		{"demonRetries", {2}},
-		{"demonStepNext", {2}}};
+		{"demonStepNext", {2}},
+	};
 	for (const auto& [name, values] : expected)
 		EXPECT_EQ(fields[name], values) << name;
 }

@@ -31,13 +31,34 @@ const char* const Waypoints[] = {"WP_GAME_CAMERA", "WP_ARVENOR_1", "WP_ARVENOR_2
 
 // The saved block's fields in order, each a scalar of its width: the primer's state table
 // transcribed on its own, to decode what the plug-in writes.
-const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"KeyboardScrollDone", 1}, {"MinimapScrollDone", 1},
-	{"RecruitIds0", 4}, {"RecruitIds1", 4}, {"RecruitIds2", 4}, {"RecruitIds3", 4}, {"RecruitIds4", 4},
-	{"FirstRecruitSelected", 1}, {"SelectedRecruitCount", 4}, {"GroupSelectionDone", 1}, {"DeselectionDone", 1},
-	{"RunLessonDone", 1}, {"RunOrderSeen", 1}, {"FirstGoblinIds0", 4}, {"FirstGoblinIds1", 4},
-	{"FirstGoblinIds2", 4}, {"FirstGoblinIds3", 4}, {"FirstGoblinsReached", 1}, {"FirstGoblinsLeft", 4},
-	{"SecondGoblinIds0", 4}, {"SecondGoblinIds1", 4}, {"SecondGoblinIds2", 4}, {"SecondGoblinIds3", 4},
-	{"SecondGoblinsLeft", 4}, {"AttackMoveUsed", 1}};
+const SavedScalar SavedFields[] = {
+	{"ScriptStateVersion", 4},
+	{"KeyboardScrollDone", 1},
+	{"MinimapScrollDone", 1},
+	{"RecruitIds0", 4},
+	{"RecruitIds1", 4},
+	{"RecruitIds2", 4},
+	{"RecruitIds3", 4},
+	{"RecruitIds4", 4},
+	{"FirstRecruitSelected", 1},
+	{"SelectedRecruitCount", 4},
+	{"GroupSelectionDone", 1},
+	{"DeselectionDone", 1},
+	{"RunLessonDone", 1},
+	{"RunOrderSeen", 1},
+	{"FirstGoblinIds0", 4},
+	{"FirstGoblinIds1", 4},
+	{"FirstGoblinIds2", 4},
+	{"FirstGoblinIds3", 4},
+	{"FirstGoblinsReached", 1},
+	{"FirstGoblinsLeft", 4},
+	{"SecondGoblinIds0", 4},
+	{"SecondGoblinIds1", 4},
+	{"SecondGoblinIds2", 4},
+	{"SecondGoblinIds3", 4},
+	{"SecondGoblinsLeft", 4},
+	{"AttackMoveUsed", 1},
+};
 using Decoded = std::map<std::string, uint32_t>;
 
 std::string Str(uint32_t value)
@@ -161,11 +182,19 @@ protected:
 			int code;
 			uint32_t p1; // 0: any
 		};
-		const Step steps[] = {{Stage::Lesson2, 86, 0}, {Stage::Lesson3, 87, 0}, {Stage::Lesson4, 3, FirstRecruitId},
-			{Stage::Lesson5, 3, FirstRecruitId + 1}, {Stage::Lesson5, 3, FirstRecruitId + 2},
-			{Stage::Lesson5, 3, FirstRecruitId + 3}, {Stage::Lesson6, 4, FirstRecruitId + 1},
-			{Stage::Lesson6, 4, FirstRecruitId + 2}, {Stage::Lesson6, 4, FirstRecruitId + 3},
-			{Stage::FirstGoblins, 89, FirstRecruitId + 2}, {Stage::GoblinsReached, 28, 0}};
+		const Step steps[] = {
+			{Stage::Lesson2, 86, 0},
+			{Stage::Lesson3, 87, 0},
+			{Stage::Lesson4, 3, FirstRecruitId},
+			{Stage::Lesson5, 3, FirstRecruitId + 1},
+			{Stage::Lesson5, 3, FirstRecruitId + 2},
+			{Stage::Lesson5, 3, FirstRecruitId + 3},
+			{Stage::Lesson6, 4, FirstRecruitId + 1},
+			{Stage::Lesson6, 4, FirstRecruitId + 2},
+			{Stage::Lesson6, 4, FirstRecruitId + 3},
+			{Stage::FirstGoblins, 89, FirstRecruitId + 2},
+			{Stage::GoblinsReached, 28, 0},
+		};
 		for (const Step& step : steps)
 		{
 			if (stage < step.from)
@@ -182,7 +211,28 @@ TEST_F(LightSidePrimer1PluginTest, SetupDeclaresTheTutorialAndArmsOnlyTheStartTi
 	Lines expected = {"@Setup", "EnableCheckForEndGame(false)", "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)"};
 	Add(expected, LookUps());
 	Add(expected, Actors());
-	Add(expected, {"EnableSaveLoad(false)", "EnableSky()", "SetSkyTexture(2848, 1956)", "ResourceSetFood(0, 5000)", "ResourceSetOre(0, 5000)", "SetGameConsoleGood()", "SetCampaignTypeTutorial()", "SetMissionType(21)", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetPlayerTechLevel(0, 1)", "GameCameraScrollToWayPoint(" + Wp("WP_GAME_CAMERA") + ", 0.0)", "EnableAIFighting(1, false)", "EnableAIFreeUnitDefense(1, false)", "PlayerSetName(0, 1249)", "PlayerSetName(1, 1248)", "PlayerContributeScoreToAnotherPlayer(2, 0)"});
+	Add(expected,
+		{
+			"EnableSaveLoad(false)",
+			"EnableSky()",
+			"SetSkyTexture(2848, 1956)",
+			"ResourceSetFood(0, 5000)",
+			"ResourceSetOre(0, 5000)",
+			"SetGameConsoleGood()",
+			"SetCampaignTypeTutorial()",
+			"SetMissionType(21)",
+			"RegisterCountdownGameTimer(0, 0.1)",
+			"SetScriptStatus(-1)",
+			"EnableFogOfWar()",
+			"EnableShroud(true)",
+			"SetPlayerTechLevel(0, 1)",
+			"GameCameraScrollToWayPoint(" + Wp("WP_GAME_CAMERA") + ", 0.0)",
+			"EnableAIFighting(1, false)",
+			"EnableAIFreeUnitDefense(1, false)",
+			"PlayerSetName(0, 1249)",
+			"PlayerSetName(1, 1248)",
+			"PlayerContributeScoreToAnotherPlayer(2, 0)",
+		});
 	ExpectExact(Take(), expected);
 	EXPECT_EQ(host->Triggers().Pending().size(), 1u);
 }
@@ -259,12 +309,14 @@ TEST_F(LightSidePrimer1PluginTest, EachLessonRow)
 		reached.push_back("RegisterUnitKilled(" + Str(id) + ")");
 	reached.push_back("RegisterCountdownGameTimer(10, 30.0)");
 
-	const Row rows[] = {{"lesson 2: minimap", Stage::Lesson1, 86, 0, true, minimap},
+	const Row rows[] = {
+		{"lesson 2: minimap", Stage::Lesson1, 86, 0, true, minimap},
 		{"lesson 3: select one", Stage::Lesson2, 87, 0, true, selectOne},
 		{"lesson 4: select a group", Stage::Lesson3, 3, FirstRecruitId, false, group},
 		{"lesson 6: first fight", Stage::Lesson6, 89, FirstRecruitId + 4, false, fight},
 		{"goblins reached", Stage::FirstGoblins, 28, 0, false, reached},
-		{"attack-move seen changes nothing but its flag", Stage::GoblinsReached, 90, FirstRecruitId, true, {}}};
+		{"attack-move seen changes nothing but its flag", Stage::GoblinsReached, 90, FirstRecruitId, true, {}},
+	};
 	for (const Row& row : rows)
 	{
 		SCOPED_TRACE(row.name);
@@ -389,11 +441,17 @@ TEST_F(LightSidePrimer1PluginTest, RemindersRepeatEveryThirtySecondsUntilTheirFl
 	Lines deselect = Remind(1440);
 	deselect.push_back("WaitSystemTime(0.5)");
 	Add(deselect, Remind(1450));
-	const Row rows[] = {{1, Stage::Lesson1, Stage::Lesson2, Remind(1150)}, {2, Stage::Lesson2, Stage::Lesson3, Remind(1240)},
-		{3, Stage::Lesson3, Stage::Lesson4, Remind(1300)}, {4, Stage::Lesson4, Stage::Lesson5, Remind(1410)},
-		{5, Stage::Lesson5, Stage::Lesson6, deselect}, {6, Stage::Lesson6, Stage::FirstGoblins, Remind(1480)},
-		{7, Stage::Lesson6, Stage::FirstGoblins, Remind(1530)}, {8, Stage::FirstGoblins, Stage::GoblinsReached, Remind(1640)},
-		{10, Stage::GoblinsReached, Stage::GoblinsReached, Remind(1670)}};
+	const Row rows[] = {
+		{1, Stage::Lesson1, Stage::Lesson2, Remind(1150)},
+		{2, Stage::Lesson2, Stage::Lesson3, Remind(1240)},
+		{3, Stage::Lesson3, Stage::Lesson4, Remind(1300)},
+		{4, Stage::Lesson4, Stage::Lesson5, Remind(1410)},
+		{5, Stage::Lesson5, Stage::Lesson6, deselect},
+		{6, Stage::Lesson6, Stage::FirstGoblins, Remind(1480)},
+		{7, Stage::Lesson6, Stage::FirstGoblins, Remind(1530)},
+		{8, Stage::FirstGoblins, Stage::GoblinsReached, Remind(1640)},
+		{10, Stage::GoblinsReached, Stage::GoblinsReached, Remind(1670)},
+	};
 	for (const Row& row : rows)
 	{
 		SCOPED_TRACE(row.timer);
@@ -489,13 +547,34 @@ TEST_F(LightSidePrimer1PluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_EQ(block.size(), 77u);
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-	const Decoded expected = {{"ScriptStateVersion", 1}, {"KeyboardScrollDone", 1}, {"MinimapScrollDone", 1},
-		{"RecruitIds0", 1002}, {"RecruitIds1", 1003}, {"RecruitIds2", 1004}, {"RecruitIds3", 1005},
-		{"RecruitIds4", 1006}, {"FirstRecruitSelected", 1}, {"SelectedRecruitCount", 0}, {"GroupSelectionDone", 1},
-		{"DeselectionDone", 1}, {"RunLessonDone", 1}, {"RunOrderSeen", 1}, {"FirstGoblinIds0", 1007},
-		{"FirstGoblinIds1", 1008}, {"FirstGoblinIds2", 1009}, {"FirstGoblinIds3", 1010}, {"FirstGoblinsReached", 1},
-		{"FirstGoblinsLeft", 3}, {"SecondGoblinIds0", 0}, {"SecondGoblinIds1", 0}, {"SecondGoblinIds2", 0},
-		{"SecondGoblinIds3", 0}, {"SecondGoblinsLeft", 4}, {"AttackMoveUsed", 0}};
+	const Decoded expected = {
+		{"ScriptStateVersion", 1},
+		{"KeyboardScrollDone", 1},
+		{"MinimapScrollDone", 1},
+		{"RecruitIds0", 1002},
+		{"RecruitIds1", 1003},
+		{"RecruitIds2", 1004},
+		{"RecruitIds3", 1005},
+		{"RecruitIds4", 1006},
+		{"FirstRecruitSelected", 1},
+		{"SelectedRecruitCount", 0},
+		{"GroupSelectionDone", 1},
+		{"DeselectionDone", 1},
+		{"RunLessonDone", 1},
+		{"RunOrderSeen", 1},
+		{"FirstGoblinIds0", 1007},
+		{"FirstGoblinIds1", 1008},
+		{"FirstGoblinIds2", 1009},
+		{"FirstGoblinIds3", 1010},
+		{"FirstGoblinsReached", 1},
+		{"FirstGoblinsLeft", 3},
+		{"SecondGoblinIds0", 0},
+		{"SecondGoblinIds1", 0},
+		{"SecondGoblinIds2", 0},
+		{"SecondGoblinIds3", 0},
+		{"SecondGoblinsLeft", 4},
+		{"AttackMoveUsed", 0},
+	};
 	EXPECT_EQ(fields, expected);
 }
 

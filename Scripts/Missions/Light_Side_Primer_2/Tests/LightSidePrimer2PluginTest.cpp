@@ -32,11 +32,27 @@ constexpr uint32_t Type13BuildingId = 777;
 const char* const Waypoints[] = {"WP_GAME_CAMERA_2", "WP_GOBLINS", "WP_WORKER", "WP_ARVENORS_2", "WP_ELF"};
 
 // The saved block's fields in order with their widths, transcribed from the state table.
-const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"WorkerUnit", 4}, {"WorkerSelected", 1},
-	{"Type13PlacementSeen", 1}, {"Type13ConstructionSeen", 1}, {"Type13Building", 4}, {"Type13Selected", 1},
-	{"TwoWorkersHired", 1}, {"FourWorkersHired", 1}, {"OreMined", 1}, {"Type15PlacementSeen", 1},
-	{"Type15ConstructionSeen", 1}, {"FoodHarvested", 1}, {"Type18PlacementSeen", 1}, {"Type18ConstructionSeen", 1},
-	{"Type14PlacementSeen", 1}, {"Type14ConstructionSeen", 1}, {"Type16Built", 1}, {"SoldiersTrained", 1}};
+const SavedScalar SavedFields[] = {
+	{"ScriptStateVersion", 4},
+	{"WorkerUnit", 4},
+	{"WorkerSelected", 1},
+	{"Type13PlacementSeen", 1},
+	{"Type13ConstructionSeen", 1},
+	{"Type13Building", 4},
+	{"Type13Selected", 1},
+	{"TwoWorkersHired", 1},
+	{"FourWorkersHired", 1},
+	{"OreMined", 1},
+	{"Type15PlacementSeen", 1},
+	{"Type15ConstructionSeen", 1},
+	{"FoodHarvested", 1},
+	{"Type18PlacementSeen", 1},
+	{"Type18ConstructionSeen", 1},
+	{"Type14PlacementSeen", 1},
+	{"Type14ConstructionSeen", 1},
+	{"Type16Built", 1},
+	{"SoldiersTrained", 1},
+};
 using Decoded = std::map<std::string, uint32_t>;
 
 std::string Str(uint32_t value)
@@ -88,12 +104,29 @@ struct RoadStep
 	int code;
 	uint32_t p1; // fired with this p1
 };
-const RoadStep Road[] = {{"2 place type 13", 3, WorkerId}, {"3 build type 13", 91, 13}, {"3b", 54, 0},
-	{"4 select it", 27, 0}, {"5 hire two workers", 11, Type13BuildingId}, {"6 hire four", 98, 0}, {"7 mine ore", 98, 0},
-	{"8 place type 15", 100, 0}, {"9 build type 15", 91, 15}, {"9b", 54, 0}, {"10 harvest food", 27, 0},
-	{"11 place type 18", 101, 0}, {"12 build type 18", 91, 18}, {"12b", 54, 0}, {"13 place type 14", 27, 0},
-	{"14 build type 14", 91, 14}, {"14b", 54, 0}, {"15 build type 16", 27, 0}, {"16 train soldiers", 27, 0},
-	{"17 the camp", 99, 0}, {"end", 23, 1}};
+const RoadStep Road[] = {
+	{"2 place type 13", 3, WorkerId},
+	{"3 build type 13", 91, 13},
+	{"3b", 54, 0},
+	{"4 select it", 27, 0},
+	{"5 hire two workers", 11, Type13BuildingId},
+	{"6 hire four", 98, 0},
+	{"7 mine ore", 98, 0},
+	{"8 place type 15", 100, 0},
+	{"9 build type 15", 91, 15},
+	{"9b", 54, 0},
+	{"10 harvest food", 27, 0},
+	{"11 place type 18", 101, 0},
+	{"12 build type 18", 91, 18},
+	{"12b", 54, 0},
+	{"13 place type 14", 27, 0},
+	{"14 build type 14", 91, 14},
+	{"14b", 54, 0},
+	{"15 build type 16", 27, 0},
+	{"16 train soldiers", 27, 0},
+	{"17 the camp", 99, 0},
+	{"end", 23, 1},
+};
 constexpr size_t RoadLength = std::size(Road);
 
 class LightSidePrimer2PluginTest : public MissionPluginTest
@@ -200,7 +233,26 @@ TEST_F(LightSidePrimer2PluginTest, SetupDeclaresTheTutorialAtTechLevelFiveAndArm
 	Lines expected = {"@Setup", "EnableCheckForEndGame(false)", "FadeScreen(0.0, 0.0, 0.0, 1.0, 0.0)"};
 	Add(expected, LookUps());
 	Add(expected, Actors());
-	Add(expected, {"UnitSetTypeEnabled(12, false)", "EnableSaveLoad(false)", "SetPlayerTechLevel(0, 5)", "EnableSky()", "SetSkyTexture(2848, 1956)", "ResourceSetFood(0, 0)", "ResourceSetOre(0, 0)", "SetGameConsoleGood()", "SetCampaignTypeTutorial()", "SetMissionType(22)", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "PlayerSetName(0, 1249)", "PlayerSetName(1, 1248)", "PlayerOmitPlayerFromScoreReport(2)"});
+	Add(expected,
+		{
+			"UnitSetTypeEnabled(12, false)",
+			"EnableSaveLoad(false)",
+			"SetPlayerTechLevel(0, 5)",
+			"EnableSky()",
+			"SetSkyTexture(2848, 1956)",
+			"ResourceSetFood(0, 0)",
+			"ResourceSetOre(0, 0)",
+			"SetGameConsoleGood()",
+			"SetCampaignTypeTutorial()",
+			"SetMissionType(22)",
+			"RegisterCountdownGameTimer(0, 0.1)",
+			"SetScriptStatus(-1)",
+			"EnableFogOfWar()",
+			"EnableShroud(true)",
+			"PlayerSetName(0, 1249)",
+			"PlayerSetName(1, 1248)",
+			"PlayerOmitPlayerFromScoreReport(2)",
+		});
 	ExpectExact(Take(), expected);
 	EXPECT_EQ(host->Triggers().Pending().size(), 1u);
 }
@@ -267,14 +319,24 @@ TEST_F(LightSidePrimer2PluginTest, RemindersRepeatWhileTheirStepIsOpen)
 		float repeat;
 	};
 	const Lines half = {"WaitSystemTime(0.5)"};
-	const Row rows[] = {{1, 0, 1, Remind(4, 1870), 30.0f}, {2, 1, 2, Remind(20, 2290), 30.0f},
-		{3, 2, 3, Remind(20, 2350), 30.0f}, {4, 4, 5, Remind(20, 2390), 30.0f}, {5, 5, 6, Remind(20, 2460), 30.0f},
-		{6, 6, 7, Remind(20, 2530), 30.0f}, {7, 7, 8, Remind(4, 2020), 30.0f}, {8, 8, 9, Remind(4, 2100), 30.0f},
+	const Row rows[] = {
+		{1, 0, 1, Remind(4, 1870), 30.0f},
+		{2, 1, 2, Remind(20, 2290), 30.0f},
+		{3, 2, 3, Remind(20, 2350), 30.0f},
+		{4, 4, 5, Remind(20, 2390), 30.0f},
+		{5, 5, 6, Remind(20, 2460), 30.0f},
+		{6, 6, 7, Remind(20, 2530), 30.0f},
+		{7, 7, 8, Remind(4, 2020), 30.0f},
+		{8, 8, 9, Remind(4, 2100), 30.0f},
 		{9, 9, 10, Join({Remind(4, 2140), half, Remind(4, 2150), half}), 30.0f},
 		{10, 11, 12, Join({Remind(4, 2170), half, Remind(4, 2180), half}), 30.0f},
-		{11, 12, 13, Join({Remind(4, 2220), half}), 30.0f}, {12, 13, 14, Join({Remind(4, 2240), half}), 30.0f},
-		{13, 15, 16, Join({Remind(20, 2740), half}), 30.0f}, {14, 16, 17, Join({Remind(20, 2780), half}), 30.0f},
-		{15, 18, 19, Join({Remind(20, 2900), half}), 90.0f}, {16, 19, 20, Join({Remind(20, 2970), half}), 30.0f}};
+		{11, 12, 13, Join({Remind(4, 2220), half}), 30.0f},
+		{12, 13, 14, Join({Remind(4, 2240), half}), 30.0f},
+		{13, 15, 16, Join({Remind(20, 2740), half}), 30.0f},
+		{14, 16, 17, Join({Remind(20, 2780), half}), 30.0f},
+		{15, 18, 19, Join({Remind(20, 2900), half}), 90.0f},
+		{16, 19, 20, Join({Remind(20, 2970), half}), 30.0f},
+	};
 	for (const Row& row : rows)
 	{
 		SCOPED_TRACE(row.timer);
@@ -329,12 +391,27 @@ TEST_F(LightSidePrimer2PluginTest, SavedBlockDecodesToTheDrivenState)
 	ASSERT_EQ(block.size(), 28u);
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-	const Decoded expected = {{"ScriptStateVersion", 1}, {"WorkerUnit", WorkerId}, {"WorkerSelected", 1},
-		{"Type13PlacementSeen", 1}, {"Type13ConstructionSeen", 1}, {"Type13Building", Type13BuildingId},
-		{"Type13Selected", 1}, {"TwoWorkersHired", 1}, {"FourWorkersHired", 1}, {"OreMined", 1},
-		{"Type15PlacementSeen", 1}, {"Type15ConstructionSeen", 1}, {"FoodHarvested", 1}, {"Type18PlacementSeen", 1},
-		{"Type18ConstructionSeen", 0}, {"Type14PlacementSeen", 0}, {"Type14ConstructionSeen", 0}, {"Type16Built", 0},
-		{"SoldiersTrained", 0}};
+	const Decoded expected = {
+		{"ScriptStateVersion", 1},
+		{"WorkerUnit", WorkerId},
+		{"WorkerSelected", 1},
+		{"Type13PlacementSeen", 1},
+		{"Type13ConstructionSeen", 1},
+		{"Type13Building", Type13BuildingId},
+		{"Type13Selected", 1},
+		{"TwoWorkersHired", 1},
+		{"FourWorkersHired", 1},
+		{"OreMined", 1},
+		{"Type15PlacementSeen", 1},
+		{"Type15ConstructionSeen", 1},
+		{"FoodHarvested", 1},
+		{"Type18PlacementSeen", 1},
+		{"Type18ConstructionSeen", 0},
+		{"Type14PlacementSeen", 0},
+		{"Type14ConstructionSeen", 0},
+		{"Type16Built", 0},
+		{"SoldiersTrained", 0},
+	};
 	EXPECT_EQ(fields, expected);
 }
 

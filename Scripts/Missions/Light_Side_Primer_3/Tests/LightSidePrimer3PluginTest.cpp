@@ -33,11 +33,27 @@ const char* const Waypoints[] = {"WP_GAME_CAMERA_2", "WP_BARRACKS", "WP_WORKERS"
 	"WP_POP_GUARDS_1", "WP_POP_GUARDS_2", "WP_GAME_CAMERA_3", "WP_ELF_2", "WP_ACTORS_FACE_2"};
 
 // The saved block's fields in order with their widths, transcribed on their own.
-const SavedScalar SavedFields[] = {{"ScriptStateVersion", 4}, {"Type13Building", 4}, {"Type13Selected", 1},
-	{"GoblinParty", 4}, {"HeroUnit", 4}, {"HeroTrainingStarted", 1}, {"HeroCountReached", 1}, {"HeroSelected", 1},
-	{"HeroDied", 1}, {"GearLearned", 1}, {"GearActivated", 1}, {"GearDeactivated", 1}, {"FatePowersUsed", 1},
-	{"SpellTargetingSeen", 1}, {"SpellHitSeen", 1}, {"Reserved", 4}, {"SpellGoblinsDead", 1},
-	{"PlaceOfPowerObject", 4}, {"PlaceOfPowerTaken", 4}};
+const SavedScalar SavedFields[] = {
+	{"ScriptStateVersion", 4},
+	{"Type13Building", 4},
+	{"Type13Selected", 1},
+	{"GoblinParty", 4},
+	{"HeroUnit", 4},
+	{"HeroTrainingStarted", 1},
+	{"HeroCountReached", 1},
+	{"HeroSelected", 1},
+	{"HeroDied", 1},
+	{"GearLearned", 1},
+	{"GearActivated", 1},
+	{"GearDeactivated", 1},
+	{"FatePowersUsed", 1},
+	{"SpellTargetingSeen", 1},
+	{"SpellHitSeen", 1},
+	{"Reserved", 4},
+	{"SpellGoblinsDead", 1},
+	{"PlaceOfPowerObject", 4},
+	{"PlaceOfPowerTaken", 4},
+};
 constexpr size_t BlockSize = 40;
 using Decoded = std::map<std::string, uint32_t>;
 
@@ -155,7 +171,27 @@ TEST_F(LightSidePrimer3PluginTest, SetupAndTheArmy)
 	Add(setup, LookUpWaypoints());
 	Add(setup, Actors());
 	Add(setup, Switches());
-	Add(setup, {"EnableSky()", "SetSkyTexture(2848, 1956)", "ResourceSetFood(0, 1000)", "ResourceSetOre(0, 1000)", "SetGameConsoleGood()", "SetCampaignTypeTutorial()", "SetMissionType(23)", "RegisterCountdownGameTimer(0, 0.1)", "SetScriptStatus(-1)", "EnableFogOfWar()", "EnableShroud(true)", "SetAllianceOn(0, 2)", "SetAllianceOn(2, 0)", "SetPlayerTechLevel(0, 1)", "GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA_3") + ", 0.0)", "PlayerSetName(0, 1249)", "PlayerSetName(1, 1248)", "PlayerOmitPlayerFromScoreReport(2)"});
+	Add(setup,
+		{
+			"EnableSky()",
+			"SetSkyTexture(2848, 1956)",
+			"ResourceSetFood(0, 1000)",
+			"ResourceSetOre(0, 1000)",
+			"SetGameConsoleGood()",
+			"SetCampaignTypeTutorial()",
+			"SetMissionType(23)",
+			"RegisterCountdownGameTimer(0, 0.1)",
+			"SetScriptStatus(-1)",
+			"EnableFogOfWar()",
+			"EnableShroud(true)",
+			"SetAllianceOn(0, 2)",
+			"SetAllianceOn(2, 0)",
+			"SetPlayerTechLevel(0, 1)",
+			"GameCameraScrollToWayPoint(" + Id("WP_GAME_CAMERA_3") + ", 0.0)",
+			"PlayerSetName(0, 1249)",
+			"PlayerSetName(1, 1248)",
+			"PlayerOmitPlayerFromScoreReport(2)",
+		});
 	ExpectExact(Take(), setup);
 
 	host->Advance(0.1f);
@@ -196,7 +232,8 @@ TEST_F(LightSidePrimer3PluginTest, StepsFollowTheirReports)
 		{94, HeroId, 7, Join({{"RegisterBattleGearDeactivated(" + hero + ", 7)"}, Range(4, 2800, 2830), {Timer(6)}})},
 		{95, HeroId, 7, Join({{"CinematicFadeInAfterCinematic(1.0)", "RegisterFatePowersActivated()"}, Range(4, 2880, 2940), {Timer(7)}})},
 		{102, 0, 0, spell},
-		{96, 4, 0, Say({4, 3050})}};
+		{96, 4, 0, Say({4, 3050})},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(testing::Message() << "event " << row.code << ", " << row.p1 << ", " << row.p2);
@@ -236,11 +273,27 @@ TEST_F(LightSidePrimer3PluginTest, StepsFollowTheirReports)
 	ASSERT_EQ(block.size(), BlockSize);
 	Decoded fields;
 	ASSERT_TRUE(DecodeSavedBlock(SavedFields, block, fields));
-	const Decoded expected = {{"ScriptStateVersion", 1}, {"Type13Building", Type13Id}, {"Type13Selected", 1},
-		{"GoblinParty", GoblinPartyId}, {"HeroUnit", HeroId}, {"HeroTrainingStarted", 1}, {"HeroCountReached", 1},
-		{"HeroSelected", 1}, {"HeroDied", 0}, {"GearLearned", 1}, {"GearActivated", 1}, {"GearDeactivated", 1},
-		{"FatePowersUsed", 1}, {"SpellTargetingSeen", 1}, {"SpellHitSeen", 1}, {"Reserved", 0},
-		{"SpellGoblinsDead", 1}, {"PlaceOfPowerObject", object}, {"PlaceOfPowerTaken", 1}};
+	const Decoded expected = {
+		{"ScriptStateVersion", 1},
+		{"Type13Building", Type13Id},
+		{"Type13Selected", 1},
+		{"GoblinParty", GoblinPartyId},
+		{"HeroUnit", HeroId},
+		{"HeroTrainingStarted", 1},
+		{"HeroCountReached", 1},
+		{"HeroSelected", 1},
+		{"HeroDied", 0},
+		{"GearLearned", 1},
+		{"GearActivated", 1},
+		{"GearDeactivated", 1},
+		{"FatePowersUsed", 1},
+		{"SpellTargetingSeen", 1},
+		{"SpellHitSeen", 1},
+		{"Reserved", 0},
+		{"SpellGoblinsDead", 1},
+		{"PlaceOfPowerObject", object},
+		{"PlaceOfPowerTaken", 1},
+	};
 	EXPECT_EQ(fields, expected);
 }
 
@@ -342,13 +395,17 @@ TEST_F(LightSidePrimer3PluginTest, RemindersRepeatUntilTheirFlagIsSet)
 		Lines lines;
 		int code;
 		uint32_t p1, p2;
-	} rows[] = {{1, Say({4, 2600}, false), 11, Type13Id, 0}, {2, Say({4, 2650}, false), 93, 0, 12},
+	} rows[] = {
+		{1, Say({4, 2600}, false), 11, Type13Id, 0},
+		{2, Say({4, 2650}, false), 93, 0, 12},
 		{3, Say({4, 2670}, false), 3, HeroId, 0},
 		{4, Join({Say({4, 2730}, false), {"ResourceGetPower(0, &0)", "UnitBattleGearGetPowerPurchaseCost(7) -> 0"}}), 76, 0, 7},
 		{5, Say({4, 2790}, false), 94, 0, 7},
-		{6, Say({4, 2840, 0}, false), 95, 0, 7}, {7, Say({4, 2950}, false), 102, 0, 0},
+		{6, Say({4, 2840, 0}, false), 95, 0, 7},
+		{7, Say({4, 2950}, false), 102, 0, 0},
 		{8, Join({Say({4, 3040}, false), {"ResourceGetPower(0, &0)", "GlobalSpellGetCost(4, &0)"}}), 96, 4, 0},
-		{10, Join({Say({4, 3090}, false), Say({4, 3100}, false)}), 67, 0, 0}};
+		{10, Join({Say({4, 3090}, false), Say({4, 3100}, false)}), 67, 0, 0},
+	};
 	for (const auto& row : rows)
 	{
 		SCOPED_TRACE(row.timer);

@@ -4,30 +4,66 @@
 // sample's path flew it, Escape ended the flight, and a double click on its first node took the
 // camera there); the new path renamed in its dialog and Ctrl+Z; "Place Camera Point" lists
 // "CamWayPt 2", which Ctrl+Z takes back; a save keeps the new path and point. A camera point
-// chosen in the list is renamed on the Properties bar.
+// chosen in the list is renamed on the Properties bar. After a session of edits in every other
+// tool, "New Camera Path" shows its row as the click is handled, without waiting for an idle
+// pass that a busy editor may never have.
 #include "CCameraPathList.h"
 #include "CCameraPathTree.h"
 #include "CCameraView.h"
 #include "CMainFrame.h"
+#include "CMarkerView.h"
+#include "CObjectViewPlace.h"
 #include "CPropertiesBar.h"
 #include "CPropertyGridFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "EditorTools.h"
 #include "PropertyWriteBack.h"
+#include "ShellCommands.h"
+#include "TerrainSubTools.h"
+#include "TreeRows.h"
 #include "ViewCamera.h"
 #include "WxCommandIds.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
+// Looks at the windows the moment a button's click has been handled, before the toolkit runs
+// anything else (an idle pass among them).
+class AfterClick final : public wxEventFilter
+{
+public:
+	AfterClick(wxWindow& button, std::function<void()> look) : m_button(button), m_look(std::move(look)) { wxEvtHandler::AddFilter(this); }
+	~AfterClick() override { wxEvtHandler::RemoveFilter(this); }
+
+	int FilterEvent(wxEvent& event) override
+	{
+		if (m_inside || event.GetEventType() != wxEVT_BUTTON || event.GetEventObject() != &m_button)
+			return Event_Skip;
+		m_inside = true;
+		m_button.GetEventHandler()->ProcessEvent(event);
+		m_inside = false;
+		m_look();
+		return Event_Processed;
+	}
+
+private:
+	wxWindow& m_button;
+	std::function<void()> m_look;
+	bool m_inside = false;
+};
+
 class CameraPathsGuiTest : public testing::Test
 {
 protected:
@@ -35,8 +71,7 @@ protected:
 	{
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
-		RegisterCameraTools();
-		RegisterPropertyWriteBack();
+		RegisterEditorTools();
 		m_level = m_rig.CopyLevel("Sample.wor", "Paths.wor");
 		ASSERT_TRUE(m_rig.Start(m_level));
 		ASSERT_TRUE(m_rig.FocusView());
@@ -85,6 +120,105 @@ protected:
 		wxCommandEvent chosen(wxEVT_MENU, WxIdOfCommand(command));
 		chosen.SetEventObject(Tree());
 		Panel()->GetEventHandler()->ProcessEvent(chosen);
+	}
+	// A tool mode by its function key over the view; waits for its panel.
+	void ToolKey(int key, uint32_t mode)
+	{
+		ASSERT_TRUE(m_rig.FocusView());
+		m_rig.Type(key);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetToolMode() == int32_t(mode) && m_rig.Frame().GetPanel() != nullptr; }));
+		ASSERT_TRUE(m_rig.FocusView());
+	}
+	wxPoint ViewPoint(int dx, int dy)
+	{
+		const wxSize size = m_rig.Frame().GetView()->wxGLCanvas::GetClientSize();
+		return wxPoint(size.x / 2 + dx, size.y / 2 + dy);
+	}
+	void SubModePlace()
+	{
+		ASSERT_TRUE(m_rig.FocusView());
+		if (Document().GetEditSubMode() != CWedDoc::SubModePlace)
+			m_rig.Type(' ');
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetEditSubMode() == CWedDoc::SubModePlace; }));
+	}
+	// Each tool but the camera's leaves a history entry: terrain raised and lowered, a lake in
+	// the hollow, impassable cells, a unit, a light, a sound and a script waypoint.
+	void EditInEveryOtherTool()
+	{
+		// The history keeps its last ten entries, so a new entry shows as a new current one.
+		const auto edits = [&](const char* tool, const std::function<void()>& edit)
+		{
+			const void* before = Document().GetHistory().GetCurrentNode();
+			edit();
+			EXPECT_NE(Document().GetHistory().GetCurrentNode(), before) << tool;
+		};
+		ToolKey(WXK_F1, ModeTerrain);
+		m_rig.Type('.');
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetTerrainSubTool() == SubToolRaiseHeight; }));
+		edits("terrain", [&]
+			{ EXPECT_TRUE(m_rig.DragOverView(ViewPoint(-160, -10), ViewPoint(-160, 10))); });
+		m_rig.Type(',');
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetTerrainSubTool() == SubToolLowerHeight; }));
+		for (int stroke = 0; stroke < 3; ++stroke)
+			EXPECT_TRUE(m_rig.DragOverView(ViewPoint(160, -10), ViewPoint(160, 10)));
+		ToolKey(WXK_F2, ModeLakes);
+		m_rig.Type('W', wxMOD_CONTROL);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetLakeSubTool() == 0; }));
+		// A lake needs a brush of 4 by 4 at least.
+		while (Document().GetBrush().width < 6)
+		{
+			const uint32_t width = Document().GetBrush().width;
+			m_rig.Type(']');
+			ASSERT_TRUE(m_rig.WaitUntil([&]
+				{ return Document().GetBrush().width > width; }));
+		}
+		edits("lakes", [&]
+			{ EXPECT_TRUE(m_rig.DragOverView(ViewPoint(155, 0), ViewPoint(165, 0))); });
+		ToolKey(WXK_F3, ModePassability);
+		m_rig.Type('I');
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetPassabilityPaintMode() == CWedDoc::PaintImpassability; }));
+		edits("passability", [&]
+			{ EXPECT_TRUE(m_rig.DragOverView(ViewPoint(-200, 150), ViewPoint(-100, 150))); });
+		ToolKey(WXK_F4, ModeObjects);
+		auto* available = dynamic_cast<wxTreeCtrl*>(m_rig.Frame().GetPanel()->FindWindow(CObjectViewPlace::AvailableTreeId));
+		ASSERT_NE(available, nullptr);
+		ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Soldier", [&]
+			{ return Document().GetCatalog().currentKind == PlaceableUnit; }));
+		SubModePlace();
+		edits("objects", [&]
+			{ EXPECT_TRUE(m_rig.ClickOverView(ViewPoint(20, 90))); });
+		ToolKey(WXK_F5, ModeLighting);
+		edits("lights", [&]
+			{ EXPECT_TRUE(m_rig.ClickOverView(ViewPoint(-100, 40))); });
+		ToolKey(WXK_F6, ModeSounds);
+		auto* sounds = FindChild<wxListBox>(*m_rig.Frame().GetPanel(), "AvailableSounds");
+		ASSERT_NE(sounds, nullptr);
+		m_rig.Focus(sounds);
+		m_rig.Type(WXK_HOME);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Document().GetSounds().GetCurrentEvent() == 0; }));
+		ASSERT_TRUE(m_rig.FocusView());
+		edits("sounds", [&]
+			{ EXPECT_TRUE(m_rig.ClickOverView(ViewPoint(-80, -40))); });
+		ToolKey(WXK_F7, ModeMarkers);
+		auto* markers = dynamic_cast<CMarkerView*>(m_rig.Frame().GetPanel());
+		ASSERT_NE(markers, nullptr);
+		wxChoice& types = markers->GetTypeCombo();
+		const int waypoint = types.FindString("Script Waypoint");
+		ASSERT_NE(waypoint, wxNOT_FOUND);
+		types.SetSelection(waypoint);
+		wxCommandEvent chosen(wxEVT_CHOICE, types.GetId());
+		chosen.SetInt(waypoint);
+		EXPECT_TRUE(SendFrom(&types, chosen));
+		SubModePlace();
+		edits("markers", [&]
+			{ EXPECT_TRUE(m_rig.ClickOverView(ViewPoint(-20, -60))); });
 	}
 	L_Vector Eye()
 	{
@@ -252,4 +386,41 @@ TEST_F(CameraPathsGuiTest, ACameraPointChosenInTheListIsRenamedOnThePropertiesBa
 		{ return points->GetString(0) == "Harbour view"; }));
 	EXPECT_FALSE(Document().GetScriptNames().IsInUse(L_String("Harbour east")));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(CameraPathsGuiTest, AfterASessionInEveryOtherToolANewPathShowsItsRowAtOnce)
+{
+	EditInEveryOtherTool();
+	ToolKey(WXK_F8, ModeCameraPlanes);
+	ASSERT_NE(Tree(), nullptr);
+	const uint32_t planes = Document().GetCameraPlanes().GetCount();
+	ASSERT_TRUE(m_rig.DragOverView(ViewPoint(-120, -100), ViewPoint(0, -20)));
+	EXPECT_EQ(Document().GetCameraPlanes().GetCount(), planes + 1);
+	wxListBox* points = Child<wxListBox>("CameraPoints");
+	ASSERT_NE(points, nullptr);
+	const unsigned int placed = points->GetCount() + 1;
+	ASSERT_TRUE(m_rig.Click(Child<wxWindow>("PlaceCameraPoint"), [&]
+		{ return points->GetCount() == placed; }));
+
+	// The tree as the click on "New Camera Path" leaves it, before anything else runs.
+	wxWindow* newPath = Child<wxWindow>("NewCameraPath");
+	ASSERT_NE(newPath, nullptr);
+	std::vector<std::string> rows;
+	bool layoutPending = true, rowInSight = false;
+	{
+		AfterClick look(*newPath, [&]
+			{
+				rows = PathRows();
+				layoutPending = TreeRowsPending(*Tree());
+				wxRect row;
+				const wxTreeItemId last = Tree()->GetLastChild(Tree()->GetRootItem());
+				rowInSight = last.IsOk() && Tree()->GetBoundingRect(last, row, true) && Tree()->GetClientRect().Contains(row); });
+		ASSERT_TRUE(m_rig.Click(newPath, [&]
+			{ return !rows.empty(); }));
+	}
+	EXPECT_EQ(rows, (std::vector<std::string>{"Harbour flight", "Camera Path 1"}));
+	EXPECT_FALSE(layoutPending) << "the new row waits for an idle pass";
+	EXPECT_TRUE(rowInSight);
+	ASSERT_NE(Document().GetCameraPaths().FindPath(L_String("Camera Path 1")), nullptr);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0) << (m_rig.DialogsSeen().empty() ? "" : m_rig.DialogsSeen().back());
 }
