@@ -26,31 +26,19 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
 {
-// The box around the vertices of the instance's own meshes, in model space: what a model
-// draws when its definition names no box. Empty when it has no vertices.
+// The box around the vertices of the instance's meshes, in model space: what a model draws
+// when its definition names no box. Empty when it has no vertices.
 L_OrientedBox DrawnBox(const L_ModelInstance& instance)
 {
-	bool any = false;
-	L_Vector low, high;
-	for (uint32_t part = 0; part < instance.GetPartCount(); ++part)
-	{
-		const L_MeshAttachment* attachment = instance.GetMeshAttachment(part);
-		const L_MeshData* mesh = attachment != nullptr ? attachment->GetMesh() : nullptr;
-		if (mesh == nullptr)
-			continue;
-		for (const L_Vector& at : mesh->GetPositions())
-		{
-			low = any ? L_Vector(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z)) : at;
-			high = any ? L_Vector(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z)) : at;
-			any = true;
-		}
-	}
+	L_Vector low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+	instance.GrowMeshBounds(low, high);
 	L_OrientedBox box;
-	if (any)
+	if (low.x <= high.x)
 	{
 		box.centre = L_Vector((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
 		box.extent = L_Vector((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
