@@ -196,6 +196,13 @@ TEST_F(PlaceableCatalogTest, RubberBandsSelectAcrossTheListsAndAddWithToggleDoes
 	Catalog().SelectInVolume(rightHalf, false, false);
 	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({right->GetId()}));
 	EXPECT_FALSE(unit->IsSelected() || building->IsSelected() || locked->IsSelected());
+
+	// A band over nothing leaves nothing selected, after a band over everything.
+	Catalog().SelectInVolume(L_ScreenRect{0, 0, int(HeadlessDisplayWidth), int(HeadlessDisplayHeight)}, false, false);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({unit->GetId(), building->GetId(), right->GetId()}));
+	Catalog().SelectInVolume(L_ScreenRect{0, 0, 8, 8}, false, false);
+	EXPECT_TRUE(Catalog().GetSelection().IsEmpty());
+	EXPECT_FALSE(unit->IsSelected() || building->IsSelected() || right->IsSelected());
 }
 
 // A rubber band's tick merges its items into the selection in one walk; on random selections
