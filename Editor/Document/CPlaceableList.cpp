@@ -90,9 +90,7 @@ CWorldItem* CPlaceableList::UpdateHighlight(const L_Vector& origin, const L_Vect
 			item->SetHighlighted(0);
 			continue;
 		}
-		L_Vector position;
-		item->GetPosition(position);
-		const float distance = cameraPosition.Distance(position);
+		const float distance = item->HitDistance(origin, direction, cameraPosition);
 		// Strictly nearer only: of equal distances the lower id stays.
 		const bool nearer = candidate == nullptr || distance < best;
 		if (nearer)

@@ -1,6 +1,7 @@
 #include "CWorldItem.h"
 
 #include "L_Matrix.h"
+#include "L_OrientedBox.h"
 #include "L_Rasterizer.h"
 #include "L_Ray.h"
 #include "L_ScalarMath.h"
@@ -72,6 +73,17 @@ bool CWorldItem::HitTest(const L_Vector& origin, const L_Vector& direction)
 {
 	L_Vector hit;
 	return RayIntersectSphere(origin, direction, m_position, HitRadius, hit);
+}
+
+float CWorldItem::HitDistance(const L_Vector&, const L_Vector&, const L_Vector& eye) const
+{
+	return eye.Distance(m_position);
+}
+
+float CWorldItem::BoxHitDistance(const L_OrientedBox& box, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+{
+	L_Vector entry;
+	return box.IntersectRay(origin, direction, entry, false) ? eye.Distance(entry) : CWorldItem::HitDistance(origin, direction, eye);
 }
 
 void CWorldItem::SetName(const L_String& name)

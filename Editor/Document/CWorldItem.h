@@ -15,6 +15,7 @@ class CModelList;
 class ItemHost;
 class L_Matrix;
 class L_ModelInstance;
+class L_OrientedBox;
 class WalkableSurface;
 
 class CWorldItem
@@ -36,6 +37,9 @@ public:
 	virtual void DrawHandle(ItemHost* owner, bool forced);
 	virtual void UpdateVisibility();
 	virtual bool HitTest(const L_Vector& origin, const L_Vector& direction);
+	// How far from the eye a ray that hits the item first meets what the item shows: of several
+	// items under the cursor the nearest is picked. By default the distance of its position.
+	virtual float HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const;
 
 	// Identity.
 	virtual void SetName(const L_String& name);
@@ -126,6 +130,8 @@ public:
 	static uint32_t GetPlacementGeneration();
 
 protected:
+	// HitDistance for an item shown within the box: where the ray enters it.
+	float BoxHitDistance(const L_OrientedBox& box, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const;
 	void StorePosition(const L_Vector& position) { MoveTo(position); } // all four components, as given
 	// Adds the offset, then the height offset to z unless the height is absolute: the placed
 	// objects' and effects' move, whose callers pass the offset to the ground point.

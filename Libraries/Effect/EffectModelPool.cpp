@@ -1,8 +1,6 @@
 #include "EffectModelPool.h"
 
 #include "EffectRandom.h"
-#include "L_MeshAttachment.h"
-#include "L_MeshData.h"
 #include "L_PointerList.h"
 
 #include <algorithm>
@@ -65,31 +63,12 @@ void ShowEveryPart(L_ModelInstance& model)
 	}
 }
 
-void GrowBounds(const L_ModelInstance& model, L_Vector& low, L_Vector& high)
-{
-	for (uint32_t part = 0; part < model.GetPartCount(); ++part)
-	{
-		const L_MeshAttachment* attachment = model.GetMeshAttachment(part);
-		const L_MeshData* mesh = attachment != nullptr ? attachment->GetMesh() : nullptr;
-		if (mesh == nullptr)
-			continue;
-		for (const L_Vector& p : mesh->GetPositions())
-		{
-			low = L_Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-			high = L_Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
-		}
-	}
-	for (uint32_t i = 0; i < model.GetChildCount(); ++i)
-		if (const L_ModelInstance* child = model.GetChild(i))
-			GrowBounds(*child, low, high);
-}
-
 // Half the largest side of the box round the positions of every mesh the model holds, in its
 // own space; 0 for a model without positions.
 float ClearanceOf(const L_ModelInstance& model)
 {
 	L_Vector low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-	GrowBounds(model, low, high);
+	model.GrowMeshBounds(low, high);
 	if (low.x > high.x)
 		return 0.0f;
 	return std::max({high.x - low.x, high.y - low.y, high.z - low.z}) * 0.5f;

@@ -9,6 +9,8 @@
 #include "L_SkeletonInstance.h"
 #include "L_TextureManager.h"
 
+#include <algorithm>
+
 L_ModelInstance::L_ModelInstance() = default;
 
 L_ModelInstance::~L_ModelInstance()
@@ -757,6 +759,25 @@ void L_ModelInstance::SetBoneCallback(void (*callback)(L_SkeletonInstance&, uint
 const L_AttachmentPoint* L_ModelInstance::GetDefinitionPart(uint32_t point) const
 {
 	return m_definition != nullptr ? m_definition->attachmentPoints.GetRow(point) : nullptr;
+}
+
+void L_ModelInstance::GrowMeshBounds(L_Vector& low, L_Vector& high) const
+{
+	for (uint32_t part = 0; part < GetPartCount(); ++part)
+	{
+		const L_MeshAttachment* attachment = GetMeshAttachment(part);
+		const L_MeshData* mesh = attachment != nullptr ? attachment->GetMesh() : nullptr;
+		if (mesh == nullptr)
+			continue;
+		for (const L_Vector& p : mesh->GetPositions())
+		{
+			low = L_Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+			high = L_Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+		}
+	}
+	for (uint32_t i = 0; i < GetChildCount(); ++i)
+		if (const L_ModelInstance* child = GetChild(i))
+			child->GrowMeshBounds(low, high);
 }
 
 bool L_ModelInstance::UpdateAttachmentPoint(uint32_t point, uint32_t alternative, L_AttachmentPoint& out, bool applyScale, bool simd) const

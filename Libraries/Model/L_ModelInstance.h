@@ -142,6 +142,9 @@ public:
 	void SetBoneCallback(void (*callback)(L_SkeletonInstance&, uint32_t, void*), void* user);
 	// The definition's point r, alternative i, its box moved onto its bone; false without one.
 	bool UpdateAttachmentPoint(uint32_t point, uint32_t alternative, L_AttachmentPoint& out, bool applyScale, bool simd) const;
+	// Grows low and high to take in the positions of every mesh of the instance and of its
+	// children, each in its own model space.
+	void GrowMeshBounds(L_Vector& low, L_Vector& high) const;
 
 	// Children and what owners read.
 	uint32_t GetChildCount() const { return m_attachmentCount; }

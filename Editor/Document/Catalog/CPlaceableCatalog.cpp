@@ -211,9 +211,7 @@ CWorldItem* CPlaceableCatalog::UpdateHighlight(const L_Vector& origin, const L_V
 		CWorldItem* hit = list != nullptr ? list->UpdateHighlight(origin, direction, cameraPosition) : nullptr;
 		if (hit == nullptr)
 			continue;
-		L_Vector position;
-		hit->GetPosition(position);
-		const float distance = position.Distance(cameraPosition);
+		const float distance = hit->HitDistance(origin, direction, cameraPosition);
 		// Strictly nearer only, so of equal distances the earlier kind's item stays.
 		if (m_highlightedItem == nullptr || distance < best)
 		{

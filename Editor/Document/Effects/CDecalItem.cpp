@@ -61,6 +61,13 @@ bool CDecalItem::HitTest(const L_Vector& origin, const L_Vector& direction)
 	return box.IntersectRay(origin, direction, false);
 }
 
+float CDecalItem::HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+{
+	L_OrientedBox box;
+	GetBox(box);
+	return BoxHitDistance(box, origin, direction, eye);
+}
+
 void CDecalItem::SetPosition(const L_Vector& position)
 {
 	// Stored as given: a decal follows the ground, so the height offset does not lift it.

@@ -26,18 +26,35 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
 {
+// The box around the vertices of the instance's meshes, in model space: what a model draws
+// when its definition names no box. Empty when it has no vertices.
+L_OrientedBox DrawnBox(const L_ModelInstance& instance)
+{
+	L_Vector low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+	instance.GrowMeshBounds(low, high);
+	L_OrientedBox box;
+	if (low.x <= high.x)
+	{
+		box.centre = L_Vector((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
+		box.extent = L_Vector((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
+	}
+	return box;
+}
+
 // The box of an attachment point of the instance's definition, or of point 0 when the
-// definition lacks it; empty when it has neither.
+// definition lacks it. A definition with neither still draws its meshes, and a box of nothing
+// would leave the model to the rubber band alone: no ray meets it and no placement overlaps it.
 L_OrientedBox AttachmentBox(const L_ModelInstance& instance, uint32_t point)
 {
 	L_AttachmentPoint binding;
 	if (instance.UpdateAttachmentPoint(point, 0, binding, false, false) || instance.UpdateAttachmentPoint(0, 0, binding, false, false))
 		return binding.box;
-	return L_OrientedBox();
+	return DrawnBox(instance);
 }
 
 // The walkable meshes of an instance and of its children, in part order.
@@ -220,6 +237,13 @@ bool CMapObject::HitTest(const L_Vector& origin, const L_Vector& direction)
 	L_OrientedBox box;
 	GetBoundingBox(box);
 	return box.IntersectRay(origin, direction, false);
+}
+
+float CMapObject::HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+{
+	L_OrientedBox box;
+	GetBoundingBox(box);
+	return BoxHitDistance(box, origin, direction, eye);
 }
 
 void CMapObject::MoveShadowDecal()

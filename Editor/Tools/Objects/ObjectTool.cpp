@@ -426,7 +426,9 @@ void DragObjects(CWedDoc& document, ObjectToolState& state, const ToolInput& inp
 		}
 		return;
 	}
-	if (!input.left || selection.IsEmpty())
+	// Only a drag that a pick started moves the selection: after a press the tool never saw (over
+	// the sky) no start transforms were kept, and the release would record nothing.
+	if (!input.left || selection.IsEmpty() || !catalog.dragInProgress)
 		return;
 	const float rotation = DragRotation(input.dx, input.dy, input.clientWidth, input.clientHeight);
 	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)

@@ -41,24 +41,40 @@ class PlaceableCatalogTest : public CatalogTest
 {
 };
 
-TEST_F(PlaceableCatalogTest, OfEquallyNearItemsTheEarlierListKeepsTheHighlight)
+TEST_F(PlaceableCatalogTest, TheItemTheRayMeetsFirstTakesTheHighlight)
 {
-	// A unit and a building on one spot in front of the camera, under a ray from above.
-	CMapObject* unit = Place(PlaceableUnit, Soldier, 0.0f, 20.0f);
-	CMapObject* building = Place(PlaceableBuilding, Barracks, 0.0f, 20.0f);
+	// A unit and a building of one model on one spot in front of the camera.
+	const auto make = [&](int32_t kind, int32_t type)
+	{
+		auto* item = static_cast<CMapObject*>(Catalog().CreateItem(kind, type, Document().NewItemId(), 0, UnitModel));
+		if (item != nullptr)
+			item->SetPosition(L_Vector(0.0f, 20.0f, 0.0f));
+		return item;
+	};
+	CMapObject* unit = make(PlaceableUnit, Soldier);
+	CMapObject* building = make(PlaceableBuilding, Barracks);
 	ASSERT_TRUE(unit != nullptr && building != nullptr);
 	Catalog().UpdateVisibleItems();
 	const L_Vector above{0.0f, 20.0f, 50.0f};
 
-	EXPECT_EQ(Catalog().UpdateHighlight(above, Down, Camera), unit);
+	// Met at once from above: the earlier list's unit keeps the highlight.
+	EXPECT_EQ(Catalog().UpdateHighlight(above, Down, above), unit);
 	EXPECT_TRUE(unit->IsHighlighted());
 	EXPECT_FALSE(building->IsHighlighted());
 
-	// Nearer by a little: the building takes the highlight from the unit.
-	building->SetPosition(L_Vector(0.0f, 19.8f, 0.0f));
-	EXPECT_EQ(Catalog().UpdateHighlight(above, Down, Camera), building);
+	// Raised a little, the building's top is met first.
+	building->SetPosition(L_Vector(0.0f, 20.0f, 0.2f));
+	EXPECT_EQ(Catalog().UpdateHighlight(above, Down, above), building);
 	EXPECT_FALSE(unit->IsHighlighted());
 	EXPECT_TRUE(building->IsHighlighted());
+
+	// A wide, low unit whose middle lies behind the building's is still what a ray along the
+	// ground meets first, as a stone standing at the edge of a decal is over the decal.
+	building->SetPosition(L_Vector(0.0f, 20.0f, 0.0f));
+	unit->SetScale(L_Vector(6.0f, 6.0f, 1.0f, 1.0f));
+	unit->SetPosition(L_Vector(0.0f, 20.9f, 0.0f));
+	const L_Vector eye{0.0f, -5.0f, 1.0f};
+	EXPECT_EQ(Catalog().UpdateHighlight(eye, L_Vector(0.0f, 1.0f, 0.0f, 0.0f), eye), unit);
 
 	// A ray that meets nothing leaves nothing highlighted.
 	EXPECT_EQ(Catalog().UpdateHighlight(L_Vector(30.0f, 20.0f, 50.0f), Down, Camera), nullptr);
@@ -119,6 +135,43 @@ TEST_F(PlaceableCatalogTest, PickItemFollowsToggleAndAdd)
 	Catalog().SetPropertiesBarHook(nullptr);
 }
 
+// Models whose definitions name no box (the stones with their shader materials, the marker
+// cube with a plain one) are hit where their meshes are drawn, as a model with a box is within
+// it: the pick picks them, and a ray past their side misses them.
+TEST_F(PlaceableCatalogTest, AModelWithoutABoxOfItsOwnIsPickedWhereItIsDrawn)
+{
+	constexpr int32_t CarvedStone = 549, CloudedStone = 550, CarvedBlockModel = 2006, CloudedBlockModel = 2007, MarkerCubeModel = 2000;
+	struct Case
+	{
+		const char* what;
+		int32_t type, model;
+	};
+	const Case cases[] = {{"the carved stone", CarvedStone, CarvedBlockModel}, {"the clouded stone", CloudedStone, CloudedBlockModel},
+		{"a plain cube without a box", PlaceOfPower, MarkerCubeModel}, {"a model with a box", PlaceOfPower, ObjectModel}};
+	// Every one of them is one unit wide.
+	constexpr float Inside = 0.4f, Outside = 0.6f;
+	for (const Case& c : cases)
+	{
+		auto* item = static_cast<CMapObject*>(Catalog().CreateItem(PlaceableObject, c.type, Document().NewItemId(), 0, c.model));
+		ASSERT_NE(item, nullptr) << c.what;
+		ASSERT_EQ(item->GetModelId(), c.model) << c.what;
+		item->SetPosition(L_Vector(0.0f, 20.0f, 0.0f));
+		Catalog().UpdateVisibleItems();
+		ASSERT_TRUE(item->IsVisible()) << c.what;
+		for (const float x : {0.0f, Inside, -Inside})
+		{
+			EXPECT_EQ(Catalog().UpdateHighlight(L_Vector(x, 20.0f, 50.0f), Down, Camera), item) << c.what << " at " << x;
+			Catalog().ClearSelection();
+			EXPECT_TRUE(Catalog().PickItem(false, false)) << c.what << " at " << x;
+			EXPECT_TRUE(item->IsSelected()) << c.what << " at " << x;
+		}
+		for (const float x : {Outside, -Outside})
+			EXPECT_EQ(Catalog().UpdateHighlight(L_Vector(x, 20.0f, 50.0f), Down, Camera), nullptr) << c.what << " at " << x;
+		Catalog().ClearSelection();
+		Catalog().DeleteItem(item);
+	}
+}
+
 TEST_F(PlaceableCatalogTest, RubberBandsSelectAcrossTheListsAndAddWithToggleDoesNothing)
 {
 	// The left half of the screen sees negative x.
@@ -143,6 +196,13 @@ TEST_F(PlaceableCatalogTest, RubberBandsSelectAcrossTheListsAndAddWithToggleDoes
 	Catalog().SelectInVolume(rightHalf, false, false);
 	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({right->GetId()}));
 	EXPECT_FALSE(unit->IsSelected() || building->IsSelected() || locked->IsSelected());
+
+	// A band over nothing leaves nothing selected, after a band over everything.
+	Catalog().SelectInVolume(L_ScreenRect{0, 0, int(HeadlessDisplayWidth), int(HeadlessDisplayHeight)}, false, false);
+	EXPECT_EQ(IdsOf(Catalog().GetSelection()), Ids({unit->GetId(), building->GetId(), right->GetId()}));
+	Catalog().SelectInVolume(L_ScreenRect{0, 0, 8, 8}, false, false);
+	EXPECT_TRUE(Catalog().GetSelection().IsEmpty());
+	EXPECT_FALSE(unit->IsSelected() || building->IsSelected() || right->IsSelected());
 }
 
 // A rubber band's tick merges its items into the selection in one walk; on random selections

@@ -4,6 +4,8 @@
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "EditorProcess.h"
+#include "L_Matrix.h"
+#include "L_Rasterizer.h"
 #include "L_SoundVoicePool.h"
 #include "RealTimeWait.h"
 #include "WxCommandIds.h"
@@ -390,6 +392,18 @@ bool EditorGuiRig::ClickAt(wxWindow* window, const wxPoint& point, const std::fu
 bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
 {
 	return ClickOnScreen(window->ClientToScreen(point), true, arrived);
+}
+
+wxPoint ScreenOf(const L_Vector& point, const wxSize& client)
+{
+	L_Matrix both;
+	L_Matrix::Multiply(both, L_Rasterizer::GetViewMatrix(), L_Rasterizer::GetProjectionMatrix());
+	const float in[4] = {point.x, point.y, point.z, 1.0f};
+	float out[4] = {};
+	for (int column = 0; column < 4; ++column)
+		for (int row = 0; row < 4; ++row)
+			out[column] += in[row] * both.m[row * 4 + column];
+	return wxPoint(int((out[0] / out[3] + 1.0f) * 0.5f * float(client.x)), int((1.0f - out[1] / out[3]) * 0.5f * float(client.y)));
 }
 
 wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text)

@@ -29,6 +29,7 @@
 
 class CMainFrame;
 class CWedDoc;
+class L_Vector;
 class wxDialog;
 class wxListBox;
 class wxString;
@@ -52,6 +53,9 @@ enum class PixelShift
 // Pixels of two pictures of the view that differ clearly and went that way by more than the same
 // margin: a red painted over green ground shows as redder pixels, not merely as changed ones.
 int ShiftedPixels(const wxImage& before, const wxImage& after, PixelShift shift);
+
+// Where a point of the world lands in the view's client pixels, by the renderer's matrices.
+wxPoint ScreenOf(const L_Vector& point, const wxSize& client);
 
 // A named child of the window, of the given class; nullptr when there is none.
 template <typename Window>

@@ -13,7 +13,6 @@
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
-#include "L_Rasterizer.h"
 #include "PlatformTime.h"
 #include "ShellCommandIds.h"
 #include "ShellCommands.h"
@@ -208,19 +207,6 @@ private:
 	static uint32_t Read(void* context) { return static_cast<TestClock*>(context)->m_now; }
 	uint32_t m_now = 100000;
 };
-
-// Where a point of the world lands in the view's client pixels, by the renderer's matrices.
-wxPoint ScreenOf(const L_Vector& point, const wxSize& client)
-{
-	L_Matrix both;
-	L_Matrix::Multiply(both, L_Rasterizer::GetViewMatrix(), L_Rasterizer::GetProjectionMatrix());
-	const float in[4] = {point.x, point.y, point.z, 1.0f};
-	float out[4] = {};
-	for (int column = 0; column < 4; ++column)
-		for (int row = 0; row < 4; ++row)
-			out[column] += in[row] * both.m[row * 4 + column];
-	return wxPoint(int((out[0] / out[3] + 1.0f) * 0.5f * float(client.x)), int((1.0f - out[1] / out[3]) * 0.5f * float(client.y)));
-}
 }
 
 TEST_F(EditorViewGuiTest, WithAnimateWorldOffTheModelsStandStill)

@@ -207,6 +207,23 @@ TEST_F(ObjectToolTest, ADropOntoABuildingGoesBackAndIsStillOneEntry)
 	EXPECT_FLOAT_EQ(PositionOf(*moved).x, 4.0f);
 }
 
+TEST_F(ObjectToolTest, ADragThatNoPickStartedMovesNothing)
+{
+	Choose(PlaceableBuilding, Barracks);
+	CMapObject* barracks = PlaceAt(2.0f, 20.0f);
+	ASSERT_NE(barracks, nullptr);
+	Catalog().SelectItem(barracks);
+	// The button went down where the tool was not asked (over the sky) and the cursor came on.
+	ObjectToolState state;
+	ToolInput drag = Tick(4.0f, 20.0f, true);
+	drag.hitChange = L_Vector(2.0f, 0.0f, 0.0f, 0.0f);
+	const size_t entries = HistoryLength();
+	DragObjects(Document(), state, drag, m_camera);
+	EndObjectDrag(Document(), state);
+	EXPECT_FLOAT_EQ(PositionOf(*barracks).x, 2.0f);
+	EXPECT_EQ(HistoryLength(), entries);
+}
+
 TEST_F(ObjectToolTest, IgnoringBoundingBoxesPaintsOnlyPastTheLastItemsHalfExtent)
 {
 	Choose(PlaceableBuilding, Barracks);

@@ -3,17 +3,23 @@
 // ground place barracks under the cursor, each shown at once in "Used objects" (counted, its row
 // alone selected and in view), Space switches to selecting, a drag of one onto the
 // other draws its footprint box red and, dropped there, sends it back as one "Transform Object"
-// entry; Delete and Ctrl+Z take it away and bring it back, and Alt+X works the lock box.
+// entry; Delete and Ctrl+Z take it away and bring it back, and Alt+X works the lock box. In
+// select mode a click on any placed model picks it, a drag from a stone moves it, and each
+// rubber band selects exactly what it covers, as the Properties bar, "Used objects" and Delete
+// agree.
 #include "CMainFrame.h"
 #include "CMapObject.h"
 #include "CObjectViewPlace.h"
 #include "CPlaceableCatalog.h"
 #include "CRasterView.h"
 #include "CTerrainPanel.h"
+#include "CPropertiesBar.h"
+#include "CPropertyGridFrame.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "L_MFC_MultiTreeCtrl.h"
 #include "ShellCommands.h"
+#include "L_Terrain.h"
 #include "ViewInputState.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +27,7 @@
 #include <wx/treectrl.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace
@@ -107,6 +114,88 @@ protected:
 		L_Vector position;
 		item.GetPosition(position);
 		return position;
+	}
+
+	static std::string NameOf(const CWorldItem& item)
+	{
+		L_String name;
+		item.GetName(name);
+		return name.GetNarrow();
+	}
+
+	// F4 and Space: the object tool, selecting.
+	void StartSelecting()
+	{
+		m_rig.Type(WXK_F4);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Panel() != nullptr; }));
+		m_rig.Type(' ');
+		ASSERT_EQ(Document().GetEditSubMode(), CWedDoc::SubModeSelect);
+		ASSERT_TRUE(m_rig.FocusView());
+	}
+
+	// The view's pixel of the middle of the model's box.
+	wxPoint PixelOfCentre(const CMapObject& object)
+	{
+		L_OrientedBox box;
+		object.GetBoundingBox(box);
+		return ScreenOf(box.centre, View()->wxGLCanvas::GetClientSize());
+	}
+
+	// The placed units, buildings and objects.
+	std::vector<CMapObject*> PlacedModels()
+	{
+		std::vector<CMapObject*> models;
+		for (const int32_t kind : {PlaceableUnit, PlaceableBuilding, PlaceableObject})
+			for (const L_PointerList::Node* node = Catalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
+				models.push_back(MapObjectOfNode(node));
+		return models;
+	}
+
+	std::set<std::string> SelectedNames()
+	{
+		std::set<std::string> names;
+		for (const L_PointerList::Node* node = Catalog().GetSelection().GetHead(); node != nullptr; node = node->next)
+			names.insert(NameOf(*static_cast<const CWorldItem*>(node->value)));
+		return names;
+	}
+
+	std::set<std::string> UsedObjectsSelectedRows()
+	{
+		std::set<std::string> rows;
+		auto* used = dynamic_cast<L_MFC_MultiTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::UsedTreeId));
+		if (used == nullptr)
+			return rows;
+		for (wxTreeItemId row = used->GetFirstSelectedItem(); row.IsOk(); row = used->GetNextSelectedItem(row))
+			rows.insert(used->GetItemText(row).utf8_string());
+		return rows;
+	}
+
+	// The Properties bar, "Used objects" and every item's mark show the catalogue's selection,
+	// which holds the names given.
+	void ExpectSelectionShown(const std::set<std::string>& names)
+	{
+		EXPECT_EQ(SelectedNames(), names);
+		EXPECT_EQ(UsedObjectsSelectedRows(), names) << "\"Used objects\" selects the selection's rows";
+		for (const int32_t kind : {PlaceableUnit, PlaceableBuilding, PlaceableObject, PlaceableEffect, PlaceableDecal})
+			for (const L_PointerList::Node* node = Catalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
+			{
+				const CWorldItem& item = *static_cast<const CWorldItem*>(node->value);
+				EXPECT_EQ(item.IsSelected(), names.count(NameOf(item)) != 0) << NameOf(item);
+			}
+		CPropertyGridFrame& grid = *m_rig.Frame().GetPropertiesBar()->GetGrid();
+		const wxPGProperty* name = grid.GetRowProperty(PropertyRow::Name);
+		if (names.empty())
+		{
+			EXPECT_EQ(grid.GetRowProperty(PropertyRow::PosX), nullptr) << "nothing selected: an empty grid";
+			return;
+		}
+		ASSERT_NE(grid.GetRowProperty(PropertyRow::PosX), nullptr) << "the bar shows the selection's rows";
+		ASSERT_NE(name, nullptr);
+		if (names.size() == 1)
+		{
+			EXPECT_EQ(name->GetValueAsString().utf8_string(), *names.begin());
+		}
 	}
 
 	EditorGuiRig m_rig;
@@ -224,5 +313,118 @@ TEST_F(ObjectToolGuiTest, ARowPickedInUsedObjectsEnablesWhatTheSelectionAllows)
 	ASSERT_TRUE(m_rig.ClickTreeItem(*used, wxString::FromUTF8(name.GetNarrow()), [&]
 		{ return barracks->IsSelected(); }));
 	EXPECT_TRUE(translation->IsEnabled());
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(ObjectToolGuiTest, EveryPlacedModelIsPickedByAClickOnItsMiddle)
+{
+	StartSelecting();
+	const wxRect client(View()->wxGLCanvas::GetClientSize());
+	const std::vector<CMapObject*> models = PlacedModels();
+	ASSERT_GE(models.size(), 9u);
+	for (const CMapObject* model : models)
+	{
+		const std::string name = NameOf(*model);
+		SCOPED_TRACE(name);
+		const wxPoint at = PixelOfCentre(*model);
+		ASSERT_TRUE(client.Contains(at)) << "in view at (" << at.x << ", " << at.y << ")";
+		ASSERT_TRUE(m_rig.ClickOverView(at));
+		ExpectSelectionShown({name});
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(ObjectToolGuiTest, EachStoneIsPickedDraggedAndPutBack)
+{
+	StartSelecting();
+	for (const char* name : {"Carved stone", "Clouded stone"})
+	{
+		SCOPED_TRACE(name);
+		CMapObject* stone = nullptr;
+		for (CMapObject* model : PlacedModels())
+			if (NameOf(*model) == name)
+				stone = model;
+		ASSERT_NE(stone, nullptr);
+		const wxPoint at = PixelOfCentre(*stone);
+		ASSERT_TRUE(m_rig.ClickOverView(at));
+		ExpectSelectionShown({name});
+
+		// Pressed on and dragged towards the camera, it follows the cursor: one "Transform
+		// Object" entry, which Ctrl+Z takes back.
+		const L_Vector from = PositionOf(*stone);
+		const size_t entries = HistoryLength();
+		MoveTo(at);
+		LeftButton(true);
+		EXPECT_TRUE(Catalog().dragInProgress);
+		EXPECT_FALSE(View()->GetCore().GetInput().GetRubberBand().IsShown()) << "a drag, not a rubber band";
+		for (int step = 1; step <= 4; ++step)
+			MoveTo(at + wxPoint(0, 10 * step));
+		LeftButton(false);
+		const L_Vector to = PositionOf(*stone);
+		EXPECT_GT(std::hypot(to.x - from.x, to.y - from.y), 0.5f) << "the stone moved";
+		EXPECT_EQ(HistoryLength(), entries + 1);
+		EXPECT_EQ(LastEntryName(), "Transform Object");
+		m_rig.Type('Z', wxMOD_CONTROL);
+		Settle();
+		const L_Vector back = PositionOf(*stone);
+		EXPECT_NEAR(back.x, from.x, 0.01f);
+		EXPECT_NEAR(back.y, from.y, 0.01f);
+	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(ObjectToolGuiTest, EachRubberBandSelectsWhatItCoversAndDeleteTakesJustThat)
+{
+	StartSelecting();
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	auto* barracks = static_cast<CMapObject*>(Catalog().GetItemList(PlaceableBuilding)->GetHead()->value);
+	const std::string barracksName = NameOf(*barracks);
+	const uint32_t barracksId = barracks->GetId();
+	const wxPoint middle = PixelOfCentre(*barracks);
+	// No band's press lands on an item.
+	const auto band = [&](const wxPoint& from, const wxPoint& to)
+	{ ASSERT_TRUE(m_rig.DragOverView(from, to)); };
+
+	// Around the barracks alone.
+	band(middle + wxPoint(45, 45), middle - wxPoint(45, 45));
+	ExpectSelectionShown({barracksName});
+
+	// Over the whole map, from its far left corner to the view's lower right (the sky, where no
+	// ground lies under the cursor, is left out): every item.
+	const L_Terrain* terrain = Document().GetWorld().GetTerrain();
+	const auto ground = [&](float x, float y)
+	{ return ScreenOf(L_Vector(x, y, terrain->GetHeightAt(x, y)), size); };
+	const wxPoint farCorner = ground(0.5f, terrain->GetWorldHeight() - 0.5f), nearCorner(size.x - 3, size.y - 3);
+	std::set<std::string> everything;
+	for (const int32_t kind : {PlaceableUnit, PlaceableBuilding, PlaceableObject, PlaceableEffect, PlaceableDecal})
+		for (const L_PointerList::Node* node = Catalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
+		{
+			const CWorldItem& item = *static_cast<const CWorldItem*>(node->value);
+			ASSERT_TRUE(wxRect(farCorner, nearCorner).Contains(ScreenOf(PositionOf(item), size))) << NameOf(item);
+			everything.insert(NameOf(item));
+		}
+	band(farCorner, nearCorner);
+	ExpectSelectionShown(everything);
+
+	// Over empty ground, away from every item: nothing, and Delete takes nothing.
+	const wxPoint empty = ground(22.0f, 22.0f);
+	band(empty + wxPoint(12, 12), empty - wxPoint(12, 12));
+	ExpectSelectionShown({});
+	const uint32_t models = uint32_t(PlacedModels().size());
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_DELETE, ViewKey::Delete, true));
+	Settle();
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_DELETE, ViewKey::Delete, false));
+	Settle();
+	EXPECT_EQ(PlacedModels().size(), models) << "nothing selected, nothing deleted";
+
+	// Around the barracks again: Delete takes it and nothing else.
+	band(middle + wxPoint(45, 45), middle - wxPoint(45, 45));
+	ExpectSelectionShown({barracksName});
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_DELETE, ViewKey::Delete, true));
+	Settle();
+	ASSERT_TRUE(m_rig.KeyOverView(WXK_DELETE, ViewKey::Delete, false));
+	Settle();
+	EXPECT_EQ(PlacedModels().size(), models - 1);
+	EXPECT_EQ(Catalog().FindItem(barracksId), nullptr);
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
