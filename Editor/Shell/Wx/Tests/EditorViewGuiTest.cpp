@@ -348,6 +348,13 @@ TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointer
 	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, CMainFrame::PanelColumnWidth);
 	EXPECT_EQ(splitter.GetSashPosition(), CMainFrame::PanelColumnWidth);
 	EXPECT_EQ(View()->GetScreenPosition().x - splitter.GetScreenPosition().x, CMainFrame::PanelColumnWidth + splitter.GetSashSize());
+	// The panes laid out at a passing smaller size (a window manager's first sizes of the frame)
+	// and at their size again: the column has its width back at once, with no idle time given.
+	CFixedSplitterWnd& resized = *m_rig.Frame().GetSplitter();
+	const wxSize full = resized.GetSize();
+	resized.SetSize(wxSize(CMainFrame::PanelColumnWidth / 2, full.y));
+	resized.SetSize(full);
+	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, CMainFrame::PanelColumnWidth);
 	const wxImage shown = m_rig.CaptureView();
 	EXPECT_GT(ChangedPixels(wxImage(shown.GetSize()), shown), shown.GetWidth() * shown.GetHeight() / 2);
 
