@@ -250,6 +250,9 @@ void CMainFrame::OnMoveOrSize(wxEvent& event)
 
 void CMainFrame::MoveToolWindowsToTheirOpenings()
 {
+	// A closing frame's windows may be on their way out.
+	if (m_closing)
+		return;
 	for (CToolWindow* window : std::initializer_list<CToolWindow*>{m_miniMap, m_preview, m_historyDialog, m_brushDialog})
 		if (window != nullptr)
 			window->MoveToOpening();
