@@ -43,3 +43,14 @@ FrameCreation PlaceFrame(const FramePlacement& saved, int32_t screenWidth, int32
 	creation.y = std::min(saved.top + workAreaY, screenHeight - iconHeight);
 	return creation;
 }
+
+ScreenRect PlaceInCorner(const ScreenRect& within, Corner corner, int32_t width, int32_t height, const ScreenRect& workArea)
+{
+	const bool right = corner == Corner::TopRight || corner == Corner::BottomRight;
+	const bool bottom = corner == Corner::BottomLeft || corner == Corner::BottomRight;
+	ScreenRect place{right ? within.x + within.width - width : within.x, bottom ? within.y + within.height - height : within.y, width, height};
+	// Pulled back from the right and bottom edges first, so that the left and top win.
+	place.x = std::max(std::min(place.x, workArea.x + workArea.width - width), workArea.x);
+	place.y = std::max(std::min(place.y, workArea.y + workArea.height - height), workArea.y);
+	return place;
+}

@@ -41,3 +41,22 @@ struct FrameCreation
 // opens normal, so that it never starts out of sight.
 FrameCreation PlaceFrame(const FramePlacement& saved, int32_t screenWidth, int32_t screenHeight, int32_t iconWidth,
 	int32_t iconHeight, int32_t workAreaX, int32_t workAreaY);
+
+// A rectangle of the screen, in pixels.
+struct ScreenRect
+{
+	int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+enum class Corner
+{
+	TopLeft,
+	TopRight,
+	BottomLeft,
+	BottomRight
+};
+
+// A window of that size in a corner of a rectangle (the view, the frame), inside it, then moved
+// onto the work area as far as it fits there: a tool window opens at the edge of what it serves,
+// never out of reach. A window larger than the work area keeps its top-left corner on it.
+ScreenRect PlaceInCorner(const ScreenRect& within, Corner corner, int32_t width, int32_t height, const ScreenRect& workArea);

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <climits>
 
 void CFixedSplitterWnd::OnDoubleClickSash(int, int)
 {
@@ -25,21 +26,19 @@ bool CFixedSplitterWnd::OnSashPositionChange(int position)
 	return true;
 }
 
-bool CFixedSplitterWnd::HasRoomForColumn() const
+void CFixedSplitterWnd::SizeWindows()
 {
-	return m_column > 0 && GetSize().x > m_column + GetSashSize() + GetMinimumPaneSize();
-}
-
-void CFixedSplitterWnd::OnSize(wxSizeEvent& event)
-{
-	event.Skip();
-	// The toolkit lays the panes out after this handler, squeezing the column when the splitter
-	// is narrower than it; once there is room again, the column gets its width back.
-	if (HasRoomForColumn() && GetSashPosition() != m_column)
-		CallAfter([this]
-			{
-				if (HasRoomForColumn() && GetSashPosition() != m_column)
-					SetSashPosition(m_column); });
+	// Every layout of the panes (a size event, a new panel, the toolkit's own pass) puts the bar
+	// at the column's width, or as near as the splitter's size and the panes' smallest sizes let
+	// it. The toolkit's splitter instead keeps a bar it once had to squeeze where it was, and
+	// only moves a bar it was asked to move at the next idle time. A bar being dragged goes
+	// where the pointer takes it.
+	if (m_column > 0 && IsSplit() && m_dragMode != wxSPLIT_DRAG_DRAGGING)
+	{
+		m_requestedSashPosition = INT_MAX;
+		DoSetSashPosition(m_column);
+	}
+	wxSplitterWindow::SizeWindows();
 }
 
 void CFixedSplitterWnd::FitFirstColumn()
@@ -48,7 +47,7 @@ void CFixedSplitterWnd::FitFirstColumn()
 	if (pane == nullptr)
 		return;
 	// Narrowed first, so that what stretches with the column shows its own width.
-	SetSashPosition(SplitterFitProbeWidth);
+	SetColumnWidth(SplitterFitProbeWidth);
 	UpdateSize();
 	pane->Layout();
 

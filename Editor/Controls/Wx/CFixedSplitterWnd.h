@@ -1,9 +1,10 @@
 // The frame's splitter between the tool panel and the 3D view: a double click on it fits the
 // panel's column to the panel (its layout and every control, and its scroll bar when shown).
-// Dragging the bar works as the toolkit's splitter does. The column keeps the width last given
-// to it (by the program, a drag or a double click) whenever the splitter has room for it: a
-// layout in passing at a smaller size, as when a window manager maps the frame, does not leave
-// the column squeezed.
+// Dragging the bar works as the toolkit's splitter does. The column has the width last given to
+// it (by the program, a drag or a double click) at every layout of the panes that has room for
+// it, and as much of it as there is room for otherwise: a layout at a smaller size (a window
+// manager mapping the frame, a frame made narrow for a moment) never leaves it squeezed, and no
+// call waits for idle time to give it back (a busy or loaded program may have none).
 #pragma once
 
 #include <wx/splitter.h>
@@ -14,21 +15,20 @@ public:
 	CFixedSplitterWnd(wxWindow* parent, wxWindowID id, long style = wxSP_LIVE_UPDATE | wxSP_3DSASH)
 		: wxSplitterWindow(parent, id, wxDefaultPosition, wxDefaultSize, style)
 	{
-		Bind(wxEVT_SIZE, &CFixedSplitterWnd::OnSize, this);
 	}
 
-	// The first pane's column at this width, now or as soon as the splitter has room for it.
+	// The first pane's column at this width, now and at every later layout.
 	void SetColumnWidth(int width);
+	int GetColumnWidth() const { return m_column; }
 	// The panel's column fitted as a double click fits it.
 	void FitFirstColumn();
+
+	void SizeWindows() override;
 
 protected:
 	void OnDoubleClickSash(int x, int y) override;
 	bool OnSashPositionChange(int position) override;
 
 private:
-	void OnSize(wxSizeEvent& event);
-	bool HasRoomForColumn() const;
-
 	int m_column = 0; // the column's width; 0: none given yet
 };

@@ -56,3 +56,35 @@ TEST(FramePlacement, StoredValuesReadBackAndMissingOnesKeepTheDefaults)
 	EXPECT_EQ(read.bottom, 40);
 	EXPECT_EQ(store.GetInt("MainFrameSettings", "WindowBottom", 0), 40);
 }
+
+TEST(FramePlacement, AToolWindowOpensInACornerAndOnTheWorkArea)
+{
+	// A 200 x 100 window; the rectangle it serves at (100, 50), 600 x 500; the work area is a
+	// 1024 x 768 screen below a 24-pixel panel unless the case says.
+	const ScreenRect screen{0, 24, 1024, 744};
+	struct Case
+	{
+		const char* what;
+		ScreenRect within;
+		Corner corner;
+		ScreenRect workArea;
+		int32_t x, y;
+	};
+	const Case cases[] = {
+		{"top left", {100, 50, 600, 500}, Corner::TopLeft, screen, 100, 50},
+		{"top right", {100, 50, 600, 500}, Corner::TopRight, screen, 500, 50},
+		{"bottom left", {100, 50, 600, 500}, Corner::BottomLeft, screen, 100, 450},
+		{"bottom right", {100, 50, 600, 500}, Corner::BottomRight, screen, 500, 450},
+		{"a corner below and right of the screen", {500, 400, 800, 600}, Corner::BottomRight, screen, 824, 668},
+		{"a corner above and left of the screen", {-300, -40, 800, 600}, Corner::TopLeft, screen, 0, 24},
+		{"a work area smaller than the window", {100, 50, 600, 500}, Corner::BottomRight, {10, 20, 150, 80}, 10, 20},
+	};
+	for (const Case& c : cases)
+	{
+		const ScreenRect got = PlaceInCorner(c.within, c.corner, 200, 100, c.workArea);
+		EXPECT_EQ(got.x, c.x) << c.what;
+		EXPECT_EQ(got.y, c.y) << c.what;
+		EXPECT_EQ(got.width, 200) << c.what;
+		EXPECT_EQ(got.height, 100) << c.what;
+	}
+}

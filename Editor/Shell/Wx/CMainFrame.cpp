@@ -99,6 +99,28 @@ bool IsBoundKey(int32_t command)
 			return true;
 	return false;
 }
+
+ScreenRect ScreenRectOf(const wxRect& rect)
+{
+	return ScreenRect{rect.x, rect.y, rect.width, rect.height};
+}
+
+// A tool window opened in a corner of what it serves (the view, the frame's client area; their
+// rectangles on the screen), on the work area of the frame's screen, once that is larger than the
+// window.
+void OpenInCorner(CToolWindow& window, std::function<wxRect()> within, Corner corner, const wxWindow& frame)
+{
+	window.OpenAt([&window, within, corner, &frame]() -> std::optional<wxPoint>
+		{
+			const wxRect rect = within();
+			const wxSize size = window.GetSize();
+			if (rect.width <= size.x || rect.height <= size.y)
+				return std::nullopt;
+			const int display = wxDisplay::GetFromWindow(&frame);
+			const wxRect workArea = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+			const ScreenRect place = PlaceInCorner(ScreenRectOf(rect), corner, size.x, size.y, ScreenRectOf(workArea));
+			return wxPoint(place.x, place.y); });
+}
 }
 
 CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileList& recentFiles, TickSource* tickSource)
@@ -111,6 +133,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	  m_tickSource(tickSource)
 {
 	SetName("MainFrame");
+	SetMinSize(wxSize(SmallestFrameWidth, SmallestFrameHeight));
 	PlaceFromSettings();
 	m_dock.SetManagedWindow(this);
 
@@ -160,6 +183,11 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
 	DragAcceptFiles(true);
 	Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
+	// The view gets its size from the frame's layout, after the frame's own size event.
+	m_view->Bind(wxEVT_SIZE, [this](wxSizeEvent& event)
+		{
+			MoveToolWindowsToTheirOpenings();
+			event.Skip(); });
 
 	if (m_tickSource == nullptr)
 	{
@@ -219,7 +247,18 @@ void CMainFrame::OnMoveOrSize(wxEvent& event)
 		m_placement.right = rect.x + rect.width;
 		m_placement.bottom = rect.y + rect.height;
 	}
+	MoveToolWindowsToTheirOpenings();
 	event.Skip();
+}
+
+void CMainFrame::MoveToolWindowsToTheirOpenings()
+{
+	// A closing frame's windows may be on their way out.
+	if (m_closing)
+		return;
+	for (CToolWindow* window : std::initializer_list<CToolWindow*>{m_miniMap, m_preview, m_historyDialog, m_brushDialog})
+		if (window != nullptr)
+			window->MoveToOpening();
 }
 
 void CMainFrame::BuildStatusBar()
@@ -319,10 +358,15 @@ void CMainFrame::CreateHistoryAndBrushWindows()
 	m_historyDialog = new CHistoryDialog(this, m_historyImages.get(), activeDocument, [this]
 		{ InvalidateView(); });
 	m_brushDialog = new CBrushDialog(this, activeDocument);
-	// Over the view's top corners, clear of the middle where the designer works.
-	const wxRect view = m_view->GetScreenRect();
-	m_historyDialog->Move(view.x, view.y);
-	m_brushDialog->Move(view.GetRight() - m_brushDialog->GetSize().x, view.y);
+	// In the view's top corners, clear of the middle where the designer works.
+	OpenInCorner(
+		*m_historyDialog, [this]
+		{ return m_view->GetScreenRect(); },
+		Corner::TopLeft, *this);
+	OpenInCorner(
+		*m_brushDialog, [this]
+		{ return m_view->GetScreenRect(); },
+		Corner::TopRight, *this);
 	if (m_document.GetSettings().showBrushesWindow != 0)
 		m_brushDialog->Show();
 }
@@ -369,16 +413,23 @@ void CMainFrame::CreateToolWindows()
 	m_preview = new CPreviewWindow(this, m_view->GetCore());
 	m_preview->Attach(m_document);
 	m_miniMap = new CMiniMapWindow(this, m_document, m_view->GetCore());
+	// In the view's bottom-left corner, clear of its middle (the Brushes and History windows hold
+	// the top corners, the preview the frame's bottom-right one).
+	OpenInCorner(
+		*m_miniMap, [this]
+		{ return m_view->GetScreenRect(); },
+		Corner::BottomLeft, *this);
 	m_miniMap->Show(settings.showMiniMapWindow != 0);
-	// The preview keeps its last place; the first time it stands in the frame's bottom-right corner.
+	// The preview keeps its last place; the first time it stands in the bottom-right corner of
+	// the frame's client area (a window manager's borders are not the frame's), on the screen.
 	if (settings.previewWindowX != 0 || settings.previewWindowY != 0)
-		m_preview->MoveTo(settings.previewWindowX, settings.previewWindowY);
+		m_preview->OpenAt([kept = wxPoint(settings.previewWindowX, settings.previewWindowY)]
+			{ return std::optional<wxPoint>(kept); });
 	else
-	{
-		const wxRect frame = GetScreenRect();
-		const wxSize size = m_preview->GetSize();
-		m_preview->MoveTo(frame.GetRight() + 1 - size.x, frame.GetBottom() + 1 - size.y);
-	}
+		OpenInCorner(
+			*m_preview, [this]
+			{ return wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize()); },
+			Corner::BottomRight, *this);
 	m_preview->Show(settings.showObjectEffectWindow != 0);
 }
 
@@ -512,13 +563,13 @@ bool CMainFrame::ShowToolPanel(int32_t command)
 	wxWindow* panel = MakeToolPanel(m_splitter, command, m_document, m_hints);
 	if (panel == nullptr)
 		return false;
-	const int width = m_splitter->GetSashPosition();
+	const int width = m_splitter->GetColumnWidth();
 	wxWindow* old = m_panel;
 	m_hints.SetPanel(nullptr);
 	m_splitter->ReplaceWindow(old, panel);
 	old->Destroy();
 	m_panel = panel;
-	m_splitter->SetSashPosition(width);
+	m_splitter->SetColumnWidth(width);
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));
 	return true;
 }

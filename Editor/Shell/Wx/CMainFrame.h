@@ -53,6 +53,10 @@ public:
 	// and the Regions flag.
 	static constexpr int StatusPaneCount = 4;
 	static constexpr int PanelColumnWidth = 192;
+	// The smallest frame: every bar, the panel's column and some of the view keep a size of
+	// their own (smaller, the toolkit's controls would be given negative sizes).
+	static constexpr int SmallestFrameWidth = 480;
+	static constexpr int SmallestFrameHeight = 360;
 
 	CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileList& recentFiles, TickSource* tickSource);
 	~CMainFrame() override;
@@ -165,6 +169,7 @@ private:
 	void OnClose(wxCloseEvent& event);
 	void OnActivate(wxActivateEvent& event);
 	void OnPaneClose(wxAuiManagerEvent& event);
+	void MoveToolWindowsToTheirOpenings();
 	void OnMoveOrSize(wxEvent& event);
 	void OnDropFiles(wxDropFilesEvent& event);
 

@@ -4,7 +4,8 @@
 #include "WxText.h"
 
 #include <wx/aui/framemanager.h>
-#include <wx/sizer.h>
+
+#include <algorithm>
 
 CPropertiesBar::CPropertiesBar(wxWindow* parent, CWedDoc& document, UpdateHints* hints)
 	: wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(220, 200)), m_model(document)
@@ -14,9 +15,13 @@ CPropertiesBar::CPropertiesBar(wxWindow* parent, CWedDoc& document, UpdateHints*
 		m_writeBack = maker(document, m_model, hints);
 	m_model.SetWriteBack(m_writeBack.get());
 	m_grid = new CPropertyGridFrame(*this, this);
-	auto* sizer = new wxBoxSizer(wxVERTICAL);
-	sizer->Add(m_grid, 1, wxEXPAND);
-	SetSizer(sizer);
+	// The grid fills the bar, but never below its smallest size: a bar made smaller (a frame
+	// shrunk to almost nothing) clips it instead of squeezing it.
+	Bind(wxEVT_SIZE, [this](wxSizeEvent&)
+		{
+			const wxSize client = GetClientSize();
+			const wxSize smallest = m_grid->GetMinSize();
+			m_grid->SetSize(0, 0, std::max(client.x, smallest.x), std::max(client.y, smallest.y)); });
 }
 
 CPropertiesBar::~CPropertiesBar()

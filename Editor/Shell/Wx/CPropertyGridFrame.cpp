@@ -41,9 +41,19 @@ const wxPGEditor* NumberEditor()
 } // namespace
 
 CPropertyGridFrame::CPropertyGridFrame(CPropertiesBar& bar, wxWindow* parent)
-	: wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER),
+	: wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), wxPG_SPLITTER_AUTO_CENTER),
 	  m_bar(bar)
 {
+	// The toolkit's grid made with its description pane lays that pane out before it knows its
+	// own width (at its first size event, with a placeholder width) and gives it a negative
+	// width, which the window system refuses with a warning at every start. So the grid learns
+	// its size first, then gets the pane, laid out at that size. It lays the pane out at the
+	// grid's size less a margin: the grid is never made smaller than it needs.
+	const wxSize size = parent->GetClientSize();
+	RecalculatePositions(size.x, size.y);
+	SetWindowStyleFlag(GetWindowStyleFlag() | wxPG_DESCRIPTION);
+	RecalculatePositions(size.x, size.y);
+	SetMinSize(wxSize(GridSmallestWidth, GridSmallestHeight));
 	SetName("PropertyGrid");
 	AddPage("Properties");
 	Bind(wxEVT_PG_CHANGING, &CPropertyGridFrame::OnChanging, this);

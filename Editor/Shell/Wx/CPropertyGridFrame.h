@@ -15,6 +15,10 @@ class CPropertiesBar;
 class CPropertyGridFrame final : public wxPropertyGridManager
 {
 public:
+	// The smallest size the grid is laid out at.
+	static constexpr int GridSmallestWidth = 100;
+	static constexpr int GridSmallestHeight = 100;
+
 	CPropertyGridFrame(CPropertiesBar& bar, wxWindow* parent);
 
 	// Makes the grid show the model's rows: rows gone or re-inserted are deleted, new ones

@@ -12,6 +12,23 @@ bool CToolWindow::Show(bool show)
 	return wxDialog::Show(show);
 }
 
+void CToolWindow::OpenAt(std::function<std::optional<wxPoint>()> place)
+{
+	m_opening = std::move(place);
+	MoveToOpening();
+}
+
+void CToolWindow::MoveToOpening()
+{
+	if (!m_opening)
+		return;
+	if (const std::optional<wxPoint> place = m_opening())
+	{
+		m_opening = nullptr;
+		Move(*place);
+	}
+}
+
 void CToolWindow::OnShow(wxShowEvent& event)
 {
 	// A late map notice for a window hidden since: it stays hidden.

@@ -6,6 +6,9 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
+#include <optional>
+
 class CToolWindow : public wxDialog
 {
 public:
@@ -13,8 +16,16 @@ public:
 
 	bool Show(bool show = true) override;
 
+	// Where the window opens: a place worked out from what it serves (the view, the frame), or
+	// none while that has no size on the screen yet (under a window manager the frame gets its
+	// size some time after it is shown). The window moves there now, or at the first
+	// MoveToOpening that finds the place.
+	void OpenAt(std::function<std::optional<wxPoint>()> place);
+	void MoveToOpening();
+
 private:
 	void OnShow(wxShowEvent& event);
 
 	bool m_wanted = false;
+	std::function<std::optional<wxPoint>()> m_opening;
 };

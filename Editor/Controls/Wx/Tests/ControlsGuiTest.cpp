@@ -554,6 +554,35 @@ TEST_F(ControlsGuiTest, ADoubleClickOnTheSplitterFitsThePanelColumn)
 		EXPECT_LE(control->GetRect().GetRight() + 2, splitter->GetSashPosition());
 }
 
+TEST_F(ControlsGuiTest, ADraggedSplitterBarIsTheColumnsWidthFromThenOn)
+{
+	CFixedSplitterWnd* splitter = m_rig.Frame().GetSplitter();
+	ASSERT_EQ(splitter->GetSashPosition(), CMainFrame::PanelColumnWidth);
+	// The bar dragged 60 pixels to the right, the column following the pointer.
+	wxUIActionSimulator simulator;
+	const wxPoint bar = splitter->ClientToScreen(wxPoint(splitter->GetSashPosition() + splitter->GetSashSize() / 2, splitter->GetClientSize().y / 2));
+	simulator.MouseMove(bar.x, bar.y);
+	Settle();
+	simulator.MouseDown();
+	Settle();
+	for (int step = 1; step <= 6; ++step)
+	{
+		simulator.MouseMove(bar.x + step * 10, bar.y);
+		Settle();
+	}
+	simulator.MouseUp();
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return splitter->GetSashPosition() >= CMainFrame::PanelColumnWidth + 50; }));
+	const int dragged = splitter->GetSashPosition();
+	EXPECT_LE(dragged, CMainFrame::PanelColumnWidth + 70);
+	// Laid out at a smaller size and at its size again, the column keeps the dragged width.
+	const wxSize full = splitter->GetSize();
+	splitter->SetSize(wxSize(dragged / 2, full.y));
+	splitter->SetSize(full);
+	EXPECT_EQ(splitter->GetSashPosition(), dragged);
+	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, dragged);
+}
+
 TEST_F(ControlsGuiTest, TheCameraPathTreeShowsAPopupPerKindAndCallsItsOwnerOnADoubleClick)
 {
 	CCameraPathTree* tree = Dialog().cameraTree;

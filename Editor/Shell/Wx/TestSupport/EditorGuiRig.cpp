@@ -55,6 +55,8 @@ struct RigProcess
 {
 	bool displayTried = false;
 	bool display = false;
+	int screenWidth = 1280;
+	int screenHeight = 1024;
 	pid_t serverPid = -1;
 	pid_t managerPid = -1;
 	bool toolkitStarted = false;
@@ -137,7 +139,8 @@ bool StartDisplay(RigProcess& process)
 	if (pipe(pipeEnds) != 0)
 		return std::getenv("DISPLAY") != nullptr;
 	const std::string fd = std::to_string(pipeEnds[1]);
-	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, pipeEnds[0]);
+	const std::string screen = std::to_string(process.screenWidth) + "x" + std::to_string(process.screenHeight) + "x24";
+	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp"}, pipeEnds[0]);
 	close(pipeEnds[1]);
 	std::string number;
 	char c = 0;
@@ -175,6 +178,16 @@ bool WindowManagerRuns()
 	XCloseDisplay(display);
 	return owned;
 }
+}
+
+bool EditorGuiRig::UseScreen(int width, int height)
+{
+	RigProcess& process = Process();
+	if (process.displayTried)
+		return process.screenWidth == width && process.screenHeight == height;
+	process.screenWidth = width;
+	process.screenHeight = height;
+	return true;
 }
 
 bool EditorGuiRig::StartWindowManager()

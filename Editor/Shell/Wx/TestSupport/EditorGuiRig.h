@@ -91,6 +91,9 @@ public:
 
 	// Whether a display could be had; tests skip without one.
 	bool HasDisplay() const { return m_display; }
+	// The size of the screen of the process's own X server (1280 x 1024 unless a test program
+	// asks for another before its first rig); false when the server already runs at another size.
+	static bool UseScreen(int width, int height);
 	// A window manager (openbox) on the process's own X server from now on, for the runs that
 	// check what the editor does under one; false when none could be started there (the test
 	// then skips). It stays until the process ends.

@@ -1,8 +1,10 @@
 // The editor with every tool, as a designer meets it on the sample level while its timers keep
 // the window system busy: the view follows a larger frame, the tool bar shows the mode one tick
 // after each mode key, a pointer move over the view takes the keyboard back from a panel, and
-// with Animate World off the models stand still. Started while a window manager runs, the frame
-// shows, maximises with the view filling it, and the pointer still gives the view the keys.
+// with Animate World off the models stand still. Started while a window manager runs and other
+// work loads the machine, the frame shows with the tool panel's column at its width, maximises
+// with the view filling it, and the pointer still gives the view the keys.
+#include "CFixedSplitterWnd.h"
 #include "CMainFrame.h"
 #include "CMainToolBar.h"
 #include "CMapObjectTypeList.h"
@@ -20,8 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <iterator>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -259,7 +267,48 @@ TEST_F(EditorViewGuiTest, WithAnimateWorldOffTheModelsStandStill)
 
 namespace
 {
-// The same editor started while a window manager runs, as on a designer's desktop.
+// The machine loaded on purpose: a busy child process for every processor, each spinning
+// through a fixed amount of work at the most, all ended when the load is.
+class MachineLoad
+{
+public:
+	MachineLoad()
+	{
+		const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+		const pid_t parent = getpid();
+		for (unsigned i = 0; i < processors; ++i)
+		{
+			const pid_t pid = fork();
+			if (pid == 0)
+			{
+				prctl(PR_SET_PDEATHSIG, SIGKILL);
+				if (getppid() != parent)
+					_exit(0);
+				volatile uint64_t spin = 0;
+				while (spin < 40'000'000'000ull)
+					spin = spin + 1;
+				_exit(0);
+			}
+			if (pid > 0)
+				m_children.push_back(pid);
+		}
+	}
+	~MachineLoad()
+	{
+		for (const pid_t pid : m_children)
+			kill(pid, SIGKILL);
+		for (const pid_t pid : m_children)
+			waitpid(pid, nullptr, 0);
+	}
+	MachineLoad(const MachineLoad&) = delete;
+	MachineLoad& operator=(const MachineLoad&) = delete;
+
+private:
+	std::vector<pid_t> m_children;
+};
+
+// The same editor started while a window manager runs, as on a designer's desktop, on a machine
+// that other work keeps busy while it starts.
 class EditorViewUnderAWindowManagerGuiTest : public EditorViewGuiTest
 {
 protected:
@@ -269,6 +318,7 @@ protected:
 			GTEST_SKIP() << "no X server";
 		if (!EditorGuiRig::StartWindowManager())
 			GTEST_SKIP() << "no window manager (openbox) to run";
+		MachineLoad load;
 		EditorViewGuiTest::SetUp();
 	}
 };
@@ -276,12 +326,21 @@ protected:
 
 TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointerGivesTheViewTheKeys)
 {
-	// The main window comes up on the screen, with the panel's column at its width, and the view
-	// draws the world in it.
+	// The main window comes up on the screen, with the panel's column at its width and the view
+	// right after it, as soon as the editor runs (no idle time given), and the view draws the
+	// world there.
 	ASSERT_TRUE(m_rig.Frame().IsShownOnScreen());
-	EXPECT_TRUE(m_rig.WaitUntil([&]
-		{ return m_rig.Frame().GetPanel()->GetSize().x == CMainFrame::PanelColumnWidth; }))
-		<< m_rig.Frame().GetPanel()->GetSize().x;
+	const CFixedSplitterWnd& splitter = *m_rig.Frame().GetSplitter();
+	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, CMainFrame::PanelColumnWidth);
+	EXPECT_EQ(splitter.GetSashPosition(), CMainFrame::PanelColumnWidth);
+	EXPECT_EQ(View()->GetScreenPosition().x - splitter.GetScreenPosition().x, CMainFrame::PanelColumnWidth + splitter.GetSashSize());
+	// The panes laid out at a passing smaller size (a window manager's first sizes of the frame)
+	// and at their size again: the column has its width back at once, with no idle time given.
+	CFixedSplitterWnd& resized = *m_rig.Frame().GetSplitter();
+	const wxSize full = resized.GetSize();
+	resized.SetSize(wxSize(CMainFrame::PanelColumnWidth / 2, full.y));
+	resized.SetSize(full);
+	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, CMainFrame::PanelColumnWidth);
 	const wxImage shown = m_rig.CaptureView();
 	EXPECT_GT(ChangedPixels(wxImage(shown.GetSize()), shown), shown.GetWidth() * shown.GetHeight() / 2);
 
