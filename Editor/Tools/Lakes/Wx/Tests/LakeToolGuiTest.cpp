@@ -173,7 +173,7 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 		middle.y += float(member / terrain.GetWidth()) * terrain.GetSpacing() / float(pond->Members().size());
 	}
 	View()->GetCore().GetCamera().Place(middle + L_Vector(0.0f, -3.0f, 8.0f), middle);
-	// Seen so, the water reflects the sample's sky overhead, whose clouds show the ripples' bend.
+	// Seen so, the water reflects a patch of the sample's clouded sky, which the ripples bend.
 	HeldTickCount clock;
 	clock.now = 100000;
 	const auto tick = [&]
