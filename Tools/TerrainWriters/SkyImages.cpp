@@ -3,6 +3,7 @@
 #include "L_File.h"
 #include "L_Material.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TerrainWriters
@@ -84,6 +85,20 @@ TextureWriters::Image CloudSourceImage(uint32_t width, uint32_t height, uint32_t
 			const double value = octave(x, y, 16, 0) * 0.7 + octave(x, y, 8, 1) * 0.3;
 			image.pixels[size_t(y) * width + x] = Grey(uint32_t(value) & 0xFF, 255);
 		}
+	return image;
+}
+
+TextureWriters::Image CloudySkyImage(uint32_t edge, uint32_t seed)
+{
+	TextureWriters::Image image = CloudSourceImage(edge, edge, seed);
+	for (uint32_t& pixel : image.pixels)
+	{
+		// The cover rises from none at a level of 96 to whole at 192.
+		const uint32_t cover = std::clamp(pixel & 0xFFu, 96u, 192u) - 96u;
+		const auto towardWhite = [cover](uint32_t sky)
+		{ return sky + (255u - sky) * cover / 96u; };
+		pixel = 0xFF000000u | towardWhite(96) << 16 | towardWhite(150) << 8 | towardWhite(230);
+	}
 	return image;
 }
 

@@ -101,6 +101,12 @@ bool CloudSource(const ContentEntry& entry, ContentBytes& bytes, std::string&)
 	return true;
 }
 
+bool CloudySky(const ContentEntry& entry, ContentBytes& bytes, std::string&)
+{
+	bytes = TerrainWriters::SkyTga(TerrainWriters::CloudySkyImage(ImageEdge(entry, 64), uint32_t(entry.Value("seed", 1))));
+	return true;
+}
+
 bool PatternTga(const ContentEntry& entry, ContentBytes& bytes, std::string&)
 {
 	const uint32_t size = ImageEdge(entry, 32);
@@ -654,6 +660,7 @@ constexpr NamedGenerator GENERATORS[] = {
 	{"sky-box-face", SkyBoxFace},
 	{"sky-dome-layer", SkyDomeLayer},
 	{"cloud-source", CloudSource},
+	{"cloudy-sky", CloudySky},
 	{"pattern-tga", PatternTga},
 	{"tile", Tile},
 	{"terrain-material", TerrainMaterial},

@@ -229,7 +229,10 @@ TEST_F(ContentWaterGlTest, TheSampleSkyKeepsItsColoursUnderTheRipples)
 		foreign += found ? 0 : 1;
 	}
 	EXPECT_LE(foreign, water.size() / 200) << "of " << water.size();
-	EXPECT_LT(MeanDifference(still, rippled, water), 4.0);
+	// The sample's clouds show the bend; a throw across the sky would change the water by tens.
+	const double bend = MeanDifference(still, rippled, water);
+	EXPECT_GT(bend, 0.25) << "the sample sky shows no bend of the ripples";
+	EXPECT_LT(bend, 8.0) << "the ripples scatter the sample sky";
 }
 
 TEST_F(ContentWaterGlTest, TheRipplesBendASmoothSkyALittleAndMoveEveryTick)

@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr int32_t CloudShadowsTexture = 122; // "Cloud_Shadows.tga" of the sample content
-
 class LakeToolGuiTest : public testing::Test
 {
 protected:
@@ -175,10 +173,7 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 		middle.y += float(member / terrain.GetWidth()) * terrain.GetSpacing() / float(pond->Members().size());
 	}
 	View()->GetCore().GetCamera().Place(middle + L_Vector(0.0f, -3.0f, 8.0f), middle);
-	// Seen so, the water reflects one even colour of the sample's sky box, which no ripple can
-	// be seen to bend: the lake panel's sky texture, the sample's cloud shadows, gives it clouds.
-	Document().GetLakes().SetWaterSurfaceTexture(CloudShadowsTexture);
-	ASSERT_EQ(pond->GetDetailLevel(), 2);
+	// Seen so, the water reflects a patch of the sample's clouded sky, which the ripples bend.
 	HeldTickCount clock;
 	clock.now = 100000;
 	const auto tick = [&]
