@@ -15,11 +15,13 @@ inline bool InContinuousIntegration()
 	return ci != nullptr && *ci != 0;
 }
 
-// started, and a failure of the running test when it is false in CI; what names the part of
-// the display that did not start.
+// started, and a fatal failure of the running test when it is false in CI (fatal, so that a
+// test whose set-up asked goes no further than a skip would); what names the part of the
+// display that did not start.
 inline bool DisplayPartStarted(bool started, const char* what)
 {
 	if (!started && InContinuousIntegration())
-		ADD_FAILURE() << what << " did not start; in CI (CI is set) every display test must run";
+		[what]
+		{ FAIL() << what << " did not start; in CI (CI is set) every display test must run"; }();
 	return started;
 }
