@@ -127,28 +127,46 @@ stage_counts() {
 
 # The display's tests (label gui) of the tree in the current folder, one name a line.
 display_tests() {
-	ctest -N -L gui | sed -nE 's/^ *Test +#[0-9]+: //p'
+	ctest -N -L '^gui$' | sed -nE 's/^ *Test +#[0-9]+: //p'
 }
 
-# display_started LIST LOG...: false, with a line that says so, when every test named in LIST
-# skipped in the CTest logs: the display did not start, and a run without its tests must not
-# pass. True when LIST is empty.
-display_started() {
-	local list=$1 skipped ran
+# display_ran LIST LOG...: false, with a line that says why, when the display tests named in
+# LIST did not run as a stage's must: LIST is empty (a renamed label or a listing that found
+# nothing would pass a run that tried nothing on the display), every one of them skipped in
+# the CTest logs (the display did not start), or, in CI (CI set), any one of them skipped: a
+# CI machine has the display, and a test that skipped there met an X server or a window
+# manager that did not start.
+display_ran() {
+	local list=$1 skipped missed total count names
 	shift
-	[ -s "$list" ] || return 0
+	if [ ! -s "$list" ]; then
+		echo "The display tests were not found: CTest lists no test labelled gui."
+		return 1
+	fi
 	skipped=$(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$@")
-	ran=$(grep -cvxF -f <(printf '%s\n' "$skipped") "$list" || true)
-	[ "$ran" -eq 0 ] || return 0
-	echo "The display did not start: all $(wc -l <"$list") display tests skipped."
+	missed=$(grep -xF -f <(printf '%s\n' "$skipped") "$list" || true)
+	total=$(wc -l <"$list")
+	[ -n "$missed" ] || return 0
+	count=$(wc -l <<<"$missed")
+	if [ "$count" -eq "$total" ]; then
+		echo "The display did not start: all $total display tests skipped."
+		return 1
+	fi
+	[ -n "${CI:-}" ] || return 0
+	names=$(head -n 5 <<<"$missed" | paste -sd ' ')
+	[ "$count" -le 5 ] || names+=" ..."
+	echo "The display tests must all run in CI: $count of $total skipped: $names"
 	return 1
 }
 
 # The same for the tree in the current folder and its CTest logs.
 require_display() {
 	local list="$stage_logs/display-${#stage_names[@]}.list"
-	display_tests >"$list"
-	display_started "$list" "$@"
+	if ! display_tests >"$list"; then
+		echo "The display tests were not found: CTest could not list the tree."
+		return 1
+	fi
+	display_ran "$list" "$@"
 }
 
 # A finished stage's build tree is removed so that the stages never need the disk for all of
@@ -166,7 +184,7 @@ stage_failures() {
 	# A stage that runs one test program (no CTest) names its failures GoogleTest's way.
 	[ -n "$names" ] || names=$(sed -nE 's/^\[  FAILED  \] ([^ ]+\.[^ ]+).*/\1/p' "$log" | sort -u | head -n 20 || true)
 	[ -z "$names" ] || sed 's/^[[:space:]]*/      /' <<<"$names"
-	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display did not start' "$log" | head -n 12 | sed 's/^/      /' || true
+	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display' "$log" | head -n 12 | sed 's/^/      /' || true
 }
 
 print_summary() {

@@ -12,9 +12,10 @@
 #       *GlTest.cpp -> gl, *GuiTest.cpp -> gui, *PluginTest.cpp -> plugin, *SlowTest.cpp -> slow,
 #       any other *Test.cpp -> unit. A slow test named in ON_DISPLAY drives the program on a
 #       display: one CTest test labelled both slow and gui, which waits for the display's turn.
-#   tovara_fuzzer(NAME SOURCES... [DEPS libs...])
+#   tovara_fuzzer(NAME MAX_LEN bytes SOURCES... [DEPS libs...])
 #       A libFuzzer target (only with TOVARA_FUZZ and clang), registered with CTest under the
-#       label "fuzz" for a bounded run.
+#       label "fuzz" for a bounded run. MAX_LEN, the largest input it tries, covers the largest
+#       real file of its form with room to spare.
 #   tovara_benchmark(NAME SOURCES... [DEPS libs...])
 #       A Google Benchmark program under Bench/.
 #   tovara_add_subdirectories()
@@ -144,7 +145,12 @@ function(tovara_fuzzer name)
   if(NOT TOVARA_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  # Without it libFuzzer would take the largest seed's size, at least 4 KB: a target whose seeds
+  # are small would never try a file of a real size.
+  if(NOT ARG_MAX_LEN MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "tovara_fuzzer(${name}): MAX_LEN, the largest input in bytes, is required")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(NOT TARGET tovara_fuzzers)
     add_custom_target(tovara_fuzzers)
@@ -154,7 +160,7 @@ function(tovara_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${TOVARA_FUZZ_SECONDS} -rss_limit_mb=2048 ${corpus})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${TOVARA_FUZZ_SECONDS} -max_len=${ARG_MAX_LEN} -rss_limit_mb=2048 ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command's summary read from sample logs: CTest's and GoogleTest's skips counted apart
-# from the passes, every CTest run of a stage counted, and a stage whose display tests all
-# skipped failed with a line that says the display did not start.
+# from the passes, every CTest run of a stage counted; the display tests listed from a CTest
+# tree, and a stage failed with a line that says why when it has none, when all of them
+# skipped, or in CI when any one of them skipped.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../dev.sh"
 
@@ -60,16 +61,42 @@ expect "GoogleTest counts" "4 1 2" "$(stage_counts "$work/gtest.log")"
 printf '[  PASSED  ] 3 tests.\n' >"$work/clean.log"
 expect "GoogleTest counts without skips" "3 0 0" "$(stage_counts "$work/clean.log")"
 
-# The display: every display test skipped, one of them ran, none in the tree.
+# The display tests a tree lists: those labelled gui alone (a slow test on the display has
+# both labels), from a small CTest tree of the form CMake writes.
+mkdir "$work/tree"
+cat >"$work/tree/CTestTestfile.cmake" <<'TREE'
+add_test(Unit.Passes "true")
+set_tests_properties(Unit.Passes PROPERTIES LABELS "unit")
+add_test(Gui.First "true")
+set_tests_properties(Gui.First PROPERTIES LABELS "gui")
+add_test(Guide.Reads "true")
+set_tests_properties(Guide.Reads PROPERTIES LABELS "guide")
+add_test(EditorShellWx_EditorSoakSlowTest "true")
+set_tests_properties(EditorShellWx_EditorSoakSlowTest PROPERTIES LABELS "slow;gui")
+TREE
+expect "the display tests listed" "Gui.First EditorShellWx_EditorSoakSlowTest" "$(cd "$work/tree" && display_tests | paste -sd ' ')"
+sed -i 's/LABELS "gui"/LABELS "display"/; s/"slow;gui"/"slow;display"/' "$work/tree/CTestTestfile.cmake"
+expect "a tree without the label lists none" "" "$(cd "$work/tree" && display_tests)"
+
+# A stage's display tests against its logs. CI is set by the cases that ask for it alone (the
+# test may itself run in CI).
+unset CI
+ran() {
+	local said status
+	said=$(display_ran "$@") && status=0 || status=$?
+	echo "$status: $said"
+}
 printf 'Gui.First\nGui.Second\nEditorShellWx_EditorSoakSlowTest\n' >"$work/display.list"
-said=$(display_started "$work/display.list" "$work/ctest.log" "$work/soak.log") && status=0 || status=$?
-expect "all display tests skipped" "1: The display did not start: all 3 display tests skipped." "$status: $said"
 printf 'Gui.First\nGui.Second\nGui.Third\n' >"$work/ran.list"
-said=$(display_started "$work/ran.list" "$work/ctest.log" "$work/soak.log") && status=0 || status=$?
-expect "one display test ran" "0: " "$status: $said"
 : >"$work/none.list"
-said=$(display_started "$work/none.list" "$work/ctest.log") && status=0 || status=$?
-expect "no display tests" "0: " "$status: $said"
+expect "all display tests skipped" "1: The display did not start: all 3 display tests skipped." \
+	"$(ran "$work/display.list" "$work/ctest.log" "$work/soak.log")"
+expect "some skipped, outside CI" "0: " "$(ran "$work/ran.list" "$work/ctest.log" "$work/soak.log")"
+expect "some skipped, in CI" "1: The display tests must all run in CI: 2 of 3 skipped: Gui.First Gui.Second" \
+	"$(CI=true ran "$work/ran.list" "$work/ctest.log" "$work/soak.log")"
+expect "none skipped, in CI" "0: " "$(CI=true ran "$work/ran.list" "$work/soak.log")"
+expect "no display tests" "1: The display tests were not found: CTest lists no test labelled gui." \
+	"$(ran "$work/none.list" "$work/ctest.log")"
 
 # The summary: each stage's counts and the totals; the failed stage names its failures and the
 # display line its log holds.

@@ -205,9 +205,9 @@ protected:
 		wxUIActionSimulator simulator;
 		MoveTo(window, point);
 		if ((modifiers & wxMOD_CONTROL) != 0)
-			simulator.KeyDown(WXK_CONTROL);
+			m_rig.HoldKey(WXK_CONTROL, true);
 		if ((modifiers & wxMOD_SHIFT) != 0)
-			simulator.KeyDown(WXK_SHIFT);
+			m_rig.HoldKey(WXK_SHIFT, true);
 		const int released = m_releases.count;
 		simulator.MouseClick(button);
 		// A right click opens a menu that takes the release itself.
@@ -217,10 +217,9 @@ protected:
 				std::chrono::seconds(20));
 		Settle();
 		if ((modifiers & wxMOD_SHIFT) != 0)
-			simulator.KeyUp(WXK_SHIFT);
+			m_rig.HoldKey(WXK_SHIFT, false);
 		if ((modifiers & wxMOD_CONTROL) != 0)
-			simulator.KeyUp(WXK_CONTROL);
-		Settle();
+			m_rig.HoldKey(WXK_CONTROL, false);
 	}
 	// The server delivers input in its own time; a few turns of the loop let it arrive.
 	void Settle()
@@ -284,9 +283,7 @@ protected:
 		Click(box, wxPoint(10, box->GetClientSize().y / 2), 0, wxMOUSE_BTN_RIGHT);
 		for (int i = 0; i < 10; ++i)
 			Settle();
-		wxUIActionSimulator simulator;
-		simulator.Char('p');
-		Settle();
+		m_rig.Type('P');
 	}
 
 	// What the window shows once it shows what looks wanted: the window system paints in

@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
+#include "DisplayRequired.h"
 #include "EditorProcess.h"
 #include "L_Matrix.h"
 #include "L_Rasterizer.h"
@@ -34,7 +35,6 @@
 #include <filesystem>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -140,7 +140,9 @@ bool StartDisplay(RigProcess& process)
 		return std::getenv("DISPLAY") != nullptr;
 	const std::string fd = std::to_string(pipeEnds[1]);
 	const std::string screen = std::to_string(process.screenWidth) + "x" + std::to_string(process.screenHeight) + "x24";
-	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp"}, pipeEnds[0]);
+	// No key repeats: on a loaded machine the time between a typed key's press and its release
+	// can pass the repeat delay, and a toggle key would fire twice.
+	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-ardelay", "60000", "-nolisten", "tcp"}, pipeEnds[0]);
 	close(pipeEnds[1]);
 	std::string number;
 	char c = 0;
@@ -190,11 +192,16 @@ bool EditorGuiRig::UseScreen(int width, int height)
 	return true;
 }
 
+bool EditorGuiRig::HasDisplay() const
+{
+	return DisplayPartStarted(m_display, "The X server (Xvfb)");
+}
+
 bool EditorGuiRig::StartWindowManager()
 {
 	RigProcess& process = Process();
 	if (!process.display || process.serverPid <= 0)
-		return false;
+		return DisplayPartStarted(false, "The rig's own X server (Xvfb), which the window manager needs,");
 	if (process.managerPid > 0)
 		return true;
 	// A manager that gave up at its start (seen now and then on a loaded machine) is started
@@ -219,7 +226,7 @@ bool EditorGuiRig::StartWindowManager()
 			waitpid(pid, nullptr, 0);
 		}
 	}
-	return process.managerPid > 0;
+	return DisplayPartStarted(process.managerPid > 0, "The window manager (openbox)");
 }
 
 class EditorGuiRig::DialogHook final : public wxModalDialogHook
@@ -561,16 +568,96 @@ void EditorGuiRig::StreamSound(uint32_t milliseconds)
 	L_SoundVoicePool::Tick();
 }
 
+namespace
+{
+// The key events of one kind (presses or releases) the toolkit dispatched while it lives,
+// whichever window they went to: a key snooper sees each one as the toolkit hands it to the
+// window it is for (through the toolkit the process has loaded: no GTK headers here). A window
+// that was disabled then (the application modal while a save runs) drops the event, which
+// still counts: the key has been handled, and no later event will bring it.
+class KeyEventsSeen
+{
+public:
+	explicit KeyEventsSeen(bool presses)
+		: m_type(presses ? ToolkitKeyPress : ToolkitKeyRelease)
+	{
+		using Install = unsigned (*)(Snooper snooper, void* data);
+		const auto install = reinterpret_cast<Install>(dlsym(RTLD_DEFAULT, "gtk_key_snooper_install"));
+		m_id = install != nullptr ? install(&KeyEventsSeen::Snoop, this) : 0;
+	}
+	~KeyEventsSeen()
+	{
+		using Remove = void (*)(unsigned id);
+		if (const auto remove = reinterpret_cast<Remove>(dlsym(RTLD_DEFAULT, "gtk_key_snooper_remove")); remove != nullptr && m_id != 0)
+			remove(m_id);
+	}
+	KeyEventsSeen(const KeyEventsSeen&) = delete;
+	KeyEventsSeen& operator=(const KeyEventsSeen&) = delete;
+
+	bool Installed() const { return m_id != 0; }
+	int Count() const { return m_count; }
+
+private:
+	// The toolkit's key event begins with its type, pressed 8 and released 9.
+	static constexpr int ToolkitKeyPress = 8;
+	static constexpr int ToolkitKeyRelease = 9;
+	using Snooper = int (*)(void* grabWidget, void* event, void* data);
+	static int Snoop(void*, void* event, void* data)
+	{
+		auto* seen = static_cast<KeyEventsSeen*>(data);
+		if (*static_cast<const int*>(event) == seen->m_type)
+			++seen->m_count;
+		return 0; // the event goes on as it would have
+	}
+
+	int m_type;
+	unsigned m_id = 0;
+	int m_count = 0;
+};
+
+int ModifierKeys(int modifiers)
+{
+	return ((modifiers & wxMOD_CONTROL) != 0 ? 1 : 0) + ((modifiers & wxMOD_SHIFT) != 0 ? 1 : 0) + ((modifiers & wxMOD_ALT) != 0 ? 1 : 0);
+}
+
+// Events handled until the count of key events came; a failure of the test, naming the key, when
+// they never do.
+void WaitForKeyEvents(EditorGuiRig& rig, const KeyEventsSeen& seen, int count, int keyCode, const char* what)
+{
+	if (!seen.Installed())
+	{
+		ADD_FAILURE() << "the toolkit has no key snooper to see the key " << keyCode << " arrive";
+		return;
+	}
+	if (rig.WaitUntil([&]
+			{ return seen.Count() >= count; }))
+		return;
+	ADD_FAILURE() << "the key " << keyCode << " " << what << " never reached the program (" << seen.Count() << " of " << count
+				  << " key events arrived)";
+}
+} // namespace
+
 void EditorGuiRig::Type(int keyCode, int modifiers)
 {
+	// The server delivers the key in its own time, and a check made before its release arrived
+	// would read the state from before the key (and the late key would spoil the next check):
+	// the events are handled until the toolkit has handed on the key's release and the
+	// modifiers'. The bound only ends a key that never arrives.
+	KeyEventsSeen releases(false);
 	wxUIActionSimulator simulator;
 	simulator.Char(keyCode, modifiers);
-	// The server delivers the key in its own time; a few turns of the loop let it arrive.
-	for (int i = 0; i < 20; ++i)
-	{
-		Pump();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
+	WaitForKeyEvents(*this, releases, 1 + ModifierKeys(modifiers), keyCode, "typed");
+}
+
+void EditorGuiRig::HoldKey(int keyCode, bool down)
+{
+	KeyEventsSeen seen(down);
+	wxUIActionSimulator simulator;
+	if (down)
+		simulator.KeyDown(keyCode);
+	else
+		simulator.KeyUp(keyCode);
+	WaitForKeyEvents(*this, seen, 1, keyCode, down ? "pressed" : "released");
 }
 
 void EditorGuiRig::RunCommand(int32_t command)

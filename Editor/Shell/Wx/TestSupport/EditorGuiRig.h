@@ -89,14 +89,15 @@ public:
 	EditorGuiRig(const EditorGuiRig&) = delete;
 	EditorGuiRig& operator=(const EditorGuiRig&) = delete;
 
-	// Whether a display could be had; tests skip without one.
-	bool HasDisplay() const { return m_display; }
+	// Whether a display could be had; tests skip without one, except in CI, where its absence
+	// is also a failure of the test (DisplayRequired.h).
+	bool HasDisplay() const;
 	// The size of the screen of the process's own X server (1280 x 1024 unless a test program
 	// asks for another before its first rig); false when the server already runs at another size.
 	static bool UseScreen(int width, int height);
 	// A window manager (openbox) on the process's own X server from now on, for the runs that
 	// check what the editor does under one; false when none could be started there (the test
-	// then skips). It stays until the process ends.
+	// then skips, and in CI fails). It stays until the process ends.
 	static bool StartWindowManager();
 	// Sound for the runs started after it: the editor mixes into the rig's mixer on the rig's
 	// sound clock. Output moves only when the test streams it.
@@ -132,7 +133,14 @@ public:
 
 	// Input through the window system, as a designer's hands give it.
 	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
-	void Type(int keyCode, int modifiers = 0); // a key pressed and released (wxMOD_*)
+	// A key pressed and released (modifiers: wxMOD_*); returns once the toolkit has handed the
+	// key's release and the modifiers' to the focused window, and fails the test if they never
+	// come.
+	void Type(int keyCode, int modifiers = 0);
+	// A key pressed or released and left so, whichever window has the focus (a modifier held
+	// over a click); returns once the toolkit has handed it on, and fails the test if it never
+	// comes.
+	void HoldKey(int keyCode, bool down);
 	void RunCommand(int32_t command); // a menu command, as a click on its item sends it
 	// An item of the menu bar chosen as a designer chooses it: its menu opened by a click on the
 	// menu's title, the item found there by its label (without the mnemonic and the

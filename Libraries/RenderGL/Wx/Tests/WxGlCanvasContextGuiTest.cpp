@@ -1,6 +1,7 @@
 // The editor's hook in a real window (under Xvfb in CI): a device on a canvas's context clears
 // its back buffer, and a present shows it in the canvas; after the canvas grew, a swap chain of
 // the new size fills the whole canvas, not only the old size's corner.
+#include "DisplayRequired.h"
 #include "GlDevice.h"
 #include "GlRenderSystem.h"
 #include "RealTimeWait.h"
@@ -17,7 +18,7 @@
 
 TEST(WxGlCanvasContext, PresentShowsTheBackBufferInTheCanvas)
 {
-	if (std::getenv("DISPLAY") == nullptr)
+	if (!DisplayPartStarted(std::getenv("DISPLAY") != nullptr, "An X display (DISPLAY is not set)"))
 		GTEST_SKIP() << "no X display";
 	char name[] = "WxGlCanvasContextGuiTest";
 	char* argv[] = {name, nullptr};

@@ -22,7 +22,6 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include <memory>
 #include <string>
 
 namespace
@@ -128,18 +127,9 @@ TEST_F(PropertiesBarGuiTest, PickedObjectMovedFromTheGridAndUndone)
 	wxTextCtrl* editor = OpenRow(PropertyRow::PosX);
 	ASSERT_NE(editor, nullptr);
 	const wxString shown = editor->GetValue();
-	// The editor counts the keys that reached it, so the check waits for the three letters.
-	auto released = std::make_shared<int>(0);
-	editor->Bind(wxEVT_KEY_UP, [released](wxKeyEvent& event)
-		{
-			++*released;
-			event.Skip(); });
+	// Each key typed has reached the editor when Type returns.
 	for (int key : {'A', 'B', 'C'})
 		m_rig.Type(key);
-	ASSERT_TRUE(m_rig.WaitUntil([&]
-		{ return *released >= 3; },
-		std::chrono::seconds(20)));
-	m_rig.Pump();
 	EXPECT_EQ(editor->GetValue(), shown) << "letters stay out of a number row";
 	m_rig.Type('7');
 	ASSERT_TRUE(m_rig.WaitUntil([&]
