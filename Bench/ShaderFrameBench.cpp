@@ -5,9 +5,10 @@
 //   reflection program, the stones by their pixel programs) against the same frame with the
 //   slots emptied and the lakes at detail level 1, which is what a context without GLSL draws
 //   (shaders_vs_fixed: the shaders' time over the fixed-function one). Each frame follows the
-//   water's tick of the picture timer, as the editor animates it before the repaint, on a clock
-//   the benchmark holds: it goes on by the ripples' default step (66 ms) a frame, the same for
-//   both sides, so that both move the same water and the level-2 side its bump coordinates too. The two take turns, each made
+//   water's tick of the picture timer, as the editor animates it before the repaint, on the
+//   engine's tick count held by the benchmark: it goes on by the ripples' default step (66 ms) a
+//   frame, the same for both sides, so that both move the same water and the level-2 side its
+//   bump coordinates too. The two take turns, each made
 //   ready untimed before its run, and are timed by the processor time of the whole process,
 //   since llvmpipe rasterises on threads of its own.
 #include "CLakeManager.h"
@@ -22,6 +23,7 @@
 #include "L_VertexShaderManager.h"
 #include "LakeRippleMarkers.h"
 #include "ObjectTool.h"
+#include "PlatformTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,16 +106,31 @@ public:
 	// The picture timer's water tick, then the frame it repaints.
 	void Frame()
 	{
-		m_tick += L_LakeRipples::DefaultUpdateInterval;
+		m_clock.Step(L_LakeRipples::DefaultUpdateInterval);
 		CWedDoc& document = m_session.Document();
-		document.GetLakes().Animate(m_tick, CollectRippleMarkers(document.GetMarkers()));
+		document.GetLakes().Animate(GetTickCount(), CollectRippleMarkers(document.GetMarkers()));
 		m_session.Frame();
 	}
 
 private:
+	// The engine's tick count held by the benchmark from its start, which the frame reads too.
+	class HeldClock
+	{
+	public:
+		HeldClock() : m_tick(GetTickCount()) { InstallTickCountSource(&Read, this); }
+		~HeldClock() { RemoveTickCountSource(this); }
+		HeldClock(const HeldClock&) = delete;
+		HeldClock& operator=(const HeldClock&) = delete;
+		void Step(uint32_t milliseconds) { m_tick += milliseconds; }
+
+	private:
+		static uint32_t Read(void* context) { return static_cast<HeldClock*>(context)->m_tick; }
+		uint32_t m_tick;
+	};
+
+	HeldClock m_clock;
 	HeadlessViewSession m_session;
 	bool m_shaders = true;
-	uint32_t m_tick = 0; // the held clock, in milliseconds
 };
 
 void Frame(benchmark::State& state)
