@@ -12,9 +12,8 @@
 //     rasterises on threads of its own: undo_with_minimap_ms.
 #include "CWedDoc.h"
 #include "FullWorldBench.h"
-#include "HeadlessViewBench.h"
 #include "MainFrameWindow.h"
-#include "MiniMapWindowCore.h"
+#include "MiniMapViewBench.h"
 #include "ShellCommandIds.h"
 #include "ShellCommands.h"
 #include "StrokeUndoRace.h"
@@ -26,7 +25,6 @@
 
 #include <chrono>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace
@@ -43,7 +41,7 @@ constexpr uint32_t ViewWidth = 1024, ViewHeight = 768;
 class MiniMapFrame final : public MainFrameWindow
 {
 public:
-	MiniMapWindowCore minimap;
+	explicit MiniMapFrame(MiniMapViewSession& session) : m_session(session) {}
 
 	void SuspendViewInput() override {}
 	bool ShowToolPanel(int32_t) override { return false; }
@@ -52,11 +50,7 @@ public:
 	void ViewSwitchChanged(int32_t, bool) override {}
 	bool IsHistoryWindowShown() const override { return false; }
 	void ShowHistoryWindow(bool) override {}
-	void RebuildMinimap() override
-	{
-		minimap.UpdateImage();
-		minimap.ReadPicture(m_picture);
-	}
+	void RebuildMinimap() override { m_session.RedrawMiniMap(); }
 	void RunViewCommand(int32_t) override {}
 	bool HasDialog(int32_t) const override { return false; }
 	void RunDialog(int32_t) override {}
@@ -66,17 +60,15 @@ public:
 	void CloseFrame() override {}
 
 private:
-	std::vector<uint32_t> m_picture;
+	MiniMapViewSession& m_session;
 };
 
 class SculptBench
 {
 public:
 	SculptBench()
-		: m_bytes(WorldBytes()),
-		  m_session(ViewWidth, ViewHeight, TOVARA_SAMPLE_CONTENT, "TovaraTerrainSculptingBench.wor", [this]
-			  { return std::move(m_bytes); }),
-		  m_commands(m_frame, m_session.Hints())
+		: m_session(ViewWidth, ViewHeight, "TovaraTerrainSculptingBench.wor", WorldBytes()), m_frame(m_session),
+		  m_commands(m_frame, m_session.View().Hints())
 	{
 		if (m_session.Failure() != nullptr)
 			return;
@@ -85,18 +77,9 @@ public:
 		brush.rate = 0.02f;
 		brush.ComputeWeights();
 		m_commands.SetDocument(&Document(), nullptr);
-		m_minimapShown = m_frame.minimap.AttachDocument(Document());
 	}
-	~SculptBench() { m_frame.minimap.Release(); }
-	SculptBench(const SculptBench&) = delete;
-	SculptBench& operator=(const SculptBench&) = delete;
 
-	const char* Failure() const
-	{
-		if (const char* failure = m_session.Failure())
-			return failure;
-		return m_minimapShown ? nullptr : "no minimap";
-	}
+	const char* Failure() const { return m_session.Failure(); }
 
 	CWedDoc& Document() { return m_session.Document(); }
 	L_Terrain& Terrain() { return *Document().GetWorld().GetTerrain(); }
@@ -128,11 +111,9 @@ private:
 		return full.SaveBytes();
 	}
 
-	std::vector<uint8_t> m_bytes;
-	HeadlessViewSession m_session;
+	MiniMapViewSession m_session;
 	MiniMapFrame m_frame;
 	ShellCommands m_commands;
-	bool m_minimapShown = false;
 };
 
 SculptBench& Bench()

@@ -8,15 +8,12 @@
 // costs.
 #include "CWedDoc.h"
 #include "FullWorldView.h"
-#include "HeadlessViewBench.h"
-#include "MiniMapWindowCore.h"
+#include "MiniMapViewBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -32,42 +29,22 @@ double Now()
 class MiniMapBench
 {
 public:
-	MiniMapBench()
-		: m_bytes(FullWorldBench::SampleTypedWorldBytes()),
-		  m_session(ViewWidth, ViewHeight, TOVARA_SAMPLE_CONTENT, "TovaraToolWindowsBench.wor", [this]
-			  { return std::move(m_bytes); })
-	{
-		if (m_session.Failure() == nullptr)
-			m_attached = m_minimap.AttachDocument(m_session.Document());
-	}
-	~MiniMapBench() { m_minimap.Release(); }
-	MiniMapBench(const MiniMapBench&) = delete;
-	MiniMapBench& operator=(const MiniMapBench&) = delete;
+	MiniMapBench() : m_session(ViewWidth, ViewHeight, "TovaraToolWindowsBench.wor", FullWorldBench::SampleTypedWorldBytes()) {}
 
-	const char* Failure() const
-	{
-		if (const char* failure = m_session.Failure())
-			return failure;
-		return m_attached ? nullptr : "no minimap";
-	}
+	const char* Failure() const { return m_session.Failure(); }
 
-	// The window's redraw: the picture drawn again and read back; its wall-clock seconds.
+	// The window's redraw; its wall-clock seconds.
 	double MiniMap()
 	{
 		const double start = Now();
-		m_minimap.UpdateImage();
-		m_minimap.ReadPicture(m_picture);
+		m_session.RedrawMiniMap();
 		return Now() - start;
 	}
 
-	double ViewFrame() { return m_session.Frame(); }
+	double ViewFrame() { return m_session.View().Frame(); }
 
 private:
-	std::vector<uint8_t> m_bytes;
-	HeadlessViewSession m_session;
-	MiniMapWindowCore m_minimap;
-	bool m_attached = false;
-	std::vector<uint32_t> m_picture;
+	MiniMapViewSession m_session;
 };
 
 void MiniMapAgainstViewFrame(benchmark::State& state)
