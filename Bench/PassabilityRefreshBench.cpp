@@ -48,7 +48,7 @@ public:
 		CEditBrush& brush = m_document->GetBrush();
 		brush.width = brush.height = BrushSide;
 		brush.ComputeWeights();
-		// A hundred units from the ground, down at 37 degrees over the middle of the map.
+		// A hundred units from the middle of the map, 53 degrees above it.
 		L_Projection projection;
 		projection.Set(ViewCamera::FieldOfView, float(Width) / float(Height), ViewCamera::NearPlane, 5000.0f);
 		L_Rasterizer::SetProjectionMatrix(projection);
