@@ -12,15 +12,14 @@
 //   IdleTick: one tick of each timer with no key or button held and nothing to animate
 //   (sounds, cloth, the preview step, the input tick), the repaint it asks for left out,
 //   against the 10 ms period.
-// The fixture's items take the sample content's types (the document leaves out what has none).
+// The fixture's items take the sample content's types (FullWorldView.h).
 // The camera is the game's, over the point where the effects' and the decals' lines cross.
 #include "CWedDoc.h"
 #include "EditorTick.h"
-#include "FullWorldBench.h"
+#include "FullWorldView.h"
 #include "HeadlessViewBench.h"
 #include "Interleaved.h"
 #include "L_ClothSystem.h"
-#include "L_SortedStringTable.h"
 #include "PlatformTime.h"
 #include "RasterViewCore.h"
 #include "UpdateHints.h"
@@ -29,7 +28,6 @@
 
 #include <chrono>
 #include <functional>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -40,50 +38,13 @@ using namespace FullWorldBench;
 constexpr uint32_t Width = 1024, Height = 768;
 constexpr double TickMs = 10.0;
 
-// The fixture's placed items given the sample content's types, so that the document keeps
-// them: objects named "Object 0000" on, units, buildings and objects in turn with their
-// models; effects of the seven sample effects; decals of the two placeable decal types.
-void GiveSampleTypes(World& world)
-{
-	static constexpr uint32_t UnitTypes[] = {0, 1}, BuildingTypes[] = {40}, ObjectTypes[] = {544, 545, 546, 547, 548};
-	std::vector<L_String> names(world.PlacedObjects.GetCount());
-	for (uint32_t i = 0; i < world.PlacedObjects.GetCount(); ++i)
-	{
-		names[i].Format("Object %04u", i);
-		PlacedObjectRecord& object = world.PlacedObjects[i];
-		object.NameIndex = int32_t(i); // the zero-padded names sort in this order
-		switch (object.Kind)
-		{
-		case 0:
-			object.TypeIndex = UnitTypes[i % std::size(UnitTypes)];
-			break;
-		case 1:
-			object.TypeIndex = BuildingTypes[i % std::size(BuildingTypes)];
-			break;
-		default:
-			object.TypeIndex = ObjectTypes[i % std::size(ObjectTypes)];
-			break;
-		}
-	}
-	L_SortedStringTable table;
-	table.Build(names.data(), uint32_t(names.size()));
-	world.SetStringTable(table);
-	for (uint32_t i = 0; i < world.PlacedEffects.GetCount(); ++i)
-	{
-		world.PlacedEffects[i].EffectId0 = int32_t(1 + i % 7);
-		world.PlacedEffects[i].NameIndex = -1;
-	}
-	for (uint32_t i = 0; i < world.PlacedDecals.GetCount(); ++i)
-		world.PlacedDecals[i].TypeIndex = 1 + i % 2;
-}
-
 // The full world written to its file, the document over the sample content and the view
 // started on llvmpipe with the world open.
 class ViewBench
 {
 public:
 	ViewBench()
-		: m_bytes(WorldBytes()),
+		: m_bytes(SampleTypedWorldBytes()),
 		  m_session(Width, Height, TOVARA_SAMPLE_CONTENT, "TovaraEditorViewBench.wor", [this]
 			  { return std::move(m_bytes); })
 	{
@@ -127,15 +88,6 @@ public:
 	}
 
 private:
-	// The full world runs the engine's rasterizer of its own: it is written before the view's
-	// starts.
-	static std::vector<uint8_t> WorldBytes()
-	{
-		FullWorld full;
-		GiveSampleTypes(full.world);
-		return full.SaveBytes();
-	}
-
 	std::vector<uint8_t> m_bytes;
 	HeadlessViewSession m_session;
 };

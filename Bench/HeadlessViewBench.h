@@ -1,8 +1,9 @@
-// What the benchmarks of the 3D view on llvmpipe share: a view window of a fixed client size
-// that always has the focus, the one surfaceless EGL context of the program, and the session
-// that opens a world in the document over the sample content with the view started on it.
+// What the benchmarks of the 3D view on llvmpipe share: the one surfaceless EGL context of the
+// program, and the session that opens a world in the document over the sample content with the
+// view started on it in a window of a fixed client size.
 #pragma once
 
+#include "BenchViewWindow.h"
 #include "CWedDoc.h"
 #include "EglSurfacelessContext.h"
 #include "FullWorldBench.h"
@@ -14,7 +15,6 @@
 #include "MessagePresenter.h"
 #include "RasterViewCore.h"
 #include "UpdateHints.h"
-#include "ViewWindow.h"
 #include "WindowSystem.h"
 
 #include <epoxy/gl.h>
@@ -25,25 +25,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class HeadlessBenchWindow final : public ViewWindow
-{
-public:
-	HeadlessBenchWindow(uint32_t width, uint32_t height) : m_width(width), m_height(height) {}
-	void GetClientSize(uint32_t& width, uint32_t& height) const override
-	{
-		width = m_width;
-		height = m_height;
-	}
-	bool HasKeyboardFocus() const override { return true; }
-	bool IsInputHeldElsewhere() const override { return false; }
-	void Invalidate(bool) override {}
-	void SetStatusText(int, const char*) override {}
-	void RunFrameCommand(int32_t) override {}
-
-private:
-	uint32_t m_width, m_height;
-};
 
 inline EglSurfacelessContext& HeadlessBenchContext()
 {

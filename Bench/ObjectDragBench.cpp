@@ -4,18 +4,23 @@
 //   DragTick: one move tick of a drag with 500 items selected (each item's placement check
 //     against every visible item, the move along the ground and the Properties bar's refresh)
 //     as a share of the 10 ms input tick.
-//   RubberBandTick: one tick of a rubber band over the middle of the view, every item of every
-//     kind tested against the selection volume, as a share of the same tick; at the scene's
-//     3,300 items and at four times as many (each item copied three times, a little aside), so
-//     that the two shares say how the tick grows with the count.
+//   RubberBandTick: one input tick of a rubber band over the middle of the view as the view
+//     runs the tool: the band's far corner moved a few pixels (so that items come into it and
+//     go out), the pick along the cursor's ray, the tool's walk for a walkable surface under it,
+//     every item of every kind tested against the selection volume and the highlight under the
+//     cursor; as a share of the same tick; at the scene's 3,300 items and at four times as many
+//     (each item copied three times, a little aside), so that the two shares say how the tick
+//     grows with the count.
 #include "CMapObject.h"
 #include "CPlaceableCatalog.h"
+#include "CTerrainTool.h"
 #include "CWedDoc.h"
 #include "FullWorldDocument.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Rasterizer.h"
 #include "L_ResourceDatabase.h"
 #include "ObjectTool.h"
+#include "ViewTickBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +41,9 @@ constexpr uint32_t Dragged = 500;
 class ObjectBench : public FullWorldDocumentBench
 {
 public:
-	ObjectBench() : FullWorldDocumentBench("TovaraObjectDragBench.wor", true)
+	ObjectBench()
+		: FullWorldDocumentBench("TovaraObjectDragBench.wor", true),
+		  m_view(*m_document, L_Rasterizer::GetViewport().Width, L_Rasterizer::GetViewport().Height)
 	{
 		CPlaceableCatalog& catalog = m_document->GetCatalog();
 		uint32_t id = m_document->GetItemCounter();
@@ -61,17 +68,26 @@ public:
 			}
 		}
 		m_document->SetItemCounter(id);
-		// The whole map in view from high above its south edge.
+		// The whole map in view from high above its south edge, every point of it within the
+		// reach of the view's pick along the cursor's ray.
 		L_Projection projection;
 		projection.Set(1.2f, 1.25f, 1.0f, 5000.0f);
 		L_Rasterizer::SetProjectionMatrix(projection);
-		m_camera = L_Vector(256.0f, -300.0f, 900.0f);
-		L_Rasterizer::SetViewMatrix(m_camera, L_Vector(256.0f, 256.0f, 0.0f), L_Vector(0.0f, 0.0f, 1.0f, 0.0f));
+		m_camera = L_Vector(256.0f, -100.0f, 550.0f);
+		m_view.Camera().Get().projection = projection;
+		m_view.Camera().Place(m_camera, L_Vector(256.0f, 256.0f, 0.0f));
 		catalog.UpdateVisibleItems();
+		// The view's select sub-mode with the tools of the program: the terrain tool's
+		// registration gives every mode's tick its footprint.
+		m_document->SetToolMode(CWedDoc::ToolModeObjects);
+		m_document->SetEditSubMode(CWedDoc::SubModeSelect);
+		RegisterTerrainTool();
+		RegisterObjectTool();
 	}
 
 	CPlaceableCatalog& Catalog() { return m_document->GetCatalog(); }
 	const L_Vector& Camera() const { return m_camera; }
+	ViewTickBench& View() { return m_view; }
 
 	// Every item of the scene copied until there are scale times as many, each copy of the
 	// same kind and type a little aside from its original.
@@ -141,6 +157,7 @@ public:
 private:
 	L_Vector m_camera;
 	uint32_t m_scale = 1;
+	ViewTickBench m_view;
 };
 
 ObjectBench& Bench()
@@ -197,19 +214,46 @@ void RubberBandTick(benchmark::State& state)
 	bench.Grow(uint32_t(state.range(0)));
 	CPlaceableCatalog& catalog = bench.Catalog();
 	catalog.ClearSelection();
+	ViewTickBench& view = bench.View();
 	const L_Viewport& viewport = L_Rasterizer::GetViewport();
-	const L_ScreenRect band{int(viewport.Width / 4), int(viewport.Height / 4), int(viewport.Width * 3 / 4), int(viewport.Height * 3 / 4)};
+	const int32_t width = int32_t(viewport.Width), height = int32_t(viewport.Height);
+	// The band starts a quarter into the view, at the first place along its diagonal where the
+	// press picks no item: a press over one would drag it instead.
+	int32_t startX = width / 4, startY = height / 4;
+	for (int32_t tries = 0; tries < 16; ++tries, startX += 3, startY += 2)
+	{
+		view.Tick(startX, startY, false); // the highlight follows the cursor
+		view.Tick(startX, startY, true);
+		if (view.Input().GetRubberBand().IsShown())
+			break;
+		view.Tick(startX, startY, false);
+		catalog.ClearSelection();
+	}
+	if (!view.Input().GetRubberBand().IsShown())
+	{
+		state.SkipWithError("every press picked an item");
+		return;
+	}
+	// The far corner moves to and fro by four pixels a tick about three quarters into the view.
+	const int32_t cornerX = width * 3 / 4, cornerY = height * 3 / 4, Reach = 40, Step = 4;
+	int32_t offset = -Reach, step = Step;
 	double total = 0.0;
 	for (auto _ : state)
 	{
+		offset += step;
+		step = offset <= -Reach || offset >= Reach ? -step : step;
 		const double start = ThreadSeconds();
-		catalog.SelectInVolume(band, false, false);
+		view.Tick(cornerX + offset, cornerY + offset / 2, true);
 		total += ThreadSeconds() - start;
 	}
+	const bool banded = view.Input().GetRubberBand().IsShown();
+	state.counters["selected"] = double(catalog.GetSelection().GetCount());
+	view.Tick(cornerX + offset, cornerY + offset / 2, false); // the release ends the band
+	if (!banded)
+		state.SkipWithError("the band ended before the ticks did");
 	const double tick = total / double(state.iterations());
 	state.counters["tick_ms"] = tick * 1e3;
 	state.counters["share_of_10ms"] = tick / TickSeconds;
-	state.counters["selected"] = double(catalog.GetSelection().GetCount());
 	state.counters["visible"] = double(bench.VisibleMapObjects());
 	state.counters["items"] = double(bench.ItemCount());
 	catalog.ClearSelection();

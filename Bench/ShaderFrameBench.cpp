@@ -4,8 +4,12 @@
 //   Frame: the frame with the shader slots filled (the pond's rippled reflection drawn by the
 //   reflection program, the stones by their pixel programs) against the same frame with the
 //   slots emptied and the lakes at detail level 1, which is what a context without GLSL draws
-//   (shaders_vs_fixed: the shaders' time over the fixed-function one). The two take turns, each
-//   made ready untimed before its run, and are timed by the processor time of the whole process,
+//   (shaders_vs_fixed: the shaders' time over the fixed-function one). Each frame follows the
+//   water's tick of the picture timer, as the editor animates it before the repaint, on the
+//   engine's tick count held by the benchmark: it goes on by the ripples' default step (66 ms) a
+//   frame, the same for both sides, so that both move the same water and the level-2 side its
+//   bump coordinates too. The two take turns, each made
+//   ready untimed before its run, and are timed by the processor time of the whole process,
 //   since llvmpipe rasterises on threads of its own.
 #include "CLakeManager.h"
 #include "CLakeTool.h"
@@ -14,9 +18,12 @@
 #include "CWedDoc.h"
 #include "HeadlessViewBench.h"
 #include "Interleaved.h"
+#include "L_LakeRipples.h"
 #include "L_PixelShaderManager.h"
 #include "L_VertexShaderManager.h"
+#include "LakeRippleMarkers.h"
 #include "ObjectTool.h"
+#include "PlatformTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,9 +103,32 @@ public:
 		m_session.Document().GetLakes().SetDetailLevel(shaders ? 2 : 1);
 	}
 
-	void Frame() { m_session.Frame(); }
+	// The picture timer's water tick, then the frame it repaints.
+	void Frame()
+	{
+		m_clock.Step(L_LakeRipples::DefaultUpdateInterval);
+		CWedDoc& document = m_session.Document();
+		document.GetLakes().Animate(GetTickCount(), CollectRippleMarkers(document.GetMarkers()));
+		m_session.Frame();
+	}
 
 private:
+	// The engine's tick count held by the benchmark from its start, which the frame reads too.
+	class HeldClock
+	{
+	public:
+		HeldClock() : m_tick(GetTickCount()) { InstallTickCountSource(&Read, this); }
+		~HeldClock() { RemoveTickCountSource(this); }
+		HeldClock(const HeldClock&) = delete;
+		HeldClock& operator=(const HeldClock&) = delete;
+		void Step(uint32_t milliseconds) { m_tick += milliseconds; }
+
+	private:
+		static uint32_t Read(void* context) { return static_cast<HeldClock*>(context)->m_tick; }
+		uint32_t m_tick;
+	};
+
+	HeldClock m_clock;
 	HeadlessViewSession m_session;
 	bool m_shaders = true;
 };

@@ -11,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-// stroke(footprint) records the stroke, each tick's footprint made inside footprint(work).
-template <typename Stroke>
-void RaceStrokeUndo(benchmark::State& state, CWedDoc& document, Stroke&& stroke)
+// stroke(footprint) records the stroke, each tick's footprint made inside footprint(work);
+// undoAgain takes the redone stroke back, untimed, after each timed Redo (a benchmark may time
+// the Undo command there with what it does besides the history's Undo).
+template <typename Stroke, typename UndoAgain>
+void RaceStrokeUndo(benchmark::State& state, CWedDoc& document, Stroke&& stroke, UndoAgain&& undoAgain)
 {
 	CUndoHistory& history = document.GetHistory();
 	double redo = 0.0;
@@ -32,7 +34,7 @@ void RaceStrokeUndo(benchmark::State& state, CWedDoc& document, Stroke&& stroke)
 					const double start = FullWorldBench::ThreadSeconds();
 					history.OnEditRedo();
 					redo += FullWorldBench::ThreadSeconds() - start;
-					history.OnEditUndo(); });
+					undoAgain(); });
 		},
 		[&](BenchInterleaved::Untimed& untimed)
 		{
@@ -49,4 +51,11 @@ void RaceStrokeUndo(benchmark::State& state, CWedDoc& document, Stroke&& stroke)
 	state.counters["undo_ms"] = state.counters["ours_us"] / 1e3;
 	state.counters["redo_ms"] = redo / runs * 1e3;
 	state.counters["redo_vs_record"] = record > 0.0 ? redo / runs * 1e6 / record : 0.0;
+}
+
+template <typename Stroke>
+void RaceStrokeUndo(benchmark::State& state, CWedDoc& document, Stroke&& stroke)
+{
+	RaceStrokeUndo(state, document, stroke, [&]
+		{ document.GetHistory().OnEditUndo(); });
 }
