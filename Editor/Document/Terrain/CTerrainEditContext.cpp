@@ -98,6 +98,9 @@ void CTerrainEditContext::Detach()
 {
 	m_terrain = nullptr;
 	m_wholeGrid = false;
+	// Held patches belong to the terrain let go: they are never refilled.
+	m_heldPatches.Clear();
+	m_heldPatchBits.clear();
 	m_dirtyPatches.Clear();
 	m_dirtyPatchBits.Free();
 	m_paintedMarks.Free();
@@ -365,8 +368,40 @@ void CTerrainEditContext::RebuildDirty(const L_Terrain::RowHeightEdit& edit)
 
 void CTerrainEditContext::RefillDirtyPatchBuffers()
 {
-	if (m_terrain != nullptr && m_terrain->GetQuadtree().GetPatchCount() != 0)
+	if (m_terrain == nullptr || m_terrain->GetQuadtree().GetPatchCount() == 0)
+		return;
+	if (m_refillHolds == 0)
+	{
 		m_terrain->RefillPatches(m_dirtyPatches);
+		return;
+	}
+	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
+	m_heldPatchBits.resize(tree.GetPatchCount());
+	const L_TerrainPatch* first = tree.GetPatchByIndex(0);
+	for (L_PointerListNode* node = m_dirtyPatches.GetHead(); node != nullptr; node = node->next)
+	{
+		const size_t index = size_t(static_cast<const L_TerrainPatch*>(node->value) - first);
+		if (index < m_heldPatchBits.size() && !m_heldPatchBits[index])
+		{
+			m_heldPatchBits[index] = true;
+			m_heldPatches.PushBack(node->value);
+		}
+	}
+}
+
+void CTerrainEditContext::HoldRefills()
+{
+	++m_refillHolds;
+}
+
+void CTerrainEditContext::ReleaseRefills()
+{
+	if (m_refillHolds == 0 || --m_refillHolds != 0)
+		return;
+	if (m_terrain != nullptr && !m_heldPatches.IsEmpty())
+		m_terrain->RefillPatches(m_heldPatches);
+	m_heldPatches.Clear();
+	m_heldPatchBits.clear();
 }
 
 void CTerrainEditContext::SaveDirtySets(CTerrainDirtySnapshot& snapshot) const

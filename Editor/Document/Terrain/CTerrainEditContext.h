@@ -103,6 +103,13 @@ public:
 	void RebuildDirtyPatches();
 	void RecomputeNormals();
 	void RefillDirtyPatchBuffers();
+	// A walk through many edits at once (the ticks of a stroke undone or redone as one entry):
+	// while held, RefillDirtyPatchBuffers only gathers its patches, each once, and the last
+	// release refills them, so a patch every tick touched is filled once, from the final
+	// heights. The planes and normals are still rebuilt at every edit: what follows the ground
+	// reads them between the edits.
+	void HoldRefills();
+	void ReleaseRefills();
 	// The three in that order; the whole grid in one sweep when all of it is dirty. An edit of
 	// every row's heights is made in that sweep, or before the rebuild when less is dirty.
 	void RebuildDirty(const L_Terrain::RowHeightEdit& edit = {});
@@ -144,6 +151,9 @@ private:
 	bool m_wholeGrid = false;
 	void ListWholeGrid() const;
 	L_Terrain* m_terrain = nullptr;
+	uint32_t m_refillHolds = 0;
+	L_PointerList m_heldPatches;
+	std::vector<bool> m_heldPatchBits; // by index in the quadtree
 	CloudLayer m_clouds;
 	HLTEXTURE m_cloudTexture = nullptr;
 	L_Timer m_cloudTimer;

@@ -26,6 +26,29 @@ std::shared_ptr<const CVertexSelection> ShareSelection(const CVertexSelection& s
 	}
 	return shared;
 }
+
+// A stroke's entry undone or redone walks every tick: the patches each tick dirtied are
+// refilled once, after the last tick, instead of at every tick.
+class StrokeRefillHold
+{
+public:
+	StrokeRefillHold(CWedDoc* document, bool stroke)
+		: m_context(document != nullptr && stroke ? &document->GetEditContext() : nullptr)
+	{
+		if (m_context != nullptr)
+			m_context->HoldRefills();
+	}
+	~StrokeRefillHold()
+	{
+		if (m_context != nullptr)
+			m_context->ReleaseRefills();
+	}
+	StrokeRefillHold(const StrokeRefillHold&) = delete;
+	StrokeRefillHold& operator=(const StrokeRefillHold&) = delete;
+
+private:
+	CTerrainEditContext* m_context;
+};
 } // namespace
 
 CTerrainHeightAction::CTerrainHeightAction(const char* name, int32_t category, bool keepsBrush)
@@ -141,6 +164,7 @@ void CTerrainHeightAction::DropPlacedThings(CWedDoc& document)
 bool CTerrainHeightAction::Do()
 {
 	CWedDoc* document = GetDocument();
+	const StrokeRefillHold hold(document, GetSubActionCount() != 0);
 	if (EditableTerrain(document) == nullptr || !Enter(*document))
 		return false;
 	CTerrainEditContext& context = document->GetEditContext();
@@ -187,6 +211,7 @@ bool CTerrainHeightAction::Do()
 
 bool CTerrainHeightAction::Undo()
 {
+	const StrokeRefillHold hold(GetDocument(), GetSubActionCount() != 0);
 	UndoChildren();
 	CWedDoc* document = GetDocument();
 	if (EditableTerrain(document) == nullptr || !Enter(*document))

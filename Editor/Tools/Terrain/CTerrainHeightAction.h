@@ -32,7 +32,8 @@ public:
 	// designer's selection back; false (with the designer's selection back) when the document
 	// has no world, the footprint is empty or the lake repair fails.
 	bool Do() override;
-	// Writes the old heights back and rebuilds exactly what Do rebuilt.
+	// Writes the old heights back and rebuilds exactly what Do rebuilt. The entry of a stroke,
+	// undone or redone with its ticks, fills each patch's buffers once, after the last tick.
 	bool Undo() override;
 
 	// What was captured, and what the last Do stored.

@@ -54,6 +54,8 @@ protected:
 	void SetUp() override
 	{
 		RasterizerTest::SetUp();
+		if (m_patched)
+			m_system->Caps().DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
 		m_previousFolder = std::filesystem::current_path();
 		ASSERT_TRUE(Start());
 		CWedDocSetup setup;
@@ -94,6 +96,7 @@ protected:
 	CountingObserver m_observer;
 	std::unique_ptr<CWedDoc> m_document;
 	std::filesystem::path m_previousFolder;
+	bool m_patched = false; // set before SetUp: a device on which each patch has buffers of its own
 };
 
 // The terrain's vertex records as bytes, for comparisons byte for byte.

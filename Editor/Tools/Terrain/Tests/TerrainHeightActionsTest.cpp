@@ -4,6 +4,10 @@
 #include "TerrainDocument.h"
 
 #include "L_Rasterizer.h"
+#include "L_TerrainPatch.h"
+#include "L_TerrainQuadtree.h"
+#include "L_VertexBuffer.h"
+#include "RecordingDevice.h"
 #include "TerrainFootprint.h"
 #include "TerrainHeightActions.h"
 #include "TerrainStrokes.h"
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -416,4 +421,76 @@ TEST_F(TerrainHeightActionsTest, AHistoryWalkLeavesTheDrawListsOfItsLastEdit)
 	terrain.ReleaseDrawLists();
 	terrain.ReleaseDrawLists(); // one too many changes nothing
 	EXPECT_FALSE(visible().empty());
+}
+
+// On a device whose draws start streams at an offset, so that each patch fills buffers of its own.
+class TerrainHeightActionsPatchedTest : public TerrainHeightActionsTest
+{
+protected:
+	TerrainHeightActionsPatchedTest() { m_patched = true; }
+};
+
+// Undo and Redo of a stroke walk every tick, yet fill each patch's buffers once, after the last
+// tick: exactly the buffers the stroke filled, each locked once, over the grid the stroke left.
+TEST_F(TerrainHeightActionsPatchedTest, AStrokesUndoAndRedoFillEachTouchedPatchOnce)
+{
+	L_Terrain& terrain = NewWorld(64);
+	ASSERT_TRUE(terrain.IsPatchedMode());
+	Undulate(terrain);
+	L_PointerList everyPatch;
+	for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
+		everyPatch.PushBack(terrain.GetQuadtree().GetPatchByIndex(n));
+	terrain.RefillPatches(everyPatch);
+	// The bytes of every patch's vertex streams.
+	const auto streamBytes = [&]
+	{
+		std::vector<std::vector<uint8_t>> bytes;
+		for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
+		{
+			L_StreamSet streams;
+			terrain.GetQuadtree().GetPatchByIndex(n)->GetStreams(nullptr, streams);
+			for (HLVERTEXBUFFER stream : streams.streams)
+				if (stream != nullptr)
+					bytes.push_back(static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(stream)->buffer)->Data().Bytes());
+		}
+		return bytes;
+	};
+	// The locks of each vertex buffer since the log was cleared.
+	const auto locks = [&]
+	{
+		std::map<std::string, int> perBuffer;
+		for (const std::string& call : Log().CallsStartingWith("Lock(VertexBuffer"))
+			++perBuffer[call.substr(0, call.find(','))];
+		return perBuffer;
+	};
+	const std::vector<uint8_t> before = VertexBytes(terrain);
+	Log().Clear();
+	// Across the middle of the four patches, each tick overlapping the last.
+	for (int tick = 0; tick < 24; ++tick)
+	{
+		BrushAt(9, 20.0f + float(tick), 24.0f + float(tick) * 0.5f);
+		RecordPaintHeight(Document(), true, tick > 0);
+	}
+	const std::vector<uint8_t> after = VertexBytes(terrain);
+	std::map<std::string, int> stroke = locks();
+	ASSERT_FALSE(stroke.empty());
+	ASSERT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u);
+	for (auto& [buffer, count] : stroke)
+	{
+		ASSERT_GT(count, 1) << buffer; // the ticks refilled the same patches again and again
+		count = 1;
+	}
+	for (bool undo : {true, false, true})
+	{
+		SCOPED_TRACE(undo ? "undo" : "redo");
+		Log().Clear();
+		undo ? Document().GetHistory().OnEditUndo() : Document().GetHistory().OnEditRedo();
+		EXPECT_EQ(VertexBytes(terrain), undo ? before : after);
+		EXPECT_EQ(locks(), stroke);
+		// What a fill of every patch from the grid writes.
+		const std::vector<std::vector<uint8_t>> walked = streamBytes();
+		ASSERT_FALSE(walked.empty());
+		terrain.RefillPatches(everyPatch);
+		EXPECT_EQ(walked, streamBytes());
+	}
 }
