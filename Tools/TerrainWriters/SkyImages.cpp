@@ -93,10 +93,12 @@ TextureWriters::Image CloudySkyImage(uint32_t edge, uint32_t seed)
 	TextureWriters::Image image = CloudSourceImage(edge, edge, seed);
 	for (uint32_t& pixel : image.pixels)
 	{
-		// The cover rises from none at a level of 96 to whole at 192.
-		const uint32_t cover = std::clamp(pixel & 0xFFu, 96u, 192u) - 96u;
+		// The cover rises from none at a level of 120 (about the noise's median) to whole at 168:
+		// clear blue gaps and clouds with white cores, so that a reflection of the sky has
+		// shapes to bend.
+		const uint32_t cover = std::clamp(pixel & 0xFFu, 120u, 168u) - 120u;
 		const auto towardWhite = [cover](uint32_t sky)
-		{ return sky + (255u - sky) * cover / 96u; };
+		{ return sky + (255u - sky) * cover / 48u; };
 		pixel = 0xFF000000u | towardWhite(96) << 16 | towardWhite(150) << 8 | towardWhite(230);
 	}
 	return image;

@@ -700,6 +700,9 @@ bool LevelWorldDescription(const ContentLevel& level, const rdbgen::RdbDatabase&
 	world.precipitationType = level.precipitation;
 	world.windType = level.wind;
 	world.useSkyBox = 1;
+	// White leaves the sky box's faces as drawn, as the editor's New does; the writer's sample
+	// tint would darken the whole sky (and every reflection of it) to a dull grey-blue.
+	world.skyColor = 0xFFFFFFFFu;
 	world.skyIndex = uint32_t(std::max(level.sky, 0));
 	if (level.grass >= 0)
 		world.grassUvAnimation = uint32_t(level.grass);

@@ -129,6 +129,8 @@ TEST_F(ContentLevelsTest, LevelsLoadByNameAndHoldWhatTheirDescriptionsSay)
 		EXPECT_EQ(std::string(terrain->GetTextureSetName().GetNarrow()), level.terrainSet == 0 ? "Grassland" : "Rocky");
 		EXPECT_EQ(world.PrecipitationType, level.precipitation);
 		EXPECT_EQ(world.WindType, level.wind);
+		// An untinted sky, as a new world has: any other colour darkens the sky box's faces.
+		EXPECT_EQ(world.SkyColor.value, 0xFFFFFFFFu);
 		if (level.sky >= 0)
 		{
 			EXPECT_EQ(world.SkyIndex, level.sky);

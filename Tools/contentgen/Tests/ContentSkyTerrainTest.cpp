@@ -108,7 +108,26 @@ TEST_F(ContentSkyTerrainTest, TheSkyAndTheCloudsFindTheirTexturesAndMaterial)
 	}
 	box.SetFaceTextures({877, 878, 879, 880, 882, 883});
 	for (uint32_t face = 0; face < SkyBox::Faces; ++face)
-		EXPECT_NE(box.GetFaceTexture(face), nullptr) << face;
+	{
+		L_Texture* texture = L_TextureManager::GetObject(box.GetFaceTexture(face));
+		ASSERT_NE(texture, nullptr) << face;
+		// Each face has both clear blue and white cloud over a fair share of it: a flat sky
+		// leaves a water's rippled reflection nothing to bend.
+		D3DLOCKED_RECT locked{};
+		ASSERT_TRUE(texture->Lock(locked, true)) << face;
+		uint32_t clear = 0, cloud = 0;
+		for (uint32_t y = 0; y < texture->height; ++y)
+			for (uint32_t x = 0; x < texture->width; ++x)
+			{
+				const uint32_t texel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch))[x];
+				clear += (texel & 0xFFFFFFu) == 0x6096E6u ? 1 : 0;
+				cloud += (texel >> 16 & 0xFFu) >= 200u ? 1 : 0;
+			}
+		texture->Unlock();
+		const uint32_t texels = texture->width * texture->height;
+		EXPECT_GE(clear * 5, texels) << face;
+		EXPECT_GE(cloud * 6, texels) << face;
+	}
 	box.Kill();
 
 	SkyDome dome;
