@@ -11,6 +11,7 @@
 #include "CPreviewWindow.h"
 #include "CPropertiesBar.h"
 #include "CRasterView.h"
+#include "CStatusBar.h"
 #include "CWedDoc.h"
 #include "DocumentController.h"
 #include "DocumentStrings.h"
@@ -263,7 +264,8 @@ void CMainFrame::MoveToolWindowsToTheirOpenings()
 
 void CMainFrame::BuildStatusBar()
 {
-	CreateStatusBar(StatusPaneCount);
+	SetStatusBar(new CStatusBar(this));
+	GetStatusBar()->SetFieldsCount(StatusPaneCount);
 	const int widths[StatusPaneCount] = {100, 100, 100, -1};
 	SetStatusWidths(StatusPaneCount, widths);
 	for (int pane = 1; pane < StatusPaneCount; ++pane)

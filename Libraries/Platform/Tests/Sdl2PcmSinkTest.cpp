@@ -6,30 +6,33 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
-// Play through SDL2's dummy driver: the device opens, pulls the mix on its own thread at about
-// the output rate, and closes cleanly. How far it gets is measured against the real time that
-// passed, so a busy machine slows the test down but does not fail it.
-TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAtAboutTheOutputRate)
+// Play through SDL2's dummy driver: the device opens, pulls the mix on its own thread in whole
+// device buffers, every frame it pulls moves the looping source on by one of its frames, and
+// once closed it pulls no more. Nothing here rests on how fast the device went.
+TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAndStopsWhenClosed)
 {
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	PcmMixer mixer;
-	PcmBuffer* buffer = mixer.CreateBuffer(PcmFormat{1, 44100, 16}, 32768);
+	constexpr uint32_t BufferBytes = 32768;
+	PcmBuffer* buffer = mixer.CreateBuffer(PcmFormat{1, 44100, 16}, BufferBytes);
 	ASSERT_NE(buffer, nullptr);
 	buffer->Play(true);
 
 	Sdl2PcmSink sink(mixer);
-	const auto opened = std::chrono::steady_clock::now();
 	ASSERT_TRUE(sink.Open());
 	EXPECT_FALSE(sink.Open());
+	// Past the end of the source, so the loop is taken too.
 	EXPECT_TRUE(WaitUntil([&]
-		{ return sink.FramesRendered() >= 44100u / 4 && buffer->GetCurrentPosition() != 0; }));
-	const uint64_t frames = sink.FramesRendered();
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+		{ return sink.FramesRendered() >= 44100u / 4; }));
 	sink.Close();
 	EXPECT_FALSE(sink.IsOpen());
-	// A device may fill a few buffers ahead, never run seconds ahead of the clock.
-	EXPECT_LT(double(frames), (seconds + 1.0) * 44100.0 * 4.0);
+	const uint64_t frames = sink.FramesRendered();
+	EXPECT_EQ(frames % 1024, 0u) << "the device pulls whole buffers of the size asked for";
+	EXPECT_EQ(buffer->GetCurrentPosition(), uint32_t(frames * 2 % BufferBytes)) << "one source frame (two bytes) per output frame";
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(sink.FramesRendered(), frames) << "a closed device pulls nothing";
 }
 
 namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
+#include <wx/statusbr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -179,6 +180,30 @@ TEST_F(FrameLayoutGuiTest, ACleanStartAndTheSmallestFramePrintNothingOnStandardE
 	ASSERT_NO_FATAL_FAILURE(Start());
 	EXPECT_EQ(m_written, "");
 	EXPECT_EQ(WrittenAtTheSmallestFrame(), "");
+}
+
+TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
+{
+	// As under a window manager, while the frame waits at a pixel or two for its place and the
+	// view already writes the cursor's position: the stretching pane has a negative width.
+	ASSERT_NO_FATAL_FAILURE(Start());
+	CMainFrame& frame = m_rig->Frame();
+	wxStatusBar& bar = *frame.GetStatusBar();
+	const wxSize size = bar.GetSize();
+	StandardErrorCapture capture;
+	bar.SetSize(wxSize(2, size.y));
+	for (int pane = 0; pane < CMainFrame::StatusPaneCount; ++pane)
+		frame.SetStatusText(wxString::Format("pane %d", pane), pane);
+	m_rig->Pump();
+	frame.SendSizeEvent();
+	m_rig->WaitUntil([&]
+		{ return bar.GetSize() == size; },
+		std::chrono::seconds(20));
+	m_rig->Pump();
+	EXPECT_EQ(capture.Stop(), "");
+	EXPECT_EQ(bar.GetSize(), size);
+	// (The view writes the depth and position panes again as it draws.)
+	EXPECT_EQ(bar.GetStatusText(0), "pane 0") << "kept for when the bar has room";
 }
 
 // The same with a window manager on the screen, as on a designer's desktop.

@@ -1,0 +1,16 @@
+// The frame's status bar. Under a window manager the frame is laid out at a pixel or two while it
+// waits for its place, and the view already writes its panes then: the fixed panes leave the
+// stretching one a negative width, and asking the toolkit to redraw that rectangle makes it
+// complain. A pane with no room is not redrawn; its text shows once the bar has its size.
+#pragma once
+
+#include <wx/statusbr.h>
+
+class CStatusBar : public wxStatusBar
+{
+public:
+	using wxStatusBar::wxStatusBar;
+
+protected:
+	void DoUpdateStatusText(int pane) override;
+};
