@@ -277,13 +277,20 @@ protected:
 		wxTheClipboard->SetData(new wxTextDataObject(text));
 		wxTheClipboard->Close();
 	}
-	// Right click, then the menu's Paste by its mnemonic, as a user picks it.
+	// Right click, then the menu's Paste by its mnemonic, as a user picks it. The key waits for
+	// the menu: typed into the box itself it would be refused, and a paste that never happened
+	// would pass for one the box refused.
 	void PasteByContextMenu(wxTextCtrl* box)
 	{
 		Click(box, wxPoint(10, box->GetClientSize().y / 2), 0, wxMOUSE_BTN_RIGHT);
-		for (int i = 0; i < 10; ++i)
-			Settle();
+		ASSERT_TRUE(m_rig.WaitUntil([]
+			{ return IsToolkitMenuShown(); }))
+			<< "the context menu opened";
 		m_rig.Type('P');
+		ASSERT_TRUE(m_rig.WaitUntil([]
+			{ return !IsToolkitMenuShown(); }))
+			<< "the menu took the key and closed";
+		Settle();
 	}
 
 	// What the window shows once it shows what looks wanted: the window system paints in

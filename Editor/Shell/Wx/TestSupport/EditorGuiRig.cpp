@@ -31,6 +31,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/prctl.h>
@@ -820,6 +821,39 @@ bool IsToolkitVisible(wxWindow& window)
 bool IsMapped(wxWindow& window)
 {
 	return WidgetFlag(window, "gtk_widget_get_mapped");
+}
+
+bool IsToolkitMenuShown()
+{
+	// The toolkit's list of windows, each a link of a doubly linked list.
+	struct Link
+	{
+		void* data;
+		Link* next;
+		Link* previous;
+	};
+	using Windows = Link* (*)();
+	using FreeList = void (*)(Link * list);
+	using Widget = void* (*)(void* widget);
+	using Flag = int (*)(void* widget);
+	using TypeName = const char* (*)(void* instance);
+	const auto windows = reinterpret_cast<Windows>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+	const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_list_free"));
+	const auto child = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+	const auto mapped = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+	const auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+	if (windows == nullptr || freeList == nullptr || child == nullptr || mapped == nullptr || typeName == nullptr)
+		return false;
+	// A menu pops up in a window of its own, the menu its only child.
+	Link* list = windows();
+	bool shown = false;
+	for (const Link* link = list; link != nullptr && !shown; link = link->next)
+	{
+		void* content = child(link->data);
+		shown = content != nullptr && mapped(link->data) != 0 && std::strcmp(typeName(content), "GtkMenu") == 0;
+	}
+	freeList(list);
+	return shown;
 }
 
 bool SendFrom(wxWindow* control, wxCommandEvent& event)

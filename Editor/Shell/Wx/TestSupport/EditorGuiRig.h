@@ -69,6 +69,9 @@ Window* FindChild(wxWindow& parent, const char* name)
 // A window the toolkit never mapped neither paints nor takes clicks.
 bool IsToolkitVisible(wxWindow& window);
 bool IsMapped(wxWindow& window);
+// Whether a menu of the toolkit's own is on the screen (a text box's context menu, which opens
+// some time after the click that asks for it and closes once an entry is chosen).
+bool IsToolkitMenuShown();
 
 // The first item below under labelled text, depth first; not Ok when there is none.
 wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text);
