@@ -223,6 +223,12 @@ void ViewInput::ProcessToolInput()
 		ShowCursorPlace(CLakeManager::GetWaterDepthAt(hit.x, hit.y), hit);
 		if (const ViewFootprintUpdate update = GetFootprintUpdate())
 			update(*m_document, hit);
+	}
+	else
+		m_record.hitChange = L_Vector(0.0f, 0.0f, 0.0f, 0.0f);
+	const ViewTool* tool = ToolFor(uint32_t(m_document->GetToolMode()), m_document->GetEditSubMode());
+	if (m_record.hit || (tool != nullptr && tool->StepsWithoutGround()))
+	{
 		RunToolStep();
 		if (m_document->GetToolMode() == CWedDoc::ToolModeObjects)
 			m_document->GetCatalog().UpdateHighlight(m_camera.Get().position, direction, m_camera.Get().position);

@@ -3,7 +3,8 @@
 // hits the ground the view calls the current mode's tool: press when the left button went
 // down, release when it came up, move when the cursor moved, in that order (press and release
 // never on the same tick); a tool that decides for itself (terrain, lakes) gets Step on every
-// such tick instead. The view owns the tools it makes.
+// such tick instead. A tool that needs no ground (picking and rubber-band selection) is called
+// over the sky too, with no hit. The view owns the tools it makes.
 #pragma once
 
 #include "L_Frustum.h"
@@ -60,6 +61,10 @@ public:
 
 	// True for a tool that takes Step on every tick with a hit and decides itself.
 	virtual bool DecidesEveryTick() const { return false; }
+	// True while the tool's steps need no ground under the cursor: it is called on ticks whose
+	// ray meets nothing as well (hit false, no hit change), so that a rubber band may start and
+	// run over the sky.
+	virtual bool StepsWithoutGround() const { return false; }
 	virtual void Step(const ToolInput&) {}
 	virtual void Press(const ToolInput&) {}
 	virtual void Release(const ToolInput&) {}

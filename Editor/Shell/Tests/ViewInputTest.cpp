@@ -1,7 +1,7 @@
 // The 3D view's input ticks, scripted over the sample level: the tool of the mode gets press,
 // release and move in that order and never press with release; a drag released outside the
 // view still releases; leaving the view without a drag swallows the next click; a cursor over
-// the sky moves the camera but runs no step; the panel keys switch the mode; Ctrl with plus
+// the sky moves the camera and runs only a tool that needs no ground; the panel keys switch the mode; Ctrl with plus
 // scales the selection only while selecting; the lake tools that work the water's surface pick it
 // before the ground.
 #include "CMapObject.h"
@@ -30,22 +30,38 @@ std::vector<std::string>& Steps()
 class RecordingTool : public ViewTool
 {
 public:
+	// A tool that needs no ground: a selecting tool's picks and band.
+	explicit RecordingTool(bool withoutGround = false) : m_withoutGround(withoutGround) {}
+
 	void Press(const ToolInput& input) override { Record("press", input); }
 	void Release(const ToolInput& input) override { Record("release", input); }
 	void Move(const ToolInput& input) override { Record("move", input); }
 	void EndDrag() override { Steps().push_back("end"); }
+	bool StepsWithoutGround() const override { return m_withoutGround; }
 
 private:
-	static void Record(const char* step, const ToolInput& input)
+	void Record(const char* step, const ToolInput& input)
 	{
-		EXPECT_TRUE(input.hit);
+		EXPECT_TRUE(input.hit || m_withoutGround);
+		// Over the sky there is no ground to have moved along.
+		if (!input.hit)
+		{
+			EXPECT_EQ(input.hitChange, L_Vector(0.0f, 0.0f, 0.0f, 0.0f));
+		}
 		Steps().push_back(step);
 	}
+
+	bool m_withoutGround;
 };
 
 std::unique_ptr<ViewTool> MakeRecordingTool(ViewToolContext&)
 {
 	return std::make_unique<RecordingTool>();
+}
+
+std::unique_ptr<ViewTool> MakeSelectingTool(ViewToolContext&)
+{
+	return std::make_unique<RecordingTool>(true);
 }
 
 class ViewInputTest : public ViewTest
@@ -143,7 +159,7 @@ TEST_F(ViewInputTest, LeavingWithoutADragSuspendsAndSwallowsTheNextClick)
 	EXPECT_EQ(Steps(), (StepList{"press", "move", "move"}));
 }
 
-TEST_F(ViewInputTest, NoHitRunsNoStepButTheCameraStillMoves)
+TEST_F(ViewInputTest, OverTheSkyTheCameraMovesAndOnlyAToolThatNeedsNoGroundSteps)
 {
 	// Looking up from where it stands, the view shows nothing but sky.
 	View().GetCamera().LookAround(0.0f, 120.0f);
@@ -153,11 +169,27 @@ TEST_F(ViewInputTest, NoHitRunsNoStepButTheCameraStillMoves)
 	m_panel.hints.clear();
 	Input().SetButton(ViewButton::Middle, true);
 	Tick(440, 5, false);
+	Input().SetButton(ViewButton::Middle, false);
 	EXPECT_FALSE(View().GetInput().GetRecord().hit);
 	EXPECT_TRUE(Steps().empty());
 	EXPECT_NE(Camera().position, eye);
 	EXPECT_TRUE(m_panel.Got(ViewCamera::HintCameraMoved));
 	EXPECT_EQ(m_viewWindow.status[1], "Depth: 0");
+	// A placing tool is not asked where there is no ground to place on.
+	Tick(440, 5, true);
+	Tick(450, 8, true);
+	Tick(450, 8, false);
+	EXPECT_EQ(Steps(), StepList{"end"});
+
+	// A selecting tool bands over the sky as over the ground.
+	RegisterViewTool(ModeObjects, AnySubMode, &MakeSelectingTool);
+	Steps().clear();
+	Tick(450, 8, true);
+	Tick(470, 12, true);
+	Tick(470, 12, false);
+	EXPECT_FALSE(View().GetInput().GetRecord().hit);
+	// (Every tool the view made hears the release.)
+	EXPECT_EQ(Steps(), (StepList{"press", "move", "release", "end", "end"}));
 }
 
 TEST_F(ViewInputTest, TheSurfaceLakeToolsPickTheWaterBeforeTheGround)

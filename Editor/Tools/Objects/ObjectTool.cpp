@@ -283,6 +283,8 @@ bool PickObject(CWedDoc& document, ObjectToolState& state, const ToolInput& inpu
 {
 	CPlaceableCatalog& catalog = document.GetCatalog();
 	const bool picked = catalog.PickItem(input.shift, input.ctrl);
+	// A point of the ray through the cursor: the ground under it, or over the sky any point.
+	const L_Vector onRay = input.hit ? input.hitPoint : camera + input.pickDirection;
 	if (picked && !catalog.dragInProgress)
 	{
 		catalog.RefreshPropertiesBar();
@@ -296,7 +298,7 @@ bool PickObject(CWedDoc& document, ObjectToolState& state, const ToolInput& inpu
 			item->SetStartPosition(position);
 			catalog.SetStartAnglesAndScale(*item);
 			if (catalog.dragTransform == 0 && catalog.translationMode == 1)
-				LineMeetsHorizontalPlane(camera, input.hitPoint, position.z, state.dragPlanePoint);
+				LineMeetsHorizontalPlane(camera, onRay, position.z, state.dragPlanePoint);
 		}
 	}
 	if (!picked)
@@ -426,9 +428,9 @@ void DragObjects(CWedDoc& document, ObjectToolState& state, const ToolInput& inp
 		}
 		return;
 	}
-	// Only a drag that a pick started moves the selection: after a press the tool never saw (over
-	// the sky) no start transforms were kept, and the release would record nothing.
-	if (!input.left || selection.IsEmpty() || !catalog.dragInProgress)
+	// Only a drag that a pick started moves the selection, and only over the ground it moves
+	// along: over the sky the items wait where they are.
+	if (!input.left || selection.IsEmpty() || !catalog.dragInProgress || !input.hit)
 		return;
 	const float rotation = DragRotation(input.dx, input.dy, input.clientWidth, input.clientHeight);
 	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
@@ -571,6 +573,11 @@ void CObjectTool::EndDrag()
 	if (m_state.bandActive || m_context.document.GetCatalog().dragInProgress)
 		if (m_context.document.GetEditSubMode() == CWedDoc::SubModeSelect)
 			EndObjectDrag(m_context.document, m_state);
+}
+
+bool CObjectTool::StepsWithoutGround() const
+{
+	return m_context.document.GetEditSubMode() == CWedDoc::SubModeSelect;
 }
 
 void CObjectTool::DeleteSelection()

@@ -66,6 +66,8 @@ public:
 	void Release(const ToolInput& input) override;
 	void Move(const ToolInput& input) override;
 	void EndDrag() override;
+	// Selecting picks along the ray and bands on the screen; placing needs the ground.
+	bool StepsWithoutGround() const override;
 	void DeleteSelection() override;
 	// Alt+X flips the selection's lock as the panel's box does; "]" and "[" step the variant of
 	// the item to place.

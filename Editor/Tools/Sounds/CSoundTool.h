@@ -23,6 +23,8 @@ public:
 	void Release(const ToolInput& input) override;
 	void Move(const ToolInput& input) override;
 	void EndDrag() override;
+	// Selecting picks along the ray and bands on the screen, over the sky too.
+	bool StepsWithoutGround() const override { return !m_placeMode; }
 	void DeleteSelection() override;
 
 	void PlaceSoundAtCursor(const ToolInput& input);

@@ -389,25 +389,29 @@ TEST_F(ObjectToolGuiTest, EachRubberBandSelectsWhatItCoversAndDeleteTakesJustTha
 	band(middle + wxPoint(45, 45), middle - wxPoint(45, 45));
 	ExpectSelectionShown({barracksName});
 
-	// Over the whole map, from its far left corner to the view's lower right (the sky, where no
-	// ground lies under the cursor, is left out): every item.
-	const L_Terrain* terrain = Document().GetWorld().GetTerrain();
-	const auto ground = [&](float x, float y)
-	{ return ScreenOf(L_Vector(x, y, terrain->GetHeightAt(x, y)), size); };
-	const wxPoint farCorner = ground(0.5f, terrain->GetWorldHeight() - 0.5f), nearCorner(size.x - 3, size.y - 3);
+	// Over the whole view, from its top left corner, over the sky where no ground lies under the
+	// cursor, to its lower right, as a designer sweeps it: every item.
+	const wxPoint topLeft(3, 3), nearCorner(size.x - 3, size.y - 3);
+	MoveTo(topLeft);
+	ASSERT_EQ(m_rig.StatusText(2), "(0, 0, 0)") << "the band starts over the sky";
 	std::set<std::string> everything;
 	for (const int32_t kind : {PlaceableUnit, PlaceableBuilding, PlaceableObject, PlaceableEffect, PlaceableDecal})
 		for (const L_PointerList::Node* node = Catalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
 		{
 			const CWorldItem& item = *static_cast<const CWorldItem*>(node->value);
-			ASSERT_TRUE(wxRect(farCorner, nearCorner).Contains(ScreenOf(PositionOf(item), size))) << NameOf(item);
+			ASSERT_TRUE(wxRect(topLeft, nearCorner).Contains(ScreenOf(PositionOf(item), size))) << NameOf(item);
 			everything.insert(NameOf(item));
 		}
-	band(farCorner, nearCorner);
+	band(topLeft, nearCorner);
 	ExpectSelectionShown(everything);
 
-	// Over empty ground, away from every item: nothing, and Delete takes nothing.
-	const wxPoint empty = ground(22.0f, 22.0f);
+	// Over the sky alone, and over empty ground away from every item: nothing, and Delete takes
+	// nothing.
+	band(wxPoint(size.x / 2 + 40, 3), wxPoint(size.x / 2 - 40, 12));
+	ExpectSelectionShown({});
+	const L_Terrain* terrain = Document().GetWorld().GetTerrain();
+	const wxPoint empty = ScreenOf(L_Vector(22.0f, 22.0f, terrain->GetHeightAt(22.0f, 22.0f)), size);
+	band(topLeft, nearCorner);
 	band(empty + wxPoint(12, 12), empty - wxPoint(12, 12));
 	ExpectSelectionShown({});
 	const uint32_t models = uint32_t(PlacedModels().size());
