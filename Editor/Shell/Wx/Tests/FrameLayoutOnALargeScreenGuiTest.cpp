@@ -15,6 +15,28 @@ protected:
 		: FrameLayoutGuiFixture(1280, 1024, true)
 	{
 	}
+
+	// The window dragged by its title bar (the window manager's, at the top of the window's outer
+	// rectangle) by so much, as the designer drags it; false when it did not get there.
+	bool DragByTitleBar(wxWindow& window, const wxPoint& by)
+	{
+		const wxPoint before = window.GetPosition();
+		const wxPoint grip(before.x + window.GetSize().x / 3, before.y + 6);
+		// A simulator for each step: each sends its input when it ends.
+		wxUIActionSimulator().MouseMove(grip);
+		m_rig->Pump();
+		wxUIActionSimulator().MouseDown();
+		for (int step = 1; step <= 6; ++step)
+		{
+			wxUIActionSimulator().MouseMove(grip + by * step / 6);
+			m_rig->Pump();
+		}
+		wxUIActionSimulator().MouseUp();
+		// The window manager tells the window where it went once the button is up.
+		return m_rig->WaitUntil([&]
+			{ return window.GetPosition() == before + by; },
+			std::chrono::seconds(20));
+	}
 };
 }
 
@@ -28,44 +50,24 @@ TEST_F(FrameLayoutOnALargeScreenGuiTest, WhenTheFrameMovesTheWindowsNobodyPlaced
 {
 	ASSERT_NO_FATAL_FAILURE(Start());
 	CMainFrame& frame = m_rig->Frame();
-	std::vector<FloatingWindow> windows = FloatingWindows();
+	const std::vector<FloatingWindow> windows = FloatingWindows();
 	for (const FloatingWindow& each : windows)
 		ASSERT_TRUE(m_rig->WaitUntil([&]
 			{ return IsMapped(*each.window); }))
 			<< each.name;
 
-	// The designer drags the minimap by its title bar (the window manager's, at the top of the
-	// window's outer rectangle) a little to the right and up.
 	wxWindow& miniMap = *frame.GetMiniMapWindow();
-	const wxPoint before = miniMap.GetPosition();
-	const wxPoint grip(before.x + miniMap.GetSize().x / 3, before.y + 6);
 	const wxPoint by(60, -40);
-	wxUIActionSimulator hands;
-	hands.MouseMove(grip);
-	m_rig->Pump();
-	hands.MouseDown();
-	for (int step = 1; step <= 6; ++step)
-	{
-		hands.MouseMove(grip + by * step / 6);
-		m_rig->Pump();
-	}
-	hands.MouseUp();
-	ASSERT_TRUE(m_rig->WaitUntil([&]
-		{ return miniMap.GetPosition() == before + by; },
-		std::chrono::seconds(20)))
-		<< "the minimap at " << miniMap.GetPosition().x << ", " << miniMap.GetPosition().y;
+	ASSERT_TRUE(DragByTitleBar(miniMap, by)) << "the minimap at " << miniMap.GetPosition().x << ", " << miniMap.GetPosition().y;
+	const wxPoint put = miniMap.GetPosition();
 
-	// The frame moves (as the window manager or the designer moves it): the windows nobody
-	// placed go with the view and the frame, the minimap stays where it was put.
-	const wxPoint to = frame.GetPosition() - wxPoint(200, 150);
-	frame.Move(to);
-	ASSERT_TRUE(m_rig->WaitUntil([&]
-		{ return frame.GetPosition() == to && frame.GetView()->GetScreenRect().GetPosition() != wxPoint(0, 0); },
-		std::chrono::seconds(20)));
+	// The designer drags the frame up and to the left: the windows nobody placed go with the
+	// view and the frame, the minimap stays where it was put.
+	ASSERT_TRUE(DragByTitleBar(frame, wxPoint(-200, -150))) << "the frame at " << frame.GetPosition().x << ", " << frame.GetPosition().y;
 	for (int i = 0; i < 4; ++i)
 		m_rig->Pump();
 	for (const FloatingWindow& each : windows)
 		if (each.window != &miniMap)
 			ExpectAtTheViewsEdges(each);
-	EXPECT_EQ(miniMap.GetPosition(), before + by);
+	EXPECT_EQ(miniMap.GetPosition(), put);
 }
