@@ -17,6 +17,8 @@ CToolWindow::CToolWindow(wxWindow* owner, const wxString& caption, long style)
 bool CToolWindow::Show(bool show)
 {
 	m_wanted = show;
+	if (!show)
+		m_mapped = false;
 	return wxDialog::Show(show);
 }
 
@@ -56,8 +58,16 @@ void CToolWindow::OnMove(wxMoveEvent& event)
 		m_sentTo.erase(m_sentTo.begin(), sent + 1);
 		return;
 	}
-	// Somewhere it was not sent: the designer put it there. (A window manager tells the window
-	// where a drag left it only once the button is up, so the button says nothing.)
+	// Somewhere it was not sent. Before the window is on the screen, the window manager put it
+	// there (it places a window it is given as it likes): it goes back to its place. On the
+	// screen, the designer dragged it there. (A window manager tells the window where a drag
+	// left it only once the button is up, so the button says nothing.)
+	if (!m_mapped)
+	{
+		CallAfter([this]
+			{ MoveToOpening(); });
+		return;
+	}
 	m_opening = nullptr;
 	m_sentTo.clear();
 }
@@ -67,5 +77,6 @@ void CToolWindow::OnShow(wxShowEvent& event)
 	// A late map notice for a window hidden since: it stays hidden.
 	if (event.IsShown() && !m_wanted)
 		wxDialog::Show(false);
+	m_mapped = event.IsShown() && m_wanted;
 	event.Skip();
 }

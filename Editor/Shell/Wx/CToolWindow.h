@@ -31,9 +31,11 @@ private:
 	void OnMove(wxMoveEvent& event);
 
 	bool m_wanted = false;
+	// On the screen: the toolkit said it is mapped, and it was not hidden since.
+	bool m_mapped = false;
 	std::function<std::optional<wxPoint>()> m_opening;
 	// The places the window was sent to whose arrival the window system has not reported yet:
-	// once it has been sent somewhere, a move to any other place is the designer's.
+	// once it is on the screen, a move to any other place is the designer's.
 	std::deque<wxPoint> m_sentTo;
 	bool m_sent = false;
 };

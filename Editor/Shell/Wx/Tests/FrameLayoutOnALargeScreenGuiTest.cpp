@@ -71,3 +71,4 @@ TEST_F(FrameLayoutOnALargeScreenGuiTest, WhenTheFrameMovesTheWindowsNobodyPlaced
 			ExpectAtTheViewsEdges(each);
 	EXPECT_EQ(miniMap.GetPosition(), put);
 }
+
