@@ -71,4 +71,3 @@ TEST_F(FrameLayoutOnALargeScreenGuiTest, WhenTheFrameMovesTheWindowsNobodyPlaced
 			ExpectAtTheViewsEdges(each);
 	EXPECT_EQ(miniMap.GetPosition(), put);
 }
-
