@@ -425,8 +425,7 @@ void CMainFrame::CreateToolWindows()
 	// The preview keeps its last place; the first time it stands in the bottom-right corner of
 	// the frame's client area (a window manager's borders are not the frame's), on the screen.
 	if (settings.previewWindowX != 0 || settings.previewWindowY != 0)
-		m_preview->OpenAt([kept = wxPoint(settings.previewWindowX, settings.previewWindowY)]
-			{ return std::optional<wxPoint>(kept); });
+		m_preview->Move(settings.previewWindowX, settings.previewWindowY);
 	else
 		OpenInCorner(
 			*m_preview, [this]
