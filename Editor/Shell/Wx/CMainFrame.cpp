@@ -45,6 +45,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -260,6 +261,38 @@ void CMainFrame::MoveToolWindowsToTheirOpenings()
 	for (CToolWindow* window : std::initializer_list<CToolWindow*>{m_miniMap, m_preview, m_historyDialog, m_brushDialog})
 		if (window != nullptr)
 			window->MoveToOpening();
+}
+
+bool CMainFrame::Show(bool show)
+{
+	// Under a window manager the toolkit holds the first show back until it knows the manager's
+	// border sizes, and meanwhile realizes the frame with a made-up size of a pixel or two. The
+	// children were then laid out once at that size, narrower than the menu bar, and GTK said so;
+	// and the manager placed a window of that size, keeping the grown frame where the tiny one
+	// fitted. Given its own size before it is realized, the frame is laid out and placed as it
+	// will stand. (Through the toolkit the process has loaded: no GTK headers here.)
+	struct Allocation
+	{
+		int x, y, width, height;
+	};
+	using Get = void (*)(void* widget, Allocation* allocation);
+	using Set = void (*)(void* widget, const Allocation* allocation);
+	using Flag = int (*)(void* widget);
+	const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+	const auto set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+	const auto realized = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, "gtk_widget_get_realized"));
+	if (show && get != nullptr && set != nullptr && realized != nullptr && m_widget != nullptr && realized(m_widget) == 0)
+	{
+		Allocation allocation{};
+		get(m_widget, &allocation);
+		const wxSize size = GetSize();
+		if (allocation.width <= 1 && size.x > 1 && size.y > 1)
+		{
+			allocation = Allocation{0, 0, size.x, size.y};
+			set(m_widget, &allocation);
+		}
+	}
+	return wxFrame::Show(show);
 }
 
 void CMainFrame::BuildStatusBar()

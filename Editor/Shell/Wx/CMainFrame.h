@@ -106,6 +106,7 @@ public:
 	// MainFrameWindow.
 	void SuspendViewInput() override;
 	bool ShowToolPanel(int32_t command) override;
+	bool Show(bool show = true) override;
 	void ShowToolBar(bool show) override;
 	void ShowPropertiesBar(bool show) override;
 	void ViewSwitchChanged(int32_t command, bool on) override;

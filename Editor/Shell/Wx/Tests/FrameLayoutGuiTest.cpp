@@ -73,10 +73,9 @@ TEST_F(FrameLayoutUnderAWindowManagerGuiTest, OnAFirstStartTheFloatingWindowsOpe
 	ExpectWindowsAtTheViewsEdges();
 }
 
-TEST_F(FrameLayoutUnderAWindowManagerGuiTest, TheSmallestFramePrintsNothingOnStandardError)
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, ACleanStartAndTheSmallestFramePrintNothingOnStandardError)
 {
-	// (The start itself is not checked here: the toolkit shows a new frame under a window
-	// manager after laying it out at 2 x 1 pixels, smaller than its menu bar, and GTK says so.)
 	ASSERT_NO_FATAL_FAILURE(Start());
+	EXPECT_EQ(m_written, "");
 	EXPECT_EQ(WrittenAtTheSmallestFrame(), "");
 }

@@ -61,9 +61,12 @@ TEST_F(FrameLayoutOnALargeScreenGuiTest, WhenTheFrameMovesTheWindowsNobodyPlaced
 	ASSERT_TRUE(DragByTitleBar(miniMap, by)) << "the minimap at " << miniMap.GetPosition().x << ", " << miniMap.GetPosition().y;
 	const wxPoint put = miniMap.GetPosition();
 
-	// The designer drags the frame up and to the left: the windows nobody placed go with the
-	// view and the frame, the minimap stays where it was put.
-	ASSERT_TRUE(DragByTitleBar(frame, wxPoint(-200, -150))) << "the frame at " << frame.GetPosition().x << ", " << frame.GetPosition().y;
+	// The designer drags the frame up and to the left, halfway to the screen's corner: the
+	// windows nobody placed go with the view and the frame, the minimap stays where it was put.
+	const wxPoint frameAt = frame.GetPosition();
+	ASSERT_GT(frameAt.x, 20) << "the window manager placed the frame away from the screen's corner";
+	ASSERT_GT(frameAt.y, 20);
+	ASSERT_TRUE(DragByTitleBar(frame, wxPoint(-frameAt.x / 2, -frameAt.y / 2))) << "the frame at " << frame.GetPosition().x << ", " << frame.GetPosition().y;
 	for (int i = 0; i < 4; ++i)
 		m_rig->Pump();
 	for (const FloatingWindow& each : windows)
