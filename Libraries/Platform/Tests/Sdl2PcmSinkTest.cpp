@@ -31,6 +31,8 @@ TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAndStopsWhenClosed)
 	const uint64_t frames = sink.FramesRendered();
 	EXPECT_EQ(frames % 1024, 0u) << "the device pulls whole buffers of the size asked for";
 	EXPECT_EQ(buffer->GetCurrentPosition(), uint32_t(frames * 2 % BufferBytes)) << "one source frame (two bytes) per output frame";
+	// The pause only gives a device still running the chance to pull (one buffer is 23 ms); a
+	// closed one passes it at any speed.
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	EXPECT_EQ(sink.FramesRendered(), frames) << "a closed device pulls nothing";
 }

@@ -10,6 +10,7 @@
 #include "DocumentController.h"
 #include "EditorGuiRig.h"
 #include "L_Terrain.h"
+#include "RealTimeWait.h"
 #include "WxSettingsStore.h"
 #include "WxText.h"
 
@@ -26,7 +27,6 @@
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +47,6 @@ struct ProgramRun
 {
 	int status = -1;
 	bool hung = false; // still running at the bound, and killed
-	std::chrono::seconds ran{0}; // how long it ran, for the report of a hang
 	std::string errors;
 };
 
@@ -83,25 +82,21 @@ ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder
 	}
 	int status = 0;
 	bool ended = false;
-	const auto started = std::chrono::steady_clock::now();
-	const auto killAt = started + bound;
-	while (pid > 0 && !ended)
+	// Reaped, or gone some other way (no child to wait for).
+	const auto reaped = [&]
 	{
-		const pid_t waited = waitpid(pid, &status, bound.count() > 0 ? WNOHANG : 0);
+		const pid_t waited = waitpid(pid, &status, WNOHANG);
 		ended = waited == pid;
-		if (waited < 0)
-			break;
-		if (!ended && std::chrono::steady_clock::now() >= killAt)
-		{
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-			run.hung = true;
-			break;
-		}
-		if (!ended)
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		return ended || waited < 0;
+	};
+	if (pid > 0 && bound.count() == 0)
+		ended = waitpid(pid, &status, 0) == pid;
+	else if (pid > 0 && !WaitUntil(reaped, bound))
+	{
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		run.hung = true;
 	}
-	run.ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
 	if (ended)
 		run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	if (errors >= 0)
@@ -470,7 +465,7 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		std::vector<std::string> arguments{"--save-as", c.target};
 		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
 		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", folder + "/xdg", arguments, HangBound);
-		ASSERT_FALSE(run.hung) << "still running after " << run.ran.count() << " s, and killed; it wrote:\n"
+		ASSERT_FALSE(run.hung) << "still running after " << HangBound.count() << " s, and killed; it wrote:\n"
 							   << run.errors;
 		EXPECT_EQ(run.status, c.status) << run.errors;
 		if (!c.says.empty())
