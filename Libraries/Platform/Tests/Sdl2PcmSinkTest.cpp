@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 
 // Play through SDL2's dummy driver: the device opens, pulls the mix on its own thread in whole
 // device buffers, every frame it pulls moves the looping source on by one of its frames, and
@@ -31,9 +29,15 @@ TEST(Sdl2PcmSink, PlaysThroughTheDummyDriverAndStopsWhenClosed)
 	const uint64_t frames = sink.FramesRendered();
 	EXPECT_EQ(frames % 1024, 0u) << "the device pulls whole buffers of the size asked for";
 	EXPECT_EQ(buffer->GetCurrentPosition(), uint32_t(frames * 2 % BufferBytes)) << "one source frame (two bytes) per output frame";
-	// The pause only gives a device still running the chance to pull (one buffer is 23 ms); a
-	// closed one passes it at any speed.
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// While a second device pulls four buffers of its own, paced by the same driver, a device still
+	// running would pull about as many; a closed one pulls none, however fast either went. (The
+	// dummy driver opens one device at a time, so one left open keeps the second from opening.)
+	PcmMixer silent;
+	Sdl2PcmSink witness(silent);
+	ASSERT_TRUE(witness.Open());
+	EXPECT_TRUE(WaitUntil([&]
+		{ return witness.FramesRendered() >= 4 * 1024u; }));
+	witness.Close();
 	EXPECT_EQ(sink.FramesRendered(), frames) << "a closed device pulls nothing";
 }
 

@@ -805,22 +805,22 @@ int ShiftedPixels(const wxImage& before, const wxImage& after, PixelShift shift)
 namespace
 {
 // A widget's state flag, through the toolkit the process has loaded: no GTK headers here.
-bool WidgetFlag(wxWindow& window, const char* getter)
+bool WidgetFlag(void* widget, const char* getter)
 {
 	using Flag = int (*)(void* widget);
 	const auto flag = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, getter));
-	return flag != nullptr && window.GetHandle() != nullptr && flag(window.GetHandle()) != 0;
+	return flag != nullptr && widget != nullptr && flag(widget) != 0;
 }
 } // namespace
 
 bool IsToolkitVisible(wxWindow& window)
 {
-	return WidgetFlag(window, "gtk_widget_get_visible");
+	return WidgetFlag(window.GetHandle(), "gtk_widget_get_visible");
 }
 
 bool IsMapped(wxWindow& window)
 {
-	return WidgetFlag(window, "gtk_widget_get_mapped");
+	return WidgetFlag(window.GetHandle(), "gtk_widget_get_mapped");
 }
 
 bool IsToolkitMenuShown()
@@ -835,14 +835,12 @@ bool IsToolkitMenuShown()
 	using Windows = Link* (*)();
 	using FreeList = void (*)(Link * list);
 	using Widget = void* (*)(void* widget);
-	using Flag = int (*)(void* widget);
 	using TypeName = const char* (*)(void* instance);
 	const auto windows = reinterpret_cast<Windows>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
 	const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_list_free"));
 	const auto child = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-	const auto mapped = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
 	const auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
-	if (windows == nullptr || freeList == nullptr || child == nullptr || mapped == nullptr || typeName == nullptr)
+	if (windows == nullptr || freeList == nullptr || child == nullptr || typeName == nullptr)
 		return false;
 	// A menu pops up in a window of its own, the menu its only child.
 	Link* list = windows();
@@ -850,7 +848,7 @@ bool IsToolkitMenuShown()
 	for (const Link* link = list; link != nullptr && !shown; link = link->next)
 	{
 		void* content = child(link->data);
-		shown = content != nullptr && mapped(link->data) != 0 && std::strcmp(typeName(content), "GtkMenu") == 0;
+		shown = content != nullptr && WidgetFlag(link->data, "gtk_widget_get_mapped") && std::strcmp(typeName(content), "GtkMenu") == 0;
 	}
 	freeList(list);
 	return shown;
