@@ -244,8 +244,7 @@ bool CPlaceableCatalog::PickItem(bool toggle, bool add)
 		ClearSelection();
 	if (m_highlightedItem == nullptr)
 	{
-		if (m_propertiesBar != nullptr)
-			m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
+		ShowSelectionInPropertiesBar();
 		return false;
 	}
 	if (toggle && m_highlightedItem->IsSelected())
@@ -703,8 +702,7 @@ void CPlaceableCatalog::ScaleSelection(float step)
 		}
 		item->SetScale(scale);
 	}
-	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
+	ShowSelectionInPropertiesBar();
 }
 
 void CPlaceableCatalog::ApplyTeamColors()
@@ -782,5 +780,11 @@ void CPlaceableCatalog::RefreshPropertiesBar()
 	if (m_propertiesBar == nullptr)
 		return;
 	m_propertiesBar->EndInPlaceEdit();
-	m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
+	ShowSelectionInPropertiesBar();
+}
+
+void CPlaceableCatalog::ShowSelectionInPropertiesBar()
+{
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->ShowSelection(m_selection, SelectionOwner::Objects);
 }

@@ -74,6 +74,8 @@ public:
 	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
 	// Ends a pending row edit and shows the selection again; nothing without a bar.
 	void RefreshPropertiesBar();
+	// Shows the selection as it now stands, leaving a pending row edit alone.
+	void ShowSelectionInPropertiesBar();
 
 	// Items by id and kind.
 	CWorldItem* FindItem(uint32_t id) const; // objects, units, buildings, effects, decals

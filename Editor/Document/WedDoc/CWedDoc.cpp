@@ -290,6 +290,12 @@ void CWedDoc::AfterHistoryWalk()
 		m_lakes.RefreshAllLakes(*terrain);
 	RefreshPassabilityLayers();
 	RefreshPassabilityLayer(m_shownLayer);
+	// A move, rename or change taken back or done again keeps the selection but not its values:
+	// the Properties bar shows them as they now stand (only the tool mode's own list reaches it).
+	m_catalog.ShowSelectionInPropertiesBar();
+	m_pointLights.RefreshPropertiesBar();
+	m_sounds.RefreshPropertiesBar();
+	m_markers.ShowSelection();
 	if (m_observer != nullptr)
 		m_observer->InvalidateView();
 }

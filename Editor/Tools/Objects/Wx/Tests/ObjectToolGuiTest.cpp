@@ -198,6 +198,16 @@ protected:
 		}
 	}
 
+	// The number a position row of the Properties bar shows; NaN without the row.
+	double PositionRow(PropertyRow row)
+	{
+		const wxPGProperty* property = m_rig.Frame().GetPropertiesBar()->GetGrid()->GetRowProperty(row);
+		double value = std::nan("");
+		if (property != nullptr)
+			property->GetValueAsString().ToCDouble(&value);
+		return value;
+	}
+
 	EditorGuiRig m_rig;
 };
 } // namespace
@@ -364,11 +374,14 @@ TEST_F(ObjectToolGuiTest, EachStoneIsPickedDraggedAndPutBack)
 		EXPECT_GT(std::hypot(to.x - from.x, to.y - from.y), 0.5f) << "the stone moved";
 		EXPECT_EQ(HistoryLength(), entries + 1);
 		EXPECT_EQ(LastEntryName(), "Transform Object");
+		EXPECT_NEAR(PositionRow(PropertyRow::PosX), to.x, 0.01) << "the Properties bar shows where it went";
 		m_rig.Type('Z', wxMOD_CONTROL);
 		Settle();
 		const L_Vector back = PositionOf(*stone);
 		EXPECT_NEAR(back.x, from.x, 0.01f);
 		EXPECT_NEAR(back.y, from.y, 0.01f);
+		EXPECT_NEAR(PositionRow(PropertyRow::PosX), from.x, 0.01) << "the Properties bar shows where it went back to";
+		EXPECT_NEAR(PositionRow(PropertyRow::PosY), from.y, 0.01);
 	}
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
