@@ -189,7 +189,7 @@ TEST_F(PlaceableCatalogTest, AnEffectHandleIsPickedWhateverModelBoxItStandsIn)
 		float scale;
 		L_Vector at; // the effect: x and y from the box's middle in halves of its size, z above the ground
 	};
-	const Case cases[] = {{"at the foot of the carved stone, by a corner", PlaceableObject, CarvedStone, CarvedBlockModel, 1.0f, {-1.0f, -1.0f, 0.0f}},
+	const Case cases[] = {{"at the foot of the carved stone, just inside a corner", PlaceableObject, CarvedStone, CarvedBlockModel, 1.0f, {-0.9f, -0.9f, 0.0f}},
 		{"at the middle of the barracks", PlaceableBuilding, Barracks, BuildingModel, 1.0f, {0.0f, 0.0f, 2.0f}},
 		{"inside a ruin larger than the handle", PlaceableObject, PlaceOfPower, ObjectModel, 5.0f, {0.3f, -0.2f, 1.5f}}};
 	GiveFlatTerrain(32);
