@@ -1,11 +1,10 @@
 #include "CPlaceableList.h"
 
+#include "CHitRanking.h"
 #include "CScriptNameRegistry.h"
 #include "ItemHost.h"
 #include "L_Frustum.h"
 #include "L_Rasterizer.h"
-
-#include <cfloat>
 
 namespace
 {
@@ -79,31 +78,18 @@ void CPlaceableList::DrawItemHandles()
 CWorldItem* CPlaceableList::UpdateHighlight(const L_Vector& origin, const L_Vector& direction,
 	const L_Vector& cameraPosition)
 {
-	m_highlightedItem = nullptr;
-	CWorldItem* candidate = nullptr;
-	float best = FLT_MAX;
+	CHitRanking ranking;
 	for (L_PointerList::Node* node = m_visibleItems.GetHead(); node != nullptr; node = node->next)
 	{
 		CWorldItem* item = ItemOfNode(node);
-		if (!item->HitTest(origin, direction) || item->IsLocked())
-		{
-			item->SetHighlighted(0);
-			continue;
-		}
-		const float distance = item->HitDistance(origin, direction, cameraPosition);
-		// Strictly nearer only: of equal distances the lower id stays.
-		const bool nearer = candidate == nullptr || distance < best;
-		if (nearer)
-		{
-			if (candidate != nullptr)
-				candidate->SetHighlighted(0);
-			candidate = item;
-			best = distance;
-		}
-		item->SetHighlighted(nearer ? 1 : 0);
+		item->SetHighlighted(0);
+		if (item->HitTest(origin, direction) && !item->IsLocked())
+			ranking.Offer(item, item->GetHit(origin, direction, cameraPosition));
 	}
-	m_highlightedItem = candidate;
-	return candidate;
+	m_highlightedItem = ranking.GetWinner();
+	if (m_highlightedItem != nullptr)
+		m_highlightedItem->SetHighlighted(1);
+	return m_highlightedItem;
 }
 
 bool CPlaceableList::PickItem(const L_Vector& origin, const L_Vector& direction, bool add, bool toggle)

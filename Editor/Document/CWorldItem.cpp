@@ -6,6 +6,7 @@
 #include "L_Ray.h"
 #include "L_ScalarMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -75,15 +76,36 @@ bool CWorldItem::HitTest(const L_Vector& origin, const L_Vector& direction)
 	return RayIntersectSphere(origin, direction, m_position, HitRadius, hit);
 }
 
-float CWorldItem::HitDistance(const L_Vector&, const L_Vector&, const L_Vector& eye) const
+CItemHit CWorldItem::GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
 {
-	return eye.Distance(m_position);
+	return HandleHit(m_position, HitRadius, origin, direction, eye);
 }
 
-float CWorldItem::BoxHitDistance(const L_OrientedBox& box, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+CItemHit CWorldItem::HandleHit(const L_Vector& centre, float radius, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye)
 {
+	CItemHit hit;
 	L_Vector entry;
-	return box.IntersectRay(origin, direction, entry, false) ? eye.Distance(entry) : CWorldItem::HitDistance(origin, direction, eye);
+	if (RayIntersectSphere(origin, direction, centre, radius, entry))
+	{
+		// From inside the sphere, it is entered at the eye.
+		const bool behind = (entry - origin).Dot(direction) < 0.0f;
+		hit.entry = eye.Distance(behind ? origin : entry);
+	}
+	return hit;
+}
+
+CItemHit CWorldItem::BoxHit(const L_OrientedBox& box, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye)
+{
+	CItemHit hit;
+	hit.volume = CItemHit::Volume::Box;
+	float entry = 0.0f, exit = 0.0f;
+	if (box.IntersectRaySpan(origin, direction, entry, exit, false))
+	{
+		// From inside the box, it is entered at the eye.
+		hit.entry = eye.Distance(origin + direction * std::max(entry, 0.0f));
+		hit.exit = eye.Distance(origin + direction * exit);
+	}
+	return hit;
 }
 
 void CWorldItem::SetName(const L_String& name)

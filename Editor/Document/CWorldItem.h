@@ -9,6 +9,7 @@
 #include "L_String.h"
 #include "L_Vector.h"
 
+#include <cfloat>
 #include <cstdint>
 
 class CModelList;
@@ -17,6 +18,21 @@ class L_Matrix;
 class L_ModelInstance;
 class L_OrientedBox;
 class WalkableSurface;
+
+// What a pick ray meets of one item, as distances from the eye: a handle (the sphere drawn round
+// an effect, a light, a marker or a sound node) or a box round what the item shows (a model, a
+// decal). A box has where the ray leaves it too; a miss is entered at infinity.
+struct CItemHit
+{
+	enum class Volume : uint8_t
+	{
+		Handle,
+		Box
+	};
+	Volume volume = Volume::Handle;
+	float entry = FLT_MAX;
+	float exit = FLT_MAX; // boxes only
+};
 
 class CWorldItem
 {
@@ -37,9 +53,9 @@ public:
 	virtual void DrawHandle(ItemHost* owner, bool forced);
 	virtual void UpdateVisibility();
 	virtual bool HitTest(const L_Vector& origin, const L_Vector& direction);
-	// How far from the eye a ray that hits the item first meets what the item shows: of several
-	// items under the cursor the nearest is picked. By default the distance of its position.
-	virtual float HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const;
+	// What a ray that hits the item meets of it, for ranking it against the other items under
+	// the cursor (CHitRanking). By default its handle: the sphere of HitRadius round the position.
+	virtual CItemHit GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const;
 
 	// Identity.
 	virtual void SetName(const L_String& name);
@@ -130,8 +146,9 @@ public:
 	static uint32_t GetPlacementGeneration();
 
 protected:
-	// HitDistance for an item shown within the box: where the ray enters it.
-	float BoxHitDistance(const L_OrientedBox& box, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const;
+	// GetHit for an item shown within the box, or for a handle of the given centre.
+	static CItemHit BoxHit(const L_OrientedBox& box, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye);
+	static CItemHit HandleHit(const L_Vector& centre, float radius, const L_Vector& origin, const L_Vector& direction, const L_Vector& eye);
 	void StorePosition(const L_Vector& position) { MoveTo(position); } // all four components, as given
 	// Adds the offset, then the height offset to z unless the height is absolute: the placed
 	// objects' and effects' move, whose callers pass the offset to the ground point.

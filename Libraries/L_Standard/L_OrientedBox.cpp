@@ -85,7 +85,7 @@ void L_OrientedBox::GetFootprintCorners(L_Vector corners[4], float margin) const
 		corners[i].TransformPoint(m);
 }
 
-bool L_OrientedBox::IntersectRay(const L_Vector& origin, const L_Vector& direction, L_Vector& point, bool simd) const
+bool L_OrientedBox::IntersectRaySpan(const L_Vector& origin, const L_Vector& direction, float& entry, float& exit, bool simd) const
 {
 	// Into box space with the conjugate rotation; the slabs stay around the centre.
 	L_Matrix inverse;
@@ -97,14 +97,11 @@ bool L_OrientedBox::IntersectRay(const L_Vector& origin, const L_Vector& directi
 	TransformPoint(d, inverse, simd);
 
 	float tmin = -FLT_MAX, tmax = FLT_MAX;
-	bool inside = true;
 	for (int axis = 0; axis < 3; ++axis)
 	{
 		const float low = Component(centre, axis) - Component(extent, axis);
 		const float high = Component(centre, axis) + Component(extent, axis);
 		const float oa = Component(o, axis), da = Component(d, axis);
-		if (oa < low || oa > high)
-			inside = false;
 		if (da == 0.0f)
 		{
 			if (oa < low || oa > high)
@@ -124,14 +121,21 @@ bool L_OrientedBox::IntersectRay(const L_Vector& origin, const L_Vector& directi
 		if (axis > 0 && tmin > tmax)
 			return false;
 	}
-	if (inside)
-		tmin = tmax;
-	if (tmin >= 0.0f || tmax >= 0.0f)
-	{
-		point = origin + direction * tmin;
-		return true;
-	}
-	return false;
+	if (tmax < 0.0f)
+		return false;
+	entry = tmin;
+	exit = tmax;
+	return true;
+}
+
+bool L_OrientedBox::IntersectRay(const L_Vector& origin, const L_Vector& direction, L_Vector& point, bool simd) const
+{
+	float entry = 0.0f, exit = 0.0f;
+	if (!IntersectRaySpan(origin, direction, entry, exit, simd))
+		return false;
+	// From inside (or on a face), the point where the ray leaves.
+	point = origin + direction * (entry <= 0.0f ? exit : entry);
+	return true;
 }
 
 bool L_OrientedBox::IntersectRay(const L_Vector& origin, const L_Vector& direction, bool simd) const

@@ -32,6 +32,11 @@ public:
 	void GetFootprintCorners(L_Vector corners[4], float margin) const;
 
 	// Queries; a miss leaves the out values unwritten.
+	// The ray parameters t of origin + t direction where the ray enters and leaves the box; an
+	// origin inside gives a negative entry. False when the line misses the box or the box lies
+	// wholly behind the origin.
+	bool IntersectRaySpan(const L_Vector& origin, const L_Vector& direction, float& entry, float& exit, bool simd) const;
+	// The entry point; from inside, the exit point.
 	bool IntersectRay(const L_Vector& origin, const L_Vector& direction, L_Vector& point, bool simd) const;
 	bool IntersectRay(const L_Vector& origin, const L_Vector& direction, bool simd) const;
 	bool IntersectsSphere(const L_Vector& sphereCentre, float radius, bool simd) const;

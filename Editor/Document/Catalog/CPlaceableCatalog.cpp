@@ -2,6 +2,7 @@
 
 #include "CDocumentTables.h"
 #include "CEditorSettings.h"
+#include "CHitRanking.h"
 #include "CModelList.h"
 #include "DocumentStrings.h"
 #include "ItemHost.h"
@@ -203,26 +204,15 @@ void CPlaceableCatalog::DrawCurrentItem()
 
 CWorldItem* CPlaceableCatalog::UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition)
 {
-	m_highlightedItem = nullptr;
-	float best = 0.0f;
+	// Each list's own pick, then the same rule across the lists (CHitRanking).
+	CHitRanking ranking;
 	for (int32_t kind = 0; kind < KindCount; ++kind)
-	{
-		CPlaceableList* list = ListOfKind(kind);
-		CWorldItem* hit = list != nullptr ? list->UpdateHighlight(origin, direction, cameraPosition) : nullptr;
-		if (hit == nullptr)
-			continue;
-		const float distance = hit->HitDistance(origin, direction, cameraPosition);
-		// Strictly nearer only, so of equal distances the earlier kind's item stays.
-		if (m_highlightedItem == nullptr || distance < best)
-		{
-			if (m_highlightedItem != nullptr)
-				m_highlightedItem->SetHighlighted(0);
-			m_highlightedItem = hit;
-			best = distance;
-		}
-		else
+		if (CWorldItem* hit = ListOfKind(kind)->UpdateHighlight(origin, direction, cameraPosition))
+			ranking.Offer(hit, hit->GetHit(origin, direction, cameraPosition));
+	m_highlightedItem = ranking.GetWinner();
+	for (int32_t kind = 0; kind < KindCount; ++kind)
+		if (CWorldItem* hit = ListOfKind(kind)->GetHighlightedItem(); hit != nullptr && hit != m_highlightedItem)
 			hit->SetHighlighted(0);
-	}
 	return m_highlightedItem;
 }
 

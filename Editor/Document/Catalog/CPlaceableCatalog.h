@@ -53,8 +53,9 @@ public:
 	// units, buildings and objects; with Show Effects on, the effects' handles.
 	void DrawCurrentItem();
 	static constexpr float PlacingOpacity = 0.6f;
-	// The nearest hit item of every list, the lists asked in kind order: of equal distances
-	// from the camera the earlier list's item stays; every other item is un-highlighted.
+	// The item a click under the cursor takes, of every list, the lists asked in kind order, by
+	// the one rule of CHitRanking (a handle standing in a model's box is taken over the model;
+	// of equal distances the earlier list's item stays); every other item is un-highlighted.
 	CWorldItem* UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& cameraPosition);
 	void ResetGroupGuards(); // once per input tick
 

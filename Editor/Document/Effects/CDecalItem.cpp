@@ -61,11 +61,11 @@ bool CDecalItem::HitTest(const L_Vector& origin, const L_Vector& direction)
 	return box.IntersectRay(origin, direction, false);
 }
 
-float CDecalItem::HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+CItemHit CDecalItem::GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
 {
 	L_OrientedBox box;
 	GetBox(box);
-	return BoxHitDistance(box, origin, direction, eye);
+	return BoxHit(box, origin, direction, eye);
 }
 
 void CDecalItem::SetPosition(const L_Vector& position)

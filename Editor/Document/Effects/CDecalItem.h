@@ -26,8 +26,8 @@ public:
 	void UpdateVisibility() override;
 	// The ray against the item's box.
 	bool HitTest(const L_Vector& origin, const L_Vector& direction) override;
-	// Where the ray enters the box: a decal lies on the ground, under what stands on it.
-	float HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const override;
+	// Its box: a decal lies on the ground, under what stands on it.
+	CItemHit GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const override;
 	void SetPosition(const L_Vector& position) override; // no height offset: decals lie on the ground
 	void Translate(const L_Vector& offset) override;
 	void SetScale(const L_Vector& scale) override;

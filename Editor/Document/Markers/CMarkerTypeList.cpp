@@ -1,5 +1,6 @@
 #include "CMarkerTypeList.h"
 
+#include "CHitRanking.h"
 #include "CLakeManager.h"
 #include "CModelList.h"
 #include "CNameList.h"
@@ -401,27 +402,15 @@ void CMarkerTypeList::SetHighlighted(CMarkerItem* marker)
 
 void CMarkerTypeList::UpdateHighlight(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye)
 {
-	m_highlighted = nullptr;
-	float nearest = 0.0f;
+	// Each type's own pick, then the same rule across the types (CHitRanking).
+	CHitRanking ranking;
 	for (const std::unique_ptr<CMarkerList>& list : m_lists)
-	{
-		auto* hit = static_cast<CMarkerItem*>(list->UpdateHighlight(origin, direction, eye));
-		if (hit == nullptr)
-			continue;
-		L_Vector position;
-		hit->GetPosition(position);
-		const L_Vector offset = position - eye;
-		const float distance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
-		if (m_highlighted == nullptr || distance < nearest)
-		{
-			if (m_highlighted != nullptr)
-				m_highlighted->SetHighlighted(0);
-			m_highlighted = hit;
-			nearest = distance;
-		}
-		else
+		if (CWorldItem* hit = list->UpdateHighlight(origin, direction, eye))
+			ranking.Offer(hit, hit->GetHit(origin, direction, eye));
+	m_highlighted = static_cast<CMarkerItem*>(ranking.GetWinner());
+	for (const std::unique_ptr<CMarkerList>& list : m_lists)
+		if (CWorldItem* hit = list->GetHighlightedItem(); hit != nullptr && hit != m_highlighted)
 			hit->SetHighlighted(0);
-	}
 }
 
 // Placement.

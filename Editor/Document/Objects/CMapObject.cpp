@@ -239,11 +239,11 @@ bool CMapObject::HitTest(const L_Vector& origin, const L_Vector& direction)
 	return box.IntersectRay(origin, direction, false);
 }
 
-float CMapObject::HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+CItemHit CMapObject::GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
 {
 	L_OrientedBox box;
 	GetBoundingBox(box);
-	return BoxHitDistance(box, origin, direction, eye);
+	return BoxHit(box, origin, direction, eye);
 }
 
 void CMapObject::MoveShadowDecal()

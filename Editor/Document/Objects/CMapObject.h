@@ -59,7 +59,7 @@ public:
 	// view's frustum; a visible object's shadow decal is marked to be drawn.
 	void UpdateVisibility() override;
 	bool HitTest(const L_Vector& origin, const L_Vector& direction) override; // against GetBoundingBox
-	float HitDistance(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const override; // where the ray enters it
+	CItemHit GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const override; // its box
 	// A visible (or forced) object: its model queued at its place, tinted when it is locked and
 	// Show Locked Items is on, its walkable surface with Show Walkable Meshes, and in objects mode
 	// with the select sub-mode the footprint box in its state's colour.

@@ -301,6 +301,14 @@ bool CSoundItem::HitTest(const L_Vector& origin, const L_Vector& direction)
 	return any;
 }
 
+CItemHit CSoundItem::GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const
+{
+	for (const SoundNode& node : m_nodes)
+		if (node.hovered != 0)
+			return HandleHit(node.position, NodeRadius, origin, direction, eye);
+	return CItemHit();
+}
+
 void CSoundItem::UpdateVisibility()
 {
 	const float radius = std::max(std::max(m_minimumRange, m_maximumRange), 1.0f);

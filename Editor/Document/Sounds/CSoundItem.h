@@ -44,6 +44,8 @@ public:
 	void DrawHandle(ItemHost* owner, bool forced) override;
 	void UpdateVisibility() override;
 	bool HitTest(const L_Vector& origin, const L_Vector& direction) override; // marks hovered nodes
+	// The handle of the hovered node, the one a click takes (GetHoveredNode).
+	CItemHit GetHit(const L_Vector& origin, const L_Vector& direction, const L_Vector& eye) const override;
 	void SetModelInstance(L_ModelInstance* instance) override; // takes ownership
 	void SetModelId(int32_t modelId) override;
 	L_ModelInstance* GetModelInstance() const override { return m_icon.get(); }

@@ -66,6 +66,16 @@ TEST_P(OrientedBoxPaths, RayHitsEntryFromOutsideAndExitFromInside)
 	EXPECT_TRUE(point.IsEqual(untouched));
 	EXPECT_TRUE(box.IntersectRay(L_Vector(5, 0, 0), L_Vector(-1, 0, 0), Simd()));
 
+	// The span: where the ray enters and leaves, an origin inside entering behind it.
+	float entry = 0.0f, exit = 0.0f;
+	ASSERT_TRUE(box.IntersectRaySpan(L_Vector(-5, 0, 0), L_Vector(1, 0, 0), entry, exit, Simd()));
+	EXPECT_NEAR(entry, 4.0f, tolerance);
+	EXPECT_NEAR(exit, 6.0f, tolerance);
+	ASSERT_TRUE(box.IntersectRaySpan(L_Vector(0, 1, 0), L_Vector(0, 1, 0), entry, exit, Simd()));
+	EXPECT_NEAR(entry, -3.0f, tolerance);
+	EXPECT_NEAR(exit, 1.0f, tolerance);
+	EXPECT_FALSE(box.IntersectRaySpan(L_Vector(5, 0, 0), L_Vector(1, 0, 0), entry, exit, Simd()));
+
 	// A turned box: a quarter turn about z swaps the x and y extents.
 	L_OrientedBox turned = box;
 	L_Quaternion::FromAxisAngle(EngineAxisZ, turned.rotation, L_HalfPi);

@@ -5,8 +5,10 @@
 #include "CatalogFixture.h"
 #include "DocumentTableRecords.h"
 #include "L_ModelInstance.h"
+#include "PlatformTime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -170,6 +172,111 @@ TEST_F(PlaceableCatalogTest, AModelWithoutABoxOfItsOwnIsPickedWhereItIsDrawn)
 		Catalog().ClearSelection();
 		Catalog().DeleteItem(item);
 	}
+}
+
+// An effect standing at a model's foot, in its middle, or inside a model whose box reaches past
+// its handle on every side, on a decal under both, clicked from cameras all round and above: the
+// ray through the handle's centre takes the effect, and a ray through the model that passes
+// outside the handle takes the model, never the decal. An effect wholly behind a model is not
+// taken through it.
+TEST_F(PlaceableCatalogTest, AnEffectHandleIsPickedWhateverModelBoxItStandsIn)
+{
+	constexpr int32_t CarvedStone = 549, CarvedBlockModel = 2006;
+	struct Case
+	{
+		const char* what;
+		int32_t kind, type, model;
+		float scale;
+		L_Vector at; // the effect: x and y from the box's middle in halves of its size, z above the ground
+	};
+	const Case cases[] = {{"at the foot of the carved stone, just inside a corner", PlaceableObject, CarvedStone, CarvedBlockModel, 1.0f, {-0.9f, -0.9f, 0.0f}},
+		{"at the middle of the barracks", PlaceableBuilding, Barracks, BuildingModel, 1.0f, {0.0f, 0.0f, 2.0f}},
+		{"inside a ruin larger than the handle", PlaceableObject, PlaceOfPower, ObjectModel, 5.0f, {0.3f, -0.2f, 1.5f}}};
+	GiveFlatTerrain(32);
+	const L_Vector ground{4.0f, 20.0f, 0.0f};
+	const auto pick = [&](const L_Vector& eye, const L_Vector& target)
+	{
+		L_Vector direction = target - eye;
+		direction.Normalize();
+		Catalog().UpdateHighlight(eye, direction, eye);
+		Catalog().ClearSelection();
+		Catalog().PickItem(false, false);
+		return Catalog().GetSelection().GetCount() == 1 ? ItemOfNode(Catalog().GetSelection().GetHead()) : nullptr;
+	};
+	// Whether the line from the eye through the target passes within the handle round centre.
+	const auto onHandle = [](const L_Vector& eye, const L_Vector& target, const L_Vector& centre)
+	{
+		L_Vector direction = target - eye;
+		direction.Normalize();
+		const L_Vector offset = centre - eye;
+		const float along = offset.Dot(direction);
+		return offset.LengthSquared() - along * along <= CWorldItem::HitRadius * CWorldItem::HitRadius * 1.1f;
+	};
+	constexpr float Pi = 3.14159265f, Distance = 15.0f;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		auto* model = static_cast<CMapObject*>(Catalog().CreateItem(c.kind, c.type, Document().NewItemId(), 0, c.model));
+		ASSERT_NE(model, nullptr);
+		model->SetScale(L_Vector(c.scale, c.scale, c.scale, 1.0f));
+		model->SetPosition(ground);
+		CWorldItem* decal = Catalog().CreateItem(PlaceableDecal, Scorch, Document().NewItemId(), 0, -1);
+		ASSERT_NE(decal, nullptr);
+		decal->SetPosition(ground);
+		L_OrientedBox box;
+		model->GetBoundingBox(box);
+		const L_Vector centre(box.centre.x + c.at.x * box.extent.x, box.centre.y + c.at.y * box.extent.y, ground.z + c.at.z);
+		CWorldItem* effect = Catalog().CreateItem(PlaceableEffect, Smoke, Document().NewItemId(), 0, -1);
+		ASSERT_NE(effect, nullptr);
+		effect->SetPosition(centre);
+		if (c.scale > 1.0f)
+		{
+			ASSERT_GT(std::min({box.extent.x, box.extent.y, box.extent.z}), 2.0f * CWorldItem::HitRadius) << "the box reaches past the handle";
+		}
+		Document().GetDecalPool().Update(GetTickCount());
+		Catalog().UpdateVisibleItems();
+		ASSERT_TRUE(model->IsVisible() && decal->IsVisible() && effect->IsVisible());
+
+		int away = 0;
+		for (const float elevation : {25.0f, 55.0f, 85.0f})
+			for (int turn = 0; turn < 8; ++turn)
+			{
+				const float a = float(turn) * Pi / 4.0f, e = elevation * Pi / 180.0f;
+				const L_Vector eye = centre + L_Vector(std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)) * Distance;
+				SCOPED_TRACE(testing::Message() << "seen from " << turn * 45 << " degrees round, " << elevation << " up");
+				EXPECT_EQ(pick(eye, centre), effect) << "a click on the handle's centre";
+				// Near the corners of the box's part above the ground.
+				const float top = box.centre.z + box.extent.z;
+				for (const float x : {-0.8f, 0.8f})
+					for (const float y : {-0.8f, 0.8f})
+						for (const float z : {0.2f, 0.8f})
+						{
+							const L_Vector target(box.centre.x + x * box.extent.x, box.centre.y + y * box.extent.y, ground.z + z * (top - ground.z));
+							if (onHandle(eye, target, centre))
+								continue;
+							++away;
+							EXPECT_EQ(pick(eye, target), model) << "a click on the model away from the handle, at " << x << ", " << y << ", " << z;
+						}
+			}
+		EXPECT_GT(away, 20) << "the model is clicked away from the handle";
+		Catalog().ClearSelection();
+		Catalog().DeleteItem(effect);
+		Catalog().DeleteItem(decal);
+		Catalog().DeleteItem(model);
+	}
+
+	// Wholly behind a stone, seen along the ground through the stone: the stone; from the other
+	// side, the effect.
+	CMapObject* stone = Place(PlaceableObject, CarvedStone, ground.x, ground.y);
+	ASSERT_NE(stone, nullptr);
+	L_OrientedBox box;
+	stone->GetBoundingBox(box);
+	CWorldItem* effect = Catalog().CreateItem(PlaceableEffect, Smoke, Document().NewItemId(), 0, -1);
+	ASSERT_NE(effect, nullptr);
+	effect->SetPosition(box.centre + L_Vector(0.0f, box.extent.y + 2.5f * CWorldItem::HitRadius, 0.0f));
+	Catalog().UpdateVisibleItems();
+	EXPECT_EQ(pick(box.centre - L_Vector(0.0f, 10.0f, 0.0f), PositionOf(*effect)), stone);
+	EXPECT_EQ(pick(box.centre + L_Vector(0.0f, 20.0f, 0.0f), box.centre), effect);
 }
 
 TEST_F(PlaceableCatalogTest, RubberBandsSelectAcrossTheListsAndAddWithToggleDoesNothing)

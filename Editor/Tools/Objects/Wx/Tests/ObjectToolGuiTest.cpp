@@ -4,9 +4,9 @@
 // alone selected and in view), Space switches to selecting, a drag of one onto the
 // other draws its footprint box red and, dropped there, sends it back as one "Transform Object"
 // entry; Delete and Ctrl+Z take it away and bring it back, and Alt+X works the lock box. In
-// select mode a click on any placed model picks it, a drag from a stone moves it, and each
-// rubber band selects exactly what it covers, as the Properties bar, "Used objects" and Delete
-// agree.
+// select mode a click on any placed model picks it, a drag from a stone moves it, a click on
+// the handle of an effect at a stone's foot picks the effect, and each rubber band selects
+// exactly what it covers, as the Properties bar, "Used objects" and Delete agree.
 #include "CMainFrame.h"
 #include "CMapObject.h"
 #include "CObjectViewPlace.h"
@@ -383,6 +383,86 @@ TEST_F(ObjectToolGuiTest, EachStoneIsPickedDraggedAndPutBack)
 		EXPECT_NEAR(PositionRow(PropertyRow::PosX), from.x, 0.01) << "the Properties bar shows where it went back to";
 		EXPECT_NEAR(PositionRow(PropertyRow::PosY), from.y, 0.01);
 	}
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+// Smoke placed by a click on the ground at the carved stone's foot, just inside its corner
+// nearest the camera, where the stone's box holds it; then, selecting, a click on the stone's top
+// away from the effect's handle selects the stone, and a click on the centre of the handle
+// (where its axis cross meets) the effect.
+TEST_F(ObjectToolGuiTest, AnEffectHandleAtAStonesFootIsPickedByAClickOnItsCentre)
+{
+	m_rig.Type(WXK_F4);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
+	auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
+	ASSERT_NE(available, nullptr);
+	ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Smoke", [&]
+		{ return Catalog().currentKind == int32_t(PlaceableEffect) && Catalog().currentTypeIndex == 1; }));
+	ASSERT_TRUE(m_rig.FocusView());
+
+	CMapObject* stone = nullptr;
+	for (CMapObject* model : PlacedModels())
+		if (NameOf(*model) == "Carved stone")
+			stone = model;
+	ASSERT_NE(stone, nullptr);
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const L_Terrain* terrain = Document().GetWorld().GetTerrain();
+	L_OrientedBox box;
+	stone->GetBoundingBox(box);
+	// Of the ground points just inside the stone's four corners, the lowest in the view.
+	L_Vector foot;
+	int lowest = -1;
+	for (const float x : {-0.9f, 0.9f})
+		for (const float y : {-0.9f, 0.9f})
+		{
+			const float fx = box.centre.x + x * box.extent.x, fy = box.centre.y + y * box.extent.y;
+			const L_Vector point(fx, fy, terrain->GetHeightAt(fx, fy));
+			if (ScreenOf(point, size).y > lowest)
+			{
+				lowest = ScreenOf(point, size).y;
+				foot = point;
+			}
+		}
+	const uint32_t effects = Catalog().GetItemList(PlaceableEffect)->GetCount();
+	MoveTo(ScreenOf(foot, size));
+	LeftButton(true);
+	LeftButton(false);
+	ASSERT_EQ(Catalog().GetItemList(PlaceableEffect)->GetCount(), effects + 1) << "the smoke is placed";
+	CWorldItem* smoke = Catalog().GetLastCreatedItem();
+	ASSERT_NE(smoke, nullptr);
+	const L_Vector handle = PositionOf(*smoke);
+	L_Vector face;
+	ASSERT_TRUE(box.ContainsPoint(handle, face, false)) << "within the stone's box, at (" << handle.x << ", " << handle.y << ", " << handle.z << ")";
+
+	m_rig.Type(' ');
+	ASSERT_EQ(Document().GetEditSubMode(), CWedDoc::SubModeSelect);
+
+	// Of the points near the corners of the stone's top, the one whose line of sight passes
+	// farthest from the handle's centre, well outside the handle.
+	const L_Vector eye = View()->GetCore().GetCamera().Get().position;
+	L_Vector away;
+	float clearance = 0.0f;
+	for (const float x : {-0.8f, 0.8f})
+		for (const float y : {-0.8f, 0.8f})
+		{
+			const L_Vector target(box.centre.x + x * box.extent.x, box.centre.y + y * box.extent.y, box.centre.z + 0.8f * box.extent.z);
+			L_Vector direction = target - eye;
+			direction.Normalize();
+			const L_Vector offset = handle - eye;
+			const float along = offset.Dot(direction);
+			const float passes = std::sqrt(std::max(offset.LengthSquared() - along * along, 0.0f));
+			if (passes > clearance)
+			{
+				clearance = passes;
+				away = target;
+			}
+		}
+	ASSERT_GT(clearance, 1.1f * CWorldItem::HitRadius) << "some of the stone is seen away from the handle";
+	ASSERT_TRUE(m_rig.ClickOverView(ScreenOf(away, size)));
+	ExpectSelectionShown({"Carved stone"});
+	ASSERT_TRUE(m_rig.ClickOverView(ScreenOf(handle, size)));
+	ExpectSelectionShown({NameOf(*smoke)});
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
