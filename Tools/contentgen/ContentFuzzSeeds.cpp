@@ -1,10 +1,16 @@
 #include "ContentFuzzSeeds.h"
 
+#include "ContentDescription.h"
+#include "ContentGenerators.h"
+#include "ContentLevels.h"
 #include "ContentTree.h"
 #include "L_Archive.h"
 #include "L_CompressedBlock.h"
 #include "L_ContentArchives.h"
+#include "L_File.h"
+#include "L_LakeManager.h"
 #include "RdbWriter.h"
+#include "World.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,11 +48,16 @@ bool ReadTreeFile(const Tree& tree, std::string path, Bytes& bytes, std::string&
 	return true;
 }
 
-std::string ArchiveName(const V3xContentArchive& known)
+// A tree path's file name without its extension.
+std::string Stem(const std::string& path)
 {
-	const std::string path = known.archive;
 	const size_t start = path.rfind('\\') + 1;
 	return path.substr(start, path.rfind('.') - start);
+}
+
+std::string ArchiveName(const V3xContentArchive& known)
+{
+	return Stem(known.archive);
 }
 
 std::string EntryName(L_Archive& archive, uint32_t number)
@@ -294,6 +305,226 @@ bool DatabaseSeeds(const Tree& tree, Seeds& seeds, std::string& error)
 	return true;
 }
 
+// The forms a world file holds, each taken from the sample levels as the world's own reader
+// leaves it and written again by the writer the world file uses: the same bytes as in the file.
+
+// What write puts into a memory file.
+template <typename Write>
+bool Written(Bytes& bytes, Write write)
+{
+	L_File file;
+	if (!file.CreateMemory() || !write(file))
+		return false;
+	bytes = MemoryFileBytes(file);
+	return true;
+}
+
+void KeepLarger(Seed& kept, std::string name, Bytes bytes)
+{
+	if (bytes.size() > kept.bytes.size())
+		kept = {std::move(name), std::move(bytes)};
+}
+
+// The largest piece seen, as the target's seed; false with a message when no level holds one.
+bool Kept(Seed seed, const char* form, Seeds& seeds, std::string& error)
+{
+	if (seed.bytes.empty())
+	{
+		error = std::string("the sample levels hold no ") + form;
+		return false;
+	}
+	seeds.push_back(std::move(seed));
+	return true;
+}
+
+// Each level of the description opened by the world's own reader, with the editor's passability
+// layers, and handed to visit with its file name's stem. False with a message when a level does
+// not open or a visit fails (the visit says why).
+using LevelVisit = std::function<bool(const std::string& level, World& world, std::string& error)>;
+bool ForEachLevel(const Tree& tree, const LevelVisit& visit, std::string& error)
+{
+	ContentDescription description;
+	ContentLevelEngine engine;
+	if (!ReadContentDescription(DefaultContentDescriptionFolder(), description, error) || !engine.Start(error))
+		return false;
+	for (const ContentLevel& level : description.levels)
+	{
+		Bytes bytes;
+		if (!ReadTreeFile(tree, level.file, bytes, error))
+			return false;
+		World world;
+		if (!OpenContentLevel(description.database, bytes, world, error))
+		{
+			error = level.file + ": " + error;
+			return false;
+		}
+		if (!visit(Stem(level.file), world, error))
+		{
+			error = level.file + ": " + error;
+			return false;
+		}
+	}
+	return true;
+}
+
+// The largest lake body, as the lake section stores it after its record.
+bool LakeSeeds(const Tree& tree, Seeds& seeds, std::string& error)
+{
+	Seed largest;
+	const LevelVisit visit = [&](const std::string& level, World& world, std::string& problem)
+	{
+		for (const LakeRecord& lake : world.Lakes)
+		{
+			L_Lake* body = L_LakeManager::GetLake(lake.Body);
+			Bytes bytes;
+			if (body == nullptr)
+				continue;
+			if (!Written(bytes, [&](L_File& file)
+					{ return body->Save(file); }))
+			{
+				problem = "lake " + std::to_string(lake.LakeId) + "'s body cannot be written";
+				return false;
+			}
+			KeepLarger(largest, "sample-" + level + "-lake-" + std::to_string(lake.LakeId), std::move(bytes));
+		}
+		return true;
+	};
+	return ForEachLevel(tree, visit, error) && Kept(std::move(largest), "lake body", seeds, error);
+}
+
+// The largest region graph, as a passability layer's record stores it.
+bool RegionsSeeds(const Tree& tree, Seeds& seeds, std::string& error)
+{
+	Seed largest;
+	const LevelVisit visit = [&](const std::string& level, World& world, std::string& problem)
+	{
+		for (uint32_t i = 0; i < world.GetPassabilityLayerCount(); ++i)
+		{
+			const PassabilityLayer& layer = *world.GetPassabilityLayerAt(i);
+			Bytes bytes;
+			if (layer.RegionGraph == nullptr || layer.HasRegions == 0)
+				continue;
+			if (!Written(bytes, [&](L_File& file)
+					{ return layer.RegionGraph->Save(file); }))
+			{
+				problem = std::string("the regions of ") + layer.Name.GetNarrow() + " cannot be written";
+				return false;
+			}
+			KeepLarger(largest, "sample-" + level + "-regions-" + layer.Name.GetNarrow(), std::move(bytes));
+		}
+		return true;
+	};
+	return ForEachLevel(tree, visit, error) && Kept(std::move(largest), "regions", seeds, error);
+}
+
+// The largest Hermite spline and the largest keyframe path of the camera paths: the target reads
+// its input as both.
+bool SplineSeeds(const Tree& tree, Seeds& seeds, std::string& error)
+{
+	Seed spline, path;
+	const LevelVisit visit = [&](const std::string& level, World& world, std::string& problem)
+	{
+		for (uint32_t i = 0; i < world.CameraPaths.GetCount(); ++i)
+		{
+			const CameraPathRecord& camera = world.CameraPaths[i];
+			const std::string name = "sample-" + level + "-camera-path-" + std::to_string(i);
+			Bytes position, target, velocity;
+			if (!Written(position, [&](L_File& file)
+					{ return camera.PositionSpline.Save(file); }) ||
+				!Written(target, [&](L_File& file)
+					{ return camera.TargetSpline.Save(file); }) ||
+				!Written(velocity, [&](L_File& file)
+					{ return camera.VelocityPath.Save(file); }))
+			{
+				problem = "camera path " + std::to_string(i) + " cannot be written";
+				return false;
+			}
+			KeepLarger(spline, name + "-position", std::move(position));
+			KeepLarger(spline, name + "-target", std::move(target));
+			KeepLarger(path, name + "-velocity", std::move(velocity));
+		}
+		return true;
+	};
+	return ForEachLevel(tree, visit, error) && Kept(std::move(spline), "camera spline", seeds, error) &&
+		Kept(std::move(path), "camera path", seeds, error);
+}
+
+// The capacity of the fixed string the serial form target reads second.
+constexpr uint32_t SerialFormFixedCapacity = 15;
+
+// The three serial forms the target reads in turn, each the largest the levels store in it: the
+// longest string, the longest that fits a 15-character fixed string, and the largest mask.
+bool SerialFormSeeds(const Tree& tree, Seeds& seeds, std::string& error)
+{
+	Seed text, name, mask;
+	const LevelVisit visit = [&](const std::string& level, World& world, std::string& problem)
+	{
+		std::vector<const L_String*> strings = {&world.MapName, &world.MapDescription};
+		for (const LakeRecord& lake : world.Lakes)
+			strings.push_back(&lake.Name);
+		for (uint32_t i = 0; i < world.GetPassabilityLayerCount(); ++i)
+		{
+			const PassabilityLayer& layer = *world.GetPassabilityLayerAt(i);
+			strings.push_back(&layer.Name);
+			for (const L_BitArray* bits : {layer.AllowMask.get(), layer.ForceOpenMask.get()})
+			{
+				Bytes bytes;
+				if (bits != nullptr && !Written(bytes, [&](L_File& file)
+										   { return bits->WriteToFile(file); }))
+				{
+					problem = std::string("a mask of ") + layer.Name.GetNarrow() + " cannot be written";
+					return false;
+				}
+				KeepLarger(mask, level, std::move(bytes));
+			}
+		}
+		for (const L_String* string : strings)
+		{
+			Bytes bytes;
+			if (!Written(bytes, [&](L_File& file)
+					{ return string->Write(file); }))
+			{
+				problem = "a string cannot be written";
+				return false;
+			}
+			if (string->GetLength() <= SerialFormFixedCapacity)
+				KeepLarger(name, level, bytes);
+			KeepLarger(text, level, std::move(bytes));
+		}
+		return true;
+	};
+	if (!ForEachLevel(tree, visit, error))
+		return false;
+	if (text.bytes.empty() || name.bytes.empty() || mask.bytes.empty())
+	{
+		error = "the sample levels hold no string or no mask";
+		return false;
+	}
+	Seed seed{"sample-" + text.name + "-strings-and-mask", std::move(text.bytes)};
+	seed.bytes.insert(seed.bytes.end(), name.bytes.begin(), name.bytes.end());
+	seed.bytes.insert(seed.bytes.end(), mask.bytes.begin(), mask.bytes.end());
+	seeds.push_back(std::move(seed));
+	return true;
+}
+
+// The largest string table, the block its section stores after the block's size.
+bool SortedStringTableSeeds(const Tree& tree, Seeds& seeds, std::string& error)
+{
+	Seed largest;
+	const LevelVisit visit = [&](const std::string& level, World& world, std::string& problem)
+	{
+		Bytes block(world.StringTable.GetBlockSize());
+		if (!world.StringTable.WriteBlock(block.data(), uint32_t(block.size())))
+		{
+			problem = "the string table cannot be written";
+			return false;
+		}
+		KeepLarger(largest, "sample-" + level + "-string-table", std::move(block));
+		return true;
+	};
+	return ForEachLevel(tree, visit, error) && Kept(std::move(largest), "string table", seeds, error);
+}
+
 struct TargetSeeds
 {
 	const char* target;
@@ -311,6 +542,11 @@ constexpr TargetSeeds Targets[] = {
 	{"EffectFuzz", EffectSeeds},
 	{"TerrainTileSetFuzz", TerrainSetSeeds},
 	{"ResourceDatabaseFuzz", DatabaseSeeds},
+	{"LakeFuzz", LakeSeeds},
+	{"RegionsFuzz", RegionsSeeds},
+	{"SplineFuzz", SplineSeeds},
+	{"SerialFormFuzz", SerialFormSeeds},
+	{"SortedStringTableFuzz", SortedStringTableSeeds},
 };
 } // namespace
 
