@@ -12,10 +12,12 @@
 #       *GlTest.cpp -> gl, *GuiTest.cpp -> gui, *PluginTest.cpp -> plugin, *SlowTest.cpp -> slow,
 #       any other *Test.cpp -> unit. A slow test named in ON_DISPLAY drives the program on a
 #       display: one CTest test labelled both slow and gui, which waits for the display's turn.
-#   tovara_fuzzer(NAME MAX_LEN bytes SOURCES... [DEPS libs...])
+#   tovara_fuzzer(NAME MAX_LEN bytes [CONTENT_SEEDS] SOURCES... [DEPS libs...])
 #       A libFuzzer target (only with TOVARA_FUZZ and clang), registered with CTest under the
 #       label "fuzz" for a bounded run. MAX_LEN, the largest input it tries, covers the largest
-#       real file of its form with room to spare.
+#       real file of its form with room to spare. CONTENT_SEEDS writes the largest real files of
+#       its form from the sample content into its corpus whenever it is built (contentgen
+#       --fuzz-seeds, which fails when one is longer than MAX_LEN).
 #   tovara_benchmark(NAME SOURCES... [DEPS libs...])
 #       A Google Benchmark program under Bench/.
 #   tovara_add_subdirectories()
@@ -145,7 +147,7 @@ function(tovara_fuzzer name)
   if(NOT TOVARA_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CONTENT_SEEDS" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
   # Without it libFuzzer would take the largest seed's size, at least 4 KB: a target whose seeds
   # are small would never try a file of a real size.
   if(NOT ARG_MAX_LEN MATCHES "^[1-9][0-9]*$")
@@ -160,7 +162,17 @@ function(tovara_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${TOVARA_FUZZ_SECONDS} -max_len=${ARG_MAX_LEN} -rss_limit_mb=2048 ${corpus})
+  if(ARG_CONTENT_SEEDS)
+    add_dependencies(${name} SampleContent contentgen)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND contentgen --fuzz-seeds ${name} ${ARG_MAX_LEN} ${PROJECT_BINARY_DIR}/Content ${corpus}
+      COMMENT "${name} seeds from the sample content")
+  endif()
+  # Without -len_control=0 libFuzzer starts its length limit at the largest seed and raises it a
+  # few bytes at a time as coverage stalls, so a bounded run would stay near the seeds' sizes;
+  # with it, every mutation may grow an input up to MAX_LEN from the start.
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${TOVARA_FUZZ_SECONDS} -max_len=${ARG_MAX_LEN} -len_control=0 -rss_limit_mb=2048
+    ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
 

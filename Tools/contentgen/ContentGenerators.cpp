@@ -52,14 +52,6 @@ uint32_t ImageEdge(const ContentEntry& entry, int64_t fallback)
 	return uint32_t(std::clamp<int64_t>(entry.Value("size", fallback), 1, 1024));
 }
 
-ContentBytes MemoryFileBytes(L_File& file)
-{
-	const uint8_t* data = nullptr;
-	uint64_t size = 0;
-	file.GetMemoryBlock(data, size);
-	return ContentBytes(data, data + size);
-}
-
 ContentBytes MaterialFile(const L_Material& material)
 {
 	L_File file;
@@ -708,4 +700,12 @@ ContentBytes TerrainColorMaterialFile()
 	material.diffuse = L_ColorFloat(0.85f, 0.8f, 0.7f, 1.0f);
 	material.ambient = L_ColorFloat(0.5f, 0.5f, 0.5f, 1.0f);
 	return MaterialFile(material);
+}
+
+ContentBytes MemoryFileBytes(L_File& file)
+{
+	const uint8_t* data = nullptr;
+	uint64_t size = 0;
+	file.GetMemoryBlock(data, size);
+	return ContentBytes(data, data + size);
 }

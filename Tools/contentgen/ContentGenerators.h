@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+class L_File;
+
 using ContentBytes = std::vector<uint8_t>;
+
+// The bytes written so far into a memory file.
+ContentBytes MemoryFileBytes(L_File& file);
 
 // False with a message for an unknown generator or arguments it cannot use.
 bool GenerateContentEntry(const ContentEntry& entry, ContentBytes& bytes, std::string& error);

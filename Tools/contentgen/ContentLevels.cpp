@@ -238,14 +238,11 @@ bool BuildLevelRegions(const ContentLevel& level, const rdbgen::RdbDatabase& dat
 {
 	const std::vector<PathingCategoryRecord> categories = PathingCategories(database);
 	World world;
-	world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
-	L_File in;
-	if (!in.OpenMemory(bytes.data(), bytes.size(), false) || !world.LoadFromFile(in))
+	if (!OpenContentLevel(database, bytes, world, error))
 	{
-		error = "the written world does not open: " + world.GetFileError();
+		error = "the written world does not open: " + error;
 		return false;
 	}
-	in.Close();
 	// The layers were written without regions, which the record's flag then says; the
 	// categories that ask for regions get them.
 	for (uint32_t i = 0; i < 2; ++i)
@@ -842,24 +839,52 @@ bool LevelTiles(const ContentLevel& level, const ContentDescription& description
 	return true;
 }
 
+ContentLevelEngine::~ContentLevelEngine()
+{
+	if (!m_started)
+		return;
+	L_TerrainManager::Kill();
+	L_LakeManager::Kill();
+	L_Rasterizer::Kill();
+}
+
+bool ContentLevelEngine::Start(std::string& error)
+{
+	if (L_Rasterizer::IsReady())
+	{
+		error = "The levels are written and opened on a rasterizer of their own; one is running already.";
+		return false;
+	}
+	m_started = true;
+	L_DisplaySettings settings;
+	settings.displayMode = 1;
+	static int window = 0;
+	// A level's terrain is opened to build its regions or to read its pieces: it needs no set.
+	L_ArchiveStreamSource* const noArchives[L_TerrainManager::ArchiveCount] = {};
+	if (L_Rasterizer::Init(settings, &window) && L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr) &&
+		L_TerrainManager::Init(noArchives))
+		return true;
+	error = "The headless rasterizer for the levels did not start.";
+	return false;
+}
+
+bool OpenContentLevel(const rdbgen::RdbDatabase& database, const std::vector<uint8_t>& bytes, World& world, std::string& error)
+{
+	const std::vector<PathingCategoryRecord> categories = PathingCategories(database);
+	world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
+	L_File in;
+	if (in.OpenMemory(bytes.data(), bytes.size(), false) && world.LoadFromFile(in))
+		return true;
+	error = world.GetFileError();
+	return false;
+}
+
 bool WriteContentLevels(const ContentDescription& description, const std::string& folder, std::string& error)
 {
 	if (description.levels.empty())
 		return true;
-	if (L_Rasterizer::IsReady())
-	{
-		error = "The levels are written on a rasterizer of their own; one is running already.";
-		return false;
-	}
-	L_DisplaySettings settings;
-	settings.displayMode = 1;
-	static int window = 0;
-	// The terrain manager opens a level again to build its regions; its terrain needs no set.
-	L_ArchiveStreamSource* const noArchives[L_TerrainManager::ArchiveCount] = {};
-	bool ok = L_Rasterizer::Init(settings, &window) && L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr) &&
-		L_TerrainManager::Init(noArchives);
-	if (!ok)
-		error = "The headless rasterizer for the levels did not start.";
+	ContentLevelEngine engine;
+	bool ok = engine.Start(error);
 	for (size_t i = 0; ok && i < description.levels.size(); ++i)
 	{
 		const ContentLevel& level = description.levels[i];
@@ -880,8 +905,5 @@ bool WriteContentLevels(const ContentDescription& description, const std::string
 		else
 			ok = WriteTreeFile(folder, level.file, bytes, error);
 	}
-	L_TerrainManager::Kill();
-	L_LakeManager::Kill();
-	L_Rasterizer::Kill();
 	return ok;
 }

@@ -5,7 +5,11 @@
 #include "ContentDescription.h"
 #include "WorldWriters.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+class World;
 
 // The world a level describes: the world writer's sample with the description's terrain,
 // environment and placements in place of the sample's. False with a message when a number names
@@ -23,3 +27,25 @@ bool LevelTiles(const ContentLevel& level, const ContentDescription& description
 // Writes every level of the description under folder. The terrain and lake bodies are written
 // on a headless rasterizer and lake manager of its own, so none may be running.
 bool WriteContentLevels(const ContentDescription& description, const std::string& folder, std::string& error);
+
+// The headless rasterizer, lake manager and terrain manager (a terrain without its set) that
+// levels are written and opened on. Start fails when a rasterizer runs already; what it started
+// stops with the object.
+class ContentLevelEngine
+{
+public:
+	ContentLevelEngine() = default;
+	ContentLevelEngine(const ContentLevelEngine&) = delete;
+	ContentLevelEngine& operator=(const ContentLevelEngine&) = delete;
+	~ContentLevelEngine();
+	bool Start(std::string& error);
+
+private:
+	bool m_started = false;
+};
+
+// A written level opened by the world's own reader into a new world, with the passability layers
+// the editor makes from the database's "PathingCategories" first: a stored layer is kept, with
+// its regions, only by a layer of its name. Needs a started ContentLevelEngine. False with the
+// reader's message.
+bool OpenContentLevel(const rdbgen::RdbDatabase& database, const std::vector<uint8_t>& bytes, World& world, std::string& error);

@@ -5,7 +5,12 @@
 //                                                and the database; one line per archive and table;
 //                                                exit 1 naming the file and the fault when one fails
 //                                                or an entry lies past the end of its archive
+//   contentgen --fuzz-seeds <target> <max-len> <folder> <corpus>
+//                                                write the fuzz target's seeds of real size from
+//                                                the tree into corpus; exit 1 when a real file
+//                                                is longer than max-len
 #include "ContentBuilder.h"
+#include "ContentFuzzSeeds.h"
 #include "ContentTree.h"
 #include "L_ArchiveRegistry.h"
 #include "L_Startup.h"
@@ -18,7 +23,8 @@ namespace
 {
 int Usage()
 {
-	std::fprintf(stderr, "usage: contentgen [--description FOLDER] <folder>\n       contentgen --check <folder>\n");
+	std::fprintf(stderr, "usage: contentgen [--description FOLDER] <folder>\n       contentgen --check <folder>\n"
+						 "       contentgen --fuzz-seeds <target> <max-len> <folder> <corpus>\n");
 	return ExitBadArguments;
 }
 
@@ -46,6 +52,27 @@ int Check(const std::string& folder)
 	L_ArchiveRegistry::Instance().Clear();
 	return sound ? 0 : ExitFailed;
 }
+
+// The target's seeds of real size from the tree, into the corpus folder.
+int FuzzSeeds(char** argv)
+{
+	uint32_t maxLength = 0;
+	if (!ParseCommandNumber("contentgen", "max-len", argv[3], 1, 0xFFFFFFFFu, maxLength))
+		return ExitBadArguments;
+	std::vector<ContentFuzzSeed> seeds;
+	std::string error;
+	const bool gathered = GatherContentFuzzSeeds(argv[2], argv[4], maxLength, seeds, error);
+	L_ArchiveRegistry::Instance().Clear();
+	if (!gathered)
+	{
+		std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+		return ExitFailed;
+	}
+	for (const ContentFuzzSeed& seed : seeds)
+		if (!SaveCommandOutput("contentgen", (std::string(argv[5]) + "/" + seed.name).c_str(), seed.bytes.data(), seed.bytes.size()))
+			return ExitFailed;
+	return 0;
+}
 }
 
 int main(int argc, char** argv)
@@ -53,6 +80,8 @@ int main(int argc, char** argv)
 	EngineStartup();
 	if (argc == 3 && std::string(argv[1]) == "--check")
 		return Check(argv[2]);
+	if (argc == 6 && std::string(argv[1]) == "--fuzz-seeds")
+		return FuzzSeeds(argv);
 	std::string description = DefaultContentDescriptionFolder();
 	int first = 1;
 	if (argc == 4 && std::string(argv[1]) == "--description")

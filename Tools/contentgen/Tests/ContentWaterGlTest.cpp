@@ -1,7 +1,8 @@
 // The sample's rippled water as the editor draws it at detail level 2, on the OpenGL backend
 // (Mesa's llvmpipe): a pond on a 16 x 16 terrain seen from above at a slant, opaque and almost
 // wholly reflecting a known sky. Under the sample's ripple animation the reflection must stay
-// close to the unrippled one, which a ripple map of one height gives, and move from tick to tick.
+// close to the unrippled one, which a ripple map of one height gives, never fetch the sky from
+// across the reflection's edge, and move from tick to tick.
 #include "BuiltContent.h"
 #include "CLakeManager.h"
 #include "ContentTree.h"
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -34,6 +37,10 @@ constexpr uint32_t Background = 0xFF000000u;
 constexpr uint16_t LakeId = 4;
 constexpr float WaterLevel = -1.0f;
 constexpr uint32_t SampleRipples = 125; // the reed pond's bump-map animation
+// The sample's default sky box, face by face (+y, +x, -y, -x, top, bottom).
+constexpr int32_t SampleSkyFaces[SkyBox::Faces] = {877, 878, 879, 880, 882, 883};
+// The content's red effect sheet: no part of the sample sky looks like it.
+constexpr int32_t MarkedFace = 110;
 
 // A texture of the size whose texels the function gives, from (x, y).
 template <typename Texel>
@@ -64,6 +71,23 @@ double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t
 		for (uint32_t shift : {0u, 8u, 16u})
 			sum += uint64_t(std::abs(Channel(a[at], shift) - Channel(b[at], shift)));
 	return pixels.empty() ? 0.0 : double(sum) / double(3 * pixels.size());
+}
+
+// The chosen pixels of the rippled water whose colour the unrippled water shows nowhere.
+size_t ForeignColours(const std::vector<uint32_t>& still, const std::vector<uint32_t>& rippled, const std::vector<size_t>& pixels)
+{
+	std::set<uint32_t> shown;
+	for (size_t at : pixels)
+		shown.insert(still[at]);
+	size_t foreign = 0;
+	for (size_t at : pixels)
+	{
+		bool found = false;
+		for (auto colour = shown.begin(); colour != shown.end() && !found; ++colour)
+			found = NearChannels(rippled[at], *colour, 8);
+		foreign += found ? 0 : 1;
+	}
+	return foreign;
 }
 } // namespace
 
@@ -132,12 +156,13 @@ protected:
 		ASSERT_TRUE(Lake().RefreshSurface(*m_terrain));
 	}
 
-	// The sample's default sky box drawn into the water surface, as the editor's view does.
-	void ReflectTheSampleSky()
+	// A sky box of the content's textures drawn into the water surface, as the editor's view
+	// draws its sky.
+	void ReflectTheSkyBox(const int32_t (&faces)[SkyBox::Faces])
 	{
 		ASSERT_TRUE(m_box.Create());
 		m_box.SetEnabled(true);
-		m_box.SetFaceTextures({877, 878, 879, 880, 882, 883});
+		m_box.SetFaceTextures(faces);
 		m_surface.skyBox = &m_box;
 		ASSERT_TRUE(m_surface.CreateBuffers() && m_surface.CreateTextures(128));
 		m_surface.UpdateEnvironmentMap();
@@ -211,28 +236,41 @@ BuiltContent ContentWaterGlTest::s_content;
 
 TEST_F(ContentWaterGlTest, TheSampleSkyKeepsItsColoursUnderTheRipples)
 {
-	ASSERT_NO_FATAL_FAILURE(ReflectTheSampleSky());
+	ASSERT_NO_FATAL_FAILURE(ReflectTheSkyBox(SampleSkyFaces));
 	std::vector<uint32_t> still, rippled;
 	std::vector<size_t> water;
 	ASSERT_NO_FATAL_FAILURE(DrawStillAndRippled(still, rippled, water));
 
 	// Every rippled colour is one the unrippled water shows: no band of another part of the sky.
-	std::set<uint32_t> shown;
-	for (size_t at : water)
-		shown.insert(still[at]);
-	uint32_t foreign = 0;
-	for (size_t at : water)
-	{
-		bool found = false;
-		for (auto colour = shown.begin(); colour != shown.end() && !found; ++colour)
-			found = NearChannels(rippled[at], *colour, 8);
-		foreign += found ? 0 : 1;
-	}
-	EXPECT_LE(foreign, water.size() / 200) << "of " << water.size();
+	EXPECT_LE(ForeignColours(still, rippled, water), water.size() / 200) << "of " << water.size();
 	// The sample's clouds show the bend; a throw across the sky would change the water by tens.
 	const double bend = MeanDifference(still, rippled, water);
 	EXPECT_GT(bend, 0.25) << "the sample sky shows no bend of the ripples";
 	EXPECT_LT(bend, 8.0) << "the ripples scatter the sample sky";
+}
+
+TEST_F(ContentWaterGlTest, TheRipplesNeverFetchTheSkyFromAcrossTheReflectionsEdge)
+{
+	// Seen so, the water reads the reflection at its rim, and the ripples push some look-ups
+	// past the edge. The face of the box that lies across that edge is marked: the unrippled
+	// water does not show it, and the rippled water must not either. A sampler that wrapped
+	// instead of clamping would fetch it there; the sample's own faces differ too little to
+	// tell.
+	int32_t faces[SkyBox::Faces];
+	std::copy(std::begin(SampleSkyFaces), std::end(SampleSkyFaces), faces);
+	faces[0] = MarkedFace;
+	ASSERT_NO_FATAL_FAILURE(ReflectTheSkyBox(faces));
+	std::vector<uint32_t> still, rippled;
+	std::vector<size_t> water;
+	ASSERT_NO_FATAL_FAILURE(DrawStillAndRippled(still, rippled, water));
+
+	const auto marked = [](uint32_t pixel)
+	{ return Channel(pixel, 16) > Channel(pixel, 0) + 40; };
+	ASSERT_EQ(std::count_if(water.begin(), water.end(), [&](size_t at)
+				  { return marked(still[at]); }),
+		0)
+		<< "the unrippled water shows the marked face";
+	EXPECT_LE(ForeignColours(still, rippled, water), water.size() / 200) << "of " << water.size();
 }
 
 TEST_F(ContentWaterGlTest, TheRipplesBendASmoothSkyALittleAndMoveEveryTick)

@@ -158,14 +158,13 @@ TEST_F(LakeToolGuiTest, ADragMakesALakeAndCtrlZTakesItBack)
 TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 {
 	// The reed pond has a bump-map animation: it shows the reflection program's rippled water.
-	const CLake* pond = Document().GetLakes().GetLake(4);
+	CLake* pond = Document().GetLakes().GetLake(4);
 	ASSERT_NE(pond, nullptr);
 	ASSERT_NE(pond->GetSurface(), nullptr);
 	EXPECT_EQ(pond->GetDetailLevel(), 2);
 	const L_Terrain& terrain = *Document().GetWorld().GetTerrain();
 
-	// Looked down on, its water fills the middle of the view. A tick of the water at the same
-	// time of the test's clock leaves it as it was; one at a later time moves its ripples.
+	// Looked down on, its water fills the middle of the view.
 	L_Vector middle(terrain.GetOrigin().x, terrain.GetOrigin().y, pond->GetWaterLevel());
 	for (uint32_t member : pond->Members())
 	{
@@ -174,17 +173,30 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 	}
 	View()->GetCore().GetCamera().Place(middle + L_Vector(0.0f, -3.0f, 8.0f), middle);
 	// Seen so, the water reflects a patch of the sample's clouded sky, which the ripples bend.
+	// Its surface flipbook (four frames of 250 ms, two textures by turns, played once) started
+	// again on the test's clock runs while the ripples move: at 100 ms and 600 ms it shows the
+	// same texture, at 350 ms the other, so only the ripples can change the water between the
+	// first and the last tick. A tick at the same time leaves the water as it was.
 	HeldTickCount clock;
-	clock.now = 100000;
-	const auto tick = [&]
+	clock.now = 100;
+	pond->SetSurfaceTextureAnimation(pond->GetSurfaceTextureAnimation());
+	ASSERT_TRUE(pond->HasSurfaceAnimation());
+	const L_Lake& body = *L_LakeManager::GetLake(pond->GetSurface());
+	const auto tick = [&](uint32_t now)
 	{
+		clock.now = now;
 		m_rig.Tick(TimerPicture);
 		return m_rig.CaptureView();
 	};
-	const wxImage first = tick();
-	const wxImage still = tick();
-	clock.now += 400;
-	const wxImage moved = tick();
+	const auto surface = [&]
+	{ return body.GetLayer(0).textures[0]; };
+	const wxImage first = tick(100);
+	const HLTEXTURE firstSurface = surface();
+	const wxImage still = tick(100);
+	tick(350);
+	ASSERT_NE(surface(), firstSurface) << "the surface's flipbook does not run";
+	const wxImage moved = tick(600);
+	ASSERT_EQ(surface(), firstSurface) << "the surface's flipbook is not back on its first texture";
 	ASSERT_TRUE(first.IsOk() && still.IsOk() && moved.IsOk());
 	const wxRect water(first.GetWidth() * 3 / 8, first.GetHeight() * 3 / 8, first.GetWidth() / 4, first.GetHeight() / 4);
 	// The ripples bend the reflection by little, so a pixel changed by any step counts.
@@ -200,7 +212,7 @@ TEST_F(LakeToolGuiTest, TheReedPondsRippledReflectionMovesFromTickToTick)
 		return count;
 	};
 	const int held = changed(first, still);
-	const int rippled = changed(still, moved);
+	const int rippled = changed(first, moved);
 	EXPECT_GT(rippled, water.width * water.height / 20);
 	EXPECT_LT(held * 10, rippled);
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
