@@ -237,9 +237,9 @@ void CMiniMapRenderer::DrawScene(uint32_t side)
 	m_terrain->Render();
 	if (m_document != nullptr)
 	{
-		// The view queues the markers' spinning models after its own models are drawn, for its
-		// next frame: drawn here they would put the view's last frame into the picture a save
-		// stores. The picture draws only the objects it queues itself.
+		// The model list's draw queue is shared: the picture draws only the objects it queues
+		// itself, so nothing another picture left (a marker's spin) reaches the picture a save
+		// stores. The view's frame draws all it queues and leaves nothing here to drop.
 		m_document->GetModelList().DiscardDrawList();
 		DrawObjects();
 		m_document->GetModelList().FlushDrawList();

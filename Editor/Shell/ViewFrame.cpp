@@ -373,6 +373,15 @@ void ViewFrame::DrawHandles(CWedDoc& document, const ViewFrameInput& input)
 	if (settings.showSoundPoints != 0)
 		RunPart(document, ViewFrameStep::SoundHandles);
 	RunPart(document, ViewFrameStep::LightHandles);
+	// The handles queue their models (markers, sounds, lights) and the model list draws each one
+	// as the next is queued: the last is drawn here, lit as the handles draw theirs. Left queued
+	// for the next frame, it would be taken by a picture drawn in between (the minimap redrawn
+	// after a stroke, an Undo or a Redo drops it, the preview draws it), and that frame would
+	// show the item missing.
+	const bool lit = L_Rasterizer::EnableLighting(true);
+	L_Rasterizer::SetDefaultMaterial();
+	document.GetModelList().FlushDrawList();
+	L_Rasterizer::EnableLighting(lit);
 	if (settings.showCameraBoundaries != 0 && terrain)
 	{
 		Trace(ViewFrameStep::CameraBoundaries);

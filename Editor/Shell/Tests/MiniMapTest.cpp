@@ -3,7 +3,8 @@
 // (Mesa's llvmpipe) and a boundary set's picture in 5-6-5; the renderer's state and the
 // document's clouds as they were after a picture; and the window's logic over the sample level:
 // a click moves the 3D view's camera, a new world is pictured afresh and the same world only
-// while the window is shown.
+// while the window is shown, and a picture drawn between two of the view's frames takes none of
+// the models the view's handles queued.
 #include "BoundaryMinimaps.h"
 #include "CCameraBoundaryManager.h"
 #include "CMapObject.h"
@@ -191,6 +192,14 @@ protected:
 	{
 		ViewTest::SetUp();
 		OpenSampleLevel();
+	}
+
+	// The model parts drawn since the log was cleared.
+	long ModelDraws()
+	{
+		const std::vector<std::string>& calls = Log().Calls();
+		return std::count_if(calls.begin(), calls.end(), [](const std::string& call)
+			{ return call.rfind("DrawIndexedPrimitive(", 0) == 0; });
 	}
 };
 
@@ -421,24 +430,18 @@ TEST_F(MiniMapViewTest, ThePicturesLightsDoNotDependOnWhereTheViewLooks)
 	EXPECT_EQ(lightsWithTheViewAt(L_Vector(-5000.0f, -5000.0f, 10.0f), L_Vector(-9000.0f, -9000.0f, 10.0f)), overTheMap);
 }
 
-// The view queues the markers' models after its own models are drawn, for its next frame; a
-// save's picture drawn in between must not draw them, or the picture holds the view's last
-// frame (a marker's spin) and two saves of one world differ.
+// The model list's draw queue is shared: a save's picture must not draw a model another
+// picture left queued there, or the picture holds that picture's state (a marker's spin) and
+// two saves of one world differ.
 TEST_F(MiniMapViewTest, APictureDrawsOnlyTheModelsItQueuesItself)
 {
 	L_Terrain* terrain = Document().GetEditContext().GetTerrain();
 	ASSERT_NE(terrain, nullptr);
 	CMiniMapRenderer renderer;
 	ASSERT_TRUE(renderer.Create(terrain, &Document()));
-	const auto draws = [this]
-	{
-		const std::vector<std::string>& calls = Log().Calls();
-		return std::count_if(calls.begin(), calls.end(), [](const std::string& call)
-			{ return call.rfind("DrawIndexedPrimitive(", 0) == 0; });
-	};
 	Log().Clear();
 	ASSERT_TRUE(renderer.Render(true));
-	const auto alone = draws();
+	const long alone = ModelDraws();
 
 	// A model the picture leaves out (an object not shown on the minimap), queued as the view's
 	// handles queue theirs.
@@ -459,8 +462,57 @@ TEST_F(MiniMapViewTest, APictureDrawsOnlyTheModelsItQueuesItself)
 
 	Log().Clear();
 	ASSERT_TRUE(renderer.Render(true));
-	EXPECT_EQ(draws(), alone);
+	EXPECT_EQ(ModelDraws(), alone);
 	EXPECT_EQ(Document().GetModelList().GetDrawList().GetCount(), 0u);
+}
+
+namespace
+{
+// The sound tool's frame steps, as the program registers them: the sounds' icons are the
+// handles' models here.
+struct SoundParts
+{
+	SoundParts()
+	{
+		RegisterViewFramePart(ViewFrameStep::SoundVisibility, [](CWedDoc& document)
+			{ document.GetSounds().UpdateVisibleItems(); });
+		RegisterViewFramePart(ViewFrameStep::SoundHandles, [](CWedDoc& document)
+			{ document.GetSounds().DrawItemHandles(); });
+	}
+	~SoundParts()
+	{
+		RegisterViewFramePart(ViewFrameStep::SoundVisibility, nullptr);
+		RegisterViewFramePart(ViewFrameStep::SoundHandles, nullptr);
+	}
+};
+}
+
+// The handles queue their models and the model list draws each as the next comes; the frame
+// draws the last itself. The picture drawn between two frames (after a stroke, an Undo or a
+// Redo) then takes nothing from the view: the frame after it draws every sound's icon, as the
+// frame before did, and no item is missing from it.
+TEST_F(MiniMapViewTest, TheFrameAfterAPictureDrawsEveryHandleTheFrameBeforeDrew)
+{
+	Document().GetSettings().showSoundPoints = 1;
+	CMiniMapRenderer renderer;
+	ASSERT_TRUE(renderer.Create(Document().GetEditContext().GetTerrain(), &Document()));
+	const auto frame = [this]
+	{
+		Log().Clear();
+		View().MarkDirty();
+		View().Paint();
+		return ModelDraws();
+	};
+	frame();
+	const long withoutSounds = frame();
+	const SoundParts sounds;
+	frame();
+	EXPECT_EQ(Document().GetModelList().GetDrawList().GetCount(), 0u) << "nothing waits for the next frame";
+	const long before = frame();
+	ASSERT_GT(before, withoutSounds) << "the sample's sounds show their icons";
+
+	ASSERT_TRUE(renderer.Render(true));
+	EXPECT_EQ(frame(), before);
 }
 
 TEST_F(MiniMapViewTest, TwoSavesInARowWriteTheSameBytesThoughTheCloudsDriftBetween)

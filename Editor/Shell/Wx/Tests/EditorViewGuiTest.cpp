@@ -1,9 +1,10 @@
 // The editor with every tool, as a designer meets it on the sample level while its timers keep
 // the window system busy: the view follows a larger frame, the tool bar shows the mode one tick
-// after each mode key, a pointer move over the view takes the keyboard back from a panel, and
-// with Animate World off the models stand still. Started while a window manager runs and other
-// work loads the machine, the frame shows with the tool panel's column at its width, maximises
-// with the view filling it, and the pointer still gives the view the keys.
+// after each mode key, a pointer move over the view takes the keyboard back from a panel, with
+// Animate World off the models stand still, and the first frame after an Undo or a Redo of a
+// long stroke shows the sound node on the ground in its place. Started while a window manager
+// runs and other work loads the machine, the frame shows with the tool panel's column at its
+// width, maximises with the view filling it, and the pointer still gives the view the keys.
 #include "CFixedSplitterWnd.h"
 #include "CMainFrame.h"
 #include "CMainToolBar.h"
@@ -15,10 +16,13 @@
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
+#include "L_Terrain.h"
 #include "PlatformTime.h"
 #include "ShellCommandIds.h"
 #include "ShellCommands.h"
+#include "TerrainSubTools.h"
 #include "WxCommandIds.h"
+#include "WxScreenCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +267,91 @@ TEST_F(EditorViewGuiTest, WithAnimateWorldOffTheModelsStandStill)
 	m_rig.Type('A');
 	ASSERT_NE(document.GetSettings().animateWorld, 0);
 	EXPECT_GT(changedWhereModelsStand(), 50);
+}
+
+// A long Raise stroke under the sample's path sound, its last node at (14, 26), Undone and
+// Redone, and a push of the whole map Undone: each moves the node with the ground inside the
+// Undo or Redo, and the first frame the view draws after it (the minimap redrawn just before)
+// shows the node's icon where it stands, as a frame a second later does. The stroke is a fixed
+// number of input ticks with the pointer held still; between the two frames only the picture
+// timer runs, so the brush footprint at the pointer stays where the history put it.
+TEST_F(EditorViewGuiTest, TheFirstFramesAfterUndoAndRedoOfALongStrokeShowTheSoundNodeOnTheGround)
+{
+	TestClock clock;
+	CWedDoc& document = m_rig.Document();
+	const L_Terrain& terrain = *document.GetWorld().GetTerrain();
+	SoundNode* node = nullptr;
+	for (CSoundItem* sound : document.GetSounds().CollectSounds())
+		for (SoundNode& candidate : sound->GetNodes())
+			if (candidate.position.x == 14.0f && candidate.position.y == 26.0f)
+				node = &candidate;
+	ASSERT_NE(node, nullptr);
+	// Nothing else moves between the frames compared.
+	m_rig.Type('A');
+	ASSERT_EQ(document.GetSettings().animateWorld, 0);
+	m_rig.Type(WXK_F1);
+	ASSERT_TRUE(m_rig.FocusView());
+	m_rig.Type('.');
+	ASSERT_EQ(document.GetTerrainSubTool(), SubToolRaiseHeight);
+
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const float ground = terrain.GetHeightAt(node->position.x, node->position.y);
+	const wxPoint under = ScreenOf(L_Vector(node->position.x, node->position.y, ground), size);
+	ASSERT_TRUE(wxRect(size).Contains(under));
+	ASSERT_TRUE(m_rig.MoveOverView(under.x, under.y));
+	Settle();
+	ASSERT_TRUE(m_rig.LeftButtonOverView(true));
+	for (int ticks = 0; ticks < 600; ticks += 10)
+		m_rig.Tick(TimerInput, 10);
+	ASSERT_TRUE(m_rig.LeftButtonOverView(false));
+	Settle();
+	const float raised = node->position.z;
+	ASSERT_GT(raised, ground + 1.0f) << "the node rose with the ground under it";
+
+	// Where the node's icon stands once the history has moved it, and the first frame the view
+	// draws then against one drawn a second of picture ticks later.
+	const auto iconBox = [&]
+	{ return wxRect(ScreenOf(node->position, size) - wxPoint(24, 32), wxSize(72, 56)).Intersect(wxRect(size)); };
+	const auto firstFrameAgainstLater = [&](const char* step)
+	{
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return !View()->GetCore().IsDirty(); },
+			std::chrono::seconds(20)))
+			<< step;
+		const wxImage first = CaptureScreenRect(View()->GetScreenRect());
+		clock.Advance(1000);
+		m_rig.Tick(TimerPicture, 1000 / EditorTimerPeriodMs);
+		const wxImage later = m_rig.CaptureView();
+		const wxRect box = iconBox();
+		ASSERT_FALSE(box.IsEmpty()) << step;
+		EXPECT_EQ(ChangedPixels(first.GetSubImage(box), later.GetSubImage(box)), 0) << step;
+	};
+
+	m_rig.Type('Z', wxMOD_CONTROL);
+	EXPECT_EQ(node->position.z, terrain.GetHeightAt(node->position.x, node->position.y));
+	EXPECT_EQ(node->position.z, ground);
+	firstFrameAgainstLater("after Undo");
+	m_rig.Type('Y', wxMOD_CONTROL);
+	EXPECT_EQ(node->position.z, raised);
+	firstFrameAgainstLater("after Redo");
+
+	// A push of the whole map (every vertex selected, Push-pull chosen, a drag up the view),
+	// undone from where the raise was undone.
+	m_rig.Type('Z', wxMOD_CONTROL);
+	ASSERT_EQ(node->position.z, ground);
+	CVertexSelection& selection = document.GetVertexSelection();
+	selection.Resize(terrain.GetVertexCount());
+	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
+		selection.Select({1.0f, int32_t(n), int32_t(n % terrain.GetWidth()), int32_t(n / terrain.GetWidth()), 0});
+	wxWindow* pushPull = wxWindow::FindWindowByName("PUSHPULLHEIGHT", m_rig.Frame().GetPanel());
+	ASSERT_NE(pushPull, nullptr);
+	ASSERT_TRUE(m_rig.Click(pushPull, [&]
+		{ return document.GetTerrainSubTool() == SubToolPushPullHeight; }));
+	ASSERT_TRUE(m_rig.DragOverView(under, under - wxPoint(0, 60), 3));
+	ASSERT_GT(node->position.z, ground) << "the push raised the node with the ground";
+	m_rig.Type('Z', wxMOD_CONTROL);
+	EXPECT_EQ(node->position.z, ground);
+	firstFrameAgainstLater("after the push's Undo");
 }
 
 namespace
