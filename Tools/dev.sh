@@ -43,13 +43,27 @@ quiet_stage() {
 	return 1
 }
 
+# build_tree LOG: configures the run command's tree when it has not been configured yet, then
+# builds it. CMake called with -S and -B configures the whole tree again even when nothing
+# changed (about 15 s, most of it the wxWidgets look-ups of the editor's folders), so a
+# configured tree is left to the build: Ninja runs CMake again by itself when a CMakeLists.txt,
+# a file it includes or a folder it searched has changed.
+build_tree() {
+	local log=$1
+	if [ -f "$build/build.ninja" ]; then
+		echo "Configured already: $build (the build configures again when a CMake file changed)"
+	else
+		quiet_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+	fi
+	quiet_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs"
+}
+
 run_main() {
 	mkdir -p "$build"
 	local log="$build/dev-run.log"
 	: >"$log"
 	echo "Build output goes to $log"
-	quiet_stage "Configuring $build" "$log" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
-	quiet_stage "Building (${jobs} jobs)" "$log" cmake --build "$build" -j "$jobs" || exit 1
+	build_tree "$log" || exit 1
 	# The sample content opened as the editor will open it, one line per archive and table.
 	if [ -x "$build/Tools/contentgen/contentgen" ]; then
 		echo

@@ -24,6 +24,25 @@ uint32_t LatticeValue(uint32_t seed, uint32_t x, uint32_t y)
 	h ^= h >> 12;
 	return h & 0xFF;
 }
+
+// Bilinear value noise at lattice coordinates (u, v), 0 to 255; a period (in cells) other than 0
+// repeats the lattice every period cells.
+double NoiseOctave(uint32_t seed, double u, double v, uint32_t period)
+{
+	const double left = std::floor(u), bottom = std::floor(v);
+	const double fx = u - left, fy = v - bottom;
+	const auto at = [seed, period](uint32_t x, uint32_t y)
+	{ return double(period != 0 ? LatticeValue(seed, x % period, y % period) : LatticeValue(seed, x, y)); };
+	const uint32_t cx = uint32_t(left), cy = uint32_t(bottom);
+	const double a = at(cx, cy), b = at(cx + 1, cy), c = at(cx, cy + 1), d = at(cx + 1, cy + 1);
+	return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
+// Two octaves: the lattice at (u, v) and one of half its cells, 0 to 255.
+double TwoOctaveNoise(uint32_t seed, double u, double v, uint32_t period)
+{
+	return NoiseOctave(seed, u, v, period) * 0.7 + NoiseOctave(seed + 1, u * 2.0, v * 2.0, period * 2) * 0.3;
+}
 }
 
 TextureWriters::Image SkyBoxFaceImage(uint32_t face, uint32_t edge)
@@ -66,24 +85,34 @@ TextureWriters::Image SkyDomeLayerImage(uint32_t layer, uint32_t edge)
 
 TextureWriters::Image CloudSourceImage(uint32_t width, uint32_t height, uint32_t seed)
 {
-	// Two octaves of bilinear value noise over 16- and 8-texel lattices.
+	// Two octaves of value noise over 16- and 8-texel lattices.
 	TextureWriters::Image image;
 	image.width = width;
 	image.height = height;
 	image.pixels.resize(size_t(width) * height);
-	auto octave = [seed](uint32_t x, uint32_t y, uint32_t cell, uint32_t salt)
-	{
-		const uint32_t cx = x / cell, cy = y / cell;
-		const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
-		const double a = LatticeValue(seed + salt, cx, cy), b = LatticeValue(seed + salt, cx + 1, cy);
-		const double c = LatticeValue(seed + salt, cx, cy + 1), d = LatticeValue(seed + salt, cx + 1, cy + 1);
-		return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
-	};
 	for (uint32_t y = 0; y < height; ++y)
 		for (uint32_t x = 0; x < width; ++x)
 		{
-			const double value = octave(x, y, 16, 0) * 0.7 + octave(x, y, 8, 1) * 0.3;
+			const double value = TwoOctaveNoise(seed, double(x) / 16.0, double(y) / 16.0, 0);
 			image.pixels[size_t(y) * width + x] = Grey(uint32_t(value) & 0xFF, 255);
+		}
+	return image;
+}
+
+TextureWriters::Image TilingNoiseImage(uint32_t edge, uint32_t seed)
+{
+	// As many coarse cells across as 16-texel ones would fit, at least one, so that the edge
+	// ends on a lattice line.
+	const uint32_t cells = std::max(1u, (edge + 8) / 16);
+	const double scale = double(cells) / double(edge == 0 ? 1 : edge);
+	TextureWriters::Image image;
+	image.width = image.height = edge;
+	image.pixels.resize(size_t(edge) * edge);
+	for (uint32_t y = 0; y < edge; ++y)
+		for (uint32_t x = 0; x < edge; ++x)
+		{
+			const double value = TwoOctaveNoise(seed, double(x) * scale, double(y) * scale, cells);
+			image.pixels[size_t(y) * edge + x] = Grey(uint32_t(value) & 0xFF, 255);
 		}
 	return image;
 }

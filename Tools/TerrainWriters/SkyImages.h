@@ -1,7 +1,7 @@
 // The sky's content for tests, benchmarks and the sample tree: six box faces, each one colour
 // with its number marked in bars, the dome's two layers (sky and clouds), a seeded cloud-shadow
-// source, a cloudy sky for the sample's box faces, and the dome's "MATL" material; TGA files
-// written with the texture writers.
+// source (and the same noise tiling, for the ground), a cloudy sky for the sample's box faces,
+// and the dome's "MATL" material; TGA files written with the texture writers.
 #pragma once
 
 #include "TextureWriters.h"
@@ -22,6 +22,9 @@ TextureWriters::Image SkyDomeLayerImage(uint32_t layer, uint32_t edge);
 // Grey value noise of the seed in red, green and blue (alpha 255), smooth enough to show as
 // cloud shadows.
 TextureWriters::Image CloudSourceImage(uint32_t width, uint32_t height, uint32_t seed);
+// The same noise over a square that repeats without a seam: copies laid side by side meet as
+// one surface (the grain of the sample's ground tiles).
+TextureWriters::Image TilingNoiseImage(uint32_t edge, uint32_t seed);
 // A clear blue sky under soft white clouds, opaque: that value noise of the seed, its lighter
 // half blended to white. Every few texels its colour changes, so a reflection of it that the
 // water's ripples bend by a texel or two shows them.

@@ -2,7 +2,8 @@
 # The test command's summary read from sample logs: CTest's and GoogleTest's skips counted apart
 # from the passes, every CTest run of a stage counted; the display tests listed from a CTest
 # tree, and a stage failed with a line that says why when it has none, when all of them
-# skipped, or in CI when any one of them skipped.
+# skipped, or in CI when any one of them skipped. And the run command's build: configured once,
+# then left to the build, which still configures again after a CMakeLists.txt changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../dev.sh"
 
@@ -117,6 +118,23 @@ expect "the passed stage" "PASS  Thread (4 tests passed, 1 failed, 2 skipped; 0 
 expect "the display line" "      The display did not start: all 3 display tests skipped." "$(grep 'display did not start' <<<"$summary")"
 expect "the failed test" "      3 - Unit.Fails (Failed)" "$(grep 'Unit.Fails' <<<"$summary")"
 expect "the totals" "tests: 5 passed, 2 failed, 5 skipped" "$(tail -n 1 <<<"$summary")"
+
+# The run command's build of a small project that counts its configures.
+root="$work/source" build="$work/build" jobs=1
+mkdir -p "$root"
+cat >"$root/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(Probe NONE)
+file(APPEND "${CMAKE_BINARY_DIR}/configures" "configured\n")
+CMAKE
+configures() {
+	build_tree "$work/build.log" >/dev/null || echo "build failed"
+	wc -l <"$build/configures"
+}
+expect "the first run configures" 1 "$(configures)"
+expect "a run with nothing changed does not" 1 "$(configures)"
+echo "# changed" >>"$root/CMakeLists.txt"
+expect "a run after a CMakeLists.txt changed does" 2 "$(configures)"
 
 [ "$failures" -eq 0 ] && echo "DevSummaryTest: all checks passed"
 exit "$failures"

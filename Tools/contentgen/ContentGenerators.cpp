@@ -106,15 +106,32 @@ bool PatternTga(const ContentEntry& entry, ContentBytes& bytes, std::string&)
 	return true;
 }
 
-// A colour of its own for each tile letter.
-uint32_t LetterColor(char letter)
+// The ground a tile letter of the sample sets stands for: its colour and how far a grain of
+// noise moves that colour either way (a part of it).
+struct Ground
 {
-	const uint32_t n = uint32_t(uint8_t(std::toupper(uint8_t(letter))));
-	return 0xFF000000u | ((n * 97u) & 0xFFu) << 16 | ((n * 53u + 80u) & 0xFFu) << 8 | ((n * 29u + 40u) & 0xFFu);
+	char letter;
+	float red, green, blue, grain;
+};
+constexpr Ground GROUNDS[] = {
+	{'A', 196.0f, 174.0f, 128.0f, 0.12f}, // sand
+	{'B', 126.0f, 121.0f, 112.0f, 0.30f}, // rock
+	{'G', 92.0f, 134.0f, 54.0f, 0.32f}, // grass
+};
+// Bare earth, showing through in patches in a tile's variants.
+constexpr Ground EARTH = {'\0', 108.0f, 88.0f, 60.0f, 0.25f};
+
+const Ground* FindGround(char letter)
+{
+	const auto* ground = std::find_if(std::begin(GROUNDS), std::end(GROUNDS), [letter](const Ground& g)
+		{ return g.letter == std::toupper(uint8_t(letter)); });
+	return ground != std::end(GROUNDS) ? ground : nullptr;
 }
 
-// A tile "<Set>_<PATTERN>_<NN>.dds": each corner in its letter's colour, blended across, the
-// variant number darkening it a little; DXT1 with a mip chain.
+// A tile "<Set>_<PATTERN>_<NN>.dds": each corner's ground, blended across with a ragged edge,
+// each ground with a grain of its own that repeats with the tile, so that tiles meet without a
+// seam; a variant (NN above 00) shows bare earth in patches away from its edges. DXT1 with a
+// mip chain.
 bool Tile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 {
 	const std::string& name = entry.name;
@@ -126,30 +143,66 @@ bool Tile(const ContentEntry& entry, ContentBytes& bytes, std::string& error)
 		return false;
 	}
 	const std::string pattern = name.substr(before + 1, 4);
-	const uint32_t variant = uint32_t(std::atoi(name.c_str() + last + 1));
+	const Ground* corners[4] = {};
+	for (size_t k = 0; k < 4; ++k)
+		if ((corners[k] = FindGround(pattern[k])) == nullptr)
+		{
+			error = std::string("no ground for the tile letter '") + pattern[k] + "' (A sand, B rock, G grass)";
+			return false;
+		}
+	const bool variant = std::atoi(name.c_str() + last + 1) > 0;
 	const uint32_t edge = ImageEdge(entry, 32);
+	// Each ground's grain from noise seeded by its letter; the edge between grounds made ragged by
+	// moving where the blend is read, across and down, by two more noises.
+	const auto noise = [edge](uint32_t seed)
+	{ return TerrainWriters::TilingNoiseImage(edge, seed).pixels; };
+	std::vector<uint32_t> grains[4], raggedU = noise(1), raggedV = noise(2), patches = noise(3), earthGrain = noise(4);
+	for (size_t k = 0; k < 4; ++k)
+		grains[k] = noise(uint8_t(corners[k]->letter));
+	const auto level = [](const std::vector<uint32_t>& image, size_t n)
+	{ return float(image[n] & 0xFFu) / 255.0f - 0.5f; };
+	// A part of the way across the tile moved by the noise, never at the tile's edges (so that
+	// neighbouring tiles agree there), then eased so that grounds meet over a narrower band.
+	const auto ragged = [](float t, float noiseLevel)
+	{
+		t = std::clamp(t + 1.4f * noiseLevel * t * (1 - t), 0.0f, 1.0f);
+		return t * t * (3 - 2 * t);
+	};
+	const float w = float(edge > 1 ? edge - 1 : 1);
 	TextureWriters::Image image;
 	image.width = image.height = edge;
 	for (uint32_t y = 0; y < edge; ++y)
-	{
 		for (uint32_t x = 0; x < edge; ++x)
 		{
-			const uint32_t corners[4] = {LetterColor(pattern[0]), LetterColor(pattern[1]), LetterColor(pattern[2]), LetterColor(pattern[3])};
-			uint32_t pixel = 0xFF000000u;
-			for (uint32_t shift = 0; shift < 24; shift += 8)
+			const size_t n = size_t(y) * edge + x;
+			const float u = float(x) / w, v = float(y) / w;
+			const float su = ragged(u, level(raggedU, n)), sv = ragged(v, level(raggedV, n));
+			// The corners UL, UR, LL, LR.
+			const float weights[4] = {(1 - su) * (1 - sv), su * (1 - sv), (1 - su) * sv, su * sv};
+			float rgb[3] = {};
+			const auto add = [&rgb](const Ground& ground, float grain, float weight)
 			{
-				const uint32_t ul = corners[0] >> shift & 0xFF, ur = corners[1] >> shift & 0xFF;
-				const uint32_t ll = corners[2] >> shift & 0xFF, lr = corners[3] >> shift & 0xFF;
-				const uint32_t w = edge - 1 == 0 ? 1 : edge - 1;
-				const uint32_t top = (ul * (w - x) + ur * x) / w;
-				const uint32_t bottom = (ll * (w - x) + lr * x) / w;
-				uint32_t value = (top * (w - y) + bottom * y) / w;
-				value = value * (8 - std::min(variant, 4u)) / 8;
-				pixel |= value << shift;
+				const float shade = weight * (1 + 2 * ground.grain * grain);
+				rgb[0] += ground.red * shade;
+				rgb[1] += ground.green * shade;
+				rgb[2] += ground.blue * shade;
+			};
+			for (size_t k = 0; k < 4; ++k)
+				add(*corners[k], level(grains[k], n), weights[k]);
+			if (variant)
+			{
+				// Earth where the patch noise is high, fading out towards the tile's edges.
+				const float inside = std::min(std::min(u, 1 - u), std::min(v, 1 - v)) * 3;
+				const float earth = std::clamp((level(patches, n) - 0.08f) * 6, 0.0f, 1.0f) * std::min(inside, 1.0f);
+				for (float& channel : rgb)
+					channel *= 1 - earth;
+				add(EARTH, level(earthGrain, n), earth);
 			}
+			uint32_t pixel = 0xFF000000u;
+			for (size_t c = 0; c < 3; ++c)
+				pixel |= uint32_t(std::clamp(rgb[c] + 0.5f, 0.0f, 255.0f)) << (16 - 8 * c);
 			image.pixels.push_back(pixel);
 		}
-	}
 	bytes = TextureWriters::WriteDds(TextureWriters::BuildMipChain(image, 0), 1);
 	return true;
 }

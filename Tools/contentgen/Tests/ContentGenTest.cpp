@@ -16,9 +16,11 @@
 #include "L_SoundSource.h"
 #include "L_Startup.h"
 #include "L_WeightsDefinition.h"
+#include "TextureCodecs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -517,6 +519,94 @@ TEST_F(ContentGenTest, CheckNamesTheDamagedFileAndWhatIsWrongWithIt)
 	}
 }
 
+// The sample tiles as a designer sees them: each ground in a colour of its kind (the sand light
+// and warm, the grass green, the rock grey), and tiles laid side by side as a level lays them
+// meeting without a seam: across their shared edge the colour steps no more than it does
+// between neighbouring texels inside a tile.
+TEST(ContentTilesTest, EachGroundShowsItsColourAndNeighbouringTilesMeetWithoutASeam)
+{
+	constexpr uint32_t Edge = 32;
+	using Texels = std::vector<uint32_t>; // rows from the top
+	const auto tile = [](const std::string& name)
+	{
+		ContentEntry entry;
+		entry.name = name;
+		entry.generator = "tile";
+		ContentBytes bytes;
+		std::string error;
+		Texels texels(Edge * Edge);
+		constexpr size_t Header = 128;
+		EXPECT_TRUE(GenerateContentEntry(entry, bytes, error)) << name << ": " << error;
+		EXPECT_TRUE(bytes.size() > Header && DecompressDxt(D3DFMT_DXT1, Edge, Edge, bytes.data() + Header, bytes.size() - Header, reinterpret_cast<uint8_t*>(texels.data()), Edge * 4))
+			<< name;
+		return texels;
+	};
+	const auto channel = [](uint32_t texel, int c)
+	{ return int(texel >> (16 - 8 * c) & 0xFF); };
+
+	struct Mean
+	{
+		float r, g, b;
+	};
+	const auto sand = [](const Mean& m)
+	{ return m.r > 150 && m.r > m.g && m.g > m.b + 20; };
+	const auto grass = [](const Mean& m)
+	{ return m.g > m.r + 20 && m.g > m.b + 40; };
+	const auto rock = [](const Mean& m)
+	{ return std::max({m.r, m.g, m.b}) - std::min({m.r, m.g, m.b}) < 24 && m.g > 80 && m.g < 180; };
+	const struct
+	{
+		const char* tile;
+		bool (*reads)(const Mean&);
+	} grounds[] = {{"Grassland_AAAA_00.dds", sand}, {"Grassland_GGGG_00.dds", grass}, {"Grassland_GGGG_01.dds", grass},
+		{"Rocky_BBBB_00.dds", rock}, {"Rocky_GGGG_00.dds", grass}};
+	for (const auto& ground : grounds)
+	{
+		Mean mean{};
+		for (uint32_t texel : tile(ground.tile))
+		{
+			mean.r += float(channel(texel, 0)) / (Edge * Edge);
+			mean.g += float(channel(texel, 1)) / (Edge * Edge);
+			mean.b += float(channel(texel, 2)) / (Edge * Edge);
+		}
+		EXPECT_TRUE(ground.reads(mean)) << ground.tile << ": " << mean.r << " " << mean.g << " " << mean.b;
+	}
+
+	// The mean step in red, green and blue between texel (x, y) of a and (x + dx, y + dy) of b
+	// (coordinates past the edge in b's), along a line of Edge texels.
+	const auto step = [&](const Texels& a, const Texels& b, uint32_t x, uint32_t y, bool across)
+	{
+		float sum = 0.0f;
+		for (uint32_t k = 0; k < Edge; ++k)
+		{
+			const uint32_t ax = across ? x : k, ay = across ? k : y;
+			const uint32_t bx = across ? (x + 1) % Edge : k, by = across ? k : (y + 1) % Edge;
+			for (int c = 0; c < 3; ++c)
+				sum += float(std::abs(channel(a[ay * Edge + ax], c) - channel(b[by * Edge + bx], c)));
+		}
+		return sum / Edge;
+	};
+	// first is left of (across) or above second; the edge they share has the same letters.
+	const struct
+	{
+		const char* first;
+		const char* second;
+		bool across;
+	} neighbours[] = {{"Grassland_AAAA_00.dds", "Grassland_AAAA_00.dds", true}, {"Grassland_AAAA_00.dds", "Grassland_AAAA_00.dds", false},
+		{"Grassland_GGGG_00.dds", "Grassland_GGGG_01.dds", true}, {"Grassland_GGGG_01.dds", "Grassland_GGGG_00.dds", false},
+		{"Grassland_AAAA_00.dds", "Grassland_AAAG_00.dds", true}, {"Grassland_GGAA_00.dds", "Grassland_AAAA_00.dds", false},
+		{"Grassland_GGGG_00.dds", "Grassland_GGAA_00.dds", false}, {"Grassland_AGAG_00.dds", "Grassland_GAGA_00.dds", true}};
+	for (const auto& pair : neighbours)
+	{
+		const Texels first = tile(pair.first), second = tile(pair.second);
+		float inside = 0.0f;
+		for (uint32_t k = 0; k + 1 < Edge; ++k)
+			inside = std::max({inside, step(first, first, k, k, pair.across), step(second, second, k, k, pair.across)});
+		const float seam = step(first, second, Edge - 1, Edge - 1, pair.across);
+		EXPECT_LE(seam, inside) << pair.first << (pair.across ? " left of " : " above ") << pair.second;
+	}
+}
+
 TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
 {
 	const char* table = R"({"type": "Names", "columns": [{"name": "Name", "kind": "string"}], "rows": [{"id": 0, "name": "A"}]})";
@@ -584,4 +674,10 @@ TEST(ContentDescriptionTest, FaultyDescriptionsAreRefusedWithAMessage)
 	face.generator = "sky-box-face";
 	face.values["face"] = 6;
 	EXPECT_FALSE(GenerateContentEntry(face, bytes, error));
+	// A tile letter that no ground stands for is named, rather than drawn in some colour.
+	ContentEntry tile;
+	tile.name = "Set_AAXA_00.dds";
+	tile.generator = "tile";
+	EXPECT_FALSE(GenerateContentEntry(tile, bytes, error));
+	EXPECT_NE(error.find("'X'"), std::string::npos) << error;
 }

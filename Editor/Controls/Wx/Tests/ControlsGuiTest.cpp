@@ -35,6 +35,7 @@
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -128,9 +129,31 @@ public:
 	bool Undo() override { return true; }
 };
 
+int ColourDistance(const wxColour& shown, const wxColour& colour)
+{
+	return std::abs(shown.Red() - colour.Red()) + std::abs(shown.Green() - colour.Green()) + std::abs(shown.Blue() - colour.Blue());
+}
+
 int ColourDistance(const wxImage& image, int x, int y, const wxColour& colour)
 {
-	return std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) + std::abs(image.GetBlue(x, y) - colour.Blue());
+	return ColourDistance(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), colour);
+}
+
+// The mean colour of the middle half of an image, across and down.
+wxColour MiddleMean(const wxImage& image)
+{
+	const int left = image.GetWidth() / 4, top = image.GetHeight() / 4;
+	const int right = std::max(left + 1, image.GetWidth() - left), bottom = std::max(top + 1, image.GetHeight() - top);
+	long sums[3] = {};
+	for (int y = top; y < bottom; ++y)
+		for (int x = left; x < right; ++x)
+		{
+			sums[0] += image.GetRed(x, y);
+			sums[1] += image.GetGreen(x, y);
+			sums[2] += image.GetBlue(x, y);
+		}
+	const long count = long(right - left) * (bottom - top);
+	return wxColour(uint8_t(sums[0] / count), uint8_t(sums[1] / count), uint8_t(sums[2] / count));
 }
 
 // Counts the pointer's button releases the program has handled, so that a test waits for a
@@ -492,14 +515,17 @@ TEST_F(ControlsGuiTest, ASwatchShowsItsTexturesColourAndPicksItForPainting)
 	ASSERT_NE(swatch->GetModel().GetTextureHandle(), nullptr);
 	TextureImage pixels;
 	ASSERT_TRUE(swatch->GetModel().ReadImage(pixels));
-	// The sample content paints tile A in one colour, (161, 197, 133), which DXT1 keeps
-	// within its 5-6-5 steps.
-	const wxColour tileA(161, 197, 133);
+	// The swatch shows the texture scaled to its size: the middle half of each, both ways, has
+	// the same colour on average (the sample's tiles have a grain, so single pixels differ).
+	wxImage texture(int(pixels.width), int(pixels.height));
+	for (uint32_t n = 0; n < pixels.pixels.size(); ++n)
+		texture.SetRGB(int(n % pixels.width), int(n / pixels.width), uint8_t(pixels.pixels[n] >> 16), uint8_t(pixels.pixels[n] >> 8), uint8_t(pixels.pixels[n]));
+	const wxColour tileA = MiddleMean(texture);
 	const wxImage shown = CaptureWhen(swatch, [&](const wxImage& image)
-		{ return ColourDistance(image, image.GetWidth() / 2, image.GetHeight() / 2, tileA) <= 18; });
-	const int x = shown.GetWidth() / 2, y = shown.GetHeight() / 2;
-	EXPECT_LE(ColourDistance(shown, x, y, tileA), 18)
-		<< int(shown.GetRed(x, y)) << "," << int(shown.GetGreen(x, y)) << "," << int(shown.GetBlue(x, y));
+		{ return ColourDistance(MiddleMean(image), tileA) <= 12; });
+	const wxColour middle = MiddleMean(shown);
+	EXPECT_LE(ColourDistance(middle, tileA), 12) << int(middle.Red()) << "," << int(middle.Green()) << "," << int(middle.Blue()) << " for "
+												 << int(tileA.Red()) << "," << int(tileA.Green()) << "," << int(tileA.Blue());
 
 	m_rig.Document().SetTerrainSubTool(1);
 	Click(swatch, wxPoint(23, 23));

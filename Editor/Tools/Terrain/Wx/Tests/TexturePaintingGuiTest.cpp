@@ -77,14 +77,18 @@ protected:
 	}
 };
 
-// The pixels of the view that show rock: the sample tiles paint Rock mostly green with almost
-// no red, Sand and Grass each with much red.
+// The pixels of the view that show rock: the sample tiles paint Rock grey, Sand a warm yellow
+// and Grass green, so a lit pixel whose channels lie within a fifth of its brightest is rock
+// (or a grey model, the same before and after).
 size_t RockPixels(const wxImage& image)
 {
 	size_t count = 0;
 	const unsigned char* rgb = image.GetData();
 	for (size_t n = 0; n < size_t(image.GetWidth()) * size_t(image.GetHeight()); ++n, rgb += 3)
-		count += rgb[1] > 48 && rgb[1] > 4 * rgb[0];
+	{
+		const int brightest = std::max({rgb[0], rgb[1], rgb[2]}), darkest = std::min({rgb[0], rgb[1], rgb[2]});
+		count += brightest > 48 && 5 * (brightest - darkest) < brightest;
+	}
 	return count;
 }
 
