@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -367,6 +369,62 @@ TEST_F(EditorShellGuiTest, SaveAsAndSaveWriteTheFileNamedOrOpenedNeverOneThatDif
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
+// The real Save As chooser, as a designer uses it: the name typed and Save pressed. It asks to
+// replace a file only when that very name exists, and the editor writes the file of that name:
+// castle.wor is asked about (and, refused, left as it was); Castle.wor beside it is written
+// without a question, and castle.wor keeps its bytes.
+TEST_F(EditorShellGuiTest, TheSaveAsChooserAsksToReplaceOnlyTheFileItWrites)
+{
+	// The toolkit's response ids of the chooser's Save and Cancel buttons.
+	constexpr int Accept = -3, Cancel = -6;
+	const std::string castle = m_rig.CopyLevel("Sample.wor", "castle.wor");
+	const std::vector<char> other = FileBytes(castle);
+	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
+	const struct
+	{
+		const char* name;
+		bool asked;
+	} cases[] = {{"castle.wor", true}, {"Castle.wor", false}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		void* chooser = nullptr;
+		m_rig.DriveNextDialog(
+			[&](wxDialog& dialog)
+			{
+				chooser = dialog.GetHandle();
+				static_cast<wxFileDialog&>(dialog).SetPath(wxString::FromUTF8(m_rig.Folder() + "/" + c.name));
+				// The chooser moves to the folder in its own time; Save pressed before would look
+				// for the name in the folder it showed first.
+				ASSERT_TRUE(m_rig.WaitUntil([&]
+					{ return ToolkitChooserFolder(chooser) == m_rig.Folder(); }));
+				EXPECT_TRUE(PressToolkitDialogButton(chooser, Accept));
+			});
+		// The question runs a loop of the chooser's own, which only a timer reaches: refused, and
+		// the chooser cancelled.
+		bool asked = false;
+		wxTimer watch;
+		watch.Bind(wxEVT_TIMER,
+			[&](wxTimerEvent&)
+			{
+				void* question = FindShownToolkitDialog("GtkMessageDialog");
+				if (question == nullptr || asked)
+					return;
+				asked = true;
+				EXPECT_TRUE(PressToolkitDialogButton(question, Cancel));
+				EXPECT_TRUE(PressToolkitDialogButton(chooser, Cancel));
+			});
+		watch.Start(20);
+		m_rig.RunCommand(CommandFileSaveAs);
+		watch.Stop();
+		EXPECT_EQ(asked, c.asked);
+		EXPECT_EQ(FileBytes(castle), other);
+	}
+	EXPECT_GT(FileBytes(m_rig.Folder() + "/Castle.wor").size(), 100u);
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Castle.wor - Tovara World Editor");
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
 TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
 {
 	ASSERT_TRUE(m_rig.Start("Sample.wor"));
@@ -501,6 +559,9 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		{"the world writer's world", {folder + "/Writer.wor"}, folder + "/writer-saved.wor", 1, "not enough start points", -1, true},
 		// What is wrong with the database, then the fatal end that stops the program at once.
 		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1, "OpenArchives() failed.", 2, false},
+		// Refused before anything is read: inside the editor it would name Refused/Database.
+		{"a content folder whose name holds a backslash", {"--content", folder + "/Refused\\Database", "Sample.wor"},
+			folder + "/content-saved.wor", 1, "The name " + folder + "/Refused\\Database holds a backslash", 1, false},
 		{"the sample level", {"Sample.wor"}, folder + "/sample-saved.wor", 0, "", 0, true},
 		{"a save name beside one that differs only in case", {"Sample.wor"}, folder + "/Castle.wor", 0, "", 0, true},
 		{"a save folder beside one that differs only in case", {"Sample.wor"}, folder + "/Maps/x.wor", 0, "", 0, true},
