@@ -29,14 +29,14 @@ public:
 	L_SafeSave& operator=(const L_SafeSave&) = delete;
 
 	// Writes the next file of the set aside, for the target exactly as named (its missing
-	// folders made under their names as written). A target that exists as something other than a
-	// regular file (a folder, a device) is refused and left alone; a link to a regular file
+	// folders made under their names as written). A target that exists as something other than
+	// a regular file (a folder, a device) is refused and left alone; a link to a regular file
 	// saves over the file it names and keeps the link. The file that replaces a target keeps
 	// its mode (and, when saving as root, its owner); a new file gets 0666 under the umask.
 	// The temporary file is made under a name nothing held (O_EXCL) and written through that
-	// descriptor. False, with the temporary file gone, when the
-	// target is refused, the temporary file cannot be made or given the target's mode, write
-	// returns false, or a write, the flush or the close fails.
+	// descriptor. False, with the temporary file gone, when the target is refused, the
+	// temporary file cannot be made or given the target's mode, write returns false, or a
+	// write, the flush or the close fails.
 	bool Write(const L_String& target, L_SaveWriter write, void* context);
 	template <typename Writer>
 	bool Write(const L_String& target, Writer&& write); // a callable taking L_File&

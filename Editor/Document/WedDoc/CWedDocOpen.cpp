@@ -54,7 +54,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	// the path waits for it (OnViewDeviceReady).
 	if (!L_Rasterizer::IsReady())
 	{
-		m_pendingPath = opened;
+		m_pendingPath = path;
 		m_openedPath = opened;
 		return true;
 	}

@@ -239,12 +239,8 @@ TEST_F(PathTest, ReplaceFileWithSwapsInTheNewFileWhole)
 	TempFolder temp;
 	temp.MakeFile("World.wor", "old");
 	temp.MakeFile("World.wor.tmp", "new");
-	temp.MakeFile("world.WOR", "other");
 	ASSERT_TRUE(SetFileAttributesWide(FILE_ATTRIBUTES_READ_ONLY, temp.Program("World.wor")));
 	EXPECT_TRUE(ReplaceFileWith(temp.Program("World.wor"), temp.Program("World.wor.tmp")));
-	char other[8] = {};
-	EXPECT_EQ(ReadWholeFile(temp.Program("world.WOR"), other, sizeof other), 5u);
-	EXPECT_STREQ(other, "other") << "a name that differs in case is another file";
 	char buffer[8] = {};
 	EXPECT_EQ(ReadWholeFile(temp.Program("World.wor"), buffer, sizeof buffer), 3u);
 	EXPECT_STREQ(buffer, "new");
@@ -253,6 +249,13 @@ TEST_F(PathTest, ReplaceFileWithSwapsInTheNewFileWhole)
 	EXPECT_EQ(ReadWholeFile(temp.Program("World.wor"), buffer, sizeof buffer), 3u) << "a failed replace keeps the file";
 	EXPECT_TRUE(ReplaceFileWith(temp.Program("Renamed.wor"), temp.Program("World.wor")));
 	EXPECT_TRUE(FileExists(temp.Program("renamed.wor")));
+
+	// The target is the name as given: one that differs only in case is another file.
+	temp.MakeFile("Other.tmp", "other");
+	EXPECT_TRUE(ReplaceFileWith(temp.Program("RENAMED.wor"), temp.Program("Other.tmp")));
+	EXPECT_EQ(ReadWholeFile(temp.Program("Renamed.wor"), buffer, sizeof buffer), 3u);
+	EXPECT_STREQ(buffer, "new");
+	EXPECT_TRUE(std::filesystem::is_regular_file(temp.System("RENAMED.wor")));
 }
 
 TEST_F(PathTest, ReplaceFileWithNeverRemovesAFolderOrADevice)

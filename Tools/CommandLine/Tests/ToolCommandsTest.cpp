@@ -303,9 +303,9 @@ TEST_F(ToolCommandsTest, ADeviceOrFolderIsNeverReplaced)
 	}
 }
 
-// Inside the program '\\' parts folders and a letter with a colon is a drive, which it drops: an
-// output named "c:out" in the folder a tool runs in would be written as "out", and "out\\put" as
-// "out/put". Every tool refuses such a name, says why, and writes nothing.
+// Inside the program a backslash parts folders and a letter with a colon is a drive, which it
+// drops: an output named "c:out" in the folder a tool runs in would be written as "out", and
+// "out\put" as "out/put". Every tool refuses such a name, says why, and writes nothing.
 TEST_F(ToolCommandsTest, AnOutputNameTheProgramWouldTakeForAnotherPathIsRefused)
 {
 	WriteBytes(At("in/Units.json"), TableJson("Units", 1));

@@ -355,7 +355,7 @@ TEST_F(EditorShellGuiTest, SaveAsAndSaveWriteTheFileNamedOrOpenedNeverOneThatDif
 	m_rig.Document().SetModifiedFlag(false); // no question about saving before the open
 	m_rig.AnswerNextDialog(wxID_OK, m_rig.Folder() + "/TOWER.WOR");
 	m_rig.RunCommand(CommandFileOpen);
-	ASSERT_EQ(m_rig.Frame().GetTitle(), "tower.wor - Tovara World Editor");
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "tower.wor - Tovara World Editor");
 	const std::set<std::string> before = EntriesOf(m_rig.Folder());
 	struct stat opened;
 	ASSERT_EQ(stat(tower.c_str(), &opened), 0);
@@ -620,10 +620,10 @@ TEST_F(EditorShellGuiTest, AScriptedScreenshotIsRefusedWhereASaveWouldBeAndTheRu
 		std::string target;
 		std::string says; // empty: no message, status 0
 	} cases[] = {
-		{"a pipe", folder + "/pipe.png", "screenshot could not be written to " + folder + "/pipe.png"},
 		{"a folder", folder + "/folder.png", "screenshot could not be written to " + folder + "/folder.png"},
 		{"a name holding a backslash", folder + "/sh\\ot.png", "The name " + folder + "/sh\\ot.png holds a backslash"},
 		{"a plain name", folder + "/shot.png", ""},
+		{"a pipe", folder + "/pipe.png", "screenshot could not be written to " + folder + "/pipe.png"},
 	};
 	for (const auto& c : cases)
 	{
