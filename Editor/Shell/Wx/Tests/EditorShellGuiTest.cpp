@@ -369,10 +369,11 @@ TEST_F(EditorShellGuiTest, SaveAsAndSaveWriteTheFileNamedOrOpenedNeverOneThatDif
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
-// The real Save As chooser, as a designer uses it: the name typed and Save pressed. It asks to
-// replace a file only when that very name exists, and the editor writes the file of that name:
-// castle.wor is asked about (and, refused, left as it was); Castle.wor beside it is written
-// without a question, and castle.wor keeps its bytes.
+// The real Save As chooser, as a designer uses it: the name typed and Save pressed. The question
+// whether to replace a file comes when, and only when, the file to be written exists under that
+// very name: castle.wor is asked about by the chooser, castle (written as castle.wor) by the
+// editor, and, refused, left as it was; Castle.wor beside it is written without a question, and
+// castle.wor keeps its bytes.
 TEST_F(EditorShellGuiTest, TheSaveAsChooserAsksToReplaceOnlyTheFileItWrites)
 {
 	// The toolkit's response ids of the chooser's Save and Cancel buttons.
@@ -383,8 +384,9 @@ TEST_F(EditorShellGuiTest, TheSaveAsChooserAsksToReplaceOnlyTheFileItWrites)
 	const struct
 	{
 		const char* name;
-		bool asked;
-	} cases[] = {{"castle.wor", true}, {"Castle.wor", false}};
+		bool asked; // by the chooser
+		bool editorAsks; // the file written is the name with the extension added
+	} cases[] = {{"castle.wor", true, false}, {"castle", false, true}, {"Castle.wor", false, false}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -400,6 +402,9 @@ TEST_F(EditorShellGuiTest, TheSaveAsChooserAsksToReplaceOnlyTheFileItWrites)
 					{ return ToolkitChooserFolder(chooser) == m_rig.Folder(); }));
 				EXPECT_TRUE(PressToolkitDialogButton(chooser, Accept));
 			});
+		if (c.editorAsks)
+			m_rig.AnswerNextDialog(wxID_NO);
+		const size_t seen = m_rig.DialogsSeen().size();
 		// The question runs a loop of the chooser's own, which only a timer reaches: refused, and
 		// the chooser cancelled.
 		bool asked = false;
@@ -418,6 +423,11 @@ TEST_F(EditorShellGuiTest, TheSaveAsChooserAsksToReplaceOnlyTheFileItWrites)
 		m_rig.RunCommand(CommandFileSaveAs);
 		watch.Stop();
 		EXPECT_EQ(asked, c.asked);
+		ASSERT_EQ(m_rig.DialogsSeen().size(), seen + (c.editorAsks ? 2 : 1));
+		if (c.editorAsks)
+		{
+			EXPECT_NE(m_rig.DialogsSeen().back().find("\"castle.wor\" already exists"), std::string::npos) << m_rig.DialogsSeen().back();
+		}
 		EXPECT_EQ(FileBytes(castle), other);
 	}
 	EXPECT_GT(FileBytes(m_rig.Folder() + "/Castle.wor").size(), 100u);
