@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 	std::string failure;
 	ok = ok && SaveUserFile(argv[1], bytes.data(), bytes.size(), failure);
 	if (!ok)
-		std::fprintf(stderr, "WorldWriter: the world file could not be written %s\n", failure.c_str());
+		std::fprintf(stderr, "WorldWriter: the world file could not be written: %s\n", failure.c_str());
 	L_LakeManager::Kill();
 	L_Rasterizer::Kill();
 	return ok ? 0 : ExitFailed;
