@@ -120,13 +120,18 @@ bool L_File::OpenDisk(const L_String& path)
 	m_name.Copy(path);
 	if (path.IsEmpty())
 		return false;
-	// Only a regular file is read. The open must not wait for anything: a pipe's open waits for
-	// a writer, and some devices' for the device, for ever, so it does not wait at all, and what
-	// it opened is looked at before anything is read.
-	const int descriptor = Counted(open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+	// Only a regular file is read, and nothing else is even opened: a pipe's open waits for a
+	// writer, and some devices' for the device, for ever, and opening a device can act by itself
+	// (a tape rewinds, a terminal becomes the program's own). So the name is looked at first; the
+	// open then never waits nor takes a terminal, and what it opened is looked at again, since
+	// the name may have been given to something else in between.
+	const std::string system = SystemPath(path);
+	struct stat info;
+	if (Counted(stat(system.c_str(), &info)) != 0 || !S_ISREG(info.st_mode))
+		return false;
+	const int descriptor = Counted(open(system.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 	if (descriptor < 0)
 		return false;
-	struct stat info;
 	if (Counted(fstat(descriptor, &info)) != 0 || !S_ISREG(info.st_mode) || Counted(fcntl(descriptor, F_SETFL, 0)) != 0)
 	{
 		Counted(close(descriptor));

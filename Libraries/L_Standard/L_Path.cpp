@@ -239,7 +239,7 @@ bool MatchSystemPattern(const std::string& pattern, const std::string& name)
 	return MatchFrom(pattern.c_str(), name.c_str());
 }
 
-std::string SystemPath(const L_String& path)
+std::string SystemPath(const L_String& path, PathCase pathCase)
 {
 	const char16_t* text = path.GetText();
 	uint32_t length = path.GetLength();
@@ -251,12 +251,17 @@ std::string SystemPath(const L_String& path)
 	}
 	std::string system = WideToUtf8(text, length);
 	std::replace(system.begin(), system.end(), '\\', '/');
-	return ResolveCase(system);
+	return pathCase == PathCase::Exact ? system : ResolveCase(system);
 }
 
-std::string ShownPath(const L_String& path)
+void ResolvedProgramPath(const L_String& path, L_String& out)
 {
-	return SystemPath(path);
+	ProgramPath(SystemPath(path).c_str(), out);
+}
+
+std::string ShownPath(const L_String& path, PathCase pathCase)
+{
+	return SystemPath(path, pathCase);
 }
 
 void ProgramPath(const char* systemPath, L_String& out)
@@ -484,8 +489,8 @@ bool ReplaceFileWith(const L_String& target, const L_String& source)
 {
 	if (target.IsEmpty() || source.IsEmpty())
 		return false;
-	const std::string from = SystemPath(source);
-	const std::string to = SystemPath(target);
+	const std::string from = SystemPath(source, PathCase::Exact);
+	const std::string to = SystemPath(target, PathCase::Exact);
 	struct stat info;
 	if (stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
 		return false;
@@ -509,7 +514,7 @@ bool ReplaceFileWith(const L_String& target, const L_String& source)
 	return renamed;
 }
 
-bool IsDirectory(const L_String& path)
+bool IsDirectory(const L_String& path, PathCase pathCase)
 {
 	if (path.IsEmpty())
 		return false;
@@ -517,14 +522,14 @@ bool IsDirectory(const L_String& path)
 	L_String absolute(path);
 	MakeAbsolutePath(absolute);
 	struct stat info;
-	return stat(SystemPath(absolute).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+	return stat(SystemPath(absolute, pathCase).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool CreateDirectoryTree(const L_String& path)
+bool CreateDirectoryTree(const L_String& path, PathCase pathCase)
 {
 	if (path.IsEmpty())
 		return false;
-	if (IsDirectory(path))
+	if (IsDirectory(path, pathCase))
 		return true;
 	L_String folder(path);
 	RemoveTrailingBackslash(folder);
@@ -535,11 +540,11 @@ bool CreateDirectoryTree(const L_String& path)
 			continue;
 		L_String part;
 		part.SetWide(folder.GetText(), i);
-		mkdir(SystemPath(part).c_str(), 0777);
+		mkdir(SystemPath(part, pathCase).c_str(), 0777);
 	}
-	mkdir(SystemPath(folder).c_str(), 0777);
+	mkdir(SystemPath(folder, pathCase).c_str(), 0777);
 	InvalidatePathCache();
-	return IsDirectory(path);
+	return IsDirectory(path, pathCase);
 }
 
 namespace

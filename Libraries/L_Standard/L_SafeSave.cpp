@@ -124,12 +124,13 @@ bool L_SafeSave::Write(const L_String& target, L_SaveWriter write, void* context
 		return false;
 	if (target.IsEmpty() || write == nullptr)
 		return Fail("no file to save");
-	// Missing folders first, so the target resolves as it will be written.
+	// The target is the name as given: a file or folder whose name differs only in case is
+	// another file, never written over.
 	L_String folder;
 	target.GetDirectory(folder, false);
-	if (!folder.IsEmpty() && !CreateDirectoryTree(folder))
-		return Fail(Described("cannot make the folder of", ShownPath(target), errno));
-	std::string system = SystemPath(target);
+	if (!folder.IsEmpty() && !CreateDirectoryTree(folder, PathCase::Exact))
+		return Fail(Described("cannot make the folder of", ShownPath(target, PathCase::Exact), errno));
+	std::string system = SystemPath(target, PathCase::Exact);
 	struct stat info;
 	const bool replaces = lstat(system.c_str(), &info) == 0;
 	if (replaces)
@@ -198,7 +199,7 @@ bool L_SafeSave::Commit()
 	{
 		if (!ReplaceFileWith(m_written[i].target, m_written[i].temporary))
 		{
-			Fail(Described("cannot replace", ShownPath(m_written[i].target), errno));
+			Fail(Described("cannot replace", ShownPath(m_written[i].target, PathCase::Exact), errno));
 			m_written.erase(m_written.begin(), m_written.begin() + long(i));
 			Abandon();
 			return false;

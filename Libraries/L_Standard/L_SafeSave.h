@@ -3,7 +3,10 @@
 // and only a file written whole is renamed over its target (ReplaceFileWith). A set of files
 // that belongs together (a database's index and its tables) is written completely aside before
 // the first rename, so a failed write leaves the old set whole. Every saver of the program (world
-// files, terrain sets, the content tools) goes through here.
+// files, terrain sets, the content tools) goes through here. A target is the file as named
+// (PathCase::Exact), never resolved ignoring case: what is saved is named by the user or by a
+// tool's own arguments, and a save must make that file, not write over another whose name
+// differs only in case.
 #pragma once
 
 #include "L_File.h"
@@ -25,14 +28,15 @@ public:
 	L_SafeSave(const L_SafeSave&) = delete;
 	L_SafeSave& operator=(const L_SafeSave&) = delete;
 
-	// Writes the next file of the set aside. A target that exists as something other than a
-	// regular file (a folder, a device) is refused and left alone; a link to a regular file
+	// Writes the next file of the set aside, for the target exactly as named (its missing
+	// folders made under their names as written). A target that exists as something other than
+	// a regular file (a folder, a device) is refused and left alone; a link to a regular file
 	// saves over the file it names and keeps the link. The file that replaces a target keeps
 	// its mode (and, when saving as root, its owner); a new file gets 0666 under the umask.
 	// The temporary file is made under a name nothing held (O_EXCL) and written through that
-	// descriptor. Missing folders are made. False, with the temporary file gone, when the
-	// target is refused, the temporary file cannot be made or given the target's mode, write
-	// returns false, or a write, the flush or the close fails.
+	// descriptor. False, with the temporary file gone, when the target is refused, the
+	// temporary file cannot be made or given the target's mode, write returns false, or a
+	// write, the flush or the close fails.
 	bool Write(const L_String& target, L_SaveWriter write, void* context);
 	template <typename Writer>
 	bool Write(const L_String& target, Writer&& write); // a callable taking L_File&
@@ -53,7 +57,7 @@ private:
 	{
 		L_String temporary;
 		std::string systemTemporary; // for removal: the name made, never a case-insensitive match
-		L_String target; // links already followed
+		L_String target; // links already followed; exact, as every target is
 	};
 	std::vector<Written> m_written;
 	bool m_failed = false;

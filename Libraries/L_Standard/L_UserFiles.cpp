@@ -2,6 +2,7 @@
 
 #include "L_CodePage.h"
 #include "L_Path.h"
+#include "L_SafeSave.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,14 @@ bool UserProgramPath(const char* systemPath, L_String& out, std::string& refusal
 		refusal = "The name " + given + " holds a backslash (\\), which cannot be part of a file or folder name here; choose a name without one.";
 		return false;
 	}
+	// Inside the program a letter and a colon open a path with a drive, which this system does
+	// not have and which the program drops: "c:x.wor" would be written as "x.wor".
+	const char first = given.empty() ? 0 : char(given[0] | 0x20);
+	if (given.size() >= 2 && given[1] == ':' && first >= 'a' && first <= 'z')
+	{
+		refusal = "The name " + given + " begins with a drive (" + given.substr(0, 2) + "), which names no folder here; choose a name that does not begin so.";
+		return false;
+	}
 	// A longer path would be cut, and name another file.
 	if (Utf8ToWide(given.c_str()).size() > L_String::MaxCapacity)
 	{
@@ -26,6 +35,12 @@ bool UserProgramPath(const char* systemPath, L_String& out, std::string& refusal
 	}
 	ProgramPath(given.c_str(), out);
 	return true;
+}
+
+bool SaveUserFile(const char* systemPath, const void* data, size_t size, std::string& failure)
+{
+	L_String target;
+	return UserProgramPath(systemPath, target, failure) && SaveBytesSafely(target, data, size, &failure);
 }
 
 std::string DescribeUnreadableFile(const L_String& path)

@@ -34,14 +34,14 @@ inline bool ParseCommandNumber(const char* tool, const char* what, const char* t
 	return true;
 }
 
-// Writes a command's output file (a system path) through the safe save; false after printing
-// "<tool>: <reason>". A folder, a device or a pipe of that name is refused and left alone, and
-// so is a name the program cannot carry (UserProgramPath): nothing is written elsewhere.
+// Writes a command's output file (a system path) through the safe save, exactly as named; false
+// after printing "<tool>: <reason>". A folder, a device or a pipe of that name is refused and
+// left alone, and so is a name the program cannot carry (UserProgramPath: a backslash, a drive
+// such as "c:x.wor"): nothing is written elsewhere.
 inline bool SaveCommandOutput(const char* tool, const char* path, const void* data, size_t size)
 {
-	L_String target;
 	std::string failure;
-	if (UserProgramPath(path, target, failure) && SaveBytesSafely(target, data, size, &failure))
+	if (SaveUserFile(path, data, size, failure))
 		return true;
 	std::fprintf(stderr, "%s: %s\n", tool, failure.c_str());
 	return false;

@@ -1,7 +1,6 @@
 #include "SoundFixtures.h"
 
-#include "L_Path.h"
-#include "L_SafeSave.h"
+#include "L_UserFiles.h"
 
 #include <sndfile.h>
 #include <vorbis/vorbisenc.h>
@@ -258,7 +257,9 @@ SoundBytes WriteOggVorbis(const std::vector<int16_t>& samples, uint32_t channels
 
 bool WriteFile(const std::string& path, const SoundBytes& bytes, std::string* failure)
 {
-	L_String target;
-	ProgramPath(path.c_str(), target);
-	return SaveBytesSafely(target, bytes.data(), bytes.size(), failure);
+	std::string reason;
+	const bool saved = SaveUserFile(path.c_str(), bytes.data(), bytes.size(), reason);
+	if (!saved && failure != nullptr)
+		*failure = reason;
+	return saved;
 }

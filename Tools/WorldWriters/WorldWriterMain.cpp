@@ -2,9 +2,7 @@
 // given version (100 to 125, 125 by default), on a headless rasterizer (the terrain and lake
 // bodies need their materials).
 #include "L_LakeManager.h"
-#include "L_Path.h"
 #include "L_Rasterizer.h"
-#include "L_SafeSave.h"
 #include "L_Startup.h"
 #include "ToolCommandLine.h"
 #include "WorldWriters.h"
@@ -33,11 +31,9 @@ int main(int argc, char** argv)
 	std::vector<uint8_t> bytes;
 	bool ok = WorldWriters::WriteWorldFile(WorldWriters::SampleWorldDescription(), version, bytes);
 	std::string failure;
-	L_String target;
-	ProgramPath(argv[1], target);
-	ok = ok && SaveBytesSafely(target, bytes.data(), bytes.size(), &failure);
+	ok = ok && SaveUserFile(argv[1], bytes.data(), bytes.size(), failure);
 	if (!ok)
-		std::fprintf(stderr, "WorldWriter: the world file could not be written %s\n", failure.c_str());
+		std::fprintf(stderr, "WorldWriter: the world file could not be written: %s\n", failure.c_str());
 	L_LakeManager::Kill();
 	L_Rasterizer::Kill();
 	return ok ? 0 : ExitFailed;

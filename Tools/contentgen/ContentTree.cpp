@@ -5,6 +5,7 @@
 #include "L_CompressedBlock.h"
 #include "L_Path.h"
 #include "L_ResourceDatabase.h"
+#include "L_UserFiles.h"
 #include "V3xPacker.h"
 
 namespace
@@ -21,7 +22,8 @@ bool ContentTree::Open(const std::string& folder, std::string& error)
 {
 	Close();
 	L_String root;
-	ProgramPath(folder.c_str(), root);
+	if (!UserProgramPath(folder.c_str(), root, error))
+		return false;
 	root.AddTrailingBackslash();
 	for (const V3xContentArchive& known : V3X_CONTENT_ARCHIVES)
 	{

@@ -2,6 +2,7 @@
 
 #include "L_Path.h"
 #include "L_SafeSave.h"
+#include "L_UserFiles.h"
 
 #include <cctype>
 #include <cstring>
@@ -391,7 +392,8 @@ bool WriteDatabase(const RdbDatabase& database, const std::string& indexPath, st
 	if (!CheckDatabase(database, error))
 		return false;
 	L_String index;
-	ProgramPath(indexPath.c_str(), index);
+	if (!UserProgramPath(indexPath.c_str(), index, error))
+		return false;
 	L_String folder;
 	index.GetDirectory(folder, true);
 	// The whole set is written aside before anything is renamed, and the index last: a failure

@@ -8,6 +8,7 @@
 #include "L_Path.h"
 #include "L_SafeSave.h"
 #include "L_SortedStringTable.h"
+#include "L_UserFiles.h"
 #include "L_WideString.h"
 
 #include <sys/stat.h>
@@ -254,7 +255,8 @@ void CollectPath(const L_String& path, void* userData, bool)
 bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMember>& members, std::string& error)
 {
 	L_String root;
-	ProgramPath(folder.c_str(), root);
+	if (!UserProgramPath(folder.c_str(), root, error))
+		return false;
 	if (!IsDirectory(root))
 	{
 		error = "Cannot read the folder \"" + folder + "\".";
@@ -298,7 +300,5 @@ bool CollectV3xMembers(const std::string& folder, bool packed, std::vector<V3xMe
 
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-	L_String target;
-	ProgramPath(path.c_str(), target);
-	return SaveBytesSafely(target, bytes.data(), bytes.size(), &error);
+	return SaveUserFile(path.c_str(), bytes.data(), bytes.size(), error);
 }

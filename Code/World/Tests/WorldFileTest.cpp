@@ -709,9 +709,9 @@ TEST_F(WorldFileTest, ALoadFromDiskCallsTheSystemForTheFileNotForItsRecords)
 		const uint64_t before = L_File::GetSystemCallCount();
 		ASSERT_TRUE(TheWorld().Load(path)) << TheWorld().GetFileError();
 		const uint64_t calls = L_File::GetSystemCallCount() - before;
-		// The open, its look at the file, its flags and the close; each buffer refill near the
-		// end may take a second read that finds the end.
-		EXPECT_LE(calls, 4 + 2 * (size / L_File::BufferSize + 1)) << "regions " << regions[i] << ", bytes " << size;
+		// The look at the name, the open, its look at the file, its flags and the close; each
+		// buffer refill near the end may take a second read that finds the end.
+		EXPECT_LE(calls, 5 + 2 * (size / L_File::BufferSize + 1)) << "regions " << regions[i] << ", bytes " << size;
 	}
 	EXPECT_GT(regions[1], 8 * regions[0]);
 }

@@ -83,6 +83,10 @@ public:
 	virtual bool OnOpenDocument(const L_String& path);
 	virtual bool OnSaveDocument(const L_String& path);
 	virtual void OnCloseDocument();
+	// The file the last successful Open read (or, before the view has started, will read), as
+	// the disk spells its name: a name that found it ignoring case is not the file's own, and
+	// File Save must write over the file opened, not make a second beside it.
+	const L_String& GetOpenedPath() const { return m_openedPath; }
 	bool IsModified() const { return m_modified; }
 	void SetModifiedFlag(bool modified) { m_modified = modified; }
 
@@ -371,6 +375,7 @@ public:
 protected:
 	// New and Open set it when a world exists; Close and a failed Open clear it.
 	void SetWorldLoaded(bool loaded) { m_worldLoaded = loaded; }
+	void SetOpenedPath(const L_String& path) { m_openedPath = path; }
 
 private:
 	void HandPathingCategoriesToWorld();
@@ -390,6 +395,7 @@ private:
 	CNewLevelAnswers m_newLevel; // the dialog's last answers
 	L_Random m_random;
 	L_String m_pendingPath;
+	L_String m_openedPath;
 	CVertexSelection m_vertexSelection; // a list and one bit per terrain vertex
 	CBrushFootprint m_footprint;
 	std::vector<uint32_t> m_touchedLakes;

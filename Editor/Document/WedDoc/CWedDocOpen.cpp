@@ -36,7 +36,10 @@ void ReportOpenFailure(const L_String& path, const char* reason)
 
 bool CWedDoc::OnOpenDocument(const L_String& path)
 {
-	// A file that cannot be opened is refused before anything changes.
+	// A file that cannot be opened is refused before anything changes. The one found is the
+	// document's file from here on, named as the disk names it: a name that found it ignoring
+	// case would otherwise make File Save write a second file beside it.
+	L_String opened;
 	{
 		L_File file;
 		L_String found;
@@ -45,12 +48,14 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 			ReportOpenFailure(path, DescribeUnreadableFile(found).c_str());
 			return false;
 		}
+		ResolvedProgramPath(found, opened);
 	}
 	// While the program starts with a file to open, the view has not started the device yet:
 	// the path waits for it (OnViewDeviceReady).
 	if (!L_Rasterizer::IsReady())
 	{
 		m_pendingPath = path;
+		m_openedPath = opened;
 		return true;
 	}
 	m_pendingPath.Clear();
@@ -68,7 +73,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 	// The file's passability section finds its layers by name.
 	const std::vector<PathingCategoryRecord>& categories = m_tables.GetPathingCategories();
 	m_world.CreatePassabilityLayers(categories.data(), uint32_t(categories.size()));
-	if (!m_world.Load(path))
+	if (!m_world.Load(opened))
 	{
 		ReportOpenFailure(path, m_world.GetFileError().c_str());
 		// What was read before the failure goes, so that the next New finds the terrain free;
@@ -79,6 +84,7 @@ bool CWedDoc::OnOpenDocument(const L_String& path)
 			m_observer->UpdateViews(DocumentObserver::HintWorldReplaced, DocumentObserver::DocumentHintFamily);
 		return false;
 	}
+	m_openedPath = opened;
 
 	AttachEditContext();
 	m_editContext.GetCloudLayer().SetVisible(m_world.CloudLayerVisible != 0);

@@ -138,7 +138,7 @@ bool CWedDoc::OnSaveDocument(const L_String& path)
 	if (!saved)
 	{
 		L_String message(u"The world could not be saved to ");
-		message.AppendWide(Utf8ToWide(ShownPath(path).c_str()).c_str());
+		message.AppendWide(Utf8ToWide(ShownPath(path, PathCase::Exact).c_str()).c_str());
 		message.AppendNarrow(".\n");
 		message.AppendWide(Utf8ToWide(m_world.GetFileError().c_str()).c_str());
 		PresentMessage(message.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);

@@ -65,7 +65,8 @@ bool DocumentController::OpenDocument(const L_String& path)
 		}
 		return false;
 	}
-	SetPathName(path);
+	// The file opened, which a name given with other letter cases only found.
+	SetPathName(m_document.GetOpenedPath());
 	return true;
 }
 

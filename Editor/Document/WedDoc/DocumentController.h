@@ -19,7 +19,8 @@ public:
 	bool Start();
 	// File New and File Open; false when the designer kept the current document or the
 	// operation failed. An open that fails after the document was changed leaves a fresh,
-	// clean, untitled document behind.
+	// clean, untitled document behind. An opened document's path is the file the document read
+	// (CWedDoc::GetOpenedPath), so File Save writes over it; a Save As path is kept as given.
 	bool NewDocument();
 	bool OpenDocument(const L_String& path);
 	// File Save (Save As when the document has no path yet) and File Save As.

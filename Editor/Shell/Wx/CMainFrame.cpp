@@ -696,7 +696,18 @@ bool CMainFrame::AskSavePath(const L_String& suggestedName, L_String& path)
 		return false;
 	wxFileName name(ChosenPath(dialog));
 	if (!name.HasExt() && dialog.GetFilterIndex() == 0)
+	{
 		name.SetExt("wor");
+		// The chooser asked about the name as typed; the file written is the one with the
+		// extension, and only the designer may have that one replaced.
+		if (wxFileName::Exists(name.GetFullPath(), wxFILE_EXISTS_ANY))
+		{
+			wxMessageDialog replace(this, "A file named \"" + name.GetFullName() + "\" already exists. Do you want to replace it?",
+				WideToWx(EditorMessageCaption), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+			if (replace.ShowModal() != wxID_YES)
+				return false;
+		}
+	}
 	return TakeUserPath(name.GetFullPath(), path) && !path.IsEmpty();
 }
 

@@ -4,8 +4,12 @@
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "DocumentController.h"
+#include "DocumentStrings.h"
 #include "KeyCodes.h"
+#include "L_CodePage.h"
 #include "L_Input.h"
+#include "L_Path.h"
+#include "L_SafeSave.h"
 #include "MessagePresenter.h"
 #include "PcmMixer.h"
 #include "ProgressSink.h"
@@ -21,9 +25,11 @@
 
 #include <wx/clipbrd.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 #include <wx/settings.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -164,7 +170,7 @@ bool CWedApp::StartEditor()
 	m_recentFiles.Load(*m_store);
 
 	CWedDocSetup setup;
-	setup.programFolder.SetNarrow(m_options.contentFolder.c_str());
+	ProgramPath(m_options.contentFolder.c_str(), setup.programFolder);
 	setup.settings = m_store.get();
 	const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
 	setup.buttonFace = L_Color(face.Red(), face.Green(), face.Blue());
@@ -238,11 +244,10 @@ void CWedApp::OnPictureTick()
 		return;
 	m_options.quitAfter = -1;
 	const bool saved = m_options.saveAs.empty() || SaveWorldAs(m_options.saveAs);
-	if (!m_options.screenshot.empty() && !SaveScreenshot(m_options.screenshot))
-		std::fprintf(stderr, "TovaraEditor: the screenshot could not be written to %s\n", m_options.screenshot.c_str());
+	const bool shot = m_options.screenshot.empty() || SaveScreenshot(m_options.screenshot);
 	std::printf("%s\n", m_frame->GetTitle().utf8_str().data());
 	std::fflush(stdout);
-	m_exitStatus = WxMessagePresenter::GetShownCount() > 0 || !saved ? 1 : 0;
+	m_exitStatus = WxMessagePresenter::GetShownCount() > 0 || !saved || !shot ? 1 : 0;
 	m_frame->CloseEditor(false);
 	m_frame->Destroy();
 }
@@ -276,15 +281,30 @@ bool CWedApp::SaveWorldAs(const std::string& chosen)
 	return true;
 }
 
-bool CWedApp::SaveScreenshot(const std::string& path)
+// The picture goes where a saved world would: through the check of the name the user gave and
+// the safe save, so a pipe, a folder or a device of that name is refused and never waited on.
+bool CWedApp::SaveScreenshot(const std::string& chosen)
 {
-	if (m_frame == nullptr)
+	L_String path;
+	if (m_frame == nullptr || !CMainFrame::TakeUserPath(wxString::FromUTF8(chosen), path))
 		return false;
 	// A fresh frame first, so that the picture is the world as it stands.
 	m_frame->GetView()->InvalidateView();
 	m_frame->Update();
 	wxYield();
-	return CaptureScreenRect(m_frame->GetScreenRect()).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+	wxMemoryOutputStream png;
+	std::vector<char> bytes;
+	std::string failure = "The picture could not be encoded.";
+	if (CaptureScreenRect(m_frame->GetScreenRect()).SaveFile(png, wxBITMAP_TYPE_PNG))
+	{
+		bytes.resize(png.GetLength());
+		png.CopyTo(bytes.data(), bytes.size());
+		if (SaveBytesSafely(path, bytes.data(), bytes.size(), &failure))
+			return true;
+	}
+	const std::string message = "The screenshot could not be written to " + ShownPath(path, PathCase::Exact) + ".\n" + failure;
+	PresentMessage(Utf8ToWide(message.c_str()).c_str(), EditorMessageCaption, MB_OK | MB_ICONERROR);
+	return false;
 }
 
 void CWedApp::OnFrameDestroyed(wxWindowDestroyEvent& event)

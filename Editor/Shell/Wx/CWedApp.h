@@ -66,13 +66,14 @@ public:
 	RecentFileList& GetRecentFiles() { return m_recentFiles; }
 	const EditorOptions& GetOptions() const { return m_options; }
 	EditorOptions& GetOptions() { return m_options; }
-	// 0, or 1 when a scripted run showed a message.
+	// 0, or 1 when a scripted run showed a message or could not write what it was asked to.
 	int GetExitStatus() const { return m_exitStatus; }
 	// File Save As with the path already chosen (a scripted run's --save-as): true when the
 	// world was written there and the document took that name. A failure says why once, on
 	// stderr (the world's open or the save itself may already have).
 	bool SaveWorldAs(const std::string& path);
-	// The window's pixels as a PNG file.
+	// The window's pixels as a PNG file (a scripted run's --screenshot), written as a world is:
+	// a name refused, or a file that cannot be written (a pipe, a folder), is said once.
 	bool SaveScreenshot(const std::string& path);
 
 private:

@@ -5,6 +5,7 @@
 #include "EditorCommandLine.h"
 #include "EditorProcess.h"
 #include "EditorTools.h"
+#include "L_UserFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,15 @@ int main(int argc, char** argv)
 	options.contentFolder = line.content.empty() ? std::string(TOVARA_DEFAULT_CONTENT) : line.content;
 	std::error_code error;
 	options.contentFolder = std::filesystem::absolute(options.contentFolder, error).string();
+	// A content folder the program could not carry would be read at another place: refused, as
+	// every name the user gives is, before anything is read.
+	L_String content;
+	std::string refusal;
+	if (!UserProgramPath(options.contentFolder.c_str(), content, refusal))
+	{
+		std::fprintf(stderr, "TovaraEditor: %s\n", refusal.c_str());
+		return 1;
+	}
 	options.world = WorldPathFor(line.world);
 	options.toolCommand = line.toolCommand;
 	options.quitAfter = line.quitAfter;

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -223,6 +225,39 @@ TEST_F(FileTest, OpenRefusesAPipeWithoutWaitingAndEachRefusalSaysWhy)
 	};
 	for (const auto& c : cases)
 		EXPECT_NE(DescribeUnreadableFile(temp.Program(c.name)).find(c.says), std::string::npos) << c.name << ": " << DescribeUnreadableFile(temp.Program(c.name));
+}
+
+// Opening is an act of its own for some files (a tape rewinds, a terminal becomes the program's,
+// a pipe's writer sees a reader come): what is not a regular file is looked at and refused
+// without ever being opened. The system reports every open of a watched name.
+TEST_F(FileTest, WhatIsNotARegularFileIsRefusedWithoutBeingOpened)
+{
+	ASSERT_EQ(mkfifo(temp.System("pipe").c_str(), 0600), 0);
+	CreateDirectoryTree(temp.Program("folder"));
+	temp.MakeFile("file.bin", "abc");
+	const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_GE(watch, 0);
+	for (const char* name : {"pipe", "folder", "file.bin"})
+		ASSERT_GE(inotify_add_watch(watch, temp.System(name).c_str(), IN_OPEN), 0) << name;
+	// The opens reported since the last look.
+	const auto opens = [watch]
+	{
+		alignas(inotify_event) char events[4096];
+		const ssize_t got = read(watch, events, sizeof events);
+		int count = 0;
+		for (ssize_t at = 0; at < got; at += ssize_t(sizeof(inotify_event) + reinterpret_cast<const inotify_event*>(events + at)->len))
+			++count;
+		return count;
+	};
+	L_File file;
+	for (const char* name : {"pipe", "folder"})
+	{
+		EXPECT_FALSE(file.Open(temp.Program(name))) << name;
+		EXPECT_EQ(opens(), 0) << name << " was opened";
+	}
+	EXPECT_TRUE(file.Open(temp.Program("file.bin")));
+	EXPECT_EQ(opens(), 1) << "the open of a regular file is seen";
+	close(watch);
 }
 
 TEST_F(FileTest, CreateMakesFoldersAndReplacesReadOnlyFiles)

@@ -123,7 +123,7 @@ TEST_F(PathTest, AbsolutePathsIncludePosixOnes)
 
 // '\' is a name character to the system but a separator to the program: a user's path that
 // holds one (anywhere, a folder's name too) is refused, naming the path as given, and so is
-// one that the program's form would cut; any other converts whole.
+// one that begins with a drive or that the program's form would cut; any other converts whole.
 TEST_F(PathTest, AUserPathIsRefusedWhenItsProgramFormWouldNameAnotherFile)
 {
 	const std::string tooLong = "/tmp/" + std::string(L_String::MaxCapacity, 'x');
@@ -136,8 +136,13 @@ TEST_F(PathTest, AUserPathIsRefusedWhenItsProgramFormWouldNameAnotherFile)
 		{"/tmp/we\\ird/a.wor", nullptr},
 		{"\\", nullptr},
 		{tooLong, nullptr},
+		// A letter and a colon would be a drive, which the program drops: "x.wor" would be written.
+		{"c:x.wor", nullptr},
+		{"C:/tmp/x.wor", nullptr},
 		{"/tmp/dir/saved.wor", "\\tmp\\dir\\saved.wor"},
 		{"relative name.wor", "relative name.wor"},
+		{"/tmp/c:x.wor", "\\tmp\\c:x.wor"},
+		{"1:x.wor", "1:x.wor"},
 	};
 	for (const auto& c : cases)
 	{
@@ -166,6 +171,13 @@ TEST_F(PathTest, SystemPathsResolveEachComponentIgnoringCase)
 	EXPECT_EQ(SystemPath(temp.Program("Data\\Textures\\Grass.TGA")), temp.System("Data/Textures/Grass.TGA"));
 	// A missing name keeps what was written, so a new file can be made below existing folders.
 	EXPECT_EQ(SystemPath(temp.Program("DATA\\new\\File.bin")), temp.System("Data/new/File.bin"));
+
+	// The program's form of what a path resolves to is spelled as the disk spells it; a path
+	// taken exactly is the path as written.
+	L_String resolved;
+	ResolvedProgramPath(temp.Program("DATA\\textures\\grass.tga"), resolved);
+	EXPECT_EQ(Text(resolved), Text(temp.Program("Data\\Textures\\Grass.TGA")));
+	EXPECT_EQ(SystemPath(temp.Program("data\\TEXTURES\\grass.tga"), PathCase::Exact), temp.System("data/TEXTURES/grass.tga"));
 
 	// The exact name wins over a name that differs only in case.
 	temp.MakeFile("Data/Textures/grass.tga", "h");
@@ -199,6 +211,11 @@ TEST_F(PathTest, CreateDirectoryTreeMakesEveryMissingFolder)
 	EXPECT_TRUE(IsDirectory(temp.Program("a\\b\\c")));
 	EXPECT_TRUE(IsDirectory(temp.Program("A\\B")));
 	EXPECT_TRUE(CreateDirectoryTree(temp.Program("a\\b")));
+	// Taken exactly, every folder is made under its own name beside one that differs in case.
+	EXPECT_FALSE(IsDirectory(temp.Program("A\\b"), PathCase::Exact));
+	EXPECT_TRUE(CreateDirectoryTree(temp.Program("A\\b"), PathCase::Exact));
+	EXPECT_TRUE(std::filesystem::is_directory(temp.System("A/b")));
+	EXPECT_TRUE(std::filesystem::is_directory(temp.System("a/b/c")));
 	temp.MakeFile("plain", "x");
 	EXPECT_FALSE(CreateDirectoryTree(temp.Program("plain\\below")));
 	EXPECT_FALSE(IsDirectory(temp.Program("plain")));
@@ -223,7 +240,7 @@ TEST_F(PathTest, ReplaceFileWithSwapsInTheNewFileWhole)
 	temp.MakeFile("World.wor", "old");
 	temp.MakeFile("World.wor.tmp", "new");
 	ASSERT_TRUE(SetFileAttributesWide(FILE_ATTRIBUTES_READ_ONLY, temp.Program("World.wor")));
-	EXPECT_TRUE(ReplaceFileWith(temp.Program("world.WOR"), temp.Program("World.wor.tmp")));
+	EXPECT_TRUE(ReplaceFileWith(temp.Program("World.wor"), temp.Program("World.wor.tmp")));
 	char buffer[8] = {};
 	EXPECT_EQ(ReadWholeFile(temp.Program("World.wor"), buffer, sizeof buffer), 3u);
 	EXPECT_STREQ(buffer, "new");
@@ -232,6 +249,13 @@ TEST_F(PathTest, ReplaceFileWithSwapsInTheNewFileWhole)
 	EXPECT_EQ(ReadWholeFile(temp.Program("World.wor"), buffer, sizeof buffer), 3u) << "a failed replace keeps the file";
 	EXPECT_TRUE(ReplaceFileWith(temp.Program("Renamed.wor"), temp.Program("World.wor")));
 	EXPECT_TRUE(FileExists(temp.Program("renamed.wor")));
+
+	// The target is the name as given: one that differs only in case is another file.
+	temp.MakeFile("Other.tmp", "other");
+	EXPECT_TRUE(ReplaceFileWith(temp.Program("RENAMED.wor"), temp.Program("Other.tmp")));
+	EXPECT_EQ(ReadWholeFile(temp.Program("Renamed.wor"), buffer, sizeof buffer), 3u);
+	EXPECT_STREQ(buffer, "new");
+	EXPECT_TRUE(std::filesystem::is_regular_file(temp.System("RENAMED.wor")));
 }
 
 TEST_F(PathTest, ReplaceFileWithNeverRemovesAFolderOrADevice)

@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -27,22 +26,7 @@ protected:
 	void SetUp() override { EngineStartup(); }
 	void TearDown() override { EngineShutdown(); }
 
-	// Every entry of the folder (hidden ones too) with its bytes.
-	std::map<std::string, std::string> Snapshot() const
-	{
-		std::map<std::string, std::string> entries;
-		for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_temp.System()))
-		{
-			std::string& bytes = entries[entry.path().lexically_relative(m_temp.System()).string()];
-			bytes = entry.is_directory() ? "<folder>" : "<other>";
-			if (entry.is_regular_file() && !entry.is_symlink()) // never open a pipe: it would wait
-			{
-				std::ifstream in(entry.path(), std::ios::binary);
-				bytes.assign(std::istreambuf_iterator<char>(in), {});
-			}
-		}
-		return entries;
-	}
+	std::map<std::string, std::string> Snapshot() const { return FolderSnapshot(m_temp.System()); }
 
 	TempFolder m_temp;
 };
@@ -54,14 +38,38 @@ bool WriteThenStop(L_File& file, void*)
 }
 }
 
-TEST_F(SafeSaveTest, ASaveReplacesTheFileWholeAndLeavesNothingElse)
+// A save makes the file it was told to make, under that very name: a file or a folder whose name
+// differs only in case is another one, and stays as it was, even when the save fails.
+TEST_F(SafeSaveTest, ASaveWritesItsTargetExactlyAsNamedAndLeavesNothingElse)
 {
 	m_temp.MakeFile("Levels/World.wor", "the old world");
-	std::string failure;
-	ASSERT_TRUE(SaveBytesSafely(m_temp.Program("levels\\world.WOR"), "new", 3, &failure)) << failure;
-	ASSERT_TRUE(SaveBytesSafely(m_temp.Program("New\\Deep\\Set.ter"), "made", 4, &failure)) << failure;
-	const std::map<std::string, std::string> expected = {
-		{"Levels", "<folder>"}, {"Levels/World.wor", "new"}, {"New", "<folder>"}, {"New/Deep", "<folder>"}, {"New/Deep/Set.ter", "made"}};
+	m_temp.MakeFile("castle.wor", "the other castle");
+	m_temp.MakeFile("maps/x.wor", "the other x");
+	m_temp.MakeFile("tower.wor", "the other tower");
+	fs::create_directory(m_temp.System("keep.wor"));
+	const struct
+	{
+		const char* target;
+		const char* bytes; // null: the writer gives up
+	} saves[] = {
+		{"Levels\\World.wor", "new"},
+		{"Castle.wor", "castle"},
+		{"Maps\\x.wor", "x"},
+		{"Keep.wor", "keep"},
+		{"New\\Deep\\Set.ter", "made"},
+		{"Tower.wor", nullptr},
+	};
+	for (const auto& save : saves)
+	{
+		std::string failure;
+		const bool saved = save.bytes != nullptr ? SaveBytesSafely(m_temp.Program(save.target), save.bytes, std::strlen(save.bytes), &failure)
+												 : SaveFileSafely(m_temp.Program(save.target), WriteThenStop, nullptr, &failure);
+		EXPECT_EQ(saved, save.bytes != nullptr) << save.target << ": " << failure;
+	}
+	const std::map<std::string, std::string> expected = {{"Levels", "<folder>"}, {"Levels/World.wor", "new"},
+		{"castle.wor", "the other castle"}, {"Castle.wor", "castle"}, {"maps", "<folder>"}, {"maps/x.wor", "the other x"},
+		{"Maps", "<folder>"}, {"Maps/x.wor", "x"}, {"keep.wor", "<folder>"}, {"Keep.wor", "keep"}, {"New", "<folder>"},
+		{"New/Deep", "<folder>"}, {"New/Deep/Set.ter", "made"}, {"tower.wor", "the other tower"}};
 	EXPECT_EQ(Snapshot(), expected);
 }
 

@@ -10,8 +10,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
+
+// Every entry below a folder (hidden ones too), by its path relative to the folder: a regular
+// file's bytes, "<folder>" for a folder and "<other>" for anything else (a link, a pipe), which
+// is never opened (a pipe's open would wait).
+inline std::map<std::string, std::string> FolderSnapshot(const std::string& folder)
+{
+	std::map<std::string, std::string> entries;
+	for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder))
+	{
+		std::string& bytes = entries[entry.path().lexically_relative(folder).string()];
+		bytes = entry.is_directory() ? "<folder>" : "<other>";
+		if (entry.is_regular_file() && !entry.is_symlink())
+		{
+			std::ifstream in(entry.path(), std::ios::binary);
+			bytes.assign(std::istreambuf_iterator<char>(in), {});
+		}
+	}
+	return entries;
+}
 
 class TempFolder
 {

@@ -37,8 +37,8 @@ struct ToolRun
 };
 
 // Runs a command with its standard error captured and, when fileLimit is not 0, no file of
-// more than fileLimit bytes writable.
-ToolRun RunTool(const std::vector<std::string>& command, rlim_t fileLimit = 0)
+// more than fileLimit bytes writable; in folder when one is given.
+ToolRun RunTool(const std::vector<std::string>& command, rlim_t fileLimit = 0, const std::string& folder = std::string())
 {
 	int pipeEnds[2];
 	if (pipe(pipeEnds) != 0)
@@ -49,6 +49,8 @@ ToolRun RunTool(const std::vector<std::string>& command, rlim_t fileLimit = 0)
 		dup2(pipeEnds[1], STDERR_FILENO);
 		close(pipeEnds[0]);
 		close(pipeEnds[1]);
+		if (!folder.empty() && chdir(folder.c_str()) != 0)
+			_exit(127);
 		if (fileLimit != 0)
 		{
 			std::signal(SIGXFSZ, SIG_IGN);
@@ -297,6 +299,39 @@ TEST_F(ToolCommandsTest, ADeviceOrFolderIsNeverReplaced)
 			EXPECT_TRUE(std::string(kind) != "folder" || fs::is_directory(At(target))) << tool;
 			EXPECT_TRUE(std::string(kind) != "device" || fs::read_symlink(At(target)) == "/dev/null") << tool;
 			EXPECT_EQ(Snapshot(fs::path(At(target)).parent_path()).size(), 1u) << tool << " " << kind;
+		}
+	}
+}
+
+// Inside the program a backslash parts folders and a letter with a colon is a drive, which it
+// drops: an output named "c:out" in the folder a tool runs in would be written as "out", and
+// "out\put" as "out/put". Every tool refuses such a name, says why, and writes nothing.
+TEST_F(ToolCommandsTest, AnOutputNameTheProgramWouldTakeForAnotherPathIsRefused)
+{
+	WriteBytes(At("in/Units.json"), TableJson("Units", 1));
+	WriteBytes(At("content/a.txt"), "a");
+	const auto before = Snapshot(m_root);
+	const struct
+	{
+		const char* name;
+		const char* says;
+	} names[] = {{"c:out", "begins with a drive"}, {"out\\put", "holds a backslash"}};
+	for (const auto& name : names)
+	{
+		const std::vector<std::vector<std::string>> commands = {
+			{Tool("TextureWriters", "TextureWriter"), "tga", name.name, "4", "4"},
+			{Tool("SoundFixtures", "SoundFixtureWriter"), "pcm", name.name, "10"},
+			{Tool("v3xpack", "v3xpack"), At("content"), name.name},
+			{Tool("rdbgen", "rdbgen"), "-o", name.name, At("in")},
+			{Tool("TerrainWriters", "LakeBodyWriter"), name.name},
+			{Tool("WorldWriters", "WorldWriter"), name.name},
+		};
+		for (const std::vector<std::string>& command : commands)
+		{
+			const ToolRun run = RunTool(command, 0, m_root.string());
+			EXPECT_EQ(run.status, ExitFailed) << command[0] << " " << name.name << ": " << run.errors;
+			EXPECT_NE(run.errors.find(name.says), std::string::npos) << run.errors;
+			EXPECT_EQ(Snapshot(m_root), before) << command[0] << " " << name.name;
 		}
 	}
 }

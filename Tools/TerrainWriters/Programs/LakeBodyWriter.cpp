@@ -3,7 +3,7 @@
 // safe-save set: a failed write leaves the old three.
 #include "L_File.h"
 #include "L_LakeManager.h"
-#include "L_Path.h"
+#include "L_UserFiles.h"
 #include "L_Rasterizer.h"
 #include "L_SafeSave.h"
 #include "L_Startup.h"
@@ -20,11 +20,19 @@ int g_window = 0;
 
 bool WriteBodies(const char* folder)
 {
+	L_String root;
+	std::string refusal;
+	if (!UserProgramPath(folder, root, refusal))
+	{
+		std::fprintf(stderr, "LakeBodyWriter: %s\n", refusal.c_str());
+		return false;
+	}
+	root.AddTrailingBackslash();
 	L_SafeSave save;
 	for (uint32_t sample = 0; sample < SampleLakeCount; ++sample)
 	{
-		L_String target;
-		ProgramPath((std::string(folder) + "/lake" + std::to_string(sample)).c_str(), target);
+		L_String target(root);
+		target.AppendNarrow(("lake" + std::to_string(sample)).c_str());
 		if (!save.Write(target, [sample](L_File& file)
 				{ return WriteSampleLakeBody(file, sample); }))
 			break;

@@ -40,6 +40,7 @@ public:
 			SetModifiedFlag(true);
 		if (!openSucceeds)
 			return false;
+		SetOpenedPath(path);
 		SetWorldLoaded(true);
 		SetModifiedFlag(false);
 		return true;

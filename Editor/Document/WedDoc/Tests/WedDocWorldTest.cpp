@@ -862,9 +862,14 @@ TEST_F(WedDocWorldTest, AFailedOpenLeavesNoWorldAndANewAfterItBuildsOne)
 TEST_F(WedDocWorldTest, AnOpenBeforeTheDeviceIsReadyWaitsForIt)
 {
 	CWedDoc& document = MakeDocument(SampleContent, false);
-	const L_String path("Sample.wor");
+	const L_String path("SAMPLE.wor");
 	EXPECT_TRUE(document.OnOpenDocument(path));
-	EXPECT_EQ(Narrow(document.GetPendingPath()), "Sample.wor");
+	EXPECT_EQ(Narrow(document.GetPendingPath()), "SAMPLE.wor");
+	// The file found under Levels, named as the disk names it, is the document's from here on.
+	const std::string opened = Narrow(document.GetOpenedPath());
+	const std::string file = "\\Levels\\Sample.wor";
+	EXPECT_TRUE(document.GetOpenedPath().IsAbsolutePath()) << opened;
+	EXPECT_TRUE(opened.size() > file.size() && opened.substr(opened.size() - file.size()) == file) << opened;
 	EXPECT_FALSE(document.IsWorldLoaded());
 	EXPECT_FALSE(document.IsModified());
 	EXPECT_FALSE(document.OnViewDeviceReady()); // still not ready

@@ -238,7 +238,11 @@ protected:
 		EditorGuiRig* rig = Process().current;
 		return rig != nullptr ? rig->OnDialog(dialog) : wxID_CANCEL;
 	}
-	void Exit(wxDialog*) override {}
+	void Exit(wxDialog* dialog) override
+	{
+		if (EditorGuiRig* rig = Process().current; rig != nullptr && rig->m_driven == dialog)
+			rig->m_driven = nullptr;
+	}
 };
 
 EditorGuiRig::EditorGuiRig()
@@ -823,7 +827,19 @@ bool IsMapped(wxWindow& window)
 	return WidgetFlag(window.GetHandle(), "gtk_widget_get_mapped");
 }
 
-bool IsToolkitMenuShown()
+namespace
+{
+// The toolkit type of a widget, or "" without one.
+const char* ToolkitTypeName(void* instance)
+{
+	using TypeName = const char* (*)(void* instance);
+	const auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+	return typeName != nullptr && instance != nullptr ? typeName(instance) : "";
+}
+
+// The first of the toolkit's top-level windows on the screen whose own type, or whose only
+// child's, is type; null when there is none.
+void* FindShownToplevel(const char* type, bool byChild)
 {
 	// The toolkit's list of windows, each a link of a doubly linked list.
 	struct Link
@@ -835,23 +851,56 @@ bool IsToolkitMenuShown()
 	using Windows = Link* (*)();
 	using FreeList = void (*)(Link * list);
 	using Widget = void* (*)(void* widget);
-	using TypeName = const char* (*)(void* instance);
 	const auto windows = reinterpret_cast<Windows>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
 	const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_list_free"));
 	const auto child = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-	const auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
-	if (windows == nullptr || freeList == nullptr || child == nullptr || typeName == nullptr)
-		return false;
-	// A menu pops up in a window of its own, the menu its only child.
+	if (windows == nullptr || freeList == nullptr || child == nullptr)
+		return nullptr;
 	Link* list = windows();
-	bool shown = false;
-	for (const Link* link = list; link != nullptr && !shown; link = link->next)
-	{
-		void* content = child(link->data);
-		shown = content != nullptr && WidgetFlag(link->data, "gtk_widget_get_mapped") && std::strcmp(typeName(content), "GtkMenu") == 0;
-	}
+	void* found = nullptr;
+	for (const Link* link = list; link != nullptr && found == nullptr; link = link->next)
+		if (WidgetFlag(link->data, "gtk_widget_get_mapped") && std::strcmp(ToolkitTypeName(byChild ? child(link->data) : link->data), type) == 0)
+			found = link->data;
 	freeList(list);
-	return shown;
+	return found;
+}
+} // namespace
+
+bool IsToolkitMenuShown()
+{
+	// A menu pops up in a window of its own, the menu its only child.
+	return FindShownToplevel("GtkMenu", true) != nullptr;
+}
+
+void* FindShownToolkitDialog(const char* type)
+{
+	return FindShownToplevel(type, false);
+}
+
+std::string ToolkitChooserFolder(void* chooser)
+{
+	using Folder = char* (*)(void* chooser);
+	using Free = void (*)(void* memory);
+	const auto folder = reinterpret_cast<Folder>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+	const auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+	char* shown = folder != nullptr && release != nullptr && chooser != nullptr ? folder(chooser) : nullptr;
+	const std::string path = shown != nullptr ? shown : "";
+	if (shown != nullptr)
+		release(shown);
+	return path;
+}
+
+bool PressToolkitDialogButton(void* dialog, int response)
+{
+	using ButtonFor = void* (*)(void* dialog, int response);
+	using Clicked = void (*)(void* button);
+	const auto buttonFor = reinterpret_cast<ButtonFor>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_widget_for_response"));
+	const auto clicked = reinterpret_cast<Clicked>(dlsym(RTLD_DEFAULT, "gtk_button_clicked"));
+	void* button = buttonFor != nullptr && dialog != nullptr ? buttonFor(dialog, response) : nullptr;
+	if (button == nullptr || clicked == nullptr)
+		return false;
+	clicked(button);
+	return true;
 }
 
 bool SendFrom(wxWindow* control, wxCommandEvent& event)
@@ -899,6 +948,9 @@ void EditorGuiRig::DriveNextDialog(std::function<void(wxDialog&)> actions)
 
 int EditorGuiRig::OnDialog(wxDialog* dialog)
 {
+	// A native file chooser's modal run enters the hook once more, inside the first.
+	if (dialog == m_driven)
+		return wxID_NONE;
 	std::string seen(dialog->GetTitle().utf8_str());
 	if (const wxMessageDialog* message = dynamic_cast<const wxMessageDialog*>(dialog))
 		seen += ": " + std::string(message->GetMessage().utf8_str());
@@ -915,6 +967,7 @@ int EditorGuiRig::OnDialog(wxDialog* dialog)
 	if (next.actions)
 	{
 		// Shown for real; the actions run inside its modal loop and end it.
+		m_driven = dialog;
 		wxTheApp->CallAfter([dialog, actions = std::move(next.actions)]
 			{ actions(*dialog); });
 		return wxID_NONE;

@@ -72,6 +72,15 @@ bool IsMapped(wxWindow& window);
 // Whether a menu of the toolkit's own is on the screen (a text box's context menu, which opens
 // some time after the click that asks for it and closes once an entry is chosen).
 bool IsToolkitMenuShown();
+// A dialog of the toolkit's own on the screen, of that toolkit type ("GtkMessageDialog": the
+// question a native file chooser asks in a loop of its own); null when none is.
+void* FindShownToolkitDialog(const char* type);
+// The button of a toolkit dialog (a native chooser's handle, or one found above) that gives the
+// response id pressed, as a click presses it; false when the dialog has no such button.
+bool PressToolkitDialogButton(void* dialog, int response);
+// The folder a native file chooser (its handle) shows, as a system path: the one it has moved to,
+// which it does some time after it is told to; empty without one.
+std::string ToolkitChooserFolder(void* chooser);
 
 // The first item below under labelled text, depth first; not Ok when there is none.
 wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& under, const wxString& text);
@@ -231,6 +240,7 @@ private:
 	CWedApp* m_app = nullptr;
 	bool m_running = false;
 	std::deque<DialogAnswer> m_answers;
+	wxDialog* m_driven = nullptr; // the dialog shown for its actions, until its modal run ends
 	std::vector<std::string> m_dialogsSeen;
 	int m_unexpected = 0;
 };

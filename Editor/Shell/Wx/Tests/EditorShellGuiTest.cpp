@@ -11,12 +11,15 @@
 #include "EditorGuiRig.h"
 #include "L_Terrain.h"
 #include "RealTimeWait.h"
+#include "TempFolder.h"
 #include "WxSettingsStore.h"
 #include "WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -329,6 +333,108 @@ TEST_F(EditorShellGuiTest, SaveAsThenTheRecentListReopensTheSameBytesAndKeepsEig
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
+// Save As onto a name that differs only in case from a file of the folder makes the file of that
+// name; the other keeps its bytes, and the title shows the name chosen. A world opened by a name
+// that found its file only ignoring case is that file's: File Save writes over it and makes no
+// second file.
+TEST_F(EditorShellGuiTest, SaveAsAndSaveWriteTheFileNamedOrOpenedNeverOneThatDiffersInCase)
+{
+	const std::string castle = m_rig.CopyLevel("Sample.wor", "castle.wor");
+	const std::vector<char> other = FileBytes(castle);
+	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
+	const std::string named = m_rig.Folder() + "/Castle.wor";
+	m_rig.AnswerNextDialog(wxID_OK, named);
+	m_rig.RunCommand(CommandFileSaveAs);
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Castle.wor - Tovara World Editor");
+	EXPECT_GT(FileBytes(named).size(), 100u);
+	EXPECT_EQ(FileBytes(castle), other);
+	EXPECT_EQ(EntriesOf(m_rig.Folder()).count("Castle.wor"), 1u);
+
+	// Opened as TOWER.WOR, saved: tower.wor is written again, under its own name.
+	const std::string tower = m_rig.CopyLevel("Sample.wor", "tower.wor");
+	m_rig.Document().SetModifiedFlag(false); // no question about saving before the open
+	m_rig.AnswerNextDialog(wxID_OK, m_rig.Folder() + "/TOWER.WOR");
+	m_rig.RunCommand(CommandFileOpen);
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "tower.wor - Tovara World Editor");
+	const std::set<std::string> before = EntriesOf(m_rig.Folder());
+	struct stat opened;
+	ASSERT_EQ(stat(tower.c_str(), &opened), 0);
+	m_rig.Document().SetModifiedFlag(true);
+	m_rig.RunCommand(CommandFileSave);
+	EXPECT_FALSE(m_rig.Document().IsModified());
+	struct stat saved;
+	ASSERT_EQ(stat(tower.c_str(), &saved), 0);
+	EXPECT_NE(saved.st_ino, opened.st_ino) << "a save replaces the file with the one it wrote";
+	EXPECT_EQ(EntriesOf(m_rig.Folder()), before);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+// The real Save As chooser, as a designer uses it: the name typed and Save pressed. The question
+// whether to replace a file comes when, and only when, the file to be written exists under that
+// very name: castle.wor is asked about by the chooser, castle (written as castle.wor) by the
+// editor, and, refused, left as it was; Castle.wor beside it is written without a question, and
+// castle.wor keeps its bytes.
+TEST_F(EditorShellGuiTest, TheSaveAsChooserAsksToReplaceOnlyTheFileItWrites)
+{
+	// The toolkit's response ids of the chooser's Save and Cancel buttons.
+	constexpr int Accept = -3, Cancel = -6;
+	const std::string castle = m_rig.CopyLevel("Sample.wor", "castle.wor");
+	const std::vector<char> other = FileBytes(castle);
+	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
+	const struct
+	{
+		const char* name;
+		bool asked; // by the chooser
+		bool editorAsks; // the file written is the name with the extension added
+	} cases[] = {{"castle.wor", true, false}, {"castle", false, true}, {"Castle.wor", false, false}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		void* chooser = nullptr;
+		m_rig.DriveNextDialog(
+			[&](wxDialog& dialog)
+			{
+				chooser = dialog.GetHandle();
+				static_cast<wxFileDialog&>(dialog).SetPath(wxString::FromUTF8(m_rig.Folder() + "/" + c.name));
+				// The chooser moves to the folder in its own time; Save pressed before would look
+				// for the name in the folder it showed first.
+				ASSERT_TRUE(m_rig.WaitUntil([&]
+					{ return ToolkitChooserFolder(chooser) == m_rig.Folder(); }));
+				EXPECT_TRUE(PressToolkitDialogButton(chooser, Accept));
+			});
+		if (c.editorAsks)
+			m_rig.AnswerNextDialog(wxID_NO);
+		const size_t seen = m_rig.DialogsSeen().size();
+		// The question runs a loop of the chooser's own, which only a timer reaches: refused, and
+		// the chooser cancelled.
+		bool asked = false;
+		wxTimer watch;
+		watch.Bind(wxEVT_TIMER,
+			[&](wxTimerEvent&)
+			{
+				void* question = FindShownToolkitDialog("GtkMessageDialog");
+				if (question == nullptr || asked)
+					return;
+				asked = true;
+				EXPECT_TRUE(PressToolkitDialogButton(question, Cancel));
+				EXPECT_TRUE(PressToolkitDialogButton(chooser, Cancel));
+			});
+		watch.Start(20);
+		m_rig.RunCommand(CommandFileSaveAs);
+		watch.Stop();
+		EXPECT_EQ(asked, c.asked);
+		ASSERT_EQ(m_rig.DialogsSeen().size(), seen + (c.editorAsks ? 2 : 1));
+		if (c.editorAsks)
+		{
+			EXPECT_NE(m_rig.DialogsSeen().back().find("\"castle.wor\" already exists"), std::string::npos) << m_rig.DialogsSeen().back();
+		}
+		EXPECT_EQ(FileBytes(castle), other);
+	}
+	EXPECT_GT(FileBytes(m_rig.Folder() + "/Castle.wor").size(), 100u);
+	EXPECT_EQ(m_rig.Frame().GetTitle(), "Castle.wor - Tovara World Editor");
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
 TEST_F(EditorShellGuiTest, ClosingAModifiedWorldAsksAndCancelKeepsIt)
 {
 	ASSERT_TRUE(m_rig.Start("Sample.wor"));
@@ -416,10 +522,14 @@ TEST_F(EditorShellGuiTest, EachToolModeOpensTheSampleLevelAndQuitsWithoutAMessag
 
 // A scripted run (--save-as) has nobody to answer a box: whatever it meets, it writes its
 // messages on stderr, telling each failure once, ends by itself with status 1 when it wrote one,
-// and writes nothing but the file it was asked for, and that only when the save succeeded.
+// and writes nothing but the file it was asked for, and that only when the save succeeded: the
+// file as named, beside a file or folder whose name differs only in case, which keeps its bytes.
 TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnStderr)
 {
-	const std::string folder = m_rig.Folder();
+	// The editor's settings change at every run: they are kept apart from the files compared.
+	const std::string settings = m_rig.Folder() + "/xdg";
+	const std::string folder = m_rig.Folder() + "/files";
+	fs::create_directories(folder);
 	const std::string sample = std::string(TOVARA_BINARY_DIR) + "/Content/Levels/Sample.wor";
 	const std::vector<char> whole = FileBytes(sample);
 	ASSERT_GT(whole.size(), 100u);
@@ -431,8 +541,13 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 	ASSERT_EQ(mkfifo((folder + "/pipe.wor").c_str(), 0600), 0);
 	fs::create_directories(folder + "/Refused/Database");
 	std::ofstream(folder + "/Refused/Database/Tovara.rdx", std::ios::binary) << "not a database";
-	fs::create_directories(folder + "/xdg");
-	ASSERT_EQ(RunProgram("Tools/WorldWriters/WorldWriter", folder + "/xdg", {folder + "/Writer.wor"}).status, 0);
+	std::ofstream(folder + "/castle.wor", std::ios::binary) << "another castle";
+	fs::create_directories(folder + "/maps");
+	std::ofstream(folder + "/maps/x.wor", std::ios::binary) << "another x";
+	std::ofstream(folder + "/tower.wor", std::ios::binary) << "another tower";
+	fs::create_directories(folder + "/Tower.wor");
+	fs::create_directories(settings);
+	ASSERT_EQ(RunProgram("Tools/WorldWriters/WorldWriter", settings, {folder + "/Writer.wor"}).status, 0);
 
 	const struct
 	{
@@ -454,17 +569,22 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		{"the world writer's world", {folder + "/Writer.wor"}, folder + "/writer-saved.wor", 1, "not enough start points", -1, true},
 		// What is wrong with the database, then the fatal end that stops the program at once.
 		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1, "OpenArchives() failed.", 2, false},
+		// Refused before anything is read: inside the editor it would name Refused/Database.
+		{"a content folder whose name holds a backslash", {"--content", folder + "/Refused\\Database", "Sample.wor"},
+			folder + "/content-saved.wor", 1, "The name " + folder + "/Refused\\Database holds a backslash", 1, false},
 		{"the sample level", {"Sample.wor"}, folder + "/sample-saved.wor", 0, "", 0, true},
+		{"a save name beside one that differs only in case", {"Sample.wor"}, folder + "/Castle.wor", 0, "", 0, true},
+		{"a save folder beside one that differs only in case", {"Sample.wor"}, folder + "/Maps/x.wor", 0, "", 0, true},
+		{"a refused save beside a file whose name differs only in case", {"Sample.wor"}, folder + "/Tower.wor", 1,
+			"could not be saved to " + folder + "/Tower.wor", 1, false},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		std::set<std::string> expected = EntriesOf(folder);
-		if (c.saved)
-			expected.insert(fs::path(c.target).filename().string());
+		std::map<std::string, std::string> expected = FolderSnapshot(folder);
 		std::vector<std::string> arguments{"--save-as", c.target};
 		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", folder + "/xdg", arguments, HangBound);
+		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", settings, arguments, HangBound);
 		ASSERT_FALSE(run.hung) << "still running after " << HangBound.count() << " s, and killed; it wrote:\n"
 							   << run.errors;
 		EXPECT_EQ(run.status, c.status) << run.errors;
@@ -476,8 +596,60 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		{
 			EXPECT_EQ(EditorMessagesIn(run.errors), c.messages) << run.errors;
 		}
-		EXPECT_EQ(fs::exists(c.target), c.saved);
-		EXPECT_TRUE(!c.saved || fs::file_size(c.target) > 0u);
-		EXPECT_EQ(EntriesOf(folder), expected);
+		EXPECT_EQ(fs::is_regular_file(c.target), c.saved);
+		std::map<std::string, std::string> after = FolderSnapshot(folder);
+		if (c.saved)
+		{
+			// The world and the folders made for it; every other file as it was.
+			const fs::path saved = fs::path(c.target).lexically_relative(folder);
+			EXPECT_GT(after[saved.string()].size(), 100u);
+			after.erase(saved.string());
+			for (fs::path made = saved.parent_path(); !made.empty(); made = made.parent_path())
+				expected.emplace(made.string(), "<folder>");
+		}
+		// Named, not printed: the worlds run to megabytes.
+		for (const auto& [name, bytes] : expected)
+			EXPECT_TRUE(after.count(name) != 0 && after.at(name) == bytes) << name << " changed or went";
+		for (const auto& entry : after)
+			EXPECT_TRUE(expected.count(entry.first) != 0) << entry.first << " appeared";
 	}
+}
+
+// A scripted screenshot goes where a saved world would, past the same checks: a pipe (whose open
+// would wait for a reader for ever), a folder and a name holding a backslash are each refused,
+// left as they were, and the run ends by itself with status 1 and one message; a plain name gets
+// the picture.
+TEST_F(EditorShellGuiTest, AScriptedScreenshotIsRefusedWhereASaveWouldBeAndTheRunEndsByItself)
+{
+	const std::string folder = m_rig.Folder() + "/files";
+	fs::create_directories(folder + "/folder.png");
+	ASSERT_EQ(mkfifo((folder + "/pipe.png").c_str(), 0600), 0);
+	const struct
+	{
+		const char* what;
+		std::string target;
+		std::string says; // empty: no message, status 0
+	} cases[] = {
+		{"a folder", folder + "/folder.png", "screenshot could not be written to " + folder + "/folder.png"},
+		{"a name holding a backslash", folder + "/sh\\ot.png", "The name " + folder + "/sh\\ot.png holds a backslash"},
+		{"a plain name", folder + "/shot.png", ""},
+		{"a pipe", folder + "/pipe.png", "screenshot could not be written to " + folder + "/pipe.png"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", m_rig.Folder() + "/xdg",
+			{"--quit-after", "1", "--screenshot", c.target}, HangBound);
+		ASSERT_FALSE(run.hung) << "still running after " << HangBound.count() << " s, and killed; it wrote:\n"
+							   << run.errors;
+		EXPECT_EQ(run.status, c.says.empty() ? 0 : 1) << run.errors;
+		EXPECT_EQ(EditorMessagesIn(run.errors), c.says.empty() ? 0 : 1) << run.errors;
+		EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+	}
+	EXPECT_TRUE(fs::is_fifo(folder + "/pipe.png"));
+	EXPECT_TRUE(fs::is_empty(folder + "/folder.png"));
+	const std::vector<char> png = FileBytes(folder + "/shot.png");
+	ASSERT_GT(png.size(), 8u);
+	EXPECT_EQ(std::string(png.data() + 1, 3), "PNG");
+	EXPECT_EQ(EntriesOf(folder), (std::set<std::string>{"folder.png", "pipe.png", "shot.png"}));
 }
