@@ -142,8 +142,11 @@ bool StartDisplay(RigProcess& process)
 	const std::string fd = std::to_string(pipeEnds[1]);
 	const std::string screen = std::to_string(process.screenWidth) + "x" + std::to_string(process.screenHeight) + "x24";
 	// No key repeats: on a loaded machine the time between a typed key's press and its release
-	// can pass the repeat delay, and a toggle key would fire twice.
-	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-ardelay", "60000", "-nolisten", "tcp"}, pipeEnds[0]);
+	// can pass the repeat delay, and a toggle key would fire twice. No reset: a server resets when
+	// its last client leaves (the rig's own short look for a window manager is one) and drops
+	// whoever connects meanwhile, which a window manager starting then takes for no display.
+	const pid_t pid = StartChild({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-ardelay", "60000", "-noreset", "-nolisten", "tcp"},
+		pipeEnds[0]);
 	close(pipeEnds[1]);
 	std::string number;
 	char c = 0;
