@@ -240,18 +240,13 @@ void CTerrainEditContext::MarkPatchesDirty(uint32_t column, uint32_t row)
 		MarkPatch(px - 1, py - 1);
 }
 
-void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices, bool eachOnce)
+void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices)
 {
 	if (m_terrain == nullptr)
 		return;
 	const uint32_t count = m_terrain->GetVertexCount(), perRow = m_terrain->GetWidth();
 	if (count != 0 && indices.size() == count && !m_wholeGrid && m_dirtyCells.IsEmpty() && m_dirtyVertices.IsEmpty() && m_dirtyPatches.IsEmpty())
 	{
-		if (eachOnce)
-		{
-			MarkWholeGrid();
-			return;
-		}
 		std::vector<uint8_t> seen(count, 0);
 		uint32_t distinct = 0;
 		for (uint32_t index : indices)
@@ -271,6 +266,12 @@ void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices, b
 		MarkPatchesDirty(index % perRow, index / perRow);
 		MarkVertexDirty(index % perRow, index / perRow);
 	}
+}
+
+void CTerrainEditContext::MarkWholeGridDirty()
+{
+	if (m_terrain != nullptr && m_terrain->GetVertexCount() != 0)
+		MarkWholeGrid();
 }
 
 void CTerrainEditContext::MarkWholeGrid()

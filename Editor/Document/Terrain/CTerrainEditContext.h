@@ -92,9 +92,11 @@ public:
 	void MarkPatchesDirty(uint32_t column, uint32_t row);
 	// MarkPatchesDirty and MarkVertexDirty of every listed vertex index, in order. A list of
 	// every vertex of the grid (a whole-map edit) marks the whole grid at once, its lists in
-	// ascending order: the same entries, and the rebuild does not depend on their order. A
-	// caller that knows its list names each vertex once says so, and no vertex is counted.
-	void MarkVerticesDirty(std::span<const uint32_t> indices, bool eachOnce = false);
+	// ascending order: the same entries, and the rebuild does not depend on their order.
+	void MarkVerticesDirty(std::span<const uint32_t> indices);
+	// Every vertex, cell and patch of the grid, in place of what was marked: what an edit
+	// that knows it reached the whole map marks, with no list of its vertices.
+	void MarkWholeGridDirty();
 	void ClearDirtyVertices();
 	void ClearDirtyPatches();
 	// The rebuild after an edit: the listed patches' bounds and the draw lists, the listed

@@ -355,16 +355,17 @@ TEST_F(TerrainHeightActionsTest, AWholeMapMoveIsTheVertexByVertexRebuild)
 		const std::vector<uint8_t> swept = VertexBytes(terrain);
 		const uint32_t size = action.GetSize();
 
-		// The same heights written again from before, each vertex marked on its own.
+		// The same heights written again from before, each vertex marked on its own. The edit
+		// of the whole grid stored every old height in index order, and no indices.
 		ASSERT_TRUE(action.Undo());
 		ASSERT_EQ(VertexBytes(terrain), before) << "round " << round;
-		const std::vector<uint32_t>& indices = action.GetStoredIndices();
+		ASSERT_TRUE(action.GetStoredIndices().empty());
+		ASSERT_EQ(action.GetStoredHeights().size(), terrain.GetVertexCount());
 		context.ClearDirtyPatches();
 		context.ClearDirtyVertices();
-		for (uint32_t n = 0; n < indices.size(); ++n)
-			terrain.SetHeightByIndex(indices[n], std::clamp(action.GetStoredHeights()[n] + (round % 2 == 1 ? 0.2f : 1.0f) * move, -60.0f, 60.0f));
-		for (uint32_t index : indices)
+		for (uint32_t index = 0; index < terrain.GetVertexCount(); ++index)
 		{
+			terrain.SetHeightByIndex(index, std::clamp(action.GetStoredHeights()[index] + (round % 2 == 1 ? 0.2f : 1.0f) * move, -60.0f, 60.0f));
 			context.MarkPatchesDirty(index % terrain.GetWidth(), index / terrain.GetWidth());
 			context.MarkVertexDirty(index % terrain.GetWidth(), index / terrain.GetWidth());
 		}
