@@ -158,6 +158,9 @@ void L_Terrain::Kill()
 	m_tileTreeSide = 0;
 	m_undrawnCells = 0;
 	m_loadHeights.clear();
+	m_shapeRows.clear();
+	m_shapeRowCount = m_shapeStride = m_shapeNormalOffset = 0;
+	m_heightsGathered = m_shapesGathered = false;
 	m_patchedMode = false;
 	m_origin.x = m_origin.y = m_origin.z = 0.0f;
 
@@ -324,12 +327,33 @@ void L_Terrain::BuildCellPlanes()
 		BuildRowGeometry(r);
 }
 
-void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit)
+void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit, bool refillShapes)
 {
 	if (m_vertices.empty())
 		return;
-	m_loadHeights.resize(m_vertices.size());
+	// Each listed patch is made again as soon as the last row its tiles reach is final, while
+	// its rows are still in the cache: its spheres (only heights changed, so its tiles keep
+	// their textures) and, with refillShapes, its positions and normals, its stream written
+	// straight through from the compact rows the sweep gathers.
+	const uint32_t patchColumns = m_quadtree.GetPatchColumns();
+	std::vector<uint8_t> listed(m_quadtree.GetPatchCount(), 0);
+	for (L_PointerListNode* node = patches.GetHead(); node != nullptr && !listed.empty(); node = node->next)
+		if (const size_t index = size_t(static_cast<const L_TerrainPatch*>(node->value) - m_quadtree.GetPatchByIndex(0)); index < listed.size())
+			listed[index] = 1;
+	const bool shapes = refillShapes && m_patchedMode && m_positionFormat.stride != 0;
 	const uint32_t perRow = m_extent.columns + 1;
+	if (m_loadHeights.size() != m_vertices.size())
+		m_loadHeights.resize(m_vertices.size());
+	if (shapes)
+	{
+		m_shapeRowCount = m_patchHeight + 1;
+		m_shapeStride = m_positionFormat.stride;
+		m_shapeNormalOffset = uint32_t(m_positionFormat.normalOffset[0]);
+		if (m_shapeRows.size() != size_t(m_shapeRowCount) * perRow * m_shapeStride)
+			m_shapeRows.resize(size_t(m_shapeRowCount) * perRow * m_shapeStride);
+	}
+	m_heightsGathered = true;
+	m_shapesGathered = shapes;
 	const auto gather = [&](uint32_t r)
 	{
 		L_TerrainVertex* row = &m_vertices[size_t(r) * perRow];
@@ -348,10 +372,27 @@ void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& ed
 	{
 		if (r < m_extent.rows)
 			gather(r + 1);
-		BuildRowGeometry(r);
+		// The row after the next comes in while this one is made: the gather does little with a
+		// vertex but wait for it.
+		BuildRowGeometry(r, r + 2 <= m_extent.rows ? &m_vertices[size_t(r + 2) * perRow] : nullptr);
+		if (shapes)
+			WriteShapeRun(0, r, perRow, ShapeRow(r), m_shapeStride, m_shapeNormalOffset);
+		// The patches whose last row this is: a row on a border ends those below it.
+		if (listed.empty() || m_patchHeight == 0)
+			continue;
+		for (uint32_t py = r > 0 ? (r - 1) / m_patchHeight : 0; py <= r / m_patchHeight && py < m_quadtree.GetPatchRows(); ++py)
+			for (uint32_t px = 0; px < patchColumns; ++px)
+			{
+				L_TerrainPatch& patch = *m_quadtree.GetPatch(px, py);
+				if (listed[px + py * patchColumns] == 0 || patch.GetLastTileRow() != r)
+					continue;
+				patch.UpdateSpheres();
+				if (shapes)
+					patch.FillShapes();
+			}
 	}
-	RebuildPatchBounds(patches);
-	m_loadHeights.clear();
+	ResetDrawLists();
+	m_heightsGathered = m_shapesGathered = false;
 }
 
 void L_Terrain::EditRowHeights(const RowHeightEdit& edit)
@@ -413,31 +454,34 @@ void PlaneOfFour(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 b
 
 void StorePlanes(const __m128 (&plane)[4], L_TerrainVertex* vertices, L_Plane L_TerrainVertex::*member)
 {
-	alignas(16) float values[4][4];
-	for (int k = 0; k < 4; ++k)
-		_mm_store_ps(values[k], plane[k]);
+	// Lanes to vertices: each normal (x, y, z, 1) is one store.
+	__m128 x = plane[0], y = plane[1], z = plane[2], w = _mm_set1_ps(1.0f);
+	_MM_TRANSPOSE4_PS(x, y, z, w);
+	_mm_storeu_ps(&(vertices[0].*member).normal.x, x);
+	_mm_storeu_ps(&(vertices[1].*member).normal.x, y);
+	_mm_storeu_ps(&(vertices[2].*member).normal.x, z);
+	_mm_storeu_ps(&(vertices[3].*member).normal.x, w);
+	alignas(16) float d[4];
+	_mm_store_ps(d, plane[3]);
 	for (int lane = 0; lane < 4; ++lane)
-	{
-		L_Plane& out = vertices[lane].*member;
-		out.normal = L_Vector(values[0][lane], values[1][lane], values[2][lane], 1.0f);
-		out.d = values[3][lane];
-	}
+		(vertices[lane].*member).d = d[lane];
 }
 
 // ComputeCellPlanes of the four vertices from v, of columns c to c + 3 (all before the last)
 // of row r (before the last): the same operations in the same order in each lane, so every
-// plane is that function's to the bit.
-void CellPlanesOfFour(L_TerrainVertex* v, uint32_t perRow, uint32_t c, uint32_t r, float s)
+// plane is that function's to the bit. The heights come from the gathered rows when there are
+// (heights at v's), otherwise from the vertices.
+void CellPlanesOfFour(L_TerrainVertex* v, const float* heights, uint32_t perRow, uint32_t c, uint32_t r, float s)
 {
 	const __m128 spacing = _mm_set1_ps(s);
 	const __m128 x0 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int(c), int(c + 1), int(c + 2), int(c + 3))), spacing);
 	const __m128 x1 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(int(c + 1), int(c + 2), int(c + 3), int(c + 4))), spacing);
 	const __m128 y0 = _mm_set1_ps(float(r) * s), y1 = _mm_set1_ps(float(r + 1) * s);
 	const L_TerrainVertex* above = v + perRow;
-	const __m128 h = _mm_setr_ps(v[0].height, v[1].height, v[2].height, v[3].height);
-	const __m128 h10 = _mm_setr_ps(v[1].height, v[2].height, v[3].height, v[4].height);
-	const __m128 h01 = _mm_setr_ps(above[0].height, above[1].height, above[2].height, above[3].height);
-	const __m128 h11 = _mm_setr_ps(above[1].height, above[2].height, above[3].height, above[4].height);
+	const __m128 h = heights != nullptr ? _mm_loadu_ps(heights) : _mm_setr_ps(v[0].height, v[1].height, v[2].height, v[3].height);
+	const __m128 h10 = heights != nullptr ? _mm_loadu_ps(heights + 1) : _mm_setr_ps(v[1].height, v[2].height, v[3].height, v[4].height);
+	const __m128 h01 = heights != nullptr ? _mm_loadu_ps(heights + perRow) : _mm_setr_ps(above[0].height, above[1].height, above[2].height, above[3].height);
+	const __m128 h11 = heights != nullptr ? _mm_loadu_ps(heights + perRow + 1) : _mm_setr_ps(above[1].height, above[2].height, above[3].height, above[4].height);
 	__m128 plane[4];
 	// Lower: (p10 - p00) x (p01 - p00) through p00.
 	PlaneOfFour(_mm_sub_ps(x1, x0), _mm_sub_ps(y0, y0), _mm_sub_ps(h10, h), _mm_sub_ps(x0, x0), _mm_sub_ps(y1, y0),
@@ -490,7 +534,7 @@ void L_Terrain::TakeNewShapeStamp()
 	m_shapeStamp = ++stamps;
 }
 
-void L_Terrain::BuildRowGeometry(uint32_t r)
+void L_Terrain::BuildRowGeometry(uint32_t r, [[maybe_unused]] const L_TerrainVertex* ahead)
 {
 	TakeNewShapeStamp();
 	// A vertex's normal reads the planes of its own row and the row below, and a row's planes
@@ -503,7 +547,13 @@ void L_Terrain::BuildRowGeometry(uint32_t r)
 	// Four cells at a time where all four corners of each are in the grid.
 	if (r < m_extent.rows && m_extent.columns < 0x7FFFFFFFu)
 		for (; n + 4 <= first + m_extent.columns; n += 4)
-			CellPlanesOfFour(&m_vertices[n], perRow, n - first, r, m_extent.spacing);
+		{
+			// The next row's four vertices on their way in while these are made (seven lines).
+			if (ahead != nullptr)
+				for (uint32_t line = 0; line < 4 * sizeof(L_TerrainVertex); line += 64)
+					_mm_prefetch(reinterpret_cast<const char*>(ahead + (n - first)) + line, _MM_HINT_T0);
+			CellPlanesOfFour(&m_vertices[n], m_heightsGathered ? &m_loadHeights[n] : nullptr, perRow, n - first, r, m_extent.spacing);
+		}
 #endif
 	for (; n < first + perRow; ++n)
 		ComputeCellPlanes(n);

@@ -106,7 +106,7 @@ public:
 	// While a load builds its patches, the grid's heights alone, row by row (GetWidth a row);
 	// null at any other time. The vertices are far larger than the caches and their heights a
 	// small part of them, so the tiles' bounds read these instead of walking the vertices again.
-	const float* GetLoadHeights() const { return m_loadHeights.empty() ? nullptr : m_loadHeights.data(); }
+	const float* GetLoadHeights() const { return m_heightsGathered ? m_loadHeights.data() : nullptr; }
 	void SetHeight(uint32_t c, uint32_t r, float h) { m_vertices[VertexIndex(c, r)].height = h; }
 	void SetHeightByIndex(uint32_t n, float h) { m_vertices[CheckedIndex(n)].height = h; }
 	void GetVertexPosition(uint32_t c, uint32_t r, L_Vector& out) const;
@@ -179,11 +179,14 @@ public:
 	// Changes the heights of one row in place: the row's first vertex index and its heights.
 	using RowHeightEdit = std::function<void(uint32_t firstVertex, std::span<float> heights)>;
 	// After an edit of every height: BuildCellPlanes, with the heights gathered row by row on
-	// the way, then RebuildPatchBounds of the patches reading them there (as a load does)
-	// rather than from the vertex records, which are far larger than the caches. Given an
-	// edit, the sweep makes it too, a row ahead of the planes: an edit of every height that
-	// wrote the heights first would walk those records once more.
-	void RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit = {});
+	// the way, and the spheres of the listed patches reading them there (as a load does)
+	// rather than from the vertex records, which are far larger than the caches; then the
+	// draw lists. Given an edit, the sweep makes it too, a row ahead of the planes: an edit of
+	// every height that wrote the heights first would walk those records once more. With
+	// refillShapes the patches' positions and normals (RefillPatchShapes) are written in the
+	// sweep as well. Each patch is done as soon as its rows are, while they are in the cache;
+	// its tiles keep their textures, which no height changes.
+	void RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit = {}, bool refillShapes = false);
 	// The edit of every row, lowest first, with nothing rebuilt.
 	void EditRowHeights(const RowHeightEdit& edit);
 	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
@@ -244,6 +247,10 @@ public:
 	bool ReleaseRenderData();
 	void Render();
 	void RefillPatches(L_PointerList& patches);
+	// After an edit of heights alone: each patch's position-and-normal stream written again,
+	// once through, a tile's rows at a time. Its other streams hold colours, coordinates and
+	// the cells' indices, which no height edit changes, and are neither written nor uploaded.
+	void RefillPatchShapes(L_PointerList& patches);
 	void RefreshPatchColors();
 	void RefreshVisibleSpecular();
 	uint32_t GetPositionFVF() const { return m_positionFVF; }
@@ -260,6 +267,10 @@ public:
 	// Writes one tile's vertices from buffer vertex base on and the indices of its cells that
 	// are not holes; returns the index count.
 	uint32_t WriteTile(const L_TerrainTile& tile, const L_TerrainTileStreams& out, uint32_t base, uint16_t* indices) const;
+	// The positions and normals of the side x side vertices from column c and row r on, row by
+	// row, into a stream from out on, stride bytes apart: the part of a tile's vertices that
+	// heights shape.
+	void WriteShapes(uint32_t c, uint32_t r, uint32_t side, uint8_t* out, uint32_t stride, uint32_t normalOffset) const;
 	// The colour streams of a tile alone (the patched mode's colour refreshes).
 	void WriteTileDiffuse(const L_TerrainTile& tile, uint32_t* out) const;
 	void WriteTileSpecular(const L_TerrainTile& tile, uint32_t* out) const;
@@ -321,8 +332,11 @@ private:
 	void ComputeCellPlanes(uint32_t n);
 	void ComputeVertexNormal(uint32_t n);
 	// The planes and normals of row r's vertices; the heights of rows r and r + 1 and the
-	// planes of row r - 1 must be in place.
-	void BuildRowGeometry(uint32_t r);
+	// planes of row r - 1 must be in place. A row given as ahead (the one the caller reads
+	// next) is fetched into the cache on the way.
+	void BuildRowGeometry(uint32_t r, const L_TerrainVertex* ahead = nullptr);
+	// WriteShapes of count vertices of row r from column c on, read from the vertices.
+	void WriteShapeRun(uint32_t c, uint32_t r, uint32_t count, uint8_t* out, uint32_t stride, uint32_t normalOffset) const;
 	void CellCorners(uint32_t c, uint32_t r, L_Vector (&corners)[4]) const;
 	const L_Plane& PlaneAt(float x, float y, uint32_t c, uint32_t r) const;
 	bool TestCell(uint32_t c, uint32_t r, const L_Box& segment, bool byRows, float dx, float dy, L_Vector& hit, L_Vector* normal) const;
@@ -397,7 +411,20 @@ private:
 	uint32_t m_batchCount = 0;
 
 	std::vector<L_TerrainVertex> m_vertices;
-	std::vector<float> m_loadHeights; // empty but for the patches' build of a load; its storage kept
+	// The grid's heights row by row, gathered by a load or a sweep over the whole grid for the
+	// patches to read instead of the vertices: in use only while m_heightsGathered is set. The
+	// storage is kept and not cleared again, so that a sweep does not first write a megabyte
+	// of zeroes.
+	std::vector<float> m_loadHeights;
+	bool m_heightsGathered = false;
+	// While a sweep over the whole grid writes the patches' shapes: its last patch height + 1
+	// rows, each laid out as the position-and-normal stream holds its vertices (that stride,
+	// the normal at that offset), row r at r modulo their count; storage kept.
+	std::vector<uint8_t> m_shapeRows;
+	uint32_t m_shapeRowCount = 0, m_shapeStride = 0, m_shapeNormalOffset = 0;
+	bool m_shapesGathered = false;
+	uint8_t* ShapeRow(uint32_t r) { return m_shapeRows.data() + size_t(r % m_shapeRowCount) * (m_extent.columns + 1) * m_shapeStride; }
+	const uint8_t* ShapeRow(uint32_t r) const { return m_shapeRows.data() + size_t(r % m_shapeRowCount) * (m_extent.columns + 1) * m_shapeStride; }
 	L_Color m_shadeTable[TerrainShadowLevels];
 	bool m_shadeTableBuilt = false;
 };

@@ -166,7 +166,6 @@ uint32_t L_Terrain::WriteTile(const L_TerrainTile& tile, const L_TerrainTileStre
 	const uint32_t a = m_tileSize, side = a + 1;
 	const uint32_t C = tile.GetFirstColumn(), R = tile.GetFirstRow();
 	const uint32_t perRow = m_extent.columns + 1;
-	const float s = m_extent.spacing;
 
 	// Where the tile starts in each coordinate set's grid and which repeat it lies in. A
 	// repeat that is not a multiple of the tile size is held at the set's last entry rather
@@ -190,6 +189,7 @@ uint32_t L_Terrain::WriteTile(const L_TerrainTile& tile, const L_TerrainTileStre
 			writes[writeCount++] = {&set, C % rw, R % rh, repeat, uint32_t(out.texCoordFormat->texCoordOffset[k]), set.GetComponents()};
 		}
 
+	WriteShapes(C, R, side, out.position + size_t(base) * out.positionStride, out.positionStride, out.normalOffset);
 	uint32_t count = 0;
 	for (uint32_t i = 0; i <= a; ++i)
 		for (uint32_t j = 0; j <= a; ++j)
@@ -197,10 +197,6 @@ uint32_t L_Terrain::WriteTile(const L_TerrainTile& tile, const L_TerrainTileStre
 			const uint32_t n = (C + j) + (R + i) * perRow;
 			const uint32_t v = base + i * side + j;
 			const L_TerrainVertex& vertex = m_vertices[n];
-			uint8_t* at = out.position + size_t(v) * out.positionStride;
-			const float position[3] = {float(C + j) * s, float(R + i) * s, vertex.height};
-			Store(at, position, 12);
-			Store(at + out.normalOffset, &vertex.normal, 12);
 			const uint32_t diffuse = ShadedDiffuse(n);
 			Store(out.diffuse + size_t(v) * out.diffuseStride, &diffuse, 4);
 			Store(out.specular + size_t(v) * out.specularStride, &vertex.specular, 4);
@@ -232,6 +228,34 @@ uint32_t L_Terrain::WriteTile(const L_TerrainTile& tile, const L_TerrainTileStre
 	return count;
 }
 
+void L_Terrain::WriteShapes(uint32_t c, uint32_t r, uint32_t side, uint8_t* out, uint32_t stride, uint32_t normalOffset) const
+{
+	const size_t bytes = size_t(side) * stride;
+	// In a sweep over the whole grid, its rows are laid out as the stream holds them already.
+	if (m_shapesGathered && stride == m_shapeStride && normalOffset == m_shapeNormalOffset)
+	{
+		for (uint32_t i = 0; i < side; ++i, out += bytes)
+			std::memcpy(out, ShapeRow(r + i) + size_t(c) * stride, bytes);
+		return;
+	}
+	for (uint32_t i = 0; i < side; ++i, out += bytes)
+		WriteShapeRun(c, r + i, side, out, stride, normalOffset);
+}
+
+void L_Terrain::WriteShapeRun(uint32_t c, uint32_t r, uint32_t count, uint8_t* out, uint32_t stride, uint32_t normalOffset) const
+{
+	const float s = m_extent.spacing, y = float(r) * s;
+	const L_TerrainVertex* vertex = &m_vertices[VertexIndex(c, r)];
+	for (uint32_t j = 0; j < count; ++j, ++vertex, out += stride)
+	{
+		const float x = float(c + j) * s;
+		Store(out, &x, 4);
+		Store(out + 4, &y, 4);
+		Store(out + 8, &vertex->height, 4);
+		Store(out + normalOffset, &vertex->normal, 12);
+	}
+}
+
 void L_Terrain::WriteTileDiffuse(const L_TerrainTile& tile, uint32_t* out) const
 {
 	const uint32_t a = m_tileSize, perRow = m_extent.columns + 1;
@@ -258,6 +282,14 @@ void L_Terrain::RefillPatches(L_PointerList& patches)
 		return;
 	for (L_PointerListNode* node = patches.GetHead(); node != nullptr; node = node->next)
 		static_cast<L_TerrainPatch*>(node->value)->FillBuffers();
+}
+
+void L_Terrain::RefillPatchShapes(L_PointerList& patches)
+{
+	if (!m_patchedMode)
+		return;
+	for (L_PointerListNode* node = patches.GetHead(); node != nullptr; node = node->next)
+		static_cast<L_TerrainPatch*>(node->value)->FillShapes();
 }
 
 void L_Terrain::RefreshPatchColors()
@@ -443,6 +475,7 @@ L_PointerListNode* L_Terrain::FillBatches(L_PointerListNode* node, uint8_t* vert
 void L_TerrainPatch::ReleaseBuffers()
 {
 	m_heldSpecular.clear();
+	m_filled = false;
 	for (HLVERTEXBUFFER* buffer : {&m_positionBuffer, &m_texCoordBuffer, &m_diffuseBuffer, &m_specularBuffer})
 	{
 		if (*buffer != nullptr)
@@ -535,7 +568,29 @@ bool L_TerrainPatch::FillBuffers()
 	if (coordinates != nullptr)
 		coordinates->Unlock();
 	indices->Unlock();
+	m_filled = locked;
 	return locked;
+}
+
+bool L_TerrainPatch::FillShapes()
+{
+	if (!m_filled)
+		return FillBuffers();
+	L_VertexBuffer* positions = L_VertexBufferManager::GetObject(m_positionBuffer);
+	if (positions == nullptr)
+		return false;
+	uint8_t* data = static_cast<uint8_t*>(positions->Lock(D3DLOCK_DISCARD));
+	if (data != nullptr)
+	{
+		// Tile after tile in the stream's order, so that the stream is written straight through.
+		const L_VertexFormat& format = m_terrain->GetPositionFormat();
+		const uint32_t stride = format.stride, normalOffset = uint32_t(format.normalOffset[0]);
+		const size_t perTile = m_terrain->GetVerticesPerTile();
+		for (uint32_t t = 0; t < m_tileCount; ++t, data += perTile * stride)
+			m_terrain->WriteShapes(m_tiles[t].GetFirstColumn(), m_tiles[t].GetFirstRow(), m_tileSize + 1, data, stride, normalOffset);
+	}
+	positions->Unlock();
+	return data != nullptr;
 }
 
 namespace

@@ -48,6 +48,10 @@ void L_TerrainPatch::Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t f
 			else
 				m_nodes[node] = {-1, OutsideNode};
 		});
+	// Where the tiles lie does not change with the heights: their columns' and rows' terms of
+	// the spheres are made once.
+	ComputeAxisTerms(m_tileColumns, m_firstColumn, true, m_columnCentres, m_columnSquares);
+	ComputeAxisTerms(m_tileRows, m_firstRow, false, m_rowCentres, m_rowSquares);
 	// The tiles read their textures as they were made just above.
 	ComputeBounds(false);
 }
@@ -63,6 +67,10 @@ void L_TerrainPatch::Kill()
 	m_nodeRadii.clear();
 	m_tileNode.clear();
 	m_gridTiles.clear();
+	m_columnCentres.clear();
+	m_columnSquares.clear();
+	m_rowCentres.clear();
+	m_rowSquares.clear();
 	m_terrain = nullptr;
 	m_firstColumn = m_firstRow = m_width = m_height = m_tileSize = m_treeSide = 0;
 	m_tileColumns = m_tileRows = m_nodeCount = m_lastLevelCount = m_firstLeaf = m_tileCount = 0;
@@ -76,6 +84,11 @@ void L_TerrainPatch::Kill()
 void L_TerrainPatch::UpdateBounds()
 {
 	ComputeBounds(true);
+}
+
+void L_TerrainPatch::UpdateSpheres()
+{
+	ComputeBounds(false);
 }
 
 void L_TerrainPatch::ComputeBounds(bool refreshTextures)
@@ -203,14 +216,12 @@ void L_TerrainPatch::ComputeTileSpheres()
 {
 	// A tile's sphere is the mean of its vertex positions, taken row by row, and the farthest
 	// of them from it. The x of the mean and each vertex column's squared x distance are the
-	// same for every tile of a tile column (y likewise for a tile row), so only the heights are
-	// summed per tile; four tiles of a row are summed side by side, which hides the wait of
-	// each sum's chain of additions.
+	// same for every tile of a tile column (y likewise for a tile row) and made with the patch,
+	// so only the heights are summed per tile; four tiles of a row are summed side by side,
+	// which hides the wait of each sum's chain of additions.
 	const uint32_t size = m_tileSize, side = size + 1;
 	const uint32_t points = side * side;
 	const float share = 1.0f / float(points);
-	ComputeAxisTerms(m_tileColumns, m_firstColumn, true, m_columnCentres, m_columnSquares);
-	ComputeAxisTerms(m_tileRows, m_firstRow, false, m_rowCentres, m_rowSquares);
 	m_laneHeights.resize(size_t(points + side) * 4);
 	float* laneSquares = m_laneHeights.data() + size_t(points) * 4;
 	Lanes low = Lanes::All(3.4028235e38f), high = Lanes::All(-3.4028235e38f);

@@ -30,6 +30,7 @@ public:
 	void Create(L_Terrain* terrain, uint32_t firstColumn, uint32_t firstRow, uint32_t width, uint32_t height);
 	void Kill();
 	void UpdateBounds(); // tile spheres from the heights, tile textures re-read
+	void UpdateSpheres(); // the spheres alone, after heights alone changed
 
 	// Tiles by cell (x, y) relative to the patch: the tile index, -1 outside.
 	int32_t FindTile(uint32_t x, uint32_t y) const;
@@ -56,6 +57,11 @@ public:
 	void CreateBuffers();
 	void ReleaseBuffers();
 	bool FillBuffers(); // false when a buffer is missing or cannot be locked
+	// The position-and-normal stream alone, after the heights changed; streams that were never
+	// filled whole (a fill that failed) are filled whole. False as for FillBuffers.
+	bool FillShapes();
+	// The last grid row the patch's tiles reach: what FillShapes reads lies at or below it.
+	uint32_t GetLastTileRow() const { return m_firstRow + m_tileRows * m_tileSize; }
 	bool RefreshDiffuse();
 	// Rewrites the specular stream when a vertex's colour differs from what it holds (every
 	// frame asks: a redraw of an unchanged terrain, a whole-map picture above all, no longer
@@ -102,6 +108,7 @@ private:
 	HLVERTEXBUFFER m_positionBuffer = nullptr, m_texCoordBuffer = nullptr;
 	HLVERTEXBUFFER m_diffuseBuffer = nullptr, m_specularBuffer = nullptr;
 	HLINDEXBUFFER m_indexBuffer = nullptr;
+	bool m_filled = false; // every stream written by the last fill
 	// What the specular stream holds, in its order, as RefreshSpecular last wrote it; empty when
 	// not known (the streams made or filled since), and one tile's colours read for the compare.
 	std::vector<uint32_t> m_heldSpecular, m_tileSpecular;

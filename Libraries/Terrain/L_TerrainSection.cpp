@@ -169,7 +169,7 @@ bool L_Terrain::LoadSection(L_File& file, uint32_t version)
 
 	// The tiles read their textures as they are made, from the slots and layers read above.
 	BuildPatches();
-	m_loadHeights.clear();
+	m_heightsGathered = false;
 	return CreateRenderData();
 }
 
@@ -189,6 +189,7 @@ bool L_Terrain::ReadVertexBlock(L_File& file)
 	m_vertices.clear();
 	m_vertices.reserve(size_t(count));
 	m_loadHeights.resize(size_t(count));
+	m_heightsGathered = true;
 	float* height = m_loadHeights.data();
 	const uint32_t perRow = m_extent.columns + 1;
 	uint32_t column = 0, row = 0;

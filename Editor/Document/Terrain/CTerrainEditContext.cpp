@@ -9,6 +9,7 @@
 #include "L_TerrainQuadtree.h"
 #include "World.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -100,7 +101,7 @@ void CTerrainEditContext::Detach()
 	m_wholeGrid = false;
 	// Held patches belong to the terrain let go: they are never refilled.
 	m_heldPatches.Clear();
-	m_heldPatchBits.clear();
+	m_heldPatchRefills.clear();
 	m_dirtyPatches.Clear();
 	m_dirtyPatchBits.Free();
 	m_paintedMarks.Free();
@@ -239,18 +240,13 @@ void CTerrainEditContext::MarkPatchesDirty(uint32_t column, uint32_t row)
 		MarkPatch(px - 1, py - 1);
 }
 
-void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices, bool eachOnce)
+void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices)
 {
 	if (m_terrain == nullptr)
 		return;
 	const uint32_t count = m_terrain->GetVertexCount(), perRow = m_terrain->GetWidth();
 	if (count != 0 && indices.size() == count && !m_wholeGrid && m_dirtyCells.IsEmpty() && m_dirtyVertices.IsEmpty() && m_dirtyPatches.IsEmpty())
 	{
-		if (eachOnce)
-		{
-			MarkWholeGrid();
-			return;
-		}
 		std::vector<uint8_t> seen(count, 0);
 		uint32_t distinct = 0;
 		for (uint32_t index : indices)
@@ -270,6 +266,12 @@ void CTerrainEditContext::MarkVerticesDirty(std::span<const uint32_t> indices, b
 		MarkPatchesDirty(index % perRow, index / perRow);
 		MarkVertexDirty(index % perRow, index / perRow);
 	}
+}
+
+void CTerrainEditContext::MarkWholeGridDirty()
+{
+	if (m_terrain != nullptr && m_terrain->GetVertexCount() != 0)
+		MarkWholeGrid();
 }
 
 void CTerrainEditContext::MarkWholeGrid()
@@ -354,38 +356,52 @@ void CTerrainEditContext::RebuildDirty(const L_Terrain::RowHeightEdit& edit)
 {
 	if (m_terrain == nullptr)
 		return;
-	// The bounds read only heights and the planes only heights too: one sweep does both.
+	// The bounds read only heights and the planes only heights too: one sweep does both, and
+	// writes the patches' shapes unless a walk holds the refills.
 	if (m_wholeGrid)
-		m_terrain->RebuildWholeGrid(m_dirtyPatches, edit);
+	{
+		m_terrain->RebuildWholeGrid(m_dirtyPatches, edit, m_refillHolds == 0);
+		if (m_refillHolds == 0)
+			return;
+	}
 	else
 	{
 		m_terrain->EditRowHeights(edit);
 		RebuildDirtyPatches();
 		RecomputeNormals();
 	}
-	RefillDirtyPatchBuffers();
+	RefillDirty(HeldRefill::Shapes);
 }
 
 void CTerrainEditContext::RefillDirtyPatchBuffers()
+{
+	RefillDirty(HeldRefill::Whole);
+}
+
+void CTerrainEditContext::RefillDirty(HeldRefill refill)
 {
 	if (m_terrain == nullptr || m_terrain->GetQuadtree().GetPatchCount() == 0)
 		return;
 	if (m_refillHolds == 0)
 	{
-		m_terrain->RefillPatches(m_dirtyPatches);
+		if (refill == HeldRefill::Shapes)
+			m_terrain->RefillPatchShapes(m_dirtyPatches);
+		else
+			m_terrain->RefillPatches(m_dirtyPatches);
 		return;
 	}
+	// A patch held for its shapes and then for the whole (or the other way) is filled whole.
 	L_TerrainQuadtree& tree = m_terrain->GetQuadtree();
-	m_heldPatchBits.resize(tree.GetPatchCount());
+	m_heldPatchRefills.resize(tree.GetPatchCount(), HeldRefill::None);
 	const L_TerrainPatch* first = tree.GetPatchByIndex(0);
 	for (L_PointerListNode* node = m_dirtyPatches.GetHead(); node != nullptr; node = node->next)
 	{
 		const size_t index = size_t(static_cast<const L_TerrainPatch*>(node->value) - first);
-		if (index < m_heldPatchBits.size() && !m_heldPatchBits[index])
-		{
-			m_heldPatchBits[index] = true;
+		if (index >= m_heldPatchRefills.size())
+			continue;
+		if (m_heldPatchRefills[index] == HeldRefill::None)
 			m_heldPatches.PushBack(node->value);
-		}
+		m_heldPatchRefills[index] = std::max(m_heldPatchRefills[index], refill);
 	}
 }
 
@@ -399,9 +415,19 @@ void CTerrainEditContext::ReleaseRefills()
 	if (m_refillHolds == 0 || --m_refillHolds != 0)
 		return;
 	if (m_terrain != nullptr && !m_heldPatches.IsEmpty())
-		m_terrain->RefillPatches(m_heldPatches);
+	{
+		L_PointerList whole, shapes;
+		const L_TerrainPatch* first = m_terrain->GetQuadtree().GetPatchByIndex(0);
+		for (L_PointerListNode* node = m_heldPatches.GetHead(); node != nullptr; node = node->next)
+		{
+			const size_t index = size_t(static_cast<const L_TerrainPatch*>(node->value) - first);
+			(m_heldPatchRefills[index] == HeldRefill::Shapes ? shapes : whole).PushBack(node->value);
+		}
+		m_terrain->RefillPatches(whole);
+		m_terrain->RefillPatchShapes(shapes);
+	}
 	m_heldPatches.Clear();
-	m_heldPatchBits.clear();
+	m_heldPatchRefills.clear();
 }
 
 void CTerrainEditContext::SaveDirtySets(CTerrainDirtySnapshot& snapshot) const

@@ -92,26 +92,30 @@ public:
 	void MarkPatchesDirty(uint32_t column, uint32_t row);
 	// MarkPatchesDirty and MarkVertexDirty of every listed vertex index, in order. A list of
 	// every vertex of the grid (a whole-map edit) marks the whole grid at once, its lists in
-	// ascending order: the same entries, and the rebuild does not depend on their order. A
-	// caller that knows its list names each vertex once says so, and no vertex is counted.
-	void MarkVerticesDirty(std::span<const uint32_t> indices, bool eachOnce = false);
+	// ascending order: the same entries, and the rebuild does not depend on their order.
+	void MarkVerticesDirty(std::span<const uint32_t> indices);
+	// Every vertex, cell and patch of the grid, in place of what was marked: what an edit
+	// that knows it reached the whole map marks, with no list of its vertices.
+	void MarkWholeGridDirty();
 	void ClearDirtyVertices();
 	void ClearDirtyPatches();
 	// The rebuild after an edit: the listed patches' bounds and the draw lists, the listed
 	// cells' planes and vertices' normals (of the whole grid a row at a time, as a load builds
-	// them), and the listed patches' vertex buffers.
+	// them), and the listed patches' vertex buffers, every stream of them.
 	void RebuildDirtyPatches();
 	void RecomputeNormals();
 	void RefillDirtyPatchBuffers();
 	// A walk through many edits at once (the ticks of a stroke undone or redone as one entry):
-	// while held, RefillDirtyPatchBuffers only gathers its patches, each once, and the last
-	// release refills them, so a patch every tick touched is filled once, from the final
-	// heights. The planes and normals are still rebuilt at every edit: what follows the ground
-	// reads them between the edits.
+	// while held, the refills only gather their patches, each once, and the last release
+	// refills them, so a patch every tick touched is filled once, from the final heights (and
+	// whole when any of the edits asked for the whole). The planes and normals are still
+	// rebuilt at every edit: what follows the ground reads them between the edits.
 	void HoldRefills();
 	void ReleaseRefills();
-	// The three in that order; the whole grid in one sweep when all of it is dirty. An edit of
-	// every row's heights is made in that sweep, or before the rebuild when less is dirty.
+	// The rebuild after an edit of heights alone: the bounds, planes and normals as above (the
+	// whole grid in one sweep when all of it is dirty; an edit of every row's heights is made
+	// in that sweep, or before the rebuild when less is dirty), then only the patches'
+	// positions and normals are written again: a height changes nothing else of a vertex.
 	void RebuildDirty(const L_Terrain::RowHeightEdit& edit = {});
 	void SaveDirtySets(CTerrainDirtySnapshot& snapshot) const;
 	void RestoreDirtySets(const CTerrainDirtySnapshot& snapshot);
@@ -150,10 +154,19 @@ private:
 	// when asked for, since a whole-map edit would spend longer writing them than rebuilding.
 	bool m_wholeGrid = false;
 	void ListWholeGrid() const;
+	// What a held patch is to be refilled with; a larger one covers a smaller.
+	enum class HeldRefill : uint8_t
+	{
+		None,
+		Shapes,
+		Whole
+	};
+	void RefillDirty(HeldRefill refill);
+
 	L_Terrain* m_terrain = nullptr;
 	uint32_t m_refillHolds = 0;
 	L_PointerList m_heldPatches;
-	std::vector<bool> m_heldPatchBits; // by index in the quadtree
+	std::vector<HeldRefill> m_heldPatchRefills; // by index in the quadtree
 	CloudLayer m_clouds;
 	HLTEXTURE m_cloudTexture = nullptr;
 	L_Timer m_cloudTimer;

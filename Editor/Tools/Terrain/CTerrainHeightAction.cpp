@@ -6,7 +6,6 @@
 #include "L_Terrain.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace
@@ -70,11 +69,6 @@ void CTerrainHeightAction::CaptureCommon(CWedDoc& document)
 		m_brush = document.GetBrush();
 }
 
-float CTerrainHeightAction::ClampHeight(float height)
-{
-	return std::clamp(height, MinHeight, MaxHeight);
-}
-
 bool CTerrainHeightAction::Enter(CWedDoc& document)
 {
 	if (EditableTerrain(&document) == nullptr)
@@ -118,10 +112,9 @@ void CTerrainHeightAction::ReserveChanges(size_t count)
 
 void CTerrainHeightAction::ChangeWholeGrid(L_Terrain& terrain)
 {
+	// The heights' indices are their places: no list of them is kept.
 	m_wholeGrid = true;
 	m_heights.resize(terrain.GetVertexCount());
-	m_indices.resize(terrain.GetVertexCount());
-	std::iota(m_indices.begin(), m_indices.end(), 0u);
 }
 
 void CTerrainHeightAction::Rebuild(CWedDoc& document, const L_Terrain::RowHeightEdit& edit)
@@ -178,9 +171,12 @@ bool CTerrainHeightAction::Do()
 		Leave(*document);
 		return false;
 	}
-	// Marked once the kind is done, in the order it changed them: a whole-map edit marks the
+	// Marked once the kind is done, in the order it changed them; a whole-map edit marks the
 	// whole grid at once.
-	context.MarkVerticesDirty(m_indices, m_wholeGrid);
+	if (m_wholeGrid)
+		context.MarkWholeGridDirty();
+	else
+		context.MarkVerticesDirty(m_indices);
 	bool moveSelected = false, selectionUsed = false;
 	LakeRepairFlags(moveSelected, selectionUsed);
 	m_lakeRepair->Capture(*document, moveSelected, selectionUsed);
@@ -194,11 +190,9 @@ bool CTerrainHeightAction::Do()
 		Rebuild(*document,
 			[this](uint32_t first, std::span<float> heights)
 			{
-				for (size_t k = 0; k < heights.size() && first + k < m_heights.size(); ++k)
-				{
-					m_heights[first + k] = heights[k];
-					heights[k] = ClampHeight(NewHeight(heights[k]));
-				}
+				const size_t count = first < m_heights.size() ? std::min(heights.size(), m_heights.size() - first) : 0;
+				std::copy_n(heights.begin(), count, m_heights.begin() + first);
+				NewHeights(heights.first(count));
 			});
 	else
 		Rebuild(*document);
@@ -252,6 +246,6 @@ bool CTerrainHeightAction::Undo()
 uint32_t CTerrainHeightAction::CommonListWords() const
 {
 	return uint32_t(m_touchedLakes.size()) + 5 * SelectionEntries() + SelectionWords() + GetSubActionCount() +
-		uint32_t(m_heights.size() + m_indices.size()) + m_snapshot.PatchCount() + m_snapshot.patchWords +
+		uint32_t(m_heights.size() + GetStoredIndexCount()) + m_snapshot.PatchCount() + m_snapshot.patchWords +
 		m_snapshot.CellCount() + m_snapshot.VertexCount() + 2 * m_snapshot.vertexWords;
 }

@@ -13,8 +13,10 @@
 #include "CVertexSelection.h"
 #include "TerrainLakeRepair.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class L_Terrain;
@@ -39,7 +41,10 @@ public:
 	// What was captured, and what the last Do stored.
 	const CBrushFootprint& GetFootprint() const { return m_footprint; }
 	const std::vector<float>& GetStoredHeights() const { return m_heights; }
+	// The vertex of each stored height; none are kept for an edit of the whole grid, whose
+	// heights are stored in index order.
 	const std::vector<uint32_t>& GetStoredIndices() const { return m_indices; }
+	size_t GetStoredIndexCount() const { return m_wholeGrid ? m_heights.size() : m_indices.size(); }
 
 protected:
 	CTerrainHeightAction(const char* name, int32_t category, bool keepsBrush);
@@ -64,11 +69,13 @@ protected:
 	// without growing its lists again and again.
 	void ReserveChanges(size_t count);
 	// For a kind whose change reaches every vertex of the grid, each new height made from the
-	// old one alone (NewHeight): the heights change, and the old ones are stored in index
-	// order, in the rebuild's sweep over the grid instead of in a walk of their own.
+	// old one alone (NewHeights, a row at a time): the heights change, and the old ones are
+	// stored in index order (with no list of indices), in the rebuild's sweep over the grid
+	// instead of in a walk of their own.
 	void ChangeWholeGrid(L_Terrain& terrain);
-	virtual float NewHeight(float old) const { return old; }
-	static float ClampHeight(float height);
+	// Each old height replaced by its new one, clamped.
+	virtual void NewHeights(std::span<float>) const {}
+	static float ClampHeight(float height) { return std::clamp(height, MinHeight, MaxHeight); }
 
 	bool HasSelection() const { return m_selection != nullptr && !m_selection->IsEmpty(); }
 	const CVertexSelection& GetSelection() const { return *m_selection; }

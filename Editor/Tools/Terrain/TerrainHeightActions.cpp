@@ -56,7 +56,7 @@ uint32_t CPaintHeightAction::GetSize() const
 {
 	const CTerrainDirtySnapshot& saved = GetSnapshot();
 	const uint32_t lists = ListPrice(SelectionEntries(), 28) + ListPrice(uint32_t(GetLakes().size()), 12) +
-		ListPrice(uint32_t(GetStoredHeights().size()), 12) + ListPrice(uint32_t(GetStoredIndices().size()), 12) +
+		ListPrice(uint32_t(GetStoredHeights().size()), 12) + ListPrice(uint32_t(GetStoredIndexCount()), 12) +
 		ListPrice(saved.CellCount(), 12) + ListPrice(saved.VertexCount(), 12);
 	const uint32_t words = GetSubActionCount() + SelectionWords() + SavedBitWords() + saved.PatchCount();
 	return lists + 4 * words + LakeRepairSize() + PaintHeightSize + 4 * GetBrushCopy().width * GetBrushCopy().height;
@@ -200,17 +200,25 @@ bool CMoveSelectedVertsAction::ChangeHeights(L_Terrain& terrain)
 		return true;
 	}
 	ReserveChanges(GetSelection().GetList().size());
+	const float step = Step();
 	for (const FootprintVertex& selected : GetSelection().GetList())
 	{
 		const float h = terrain.GetVertexHeightXY(uint32_t(selected.column), uint32_t(selected.row));
-		ChangeVertex(terrain, selected.column, selected.row, NewHeight(h));
+		ChangeVertex(terrain, selected.column, selected.row, h + step);
 	}
 	return true;
 }
 
-float CMoveSelectedVertsAction::NewHeight(float old) const
+float CMoveSelectedVertsAction::Step() const
 {
-	return old + (m_fine ? FineShare : 1.0f) * m_delta;
+	return (m_fine ? FineShare : 1.0f) * m_delta;
+}
+
+void CMoveSelectedVertsAction::NewHeights(std::span<float> heights) const
+{
+	const float step = Step();
+	for (float& height : heights)
+		height = ClampHeight(height + step);
 }
 
 void CMoveSelectedVertsAction::LakeRepairFlags(bool& moveSelected, bool& selectionUsed) const

@@ -90,7 +90,8 @@ public:
 
 private:
 	bool ChangeHeights(L_Terrain& terrain) override;
-	float NewHeight(float old) const override;
+	float Step() const; // the move of each vertex
+	void NewHeights(std::span<float> heights) const override;
 	void LakeRepairFlags(bool& moveSelected, bool& selectionUsed) const override;
 
 	float m_delta = 0.0f;

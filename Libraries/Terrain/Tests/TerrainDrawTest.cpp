@@ -14,10 +14,13 @@
 #include "ShapedSections.h"
 #include "TerrainTestSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 
 namespace
@@ -461,5 +464,123 @@ TEST_P(TerrainDrawTest, AFailedLockCostsOneFrame)
 		Log().ClearFailures();
 		Frame();
 		EXPECT_EQ(Log().CountOf("DrawIndexedPrimitive("), whole);
+	}
+}
+
+// A height edit writes again only the patches' positions and normals, each stream once, whether
+// by a refill of the shapes after the rebuild or within the rebuild's sweep over the whole grid,
+// and leaves every stream as a whole fill from the same grid writes it; the sweep makes the
+// patches' spheres a rebuild of the bounds makes. A patch whose streams were never filled whole
+// (its last fill failed) is filled whole. Every byte the edit must write is scribbled over
+// first, so that a vertex it leaves out shows.
+TEST_P(TerrainPatchedDrawTest, AHeightEditWritesOnlyPositionsAndNormalsAsAWholeFillDoes)
+{
+	const struct
+	{
+		const char* name;
+		uint32_t cells, tile, patch;
+		bool sweep;
+	} cases[] = {
+		{"shapes refilled after the rebuild", 16, 4, 8, false},
+		{"shapes written in the sweep", 16, 4, 8, true},
+		{"the sweep over patches of two and a half tiles", 20, 4, 10, true},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Build(c.cells, c.tile, c.patch);
+		L_Terrain& t = *m_terrain;
+		// Colours, shadows and coordinates that differ from vertex to vertex.
+		L_TerrainTextureCoordinateSet& set = t.GetCoordinateSet(0);
+		set.Create(t.GetExtent(), 8, 8, 2, true);
+		set.SetDefaults();
+		set.SetOffsets(1, 0.5f, 0.25f);
+		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+		{
+			t.GetVertex(n)->diffuse = L_Color(0xFF000000u | (n * 2654435761u & 0xFFFFFFu));
+			t.GetVertex(n)->specular = L_Color(n * 40503u);
+			t.GetVertex(n)->shade = (n % 7) << TerrainShadowShift;
+		}
+		ASSERT_TRUE(t.ReleaseRenderData());
+		L_PointerList every;
+		for (uint32_t n = 0; n < t.GetQuadtree().GetPatchCount(); ++n)
+			every.PushBack(t.GetQuadtree().GetPatchByIndex(n));
+		L_TerrainPatch& failed = *t.GetQuadtree().GetPatchByIndex(0);
+		Log().FailCall("Lock(IndexBuffer", E_FAIL);
+		ASSERT_FALSE(failed.FillBuffers());
+		Log().ClearFailures();
+
+		// The streams the edit must write, and what they are scribbled over with.
+		std::map<std::string, int> expected;
+		for (uint32_t n = 0; n < t.GetQuadtree().GetPatchCount(); ++n)
+		{
+			L_TerrainPatch& patch = *t.GetQuadtree().GetPatchByIndex(n);
+			L_StreamSet streams;
+			patch.GetStreams(nullptr, streams);
+			for (uint32_t s = 0; s < 4; ++s)
+				if (streams.streams[s] != nullptr && (s == 0 || &patch == &failed))
+				{
+					++expected[NameOfVertexBuffer(streams.streams[s])];
+					std::fill(VertexData(streams.streams[s]).Bytes().begin(), VertexData(streams.streams[s]).Bytes().end(), uint8_t(0xAB));
+				}
+			if (&patch == &failed)
+			{
+				++expected[NameOfIndexBuffer(patch.GetIndexBuffer())];
+				std::fill(IndexData(patch.GetIndexBuffer()).Bytes().begin(), IndexData(patch.GetIndexBuffer()).Bytes().end(), uint8_t(0xAB));
+			}
+		}
+
+		// Hills in place of the flat ground.
+		const L_Terrain::RowHeightEdit hills = [](uint32_t first, std::span<float> heights)
+		{
+			for (size_t k = 0; k < heights.size(); ++k)
+				heights[k] += 3.0f * std::sin(float(first + k) * 0.37f);
+		};
+		Log().Clear();
+		if (c.sweep)
+			t.RebuildWholeGrid(every, hills, true);
+		else
+		{
+			t.EditRowHeights(hills);
+			t.BuildCellPlanes();
+			t.RefillPatchShapes(every);
+		}
+		std::map<std::string, int> locked;
+		for (const std::string& call : Log().CallsStartingWith("Lock("))
+			++locked[call.substr(5, call.find(',') - 5)];
+		EXPECT_EQ(locked, expected);
+
+		// What a whole fill of every patch from the same grid writes, and the bounds a rebuild
+		// of them makes.
+		const auto written = [&]
+		{
+			std::vector<std::vector<uint8_t>> bytes;
+			std::vector<float> spheres;
+			for (uint32_t n = 0; n < t.GetQuadtree().GetPatchCount(); ++n)
+			{
+				L_TerrainPatch& patch = *t.GetQuadtree().GetPatchByIndex(n);
+				L_StreamSet streams;
+				patch.GetStreams(nullptr, streams);
+				for (HLVERTEXBUFFER stream : streams.streams)
+					if (stream != nullptr)
+						bytes.push_back(VertexData(stream).Bytes());
+				bytes.push_back(IndexData(patch.GetIndexBuffer()).Bytes());
+				for (uint32_t tile = 0; tile < patch.GetTileCount(); ++tile)
+				{
+					const L_Vector& centre = patch.GetTileCentre(tile);
+					spheres.insert(spheres.end(), {centre.x, centre.y, centre.z, patch.GetTileRadius(tile)});
+				}
+				spheres.insert(spheres.end(), {patch.GetCentre().x, patch.GetCentre().y, patch.GetCentre().z, patch.GetRadius()});
+			}
+			return std::make_pair(bytes, spheres);
+		};
+		const auto edited = written();
+		t.RebuildPatchBounds(every);
+		t.RefillPatches(every);
+		EXPECT_TRUE(edited.first == written().first);
+		if (c.sweep)
+		{
+			EXPECT_EQ(edited.second, written().second);
+		}
 	}
 }

@@ -9,14 +9,21 @@
 #include "DocumentPrompts.h"
 #include "L_Path.h"
 #include "L_Startup.h"
+#include "L_IndexBuffer.h"
 #include "L_Terrain.h"
+#include "L_TerrainPatch.h"
+#include "L_VertexBuffer.h"
 #include "RasterizerFixture.h"
+#include "RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class NewWorldPrompts : public DocumentPrompts
 {
@@ -98,6 +105,33 @@ protected:
 	std::filesystem::path m_previousFolder;
 	bool m_patched = false; // set before SetUp: a device on which each patch has buffers of its own
 };
+
+// The locks of each buffer the log recorded, by name ("VertexBuffer3", "IndexBuffer1").
+inline std::map<std::string, int> LocksPerBuffer(const RecordingLog& log)
+{
+	std::map<std::string, int> locks;
+	for (const std::string& call : log.CallsStartingWith("Lock("))
+		++locks[call.substr(5, call.find(',') - 5)];
+	return locks;
+}
+
+// The names of a patch's vertex streams (its positions and normals first; none for a patch
+// without streams), and of its index buffer.
+inline std::vector<std::string> PatchStreamNames(const L_TerrainPatch& patch)
+{
+	std::vector<std::string> names;
+	L_StreamSet streams;
+	patch.GetStreams(nullptr, streams);
+	for (HLVERTEXBUFFER stream : streams.streams)
+		if (stream != nullptr)
+			names.push_back(static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(stream)->buffer)->Name());
+	return names;
+}
+
+inline std::string IndexBufferName(const L_TerrainPatch& patch)
+{
+	return static_cast<RecordingIndexBuffer*>(L_IndexBufferManager::GetObject(patch.GetIndexBuffer())->buffer)->Name();
+}
 
 // The terrain's vertex records as bytes, for comparisons byte for byte.
 inline std::vector<uint8_t> VertexBytes(const L_Terrain& terrain)

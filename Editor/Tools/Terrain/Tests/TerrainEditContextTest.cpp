@@ -1,9 +1,12 @@
 // The edit context's marking of what an edit touched: the cells and normals around a vertex,
-// the patches that hold it (all of them on a border), each entry once.
+// the patches that hold it (all of them on a border), each entry once; and the refills held
+// through a walk of many edits.
 #include "TerrainDocument.h"
 
 #include "L_TerrainQuadtree.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -129,4 +132,47 @@ TEST_F(TerrainEditContextTest, ASnapshotPutsBackExactlyWhatWasMarked)
 	context.MarkPatchesDirty(32, 32);
 	EXPECT_EQ(Entries(context.GetDirtyCells()), cells);
 	EXPECT_EQ(context.GetDirtyPatches().GetCount(), 4u);
+}
+
+// On a device whose draws start streams at an offset, so that each patch fills buffers of its own.
+class TerrainEditContextPatchedTest : public TerrainEditContextTest
+{
+protected:
+	TerrainEditContextPatchedTest() { m_patched = true; }
+};
+
+// While refills are held, a patch a height edit rebuilt and another edit refilled whole is filled
+// whole at the release, every stream once, whichever came first; a patch only height edits
+// rebuilt gets its positions and normals alone.
+TEST_F(TerrainEditContextPatchedTest, AHeldPatchAnEditAskedWholeIsFilledWholeOnce)
+{
+	L_Terrain& terrain = NewWorld(64);
+	ASSERT_TRUE(terrain.IsPatchedMode());
+	CTerrainEditContext& context = Document().GetEditContext();
+	L_TerrainQuadtree& tree = terrain.GetQuadtree();
+	const auto mark = [&](uint32_t column, uint32_t row)
+	{
+		context.ClearDirtyPatches();
+		context.ClearDirtyVertices();
+		context.MarkPatchesDirty(column, row);
+	};
+	for (const bool wholeFirst : {false, true})
+	{
+		SCOPED_TRACE(wholeFirst ? "whole first" : "shapes first");
+		context.HoldRefills();
+		mark(5, 5); // patch (0, 0)
+		wholeFirst ? context.RefillDirtyPatchBuffers() : context.RebuildDirty();
+		mark(40, 40); // patch (1, 1)
+		context.RebuildDirty();
+		mark(6, 6);
+		wholeFirst ? context.RebuildDirty() : context.RefillDirtyPatchBuffers();
+		Log().Clear();
+		context.ReleaseRefills();
+		std::map<std::string, int> expected;
+		for (const std::string& name : PatchStreamNames(*tree.GetPatch(0, 0)))
+			expected[name] = 1;
+		expected[IndexBufferName(*tree.GetPatch(0, 0))] = 1;
+		expected[PatchStreamNames(*tree.GetPatch(1, 1)).at(0)] = 1;
+		EXPECT_EQ(LocksPerBuffer(Log()), expected);
+	}
 }

@@ -18,7 +18,9 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -353,16 +355,17 @@ TEST_F(TerrainHeightActionsTest, AWholeMapMoveIsTheVertexByVertexRebuild)
 		const std::vector<uint8_t> swept = VertexBytes(terrain);
 		const uint32_t size = action.GetSize();
 
-		// The same heights written again from before, each vertex marked on its own.
+		// The same heights written again from before, each vertex marked on its own. The edit
+		// of the whole grid stored every old height in index order, and no indices.
 		ASSERT_TRUE(action.Undo());
 		ASSERT_EQ(VertexBytes(terrain), before) << "round " << round;
-		const std::vector<uint32_t>& indices = action.GetStoredIndices();
+		ASSERT_TRUE(action.GetStoredIndices().empty());
+		ASSERT_EQ(action.GetStoredHeights().size(), terrain.GetVertexCount());
 		context.ClearDirtyPatches();
 		context.ClearDirtyVertices();
-		for (uint32_t n = 0; n < indices.size(); ++n)
-			terrain.SetHeightByIndex(indices[n], std::clamp(action.GetStoredHeights()[n] + (round % 2 == 1 ? 0.2f : 1.0f) * move, -60.0f, 60.0f));
-		for (uint32_t index : indices)
+		for (uint32_t index = 0; index < terrain.GetVertexCount(); ++index)
 		{
+			terrain.SetHeightByIndex(index, std::clamp(action.GetStoredHeights()[index] + (round % 2 == 1 ? 0.2f : 1.0f) * move, -60.0f, 60.0f));
 			context.MarkPatchesDirty(index % terrain.GetWidth(), index / terrain.GetWidth());
 			context.MarkVertexDirty(index % terrain.GetWidth(), index / terrain.GetWidth());
 		}
@@ -430,67 +433,91 @@ protected:
 	TerrainHeightActionsPatchedTest() { m_patched = true; }
 };
 
-// Undo and Redo of a stroke walk every tick, yet fill each patch's buffers once, after the last
-// tick: exactly the buffers the stroke filled, each locked once, over the grid the stroke left.
-TEST_F(TerrainHeightActionsPatchedTest, AStrokesUndoAndRedoFillEachTouchedPatchOnce)
+// Each tick of a stroke writes again only the positions and normals of the patches it touched,
+// each stream once; Undo and Redo of the stroke walk every tick, yet write each touched patch's
+// positions once, after the last tick, and leave what a whole fill of every patch from the grid
+// writes. A stroke of raises across four patches, and a push and pull of the whole map (every
+// vertex selected, made in the rebuild's sweep over the grid), whose every tick leaves what a
+// whole fill writes. (A raise's tick leaves the border normals of a patch next to the ones it
+// touched as they were: the patches marked are those holding the vertices it moved.)
+TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouchedPositionsOnceATick)
 {
-	L_Terrain& terrain = NewWorld(64);
-	ASSERT_TRUE(terrain.IsPatchedMode());
-	Undulate(terrain);
-	L_PointerList everyPatch;
-	for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
-		everyPatch.PushBack(terrain.GetQuadtree().GetPatchByIndex(n));
-	terrain.RefillPatches(everyPatch);
-	// The bytes of every patch's vertex streams.
-	const auto streamBytes = [&]
+	for (const bool wholeMap : {false, true})
 	{
-		std::vector<std::vector<uint8_t>> bytes;
+		SCOPED_TRACE(wholeMap ? "whole map" : "raises");
+		L_Terrain& terrain = NewWorld(64);
+		ASSERT_TRUE(terrain.IsPatchedMode());
+		Undulate(terrain);
+		L_PointerList everyPatch;
+		std::set<std::string> positions;
 		for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
 		{
-			L_StreamSet streams;
-			terrain.GetQuadtree().GetPatchByIndex(n)->GetStreams(nullptr, streams);
-			for (HLVERTEXBUFFER stream : streams.streams)
-				if (stream != nullptr)
-					bytes.push_back(static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(stream)->buffer)->Data().Bytes());
+			everyPatch.PushBack(terrain.GetQuadtree().GetPatchByIndex(n));
+			positions.insert(PatchStreamNames(*terrain.GetQuadtree().GetPatchByIndex(n)).at(0));
 		}
-		return bytes;
-	};
-	// The locks of each vertex buffer since the log was cleared.
-	const auto locks = [&]
-	{
-		std::map<std::string, int> perBuffer;
-		for (const std::string& call : Log().CallsStartingWith("Lock(VertexBuffer"))
-			++perBuffer[call.substr(0, call.find(','))];
-		return perBuffer;
-	};
-	const std::vector<uint8_t> before = VertexBytes(terrain);
-	Log().Clear();
-	// Across the middle of the four patches, each tick overlapping the last.
-	for (int tick = 0; tick < 24; ++tick)
-	{
-		BrushAt(9, 20.0f + float(tick), 24.0f + float(tick) * 0.5f);
-		RecordPaintHeight(Document(), true, tick > 0);
-	}
-	const std::vector<uint8_t> after = VertexBytes(terrain);
-	std::map<std::string, int> stroke = locks();
-	ASSERT_FALSE(stroke.empty());
-	ASSERT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u);
-	for (auto& [buffer, count] : stroke)
-	{
-		ASSERT_GT(count, 1) << buffer; // the ticks refilled the same patches again and again
-		count = 1;
-	}
-	for (bool undo : {true, false, true})
-	{
-		SCOPED_TRACE(undo ? "undo" : "redo");
-		Log().Clear();
-		undo ? Document().GetHistory().OnEditUndo() : Document().GetHistory().OnEditRedo();
-		EXPECT_EQ(VertexBytes(terrain), undo ? before : after);
-		EXPECT_EQ(locks(), stroke);
-		// What a fill of every patch from the grid writes.
-		const std::vector<std::vector<uint8_t>> walked = streamBytes();
-		ASSERT_FALSE(walked.empty());
 		terrain.RefillPatches(everyPatch);
-		EXPECT_EQ(walked, streamBytes());
+		// The bytes of every patch's vertex streams.
+		const auto streamBytes = [&]
+		{
+			std::vector<std::vector<uint8_t>> bytes;
+			for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
+			{
+				L_StreamSet streams;
+				terrain.GetQuadtree().GetPatchByIndex(n)->GetStreams(nullptr, streams);
+				for (HLVERTEXBUFFER stream : streams.streams)
+					if (stream != nullptr)
+						bytes.push_back(static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(stream)->buffer)->Data().Bytes());
+			}
+			return bytes;
+		};
+		const auto wholeFill = [&]
+		{
+			const std::vector<std::vector<uint8_t>> written = streamBytes();
+			terrain.RefillPatches(everyPatch);
+			return written == streamBytes();
+		};
+		if (wholeMap)
+		{
+			for (uint32_t row = 0; row < terrain.GetHeightInVertices(); ++row)
+				for (uint32_t column = 0; column < terrain.GetWidth(); ++column)
+					Select(column, row);
+			BrushAt(9, 20.0f, 24.0f);
+		}
+		const std::vector<uint8_t> before = VertexBytes(terrain);
+		std::map<std::string, int> stroke;
+		for (int tick = 0; tick < 24; ++tick)
+		{
+			Log().Clear();
+			if (wholeMap)
+				RecordMoveSelectedVerts(Document(), tick % 3 == 2 ? -0.5f : 0.75f, tick % 2 == 1, tick > 0);
+			else
+			{
+				// Across the middle of the four patches, each tick overlapping the last.
+				BrushAt(9, 20.0f + float(tick), 24.0f + float(tick) * 0.5f);
+				RecordPaintHeight(Document(), true, tick > 0);
+			}
+			for (const auto& [buffer, count] : LocksPerBuffer(Log()))
+			{
+				EXPECT_EQ(count, 1) << buffer << " tick " << tick;
+				EXPECT_EQ(positions.count(buffer), 1u) << buffer << " tick " << tick;
+				stroke[buffer] = 1;
+			}
+		}
+		const std::vector<uint8_t> after = VertexBytes(terrain);
+		ASSERT_EQ(stroke.size(), wholeMap ? positions.size() : 4u);
+		ASSERT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u);
+		if (wholeMap)
+		{
+			EXPECT_TRUE(wholeFill());
+		}
+		for (bool undo : {true, false, true})
+		{
+			SCOPED_TRACE(undo ? "undo" : "redo");
+			Log().Clear();
+			undo ? Document().GetHistory().OnEditUndo() : Document().GetHistory().OnEditRedo();
+			EXPECT_EQ(VertexBytes(terrain), undo ? before : after);
+			EXPECT_EQ(LocksPerBuffer(Log()), stroke);
+			EXPECT_TRUE(wholeFill());
+		}
 	}
 }
