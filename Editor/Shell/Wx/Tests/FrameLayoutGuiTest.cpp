@@ -53,7 +53,7 @@ TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
 	const wxSize size = bar.GetSize();
 	StandardErrorCapture capture;
 	bar.SetSize(wxSize(2, size.y));
-	for (int pane = 0; pane < CMainFrame::StatusPaneCount; ++pane)
+	for (int pane = 0; pane < StatusPaneCount; ++pane)
 		frame.SetStatusText(wxString::Format("pane %d", pane), pane);
 	m_rig->Pump();
 	frame.SendSizeEvent();
