@@ -1,10 +1,10 @@
 // A tool panel of the frame's left column: a form of controls standing in a column of its own,
-// which scrolls it when the column is shorter or narrower than the form. So every control stays
-// in reach, by the scroll bars or the wheel, and keeps the size it needs: laid out in less room
-// than they need, the toolkit's sizers squeeze controls down to nothing and below, and the
-// toolkit complains of every one. The column scrolls the form as one window, because scrolling a
-// window moves each of its children by hand and the toolkit complains of every hidden one, and
-// forms keep controls hidden (never shown, or shown only for some tools).
+// which scrolls it, with bars in sight, when the column is shorter or narrower than the form. So
+// every control stays in reach, by the bars or the wheel, and keeps the size it needs: laid out
+// in less room than they need, the toolkit's sizers squeeze controls down to nothing and below,
+// and the toolkit complains of every one. The column scrolls the form as one window, because
+// scrolling a window moves each of its children by hand and the toolkit complains of every
+// hidden one, and forms keep controls hidden (never shown, or shown only for some tools).
 //
 // Every tool panel derives from it and makes its controls in itself, as in any panel. The frame
 // puts the column in its splitter; the column owns the form, so destroying it destroys the
