@@ -51,7 +51,6 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
-#include <wx/scrolwin.h>
 #include <wx/spinbutt.h>
 #include <wx/treectrl.h>
 #include <wx/slider.h>
@@ -536,13 +535,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 		std::chrono::seconds(5)))
 		<< "joinable " << int(master->GetType()->joinable) << " selected " << catalog.GetSelection().GetCount();
 	// The panel scrolled down to the button, as the designer scrolls its narrow column.
-	auto* column = dynamic_cast<wxScrolled<wxPanel>*>(m_rig.Frame().GetPanel()->GetParent());
-	ASSERT_NE(column, nullptr);
-	for (int step = 0; step < 200 && join->GetScreenRect().GetBottom() > column->GetScreenRect().GetBottom(); ++step)
-	{
-		column->Scroll(-1, column->GetViewStart().y + 1);
-		m_rig.Pump();
-	}
+	ASSERT_TRUE(m_rig.WheelIntoView(*join));
 	bool joined = false;
 	m_rig.DriveNextDialog(
 		[&](wxDialog& dialog)
