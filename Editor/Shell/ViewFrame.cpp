@@ -24,9 +24,6 @@
 namespace
 {
 constexpr L_Color ClearColor{0xFF000000u};
-constexpr int DepthPane = 1;
-constexpr int PositionPane = 2;
-constexpr int RegionsPane = 3;
 // The world's wind speed is a percentage; the grass takes a strength of 0 to 1.
 constexpr float WindSpeedToStrength = 0.01f;
 

@@ -15,10 +15,6 @@
 
 namespace
 {
-// The status panes the cursor's place is shown in.
-constexpr int DepthPane = 1;
-constexpr int PositionPane = 2;
-
 const L_Terrain* TerrainOf(CWedDoc* document)
 {
 	if (document == nullptr)

@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+// The frame's status panes, in order: the menus' prompts, the water depth under the cursor, the
+// cursor's place on the ground and the Regions flag.
+enum StatusPane : int
+{
+	MessagePane,
+	DepthPane,
+	PositionPane,
+	RegionsPane,
+	StatusPaneCount
+};
+
 class ViewWindow
 {
 public:
@@ -18,7 +29,7 @@ public:
 	virtual bool IsInputHeldElsewhere() const = 0;
 	// A repaint is asked for; erase clears the window's background first.
 	virtual void Invalidate(bool erase) = 0;
-	// The frame's status pane (1 water depth, 2 cursor position, 3 regions).
+	// A status pane of the frame (StatusPane).
 	virtual void SetStatusText(int pane, const char* text) = 0;
 	// A command of the frame, as its menu item or key runs it (the panel keys' tool modes).
 	virtual void RunFrameCommand(int32_t command) = 0;

@@ -1,11 +1,11 @@
 #include "CFixedSplitterWnd.h"
 
+#include "CFormView.h"
 #include "SplitterFit.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include <algorithm>
 #include <climits>
 
 void CFixedSplitterWnd::OnDoubleClickSash(int, int)
@@ -46,30 +46,29 @@ void CFixedSplitterWnd::FitFirstColumn()
 	wxWindow* pane = GetWindow1();
 	if (pane == nullptr)
 		return;
+	// A tool panel stands in a scrolling column of its own: the form in it is what is measured.
+	wxWindow* form = pane;
+	for (wxWindow* child : pane->GetChildren())
+		if (dynamic_cast<CFormView*>(child) != nullptr)
+			form = child;
 	// Narrowed first, so that what stretches with the column shows its own width.
 	SetColumnWidth(SplitterFitProbeWidth);
 	UpdateSize();
 	pane->Layout();
 
 	SplitterPaneMeasure measure;
-	if (wxSizer* sizer = pane->GetSizer())
-		measure.contentWidth = sizer->GetMinSize().x;
-	if (pane->HasScrollbar(wxHORIZONTAL))
-		measure.contentWidth = std::max(measure.contentWidth, pane->GetVirtualSize().x);
-	for (wxWindow* control : pane->GetChildren())
+	const wxSize content = form->GetSizer() != nullptr ? form->GetSizer()->GetMinSize() : wxSize();
+	measure.contentWidth = content.x;
+	for (wxWindow* control : form->GetChildren())
 	{
 		if (!control->IsShown() || control->IsTopLevel())
 			continue;
 		measure.controlRights.push_back(control->GetPosition().x + control->GetClientAreaOrigin().x + control->GetClientSize().x);
 	}
-	if (pane->HasScrollbar(wxVERTICAL))
-	{
-		// A bar that scrolls anything: its page is shorter than the span from top to bottom.
-		const int span = pane->GetScrollRange(wxVERTICAL) - 1;
-		const int page = pane->GetScrollThumb(wxVERTICAL);
-		measure.verticalBarShown = span > 0 && page > 0 && page < span;
-		measure.verticalBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pane);
-	}
+	// The column shows a vertical bar where the form is taller than the column. (Read from the
+	// sizes, not from the bar at the probe width, where the horizontal bar takes height too.)
+	measure.verticalBarShown = content.y > pane->GetSize().y;
+	measure.verticalBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pane);
 	SetColumnWidth(FitFirstColumnWidth(measure));
 	UpdateSize();
 }

@@ -1,5 +1,6 @@
 // The frame's splitter between the tool panel and the 3D view: a double click on it fits the
-// panel's column to the panel (its layout and every control, and its scroll bar when shown).
+// panel's column to the panel's form (its layout and every control, and the column's vertical
+// scroll bar when the form is taller than the column).
 // Dragging the bar works as the toolkit's splitter does. The column has the width last given to
 // it (by the program, a drag or a double click) at every layout of the panes that has room for
 // it, and as much of it as there is room for otherwise: a layout at a smaller size (a window

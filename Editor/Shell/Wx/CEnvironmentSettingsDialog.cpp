@@ -50,6 +50,8 @@ constexpr int GrassEditIds[] = {
 	CEnvironmentSettingsDialog::IdHeightEdit,
 };
 constexpr int TimerId = 1;
+// A trackbar's width: the three columns side by side fit a frame of 1024 pixels.
+constexpr int TrackbarWidth = 120;
 
 // A list as the model has it; rebuilt only when its items differ, so a shown list keeps its
 // scroll position.
@@ -86,7 +88,7 @@ CEnvironmentSettingsDialog::CEnvironmentSettingsDialog(wxWindow* parent)
 	// clicks.
 	static const char* const trackbarTexts[Model::TrackbarCount] = {"Min Humidity", "Max Humidity", "Initial Humidity",
 		"Min Wind Speed", "Max Wind Speed", "Initial Wind Speed", "Low light level", "High light level", "Fog of War Alpha", "Density",
-		"Springiness %", "Motion Resistance %  ", "Wind Response %", "Object Response %", "Height (Meters)"};
+		"Springiness %", "Motion Resistance %", "Wind Response %", "Object Response %", "Height (Meters)"};
 	// Rows of label, trackbar and, for the grass, its edit.
 	auto trackbarRows = [this](wxWindow* box, std::initializer_list<Model::Trackbar> trackbars, bool withEdits)
 	{
@@ -95,7 +97,7 @@ CEnvironmentSettingsDialog::CEnvironmentSettingsDialog(wxWindow* parent)
 		{
 			const Model::Range range = Model::TrackbarRanges[trackbar];
 			wxStaticText* label = new wxStaticText(box, wxID_ANY, trackbarTexts[trackbar]);
-			wxSlider* slider = new wxSlider(box, TrackbarIds[trackbar], range.minimum, range.minimum, range.maximum, wxDefaultPosition, wxSize(150, -1));
+			wxSlider* slider = new wxSlider(box, TrackbarIds[trackbar], range.minimum, range.minimum, range.maximum, wxDefaultPosition, wxSize(TrackbarWidth, -1));
 			m_trackbars[trackbar] = slider;
 			slider->Bind(wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent& event)
 				{ OnScroll(event, true); });
@@ -262,6 +264,9 @@ void CEnvironmentSettingsDialog::Run(CWedDoc& document, UpdateHints& hints)
 	m_model = std::make_unique<Model>(&document, hints);
 	m_model->Open();
 	ShowModel();
+	// Sized for the lists just filled before it is centred: a window the toolkit grows once it is
+	// on the screen grows from where it stands, past the screen's edge.
+	Fit();
 	CentreOnParent();
 	m_grassTimer.Start(int(Model::GrassTickMs));
 	ShowModal();

@@ -4,6 +4,7 @@
 #include "CBrushDialog.h"
 #include "CEnvironmentSettingsDialog.h"
 #include "CFixedSplitterWnd.h"
+#include "CFormView.h"
 #include "CHistoryDialog.h"
 #include "CMainToolBar.h"
 #include "CMiniMapWindow.h"
@@ -146,7 +147,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_splitter->SetMinimumPaneSize(1);
 	m_view = new CRasterView(m_splitter, *this, m_hints);
 	m_panel = MakeToolPanel(m_splitter, CommandModeObjects, document, m_hints);
-	m_splitter->SplitVertically(m_panel, m_view, PanelColumnWidth);
+	m_splitter->SplitVertically(m_panel->GetColumn(), m_view, PanelColumnWidth);
 	m_splitter->SetColumnWidth(PanelColumnWidth);
 	m_splitter->SetSashGravity(0.0);
 
@@ -221,7 +222,7 @@ void CMainFrame::PlaceFromSettings()
 			Maximize(true);
 	}
 	else
-		SetSize(wxSize(1024, 768));
+		SetSize(wxSize(FirstFrameWidth, FirstFrameHeight));
 	m_placement.status = ShowNormal;
 	const wxRect rect = GetRect();
 	m_placement.left = rect.x;
@@ -297,9 +298,16 @@ bool CMainFrame::Show(bool show)
 
 void CMainFrame::BuildStatusBar()
 {
-	SetStatusBar(new CStatusBar(this));
-	GetStatusBar()->SetFieldsCount(StatusPaneCount);
-	const int widths[StatusPaneCount] = {100, 100, 100, -1};
+	CStatusBar* bar = new CStatusBar(this);
+	SetStatusBar(bar);
+	bar->SetFieldsCount(StatusPaneCount);
+	// The depth and position panes are as wide as the longest texts the view writes there, so the
+	// cursor's place always shows whole; the Regions pane takes what is left.
+	int widths[StatusPaneCount] = {};
+	widths[MessagePane] = 100;
+	widths[DepthPane] = bar->PaneWidthFor("Depth: -888.88");
+	widths[PositionPane] = bar->PaneWidthFor("(-8888.88, -8888.88, -888.88)");
+	widths[RegionsPane] = -1;
 	SetStatusWidths(StatusPaneCount, widths);
 	for (int pane = 1; pane < StatusPaneCount; ++pane)
 		SetStatusText("_", pane);
@@ -592,16 +600,21 @@ bool CMainFrame::CloseEditor(bool askToSave)
 
 // Tool panels.
 
+wxWindow* CMainFrame::GetPanel() const
+{
+	return m_panel;
+}
+
 bool CMainFrame::ShowToolPanel(int32_t command)
 {
-	wxWindow* panel = MakeToolPanel(m_splitter, command, m_document, m_hints);
+	CFormView* panel = MakeToolPanel(m_splitter, command, m_document, m_hints);
 	if (panel == nullptr)
 		return false;
 	const int width = m_splitter->GetColumnWidth();
-	wxWindow* old = m_panel;
+	CFormView* old = m_panel;
 	m_hints.SetPanel(nullptr);
-	m_splitter->ReplaceWindow(old, panel);
-	old->Destroy();
+	m_splitter->ReplaceWindow(old->GetColumn(), panel->GetColumn());
+	old->GetColumn()->Destroy();
 	m_panel = panel;
 	m_splitter->SetColumnWidth(width);
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CBrushDialog;
+class CFormView;
 class CHistoryDialog;
 class CMainToolBar;
 class CEnvironmentSettingsDialog;
@@ -49,14 +50,14 @@ class CMainFrame final : public wxFrame,
 						 public DocumentObserver
 {
 public:
-	// The frame's status panes: the message pane, then the cursor's water depth, its position
-	// and the Regions flag.
-	static constexpr int StatusPaneCount = 4;
 	static constexpr int PanelColumnWidth = 192;
 	// The smallest frame: every bar, the panel's column and some of the view keep a size of
 	// their own (smaller, the toolkit's controls would be given negative sizes).
 	static constexpr int SmallestFrameWidth = 480;
 	static constexpr int SmallestFrameHeight = 360;
+	// The frame's size when no placement was saved (a first start).
+	static constexpr int FirstFrameWidth = 1024;
+	static constexpr int FirstFrameHeight = 768;
 
 	CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileList& recentFiles, TickSource* tickSource);
 	~CMainFrame() override;
@@ -79,7 +80,7 @@ public:
 	CRasterView* GetView() const { return m_view; }
 	CMainToolBar* GetMainToolBar() const { return m_toolBar; }
 	CPropertiesBar* GetPropertiesBar() const { return m_propertiesBar; }
-	wxWindow* GetPanel() const { return m_panel; }
+	wxWindow* GetPanel() const; // the tool panel now shown (its column stands in the splitter)
 	CFixedSplitterWnd* GetSplitter() const { return m_splitter; }
 	wxAuiManager& GetDockManager() { return m_dock; }
 	CNewLevelDialog* GetNewLevelDialog() const { return m_newLevelDialog.get(); }
@@ -185,7 +186,7 @@ private:
 	TickSource* m_tickSource;
 	wxAuiManager m_dock;
 	CFixedSplitterWnd* m_splitter = nullptr;
-	wxWindow* m_panel = nullptr;
+	CFormView* m_panel = nullptr;
 	CRasterView* m_view = nullptr;
 	CMainToolBar* m_toolBar = nullptr;
 	CPropertiesBar* m_propertiesBar = nullptr;

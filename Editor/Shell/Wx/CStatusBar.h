@@ -9,7 +9,14 @@
 class CStatusBar : public wxStatusBar
 {
 public:
+	// The space the bar leaves between a pane's inner edges and its text, on either side (the
+	// toolkit cuts a text short, with an ellipsis, where it would come nearer).
+	static constexpr int TextMargin = 5;
+
 	using wxStatusBar::wxStatusBar;
+
+	// The width of a pane that shows the text whole, in the bar's font.
+	int PaneWidthFor(const wxString& text) const;
 
 protected:
 	void DoUpdateStatusText(int pane) override;

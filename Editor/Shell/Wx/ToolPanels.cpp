@@ -1,8 +1,8 @@
 #include "ToolPanels.h"
 
+#include "CFormView.h"
 #include "ShellCommands.h"
 
-#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -35,7 +35,7 @@ void RegisterToolPanel(int32_t command, ToolPanelMaker maker)
 	Makers()[command] = maker;
 }
 
-wxWindow* MakeToolPanel(wxWindow* parent, int32_t command, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeToolPanel(wxWindow* parent, int32_t command, CWedDoc& document, UpdateHints& hints)
 {
 	const ToolModeRow* mode = FindToolMode(command);
 	if (mode == nullptr)
@@ -43,7 +43,7 @@ wxWindow* MakeToolPanel(wxWindow* parent, int32_t command, CWedDoc& document, Up
 	auto found = Makers().find(command);
 	if (found != Makers().end())
 		return found->second(parent, document, hints);
-	wxPanel* panel = new wxPanel(parent, wxID_ANY);
+	CFormView* panel = new CFormView(parent);
 	panel->SetName("ToolPanel");
 	wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
 	sizer->Add(new wxStaticText(panel, wxID_ANY, PanelTitle(*mode)), 0, wxALL, 8);

@@ -610,7 +610,7 @@ TEST_F(ControlsGuiTest, ADraggedSplitterBarIsTheColumnsWidthFromThenOn)
 	splitter->SetSize(wxSize(dragged / 2, full.y));
 	splitter->SetSize(full);
 	EXPECT_EQ(splitter->GetSashPosition(), dragged);
-	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, dragged);
+	EXPECT_EQ(splitter->GetWindow1()->GetSize().x, dragged);
 }
 
 TEST_F(ControlsGuiTest, TheCameraPathTreeShowsAPopupPerKindAndCallsItsOwnerOnADoubleClick)

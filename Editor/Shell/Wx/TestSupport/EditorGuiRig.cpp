@@ -1,5 +1,6 @@
 #include "EditorGuiRig.h"
 
+#include "CFixedSplitterWnd.h"
 #include "CMainFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
@@ -22,6 +23,8 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -415,6 +418,84 @@ bool EditorGuiRig::Click(wxWindow* window, const std::function<bool()>& arrived)
 bool EditorGuiRig::ClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)
 {
 	return ClickOnScreen(window->ClientToScreen(point), false, arrived);
+}
+
+bool EditorGuiRig::WheelAt(wxWindow* window, const wxPoint& point, int notches, const std::function<bool()>& arrived)
+{
+	// The toolkit's simulator has no wheel. The X server's test extension, which the toolkit
+	// loads for that simulator, presses the wheel's buttons as a mouse does: 4 rolls away from
+	// the designer, 5 towards. (Through the library the process has loaded: no headers here.)
+	using FakeButton = int (*)(Display * display, unsigned int button, int press, unsigned long delay);
+	const auto fake = reinterpret_cast<FakeButton>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+	if (fake == nullptr)
+		return false;
+	const wxPoint at = window->ClientToScreen(point);
+	wxUIActionSimulator().MouseMove(at.x, at.y);
+	Pump();
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return false;
+	const unsigned int button = notches < 0 ? 4 : 5;
+	for (int notch = 0; notch < std::abs(notches); ++notch)
+	{
+		fake(display, button, True, CurrentTime);
+		fake(display, button, False, CurrentTime);
+	}
+	XSync(display, False);
+	XCloseDisplay(display);
+	return WaitUntil(arrived, std::chrono::seconds(20));
+}
+
+namespace
+{
+// The visible area of a window's client area, on the screen.
+wxRect ClientOnScreen(wxWindow& window)
+{
+	return wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+}
+
+// A point of the column's visible area, as near its middle as may be, where the pointer is over
+// the form itself, a label or a group's box; in the column's client coordinates, (-1, -1) when
+// the column shows no such point.
+wxPoint FormPointOf(wxWindow& column, wxWindow& form)
+{
+	const wxSize size = column.GetClientSize();
+	for (int step = 0; step < size.y; ++step)
+	{
+		const wxPoint at(size.x / 2, size.y / 2 + (step % 2 == 0 ? step / 2 : -(step + 1) / 2));
+		wxWindow* under = wxFindWindowAtPoint(column.ClientToScreen(at));
+		if (under == &form || dynamic_cast<wxStaticBox*>(under) != nullptr || dynamic_cast<wxStaticText*>(under) != nullptr)
+			return at;
+	}
+	return wxPoint(-1, -1);
+}
+} // namespace
+
+bool EditorGuiRig::InColumnsSight(wxWindow& control)
+{
+	const wxRect visible = ClientOnScreen(*Frame().GetSplitter()->GetWindow1());
+	const wxRect rect = control.GetScreenRect();
+	return rect.GetTop() >= visible.GetTop() && rect.GetBottom() <= visible.GetBottom() && rect.GetLeft() >= visible.GetLeft() &&
+		rect.GetLeft() < visible.GetRight() && rect.height >= control.GetEffectiveMinSize().y;
+}
+
+bool EditorGuiRig::WheelIntoView(wxWindow& control)
+{
+	wxWindow& column = *Frame().GetSplitter()->GetWindow1();
+	// A notch scrolls a few lines: a form of any height is passed in fewer than this.
+	constexpr int MostNotches = 200;
+	for (int notch = 0; notch < MostNotches && !InColumnsSight(control); ++notch)
+	{
+		const wxPoint at = FormPointOf(column, *Frame().GetPanel());
+		if (at == wxPoint(-1, -1))
+			return false;
+		const wxRect before = control.GetScreenRect();
+		const int towards = before.GetTop() < ClientOnScreen(column).GetTop() ? -1 : 1;
+		if (!WheelAt(&column, at, towards, [&]
+				{ return control.GetScreenRect() != before; }))
+			return false;
+	}
+	return InColumnsSight(control);
 }
 
 bool EditorGuiRig::DoubleClickAt(wxWindow* window, const wxPoint& point, const std::function<bool()>& arrived)

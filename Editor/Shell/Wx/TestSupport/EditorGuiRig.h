@@ -177,6 +177,18 @@ public:
 	// The row of a list box clicked (found by hit-testing down its client area); false when
 	// no point of the visible area is on that row or the click did not arrive.
 	bool ClickListRow(wxListBox& list, int row, const std::function<bool()>& arrived);
+	// The pointer moved to a point of the window's client area and the wheel rolled there by so
+	// many notches (positive: towards the designer, which scrolls down; negative: up), as a
+	// mouse's wheel sends them; waits until the roll did what it should (arrived).
+	bool WheelAt(wxWindow* window, const wxPoint& point, int notches, const std::function<bool()>& arrived);
+	// A control of the tool panel brought into the sight of the panel's column, at its own height,
+	// as a designer does it: the wheel rolled over the form (a label, a group's box, never a
+	// control, which would take the wheel) a notch at a time towards the control. False when a
+	// notch moved nothing, or the column shows no point of the form.
+	bool WheelIntoView(wxWindow& control);
+	// Whether the control stands whole in the tool panel column's visible area at its own height
+	// (a form squeezed into the column shows its controls there too, a pixel tall).
+	bool InColumnsSight(wxWindow& control);
 	// The close box of a docked pane's caption clicked; waits until the pane is hidden.
 	bool ClosePaneByItsBox(const wxString& pane);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released

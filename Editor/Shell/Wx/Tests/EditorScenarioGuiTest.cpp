@@ -8,6 +8,7 @@
 #include "CCameraView.h"
 #include "CEditLakeView.h"
 #include "CEnvironmentSettingsDialog.h"
+#include "CFixedSplitterWnd.h"
 #include "CJoinObjectDialog.h"
 #include "CLake.h"
 #include "CLakeManager.h"
@@ -50,7 +51,6 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
-#include <wx/scrolwin.h>
 #include <wx/spinbutt.h>
 #include <wx/treectrl.h>
 #include <wx/slider.h>
@@ -183,7 +183,8 @@ protected:
 		const wxImage view = m_rig.CaptureView();
 		EXPECT_TRUE(view.IsOk()) << step;
 		EXPECT_TRUE(view.SaveFile(m_shots + "/" + step + "-view.png", wxBITMAP_TYPE_PNG));
-		wxWindow* panel = m_rig.Frame().GetPanel();
+		// The panel's column: the form in it may reach past the screen.
+		wxWindow* panel = m_rig.Frame().GetSplitter()->GetWindow1();
 		if (panel != nullptr && panel->IsShownOnScreen())
 		{
 			const wxImage picture = CaptureScreenRect(panel->GetScreenRect());
@@ -534,13 +535,7 @@ TEST_F(EditorScenarioGuiTest, ANewMapBuiltStepByStepComesBackFromItsSaveAndSaves
 		std::chrono::seconds(5)))
 		<< "joinable " << int(master->GetType()->joinable) << " selected " << catalog.GetSelection().GetCount();
 	// The panel scrolled down to the button, as the designer scrolls its narrow column.
-	auto* column = dynamic_cast<wxScrolled<wxPanel>*>(m_rig.Frame().GetPanel());
-	ASSERT_NE(column, nullptr);
-	for (int step = 0; step < 200 && join->GetScreenRect().GetBottom() > column->GetScreenRect().GetBottom(); ++step)
-	{
-		column->Scroll(-1, column->GetViewStart().y + 1);
-		m_rig.Pump();
-	}
+	ASSERT_TRUE(m_rig.WheelIntoView(*join));
 	bool joined = false;
 	m_rig.DriveNextDialog(
 		[&](wxDialog& dialog)

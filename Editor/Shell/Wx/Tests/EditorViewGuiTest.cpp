@@ -420,7 +420,7 @@ TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointer
 	// world there.
 	ASSERT_TRUE(m_rig.Frame().IsShownOnScreen());
 	const CFixedSplitterWnd& splitter = *m_rig.Frame().GetSplitter();
-	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, CMainFrame::PanelColumnWidth);
+	EXPECT_EQ(m_rig.Frame().GetSplitter()->GetWindow1()->GetSize().x, CMainFrame::PanelColumnWidth);
 	EXPECT_EQ(splitter.GetSashPosition(), CMainFrame::PanelColumnWidth);
 	EXPECT_EQ(View()->GetScreenPosition().x - splitter.GetScreenPosition().x, CMainFrame::PanelColumnWidth + splitter.GetSashSize());
 	// The panes laid out at a passing smaller size (a window manager's first sizes of the frame)
@@ -429,7 +429,7 @@ TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointer
 	const wxSize full = resized.GetSize();
 	resized.SetSize(wxSize(CMainFrame::PanelColumnWidth / 2, full.y));
 	resized.SetSize(full);
-	EXPECT_EQ(m_rig.Frame().GetPanel()->GetSize().x, CMainFrame::PanelColumnWidth);
+	EXPECT_EQ(m_rig.Frame().GetSplitter()->GetWindow1()->GetSize().x, CMainFrame::PanelColumnWidth);
 	const wxImage shown = m_rig.CaptureView();
 	EXPECT_GT(ChangedPixels(wxImage(shown.GetSize()), shown), shown.GetWidth() * shown.GetHeight() / 2);
 

@@ -3,16 +3,21 @@
 #pragma once
 
 #include "CBrushDialog.h"
+#include "CFixedSplitterWnd.h"
 #include "CMainFrame.h"
 #include "CMiniMapWindow.h"
 #include "CPreviewWindow.h"
 #include "CRasterView.h"
+#include "CWedDoc.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
 #include "FramePlacement.h"
+#include "ShellCommands.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
+#include <wx/statbox.h>
+#include <wx/statusbr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,15 +97,22 @@ protected:
 		RegisterEditorTools();
 	}
 
-	// The editor started on the sample level, the standard error it wrote meanwhile kept.
+	// The editor started on the sample level, until its frame stands at its first size with its
+	// panes laid out (under a window manager some time after the view started); the standard
+	// error it wrote meanwhile kept.
 	void Start()
 	{
 		StandardErrorCapture capture;
 		const bool started = m_rig->Start("Sample.wor");
+		const bool laidOut = started && m_rig->WaitUntil([&]
+											{ return LaidOutAt(wxSize(CMainFrame::FirstFrameWidth, CMainFrame::FirstFrameHeight)); },
+											std::chrono::seconds(20));
+		m_rig->Pump();
 		m_written += capture.Stop();
 		ASSERT_TRUE(started);
 		// A server the process did not start itself (the environment's) may have another size.
 		ASSERT_EQ(wxDisplay(0u).GetGeometry().GetSize(), m_screen);
+		ASSERT_TRUE(laidOut) << "not laid out at the first size: " << LayoutOf();
 	}
 
 	// The floating windows shown on a first start (the settings' defaults show these three).
@@ -154,30 +166,155 @@ protected:
 		EXPECT_EQ(wxPoint(right ? rect.GetRight() : rect.GetLeft(), bottom ? rect.GetBottom() : rect.GetTop()), corner) << where.str();
 	}
 
+	// Whether the frame stands at that size with its panes laid out in it: the status bar across
+	// its client area, the work area (the tool panel's column and the view) inside it down to the
+	// status bar, and the column as tall as the work area.
+	bool LaidOutAt(const wxSize& size)
+	{
+		CMainFrame& frame = m_rig->Frame();
+		const wxSize client = frame.GetClientSize();
+		const wxRect work = frame.GetSplitter()->GetRect();
+		return frame.GetSize() == size && frame.GetStatusBar()->GetSize().x == client.x && wxRect(client).Contains(work) &&
+			work.GetBottom() >= client.y - WorkAreaBorder && frame.GetSplitter()->GetWindow1()->GetSize().y == frame.GetSplitter()->GetClientSize().y;
+	}
+
+	// The frame's layout in numbers, for a failure's message.
+	std::string LayoutOf()
+	{
+		CMainFrame& frame = m_rig->Frame();
+		const wxRect work = frame.GetSplitter()->GetRect();
+		std::ostringstream text;
+		text << "the frame at " << frame.GetSize().x << " x " << frame.GetSize().y << ", its client area " << frame.GetClientSize().x << " x "
+			 << frame.GetClientSize().y << ", the status bar " << frame.GetStatusBar()->GetSize().x << " wide, the work area at " << work.x << ", "
+			 << work.y << ", " << work.width << " x " << work.height << ", the column " << frame.GetSplitter()->GetWindow1()->GetSize().y << " tall";
+		return text.str();
+	}
+
 	// The frame made as small as the window system lets it, drawn there, and given its size back:
-	// what the process wrote on its standard error meanwhile.
+	// what the process wrote on its standard error meanwhile. Fails the test when the frame and
+	// its panes never reach either size.
 	std::string WrittenAtTheSmallestFrame()
 	{
 		StandardErrorCapture capture;
 		CMainFrame& frame = m_rig->Frame();
 		const wxSize size = frame.GetSize();
+		const wxSize smallest(CMainFrame::SmallestFrameWidth, CMainFrame::SmallestFrameHeight);
 		frame.SetSize(wxSize(1, 1));
-		m_rig->WaitUntil([&]
-			{ return frame.GetSize() != size; },
-			std::chrono::seconds(20));
+		EXPECT_TRUE(m_rig->WaitUntil([&]
+			{ return LaidOutAt(smallest); },
+			std::chrono::seconds(20)))
+			<< "not at its smallest size: " << LayoutOf();
 		for (int i = 0; i < 4; ++i)
 		{
 			m_rig->Pump();
 			m_rig->SettleView();
 		}
 		frame.SetSize(size);
-		m_rig->WaitUntil([&]
-			{ return frame.GetSize() == size; },
-			std::chrono::seconds(20));
+		EXPECT_TRUE(m_rig->WaitUntil([&]
+			{ return LaidOutAt(size); },
+			std::chrono::seconds(20)))
+			<< "not back at " << size.x << " x " << size.y << ": " << LayoutOf();
 		m_rig->Pump();
 		m_rig->SettleView();
 		return capture.Stop();
 	}
+
+	// The last control of a window's form: of the controls shown in it, the one reaching lowest.
+	// A group's box is a frame around controls, not one (and the toolkit reports its place on the
+	// screen a label's height too low).
+	static wxWindow* LastControlOf(wxWindow& form)
+	{
+		wxWindow* last = nullptr;
+		for (wxWindow* child : form.GetChildren())
+		{
+			if (!child->IsShown() || child->IsTopLevel())
+				continue;
+			wxWindow* below = LastControlOf(*child);
+			for (wxWindow* each : {dynamic_cast<wxStaticBox*>(child) != nullptr ? nullptr : child, below})
+				if (each != nullptr && (last == nullptr || each->GetScreenRect().GetBottom() > last->GetScreenRect().GetBottom()))
+					last = each;
+		}
+		return last;
+	}
+
+	// Each tool's panel shown with its key (F1 to F8) and rolled with the wheel over the form
+	// until its last control is in the column's sight at its own height (every notch that leaves
+	// it out of sight must move the form); then the frame made as small as it goes and given its
+	// size back, which must print nothing.
+	void ExpectEveryToolPanelScrollsToItsLastControl()
+	{
+		CMainFrame& frame = m_rig->Frame();
+		for (uint32_t tool = 0; tool < ToolModeCount; ++tool)
+		{
+			const char* const name = ToolModes[tool].tip;
+			ASSERT_TRUE(m_rig->FocusView());
+			m_rig->Type(WXK_F1 + int(tool));
+			ASSERT_TRUE(m_rig->WaitUntil([&]
+				{ return uint32_t(m_rig->Document().GetToolMode()) == ToolModes[tool].modeBit; }))
+				<< name;
+			m_rig->Pump();
+			m_rig->SettleView();
+			wxWindow* last = LastControlOf(*frame.GetPanel());
+			ASSERT_NE(last, nullptr) << name;
+			const wxWindow& column = *frame.GetSplitter()->GetWindow1();
+			const wxRect visible(column.ClientToScreen(wxPoint(0, 0)), column.GetClientSize());
+			EXPECT_TRUE(m_rig->WheelIntoView(*last))
+				<< name << ": its last control, " << last->GetClassInfo()->GetClassName() << " \"" << last->GetLabel() << "\", at "
+				<< last->GetScreenRect().x << ", " << last->GetScreenRect().y << ", " << last->GetScreenRect().width << " x "
+				<< last->GetScreenRect().height << " (at least " << last->GetEffectiveMinSize().y << " tall); the column's visible area at "
+				<< visible.x << ", " << visible.y << ", " << visible.width << " x " << visible.height;
+			EXPECT_EQ(WrittenAtTheSmallestFrame(), "") << name;
+		}
+	}
+
+	// Environment Settings opened from the Map menu: no larger than the frame, and every control
+	// it shows inside its window and on the screen, none cut off at an edge.
+	void ExpectEnvironmentSettingsFitsTheFrame()
+	{
+		CMainFrame& frame = m_rig->Frame();
+		wxSize size;
+		std::vector<std::string> cut;
+		m_rig->DriveNextDialog(
+			[&](wxDialog& dialog)
+			{
+				// Under a window manager the dialog is mapped first and placed afterwards.
+				const auto collect = [&]
+				{
+					cut.clear();
+					const wxRect shown = wxRect(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize()).Intersect(wxDisplay(0u).GetGeometry());
+					CollectControlsOutside(dialog, shown, cut);
+					return IsMapped(dialog) && cut.empty();
+				};
+				m_rig->WaitUntil(collect, std::chrono::seconds(20));
+				size = dialog.GetSize();
+				dialog.EndModal(wxID_OK);
+			});
+		ASSERT_TRUE(m_rig->ChooseFromMenuBar("Map", "Environment Settings...", [&]
+			{ return size != wxSize(); }));
+		EXPECT_LE(size.x, frame.GetSize().x);
+		EXPECT_LE(size.y, frame.GetSize().y);
+		EXPECT_TRUE(cut.empty()) << cut.size() << " controls cut off, the first " << cut.front();
+	}
+
+	// The shown controls under a window that reach out of the area (on the screen). A group's box
+	// is left out: the toolkit reports its place a label's height too low.
+	static void CollectControlsOutside(wxWindow& window, const wxRect& area, std::vector<std::string>& outside)
+	{
+		for (wxWindow* child : window.GetChildren())
+		{
+			if (!child->IsShown() || child->IsTopLevel())
+				continue;
+			const wxRect rect = child->GetScreenRect();
+			if (dynamic_cast<wxStaticBox*>(child) == nullptr && !area.Contains(rect))
+				outside.push_back(wxString::Format("%s \"%s\" at %d, %d, %d x %d in %d, %d, %d x %d", child->GetClassInfo()->GetClassName(),
+					child->GetLabel(), rect.x, rect.y, rect.width, rect.height, area.x, area.y, area.width, area.height)
+									  .ToStdString());
+			CollectControlsOutside(*child, area, outside);
+		}
+	}
+
+	// The pixels the docking manager may leave between the work area and the status bar.
+	static constexpr int WorkAreaBorder = 4;
 
 	const wxSize m_screen;
 	const bool m_windowManager;

@@ -1,9 +1,12 @@
 // The frame on a 1024 x 768 screen, the smallest a designer is expected to use, started with no
 // saved settings as on a first start: the floating windows open at the view's edges (the preview
-// in the frame's corner), on the screen, and leave the middle of the view to the world; the
-// toolkit has nothing to complain of, neither at the start nor when the frame is made as small as
-// it goes, nor when its status bar has no room for its panes. The cases run without and with a
-// window manager.
+// in the frame's corner), on the screen, and leave the middle of the view to the world; every
+// tool's panel scrolls with the wheel to its last control; the toolkit has nothing to complain
+// of, neither at the start, nor in any tool, nor when the frame is made as small as it goes, nor
+// when its status bar has no room for its panes. Each case first checks that the frame, its panes
+// or its status bar reached the sizes it is about. The cases run without and with a window
+// manager.
+#include "CStatusBar.h"
 #include "FrameLayoutGuiFixture.h"
 
 #include <wx/statusbr.h>
@@ -43,6 +46,14 @@ TEST_F(FrameLayoutGuiTest, ACleanStartAndTheSmallestFramePrintNothingOnStandardE
 	EXPECT_EQ(WrittenAtTheSmallestFrame(), "");
 }
 
+TEST_F(FrameLayoutGuiTest, EveryToolPanelScrollsToItsLastControlWithTheWheelAndPrintsNothingAtAnySize)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	StandardErrorCapture capture;
+	ExpectEveryToolPanelScrollsToItsLastControl();
+	EXPECT_EQ(m_written + capture.Stop(), "");
+}
+
 TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
 {
 	// As under a window manager, while the frame waits at a pixel or two for its place and the
@@ -53,18 +64,47 @@ TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
 	const wxSize size = bar.GetSize();
 	StandardErrorCapture capture;
 	bar.SetSize(wxSize(2, size.y));
-	for (int pane = 0; pane < CMainFrame::StatusPaneCount; ++pane)
+	wxRect stretching;
+	ASSERT_TRUE(bar.GetFieldRect(RegionsPane, stretching));
+	ASSERT_EQ(bar.GetSize().x, 2);
+	ASSERT_LE(stretching.width, 0) << "the stretching pane has room";
+	for (int pane = 0; pane < StatusPaneCount; ++pane)
 		frame.SetStatusText(wxString::Format("pane %d", pane), pane);
 	m_rig->Pump();
 	frame.SendSizeEvent();
-	m_rig->WaitUntil([&]
+	ASSERT_TRUE(m_rig->WaitUntil([&]
 		{ return bar.GetSize() == size; },
-		std::chrono::seconds(20));
+		std::chrono::seconds(20)))
+		<< "the status bar " << bar.GetSize().x << " wide, not back at " << size.x;
 	m_rig->Pump();
 	EXPECT_EQ(capture.Stop(), "");
-	EXPECT_EQ(bar.GetSize(), size);
 	// (The view writes the depth and position panes again as it draws.)
 	EXPECT_EQ(bar.GetStatusText(0), "pane 0") << "kept for when the bar has room";
+}
+
+TEST_F(FrameLayoutGuiTest, TheStatusBarShowsTheCursorsPositionWhole)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	CMainFrame& frame = m_rig->Frame();
+	const wxSize view = static_cast<wxWindow*>(frame.GetView())->GetClientSize();
+	// The ground at the far side of the view, where the place's numbers have most digits.
+	ASSERT_TRUE(m_rig->MoveOverView(view.x / 2, view.y / 3));
+	m_rig->SettleView();
+	wxStatusBar& bar = *frame.GetStatusBar();
+	for (const StatusPane pane : {DepthPane, PositionPane})
+	{
+		const wxString text = bar.GetStatusText(pane);
+		wxRect rect;
+		ASSERT_TRUE(bar.GetFieldRect(pane, rect));
+		EXPECT_GE(rect.width - 2 * CStatusBar::TextMargin, bar.GetTextExtent(text).x) << "\"" << text << "\" in a pane " << rect.width << " wide";
+	}
+	EXPECT_TRUE(bar.GetStatusText(PositionPane).StartsWith("(")) << bar.GetStatusText(PositionPane);
+}
+
+TEST_F(FrameLayoutGuiTest, EnvironmentSettingsFitsTheFrame)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectEnvironmentSettingsFitsTheFrame();
 }
 
 TEST_F(FrameLayoutUnderAWindowManagerGuiTest, OnAFirstStartTheFloatingWindowsOpenAtTheViewsEdges)
@@ -78,4 +118,18 @@ TEST_F(FrameLayoutUnderAWindowManagerGuiTest, ACleanStartAndTheSmallestFramePrin
 	ASSERT_NO_FATAL_FAILURE(Start());
 	EXPECT_EQ(m_written, "");
 	EXPECT_EQ(WrittenAtTheSmallestFrame(), "");
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelScrollsToItsLastControlWithTheWheelAndPrintsNothingAtAnySize)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	StandardErrorCapture capture;
+	ExpectEveryToolPanelScrollsToItsLastControl();
+	EXPECT_EQ(m_written + capture.Stop(), "");
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EnvironmentSettingsFitsTheFrame)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectEnvironmentSettingsFitsTheFrame();
 }

@@ -30,7 +30,7 @@
 
 namespace
 {
-wxWindow* MakeCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CCameraView(parent, document, hints);
 }
@@ -38,7 +38,7 @@ wxWindow* MakeCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 }
 
 CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints, this), m_document(&document)
+	: CFormView(parent), m_model(&document, &hints, this), m_document(&document)
 {
 	SetName("CameraView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "CameraPanelModel.h"
+#include "CFormView.h"
 #include "UpdateHints.h"
 
-#include <wx/panel.h>
 #include <wx/treebase.h>
 
 class CCameraPathTree;
@@ -22,7 +22,7 @@ class wxStaticText;
 class wxTreeEvent;
 class wxUpdateUIEvent;
 
-class CCameraView final : public wxPanel, public HintReceiver
+class CCameraView final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int PlaneListId = 1686;

@@ -24,7 +24,7 @@
 
 namespace
 {
-wxWindow* MakeLakeView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeLakeView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CEditLakeView(parent, document, hints);
 }
@@ -36,7 +36,7 @@ wxString FromLString(const L_String& text)
 } // namespace
 
 CEditLakeView::CEditLakeView(wxWindow* parent, CWedDoc& document, UpdateHints&)
-	: wxPanel(parent, wxID_ANY), m_document(document), m_model(&document)
+	: CFormView(parent), m_document(document), m_model(&document)
 {
 	SetName("LakeView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -144,7 +144,7 @@ void CEditLakeView::UpdateToolControls()
 	m_roughenRange->Show(shown.roughenRange);
 	m_roughenRangeLabel->Show(shown.roughenRange);
 	m_reset->Show(shown.resetTranslucency);
-	Layout();
+	Refit();
 }
 
 void CEditLakeView::RepaintView()

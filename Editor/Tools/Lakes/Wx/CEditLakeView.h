@@ -3,10 +3,9 @@
 // It mirrors LakePanelModel, which holds every decision.
 #pragma once
 
+#include "CFormView.h"
 #include "LakePanelModel.h"
 #include "UpdateHints.h"
-
-#include <wx/panel.h>
 
 #include <cstdint>
 
@@ -20,7 +19,7 @@ class wxStaticText;
 class wxButton;
 class wxTextCtrl;
 
-class CEditLakeView final : public wxPanel, public HintReceiver
+class CEditLakeView final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int LakeListId = 1435;

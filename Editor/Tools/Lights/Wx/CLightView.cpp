@@ -41,7 +41,7 @@ constexpr SliderRow SliderRows[] = {
 	{LightPanelModel::QuadraticSlider, "Quadratic Attenuation", false},
 };
 
-wxWindow* MakeLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CLightView(parent, document, hints);
 }
@@ -53,7 +53,7 @@ wxString FromLString(const L_String& text)
 }
 
 CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_document(document), m_hints(hints), m_model(&document, &hints)
+	: CFormView(parent), m_document(document), m_hints(hints), m_model(&document, &hints)
 {
 	SetName("LightView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);

@@ -5,10 +5,9 @@
 // LightPanelModel, which holds every decision.
 #pragma once
 
+#include "CFormView.h"
 #include "LightPanelModel.h"
 #include "UpdateHints.h"
-
-#include <wx/panel.h>
 
 #include <cstdint>
 
@@ -21,7 +20,7 @@ class wxListBox;
 class wxSlider;
 class wxTextCtrl;
 
-class CLightView final : public wxPanel, public HintReceiver
+class CLightView final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int TimeTextId = 1670;

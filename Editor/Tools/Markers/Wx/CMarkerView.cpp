@@ -28,7 +28,7 @@ public:
 	uint32_t id;
 };
 
-wxWindow* MakeMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CMarkerView(parent, document, hints);
 }
@@ -39,7 +39,7 @@ const MarkerNodeData* NodeData(const wxTreeCtrl& tree, const wxTreeItemId& item)
 }
 }
 
-CMarkerView::CMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints) : wxPanel(parent, wxID_ANY), m_model(&document, &hints)
+CMarkerView::CMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints) : CFormView(parent), m_model(&document, &hints)
 {
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, wxID_ANY, "Marker Panel"), 0, wxALL, 4);

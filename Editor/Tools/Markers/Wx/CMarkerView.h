@@ -3,10 +3,10 @@
 // the tree select markers, a double click brings one into view and Delete deletes the selected.
 #pragma once
 
+#include "CFormView.h"
 #include "MarkerPanelModel.h"
 #include "UpdateHints.h"
 
-#include <wx/panel.h>
 #include <wx/treectrl.h>
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class CWedDoc;
 class L_MFC_MultiTreeCtrl;
 class wxChoice;
 
-class CMarkerView final : public wxPanel, public HintReceiver
+class CMarkerView final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int TypeComboId = 1555;

@@ -71,7 +71,7 @@ wxCheckBoxState CheckStateOf(ObjectPanelModel::LockState state)
 																									 : wxCHK_UNCHECKED;
 }
 
-wxWindow* MakeObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CObjectViewPlace(parent, document, hints);
 }
@@ -87,7 +87,7 @@ wxChoice* MakeChoice(wxWindow* parent, int id, const char* const* texts, size_t 
 } // namespace
 
 CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxScrolled<wxPanel>(parent, wxID_ANY), m_model(document, &hints), m_document(document), m_hints(hints)
+	: CFormView(parent), m_model(document, &hints), m_document(document), m_hints(hints)
 {
 	SetName("ObjectViewPlace");
 	SetLabel("Placeable Objects Panel");
@@ -139,7 +139,6 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 	options->Add(m_join, 0, wxEXPAND | wxALL, 4);
 	column->Add(options, 0, wxEXPAND | wxALL, 4);
 	SetSizer(column);
-	SetScrollRate(8, 8);
 
 	m_available->Bind(wxEVT_TREE_SEL_CHANGED, &CObjectViewPlace::OnTypeChosen, this);
 	MultiSelectModel::Callbacks callbacks;

@@ -6,11 +6,10 @@
 // on idle, so keys in the 3D view (Alt+X, "[" and "]") show here too.
 #pragma once
 
+#include "CFormView.h"
 #include "ObjectPanelModel.h"
 #include "UpdateHints.h"
 
-#include <wx/panel.h>
-#include <wx/scrolwin.h>
 #include <wx/treectrl.h>
 
 #include <cstdint>
@@ -25,10 +24,9 @@ class wxSpinEvent;
 class wxStaticText;
 class wxTextCtrl;
 
-// The column is narrower than the options' texts: the panel scrolls rather than squeeze them.
 class CPreviewWindow;
 
-class CObjectViewPlace final : public wxScrolled<wxPanel>, public HintReceiver
+class CObjectViewPlace final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int AvailableTreeId = 1472;

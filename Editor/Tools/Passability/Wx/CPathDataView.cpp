@@ -51,7 +51,7 @@ public:
 	int32_t value;
 };
 
-wxWindow* MakePathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakePathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CPathDataView(parent, document, hints);
 }
@@ -63,7 +63,7 @@ const RoadblockItem* ItemData(const wxTreeCtrl& tree, const wxTreeItemId& item)
 } // namespace
 
 CPathDataView::CPathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints), m_document(document)
+	: CFormView(parent), m_model(&document, &hints), m_document(document)
 {
 	SetName("PathDataView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);

@@ -6,10 +6,10 @@
 // in the 3D view).
 #pragma once
 
+#include "CFormView.h"
 #include "PassabilityPanelModel.h"
 #include "UpdateHints.h"
 
-#include <wx/panel.h>
 #include <wx/treectrl.h>
 
 #include <cstdint>
@@ -20,7 +20,7 @@ class wxCheckBox;
 class wxChoice;
 class wxToggleButton;
 
-class CPathDataView final : public wxPanel, public HintReceiver
+class CPathDataView final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int LayerListId = 1321;

@@ -19,7 +19,7 @@ namespace
 {
 constexpr int ListHeight = 120;
 
-wxWindow* MakeSoundView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeSoundView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CSoundView(parent, document, hints);
 }
@@ -31,7 +31,7 @@ wxString FromLString(const L_String& text)
 }
 
 CSoundView::CSoundView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_model(&document, &hints)
+	: CFormView(parent), m_model(&document, &hints)
 {
 	SetName("SoundView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);

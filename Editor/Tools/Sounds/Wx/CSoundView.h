@@ -4,10 +4,9 @@
 // one selected sound. It mirrors SoundPanelModel, which holds every decision.
 #pragma once
 
+#include "CFormView.h"
 #include "SoundPanelModel.h"
 #include "UpdateHints.h"
-
-#include <wx/panel.h>
 
 #include <cstdint>
 
@@ -18,7 +17,7 @@ class wxListBox;
 class wxSlider;
 class wxToggleButton;
 
-class CSoundView final : public wxPanel, public HintReceiver
+class CSoundView final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int AvailableListId = 1580;

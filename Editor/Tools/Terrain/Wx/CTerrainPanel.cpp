@@ -26,14 +26,14 @@ constexpr uint32_t FirstHeightButton = 0, HeightButtons = 7;
 constexpr uint32_t TextureButton = 7;
 constexpr uint32_t FirstColourButton = 8, ColourButtons = 3;
 
-wxWindow* MakeTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
+CFormView* MakeTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 {
 	return new CTerrainPanel(parent, document, hints);
 }
 } // namespace
 
 CTerrainPanel::CTerrainPanel(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
-	: wxPanel(parent, wxID_ANY), m_document(document), m_model(&document, &hints)
+	: CFormView(parent), m_document(document), m_model(&document, &hints)
 {
 	SetName("TerrainPanel");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -123,7 +123,7 @@ void CTerrainPanel::RefreshTileset()
 			swatch->Hide();
 		}
 	}
-	Layout();
+	Refit();
 	// Read after the load, which changes it: a set that failed is reported once.
 	m_shownTileSet = m_document.GetTileSetSerial();
 	if (!loaded)

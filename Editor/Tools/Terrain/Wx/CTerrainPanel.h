@@ -5,10 +5,9 @@
 // panel is switched away. Six texture swatches show the tileset's textures for painting.
 #pragma once
 
+#include "CFormView.h"
 #include "TerrainPanelModel.h"
 #include "UpdateHints.h"
-
-#include <wx/panel.h>
 
 #include <cstdint>
 
@@ -20,7 +19,7 @@ class wxSlider;
 class wxTextCtrl;
 class wxToggleButton;
 
-class CTerrainPanel final : public wxPanel, public HintReceiver
+class CTerrainPanel final : public CFormView, public HintReceiver
 {
 public:
 	static constexpr int ConstrainBoxId = 1260;

@@ -245,6 +245,7 @@ TEST_F(CameraPathsGuiTest, ANewPathTakesNodesFromTheCameraAndAPlacedPointIsSaved
 
 	wxWindow* newPath = Child<wxWindow>("NewCameraPath");
 	ASSERT_NE(newPath, nullptr);
+	ASSERT_TRUE(m_rig.WheelIntoView(*newPath));
 	ASSERT_TRUE(m_rig.Click(newPath, [&]
 		{ return PathRows().size() == 2u; }));
 	EXPECT_EQ(PathRows()[1], "Camera Path 1");
@@ -405,6 +406,7 @@ TEST_F(CameraPathsGuiTest, AfterASessionInEveryOtherToolANewPathShowsItsRowAtOnc
 	// The tree as the click on "New Camera Path" leaves it, before anything else runs.
 	wxWindow* newPath = Child<wxWindow>("NewCameraPath");
 	ASSERT_NE(newPath, nullptr);
+	ASSERT_TRUE(m_rig.WheelIntoView(*newPath));
 	std::vector<std::string> rows;
 	bool layoutPending = true, rowInSight = false;
 	{
