@@ -341,6 +341,9 @@ void LightPanelModel::MoveSlider(SliderId id, int32_t position)
 		break;
 	}
 	Changed();
+	// The bar shows the key the slider wrote: a row left at the old value would write it back.
+	if (!sun)
+		m_document->GetPointLights().RefreshPropertiesBar();
 }
 
 void LightPanelModel::TypeShadowLength(const std::string& text)

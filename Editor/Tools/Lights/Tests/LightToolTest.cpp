@@ -3,6 +3,7 @@
 #include "LightPanelModel.h"
 #include "TerrainShadows.h"
 
+#include "CPropertiesBarHook.h"
 #include "UpdateHints.h"
 #include "ViewFrame.h"
 #include "ViewCamera.h"
@@ -13,6 +14,24 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace
+{
+// What the Properties bar was asked to show.
+struct ShownSelections final : CPropertiesBarHook
+{
+	void EndInPlaceEdit() override {}
+	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override
+	{
+		++count;
+		lastCount = selection.GetCount();
+		lastOwner = owner;
+	}
+	uint32_t count = 0;
+	uint32_t lastCount = 0;
+	SelectionOwner lastOwner = SelectionOwner::Objects;
+};
+}
 
 class LightToolTest : public LightDocumentTest
 {
@@ -201,12 +220,19 @@ TEST_F(LightToolTest, ThePanelsLightSlidersEditTheSelectedKeyAtMidnight)
 	EXPECT_TRUE(panel.GetEntries()[0].name == L_String("Sun/Moon"));
 	EXPECT_FALSE(panel.GetSlider(LightPanelModel::LinearSlider).enabled);
 
+	ShownSelections bar;
+	Lights().SetPropertiesBarHook(&bar);
 	panel.SelectEntries({1});
 	EXPECT_TRUE(light->IsSelected());
 	EXPECT_TRUE(panel.IsDiffuseEnabled());
 	EXPECT_EQ(panel.GetSlider(LightPanelModel::LinearSlider).position, 5);
+	const uint32_t shown = bar.count;
 	panel.MoveSlider(LightPanelModel::LinearSlider, 3);
 	EXPECT_FLOAT_EQ(light->GetKeyframes()[0]->linearAttenuation, 0.3f);
+	// The Properties bar shows the light again at once, with the value the slider wrote.
+	EXPECT_EQ(bar.count, shown + 1);
+	EXPECT_EQ(bar.lastOwner, SelectionOwner::Lights);
+	EXPECT_EQ(bar.lastCount, 1u);
 	panel.MoveSlider(LightPanelModel::IntensitySlider, -4);
 	EXPECT_EQ(light->GetKeyframes()[0]->intensity, -4.0f);
 	panel.SetDiffuseColor(L_Color::Green);
@@ -221,6 +247,7 @@ TEST_F(LightToolTest, ThePanelsLightSlidersEditTheSelectedKeyAtMidnight)
 	EXPECT_FLOAT_EQ(sunKey.intensity, 0.7f);
 	panel.MoveSlider(LightPanelModel::RadiusSlider, 30);
 	EXPECT_EQ(sunKey.range, 8.0f);
+	Lights().SetPropertiesBarHook(nullptr);
 }
 
 TEST_F(LightToolTest, DeletingFromThePanelPassesOverTheSunAndIsOneEntry)
