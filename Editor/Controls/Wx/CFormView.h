@@ -16,6 +16,11 @@
 class CFormView : public wxPanel
 {
 public:
+	// The smallest width of a form's lists. A list would otherwise ask for the width of its
+	// longest row, and one long name would widen the whole form past the column; a list stretched
+	// across the form shows a long row in part, as the column shows every other control.
+	static constexpr int ListWidth = 120;
+
 	// The form made in a new column, a child of parent.
 	explicit CFormView(wxWindow* parent);
 

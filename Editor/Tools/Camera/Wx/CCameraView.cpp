@@ -43,13 +43,13 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	SetName("CameraView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, wxID_ANY, "Camera Planes"), 0, wxLEFT | wxTOP, 4);
-	m_planes = new wxListBox(this, PlaneListId, wxDefaultPosition, wxSize(-1, 100), 0, nullptr, wxLB_EXTENDED | wxLB_SORT);
+	m_planes = new wxListBox(this, PlaneListId, wxDefaultPosition, wxSize(ListWidth, 100), 0, nullptr, wxLB_EXTENDED | wxLB_SORT);
 	m_planes->SetName("CameraPlanes");
 	column->Add(m_planes, 1, wxEXPAND | wxALL, 4);
 
 	// The camera points, the read-out of the view's camera and the camera paths.
 	column->Add(new wxStaticText(this, 1807, "Camera Waypoint"), 0, wxLEFT, 4);
-	m_points = new wxListBox(this, PointListId, wxDefaultPosition, wxSize(-1, 80), 0, nullptr, wxLB_EXTENDED);
+	m_points = new wxListBox(this, PointListId, wxDefaultPosition, wxSize(ListWidth, 80), 0, nullptr, wxLB_EXTENDED);
 	m_points->SetName("CameraPoints");
 	column->Add(m_points, 0, wxEXPAND | wxALL, 4);
 	const char* groups[2] = {"Camera World Position", "Camera Target Position"};

@@ -41,7 +41,7 @@ CEditLakeView::CEditLakeView(wxWindow* parent, CWedDoc& document, UpdateHints&)
 	SetName("LakeView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, wxID_ANY, "Current Lakes"), 0, wxLEFT | wxTOP, 4);
-	m_lakes = new wxListBox(this, LakeListId, wxDefaultPosition, wxSize(-1, 140));
+	m_lakes = new wxListBox(this, LakeListId, wxDefaultPosition, wxSize(ListWidth, 140));
 	m_lakes->SetName("CurrentLakes");
 	column->Add(m_lakes, 0, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, wxID_ANY, "Tool"), 0, wxLEFT | wxTOP, 4);

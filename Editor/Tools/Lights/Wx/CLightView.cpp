@@ -110,7 +110,7 @@ CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 	}
 	column->Add(global, 0, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, wxID_ANY, "Used lights"), 0, wxLEFT | wxTOP, 4);
-	m_list = new wxListBox(this, LightListId, wxDefaultPosition, wxSize(-1, ListHeight), 0, nullptr, wxLB_EXTENDED);
+	m_list = new wxListBox(this, LightListId, wxDefaultPosition, wxSize(ListWidth, ListHeight), 0, nullptr, wxLB_EXTENDED);
 	m_list->SetName("UsedLights");
 	column->Add(m_list, 0, wxEXPAND | wxALL, 4);
 	column->Add(selected, 0, wxEXPAND | wxALL, 4);

@@ -36,14 +36,14 @@ CSoundView::CSoundView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 	SetName("SoundView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, 1582, "Available sounds"), 0, wxLEFT | wxTOP, 4);
-	m_available = new wxListBox(this, AvailableListId, wxDefaultPosition, wxSize(-1, ListHeight));
+	m_available = new wxListBox(this, AvailableListId, wxDefaultPosition, wxSize(ListWidth, ListHeight));
 	m_available->SetName("AvailableSounds");
 	column->Add(m_available, 0, wxEXPAND | wxALL, 4);
 	m_play = new wxToggleButton(this, PlayButtonId, "Play");
 	m_play->SetName("Play");
 	column->Add(m_play, 0, wxALL, 4);
 	column->Add(new wxStaticText(this, 1583, "Used sounds"), 0, wxLEFT | wxTOP, 4);
-	m_used = new wxListBox(this, UsedListId, wxDefaultPosition, wxSize(-1, ListHeight), 0, nullptr, wxLB_EXTENDED);
+	m_used = new wxListBox(this, UsedListId, wxDefaultPosition, wxSize(ListWidth, ListHeight), 0, nullptr, wxLB_EXTENDED);
 	m_used->SetName("UsedSounds");
 	column->Add(m_used, 0, wxEXPAND | wxALL, 4);
 	m_mute = new wxCheckBox(this, MuteBoxId, "Mute all sounds");
