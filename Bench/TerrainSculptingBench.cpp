@@ -15,8 +15,9 @@
 //     rasterises on threads of its own: undo_with_minimap_ms.
 //   SelectionFrame: the view's frame at the camera it takes when the world opens (the game's,
 //     over the middle of the map) with every vertex selected, each selected vertex's marker
-//     drawn, by the wall clock (frame_ms); and the same frame with nothing selected
-//     (unselected_frame_ms).
+//     drawn, by the wall clock (frame_ms); the same frame with nothing selected
+//     (unselected_frame_ms); and with the camera drawn back to 250 units, where some 30,000
+//     markers a few pixels wide are in sight (overview_frame_ms).
 #include "CHistoryListModel.h"
 #include "CTerrainTool.h"
 #include "CWedDoc.h"
@@ -326,12 +327,22 @@ void SelectionFrame(benchmark::State& state)
 		state.SetIterationTime(seconds);
 		total += seconds;
 	}
+	// Drawn back from there along the camera's line, to 250 units: the markers of much of the map,
+	// each a few pixels wide.
+	ViewCamera& camera = session.View().GetCamera();
+	const L_Vector target = camera.Get().target, back = camera.Get().position - target;
+	camera.Place(target + back * (250.0f / back.Length()), target);
+	session.Frame();
+	double overview = 0.0;
+	for (int frame = 0; frame < Frames; ++frame)
+		overview += session.Frame();
 	bench.Document().GetVertexSelection().Resize(count);
 	// The ticks' camera back, for the benchmarks that follow.
 	bench.View().Camera().Apply(true);
 	bench.View().Camera().NotifyCameraMoved();
 	state.counters["frame_ms"] = total / double(state.iterations()) * 1e3;
 	state.counters["unselected_frame_ms"] = unselected / Frames * 1e3;
+	state.counters["overview_frame_ms"] = overview / Frames * 1e3;
 	state.counters["selected"] = double(count);
 }
 } // namespace
