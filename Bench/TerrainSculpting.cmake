@@ -4,7 +4,7 @@
 # rebuild and upload and the placed items dropped, the merge into the stroke's entry and the
 # History window's refill) against the 10 ms input tick; one push/pull tick the same way with
 # the whole terrain selected; Undo and Redo of a 500-tick stroke against recording it, and the
-# Undo command with the minimap's redraw.
+# Undo command with the minimap's redraw; the view's frame with the whole terrain selected.
 tovara_benchmark(TerrainSculptingBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/TerrainSculptingBench.cpp
   DEPS EditorTerrainTool EditorShell EditorDocument RenderGL TerrainWriters)
 target_compile_definitions(TerrainSculptingBench PRIVATE TOVARA_SAMPLE_CONTENT="${CMAKE_BINARY_DIR}/Content")

@@ -13,6 +13,11 @@
 //     while the MiniMap View window is shown (the history's Undo, then the minimap's picture
 //     drawn again and read back into the window's bitmap), by the wall clock since llvmpipe
 //     rasterises on threads of its own: undo_with_minimap_ms.
+//   SelectionFrame: the view's frame at the camera it takes when the world opens (the game's,
+//     over the middle of the map) with every vertex selected, each selected vertex's marker
+//     drawn, by the wall clock (frame_ms); the same frame with nothing selected
+//     (unselected_frame_ms); and with the camera drawn back to 250 units, where some 30,000
+//     markers a few pixels wide are in sight (overview_frame_ms).
 #include "CHistoryListModel.h"
 #include "CTerrainTool.h"
 #include "CWedDoc.h"
@@ -135,6 +140,7 @@ public:
 	const char* Failure() const { return m_session.Failure(); }
 
 	CWedDoc& Document() { return m_session.Document(); }
+	HeadlessViewSession& Session() { return m_session.View(); }
 	L_Terrain& Terrain() { return *Document().GetWorld().GetTerrain(); }
 	ViewTickBench& View() { return *m_view; }
 	const ShownWindows& Windows() const { return *m_windows; }
@@ -246,6 +252,17 @@ void RaiseTick(benchmark::State& state)
 		});
 }
 
+// Every vertex of the terrain selected; the count.
+uint32_t SelectEveryVertex(SculptBench& bench)
+{
+	CVertexSelection& selection = bench.Document().GetVertexSelection();
+	const uint32_t count = bench.Terrain().GetVertexCount(), perRow = bench.Terrain().GetWidth();
+	selection.Resize(count);
+	for (uint32_t vertex = 0; vertex < count; ++vertex)
+		selection.Select({1.0f, int32_t(vertex), int32_t(vertex % perRow), int32_t(vertex / perRow), 0});
+	return count;
+}
+
 void PushPullWholeTerrain(benchmark::State& state)
 {
 	SculptBench* ready = Ready(state);
@@ -253,10 +270,7 @@ void PushPullWholeTerrain(benchmark::State& state)
 		return;
 	SculptBench& bench = *ready;
 	CVertexSelection& selection = bench.Document().GetVertexSelection();
-	const uint32_t count = bench.Terrain().GetVertexCount(), perRow = bench.Terrain().GetWidth();
-	selection.Resize(count);
-	for (uint32_t vertex = 0; vertex < count; ++vertex)
-		selection.Select({1.0f, int32_t(vertex), int32_t(vertex % perRow), int32_t(vertex / perRow), 0});
+	const uint32_t count = SelectEveryVertex(bench);
 	// Up four pixels and down again: the whole map pulled and pushed back, tick after tick.
 	TimeStrokeTicks(state, bench, SubToolPushPullHeight, int32_t(ViewWidth / 2), int32_t(ViewHeight / 2),
 		[](int32_t tick, int32_t&, int32_t& y)
@@ -287,8 +301,53 @@ void StrokeUndoRedo(benchmark::State& state)
 		{ withMinimap += bench.UndoCommand(); });
 	state.counters["undo_with_minimap_ms"] = withMinimap / double(state.iterations() > 0 ? state.iterations() : 1) * 1e3;
 }
+
+void SelectionFrame(benchmark::State& state)
+{
+	SculptBench* ready = Ready(state);
+	if (ready == nullptr)
+		return;
+	SculptBench& bench = *ready;
+	bench.Document().SetTerrainSubTool(SubToolPushPullHeight);
+	HeadlessViewSession& session = bench.Session();
+	session.View().RunViewCommand(CommandGotoMapCenter);
+	session.View().RunViewCommand(CommandGameCamera);
+	constexpr int Frames = 5;
+	bench.Document().GetVertexSelection().Resize(bench.Terrain().GetVertexCount());
+	session.Frame();
+	double unselected = 0.0;
+	for (int frame = 0; frame < Frames; ++frame)
+		unselected += session.Frame();
+	const uint32_t count = SelectEveryVertex(bench);
+	session.Frame();
+	double total = 0.0;
+	for (auto _ : state)
+	{
+		const double seconds = session.Frame();
+		state.SetIterationTime(seconds);
+		total += seconds;
+	}
+	// Drawn back from there along the camera's line, to 250 units: the markers of much of the map,
+	// each a few pixels wide.
+	ViewCamera& camera = session.View().GetCamera();
+	const L_Vector target = camera.Get().target, back = camera.Get().position - target;
+	camera.Place(target + back * (250.0f / back.Length()), target);
+	session.Frame();
+	double overview = 0.0;
+	for (int frame = 0; frame < Frames; ++frame)
+		overview += session.Frame();
+	bench.Document().GetVertexSelection().Resize(count);
+	// The ticks' camera back, for the benchmarks that follow.
+	bench.View().Camera().Apply(true);
+	bench.View().Camera().NotifyCameraMoved();
+	state.counters["frame_ms"] = total / double(state.iterations()) * 1e3;
+	state.counters["unselected_frame_ms"] = unselected / Frames * 1e3;
+	state.counters["overview_frame_ms"] = overview / Frames * 1e3;
+	state.counters["selected"] = double(count);
+}
 } // namespace
 
 BENCHMARK(RaiseTick)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(PushPullWholeTerrain)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(StrokeUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SelectionFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

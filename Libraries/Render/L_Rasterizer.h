@@ -14,6 +14,7 @@
 #include "RenderDevice.h"
 
 #include <cstdint>
+#include <span>
 
 class L_String;
 
@@ -247,6 +248,11 @@ public:
 	static void DrawSolidBox(const L_OrientedBox& box, L_Color color, HLMATERIAL material);
 	// At most 512 lines: a sphere asking for more is cut at the buffer's end.
 	static void DrawWireSphere(uint32_t bands, float radius, L_Color color, uint32_t meridians, uint32_t segments);
+	// The same sphere scaled by scale about each of the centres, in as few draws as a buffer of
+	// 65,536 vertices allows: the lines' points are placed here, the world matrix applies to
+	// all of them. Nothing is kept between calls.
+	static void DrawWireSpheres(uint32_t bands, float radius, L_Color color, uint32_t meridians, uint32_t segments, float scale,
+		std::span<const L_Vector> centres);
 	static void DrawSolidSphere(int32_t level, float radius, L_Color color, HLMATERIAL material);
 	static void DrawWireCapsule(float radius, float length, uint32_t segments, L_Color color); // along x
 	static void DrawSpline(uint32_t steps, const L_HermiteSpline& spline, L_Color color);

@@ -9,6 +9,7 @@
 #include "L_VertexBuffer.h"
 #include "L_VertexFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,7 @@ enum : uint32_t
 	TriangleBuffer = 13,
 	SplineBuffer = 14,
 	WireSphereBuffer = 15,
+	WireSpheresBuffer = 25,
 	SolidSphereBuffer = 16,
 	CapsuleBuffer = 23,
 	WireGridBuffer = 11,
@@ -113,6 +115,13 @@ GridCache g_solidGrid{};
 SolidSphereCache g_solidSphere{-1, 0.0f, 0, 0};
 CapsuleCache g_capsule{};
 
+// A vertex of position and diffuse colour (0x42), as a buffer of that format holds it.
+struct PointVertex
+{
+	float x, y, z;
+	uint32_t color;
+};
+
 // A locked predefined vertex buffer with its layout; unlocked when it goes out of scope.
 class LockedVertices
 {
@@ -142,6 +151,8 @@ public:
 		m_data = nullptr;
 	}
 
+	// The vertices of a buffer of positions and diffuse colours alone, as they lie in memory.
+	PointVertex* PointVertices() { return static_cast<PointVertex*>(m_data); }
 	void Point(uint32_t i, const L_Vector& p, uint32_t color)
 	{
 		m_format.SetPosition(m_data, i, p.x, p.y, p.z);
@@ -377,33 +388,20 @@ void L_Rasterizer::DrawSolidBox(const L_OrientedBox& box, L_Color color, HLMATER
 		DrawTriangleList(12, vertices.Buffer(), *indices);
 }
 
-void L_Rasterizer::DrawWireSphere(uint32_t bands, float radius, L_Color color, uint32_t meridians, uint32_t segments)
+namespace
 {
-	if (bands < 3 || meridians == 0 || segments == 0)
-		return;
-	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(WireSphereBuffer);
-	if (buffer == nullptr)
-		return;
-	WireSphereCache& cache = g_wireSphere;
-	if (cache.lines < WireSphereLineLimit && cache.radius == radius && cache.bands == bands &&
-		cache.meridians == meridians && cache.segments == segments && cache.color == color.value)
-	{
-		DrawLineList(*buffer, cache.lines);
-		return;
-	}
-
-	LockedVertices vertices(WireSphereBuffer);
-	if (!vertices.IsLocked())
-		return;
-	// The buffer holds 512 lines: a sphere that asks for more is cut at its last whole line
-	// rather than written past the buffer.
+// The wire sphere's lines in model space, the latitude circles and then the meridians, each
+// handed to emit(number, a, b). The sphere's buffer holds 512 lines: a sphere that asks for
+// more is cut at its last whole line rather than written past the buffer. Returns the count.
+template <typename Line>
+uint32_t WireSphereLines(uint32_t bands, float radius, uint32_t meridians, uint32_t segments, Line&& emit)
+{
 	uint32_t lines = 0;
 	auto line = [&](const L_Vector& a, const L_Vector& b)
 	{
 		if (lines >= WireSphereLineLimit)
 			return;
-		vertices.Point(2 * lines, a, color.value);
-		vertices.Point(2 * lines + 1, b, color.value);
+		emit(lines, a, b);
 		++lines;
 	};
 	for (uint32_t k = 1; k + 1 < bands; ++k)
@@ -433,9 +431,72 @@ void L_Rasterizer::DrawWireSphere(uint32_t bands, float radius, L_Color color, u
 				{radius * std::sin(p1) * c, radius * std::sin(p1) * s, radius * std::cos(p1)});
 		}
 	}
+	return lines;
+}
+}
+
+void L_Rasterizer::DrawWireSphere(uint32_t bands, float radius, L_Color color, uint32_t meridians, uint32_t segments)
+{
+	if (bands < 3 || meridians == 0 || segments == 0)
+		return;
+	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(WireSphereBuffer);
+	if (buffer == nullptr)
+		return;
+	WireSphereCache& cache = g_wireSphere;
+	if (cache.lines < WireSphereLineLimit && cache.radius == radius && cache.bands == bands &&
+		cache.meridians == meridians && cache.segments == segments && cache.color == color.value)
+	{
+		DrawLineList(*buffer, cache.lines);
+		return;
+	}
+
+	LockedVertices vertices(WireSphereBuffer);
+	if (!vertices.IsLocked())
+		return;
+	const uint32_t lines = WireSphereLines(bands, radius, meridians, segments,
+		[&](uint32_t line, const L_Vector& a, const L_Vector& b)
+		{
+			vertices.Point(2 * line, a, color.value);
+			vertices.Point(2 * line + 1, b, color.value);
+		});
 	vertices.Unlock();
 	cache = {radius, bands, meridians, segments, color.value, lines};
 	DrawLineList(*buffer, lines);
+}
+
+void L_Rasterizer::DrawWireSpheres(uint32_t bands, float radius, L_Color color, uint32_t meridians, uint32_t segments, float scale,
+	std::span<const L_Vector> centres)
+{
+	if (bands < 3 || meridians == 0 || segments == 0 || centres.empty())
+		return;
+	L_VertexBuffer* buffer = L_VertexBufferManager::GetPredefined(WireSpheresBuffer);
+	if (buffer == nullptr || buffer->stride != sizeof(PointVertex))
+		return;
+	// The scaled sphere's points, line after line; each sphere's are these moved to its centre.
+	std::vector<L_Vector> points;
+	points.reserve(2 * WireSphereLineLimit);
+	const uint32_t lines = WireSphereLines(bands, radius, meridians, segments,
+		[&](uint32_t, const L_Vector& a, const L_Vector& b)
+		{
+			points.push_back(a * scale);
+			points.push_back(b * scale);
+		});
+	if (lines == 0)
+		return;
+	const size_t perFill = buffer->vertexCount / points.size();
+	for (size_t first = 0; first < centres.size(); first += perFill)
+	{
+		LockedVertices vertices(WireSpheresBuffer);
+		if (!vertices.IsLocked())
+			return;
+		const size_t count = std::min(perFill, centres.size() - first);
+		PointVertex* out = vertices.PointVertices();
+		for (const L_Vector& centre : centres.subspan(first, count))
+			for (const L_Vector& point : points)
+				*out++ = {point.x + centre.x, point.y + centre.y, point.z + centre.z, color.value};
+		vertices.Unlock();
+		DrawLineList(vertices.Buffer(), uint32_t(count) * lines);
+	}
 }
 
 void L_Rasterizer::DrawSolidSphere(int32_t level, float radius, L_Color color, HLMATERIAL material)

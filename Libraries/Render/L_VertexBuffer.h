@@ -36,7 +36,7 @@ class L_VertexBufferManager
 {
 public:
 	static constexpr uint32_t PoolSize = 8192;
-	static constexpr uint32_t PredefinedCount = 25;
+	static constexpr uint32_t PredefinedCount = 26;
 
 	static void Init();
 	static void Kill();

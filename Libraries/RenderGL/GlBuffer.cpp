@@ -8,7 +8,12 @@ GlBufferData::GlBufferData(uint32_t length, uint32_t usage, D3DPOOL pool)
 	if (pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH)
 		return;
 	glCreateBuffers(1, &m_name);
-	glNamedBufferData(m_name, GLsizeiptr(length), m_bytes.data(), (usage & D3DUSAGE_DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+	glNamedBufferData(m_name, GLsizeiptr(length), m_bytes.data(), GlUsage());
+}
+
+uint32_t GlBufferData::GlUsage() const
+{
+	return (m_usage & D3DUSAGE_DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 }
 
 GlBufferData::~GlBufferData()
@@ -40,16 +45,14 @@ HRESULT GlBufferData::Unlock()
 	m_locked = false;
 	if (m_name == 0 || (m_lockFlags & D3DLOCK_READONLY) != 0 || m_lockSize == 0)
 		return D3D_OK;
-	// A discarding lock gives the driver a fresh store, so draws still reading the old bytes
-	// need not be waited for.
+	// A discarding lock specifies the buffer again, whole from the copy, at the size and usage
+	// it was made with: draws still reading the old bytes need not be waited for (a driver
+	// gives them another store), and a driver that reads the vertices as it draws (Mesa's
+	// llvmpipe) writes the same store again rather than clearing a fresh one and filling it.
 	if ((m_lockFlags & D3DLOCK_DISCARD) != 0)
-		glNamedBufferData(m_name, GLsizeiptr(m_bytes.size()), nullptr, GL_DYNAMIC_DRAW);
-	glNamedBufferSubData(m_name, GLintptr(m_lockOffset), GLsizeiptr(m_lockSize), m_bytes.data() + m_lockOffset);
-	if ((m_lockFlags & D3DLOCK_DISCARD) != 0 && m_lockOffset != 0)
-		glNamedBufferSubData(m_name, 0, GLsizeiptr(m_lockOffset), m_bytes.data());
-	if ((m_lockFlags & D3DLOCK_DISCARD) != 0 && m_lockOffset + m_lockSize < m_bytes.size())
-		glNamedBufferSubData(m_name, GLintptr(m_lockOffset + m_lockSize), GLsizeiptr(m_bytes.size() - m_lockOffset - m_lockSize),
-			m_bytes.data() + m_lockOffset + m_lockSize);
+		glNamedBufferData(m_name, GLsizeiptr(m_bytes.size()), m_bytes.data(), GlUsage());
+	else
+		glNamedBufferSubData(m_name, GLintptr(m_lockOffset), GLsizeiptr(m_lockSize), m_bytes.data() + m_lockOffset);
 	return D3D_OK;
 }
 

@@ -25,6 +25,7 @@ public:
 private:
 	GlBufferData(const GlBufferData&) = delete;
 	GlBufferData& operator=(const GlBufferData&) = delete;
+	uint32_t GlUsage() const; // the usage hint the buffer is made and specified again with
 
 	std::vector<uint8_t> m_bytes;
 	uint32_t m_usage;

@@ -347,9 +347,16 @@ void CTerrainEditContext::RecomputeNormals()
 		return;
 	// Every cell and vertex: the grid row by row, in the cache and four at a time.
 	if (m_wholeGrid)
+	{
 		m_terrain->BuildCellPlanes();
-	else
-		m_terrain->RebuildCellGeometry(m_dirtyCells, m_dirtyVertices);
+		return;
+	}
+	m_terrain->RebuildCellGeometry(m_dirtyCells, m_dirtyVertices);
+	// A patch's stream carries the normals of its border vertices too: a vertex beside a
+	// border bends the normals on it, which the patch across the border holds as well.
+	const uint32_t perRow = m_terrain->GetWidth();
+	for (const L_ValueList<uint32_t>::Node* node = m_dirtyVertices.GetHead(); node != nullptr; node = node->next)
+		MarkPatchesDirty(node->element % perRow, node->element / perRow);
 }
 
 void CTerrainEditContext::RebuildDirty(const L_Terrain::RowHeightEdit& edit)

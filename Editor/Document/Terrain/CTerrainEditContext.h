@@ -101,7 +101,8 @@ public:
 	void ClearDirtyPatches();
 	// The rebuild after an edit: the listed patches' bounds and the draw lists, the listed
 	// cells' planes and vertices' normals (of the whole grid a row at a time, as a load builds
-	// them), and the listed patches' vertex buffers, every stream of them.
+	// them; every patch holding a listed vertex then joins the listed patches, since its
+	// stream carries that normal), and the listed patches' vertex buffers, every stream of them.
 	void RebuildDirtyPatches();
 	void RecomputeNormals();
 	void RefillDirtyPatchBuffers();

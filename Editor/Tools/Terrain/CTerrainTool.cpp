@@ -14,6 +14,7 @@
 #include "ViewFrame.h"
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -236,14 +237,24 @@ void DrawBrushFootprint(CWedDoc& document)
 void DrawSelectedVertices(CWedDoc& document)
 {
 	const L_Terrain* terrain = TerrainOf(document);
-	if (terrain == nullptr || document.GetVertexSelection().IsEmpty())
-		return;
-	const float spacing = terrain->GetSpacing();
-	for (const FootprintVertex& selected : document.GetVertexSelection().GetList())
+	if (terrain != nullptr && !document.GetVertexSelection().IsEmpty())
+		DrawSelectionMarkers(*terrain, document.GetVertexSelection().GetList());
+}
+
+void DrawSelectionMarkers(const L_Terrain& terrain, std::span<const FootprintVertex> selected)
+{
+	// A whole map selected holds hundreds of thousands of markers: only those the view can show
+	// are written, all of them in a few draws. The list keeps its storage from frame to frame.
+	static std::vector<L_Vector> shown;
+	shown.clear();
+	const float spacing = terrain.GetSpacing();
+	for (const FootprintVertex& vertex : selected)
 	{
-		const L_Vector at(float(selected.column) * spacing, float(selected.row) * spacing,
-			terrain->GetVertexHeightXY(uint32_t(selected.column), uint32_t(selected.row)));
-		DrawMarker(at, SelectionScale, SelectionRadius, SelectionColor);
+		const L_Vector at(float(vertex.column) * spacing, float(vertex.row) * spacing,
+			terrain.GetVertexHeightXY(uint32_t(vertex.column), uint32_t(vertex.row)));
+		if (L_Rasterizer::IsSphereInFrustum(at, SelectionRadius * SelectionScale))
+			shown.push_back(at);
 	}
 	L_Rasterizer::SetWorldMatrix(L_Matrix());
+	L_Rasterizer::DrawWireSpheres(SphereBands, SelectionRadius, SelectionColor, SphereSegments, SphereSegments, SelectionScale, shown);
 }

@@ -7,10 +7,14 @@
 // colour from the vertex nearest the cursor.
 #pragma once
 
+#include "CBrushFootprint.h"
 #include "L_Vector.h"
 #include "ViewTool.h"
 
 #include <cstdint>
+#include <span>
+
+class L_Terrain;
 
 class CTerrainTool final : public ViewTool
 {
@@ -64,3 +68,7 @@ void RegisterTerrainTool();
 // the selected vertices' markers.
 void DrawBrushFootprint(CWedDoc& document);
 void DrawSelectedVertices(CWedDoc& document);
+// The markers of the selected vertices: each the selection's wire sphere at its vertex, in the
+// world's coordinates. Only the markers whose spheres reach into the rasterizer's frustum are
+// drawn, all of them in a few draws of the rasterizer's batch of spheres.
+void DrawSelectionMarkers(const L_Terrain& terrain, std::span<const FootprintVertex> selected);

@@ -101,7 +101,12 @@ TEST_F(BufferDrawTest, PredefinedBuffersHaveTheirSizesAndFormats)
 	EXPECT_EQ(sphere->stride, 40u);
 	EXPECT_TRUE(sphere->dynamic);
 	EXPECT_EQ(L_IndexBufferManager::GetPredefined(8)->indexCount, 4032u);
-	EXPECT_EQ(L_VertexBufferManager::GetPredefined(25), nullptr);
+	L_VertexBuffer* spheres = L_VertexBufferManager::GetPredefined(25);
+	ASSERT_NE(spheres, nullptr);
+	EXPECT_EQ(spheres->vertexCount, 65536u);
+	EXPECT_EQ(spheres->fvf, 0x42u);
+	EXPECT_EQ(spheres->stride, 16u);
+	EXPECT_EQ(L_VertexBufferManager::GetPredefined(26), nullptr);
 }
 
 TEST_F(BufferDrawTest, LocksStayInsideTheBufferAndStaticBuffersIgnoreFlags)
@@ -114,7 +119,8 @@ TEST_F(BufferDrawTest, LocksStayInsideTheBufferAndStaticBuffersIgnoreFlags)
 	ASSERT_NE(buffer->Lock(D3DLOCK_DISCARD), nullptr);
 	EXPECT_EQ(buffer->Lock(0), nullptr); // locked already
 	buffer->Unlock();
-	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"Lock(VertexBuffer26, 0, 256, 0x0)", "Unlock(VertexBuffer26)"}));
+	const std::string name = NameOf(buffer->buffer);
+	EXPECT_EQ(Log().Calls(), (std::vector<std::string>{"Lock(" + name + ", 0, 256, 0x0)", "Unlock(" + name + ")"}));
 
 	L_VertexBuffer* dynamic = L_VertexBufferManager::GetPredefined(2);
 	Log().Clear();

@@ -121,6 +121,42 @@ TEST_F(ShapeTest, WireSphereLineCountsAndCache)
 	EXPECT_EQ(Locks(15), 2u);
 }
 
+// Many spheres at once: each the sphere DrawWireSphere draws, scaled and moved to its centre, in
+// the colour; as many spheres as the batch's 65,536 vertices hold go into each fill and draw.
+TEST_F(ShapeTest, WireSpheresAreTheOneSphereMovedToEachCentreInFillsOfTheBatch)
+{
+	L_Rasterizer::DrawWireSphere(6, 1.0f, L_Color(0xFFFF0000), 10, 10);
+	std::vector<L_Vector> sphere;
+	for (uint32_t i = 0; i < 200; ++i) // 100 lines
+		sphere.push_back(PositionAt(15, 16, i));
+	std::vector<L_Vector> centres;
+	for (uint32_t n = 0; n < 700; ++n)
+		centres.emplace_back(float(n) * 0.5f, float(n % 7) * 3.0f, -float(n) * 0.25f);
+	Log().Clear();
+	L_Rasterizer::DrawWireSpheres(6, 1.0f, L_Color(0xFFFF0000), 10, 10, 0.3f, centres);
+	// 327 spheres of 200 points fill 65,400 of the vertices: 327, 327 and the last 46.
+	EXPECT_EQ(Locks(25), 3u);
+	EXPECT_EQ(Log().CountOf("DrawPrimitive(2, 0, 32700)"), 2u);
+	EXPECT_EQ(Log().CountOf("DrawPrimitive(2, 0, 4600)"), 1u);
+	EXPECT_EQ(Log().CallsStartingWith("DrawPrimitive").size(), 3u);
+	for (uint32_t k = 0; k < 46; ++k)
+		for (uint32_t i = 0; i < 200; ++i)
+		{
+			const uint32_t vertex = k * 200 + i;
+			const L_Vector expected = sphere[i] * 0.3f + centres[654 + k];
+			const L_Vector written = PositionAt(25, 16, vertex);
+			ASSERT_TRUE(written.x == expected.x && written.y == expected.y && written.z == expected.z) << "sphere " << 654 + k << " point " << i;
+			uint32_t colour = 0;
+			std::memcpy(&colour, VertexBytes(25).data() + size_t(vertex) * 16 + 12, 4);
+			ASSERT_EQ(colour, 0xFFFF0000u);
+		}
+
+	Log().Clear();
+	L_Rasterizer::DrawWireSpheres(6, 1.0f, L_Color(0xFFFF0000), 10, 10, 0.3f, {});
+	L_Rasterizer::DrawWireSpheres(2, 1.0f, L_Color(0xFFFF0000), 10, 10, 0.3f, centres);
+	EXPECT_TRUE(Log().Calls().empty());
+}
+
 TEST_F(ShapeTest, SolidSphereDrawsItsLevelAndRebuildsOnlyOnChange)
 {
 	L_Rasterizer::DrawSolidSphere(4, 2.0f, L_Color(0xFF808080), nullptr);

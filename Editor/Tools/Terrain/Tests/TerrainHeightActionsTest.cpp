@@ -431,15 +431,74 @@ class TerrainHeightActionsPatchedTest : public TerrainHeightActionsTest
 {
 protected:
 	TerrainHeightActionsPatchedTest() { m_patched = true; }
+
+	// Every patch's buffers filled whole from the grid.
+	static void FillEveryPatch(L_Terrain& terrain)
+	{
+		L_PointerList patches;
+		for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
+			patches.PushBack(terrain.GetQuadtree().GetPatchByIndex(n));
+		terrain.RefillPatches(patches);
+	}
+
+	// The bytes of every patch's vertex streams.
+	static std::vector<std::vector<uint8_t>> StreamBytes(L_Terrain& terrain)
+	{
+		std::vector<std::vector<uint8_t>> bytes;
+		for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
+		{
+			L_StreamSet streams;
+			terrain.GetQuadtree().GetPatchByIndex(n)->GetStreams(nullptr, streams);
+			for (HLVERTEXBUFFER stream : streams.streams)
+				if (stream != nullptr)
+					bytes.push_back(static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(stream)->buffer)->Data().Bytes());
+		}
+		return bytes;
+	}
+
+	// Whether every patch's streams hold what a whole fill of every patch from the grid writes
+	// (which it then holds).
+	static bool HoldsAWholeFill(L_Terrain& terrain)
+	{
+		const std::vector<std::vector<uint8_t>> written = StreamBytes(terrain);
+		FillEveryPatch(terrain);
+		return written == StreamBytes(terrain);
+	}
 };
 
+// A raise beside a patch border bends the normals of the vertices on the border, which the
+// patch across it holds too: after the tick, and after its Undo, every patch's streams hold
+// what a whole fill writes. Beside a column border, a row border and an inner corner, from
+// either side, on a map of 2 x 2 patches of 32 cells.
+TEST_F(TerrainHeightActionsPatchedTest, ARaiseBesideAPatchBorderRewritesTheNormalsAcrossIt)
+{
+	const struct
+	{
+		uint32_t column, row;
+	} cases[] = {{33, 10}, {31, 10}, {10, 33}, {10, 31}, {33, 33}, {31, 31}};
+	for (const auto& at : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "raise at (" << at.column << ", " << at.row << ")");
+		L_Terrain& terrain = NewWorld(64);
+		ASSERT_TRUE(terrain.IsPatchedMode());
+		ASSERT_EQ(terrain.GetPatchWidth(), 32u);
+		Undulate(terrain);
+		FillEveryPatch(terrain);
+		Document().GetBrush().rate = 1.0f;
+		FootprintOf(at.column, at.row);
+		RecordPaintHeight(Document(), true, false);
+		EXPECT_TRUE(HoldsAWholeFill(terrain)) << "after the raise";
+		Document().GetHistory().OnEditUndo();
+		EXPECT_TRUE(HoldsAWholeFill(terrain)) << "after its Undo";
+	}
+}
+
 // Each tick of a stroke writes again only the positions and normals of the patches it touched,
-// each stream once; Undo and Redo of the stroke walk every tick, yet write each touched patch's
-// positions once, after the last tick, and leave what a whole fill of every patch from the grid
-// writes. A stroke of raises across four patches, and a push and pull of the whole map (every
-// vertex selected, made in the rebuild's sweep over the grid), whose every tick leaves what a
-// whole fill writes. (A raise's tick leaves the border normals of a patch next to the ones it
-// touched as they were: the patches marked are those holding the vertices it moved.)
+// each stream once, and leaves what a whole fill of every patch from the grid writes; Undo and
+// Redo of the stroke walk every tick, yet write each touched patch's positions once, after the
+// last tick, and leave what a whole fill writes too. A stroke of raises across four patches,
+// and a push and pull of the whole map (every vertex selected, made in the rebuild's sweep over
+// the grid).
 TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouchedPositionsOnceATick)
 {
 	for (const bool wholeMap : {false, true})
@@ -448,34 +507,10 @@ TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouc
 		L_Terrain& terrain = NewWorld(64);
 		ASSERT_TRUE(terrain.IsPatchedMode());
 		Undulate(terrain);
-		L_PointerList everyPatch;
 		std::set<std::string> positions;
 		for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
-		{
-			everyPatch.PushBack(terrain.GetQuadtree().GetPatchByIndex(n));
 			positions.insert(PatchStreamNames(*terrain.GetQuadtree().GetPatchByIndex(n)).at(0));
-		}
-		terrain.RefillPatches(everyPatch);
-		// The bytes of every patch's vertex streams.
-		const auto streamBytes = [&]
-		{
-			std::vector<std::vector<uint8_t>> bytes;
-			for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
-			{
-				L_StreamSet streams;
-				terrain.GetQuadtree().GetPatchByIndex(n)->GetStreams(nullptr, streams);
-				for (HLVERTEXBUFFER stream : streams.streams)
-					if (stream != nullptr)
-						bytes.push_back(static_cast<RecordingVertexBuffer*>(L_VertexBufferManager::GetObject(stream)->buffer)->Data().Bytes());
-			}
-			return bytes;
-		};
-		const auto wholeFill = [&]
-		{
-			const std::vector<std::vector<uint8_t>> written = streamBytes();
-			terrain.RefillPatches(everyPatch);
-			return written == streamBytes();
-		};
+		FillEveryPatch(terrain);
 		if (wholeMap)
 		{
 			for (uint32_t row = 0; row < terrain.GetHeightInVertices(); ++row)
@@ -502,14 +537,11 @@ TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouc
 				EXPECT_EQ(positions.count(buffer), 1u) << buffer << " tick " << tick;
 				stroke[buffer] = 1;
 			}
+			EXPECT_TRUE(HoldsAWholeFill(terrain)) << "tick " << tick;
 		}
 		const std::vector<uint8_t> after = VertexBytes(terrain);
 		ASSERT_EQ(stroke.size(), wholeMap ? positions.size() : 4u);
 		ASSERT_EQ(Document().GetHistory().GetEntries().GetCount(), 2u);
-		if (wholeMap)
-		{
-			EXPECT_TRUE(wholeFill());
-		}
 		for (bool undo : {true, false, true})
 		{
 			SCOPED_TRACE(undo ? "undo" : "redo");
@@ -517,7 +549,7 @@ TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouc
 			undo ? Document().GetHistory().OnEditUndo() : Document().GetHistory().OnEditRedo();
 			EXPECT_EQ(VertexBytes(terrain), undo ? before : after);
 			EXPECT_EQ(LocksPerBuffer(Log()), stroke);
-			EXPECT_TRUE(wholeFill());
+			EXPECT_TRUE(HoldsAWholeFill(terrain));
 		}
 	}
 }
