@@ -486,7 +486,11 @@ TEST_F(ObjectToolGuiTest, EachRubberBandSelectsWhatItCoversAndDeleteTakesJustTha
 	// cursor, to its lower right, as a designer sweeps it: every item.
 	const wxPoint topLeft(3, 3), nearCorner(size.x - 3, size.y - 3);
 	MoveTo(topLeft);
-	ASSERT_EQ(m_rig.StatusText(2), "(0, 0, 0)") << "the band starts over the sky";
+	// The input tick over that pixel found no ground. (Its "(0, 0, 0)" in the status bar lasts
+	// only until the next frame, which shows the last ground hit again.)
+	const ToolInput& overCorner = View()->GetCore().GetInput().GetRecord();
+	ASSERT_EQ(wxPoint(overCorner.cursorX, overCorner.cursorY), topLeft);
+	ASSERT_FALSE(overCorner.hit) << "the band starts over the sky";
 	std::set<std::string> everything;
 	for (const int32_t kind : {PlaceableUnit, PlaceableBuilding, PlaceableObject, PlaceableEffect, PlaceableDecal})
 		for (const L_PointerList::Node* node = Catalog().GetItemList(kind)->GetHead(); node != nullptr; node = node->next)
