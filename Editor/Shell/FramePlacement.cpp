@@ -7,6 +7,9 @@
 namespace
 {
 constexpr char Section[] = "MainFrameSettings";
+// Enough for the places a window manager that reports every step of a frame drag has yet to
+// report on a loaded machine.
+constexpr size_t SentPlacesKept = 64;
 }
 
 FramePlacement LoadFramePlacement(const SettingsStore& store, const FramePlacement& defaults)
@@ -53,4 +56,24 @@ ScreenRect PlaceInCorner(const ScreenRect& within, Corner corner, int32_t width,
 	place.x = std::max(std::min(place.x, workArea.x + workArea.width - width), workArea.x);
 	place.y = std::max(std::min(place.y, workArea.y + workArea.height - height), workArea.y);
 	return place;
+}
+
+void ToolWindowOpening::Sent(ScreenPoint place)
+{
+	if (m_sentTo.size() == SentPlacesKept)
+		m_sentTo.pop_front();
+	m_sentTo.push_back(place);
+}
+
+ToolWindowOpening::Placed ToolWindowOpening::Reported(ScreenPoint at)
+{
+	if (!m_follows)
+		return Placed::ByTheDesigner;
+	if (std::find(m_sentTo.begin(), m_sentTo.end(), at) != m_sentTo.end())
+		return Placed::AsSent;
+	if (!m_onScreen || m_sentTo.empty())
+		return Placed::ByTheWindowManager;
+	m_follows = false;
+	m_sentTo.clear();
+	return Placed::ByTheDesigner;
 }

@@ -1,8 +1,10 @@
 // Where the main frame opens: the placement it saved when it last closed (section
-// "MainFrameSettings"), brought back onto the screen.
+// "MainFrameSettings"), brought back onto the screen; where the tool windows open beside it, and
+// whether they still follow it.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 class SettingsStore;
 
@@ -60,3 +62,41 @@ enum class Corner
 // onto the work area as far as it fits there: a tool window opens at the edge of what it serves,
 // never out of reach. A window larger than the work area keeps its top-left corner on it.
 ScreenRect PlaceInCorner(const ScreenRect& within, Corner corner, int32_t width, int32_t height, const ScreenRect& workArea);
+
+// A point of the screen, in pixels.
+struct ScreenPoint
+{
+	int32_t x = 0, y = 0;
+	friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// Whether a tool window still goes where it is sent (its opening, which moves with the frame) or
+// stays where the designer put it, told from the places the window is reported at. The toolkit
+// reports each place at once when the window is sent there; the window system reports it again
+// later, out of step (after the window was sent on elsewhere, or not at all when the toolkit
+// already holds that place), and while the window manager takes the window in it reports places
+// the window passes through on its way onto the screen. None of those is the designer's: only a
+// place the window was not lately sent to, reported once the window system has it on the screen.
+class ToolWindowOpening
+{
+public:
+	enum class Placed
+	{
+		AsSent, // one of the places it was lately sent to
+		ByTheWindowManager, // before it is on the screen, or before it was sent anywhere: it goes back
+		ByTheDesigner, // from then on the window stays where it is
+	};
+
+	bool Follows() const { return m_follows; }
+	void Sent(ScreenPoint place);
+	// The window system's word that the window is on the screen, or no longer is.
+	void SetOnScreen(bool onScreen) { m_onScreen = onScreen; }
+	Placed Reported(ScreenPoint at);
+
+private:
+	bool m_follows = true;
+	bool m_onScreen = false;
+	// The places it was lately sent to, the oldest let go past a bound: the window system reports
+	// some of them never, so none is taken off when it is reported.
+	std::deque<ScreenPoint> m_sentTo;
+};

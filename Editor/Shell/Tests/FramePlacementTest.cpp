@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(FramePlacement, ASavedPlacementComesBackOnTheScreen)
 {
 	// A 1280 x 1024 screen, 32-pixel icons, a work area from (0, 0) unless the case says.
@@ -86,5 +88,61 @@ TEST(FramePlacement, AToolWindowOpensInACornerAndOnTheWorkArea)
 		EXPECT_EQ(got.y, c.y) << c.what;
 		EXPECT_EQ(got.width, 200) << c.what;
 		EXPECT_EQ(got.height, 100) << c.what;
+	}
+}
+
+TEST(FramePlacement, AToolWindowFollowsItsOpeningUntilTheDesignerMovesIt)
+{
+	// What the window system and the toolkit do to a window, in the order seen under a window
+	// manager on a loaded machine. The toolkit reports each place the window is sent to at once;
+	// A and B are places it was sent to, D one the designer dragged it to.
+	using Placed = ToolWindowOpening::Placed;
+	const ScreenPoint a{732, 198}, b{733, 224}, d{793, 184};
+	enum Kind
+	{
+		Send, // sent there, and the toolkit says so
+		Report, // the window system reports the window there
+		OnScreen,
+		OffScreen,
+	};
+	struct Step
+	{
+		Kind kind;
+		ScreenPoint at;
+		Placed placed = Placed::AsSent;
+	};
+	struct Case
+	{
+		const char* what;
+		std::vector<Step> steps;
+		bool follows;
+	};
+	const Case cases[] = {
+		{"a late report of the place before the last", {{Send, a}, {OnScreen, {}}, {Send, b}, {Report, a}, {Report, b}}, true},
+		{"the places the window passes through while the window manager takes it in",
+			{{Send, a}, {Report, {-1, -20}, Placed::ByTheWindowManager}, {Report, {a.x - 1, a.y - 20}, Placed::ByTheWindowManager}, {Report, a},
+				{OnScreen, {}}, {Send, b}},
+			true},
+		{"a report before the window was sent anywhere", {{OnScreen, {}}, {Report, d, Placed::ByTheWindowManager}, {Send, a}}, true},
+		{"the designer's drag, and the window stays", {{Send, a}, {OnScreen, {}}, {Report, d, Placed::ByTheDesigner}, {Report, a, Placed::ByTheDesigner}},
+			false},
+		{"a window hidden again is off the screen", {{Send, a}, {OnScreen, {}}, {OffScreen, {}}, {Report, d, Placed::ByTheWindowManager}}, true},
+	};
+	for (const Case& c : cases)
+	{
+		ToolWindowOpening opening;
+		for (size_t i = 0; i < c.steps.size(); ++i)
+		{
+			const Step& step = c.steps[i];
+			if (step.kind == OnScreen || step.kind == OffScreen)
+				opening.SetOnScreen(step.kind == OnScreen);
+			else if (step.kind == Send)
+				opening.Sent(step.at);
+			if (step.kind == Send || step.kind == Report)
+			{
+				EXPECT_EQ(opening.Reported(step.at), step.placed) << c.what << ", step " << i;
+			}
+		}
+		EXPECT_EQ(opening.Follows(), c.follows) << c.what;
 	}
 }

@@ -4,9 +4,10 @@
 // otherwise be counted shown while nothing is on screen, and the next Show would do nothing.
 #pragma once
 
+#include "FramePlacement.h"
+
 #include <wx/dialog.h>
 
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -14,6 +15,7 @@ class CToolWindow : public wxDialog
 {
 public:
 	CToolWindow(wxWindow* owner, const wxString& caption, long style);
+	~CToolWindow() override;
 
 	bool Show(bool show = true) override;
 
@@ -22,20 +24,22 @@ public:
 	// window moves there now and again at every MoveToOpening, so that it follows the frame
 	// wherever the window manager puts it (some time after the frame is shown, and not where
 	// the frame was asked to be) and wherever the designer moves the frame. Once the designer has
-	// moved the window itself, it stays where it was put.
+	// moved the window itself, it stays where it was put: `ToolWindowOpening` tells the
+	// designer's move from the window system's late reports, and it learns that the window is on
+	// the screen from the window system's own map notice. The toolkit's show event does not wait
+	// for that notice on a first show, and the window manager's placement comes between the two.
 	void OpenAt(std::function<std::optional<wxPoint>()> place);
 	void MoveToOpening();
 
 private:
 	void OnShow(wxShowEvent& event);
 	void OnMove(wxMoveEvent& event);
+	void WatchMapNotices();
 
 	bool m_wanted = false;
-	// On the screen: the toolkit said it is mapped, and it was not hidden since.
-	bool m_mapped = false;
 	std::function<std::optional<wxPoint>()> m_opening;
-	// The places the window was sent to whose arrival the window system has not reported yet:
-	// once it is on the screen, a move to any other place is the designer's.
-	std::deque<wxPoint> m_sentTo;
-	bool m_sent = false;
+	ToolWindowOpening m_follow;
+	// The toolkit's handlers of the window system's map and unmap notices; none where the
+	// toolkit offers no such notices, and the show event stands for them.
+	unsigned long m_mapNoticeHandlers[2] = {};
 };

@@ -141,23 +141,33 @@ protected:
 	void ExpectAtTheViewsEdges(const FloatingWindow& each)
 	{
 		CMainFrame& frame = m_rig->Frame();
-		const wxRect view = frame.GetView()->GetScreenRect();
 		const wxRect screen = wxDisplay(0u).GetGeometry();
-		// The window's corner at that corner of the view or of the frame's client area, or of the
-		// screen where they reach past it.
-		const wxRect within = each.ofTheFrame ? wxRect(frame.ClientToScreen(wxPoint(0, 0)), frame.GetClientSize()) : view;
 		const bool right = each.corner == Corner::TopRight || each.corner == Corner::BottomRight;
 		const bool bottom = each.corner == Corner::BottomLeft || each.corner == Corner::BottomRight;
-		const wxPoint corner(right ? std::min(within.GetRight(), screen.GetRight()) : std::max(within.GetLeft(), screen.GetLeft()),
-			bottom ? std::min(within.GetBottom(), screen.GetBottom()) : std::max(within.GetTop(), screen.GetTop()));
-		// The view's middle line down: a window at its edges leaves it, and the middle where the
-		// designer works, free.
-		const wxRect down(view.x + view.width / 2, view.y, 1, view.height);
 		ASSERT_NE(each.window, nullptr) << each.name;
 		ASSERT_TRUE(m_rig->WaitUntil([&]
 			{ return IsMapped(*each.window); }))
 			<< each.name;
-		const wxRect rect = each.window->GetScreenRect();
+		// The window's corner at that corner of the view or of the frame's client area, or of the
+		// screen where they reach past it. The window system tells where the frame and the window
+		// went some time after they went there: they are looked at until the window stands there.
+		wxRect view;
+		wxRect rect;
+		wxPoint corner;
+		m_rig->WaitUntil(
+			[&]
+			{
+				view = frame.GetView()->GetScreenRect();
+				const wxRect within = each.ofTheFrame ? wxRect(frame.ClientToScreen(wxPoint(0, 0)), frame.GetClientSize()) : view;
+				corner = wxPoint(right ? std::min(within.GetRight(), screen.GetRight()) : std::max(within.GetLeft(), screen.GetLeft()),
+					bottom ? std::min(within.GetBottom(), screen.GetBottom()) : std::max(within.GetTop(), screen.GetTop()));
+				rect = each.window->GetScreenRect();
+				return wxPoint(right ? rect.GetRight() : rect.GetLeft(), bottom ? rect.GetBottom() : rect.GetTop()) == corner;
+			},
+			std::chrono::seconds(20));
+		// The view's middle line down: a window at its edges leaves it, and the middle where the
+		// designer works, free.
+		const wxRect down(view.x + view.width / 2, view.y, 1, view.height);
 		std::ostringstream where;
 		where << each.name << " at " << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height << "; the view at " << view.x << ", "
 			  << view.y << ", " << view.width << " x " << view.height << "; the frame at " << frame.GetPosition().x << ", " << frame.GetPosition().y;
