@@ -334,7 +334,9 @@ uint32_t L_Terrain::SweepBands() const
 	const uint32_t patchRows = m_quadtree.GetPatchRows();
 	if (m_patchHeight == 0 || patchRows < 2)
 		return 1;
-	return std::min({std::max(1u, std::thread::hardware_concurrency()), patchRows, MaxSweepBands});
+	// Asked once: the answer reads the system's files.
+	static const uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
+	return std::min({processors, patchRows, MaxSweepBands});
 }
 
 void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit, bool refillShapes)
