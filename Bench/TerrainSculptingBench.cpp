@@ -7,7 +7,8 @@
 //     pick along its ray, the footprint, the action's capture and Do with the patch rebuild, the
 //     buffers' refill and the items dropped, the merge) as a share of the 10 ms input tick.
 //   PushPullWholeTerrain: one push/pull tick with every vertex selected, the cursor moved up or
-//     down a few pixels, as the same share.
+//     down a few pixels, as the same share. Both by the wall clock, which a loaded machine
+//     lengthens: compare figures of a quiet one.
 //   StrokeUndoRedo: a 500-tick raise stroke undone as one entry against recording it (the two
 //     raced in turns, Interleaved.h), and redone; and the Undo command as the frame runs it
 //     while the MiniMap View window is shown (the history's Undo, then the minimap's picture
@@ -199,7 +200,8 @@ SculptBench* Ready(benchmark::State& state)
 
 // A stroke of the sub-tool through the view's ticks: the press opens the stroke's entry, untimed;
 // every timed tick moves the cursor by move(tick) from where it stands and merges its action into
-// that entry; the release ends the stroke, untimed. Reports the tick against the 10 ms input tick.
+// that entry; the release ends the stroke, untimed. Reports the tick against the 10 ms input tick,
+// by the wall clock: a sweep of the whole grid runs in bands on threads of its own.
 template <typename Move>
 void TimeStrokeTicks(benchmark::State& state, SculptBench& bench, int32_t subTool, int32_t x, int32_t y, Move&& move)
 {
@@ -217,9 +219,9 @@ void TimeStrokeTicks(benchmark::State& state, SculptBench& bench, int32_t subToo
 	for (auto _ : state)
 	{
 		move(tick++, x, y);
-		const double start = ThreadSeconds();
+		const auto start = std::chrono::steady_clock::now();
 		view.Tick(x, y, true);
-		total += ThreadSeconds() - start;
+		total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
 	// The start entry and the stroke's, its ticks merged and shown in the History window.
 	const uint32_t merged = entry != nullptr ? CUndoHistory::EntryOf(entry)->GetSubActionCount() : 0;

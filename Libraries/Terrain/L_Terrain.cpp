@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -327,6 +329,16 @@ void L_Terrain::BuildCellPlanes()
 		BuildRowGeometry(r);
 }
 
+uint32_t L_Terrain::SweepBands() const
+{
+	const uint32_t patchRows = m_quadtree.GetPatchRows();
+	if (m_patchHeight == 0 || patchRows < 2)
+		return 1;
+	// Asked once: the answer reads the system's files.
+	static const uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
+	return std::min({processors, patchRows, MaxSweepBands});
+}
+
 void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit, bool refillShapes)
 {
 	if (m_vertices.empty())
@@ -342,11 +354,21 @@ void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& ed
 			listed[index] = 1;
 	const bool shapes = refillShapes && m_patchedMode && m_positionFormat.stride != 0;
 	const uint32_t perRow = m_extent.columns + 1;
+	// Bands of whole patch rows, each swept on a thread of its own; the first row of each is
+	// also the last the band below reads.
+	const uint32_t wanted = SweepBands();
+	const uint32_t bandHeight = (m_quadtree.GetPatchRows() + wanted - 1) / wanted * m_patchHeight;
+	std::vector<uint32_t> bandRows{0};
+	for (uint32_t first = bandHeight; wanted > 1 && bandHeight > 0 && first < m_extent.rows; first += bandHeight)
+		bandRows.push_back(first);
+	bandRows.push_back(m_extent.rows + 1);
+	const size_t bands = bandRows.size() - 1;
 	if (m_loadHeights.size() != m_vertices.size())
 		m_loadHeights.resize(m_vertices.size());
 	if (shapes)
 	{
-		m_shapeRowCount = m_patchHeight + 1;
+		// In bands every row is kept until the streams are written after them.
+		m_shapeRowCount = bands > 1 ? m_extent.rows + 1 : m_patchHeight + 1;
 		m_shapeStride = m_positionFormat.stride;
 		m_shapeNormalOffset = uint32_t(m_positionFormat.normalOffset[0]);
 		if (m_shapeRows.size() != size_t(m_shapeRowCount) * perRow * m_shapeStride)
@@ -366,20 +388,12 @@ void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& ed
 		for (uint32_t c = 0; c < perRow; ++c)
 			row[c].height = heights[c];
 	};
-	// A row's planes read the heights of the row above.
-	gather(0);
-	for (uint32_t r = 0; r <= m_extent.rows; ++r)
+	// The listed patches whose tiles end on row r: their spheres, and with fill their stream.
+	const auto finishPatches = [&](uint32_t r, bool fill)
 	{
-		if (r < m_extent.rows)
-			gather(r + 1);
-		// The row after the next comes in while this one is made: the gather does little with a
-		// vertex but wait for it.
-		BuildRowGeometry(r, r + 2 <= m_extent.rows ? &m_vertices[size_t(r + 2) * perRow] : nullptr);
-		if (shapes)
-			WriteShapeRun(0, r, perRow, ShapeRow(r), m_shapeStride, m_shapeNormalOffset);
-		// The patches whose last row this is: a row on a border ends those below it.
 		if (listed.empty() || m_patchHeight == 0)
-			continue;
+			return;
+		// A row on a border ends those below it.
 		for (uint32_t py = r > 0 ? (r - 1) / m_patchHeight : 0; py <= r / m_patchHeight && py < m_quadtree.GetPatchRows(); ++py)
 			for (uint32_t px = 0; px < patchColumns; ++px)
 			{
@@ -387,10 +401,85 @@ void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& ed
 				if (listed[px + py * patchColumns] == 0 || patch.GetLastTileRow() != r)
 					continue;
 				patch.UpdateSpheres();
-				if (shapes)
+				if (fill && shapes)
 					patch.FillShapes();
 			}
+	};
+	const auto ahead = [&](uint32_t r)
+	{ return r + 2 <= m_extent.rows ? &m_vertices[size_t(r + 2) * perRow] : nullptr; };
+	// A row's planes read the heights of the row above: each band's first row is final before
+	// the bands start.
+	for (size_t band = 0; band < bands; ++band)
+		gather(bandRows[band]);
+	const auto sweep = [&](size_t band)
+	{
+		const uint32_t first = bandRows[band], end = bandRows[band + 1];
+		for (uint32_t r = first; r < end; ++r)
+		{
+			// The row after the next comes in while this one is made: the gather does little
+			// with a vertex but wait for it.
+			if (r < m_extent.rows && r + 1 != end)
+				gather(r + 1);
+			BuildRowPlanes(r, ahead(r));
+			// The normals of a band's first row read the planes of the band below: made once
+			// the bands are done.
+			if (r == first && band > 0)
+				continue;
+			BuildRowNormals(r);
+			if (shapes)
+				WriteShapeRun(0, r, perRow, ShapeRow(r), m_shapeStride, m_shapeNormalOffset);
+			finishPatches(r, bands == 1);
+		}
+		// The patches that end on the next band's first row, whose heights are final.
+		if (band + 1 < bands)
+			finishPatches(end, false);
+	};
+	// Bands need no order: one that gets no thread is run here.
+	const auto inBands = [&](const auto& work)
+	{
+		std::vector<std::jthread> others;
+		for (size_t band = 1; band < bands; ++band)
+		{
+			try
+			{
+				others.emplace_back(work, band);
+			}
+			catch (const std::system_error&)
+			{
+				work(band);
+			}
+		}
+		work(size_t(0));
+	};
+	// In bands the streams are locked and unlocked through the rasterizer here and written in
+	// the bands once every row is final.
+	std::vector<uint8_t*> locked(bands > 1 && shapes ? listed.size() : 0, nullptr);
+	for (size_t n = 0; n < locked.size(); ++n)
+		if (listed[n] != 0)
+			locked[n] = m_quadtree.GetPatchByIndex(uint32_t(n))->LockShapes();
+	inBands(sweep);
+	for (size_t band = 1; band < bands; ++band)
+	{
+		BuildRowNormals(bandRows[band]);
+		if (shapes)
+			WriteShapeRun(0, bandRows[band], perRow, ShapeRow(bandRows[band]), m_shapeStride, m_shapeNormalOffset);
 	}
+	if (!locked.empty())
+	{
+		inBands([&](size_t band)
+			{
+				for (uint32_t py = bandRows[band] / m_patchHeight; py * m_patchHeight < bandRows[band + 1] && py < m_quadtree.GetPatchRows(); ++py)
+					for (uint32_t px = 0; px < patchColumns; ++px)
+						if (uint8_t* data = locked[px + py * patchColumns]; data != nullptr)
+							m_quadtree.GetPatch(px, py)->WriteShapes(data); });
+		// A patch whose streams were never filled whole is filled whole now.
+		for (size_t n = 0; n < locked.size(); ++n)
+			if (L_TerrainPatch* patch = m_quadtree.GetPatchByIndex(uint32_t(n)); locked[n] != nullptr)
+				patch->UnlockShapes(locked[n]);
+			else if (listed[n] != 0)
+				patch->FillShapes();
+	}
+	TakeNewShapeStamp();
 	ResetDrawLists();
 	m_heightsGathered = m_shapesGathered = false;
 }
@@ -534,12 +623,18 @@ void L_Terrain::TakeNewShapeStamp()
 	m_shapeStamp = ++stamps;
 }
 
-void L_Terrain::BuildRowGeometry(uint32_t r, [[maybe_unused]] const L_TerrainVertex* ahead)
+void L_Terrain::BuildRowGeometry(uint32_t r, const L_TerrainVertex* ahead)
 {
 	TakeNewShapeStamp();
 	// A vertex's normal reads the planes of its own row and the row below, and a row's planes
 	// read only heights, so a row is finished while its lines are still in the cache: two
 	// passes over the whole grid would go through memory far larger than the caches twice.
+	BuildRowPlanes(r, ahead);
+	BuildRowNormals(r);
+}
+
+void L_Terrain::BuildRowPlanes(uint32_t r, [[maybe_unused]] const L_TerrainVertex* ahead)
+{
 	const uint32_t perRow = m_extent.columns + 1;
 	const uint32_t first = r * perRow;
 	uint32_t n = first;
@@ -557,7 +652,13 @@ void L_Terrain::BuildRowGeometry(uint32_t r, [[maybe_unused]] const L_TerrainVer
 #endif
 	for (; n < first + perRow; ++n)
 		ComputeCellPlanes(n);
-	n = first;
+}
+
+void L_Terrain::BuildRowNormals(uint32_t r)
+{
+	const uint32_t perRow = m_extent.columns + 1;
+	const uint32_t first = r * perRow;
+	uint32_t n = first;
 #if L_HAVE_SSE
 	// Four vertices at a time where each has a cell on every side.
 	if (r > 0 && r < m_extent.rows && m_extent.columns < 0x7FFFFFFFu)

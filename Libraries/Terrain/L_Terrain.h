@@ -83,6 +83,8 @@ public:
 	static constexpr uint32_t MaxCoordinateSets = 16;
 	static constexpr uint32_t TileSetTypes = 256;
 	static constexpr uint32_t BatchCount = 100;
+	// The most bands a sweep over the whole grid runs at once, one a processor.
+	static constexpr uint32_t MaxSweepBands = 8;
 	static constexpr uint32_t MaxTexCoordSets = 8; // the vertex formats carry no more
 	// Load's limits: the section version it writes and the versions it reads.
 	static constexpr uint32_t SectionVersion = 104;
@@ -185,7 +187,10 @@ public:
 	// every height that wrote the heights first would walk those records once more. With
 	// refillShapes the patches' positions and normals (RefillPatchShapes) are written in the
 	// sweep as well. Each patch is done as soon as its rows are, while they are in the cache;
-	// its tiles keep their textures, which no height changes.
+	// its tiles keep their textures, which no height changes. On a machine of several
+	// processors the sweep runs in bands of whole patch rows on threads of their own, so the
+	// edit is called for rows far apart at the same time (each row once); the patches' streams
+	// are then locked and unlocked on the calling thread and written in the bands.
 	void RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit = {}, bool refillShapes = false);
 	// The edit of every row, lowest first, with nothing rebuilt.
 	void EditRowHeights(const RowHeightEdit& edit);
@@ -335,6 +340,13 @@ private:
 	// planes of row r - 1 must be in place. A row given as ahead (the one the caller reads
 	// next) is fetched into the cache on the way.
 	void BuildRowGeometry(uint32_t r, const L_TerrainVertex* ahead = nullptr);
+	// Its two halves, which take no new shape stamp: the planes (the heights of rows r and
+	// r + 1 in place) and the normals (the planes of rows r - 1 and r in place).
+	void BuildRowPlanes(uint32_t r, const L_TerrainVertex* ahead = nullptr);
+	void BuildRowNormals(uint32_t r);
+	// How many bands of whole patch rows a sweep over the whole grid runs at once: one a
+	// processor, at most MaxSweepBands, never more than there are patch rows.
+	uint32_t SweepBands() const;
 	// WriteShapes of count vertices of row r from column c on, read from the vertices.
 	void WriteShapeRun(uint32_t c, uint32_t r, uint32_t count, uint8_t* out, uint32_t stride, uint32_t normalOffset) const;
 	void CellCorners(uint32_t c, uint32_t r, L_Vector (&corners)[4]) const;
@@ -418,8 +430,9 @@ private:
 	std::vector<float> m_loadHeights;
 	bool m_heightsGathered = false;
 	// While a sweep over the whole grid writes the patches' shapes: its last patch height + 1
-	// rows, each laid out as the position-and-normal stream holds its vertices (that stride,
-	// the normal at that offset), row r at r modulo their count; storage kept.
+	// rows (every row when the sweep runs in bands), each laid out as the position-and-normal
+	// stream holds its vertices (that stride, the normal at that offset), row r at r modulo
+	// their count; storage kept.
 	std::vector<uint8_t> m_shapeRows;
 	uint32_t m_shapeRowCount = 0, m_shapeStride = 0, m_shapeNormalOffset = 0;
 	bool m_shapesGathered = false;

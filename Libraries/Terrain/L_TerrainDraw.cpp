@@ -576,20 +576,32 @@ bool L_TerrainPatch::FillShapes()
 {
 	if (!m_filled)
 		return FillBuffers();
-	L_VertexBuffer* positions = L_VertexBufferManager::GetObject(m_positionBuffer);
-	if (positions == nullptr)
-		return false;
-	uint8_t* data = static_cast<uint8_t*>(positions->Lock(D3DLOCK_DISCARD));
+	uint8_t* data = LockShapes();
 	if (data != nullptr)
-	{
-		// Tile after tile in the stream's order, so that the stream is written straight through.
-		const L_VertexFormat& format = m_terrain->GetPositionFormat();
-		const uint32_t stride = format.stride, normalOffset = uint32_t(format.normalOffset[0]);
-		const size_t perTile = m_terrain->GetVerticesPerTile();
-		for (uint32_t t = 0; t < m_tileCount; ++t, data += perTile * stride)
-			m_terrain->WriteShapes(m_tiles[t].GetFirstColumn(), m_tiles[t].GetFirstRow(), m_tileSize + 1, data, stride, normalOffset);
-	}
-	positions->Unlock();
+		WriteShapes(data);
+	return UnlockShapes(data);
+}
+
+uint8_t* L_TerrainPatch::LockShapes()
+{
+	L_VertexBuffer* positions = m_filled ? L_VertexBufferManager::GetObject(m_positionBuffer) : nullptr;
+	return positions != nullptr ? static_cast<uint8_t*>(positions->Lock(D3DLOCK_DISCARD)) : nullptr;
+}
+
+void L_TerrainPatch::WriteShapes(uint8_t* data) const
+{
+	// Tile after tile in the stream's order, so that the stream is written straight through.
+	const L_VertexFormat& format = m_terrain->GetPositionFormat();
+	const uint32_t stride = format.stride, normalOffset = uint32_t(format.normalOffset[0]);
+	const size_t perTile = m_terrain->GetVerticesPerTile();
+	for (uint32_t t = 0; t < m_tileCount; ++t, data += perTile * stride)
+		m_terrain->WriteShapes(m_tiles[t].GetFirstColumn(), m_tiles[t].GetFirstRow(), m_tileSize + 1, data, stride, normalOffset);
+}
+
+bool L_TerrainPatch::UnlockShapes(const uint8_t* data)
+{
+	if (L_VertexBuffer* positions = L_VertexBufferManager::GetObject(m_positionBuffer); positions != nullptr && data != nullptr)
+		positions->Unlock();
 	return data != nullptr;
 }
 

@@ -60,6 +60,12 @@ public:
 	// The position-and-normal stream alone, after the heights changed; streams that were never
 	// filled whole (a fill that failed) are filled whole. False as for FillBuffers.
 	bool FillShapes();
+	// FillShapes of a patch whose streams were filled, in three steps: the lock (null when the
+	// streams were never filled whole or the buffer cannot be locked) and the unlock on the
+	// rasterizer's thread, the writing of the locked stream on any thread.
+	uint8_t* LockShapes();
+	void WriteShapes(uint8_t* data) const;
+	bool UnlockShapes(const uint8_t* data); // false when data is null
 	// The last grid row the patch's tiles reach: what FillShapes reads lies at or below it.
 	uint32_t GetLastTileRow() const { return m_firstRow + m_tileRows * m_tileSize; }
 	bool RefreshDiffuse();

@@ -186,6 +186,8 @@ bool CTerrainHeightAction::Do()
 		return false;
 	}
 	context.SaveDirtySets(m_snapshot);
+	// The sweep calls the edit for rows of several bands at once: each call keeps only its own
+	// row's old heights, in their places.
 	if (m_wholeGrid)
 		Rebuild(*document,
 			[this](uint32_t first, std::span<float> heights)

@@ -484,6 +484,9 @@ TEST_P(TerrainPatchedDrawTest, AHeightEditWritesOnlyPositionsAndNormalsAsAWholeF
 		{"shapes refilled after the rebuild", 16, 4, 8, false},
 		{"shapes written in the sweep", 16, 4, 8, true},
 		{"the sweep over patches of two and a half tiles", 20, 4, 10, true},
+		// Where the machine has the processors, the sweep runs in bands of whole patch rows.
+		{"the sweep in four bands", 24, 2, 6, true},
+		{"the sweep over five patch rows, in bands of two", 20, 2, 4, true},
 	};
 	for (const auto& c : cases)
 	{
@@ -544,6 +547,18 @@ TEST_P(TerrainPatchedDrawTest, AHeightEditWritesOnlyPositionsAndNormalsAsAWholeF
 			t.EditRowHeights(hills);
 			t.BuildCellPlanes();
 			t.RefillPatchShapes(every);
+		}
+		if (c.sweep)
+		{
+			// The planes and normals a plain rebuild from the same heights makes, to the bit.
+			const auto records = [&]
+			{
+				const auto* first = reinterpret_cast<const uint8_t*>(t.GetVertex(0));
+				return std::vector<uint8_t>(first, first + size_t(t.GetVertexCount()) * sizeof(L_TerrainVertex));
+			};
+			const std::vector<uint8_t> swept = records();
+			t.BuildCellPlanes();
+			EXPECT_TRUE(records() == swept);
 		}
 		std::map<std::string, int> locked;
 		for (const std::string& call : Log().CallsStartingWith("Lock("))
