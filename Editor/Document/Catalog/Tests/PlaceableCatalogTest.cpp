@@ -233,7 +233,8 @@ TEST_F(PlaceableCatalogTest, AnEffectHandleIsPickedWhateverModelBoxItStandsIn)
 		{
 			ASSERT_GT(std::min({box.extent.x, box.extent.y, box.extent.z}), 2.0f * CWorldItem::HitRadius) << "the box reaches past the handle";
 		}
-		Document().GetDecalPool().Update(GetTickCount());
+		// A fixed tick, well past any decal's fade-in from its time base of 0.
+		Document().GetDecalPool().Update(1000000);
 		Catalog().UpdateVisibleItems();
 		ASSERT_TRUE(model->IsVisible() && decal->IsVisible() && effect->IsVisible());
 

@@ -148,7 +148,8 @@ protected:
 	{
 		CDecalItem* item = Decals().CreateItem(Scorch, id);
 		item->SetPosition(L_Vector(x, y, 0.0f));
-		m_document->GetDecalPool().Update(GetTickCount());
+		// A fixed tick, well past any decal's fade-in from its time base of 0.
+		m_document->GetDecalPool().Update(1000000);
 		return item;
 	}
 
