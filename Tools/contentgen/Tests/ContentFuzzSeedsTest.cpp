@@ -510,53 +510,47 @@ TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsThe
 	EXPECT_TRUE(sounds.MemberInfo(0, member, memberSize));
 	EXPECT_GT(memberSize, 0u);
 
-	// The model and effect targets read one form a selector byte names, and each seed loads.
-	const auto reads = [](const ContentFuzzSeed& seed, const std::function<bool(L_File&)>& read)
-	{
-		L_File file;
-		return file.OpenMemory(seed.bytes.data() + 1, seed.bytes.size() - 1, false) && read(file);
-	};
-	const struct
+	// The model and effect targets read the form a selector byte names, and each seed loads.
+	struct SelectedReader
 	{
 		uint8_t selector;
 		std::function<bool(L_File&)> read;
-	} models[] = {
-		{0, [](L_File& file)
-			{ return L_SkeletonDefinition().Load(file); }},
-		{1, [](L_File& file)
-			{ return L_WeightsDefinition().Load(file); }},
-		{3, [](L_File& file)
-			{ return L_ClothInstance().Load(file, nullptr, 0x212); }},
-		{5, [](L_File& file)
-			{ return L_MeshData().Load(file); }},
-		{6, [](L_File& file)
-			{ return L_ModelDefinition().Load(file); }},
 	};
-	const std::vector<ContentFuzzSeed> modelSeeds = Gather("ModelFuzz", 1u << 14);
-	ASSERT_EQ(modelSeeds.size(), std::size(models));
-	for (size_t i = 0; i < modelSeeds.size(); ++i)
-	{
-		EXPECT_EQ(modelSeeds[i].bytes[0], models[i].selector) << modelSeeds[i].name;
-		EXPECT_TRUE(reads(modelSeeds[i], models[i].read)) << modelSeeds[i].name;
-	}
 	const struct
 	{
-		uint8_t selector;
-		std::function<bool(L_File&)> read;
-	} effects[] = {
-		{0, [](L_File& file)
-			{ return L_EffectDefinition().Read(file); }},
-		{1, [](L_File& file)
-			{ return L_UVAnimation().Read(file); }},
-		{2, [](L_File& file)
-			{ return L_TextureAnimation().Read(file); }},
+		const char* target;
+		uint32_t maxLength;
+		std::vector<SelectedReader> readers; // in the order of the seeds
+	} selected[] = {
+		{"ModelFuzz", 1u << 14,
+			{{0, [](L_File& file)
+				 { return L_SkeletonDefinition().Load(file); }},
+				{1, [](L_File& file)
+					{ return L_WeightsDefinition().Load(file); }},
+				{3, [](L_File& file)
+					{ return L_ClothInstance().Load(file, nullptr, 0x212); }},
+				{5, [](L_File& file)
+					{ return L_MeshData().Load(file); }},
+				{6, [](L_File& file)
+					{ return L_ModelDefinition().Load(file); }}}},
+		{"EffectFuzz", 1u << 13,
+			{{0, [](L_File& file)
+				 { return L_EffectDefinition().Read(file); }},
+				{1, [](L_File& file)
+					{ return L_UVAnimation().Read(file); }},
+				{2, [](L_File& file)
+					{ return L_TextureAnimation().Read(file); }}}},
 	};
-	const std::vector<ContentFuzzSeed> effectSeeds = Gather("EffectFuzz", 1u << 13);
-	ASSERT_EQ(effectSeeds.size(), std::size(effects));
-	for (size_t i = 0; i < effectSeeds.size(); ++i)
+	for (const auto& target : selected)
 	{
-		EXPECT_EQ(effectSeeds[i].bytes[0], effects[i].selector) << effectSeeds[i].name;
-		EXPECT_TRUE(reads(effectSeeds[i], effects[i].read)) << effectSeeds[i].name;
+		const std::vector<ContentFuzzSeed> seeds = Gather(target.target, target.maxLength);
+		ASSERT_EQ(seeds.size(), target.readers.size()) << target.target;
+		for (size_t i = 0; i < seeds.size(); ++i)
+		{
+			L_File file;
+			EXPECT_EQ(seeds[i].bytes[0], target.readers[i].selector) << seeds[i].name;
+			EXPECT_TRUE(file.OpenMemory(seeds[i].bytes.data() + 1, seeds[i].bytes.size() - 1, false) && target.readers[i].read(file)) << seeds[i].name;
+		}
 	}
 
 	// The terrain set is the set file, read as the document reads a set from its archive.
