@@ -17,7 +17,8 @@
 #       label "fuzz" for a bounded run. MAX_LEN, the largest input it tries, covers the largest
 #       real file of its form with room to spare. CONTENT_SEEDS writes the largest real files of
 #       its form from the sample content into its corpus whenever it is built (contentgen
-#       --fuzz-seeds, which fails when one is longer than MAX_LEN).
+#       --fuzz-seeds, which fails when one is longer than MAX_LEN). Every build lists those
+#       targets with their MAX_LEN in <build>/SeededFuzzers.inc.
 #   tovara_benchmark(NAME SOURCES... [DEPS libs...])
 #       A Google Benchmark program under Bench/.
 #   tovara_add_subdirectories()
@@ -144,14 +145,19 @@ function(tovara_tests prefix)
 endfunction()
 
 function(tovara_fuzzer name)
-  if(NOT TOVARA_FUZZ)
-    return()
-  endif()
   cmake_parse_arguments(ARG "CONTENT_SEEDS" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
   # Without it libFuzzer would take the largest seed's size, at least 4 KB: a target whose seeds
   # are small would never try a file of a real size.
   if(NOT ARG_MAX_LEN MATCHES "^[1-9][0-9]*$")
     message(FATAL_ERROR "tovara_fuzzer(${name}): MAX_LEN, the largest input in bytes, is required")
+  endif()
+  # Every build knows the targets seeded from the sample content, fuzzers built or not: the
+  # seeds' test holds each one's seeds to the content and to its MAX_LEN.
+  if(ARG_CONTENT_SEEDS)
+    set_property(GLOBAL APPEND PROPERTY TOVARA_SEEDED_FUZZERS "{\"${name}\", ${ARG_MAX_LEN}},")
+  endif()
+  if(NOT TOVARA_FUZZ)
+    return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(NOT TARGET tovara_fuzzers)
@@ -175,6 +181,16 @@ function(tovara_fuzzer name)
     ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
+
+# The targets seeded from the sample content, one "{"Name", MAX_LEN}," line each, in
+# <build>/SeededFuzzers.inc for the seeds' test to include. Written once every folder has
+# declared its targets, and only when it changes, so that a configure alone rebuilds nothing.
+function(tovara_write_seeded_fuzzers)
+  get_property(rows GLOBAL PROPERTY TOVARA_SEEDED_FUZZERS)
+  list(JOIN rows "\n" rows)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/SeededFuzzers.inc CONTENT "${rows}\n" @ONLY)
+endfunction()
+cmake_language(DEFER CALL tovara_write_seeded_fuzzers)
 
 function(tovara_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

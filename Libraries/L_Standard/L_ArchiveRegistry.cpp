@@ -17,7 +17,7 @@ bool L_ArchiveRegistry::IsOurNode(const L_ArchiveRegistryNode* node) const
 	return node != nullptr && std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end();
 }
 
-L_ArchiveRegistryNode* L_ArchiveRegistry::Open(const L_String& path, bool nameOnlyLookup)
+L_ArchiveRegistryNode* L_ArchiveRegistry::Open(const L_String& path, bool nameOnlyLookup, std::string* failure)
 {
 	L_String absolute(path);
 	MakeAbsolutePath(absolute);
@@ -33,6 +33,8 @@ L_ArchiveRegistryNode* L_ArchiveRegistry::Open(const L_String& path, bool nameOn
 	auto* archive = new L_Archive;
 	if (!archive->Open(absolute, nameOnlyLookup))
 	{
+		if (failure != nullptr)
+			*failure = ShownPath(absolute) + ": " + archive->GetOpenFailure();
 		delete archive;
 		return nullptr;
 	}

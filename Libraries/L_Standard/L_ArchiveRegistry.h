@@ -6,6 +6,7 @@
 #include "L_String.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class L_Archive;
@@ -22,8 +23,9 @@ public:
 	static L_ArchiveRegistry& Instance();
 
 	// The node of the archive at path (made absolute; compared case-sensitively) with one more
-	// reference, opening it on first use; null when it cannot be opened.
-	L_ArchiveRegistryNode* Open(const L_String& path, bool nameOnlyLookup);
+	// reference, opening it on first use; null when it cannot be opened, with failure (when
+	// given) naming the file as the system does and saying why.
+	L_ArchiveRegistryNode* Open(const L_String& path, bool nameOnlyLookup, std::string* failure = nullptr);
 	// One reference less; at none the archive is closed. Nothing for null, an unknown node or
 	// after Clear.
 	void Release(L_ArchiveRegistryNode* node);

@@ -37,6 +37,44 @@ bool UserProgramPath(const char* systemPath, L_String& out, std::string& refusal
 	return true;
 }
 
+namespace
+{
+// What a name that is neither a file nor a folder names.
+const char* KindOfOther(mode_t mode)
+{
+	if (S_ISFIFO(mode))
+		return "a pipe";
+	return S_ISSOCK(mode) ? "a socket" : "a device";
+}
+}
+
+bool UserReadableFolder(const char* systemPath, L_String& out, std::string& refusal)
+{
+	if (!UserProgramPath(systemPath, out, refusal))
+		return false;
+	const std::string given = systemPath;
+	L_String absolute(out);
+	MakeAbsolutePath(absolute);
+	const std::string system = SystemPath(absolute);
+	struct stat info;
+	const bool found = stat(system.c_str(), &info) == 0;
+	const int why = errno;
+	if (!found && (why == ENOENT || why == ENOTDIR))
+		refusal = "The folder " + given + " does not exist.";
+	else if (!found)
+		refusal = "The folder " + given + " cannot be read: " + std::strerror(why) + ".";
+	else if (S_ISREG(info.st_mode))
+		refusal = given + " is a file, not a folder.";
+	else if (!S_ISDIR(info.st_mode))
+		refusal = given + " is not a folder but " + KindOfOther(info.st_mode) + ".";
+	else if (access(system.c_str(), R_OK | X_OK) != 0)
+		refusal = "The folder " + given + " cannot be read: " + std::strerror(errno) + ".";
+	if (refusal.empty())
+		return true;
+	out.Clear();
+	return false;
+}
+
 bool SaveUserFile(const char* systemPath, const void* data, size_t size, std::string& failure)
 {
 	L_String target;

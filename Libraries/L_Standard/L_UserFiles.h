@@ -17,6 +17,13 @@
 // (L_SafeSave).
 bool UserProgramPath(const char* systemPath, L_String& out, std::string& refusal);
 
+// A folder the user named (its system form) for the program to read from: the name taken by
+// UserProgramPath, then the folder found by its status alone, resolved ignoring case as every
+// path is, never opened, so that a pipe of that name cannot hold the caller. False, with out
+// empty and refusal naming the path as given, when the name is refused, when nothing is there,
+// when it is not a folder, or when the process may not list it.
+bool UserReadableFolder(const char* systemPath, L_String& out, std::string& refusal);
+
 // Saves bytes under a path the user named (its system form): the name taken by UserProgramPath,
 // the file written by the safe save, exactly as named. False with failure saying why when the
 // name is refused or the save fails.

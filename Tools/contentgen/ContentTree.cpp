@@ -32,15 +32,9 @@ bool ContentTree::Open(const std::string& folder, std::string& error)
 		const size_t start = archive.path.rfind('\\') + 1;
 		archive.name = archive.path.substr(start, archive.path.rfind('.') - start);
 		const L_String path = UnderRoot(root, known.archive);
-		archive.node = L_ArchiveRegistry::Instance().Open(path, false);
+		archive.node = L_ArchiveRegistry::Instance().Open(path, false, &error);
 		if (archive.node == nullptr)
-		{
-			// The registry keeps no archive that failed: one more open says why.
-			L_Archive failed;
-			failed.Open(path, false);
-			error = SystemPath(path) + ": " + failed.GetOpenFailure();
 			return false;
-		}
 		m_archives.push_back(archive);
 		if (!L_ArchiveRegistry::Instance().GetArchive(archive.node)->SetLooseFolder(UnderRoot(root, known.looseFolder)))
 		{

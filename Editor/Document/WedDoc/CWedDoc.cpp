@@ -2,7 +2,6 @@
 
 #include "CSoundDatabase.h"
 #include "DocumentObserver.h"
-#include "DocumentStrings.h"
 #include "EffectCaches.h"
 #include "Environment.h"
 #include "L_Archive.h"
@@ -17,7 +16,6 @@
 #include "L_Terrain.h"
 #include "L_TextureManager.h"
 #include "MemorySettingsStore.h"
-#include "MessagePresenter.h"
 #include "PlatformTime.h"
 
 namespace
@@ -71,20 +69,17 @@ CWedDoc::CWedDoc(const CWedDocSetup& setup)
 	GetResourceDatabase().Load(databasePath);
 
 	m_tables.FillTerrainSetList(nullptr);
-	if (!OpenArchivesAndTables())
+	std::string failure;
+	if (!OpenArchivesAndTables(failure))
 	{
-		// A database the loader refused, or a table the document refuses, says which and why
-		// before the program ends.
+		// One message ends the program, and it names the file that failed and why: a database
+		// the loader refused explains the archives and tables that fail after it, so it speaks
+		// first.
 		const std::string& databaseFailure = GetResourceDatabase().GetLoadFailure();
 		if (!databaseFailure.empty())
-		{
-			const std::string failure = "The database could not be read: " + databaseFailure;
-			const L_String text(Utf8ToWide(failure.c_str(), failure.size()).c_str());
-			PresentMessage(text.GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
-		}
-		else if (!m_tables.GetError().IsEmpty())
-			PresentMessage(m_tables.GetError().GetText(), EditorMessageCaption, MB_OK | MB_ICONERROR);
-		FatalError(u"OpenArchives() failed.\n", "CWedDoc::CWedDoc");
+			failure = "The database could not be read: " + databaseFailure;
+		const std::string message = "OpenArchives() failed. " + failure;
+		FatalError(Utf8ToWide(message.c_str(), message.size()).c_str(), "CWedDoc::CWedDoc");
 	}
 
 	m_waterPatternName.SetNarrow("waterpattern.tga");
@@ -134,17 +129,19 @@ CWedDoc::~CWedDoc()
 	m_history.SetHost(nullptr);
 }
 
-bool CWedDoc::OpenArchivesAndTables()
+bool CWedDoc::OpenArchivesAndTables(std::string& failure)
 {
 	L_ArchiveRegistry& registry = L_ArchiveRegistry::Instance();
-	bool opened = true;
+	failure.clear();
 	for (uint32_t i = 0; i < ContentArchiveCount; ++i)
 	{
 		registry.Release(m_archives[i]);
-		m_archives[i] = registry.Open(L_String(V3X_CONTENT_ARCHIVES[i].archive), false);
-		opened = opened && m_archives[i] != nullptr;
+		std::string why;
+		m_archives[i] = registry.Open(L_String(V3X_CONTENT_ARCHIVES[i].archive), false, &why);
+		if (m_archives[i] == nullptr && failure.empty())
+			failure = "The archive could not be read: " + why;
 	}
-	if (!opened)
+	if (!failure.empty())
 		return false;
 	// A loose file overrides the archive's entry of the same name; a folder that does not
 	// exist simply gives no overrides.
@@ -164,18 +161,35 @@ bool CWedDoc::OpenArchivesAndTables()
 	InitTextureAnimationPool();
 	SetTextureAnimationTable(SlotsFor(m_tables.CountTextureAnimationRows(), textureAnimations), textureAnimations);
 	if (!CreateModelEventHandlerTable(ModelEventHandlerSlots))
+	{
+		failure = "The table of model event handlers could not be made.";
 		return false;
+	}
 
+	// A table the document refuses says why; one that is missing or lacks a column says nothing.
+	const auto tablesFailure = [this]
+	{
+		return m_tables.GetError().IsEmpty() ? std::string("The database lacks a table the editor reads, or a column of one.")
+											 : WideToUtf8(m_tables.GetError().GetText());
+	};
 	if (!m_tables.ReadTablesBeforeCatalogue())
+	{
+		failure = tablesFailure();
 		return false;
+	}
 	HandPathingCategoriesToWorld();
 	// A type table that reads nothing leaves its kind empty; the catalogue loads all the same.
 	m_catalog.Load(this);
 	m_walkableSurfaces.Init();
 	// The marker types and the sound database load here, in that order, each ending the sequence
 	// when it fails.
-	return m_tables.ReadTablesAfterCatalogue() && m_markers.Load(this, GetResourceDatabase()) &&
-		CSoundDatabase::Load(m_sounds, this);
+	if (!m_tables.ReadTablesAfterCatalogue())
+		failure = tablesFailure();
+	else if (!m_markers.Load(this, GetResourceDatabase()))
+		failure = "The database's tables \"WorldEditorMarkerTypes\" and \"AmbientLife\" could not be read.";
+	else if (!CSoundDatabase::Load(m_sounds, this))
+		failure = "The database's tables \"SoundEvents\" and \"SoundEffects\" could not be read.";
+	return failure.empty();
 }
 
 void CWedDoc::HandPathingCategoriesToWorld()

@@ -45,6 +45,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CPlaceableCatalog;
@@ -71,7 +72,7 @@ public:
 	static constexpr uint32_t WorkPathCapacity = 260;
 
 	// Life cycle. The constructor ends the program through the fatal path when the archives
-	// or the tables cannot be read.
+	// or the tables cannot be read, with one message naming the file that failed.
 	explicit CWedDoc(const CWedDocSetup& setup);
 	~CWedDoc() override;
 	CWedDoc(const CWedDoc&) = delete;
@@ -90,8 +91,9 @@ public:
 	bool IsModified() const { return m_modified; }
 	void SetModifiedFlag(bool modified) { m_modified = modified; }
 
-	// Construction steps that New, Open and Close share.
-	bool OpenArchivesAndTables();
+	// Construction steps that New, Open and Close share. OpenArchivesAndTables says in failure
+	// which archive or table failed and why.
+	bool OpenArchivesAndTables(std::string& failure);
 	void ReleaseArchives();
 	void ResetPlayerSettings();
 	void ClearWorkBuffers();

@@ -8,6 +8,7 @@
 #include "L_UserFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -50,18 +51,20 @@ int main(int argc, char** argv)
 	}
 
 	EditorOptions options;
-	options.contentFolder = line.content.empty() ? std::string(TOVARA_DEFAULT_CONTENT) : line.content;
-	std::error_code error;
-	options.contentFolder = std::filesystem::absolute(options.contentFolder, error).string();
-	// A content folder the program could not carry would be read at another place: refused, as
-	// every name the user gives is, before anything is read.
-	L_String content;
+	// The content is read from a folder, checked before anything starts: a name the program
+	// could not carry would be read at another place, and anything else (a file, a pipe, nothing)
+	// would leave the editor reading the folder it was started in. A --content that names no such
+	// folder is a mistake on the command line; the build's own content missing is not.
+	const std::string content = line.content.empty() ? std::string(TOVARA_DEFAULT_CONTENT) : line.content;
+	L_String folder;
 	std::string refusal;
-	if (!UserProgramPath(options.contentFolder.c_str(), content, refusal))
+	if (!UserReadableFolder(content.c_str(), folder, refusal))
 	{
-		std::fprintf(stderr, "TovaraEditor: %s\n", refusal.c_str());
-		return 1;
+		std::fprintf(stderr, "TovaraEditor: %s%s\n", line.content.empty() ? "the build's sample content: " : "--content: ", refusal.c_str());
+		return line.content.empty() ? 1 : 2;
 	}
+	std::error_code error;
+	options.contentFolder = std::filesystem::absolute(content, error).string();
 	options.world = WorldPathFor(line.world);
 	options.toolCommand = line.toolCommand;
 	options.quitAfter = line.quitAfter;
@@ -84,7 +87,11 @@ int main(int argc, char** argv)
 		// The toolkit deletes the application when it cleans up; its status is read before.
 		if (!wxEntryStart(wxArgc, wxArgv))
 		{
-			std::fprintf(stderr, "TovaraEditor: no display to show the editor on (is DISPLAY set?)\n");
+			const char* display = std::getenv("DISPLAY");
+			if (display == nullptr || *display == 0)
+				std::fprintf(stderr, "TovaraEditor: no display to show the editor on (DISPLAY is not set)\n");
+			else
+				std::fprintf(stderr, "TovaraEditor: the display %s cannot be opened\n", display);
 			StopEditorProcess(document);
 			return 1;
 		}

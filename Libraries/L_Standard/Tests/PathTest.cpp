@@ -163,6 +163,48 @@ TEST_F(PathTest, AUserPathIsRefusedWhenItsProgramFormWouldNameAnotherFile)
 	}
 }
 
+// A folder to read from is taken by its status alone: a file, a pipe (which an open would wait
+// on for ever) and a missing folder are refused, naming the path as given; a folder is taken
+// however its name's case differs, as every path is resolved.
+TEST_F(PathTest, AUserFolderIsTakenOnlyWhenItIsAFolder)
+{
+	TempFolder temp;
+	temp.MakeFile("Content/Database/Tovara.rdx", "d");
+	temp.MakeFile("plain.txt", "a file");
+	ASSERT_EQ(mkfifo(temp.System("pipe").c_str(), 0600), 0);
+	const struct
+	{
+		std::string given;
+		const char* says; // null: taken
+	} cases[] = {
+		{temp.System("Content"), nullptr},
+		{temp.System("content/DATABASE"), nullptr},
+		{temp.System("plain.txt"), " is a file, not a folder."},
+		{temp.System("pipe"), " is not a folder but a pipe."},
+		{temp.System("Missing"), " does not exist."},
+		{temp.System("plain.txt/Content"), " does not exist."},
+		{temp.System("Con\\tent"), " holds a backslash"},
+	};
+	for (const auto& c : cases)
+	{
+		L_String path(u"left over");
+		std::string refusal = "left over";
+		const bool taken = UserReadableFolder(c.given.c_str(), path, refusal);
+		EXPECT_EQ(taken, c.says == nullptr) << c.given << ": " << refusal;
+		if (taken)
+		{
+			EXPECT_TRUE(refusal.empty()) << refusal;
+			EXPECT_FALSE(path.IsEmpty());
+		}
+		else
+		{
+			EXPECT_TRUE(path.IsEmpty()) << c.given;
+			EXPECT_NE(refusal.find(c.given), std::string::npos) << refusal;
+			EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+		}
+	}
+}
+
 TEST_F(PathTest, SystemPathsResolveEachComponentIgnoringCase)
 {
 	TempFolder temp;

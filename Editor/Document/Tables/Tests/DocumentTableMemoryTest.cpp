@@ -411,6 +411,7 @@ TEST_F(DocumentOnHostileDatabaseTest, APathingTableOfTooManyLayersEndsTheProgram
 			SetMessagePresenter(PresentToStderr);
 			CWedDoc document(setup);
 		},
-		testing::ExitedWithCode(1), "\\[presented\\] .*\"PathingCategories\" has row ids up to 16777215.*\\[presented\\] .*OpenArchives\\(\\) failed\\.");
+		testing::ExitedWithCode(1),
+		"^\\[presented\\] Quelmar Fatal: OpenArchives\\(\\) failed\\. The database table \"PathingCategories\" has row ids up to 16777215[^\n]*\n$");
 }
 }

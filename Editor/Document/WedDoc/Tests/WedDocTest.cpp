@@ -259,6 +259,8 @@ protected:
 	}
 };
 
+// Content that cannot be read ends the program with one message, which names the file that
+// failed.
 TEST_F(WedDocDeathTest, ContentThatCannotBeReadEndsTheProgram)
 {
 	const std::string tables = Table("TeamColors", {"Red:integer"}, {R"({"id": 0, "name": "TC0"})"});
@@ -267,8 +269,12 @@ TEST_F(WedDocDeathTest, ContentThatCannotBeReadEndsTheProgram)
 		const char* name;
 		const char* missingArchive;
 		const std::string* database;
+		const char* says; // after the fatal path's words
 	};
-	const Case cases[] = {{"a missing archive", "Cloths.V3X", &tables}, {"no database", nullptr, nullptr}};
+	const Case cases[] = {
+		{"a missing archive", "Cloths.V3X", &tables, "The archive could not be read: /.*/Archives/Cloths\\.V3X: cannot be opened"},
+		{"no database", nullptr, nullptr, "The database could not be read: /.*/Database/Tovara\\.rdx: cannot be opened"},
+	};
 	for (const Case& test : cases)
 	{
 		SCOPED_TRACE(test.name);
@@ -279,7 +285,7 @@ TEST_F(WedDocDeathTest, ContentThatCannotBeReadEndsTheProgram)
 				SetMessagePresenter(PresentToStderr);
 				CWedDoc document(setup);
 			},
-			testing::ExitedWithCode(1), "\\[presented\\] .*OpenArchives\\(\\) failed\\.");
+			testing::ExitedWithCode(1), std::string("^\\[presented\\] Quelmar Fatal: OpenArchives\\(\\) failed\\. ") + test.says + "\n$");
 	}
 }
 }

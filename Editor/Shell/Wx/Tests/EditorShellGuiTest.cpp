@@ -46,11 +46,12 @@ std::vector<char> FileBytes(const std::string& path)
 }
 
 // A program run to its end: its exit status, or -1 when it did not exit normally, and what it
-// wrote on stderr.
+// wrote on stdout and stderr.
 struct ProgramRun
 {
 	int status = -1;
 	bool hung = false; // still running at the bound, and killed
+	std::string output;
 	std::string errors;
 };
 
@@ -59,11 +60,22 @@ struct ProgramRun
 // it ends a hang without ever deciding a verdict by the clock.
 constexpr std::chrono::seconds HangBound{300};
 
+// What a file descriptor's output went to, read back and the file removed.
+std::string TakeOutput(int descriptor, const char* path)
+{
+	if (descriptor < 0)
+		return std::string();
+	close(descriptor);
+	const std::vector<char> bytes = FileBytes(path);
+	unlink(path);
+	return std::string(bytes.begin(), bytes.end());
+}
+
 // The program at path (under the build folder) run with the arguments, with the rig's display
-// and empty settings of its own. Without a bound a run that never ends is ended by the test
-// runner's timeout; with one, a run still going then is killed as hung.
+// (or none) and empty settings of its own. Without a bound a run that never ends is ended by the
+// test runner's timeout; with one, a run still going then is killed as hung.
 ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder, const std::vector<std::string>& arguments,
-	std::chrono::seconds bound = std::chrono::seconds(0))
+	std::chrono::seconds bound = std::chrono::seconds(0), bool display = true)
 {
 	const std::string program = std::string(TOVARA_BINARY_DIR) + "/" + path;
 	std::vector<char*> argv;
@@ -72,13 +84,19 @@ ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
 	char errorsPath[] = "/tmp/EditorShellGuiTest.errors.XXXXXX";
+	char outputPath[] = "/tmp/EditorShellGuiTest.output.XXXXXX";
 	const int errors = mkstemp(errorsPath);
+	const int output = mkstemp(outputPath);
 	ProgramRun run;
 	const pid_t pid = fork();
 	if (pid == 0)
 	{
 		if (errors >= 0)
 			dup2(errors, STDERR_FILENO);
+		if (output >= 0)
+			dup2(output, STDOUT_FILENO);
+		if (!display)
+			unsetenv("DISPLAY");
 		setenv("XDG_CONFIG_HOME", settingsFolder.c_str(), 1);
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
 		execv(program.c_str(), argv.data());
@@ -103,13 +121,8 @@ ProgramRun RunProgram(const std::string& path, const std::string& settingsFolder
 	}
 	if (ended)
 		run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	if (errors >= 0)
-	{
-		close(errors);
-		const std::vector<char> bytes = FileBytes(errorsPath);
-		run.errors.assign(bytes.begin(), bytes.end());
-		unlink(errorsPath);
-	}
+	run.errors = TakeOutput(errors, errorsPath);
+	run.output = TakeOutput(output, outputPath);
 	return run;
 }
 
@@ -122,6 +135,17 @@ int EditorMessagesIn(const std::string& errors)
 	std::istringstream lines(errors);
 	for (std::string line; std::getline(lines, line);)
 		count += line.rfind("TovaraEditor: ", 0) == 0 || line.rfind("Quelmar Fatal: ", 0) == 0 ? 1 : 0;
+	return count;
+}
+
+// The lines a run wrote on stderr, but for the toolkit's own warnings ("(TovaraEditor:pid):
+// Gtk-WARNING"), which the editor does not write.
+int LinesIn(const std::string& errors)
+{
+	int count = 0;
+	std::istringstream lines(errors);
+	for (std::string line; std::getline(lines, line);)
+		count += line.rfind("(TovaraEditor:", 0) == 0 ? 0 : 1;
 	return count;
 }
 
@@ -524,6 +548,9 @@ TEST_F(EditorShellGuiTest, EachToolModeOpensTheSampleLevelAndQuitsWithoutAMessag
 // messages on stderr, telling each failure once, ends by itself with status 1 when it wrote one,
 // and writes nothing but the file it was asked for, and that only when the save succeeded: the
 // file as named, beside a file or folder whose name differs only in case, which keeps its bytes.
+// A start that fails (content that is not a readable folder, or not a content tree) ends at once,
+// before any window, with one line on stderr; a --content that names no folder is a mistake on
+// the command line (status 2), found with no display at all.
 TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnStderr)
 {
 	// The editor's settings change at every run: they are kept apart from the files compared.
@@ -558,6 +585,7 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		std::string says; // part of what it writes on stderr; empty: no message
 		int messages; // the editor's messages on stderr; -1: not counted
 		bool saved;
+		bool startFails = false; // one line on stderr and no window (none at all for status 2)
 	} cases[] = {
 		{"no world", {}, folder + "/none-saved.wor", 1, "no world is open, so nothing was saved to " + folder + "/none-saved.wor", 1, false},
 		{"a cut world", {folder + "/Cut.wor"}, folder + "/cut-saved.wor", 1, "could not be opened", 1, false},
@@ -567,11 +595,21 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		{"a save name holding a backslash", {"Sample.wor"}, folder + "/sa\\ved.wor", 1, "The name " + folder + "/sa\\ved.wor holds a backslash", 1, false},
 		{"a save path under a regular file", {"Sample.wor"}, folder + "/plain.txt/x.wor", 1, "could not be saved to " + folder + "/plain.txt/x.wor", 1, false},
 		{"the world writer's world", {folder + "/Writer.wor"}, folder + "/writer-saved.wor", 1, "not enough start points", -1, true},
-		// What is wrong with the database, then the fatal end that stops the program at once.
-		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1, "OpenArchives() failed.", 2, false},
+		// The fatal end that stops the program at once, saying what is wrong with the database.
+		{"a refused database", {"--content", folder + "/Refused", "Sample.wor"}, folder + "/refused-saved.wor", 1,
+			"OpenArchives() failed. The database could not be read: " + folder + "/Refused/Database/Tovara.rdx", 1, false, true},
+		{"content that is not a content tree", {"--content", folder + "/maps", "Sample.wor"}, folder + "/maps-saved.wor", 1,
+			"OpenArchives() failed. The database could not be read: " + folder + "/maps/Database/Tovara.rdx", 1, false, true},
 		// Refused before anything is read: inside the editor it would name Refused/Database.
 		{"a content folder whose name holds a backslash", {"--content", folder + "/Refused\\Database", "Sample.wor"},
-			folder + "/content-saved.wor", 1, "The name " + folder + "/Refused\\Database holds a backslash", 1, false},
+			folder + "/content-saved.wor", 2, "The name " + folder + "/Refused\\Database holds a backslash", 1, false, true},
+		// Else the editor would read the folder it was started in.
+		{"content at a regular file", {"--content", folder + "/plain.txt", "Sample.wor"}, folder + "/file-saved.wor", 2,
+			"--content: " + folder + "/plain.txt is a file, not a folder.", 1, false, true},
+		{"content at a pipe", {"--content", folder + "/pipe.wor", "Sample.wor"}, folder + "/fifo-saved.wor", 2,
+			"--content: " + folder + "/pipe.wor is not a folder but a pipe.", 1, false, true},
+		{"content at a missing folder", {"--content", folder + "/Nowhere", "Sample.wor"}, folder + "/nowhere-saved.wor", 2,
+			"--content: The folder " + folder + "/Nowhere does not exist.", 1, false, true},
 		{"the sample level", {"Sample.wor"}, folder + "/sample-saved.wor", 0, "", 0, true},
 		{"a save name beside one that differs only in case", {"Sample.wor"}, folder + "/Castle.wor", 0, "", 0, true},
 		{"a save folder beside one that differs only in case", {"Sample.wor"}, folder + "/Maps/x.wor", 0, "", 0, true},
@@ -584,10 +622,16 @@ TEST_F(EditorShellGuiTest, AScriptedSaveEndsByItselfWhateverItMeetsAndSaysWhyOnS
 		std::map<std::string, std::string> expected = FolderSnapshot(folder);
 		std::vector<std::string> arguments{"--save-as", c.target};
 		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", settings, arguments, HangBound);
+		const ProgramRun run = RunProgram("Editor/Shell/Wx/TovaraEditor", settings, arguments, HangBound, c.status != 2);
 		ASSERT_FALSE(run.hung) << "still running after " << HangBound.count() << " s, and killed; it wrote:\n"
 							   << run.errors;
 		EXPECT_EQ(run.status, c.status) << run.errors;
+		if (c.startFails)
+		{
+			// A frame that was shown prints its title when the scripted run closes it.
+			EXPECT_EQ(LinesIn(run.errors), 1) << run.errors;
+			EXPECT_EQ(run.output, "") << "a window was shown";
+		}
 		if (!c.says.empty())
 		{
 			EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;

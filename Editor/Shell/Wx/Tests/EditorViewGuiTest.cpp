@@ -272,9 +272,11 @@ TEST_F(EditorViewGuiTest, WithAnimateWorldOffTheModelsStandStill)
 // A long Raise stroke under the sample's path sound, its last node at (14, 26), Undone and
 // Redone, and a push of the whole map Undone: each moves the node with the ground inside the
 // Undo or Redo, and the first frame the view draws after it (the minimap redrawn just before)
-// shows the node's icon where it stands, as a frame a second later does. The stroke is a fixed
-// number of input ticks with the pointer held still; between the two frames only the picture
-// timer runs, so the brush footprint at the pointer stays where the history put it.
+// shows the node's icon where it stands, as a frame a second later does: the icon's place in
+// that first frame differs from the same frame drawn without the sound points, so an icon
+// missing from both frames is seen too. The stroke is a fixed number of input ticks with the
+// pointer held still; between the frames only the picture timer runs, so the brush footprint at
+// the pointer stays where the history put it.
 TEST_F(EditorViewGuiTest, TheFirstFramesAfterUndoAndRedoOfALongStrokeShowTheSoundNodeOnTheGround)
 {
 	TestClock clock;
@@ -286,9 +288,12 @@ TEST_F(EditorViewGuiTest, TheFirstFramesAfterUndoAndRedoOfALongStrokeShowTheSoun
 			if (candidate.position.x == 14.0f && candidate.position.y == 26.0f)
 				node = &candidate;
 	ASSERT_NE(node, nullptr);
-	// Nothing else moves between the frames compared.
+	// Nothing else moves between the frames compared, and where the icon stands nothing but
+	// the icon belongs to the sound points (their ranges are not drawn).
 	m_rig.Type('A');
 	ASSERT_EQ(document.GetSettings().animateWorld, 0);
+	m_rig.RunCommand(CommandShowSoundRanges);
+	ASSERT_EQ(document.GetSettings().showSoundRanges, 0);
 	m_rig.Type(WXK_F1);
 	ASSERT_TRUE(m_rig.FocusView());
 	m_rig.Type('.');
@@ -309,9 +314,13 @@ TEST_F(EditorViewGuiTest, TheFirstFramesAfterUndoAndRedoOfALongStrokeShowTheSoun
 	ASSERT_GT(raised, ground + 1.0f) << "the node rose with the ground under it";
 
 	// Where the node's icon stands once the history has moved it, and the first frame the view
-	// draws then against one drawn a second of picture ticks later.
+	// draws then against one drawn a second of picture ticks later and against one drawn
+	// without the sound points.
 	const auto iconBox = [&]
 	{ return wxRect(ScreenOf(node->position, size) - wxPoint(24, 32), wxSize(72, 56)).Intersect(wxRect(size)); };
+	// The icon covers some hundreds of pixels where it stands in the open, and still some dozens
+	// after the Redo, where the raised ground before it hides most of it.
+	constexpr int MarkerPixels = 30;
 	const auto firstFrameAgainstLater = [&](const char* step)
 	{
 		ASSERT_TRUE(m_rig.WaitUntil([&]
@@ -322,9 +331,15 @@ TEST_F(EditorViewGuiTest, TheFirstFramesAfterUndoAndRedoOfALongStrokeShowTheSoun
 		clock.Advance(1000);
 		m_rig.Tick(TimerPicture, 1000 / EditorTimerPeriodMs);
 		const wxImage later = m_rig.CaptureView();
+		m_rig.RunCommand(CommandShowSoundPoints);
+		ASSERT_EQ(document.GetSettings().showSoundPoints, 0) << step;
+		const wxImage bare = m_rig.CaptureView();
+		m_rig.RunCommand(CommandShowSoundPoints);
+		ASSERT_NE(document.GetSettings().showSoundPoints, 0) << step;
 		const wxRect box = iconBox();
 		ASSERT_FALSE(box.IsEmpty()) << step;
 		EXPECT_EQ(ChangedPixels(first.GetSubImage(box), later.GetSubImage(box)), 0) << step;
+		EXPECT_GT(ChangedPixels(first.GetSubImage(box), bare.GetSubImage(box)), MarkerPixels) << step << ": the icon is not drawn";
 	};
 
 	m_rig.Type('Z', wxMOD_CONTROL);
