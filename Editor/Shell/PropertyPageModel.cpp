@@ -1,5 +1,6 @@
 #include "PropertyPageModel.h"
 
+#include "CCameraWaypointItem.h"
 #include "CDecalItem.h"
 #include "CEffectItem.h"
 #include "CLightItem.h"
@@ -199,6 +200,24 @@ PropertyWriteBackMaker& WriteBackMaker()
 	return maker;
 }
 
+// An item of a tool's selection list, by the list's item class.
+const CWorldItem& ItemOfList(int32_t mode, const void* value)
+{
+	switch (mode)
+	{
+	case PropertyPageModel::MarkersMode:
+		return *static_cast<const CMarkerItem*>(value);
+	case PropertyPageModel::SoundsMode:
+		return *static_cast<const CSoundItem*>(value);
+	case PropertyPageModel::LightsMode:
+		return *static_cast<const CLightItem*>(value);
+	case PropertyPageModel::CameraMode:
+		return *static_cast<const CCameraWaypointItem*>(value);
+	default:
+		return *static_cast<const CWorldItem*>(value);
+	}
+}
+
 bool IsScaleRow(PropertyRow row)
 {
 	return row == PropertyRow::ScaleX || row == PropertyRow::ScaleY || row == PropertyRow::ScaleZ;
@@ -380,18 +399,34 @@ bool PropertyPageModel::ShowSelectionOf(SelectionOwner owner, const L_PointerLis
 	return true;
 }
 
+void PropertyPageModel::ClearPage()
+{
+	DeleteAllRows();
+	m_page = NoPage;
+	m_shown = PropertyTarget();
+}
+
 void PropertyPageModel::ShowSelection(const L_PointerList& selection)
 {
 	const int32_t mode = m_document.GetToolMode();
 	const uint32_t count = selection.GetCount();
-	if (count == 0)
+	const bool paged = mode == ItemsMode || mode == MarkersMode || mode == SoundsMode || mode == LightsMode || mode == CameraMode;
+	if (count == 0 || !paged)
 	{
-		DeleteAllRows();
-		m_page = NoPage;
+		ClearPage();
 		return;
 	}
 	const void* first = selection.GetHead()->value;
-	if (count == 1)
+	PropertyTarget shown{mode, false, {}};
+	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
+		shown.ids.push_back(ItemOfList(mode, node->value).GetId());
+	if (mode == CameraMode)
+	{
+		// The camera page shows one point: the first, which a rename goes to.
+		ShowCameraProperties(ItemOfList(mode, first));
+		shown.ids.resize(1);
+	}
+	else if (count == 1)
 	{
 		switch (mode)
 		{
@@ -405,33 +440,26 @@ void PropertyPageModel::ShowSelection(const L_PointerList& selection)
 			ShowSoundProperties(*static_cast<const CSoundItem*>(first));
 			break;
 		case LightsMode:
-			ShowLightProperties(*static_cast<const CLightItem*>(first));
+		{
+			const auto& light = *static_cast<const CLightItem*>(first);
+			ShowLightProperties(light);
+			if (light.IsGlobal())
+				shown = PropertyTarget{LightsMode, true, {}};
 			break;
-		case CameraMode:
-			ShowCameraProperties(*static_cast<const CWorldItem*>(first));
-			break;
+		}
 		default:
 			break;
 		}
-		return;
 	}
-	switch (mode)
-	{
-	case ItemsMode:
+	else if (mode == ItemsMode)
 		ShowMultipleItemProperties(selection);
-		break;
-	case MarkersMode:
+	else if (mode == MarkersMode)
 		ShowMultipleMarkerProperties();
-		break;
-	case SoundsMode:
+	else if (mode == SoundsMode)
 		ShowMultipleSoundProperties();
-		break;
-	case LightsMode:
+	else
 		ShowMultipleLightProperties();
-		break;
-	default:
-		break;
-	}
+	m_shown = std::move(shown);
 }
 
 void PropertyPageModel::FillItemRows(const CWorldItem& item, bool multiple)

@@ -42,6 +42,12 @@ void CPropertiesBar::ShowSelection(const L_PointerList& selection, SelectionOwne
 	ShowTitle();
 }
 
+void CPropertiesBar::ClearPage()
+{
+	m_model.ClearPage();
+	m_grid->SyncFrom(m_model);
+}
+
 void CPropertiesBar::ShowTitle()
 {
 	// The page's name is the pane's caption; an empty grid keeps the last one. Laying the dock

@@ -26,6 +26,7 @@ public:
 
 	void EndInPlaceEdit() override;
 	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override;
+	void ClearPage() override;
 
 	// After an edit was written back: the 3D view is drawn again.
 	void SetViewRefresh(std::function<void()> refresh) { m_viewRefresh = std::move(refresh); }

@@ -53,6 +53,16 @@ bool IsMapObjectKind(int32_t kind)
 	return kind >= int32_t(PlaceableUnit) && kind <= int32_t(PlaceableObject);
 }
 
+// The ids of a selection list of items of one class, in list order.
+template <typename Item>
+std::vector<uint32_t> IdsOf(const L_PointerList& list)
+{
+	std::vector<uint32_t> ids;
+	for (const L_PointerList::Node* node = list.GetHead(); node != nullptr; node = node->next)
+		ids.push_back(static_cast<const Item*>(node->value)->GetId());
+	return ids;
+}
+
 MarkerPropertyValue* FindRecord(CMarkerItem& marker, const char* name)
 {
 	return const_cast<MarkerPropertyValue*>(FindMarkerRecord(marker, name));
@@ -103,6 +113,37 @@ bool ItemShowsRow(const CWedDoc& document, const CWorldItem& item, PropertyRow r
 PropertyWriteBack::PropertyWriteBack(CWedDoc& document, PropertyPageModel& page, UpdateHints* hints)
 	: m_document(document), m_page(page), m_hints(hints)
 {
+}
+
+PropertyTarget PropertyWriteBack::GetTarget() const
+{
+	PropertyTarget target;
+	target.mode = m_document.GetToolMode();
+	switch (target.mode)
+	{
+	case PropertyPageModel::ItemsMode:
+		target.ids = IdsOf<CWorldItem>(m_document.GetCatalog().GetSelection());
+		break;
+	case PropertyPageModel::MarkersMode:
+		target.ids = IdsOf<CMarkerItem>(m_document.GetMarkers().GetSelection());
+		break;
+	case PropertyPageModel::SoundsMode:
+		target.ids = IdsOf<CSoundItem>(m_document.GetSounds().GetSelectedItems());
+		break;
+	case PropertyPageModel::LightsMode:
+		target.ids = IdsOf<CLightItem>(m_document.GetPointLights().GetSelectedItems());
+		target.sun = m_document.GetPointLights().GetChosenSun() != nullptr;
+		break;
+	case PropertyPageModel::CameraMode:
+		if (const CCameraWaypointItem* point = m_document.GetCameraPoints().GetFirstSelected())
+			target.ids.push_back(point->GetId());
+		break;
+	default:
+		break;
+	}
+	if (target.ids.empty() && !target.sun)
+		return PropertyTarget();
+	return target;
 }
 
 bool PropertyWriteBack::NameIsFree(const L_String& name) const
@@ -492,7 +533,7 @@ void PropertyWriteBack::ApplyLightProperty(PropertyRow row, const L_String& text
 {
 	CLightList& lights = m_document.GetPointLights();
 	const L_PointerList::Node* first = lights.GetSelectedItems().GetHead();
-	CLightItem* light = first != nullptr ? static_cast<CLightItem*>(first->value) : lights.GetGlobalIllumination().GetKeyHolder();
+	CLightItem* light = first != nullptr ? static_cast<CLightItem*>(first->value) : lights.GetChosenSun();
 	if (light == nullptr)
 		return;
 	if (row == PropertyRow::Name && !NameIsFree(text))
@@ -616,13 +657,7 @@ void PropertyWriteBack::ApplyCameraProperty(PropertyRow row, const L_String& tex
 {
 	if (row == PropertyRow::Name)
 	{
-		CCameraWaypointItem* point = nullptr;
-		for (const auto& each : m_document.GetCameraPoints().GetPoints())
-			if (each->IsSelected())
-			{
-				point = each.get();
-				break;
-			}
+		CCameraWaypointItem* point = m_document.GetCameraPoints().GetFirstSelected();
 		if (point == nullptr)
 			return;
 		if (!NameIsFree(text))

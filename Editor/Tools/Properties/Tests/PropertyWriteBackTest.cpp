@@ -560,6 +560,7 @@ TEST_F(PropertyWriteBackTest, TheSunsKeyMarksTheDocumentModifiedWithoutAnEntry)
 	Document().SetToolMode(PropertyPageModel::LightsMode);
 	CLightItem* sun = Document().GetPointLights().GetGlobalIllumination().GetKeyHolder();
 	ASSERT_NE(sun, nullptr);
+	Document().GetPointLights().ChooseSun(true);
 	L_PointerList list;
 	Fill(list, {sun});
 	m_page->ShowSelection(list);
