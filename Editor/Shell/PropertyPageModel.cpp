@@ -748,6 +748,13 @@ void PropertyPageModel::OnPropertyChanged(PropertyRow row, const L_String& oldTe
 	L_String text = newText;
 	if (!ClampValue(text, row) || m_writeBack == nullptr)
 		return;
+	// Typed into the page of other items than the edit would change (a path that changed them
+	// left the page as it was): nothing is written, and the bar shows what an edit now changes.
+	if (!(m_writeBack->GetTarget() == m_shown))
+	{
+		m_document.ShowSelectionInPropertiesBar();
+		return;
+	}
 	const int32_t mode = m_document.GetToolMode();
 	CPlaceableCatalog& catalog = m_document.GetCatalog();
 	switch (mode)

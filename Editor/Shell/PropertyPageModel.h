@@ -182,7 +182,8 @@ public:
 
 	// Edits. OnPropertyChanged is the grid's end of an edit: the same text does nothing, else
 	// the text is normalised and handed to the write-back of the tool mode. The grid stores
-	// nothing itself: what the write-back accepts it stores in the row.
+	// nothing itself: what the write-back accepts it stores in the row. An edit of a page that
+	// is not what the write-back would change is refused, and the document's selection shown.
 	void SetWriteBack(PropertyWriteBackHandler* handler) { m_writeBack = handler; }
 	void OnPropertyChanged(PropertyRow row, const L_String& oldText, const L_String& newText);
 	// Normalises the text for the row; false refuses it (text that is not a number in a number

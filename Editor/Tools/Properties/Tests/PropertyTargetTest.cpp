@@ -55,19 +55,6 @@ std::string Describe(const PropertyTarget& target)
 	return text.str();
 }
 
-// The program's bar without its grid: what the lists hand over goes to the page model.
-class PageBar final : public CPropertiesBarHook
-{
-public:
-	explicit PageBar(PropertyPageModel& page) : m_page(page) {}
-	void EndInPlaceEdit() override {}
-	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override { m_page.ShowSelectionOf(owner, selection); }
-	void ClearPage() override { m_page.ClearPage(); }
-
-private:
-	PropertyPageModel& m_page;
-};
-
 // The frame's left column: the panel model of the tool mode shown, made afresh as the frame makes
 // its panel, and the hints a panel hears handed to it.
 class PanelColumn final : public MainFrameWindow, public HintReceiver
