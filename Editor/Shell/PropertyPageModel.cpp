@@ -569,7 +569,12 @@ void PropertyPageModel::ShowMultipleItemProperties(const L_PointerList& selectio
 void PropertyPageModel::ShowLightProperties(const CLightItem& light)
 {
 	BeginPage(LightsMode, "Light Properties");
-	Show(PropertyRow::Intensity, FloatText(light.GetIntensityAt(0.0f)), Variant::Light);
+	// The rows show the key their edits write, the one in force at midnight; between two keys
+	// the light's evaluated values would be neither's.
+	const CLightKeyframe* key = light.GetKeyframeAt(0.0f);
+	const CLightKeyframe none;
+	const CLightKeyframe& shown = key != nullptr ? *key : none;
+	Show(PropertyRow::Intensity, FloatText(shown.intensity), Variant::Light);
 	if (light.IsGlobal())
 	{
 		// The sun has only its strength here; the rest is the light dialog's.
@@ -587,12 +592,12 @@ void PropertyPageModel::ShowLightProperties(const CLightItem& light)
 	L_Vector position;
 	light.GetPosition(position);
 	ShowPosition(position);
-	Show(PropertyRow::Priority, UnsignedText(light.GetPriorityAt(0.0f)), Variant::Light);
-	Show(PropertyRow::Radius, FloatText(light.GetRangeAt(0.0f)), Variant::Light);
-	Show(PropertyRow::Intensity, FloatText(light.GetIntensityAt(0.0f)), Variant::Light);
-	Show(PropertyRow::ConstantAttenuation, FloatText(light.GetConstantAttenuationAt(0.0f)));
-	Show(PropertyRow::LinearAttenuation, FloatText(light.GetLinearAttenuationAt(0.0f)));
-	Show(PropertyRow::QuadraticAttenuation, FloatText(light.GetQuadraticAttenuationAt(0.0f)));
+	Show(PropertyRow::Priority, UnsignedText(shown.priority), Variant::Light);
+	Show(PropertyRow::Radius, FloatText(shown.range), Variant::Light);
+	Show(PropertyRow::Intensity, FloatText(shown.intensity), Variant::Light);
+	Show(PropertyRow::ConstantAttenuation, FloatText(shown.constantAttenuation));
+	Show(PropertyRow::LinearAttenuation, FloatText(shown.linearAttenuation));
+	Show(PropertyRow::QuadraticAttenuation, FloatText(shown.quadraticAttenuation));
 }
 
 void PropertyPageModel::ShowMultipleLightProperties()
