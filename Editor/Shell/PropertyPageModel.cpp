@@ -242,6 +242,14 @@ const MarkerPropertyValue* FindMarkerRadiusRecord(const CMarkerItem& marker)
 	return nullptr;
 }
 
+std::vector<uint32_t> SelectionIds(int32_t mode, const L_PointerList& selection)
+{
+	std::vector<uint32_t> ids;
+	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
+		ids.push_back(ItemOfList(mode, node->value).GetId());
+	return ids;
+}
+
 void SetPropertyWriteBackMaker(PropertyWriteBackMaker maker)
 {
 	WriteBackMaker() = maker;
@@ -417,9 +425,7 @@ void PropertyPageModel::ShowSelection(const L_PointerList& selection)
 		return;
 	}
 	const void* first = selection.GetHead()->value;
-	PropertyTarget shown{mode, false, {}};
-	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
-		shown.ids.push_back(ItemOfList(mode, node->value).GetId());
+	PropertyTarget shown{mode, false, SelectionIds(mode, selection)};
 	if (mode == CameraMode)
 	{
 		// The camera page shows one point: the first, which a rename goes to.

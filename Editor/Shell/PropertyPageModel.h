@@ -95,6 +95,10 @@ struct PropertyTarget
 	bool operator==(const PropertyTarget&) const = default;
 };
 
+// The ids of a tool's selection list, whose items are of the class of the tool mode's list, in
+// list order.
+std::vector<uint32_t> SelectionIds(int32_t mode, const L_PointerList& selection);
+
 // What an accepted edit is applied to the world through; the tools' library fills it.
 class PropertyWriteBackHandler
 {

@@ -1,7 +1,6 @@
 #include "CWedDoc.h"
 
 #include "CPropertiesBarHook.h"
-
 #include "CSoundDatabase.h"
 #include "DocumentObserver.h"
 #include "DocumentStrings.h"

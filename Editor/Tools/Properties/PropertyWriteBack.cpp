@@ -53,16 +53,6 @@ bool IsMapObjectKind(int32_t kind)
 	return kind >= int32_t(PlaceableUnit) && kind <= int32_t(PlaceableObject);
 }
 
-// The ids of a selection list of items of one class, in list order.
-template <typename Item>
-std::vector<uint32_t> IdsOf(const L_PointerList& list)
-{
-	std::vector<uint32_t> ids;
-	for (const L_PointerList::Node* node = list.GetHead(); node != nullptr; node = node->next)
-		ids.push_back(static_cast<const Item*>(node->value)->GetId());
-	return ids;
-}
-
 MarkerPropertyValue* FindRecord(CMarkerItem& marker, const char* name)
 {
 	return const_cast<MarkerPropertyValue*>(FindMarkerRecord(marker, name));
@@ -122,16 +112,16 @@ PropertyTarget PropertyWriteBack::GetTarget() const
 	switch (target.mode)
 	{
 	case PropertyPageModel::ItemsMode:
-		target.ids = IdsOf<CWorldItem>(m_document.GetCatalog().GetSelection());
+		target.ids = SelectionIds(target.mode, m_document.GetCatalog().GetSelection());
 		break;
 	case PropertyPageModel::MarkersMode:
-		target.ids = IdsOf<CMarkerItem>(m_document.GetMarkers().GetSelection());
+		target.ids = SelectionIds(target.mode, m_document.GetMarkers().GetSelection());
 		break;
 	case PropertyPageModel::SoundsMode:
-		target.ids = IdsOf<CSoundItem>(m_document.GetSounds().GetSelectedItems());
+		target.ids = SelectionIds(target.mode, m_document.GetSounds().GetSelectedItems());
 		break;
 	case PropertyPageModel::LightsMode:
-		target.ids = IdsOf<CLightItem>(m_document.GetPointLights().GetSelectedItems());
+		target.ids = SelectionIds(target.mode, m_document.GetPointLights().GetSelectedItems());
 		target.sun = m_document.GetPointLights().GetChosenSun() != nullptr;
 		break;
 	case PropertyPageModel::CameraMode:
