@@ -316,10 +316,11 @@ protected:
 		{
 			const PropertyRowState& now = m_page->GetRow(PropertyRow(row));
 			const PropertyRowState& made = fresh.GetRow(PropertyRow(row));
-			EXPECT_EQ(now.present, made.present) << step << ": row " << made.label.GetNarrow() << now.label.GetNarrow();
+			const std::string label((now.present ? now : made).label.GetNarrow());
+			EXPECT_EQ(now.present, made.present) << step << ": row " << label;
 			if (now.present && made.present)
 			{
-				EXPECT_EQ(std::string(now.text.GetNarrow()), std::string(made.text.GetNarrow())) << step << ": row " << made.label.GetNarrow();
+				EXPECT_EQ(std::string(now.text.GetNarrow()), std::string(made.text.GetNarrow())) << step << ": row " << label;
 			}
 		}
 	}
@@ -563,9 +564,16 @@ TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 		{"markers: Redo of it", [&]
 			{ Redo(); },
 			0},
-		{"markers: a band over the view", [&]
+		{"markers: it clicked in the view", [&]
 			{
 				marker = Markers().FindMarker(Document().GetItemCounter());
+				ASSERT_NE(marker, nullptr);
+				PickItem(*marker);
+			},
+			1},
+		{"markers: a click on nothing, then a band over the view", [&]
+			{
+				PickNothing();
 				BandOverTheView();
 			},
 			1},
