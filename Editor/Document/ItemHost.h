@@ -25,8 +25,12 @@ class ItemHost
 {
 public:
 	// The edit mode. The tool mode is one mode bit (objects 0x100 at the start); the edit
-	// sub-mode is 1 (place) or 2 (select).
+	// sub-mode is 1 (place) or 2 (select). The modes whose tools select items:
 	static constexpr int32_t ToolModeObjects = 0x100;
+	static constexpr int32_t ToolModeMarkers = 0x800;
+	static constexpr int32_t ToolModeSounds = 0x10000;
+	static constexpr int32_t ToolModeLighting = 0x20000;
+	static constexpr int32_t ToolModeCameraPlanes = 0x40000;
 	static constexpr int32_t SubModePlace = 1;
 	static constexpr int32_t SubModeSelect = 2;
 

@@ -1,5 +1,6 @@
 #include "PropertyPageModel.h"
 
+#include "CCameraWaypointItem.h"
 #include "CDecalItem.h"
 #include "CEffectItem.h"
 #include "CLightItem.h"
@@ -199,6 +200,24 @@ PropertyWriteBackMaker& WriteBackMaker()
 	return maker;
 }
 
+// An item of a tool's selection list, by the list's item class.
+const CWorldItem& ItemOfList(int32_t mode, const void* value)
+{
+	switch (mode)
+	{
+	case PropertyPageModel::MarkersMode:
+		return *static_cast<const CMarkerItem*>(value);
+	case PropertyPageModel::SoundsMode:
+		return *static_cast<const CSoundItem*>(value);
+	case PropertyPageModel::LightsMode:
+		return *static_cast<const CLightItem*>(value);
+	case PropertyPageModel::CameraMode:
+		return *static_cast<const CCameraWaypointItem*>(value);
+	default:
+		return *static_cast<const CWorldItem*>(value);
+	}
+}
+
 bool IsScaleRow(PropertyRow row)
 {
 	return row == PropertyRow::ScaleX || row == PropertyRow::ScaleY || row == PropertyRow::ScaleZ;
@@ -221,6 +240,14 @@ const MarkerPropertyValue* FindMarkerRadiusRecord(const CMarkerItem& marker)
 			if (value.label == L_String(name))
 				return &value;
 	return nullptr;
+}
+
+std::vector<uint32_t> SelectionIds(int32_t mode, const L_PointerList& selection)
+{
+	std::vector<uint32_t> ids;
+	for (const L_PointerList::Node* node = selection.GetHead(); node != nullptr; node = node->next)
+		ids.push_back(ItemOfList(mode, node->value).GetId());
+	return ids;
 }
 
 void SetPropertyWriteBackMaker(PropertyWriteBackMaker maker)
@@ -380,18 +407,32 @@ bool PropertyPageModel::ShowSelectionOf(SelectionOwner owner, const L_PointerLis
 	return true;
 }
 
+void PropertyPageModel::ClearPage()
+{
+	DeleteAllRows();
+	m_page = NoPage;
+	m_shown = PropertyTarget();
+}
+
 void PropertyPageModel::ShowSelection(const L_PointerList& selection)
 {
 	const int32_t mode = m_document.GetToolMode();
 	const uint32_t count = selection.GetCount();
-	if (count == 0)
+	const bool paged = mode == ItemsMode || mode == MarkersMode || mode == SoundsMode || mode == LightsMode || mode == CameraMode;
+	if (count == 0 || !paged)
 	{
-		DeleteAllRows();
-		m_page = NoPage;
+		ClearPage();
 		return;
 	}
 	const void* first = selection.GetHead()->value;
-	if (count == 1)
+	PropertyTarget shown{mode, false, SelectionIds(mode, selection)};
+	if (mode == CameraMode)
+	{
+		// The camera page shows one point: the first, which a rename goes to.
+		ShowCameraProperties(ItemOfList(mode, first));
+		shown.ids.resize(1);
+	}
+	else if (count == 1)
 	{
 		switch (mode)
 		{
@@ -405,33 +446,26 @@ void PropertyPageModel::ShowSelection(const L_PointerList& selection)
 			ShowSoundProperties(*static_cast<const CSoundItem*>(first));
 			break;
 		case LightsMode:
-			ShowLightProperties(*static_cast<const CLightItem*>(first));
+		{
+			const auto& light = *static_cast<const CLightItem*>(first);
+			ShowLightProperties(light);
+			if (light.IsGlobal())
+				shown = PropertyTarget{LightsMode, true, {}};
 			break;
-		case CameraMode:
-			ShowCameraProperties(*static_cast<const CWorldItem*>(first));
-			break;
+		}
 		default:
 			break;
 		}
-		return;
 	}
-	switch (mode)
-	{
-	case ItemsMode:
+	else if (mode == ItemsMode)
 		ShowMultipleItemProperties(selection);
-		break;
-	case MarkersMode:
+	else if (mode == MarkersMode)
 		ShowMultipleMarkerProperties();
-		break;
-	case SoundsMode:
+	else if (mode == SoundsMode)
 		ShowMultipleSoundProperties();
-		break;
-	case LightsMode:
+	else
 		ShowMultipleLightProperties();
-		break;
-	default:
-		break;
-	}
+	m_shown = std::move(shown);
 }
 
 void PropertyPageModel::FillItemRows(const CWorldItem& item, bool multiple)
@@ -541,7 +575,12 @@ void PropertyPageModel::ShowMultipleItemProperties(const L_PointerList& selectio
 void PropertyPageModel::ShowLightProperties(const CLightItem& light)
 {
 	BeginPage(LightsMode, "Light Properties");
-	Show(PropertyRow::Intensity, FloatText(light.GetIntensityAt(0.0f)), Variant::Light);
+	// The rows show the key their edits write, the one in force at midnight; between two keys
+	// the light's evaluated values would be neither's.
+	const CLightKeyframe* key = light.GetKeyframeAt(0.0f);
+	const CLightKeyframe none;
+	const CLightKeyframe& shown = key != nullptr ? *key : none;
+	Show(PropertyRow::Intensity, FloatText(shown.intensity), Variant::Light);
 	if (light.IsGlobal())
 	{
 		// The sun has only its strength here; the rest is the light dialog's.
@@ -559,12 +598,12 @@ void PropertyPageModel::ShowLightProperties(const CLightItem& light)
 	L_Vector position;
 	light.GetPosition(position);
 	ShowPosition(position);
-	Show(PropertyRow::Priority, UnsignedText(light.GetPriorityAt(0.0f)), Variant::Light);
-	Show(PropertyRow::Radius, FloatText(light.GetRangeAt(0.0f)), Variant::Light);
-	Show(PropertyRow::Intensity, FloatText(light.GetIntensityAt(0.0f)), Variant::Light);
-	Show(PropertyRow::ConstantAttenuation, FloatText(light.GetConstantAttenuationAt(0.0f)));
-	Show(PropertyRow::LinearAttenuation, FloatText(light.GetLinearAttenuationAt(0.0f)));
-	Show(PropertyRow::QuadraticAttenuation, FloatText(light.GetQuadraticAttenuationAt(0.0f)));
+	Show(PropertyRow::Priority, UnsignedText(shown.priority), Variant::Light);
+	Show(PropertyRow::Radius, FloatText(shown.range), Variant::Light);
+	Show(PropertyRow::Intensity, FloatText(shown.intensity), Variant::Light);
+	Show(PropertyRow::ConstantAttenuation, FloatText(shown.constantAttenuation));
+	Show(PropertyRow::LinearAttenuation, FloatText(shown.linearAttenuation));
+	Show(PropertyRow::QuadraticAttenuation, FloatText(shown.quadraticAttenuation));
 }
 
 void PropertyPageModel::ShowMultipleLightProperties()
@@ -720,6 +759,13 @@ void PropertyPageModel::OnPropertyChanged(PropertyRow row, const L_String& oldTe
 	L_String text = newText;
 	if (!ClampValue(text, row) || m_writeBack == nullptr)
 		return;
+	// Typed into the page of other items than the edit would change (a path that changed them
+	// left the page as it was): nothing is written, and the bar shows what an edit now changes.
+	if (!(m_writeBack->GetTarget() == m_shown))
+	{
+		m_document.ShowSelectionInPropertiesBar();
+		return;
+	}
 	const int32_t mode = m_document.GetToolMode();
 	CPlaceableCatalog& catalog = m_document.GetCatalog();
 	switch (mode)

@@ -80,11 +80,33 @@ struct PropertyRowState
 	std::vector<L_String> choices;
 };
 
+// Whose rows a page shows, or whose values the next edit would change: the tool mode and the
+// ids of its items, in the order of the selection list; or the sun's key holder, which has no
+// id. Nothing: no mode, no items.
+struct PropertyTarget
+{
+	static constexpr int32_t Nothing = -1;
+
+	int32_t mode = Nothing;
+	bool sun = false;
+	std::vector<uint32_t> ids;
+
+	bool IsNothing() const { return mode == Nothing; }
+	bool operator==(const PropertyTarget&) const = default;
+};
+
+// The ids of a tool's selection list, whose items are of the class of the tool mode's list, in
+// list order.
+std::vector<uint32_t> SelectionIds(int32_t mode, const L_PointerList& selection);
+
 // What an accepted edit is applied to the world through; the tools' library fills it.
 class PropertyWriteBackHandler
 {
 public:
 	virtual ~PropertyWriteBackHandler() = default;
+	// What an edit typed now would change, read from the document as the write-backs below
+	// read it.
+	virtual PropertyTarget GetTarget() const = 0;
 	// The text is normalised already; the handler stores it in the row when it accepts it.
 	virtual void ApplyItemProperty(PropertyRow row, const L_String& text) = 0;
 	virtual void ApplyMultipleItemsProperty(PropertyRow row, const L_String& text) = 0;
@@ -119,7 +141,7 @@ PropertyWriteBackMaker GetPropertyWriteBackMaker();
 class PropertyPageModel
 {
 public:
-	static constexpr int32_t NoPage = -1;
+	static constexpr int32_t NoPage = PropertyTarget::Nothing;
 	static constexpr int32_t ItemsMode = 0x100;
 	static constexpr int32_t MarkersMode = 0x800;
 	static constexpr int32_t SoundsMode = 0x10000;
@@ -129,8 +151,11 @@ public:
 	explicit PropertyPageModel(CWedDoc& document) : m_document(document) {}
 
 	// Pages. ShowSelection picks the page of the document's tool mode for the list (the tool's
-	// own selection list of its item class); an empty list empties the grid.
+	// own selection list of its item class); an empty list, or a mode without a page, empties
+	// the grid. A list holding the sun's key holder alone shows the sun.
 	void ShowSelection(const L_PointerList& selection);
+	// No page: no rows to type into.
+	void ClearPage();
 	// A tool's list handing over its selection: shown only when the document is in that tool's
 	// mode (false otherwise, the page kept). An Undo or Redo in another mode reselects the
 	// items of its own tool, which the page of the mode in force cannot read.
@@ -153,13 +178,16 @@ public:
 	void SetRowText(PropertyRow row, const L_String& text); // nothing for a missing row
 	const std::vector<PropertyRow>& GetOrder() const { return m_order; } // insertion order
 	int32_t GetPage() const { return m_page; }
+	// The items whose values the rows show; nothing for an empty grid.
+	const PropertyTarget& GetShown() const { return m_shown; }
 	const L_String& GetTitle() const { return m_title; }
 	// Grows with every change of rows or texts, so a window can skip a sync that has nothing new.
 	uint32_t GetRevision() const { return m_revision; }
 
 	// Edits. OnPropertyChanged is the grid's end of an edit: the same text does nothing, else
 	// the text is normalised and handed to the write-back of the tool mode. The grid stores
-	// nothing itself: what the write-back accepts it stores in the row.
+	// nothing itself: what the write-back accepts it stores in the row. An edit of a page that
+	// is not what the write-back would change is refused, and the document's selection shown.
 	void SetWriteBack(PropertyWriteBackHandler* handler) { m_writeBack = handler; }
 	void OnPropertyChanged(PropertyRow row, const L_String& oldText, const L_String& newText);
 	// Normalises the text for the row; false refuses it (text that is not a number in a number
@@ -190,6 +218,7 @@ private:
 
 	CWedDoc& m_document;
 	PropertyWriteBackHandler* m_writeBack = nullptr;
+	PropertyTarget m_shown;
 	std::array<PropertyRowState, PropertyRowCount> m_rows;
 	std::vector<PropertyRow> m_order;
 	int32_t m_page = NoPage;

@@ -313,10 +313,11 @@ void ShellCommands::RunToolMode(const ToolModeRow& mode)
 	SendHint(HintToolMode);
 	for (uint32_t i = 0; i < ToolModeCount; ++i)
 		m_modeButtons[i] = ToolModes[i].command == mode.command;
-	if (mode.command == m_shownPanel)
-		return;
-	if (m_window.ShowToolPanel(mode.command))
+	if (mode.command != m_shownPanel && m_window.ShowToolPanel(mode.command))
 		m_shownPanel = mode.command;
+	// The Properties bar shows what an edit now changes: the new tool's selection, as the new
+	// panel left it, or no page.
+	m_document->ShowSelectionInPropertiesBar();
 }
 
 void ShellCommands::RunDisplaySwitch(const DisplaySwitchRow& row)

@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
-constexpr int32_t ToolModeLighting = 0x20000;
-
 float ClampToDay(float t)
 {
 	return std::clamp(t, 0.0f, 1.0f);
@@ -73,6 +72,11 @@ CLightKeyframe* CLightItem::SetKeyframe(L_Color diffuse, L_Color second, float t
 }
 
 CLightKeyframe* CLightItem::GetKeyframeAt(float time)
+{
+	return const_cast<CLightKeyframe*>(std::as_const(*this).GetKeyframeAt(time));
+}
+
+const CLightKeyframe* CLightItem::GetKeyframeAt(float time) const
 {
 	if (m_keys.empty())
 		return nullptr;
@@ -234,7 +238,7 @@ void CLightItem::CopyFrom(const CLightItem& other)
 
 void CLightItem::DrawHandle(ItemHost* owner, bool forced)
 {
-	if ((!IsVisible() && !forced) || owner == nullptr || owner->GetToolMode() != ToolModeLighting)
+	if ((!IsVisible() && !forced) || owner == nullptr || owner->GetToolMode() != ItemHost::ToolModeLighting)
 		return;
 	L_Vector position;
 	GetPosition(position);

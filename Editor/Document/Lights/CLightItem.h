@@ -33,6 +33,7 @@ public:
 	// The key nearest the time (clamped to the day), the later of two equally near; null
 	// without keys.
 	CLightKeyframe* GetKeyframeAt(float time);
+	const CLightKeyframe* GetKeyframeAt(float time) const;
 	const std::vector<std::unique_ptr<CLightKeyframe>>& GetKeyframes() const { return m_keys; }
 	uint32_t GetKeyframeCount() const { return uint32_t(m_keys.size()); }
 	void DeleteKeyframes() { m_keys.clear(); }

@@ -185,6 +185,7 @@ void CLightList::DeleteAllLights()
 	}
 	DeleteAllItems();
 	m_lastCreated = nullptr;
+	m_sunChosen = false;
 	L_LightManager::SuspendLights();
 	L_LightManager::RestoreLights();
 	if (m_global != nullptr)
@@ -253,15 +254,25 @@ void CLightList::EndPropertyEdit()
 		m_propertiesBar->EndInPlaceEdit();
 }
 
+CLightItem* CLightList::GetChosenSun() const
+{
+	return m_sunChosen && m_global != nullptr && GetSelectedItems().IsEmpty() ? m_global->GetKeyHolder() : nullptr;
+}
+
 void CLightList::RefreshPropertiesBar()
 {
-	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(GetSelectedItems(), SelectionOwner::Lights);
+	if (m_propertiesBar == nullptr)
+		return;
+	L_PointerList sun;
+	if (CLightItem* chosen = GetChosenSun())
+		sun.PushBack(chosen);
+	m_propertiesBar->ShowSelection(sun.IsEmpty() ? GetSelectedItems() : sun, SelectionOwner::Lights);
 }
 
 bool CLightList::PickLight(const L_Vector& origin, const L_Vector& direction, bool add, bool toggle)
 {
 	EndPropertyEdit();
+	m_sunChosen = false;
 	const bool hit = PickItem(origin, direction, add, toggle);
 	RefreshPropertiesBar();
 	return hit;
@@ -269,7 +280,16 @@ bool CLightList::PickLight(const L_Vector& origin, const L_Vector& direction, bo
 
 void CLightList::SelectInRect(const L_ScreenRect& rectangle)
 {
+	m_sunChosen = false;
 	SelectInVolume(rectangle);
+	RefreshPropertiesBar();
+}
+
+void CLightList::SelectNone()
+{
+	EndPropertyEdit();
+	m_sunChosen = false;
+	ClearSelection();
 	RefreshPropertiesBar();
 }
 

@@ -60,9 +60,18 @@ public:
 	// The view's: the lights whose range reaches into the view.
 	void UpdateVisibleLights();
 
+	// Picks and bands in the view choose among the lights: the sun is no longer chosen. Each
+	// shows the selection in the Properties bar.
 	bool PickLight(const L_Vector& origin, const L_Vector& direction, bool add, bool toggle);
 	void SelectInRect(const L_ScreenRect& rectangle);
+	void SelectNone(); // no light and not the sun
+	// The sun chosen ("Sun/Moon" alone in the light panel's list): while no light is selected
+	// the Properties bar shows the sun's key holder, and a light edit there writes it. Picks,
+	// bands and a new world let it go.
+	void ChooseSun(bool chosen) { m_sunChosen = chosen; }
+	CLightItem* GetChosenSun() const; // null unless chosen with no light selected
 	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
+	// The bar shows the selected lights, or the chosen sun, or nothing.
 	void RefreshPropertiesBar();
 	static int CompareLights(const L_Light* a, const L_Light* b);
 
@@ -86,5 +95,6 @@ private:
 	std::unique_ptr<CGlobalIllumination> m_global;
 	CLightItem* m_lastCreated = nullptr;
 	CPropertiesBarHook* m_propertiesBar = nullptr;
+	bool m_sunChosen = false;
 	uint32_t m_iconless = 0;
 };

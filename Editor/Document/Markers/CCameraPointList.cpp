@@ -1,6 +1,7 @@
 #include "CCameraPointList.h"
 
 #include "CNameList.h"
+#include "CPropertiesBarHook.h"
 #include "World.h"
 
 #include <algorithm>
@@ -64,6 +65,30 @@ void CCameraPointList::DrawCameraPoints() const
 {
 	for (CCameraWaypointItem* point : m_visible)
 		point->DrawMarker();
+}
+
+CCameraWaypointItem* CCameraPointList::GetFirstSelected() const
+{
+	for (const auto& point : m_points)
+		if (point->IsSelected())
+			return point.get();
+	return nullptr;
+}
+
+void CCameraPointList::EndPropertyEdit()
+{
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->EndInPlaceEdit();
+}
+
+void CCameraPointList::ShowSelectionInPropertiesBar()
+{
+	if (m_propertiesBar == nullptr)
+		return;
+	L_PointerList shown;
+	if (CCameraWaypointItem* point = GetFirstSelected())
+		shown.PushBack(point);
+	m_propertiesBar->ShowSelection(shown, SelectionOwner::CameraPoints);
 }
 
 void CCameraPointList::DeselectAll()

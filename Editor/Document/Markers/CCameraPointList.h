@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class CPropertiesBarHook;
+
 class CCameraPointList final : public CCarriedKind
 {
 public:
@@ -30,6 +32,15 @@ public:
 	void DrawCameraPoints() const;
 	const std::vector<CCameraWaypointItem*>& GetVisible() const { return m_visible; }
 	void DeselectAll();
+	// The first selected point in list order, which a rename from the Properties bar goes to;
+	// null: none.
+	CCameraWaypointItem* GetFirstSelected() const;
+
+	// The Properties bar (null: none): an open edit ends before the selection changes; the camera
+	// page shows the first selected point, or nothing.
+	void SetPropertiesBarHook(CPropertiesBarHook* hook) { m_propertiesBar = hook; }
+	void EndPropertyEdit();
+	void ShowSelectionInPropertiesBar();
 
 	// CCarriedKind.
 	void BuildFromWorld(World& world, CItemBuildContext& context) override;
@@ -41,4 +52,5 @@ public:
 private:
 	std::vector<std::unique_ptr<CCameraWaypointItem>> m_points;
 	std::vector<CCameraWaypointItem*> m_visible;
+	CPropertiesBarHook* m_propertiesBar = nullptr;
 };

@@ -641,7 +641,7 @@ void CMarkerTypeList::DrawPlacementPreview()
 {
 	if (m_owner == nullptr)
 		return;
-	if (m_previewValid != 0 && m_owner->GetToolMode() == MarkersToolMode &&
+	if (m_previewValid != 0 && m_owner->GetToolMode() == ItemHost::ToolModeMarkers &&
 		m_owner->GetEditSubMode() == ItemHost::SubModePlace)
 	{
 		const bool lit = L_Rasterizer::EnableLighting(false);

@@ -35,7 +35,6 @@ public:
 	static constexpr uint32_t MaxSearchPasses = 20;
 	static constexpr float OccupiedReach = 0.5f; // in x and in y: a square, not a circle
 	static constexpr float WalkableReach = 10000.0f;
-	static constexpr int32_t MarkersToolMode = 0x800; // the document's tool-mode bit of the markers
 
 	// Which test a type's spots pass.
 	enum class Rule

@@ -1,5 +1,6 @@
 #include "CWedDoc.h"
 
+#include "CPropertiesBarHook.h"
 #include "CSoundDatabase.h"
 #include "DocumentObserver.h"
 #include "EffectCaches.h"
@@ -305,13 +306,46 @@ void CWedDoc::AfterHistoryWalk()
 	RefreshPassabilityLayers();
 	RefreshPassabilityLayer(m_shownLayer);
 	// A move, rename or change taken back or done again keeps the selection but not its values:
-	// the Properties bar shows them as they now stand (only the tool mode's own list reaches it).
-	m_catalog.ShowSelectionInPropertiesBar();
-	m_pointLights.RefreshPropertiesBar();
-	m_sounds.RefreshPropertiesBar();
-	m_markers.ShowSelection();
+	// the Properties bar shows them as they now stand.
+	ShowSelectionInPropertiesBar();
 	if (m_observer != nullptr)
 		m_observer->InvalidateView();
+}
+
+void CWedDoc::SetPropertiesBarHook(CPropertiesBarHook* hook)
+{
+	m_propertiesBar = hook;
+	m_catalog.SetPropertiesBarHook(hook);
+	m_markers.SetPropertiesBarHook(hook);
+	m_sounds.SetPropertiesBarHook(hook);
+	m_pointLights.SetPropertiesBarHook(hook);
+	m_cameraPoints.SetPropertiesBarHook(hook);
+}
+
+void CWedDoc::ShowSelectionInPropertiesBar()
+{
+	switch (m_toolMode)
+	{
+	case ToolModeObjects:
+		m_catalog.ShowSelectionInPropertiesBar();
+		break;
+	case ToolModeMarkers:
+		m_markers.ShowSelection();
+		break;
+	case ToolModeSounds:
+		m_sounds.RefreshPropertiesBar();
+		break;
+	case ToolModeLighting:
+		m_pointLights.RefreshPropertiesBar();
+		break;
+	case ToolModeCameraPlanes:
+		m_cameraPoints.ShowSelectionInPropertiesBar();
+		break;
+	default:
+		if (m_propertiesBar != nullptr)
+			m_propertiesBar->ClearPage();
+		break;
+	}
 }
 
 void CWedDoc::RefillHistoryWindow()

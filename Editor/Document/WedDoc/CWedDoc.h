@@ -49,6 +49,7 @@
 #include <vector>
 
 class CPlaceableCatalog;
+class CPropertiesBarHook;
 class DocumentObserver;
 class DocumentPrompts;
 class L_Material;
@@ -246,6 +247,11 @@ public:
 	CCameraBoundaryManager& GetBoundarySets() { return m_boundarySets; }
 	CSoundList& GetSounds() { return m_sounds; }
 	CLightList& GetPointLights() { return m_pointLights; }
+	// The shell's Properties bar, handed to every list that selects (null: none). The bar shows
+	// the selection of the tool mode in force, or no page in a mode without one; New, Open, a
+	// walk of the history and a change of mode show it again.
+	void SetPropertiesBarHook(CPropertiesBarHook* hook);
+	void ShowSelectionInPropertiesBar();
 	// Named copies of the global light, kept while the document lives.
 	void AddLightPreset(const CGlobalIllumination& light);
 	void RemoveLightPreset(const L_String& name); // the first of that name
@@ -415,6 +421,7 @@ private:
 	CEditorSettings m_settings; // paths, clip plane, scroll speed, windows, display switches
 	CEditBrush m_brush;
 	int32_t m_toolMode = ToolModeObjects;
+	CPropertiesBarHook* m_propertiesBar = nullptr;
 	int32_t m_subToolBits = 1; // SelectVertices
 	uint8_t m_paintTexture = 0;
 	const CTileType* m_paintTextureEntry = nullptr; // the current tileset's

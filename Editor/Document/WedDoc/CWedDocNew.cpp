@@ -135,6 +135,8 @@ void CWedDoc::DiscardWorld()
 	m_catalog.DeleteAllItems();
 	DeleteCarriedItems();
 	m_cameraPlanes.Clear();
+	// Nothing is selected any more: the bar lets go of the old world's items.
+	ShowSelectionInPropertiesBar();
 }
 
 void CWedDoc::AttachEditContext()

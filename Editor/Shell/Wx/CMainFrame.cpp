@@ -160,10 +160,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_commands.SetDocument(&m_document, nullptr);
 	m_commands.SetRecentFiles(&m_recentFiles);
 	m_tick.SetDocument(&m_document);
-	m_document.GetCatalog().SetPropertiesBarHook(m_propertiesBar);
-	m_document.GetSounds().SetPropertiesBarHook(m_propertiesBar);
-	m_document.GetMarkers().SetPropertiesBarHook(m_propertiesBar);
-	m_document.GetPointLights().SetPropertiesBarHook(m_propertiesBar);
+	m_document.SetPropertiesBarHook(m_propertiesBar);
 	m_propertiesBar->SetViewRefresh([this]
 		{ m_view->Refresh(false); });
 
@@ -578,10 +575,7 @@ bool CMainFrame::CloseEditor(bool askToSave)
 	else
 		m_document.OnCloseDocument();
 	m_closing = true;
-	m_document.GetCatalog().SetPropertiesBarHook(nullptr);
-	m_document.GetSounds().SetPropertiesBarHook(nullptr);
-	m_document.GetMarkers().SetPropertiesBarHook(nullptr);
-	m_document.GetPointLights().SetPropertiesBarHook(nullptr);
+	m_document.SetPropertiesBarHook(nullptr);
 	if (m_tickSource != nullptr)
 		m_tickSource->Stop();
 	m_hints.SetPanel(nullptr);

@@ -36,8 +36,25 @@ void CPropertiesBar::EndInPlaceEdit()
 
 void CPropertiesBar::ShowSelection(const L_PointerList& selection, SelectionOwner owner)
 {
-	if (!m_model.ShowSelectionOf(owner, selection))
+	if (m_model.ShowSelectionOf(owner, selection))
+		ShowPage();
+}
+
+void CPropertiesBar::ClearPage()
+{
+	m_model.ClearPage();
+	ShowPage();
+}
+
+void CPropertiesBar::ShowPage()
+{
+	// A write-back runs inside the grid's change event, where the grid must not change its
+	// rows: it shows the page once the event is over.
+	if (m_writingBack)
+	{
+		m_pageChanged = true;
 		return;
+	}
 	m_grid->SyncFrom(m_model);
 	ShowTitle();
 }
@@ -64,7 +81,15 @@ void CPropertiesBar::OnRowEdited(PropertyRow row, const L_String& newText)
 {
 	// The model keeps the text the grid showed before the edit.
 	const L_String oldText = m_model.GetRow(row).text;
+	m_writingBack = true;
 	m_model.OnPropertyChanged(row, oldText, newText);
+	m_writingBack = false;
+	if (m_pageChanged)
+	{
+		m_pageChanged = false;
+		CallAfter([this]
+			{ ShowPage(); });
+	}
 	if (m_viewRefresh)
 		m_viewRefresh();
 }

@@ -26,6 +26,7 @@ public:
 
 	void EndInPlaceEdit() override;
 	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override;
+	void ClearPage() override;
 
 	// After an edit was written back: the 3D view is drawn again.
 	void SetViewRefresh(std::function<void()> refresh) { m_viewRefresh = std::move(refresh); }
@@ -36,6 +37,7 @@ public:
 private:
 	friend class CPropertyGridFrame;
 	void OnRowEdited(PropertyRow row, const L_String& newText);
+	void ShowPage(); // the grid and the caption show the model's page
 	void ShowTitle();
 
 	PropertyPageModel m_model;
@@ -43,4 +45,6 @@ private:
 	CPropertyGridFrame* m_grid = nullptr;
 	std::function<void()> m_viewRefresh;
 	wxString m_title; // the caption the pane shows
+	bool m_writingBack = false; // inside the grid's change event
+	bool m_pageChanged = false; // while writing back
 };

@@ -1,9 +1,7 @@
 #include "CameraPanelModel.h"
 
 #include "CMarkerTool.h"
-#include "CPropertiesBarHook.h"
 #include "CScriptNameRegistry.h"
-#include "L_PointerList.h"
 #include "CWedDoc.h"
 #include "CameraActions.h"
 #include "CameraPathDialogModels.h"
@@ -18,7 +16,10 @@ void CameraPanelModel::InitialUpdate()
 {
 	// Points chosen in an earlier showing of the panel start unchosen, as the list does.
 	if (m_document != nullptr)
+	{
 		DeselectWaypointLists(*m_document, m_hints);
+		m_document->GetCameraPoints().ShowSelectionInPropertiesBar();
+	}
 	RefillPlanes();
 	RefillPointsAndPaths();
 }
@@ -109,25 +110,12 @@ void CameraPanelModel::SelectPoints(const std::vector<int32_t>& rows)
 {
 	if (m_document == nullptr)
 		return;
-	if (m_propertiesBar != nullptr)
-		m_propertiesBar->EndInPlaceEdit();
-	const auto& points = m_document->GetCameraPoints().GetPoints();
-	CCameraWaypointItem* first = nullptr;
-	for (size_t n = points.size(); n-- > 0;)
-	{
-		const bool selected = std::find(rows.begin(), rows.end(), int32_t(n)) != rows.end();
-		points[n]->SetSelected(selected ? 1 : 0);
-		if (selected)
-			first = points[n].get();
-	}
-	if (m_propertiesBar == nullptr)
-		return;
-	// The bar's camera page shows one point; the rename it writes back goes to the first
-	// selected point, so that is the one shown.
-	L_PointerList shown;
-	if (first != nullptr)
-		shown.PushBack(first);
-	m_propertiesBar->ShowSelection(shown, SelectionOwner::CameraPoints);
+	CCameraPointList& list = m_document->GetCameraPoints();
+	list.EndPropertyEdit();
+	const auto& points = list.GetPoints();
+	for (size_t n = 0; n < points.size(); ++n)
+		points[n]->SetSelected(std::find(rows.begin(), rows.end(), int32_t(n)) != rows.end() ? 1 : 0);
+	list.ShowSelectionInPropertiesBar();
 }
 
 bool CameraPanelModel::PointCamera(int32_t row, L_Vector& eye, L_Vector& target) const
@@ -149,8 +137,7 @@ bool CameraPanelModel::DeleteSelectedPoints()
 	m_document->GetMarkers().ClearSelection();
 	DeleteSelectedMarkers(*m_document, m_hints);
 	RefillPointsAndPaths();
-	if (m_propertiesBar != nullptr)
-		m_propertiesBar->ShowSelection(L_PointerList(), SelectionOwner::CameraPoints);
+	m_document->GetCameraPoints().ShowSelectionInPropertiesBar();
 	return m_document->GetCameraPoints().GetCount() != before;
 }
 

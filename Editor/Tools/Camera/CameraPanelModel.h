@@ -16,7 +16,6 @@
 class CCameraPath;
 class CCameraPathNode;
 class CCameraWaypointItem;
-class CPropertiesBarHook;
 class CWedDoc;
 class HintReceiver;
 class L_Camera;
@@ -93,11 +92,9 @@ public:
 	const std::vector<L_String>& GetPointNames() const { return m_pointNames; }
 	// A new camera point where the camera stands, looking where it looks; one history entry.
 	bool PlaceCameraPoint(const L_Camera& camera);
-	// The shell's Properties bar, told of the points chosen in the list; null: none.
-	void SetPropertiesBar(CPropertiesBarHook* bar) { m_propertiesBar = bar; }
-	// The list's selected rows: an edit still open in the bar is ended first, so that it goes to
-	// the point it was typed for; then each point takes its row's state and the bar shows the
-	// first selected point, or nothing when none is.
+	// The list's selected rows: an edit still open in the Properties bar is ended first, so that
+	// it goes to the point it was typed for; then each point takes its row's state and the bar
+	// shows the first selected point, or nothing when none is.
 	void SelectPoints(const std::vector<int32_t>& rows);
 	// Where a double click on a row puts the camera: the point's position, at its target.
 	bool PointCamera(int32_t row, L_Vector& eye, L_Vector& target) const;
@@ -149,5 +146,4 @@ private:
 	std::vector<L_String> m_planeNames;
 	std::vector<L_String> m_pointNames;
 	std::vector<PathRow> m_paths;
-	CPropertiesBarHook* m_propertiesBar = nullptr;
 };

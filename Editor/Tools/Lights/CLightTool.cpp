@@ -114,7 +114,8 @@ void CLightTool::DeleteSelection()
 
 void CLightTool::PlaceLightAtCursor(const ToolInput& input)
 {
-	m_context.document.GetPointLights().ClearSelection();
+	// A refused placement leaves nothing selected, and the bar shows so.
+	m_context.document.GetPointLights().SelectNone();
 	if (input.hit)
 		PlaceLight(m_context.document, &m_context.hints, input.hitPoint);
 }

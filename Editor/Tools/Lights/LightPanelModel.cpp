@@ -94,6 +94,18 @@ void LightPanelModel::FillLightList()
 		light->GetName(name);
 		m_entries.push_back({name, light->GetId(), false});
 	}
+	FollowSelection();
+}
+
+void LightPanelModel::FollowSelection()
+{
+	// The list shows what the Properties bar shows: the selected lights, or the chosen sun.
+	const CLightList& lights = m_document->GetPointLights();
+	for (Entry& entry : m_entries)
+	{
+		const CLightItem* light = entry.data == SunEntryData ? lights.GetChosenSun() : lights.FindLight(entry.data);
+		entry.selected = light != nullptr && (light->IsGlobal() || light->IsSelected());
+	}
 }
 
 CLightItem* LightPanelModel::TargetOf(const Entry& entry) const
@@ -141,15 +153,7 @@ void LightPanelModel::ShowKey(const CLightItem& light, bool sun)
 
 void LightPanelModel::UpdateSelectedLightControls()
 {
-	// The list follows the world's selection; "Sun/Moon" stays selected only as the one entry.
-	for (Entry& entry : m_entries)
-		entry.selected = entry.data == SunEntryData ? m_entries.size() == 1 : false;
-	for (Entry& entry : m_entries)
-		if (entry.data != SunEntryData)
-		{
-			const CLightItem* light = TargetOf(entry);
-			entry.selected = light != nullptr && light->IsSelected();
-		}
+	FollowSelection();
 	const auto count = std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e)
 		{ return e.selected; });
 	const CLightItem* target = GetFirstSelectedTarget();
@@ -203,6 +207,8 @@ void LightPanelModel::SelectEntries(const std::vector<uint32_t>& positions)
 	const auto count = std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e)
 		{ return e.selected; });
 	CLightItem* first = GetFirstSelectedTarget();
+	// "Sun/Moon" alone: the bar shows the sun, whose key its edits then write.
+	lights.ChooseSun(count == 1 && first != nullptr && first->IsGlobal());
 	if (count == 1 && first != nullptr)
 	{
 		ShowKey(*first, first->IsGlobal());
@@ -210,9 +216,9 @@ void LightPanelModel::SelectEntries(const std::vector<uint32_t>& positions)
 		{
 			if (const CLightKeyframe* key = first->GetKeyframeAt(0.0f))
 				m_diffuse = key->diffuseColor;
-			return;
 		}
-		lights.SelectItem(first);
+		else
+			lights.SelectItem(first);
 	}
 	else
 	{
@@ -342,8 +348,7 @@ void LightPanelModel::MoveSlider(SliderId id, int32_t position)
 	}
 	Changed();
 	// The bar shows the key the slider wrote: a row left at the old value would write it back.
-	if (!sun)
-		m_document->GetPointLights().RefreshPropertiesBar();
+	m_document->GetPointLights().RefreshPropertiesBar();
 }
 
 void LightPanelModel::TypeShadowLength(const std::string& text)
@@ -386,6 +391,7 @@ void LightPanelModel::SetDiffuseColor(L_Color color)
 				if (CLightKeyframe* key = target->GetKeyframeAt(0.0f))
 					key->diffuseColor = color;
 	Changed();
+	m_document->GetPointLights().RefreshPropertiesBar();
 	RefreshLitMinimap(*m_document);
 }
 
@@ -410,5 +416,7 @@ void LightPanelModel::ResetSettings()
 	ShowIntensity();
 	global.ClearKeyframes();
 	Changed();
+	// The sun's key is a new one: a sun's page shows its intensity.
+	m_document->GetPointLights().RefreshPropertiesBar();
 	RefreshLitMinimap(*m_document);
 }

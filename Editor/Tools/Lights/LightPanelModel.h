@@ -92,6 +92,7 @@ public:
 private:
 	void FillControls();
 	void FillLightList();
+	void FollowSelection(); // the entries' selection from the document's
 	void UpdateSelectedLightControls();
 	void ShowKey(const CLightItem& light, bool sun);
 	void EnableKeyControls(bool diffuse, bool intensity, bool others);

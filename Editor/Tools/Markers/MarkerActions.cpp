@@ -186,6 +186,7 @@ bool CDeleteCameraPointsAction::Do()
 	L_String name;
 	point->GetName(name);
 	GetDocument()->GetScriptNames().Remove(name);
+	GetDocument()->GetCameraPoints().ShowSelectionInPropertiesBar();
 	Hint(HintCameraPointDeleted);
 	Touch();
 	return DoChildren();
@@ -201,6 +202,7 @@ bool CDeleteCameraPointsAction::Undo()
 	GetDocument()->GetScriptNames().Add(name);
 	// Back at its place in the list, so a save writes the points in the order they had.
 	GetDocument()->GetCameraPoints().RestorePoint(std::move(point));
+	GetDocument()->GetCameraPoints().ShowSelectionInPropertiesBar();
 	Hint(HintCameraPointsChanged);
 	Touch();
 	return true;
@@ -224,6 +226,7 @@ bool CChangeCameraPointScriptNameAction::Rename(const L_String& from, const L_St
 	GetDocument()->GetScriptNames().Remove(current);
 	point->SetName(to);
 	GetDocument()->GetScriptNames().Add(to);
+	GetDocument()->GetCameraPoints().ShowSelectionInPropertiesBar();
 	Hint(HintCameraPointsChanged);
 	Touch();
 	return true;

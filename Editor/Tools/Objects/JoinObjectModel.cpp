@@ -246,4 +246,5 @@ void JoinObjectModel::Ok()
 	catalog.ClearSelection();
 	if (CMapObject* master = Master())
 		catalog.SelectItem(master);
+	catalog.RefreshPropertiesBar();
 }

@@ -182,6 +182,7 @@ void ObjectPanelModel::SetTranslationMode(int32_t mode)
 		first->GetPosition(position);
 		position.z = terrain->GetHeightAt(position.x, position.y);
 		first->SetPosition(position);
+		catalog.RefreshPropertiesBar();
 	}
 	Hint(ViewFamily, HintOptionsChanged);
 }
@@ -225,8 +226,10 @@ void ObjectPanelModel::ClickLock(LockState shown)
 		else
 			ItemOf(node)->ClearLocked();
 	// Alt+X with nothing selected changes nothing a save writes.
-	if (!selection.IsEmpty())
-		m_document.SetModifiedFlag(true);
+	if (selection.IsEmpty())
+		return;
+	m_document.SetModifiedFlag(true);
+	m_document.GetCatalog().RefreshPropertiesBar(); // its "Lock Position"
 }
 
 bool ObjectPanelModel::ToggleIdentifyLocked()
@@ -420,6 +423,7 @@ void ObjectPanelModel::SelectPlacedItem(uint32_t id, bool selected)
 		catalog.SelectItem(item);
 	else
 		catalog.DeselectItem(item);
+	catalog.RefreshPropertiesBar();
 }
 
 bool ObjectPanelModel::LookAtItem(uint32_t id, ViewCamera& camera) const

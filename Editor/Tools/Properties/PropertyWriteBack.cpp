@@ -105,6 +105,37 @@ PropertyWriteBack::PropertyWriteBack(CWedDoc& document, PropertyPageModel& page,
 {
 }
 
+PropertyTarget PropertyWriteBack::GetTarget() const
+{
+	PropertyTarget target;
+	target.mode = m_document.GetToolMode();
+	switch (target.mode)
+	{
+	case PropertyPageModel::ItemsMode:
+		target.ids = SelectionIds(target.mode, m_document.GetCatalog().GetSelection());
+		break;
+	case PropertyPageModel::MarkersMode:
+		target.ids = SelectionIds(target.mode, m_document.GetMarkers().GetSelection());
+		break;
+	case PropertyPageModel::SoundsMode:
+		target.ids = SelectionIds(target.mode, m_document.GetSounds().GetSelectedItems());
+		break;
+	case PropertyPageModel::LightsMode:
+		target.ids = SelectionIds(target.mode, m_document.GetPointLights().GetSelectedItems());
+		target.sun = m_document.GetPointLights().GetChosenSun() != nullptr;
+		break;
+	case PropertyPageModel::CameraMode:
+		if (const CCameraWaypointItem* point = m_document.GetCameraPoints().GetFirstSelected())
+			target.ids.push_back(point->GetId());
+		break;
+	default:
+		break;
+	}
+	if (target.ids.empty() && !target.sun)
+		return PropertyTarget();
+	return target;
+}
+
 bool PropertyWriteBack::NameIsFree(const L_String& name) const
 {
 	if (!m_document.GetScriptNames().IsInUse(name))
@@ -492,7 +523,7 @@ void PropertyWriteBack::ApplyLightProperty(PropertyRow row, const L_String& text
 {
 	CLightList& lights = m_document.GetPointLights();
 	const L_PointerList::Node* first = lights.GetSelectedItems().GetHead();
-	CLightItem* light = first != nullptr ? static_cast<CLightItem*>(first->value) : lights.GetGlobalIllumination().GetKeyHolder();
+	CLightItem* light = first != nullptr ? static_cast<CLightItem*>(first->value) : lights.GetChosenSun();
 	if (light == nullptr)
 		return;
 	if (row == PropertyRow::Name && !NameIsFree(text))
@@ -616,13 +647,7 @@ void PropertyWriteBack::ApplyCameraProperty(PropertyRow row, const L_String& tex
 {
 	if (row == PropertyRow::Name)
 	{
-		CCameraWaypointItem* point = nullptr;
-		for (const auto& each : m_document.GetCameraPoints().GetPoints())
-			if (each->IsSelected())
-			{
-				point = each.get();
-				break;
-			}
+		CCameraWaypointItem* point = m_document.GetCameraPoints().GetFirstSelected();
 		if (point == nullptr)
 			return;
 		if (!NameIsFree(text))

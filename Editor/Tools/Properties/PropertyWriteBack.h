@@ -27,6 +27,10 @@ public:
 	// Called after every applied edit: the 3D view is drawn again.
 	void SetRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
 
+	// The tool mode's selection; in lighting mode with no light selected, the sun when it is
+	// chosen; in camera mode the first selected point.
+	PropertyTarget GetTarget() const override;
+
 	void ApplyItemProperty(PropertyRow row, const L_String& text) override;
 	void ApplyMultipleItemsProperty(PropertyRow row, const L_String& text) override;
 	void ApplyLightProperty(PropertyRow row, const L_String& text) override;

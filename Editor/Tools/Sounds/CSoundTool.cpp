@@ -171,6 +171,7 @@ void CSoundTool::DragSoundNodes(const ToolInput& input)
 				if (node.selected != 0)
 					sound->MoveNodeBy(node, input.hitChange);
 		}
+		sounds.RefreshPropertiesBar();
 		return;
 	}
 	if (m_banding && m_context.rubberBand.dragging[SoundRubberBandFlag])
@@ -210,6 +211,8 @@ void CSoundTool::EndSoundDrag()
 					merge = true;
 				}
 			}
+			// The moves seat the nodes on the ground again: the bar shows where they ended.
+			sounds.RefreshPropertiesBar();
 		}
 	}
 	m_dragging = false;

@@ -35,6 +35,7 @@ class RecordingPropertiesBar final : public CPropertiesBarHook
 public:
 	void EndInPlaceEdit() override { ++edits; }
 	void ShowSelection(const L_PointerList& selection, SelectionOwner) override { shown.push_back(IdsOf(selection)); }
+	void ClearPage() override { shown.emplace_back(); }
 	int edits = 0;
 	std::vector<Ids> shown;
 };

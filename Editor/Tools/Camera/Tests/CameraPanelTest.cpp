@@ -292,6 +292,7 @@ struct RecordingBar final : CPropertiesBarHook
 		calls.push_back("show " + std::to_string(selection.GetCount()));
 		page.ShowSelectionOf(owner, selection);
 	}
+	void ClearPage() override { calls.push_back("clear"); }
 	std::string NameRow() const { return page.HasRow(PropertyRow::Name) ? page.GetRow(PropertyRow::Name).text.GetNarrow() : "(none)"; }
 
 	PropertyPageModel page;
@@ -303,7 +304,7 @@ TEST_F(CameraPanelTest, ChosenPointsAreSelectedAndTheFirstIsShownOnTheProperties
 {
 	Document().SetToolMode(PropertyPageModel::CameraMode);
 	RecordingBar bar(Document());
-	m_model->SetPropertiesBar(&bar);
+	Document().SetPropertiesBarHook(&bar);
 	for (int i = 0; i < 3; ++i)
 		ASSERT_TRUE(m_model->PlaceCameraPoint(CameraAt(float(i))));
 	const auto& points = Document().GetCameraPoints().GetPoints();
@@ -335,6 +336,8 @@ TEST_F(CameraPanelTest, ChosenPointsAreSelectedAndTheFirstIsShownOnTheProperties
 	m_model->SelectPoints({1});
 	m_model->InitialUpdate();
 	EXPECT_FALSE(points[1]->IsSelected());
+	EXPECT_EQ(bar.NameRow(), "(none)");
+	Document().SetPropertiesBarHook(nullptr);
 }
 
 TEST_F(CameraPanelTest, ADoubleClickedPointGivesItsPositionAndTarget)

@@ -8,7 +8,6 @@
 #include "CMainFrame.h"
 #include "CEditTextDialog.h"
 #include "CNumberEdit.h"
-#include "CPropertiesBar.h"
 #include "CWedDoc.h"
 #include "CameraPathDialogs.h"
 #include "CRasterView.h"
@@ -103,8 +102,6 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	m_points->Bind(wxEVT_LISTBOX_DCLICK, &CCameraView::OnPointDoubleClick, this);
 	m_points->Bind(wxEVT_KEY_DOWN, &CCameraView::OnPointKey, this);
 	m_points->Bind(wxEVT_RIGHT_DOWN, &CCameraView::OnPointRightClick, this);
-	if (CMainFrame* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
-		m_model.SetPropertiesBar(frame->GetPropertiesBar());
 	m_model.InitialUpdate();
 	FillPlanes();
 	FillPointsAndPaths();

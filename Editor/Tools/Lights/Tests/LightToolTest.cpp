@@ -27,6 +27,7 @@ struct ShownSelections final : CPropertiesBarHook
 		lastCount = selection.GetCount();
 		lastOwner = owner;
 	}
+	void ClearPage() override { ++count; }
 	uint32_t count = 0;
 	uint32_t lastCount = 0;
 	SelectionOwner lastOwner = SelectionOwner::Objects;

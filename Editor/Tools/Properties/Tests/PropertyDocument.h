@@ -12,6 +12,20 @@
 #include <memory>
 #include <string>
 
+// The program's Properties bar without its grid: what the document's lists hand over goes to the
+// page model.
+class PageBar final : public CPropertiesBarHook
+{
+public:
+	explicit PageBar(PropertyPageModel& page) : m_page(page) {}
+	void EndInPlaceEdit() override {}
+	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override { m_page.ShowSelectionOf(owner, selection); }
+	void ClearPage() override { m_page.ClearPage(); }
+
+private:
+	PropertyPageModel& m_page;
+};
+
 class PropertyDocumentTest : public ObjectDocumentTest
 {
 protected:

@@ -193,6 +193,27 @@ TEST_F(PropertyPagesTest, LightShowsItsValuesAtMidnight)
 	EXPECT_TRUE(Has(PropertyRow::QuadraticAttenuation));
 }
 
+// No key at midnight: the rows show the key in force there, which their edits write, not the
+// light's value blended from the keys on either side of midnight.
+TEST_F(PropertyPagesTest, LightWithoutAKeyAtMidnightShowsTheKeyInForce)
+{
+	Document().SetToolMode(PropertyPageModel::LightsMode);
+	CLightItem light;
+	light.DeleteKeyframes();
+	CLightKeyframe* morning = light.SetKeyframe(L_Color::White, L_Color::Black, 0.25f);
+	morning->intensity = 2.0f;
+	morning->range = 5.0f;
+	CLightKeyframe* evening = light.SetKeyframe(L_Color::White, L_Color::Black, 0.75f);
+	evening->intensity = 4.0f;
+	evening->range = 9.0f;
+	ASSERT_EQ(light.GetKeyframeAt(0.0f), morning);
+	L_PointerList list;
+	Fill(list, {&light});
+	m_page->ShowSelection(list);
+	EXPECT_EQ(Text(PropertyRow::Intensity), "2.00000");
+	EXPECT_EQ(Text(PropertyRow::Radius), "5.00000");
+}
+
 // Redo of a placed sound in the lights mode hands the bar the sound list's selection; read as
 // lights, its sound crashed the page.
 TEST_F(PropertyPagesTest, ASelectionOfAnotherToolThanTheModeLeavesThePage)

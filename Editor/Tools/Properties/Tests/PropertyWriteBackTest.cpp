@@ -560,6 +560,7 @@ TEST_F(PropertyWriteBackTest, TheSunsKeyMarksTheDocumentModifiedWithoutAnEntry)
 	Document().SetToolMode(PropertyPageModel::LightsMode);
 	CLightItem* sun = Document().GetPointLights().GetGlobalIllumination().GetKeyHolder();
 	ASSERT_NE(sun, nullptr);
+	Document().GetPointLights().ChooseSun(true);
 	L_PointerList list;
 	Fill(list, {sun});
 	m_page->ShowSelection(list);
@@ -571,6 +572,56 @@ TEST_F(PropertyWriteBackTest, TheSunsKeyMarksTheDocumentModifiedWithoutAnEntry)
 	EXPECT_EQ(Text(PropertyRow::Intensity), "3.00000");
 	EXPECT_EQ(HistoryLength(), entries);
 	EXPECT_TRUE(Document().IsModified());
+}
+
+// A path that changes the selection without telling the bar leaves a page of other items: an
+// edit typed there changes nothing, and the bar then shows what the next edit changes.
+TEST_F(PropertyWriteBackTest, AnEditTypedIntoThePageOfOtherItemsIsRefusedAndTheirsShown)
+{
+	PageBar bar(*m_page);
+	Document().SetPropertiesBarHook(&bar);
+	const std::vector<CLightItem*> placed = ShowNewLights({10.0f, 30.0f});
+	ASSERT_TRUE(placed[0] != nullptr && placed[1] != nullptr);
+	CLightList& lights = Document().GetPointLights();
+	CLightItem& shownLight = *placed[0];
+	CLightItem& otherLight = *placed[1];
+	const CLightItem& sun = *lights.GetGlobalIllumination().GetKeyHolder();
+	const struct
+	{
+		const char* name;
+		std::function<void()> behindTheBar;
+		const CLightItem& target;
+		const char* typed;
+		float value;
+	} cases[] = {
+		{"another light", [&]
+			{ lights.SelectItem(&otherLight); },
+			otherLight, "7", 7.0f},
+		{"the sun", [&]
+			{ lights.ChooseSun(true); },
+			sun, "-3", -3.0f},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		lights.ChooseSun(false);
+		lights.ClearSelection();
+		lights.SelectItem(&shownLight);
+		lights.RefreshPropertiesBar();
+		lights.ClearSelection();
+		c.behindTheBar();
+		const size_t entries = HistoryLength();
+		Edit(PropertyRow::Intensity, c.typed);
+		for (const CLightItem* light : std::initializer_list<const CLightItem*>{&shownLight, &otherLight, &sun})
+			EXPECT_NE(const_cast<CLightItem*>(light)->GetKeyframeAt(0.0f)->intensity, c.value);
+		EXPECT_EQ(HistoryLength(), entries);
+		EXPECT_TRUE(m_page->GetShown() == m_writeBack->GetTarget());
+		EXPECT_EQ(m_page->GetShown().sun, c.target.IsGlobal());
+		// Typed again into the page now shown, it goes to the target.
+		Edit(PropertyRow::Intensity, c.typed);
+		EXPECT_EQ(const_cast<CLightItem&>(c.target).GetKeyframeAt(0.0f)->intensity, c.value);
+	}
+	Document().SetPropertiesBarHook(nullptr);
 }
 
 TEST_F(PropertyWriteBackTest, CameraPointRenameIsUndoneAndFreesTheOldName)

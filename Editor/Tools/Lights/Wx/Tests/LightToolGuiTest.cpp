@@ -2,23 +2,35 @@
 // shows the lighting panel, a click on the view places "Point Light 0" 2 above the ground and
 // lists it under "Sun/Moon", Delete over the view has the panel take it away and Ctrl+Z brings
 // it back; "Keyframe properties" on a listed light opens "Light properties", whose OK records
-// one "Change Light".
+// one "Change Light"; "Sun/Moon" clicked after a light shows the sun on the Properties bar, and
+// an intensity typed there goes to the sun's key in the saved world, one typed on the light's
+// page to that light alone.
 #include "CLightView.h"
 #include "CShadowPropertyDialog.h"
 #include "CMainFrame.h"
+#include "CPropertiesBar.h"
+#include "CPropertyGridFrame.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "EditorGuiRig.h"
+#include "L_LakeManager.h"
+#include "L_Rasterizer.h"
 #include "L_Terrain.h"
+#include "L_TerrainManager.h"
 #include "L_TerrainVertex.h"
+#include "PropertyWriteBack.h"
 #include "ShellCommandIds.h"
 #include "ShellCommands.h"
+#include "World.h"
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -38,9 +50,12 @@ protected:
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
 		RegisterLightTools();
+		RegisterPropertyWriteBack();
 		ASSERT_TRUE(m_rig.Start("Sample.wor"));
 		ASSERT_TRUE(m_rig.FocusView());
 	}
+
+	void TearDown() override { SetPropertyWriteBackMaker(nullptr); }
 
 	CRasterView* View() { return m_rig.Frame().GetView(); }
 	CWedDoc& Document() { return m_rig.Document(); }
@@ -52,9 +67,86 @@ protected:
 		return dynamic_cast<T*>(wxWindow::FindWindowByName(name, Panel()));
 	}
 	void Settle() { m_rig.SettleView(); }
+	CPropertyGridFrame& Grid() { return *m_rig.Frame().GetPropertiesBar()->GetGrid(); }
+	std::string RowText(PropertyRow row)
+	{
+		wxPGProperty* property = Grid().GetRowProperty(row);
+		return property != nullptr ? property->GetValueAsString().ToStdString() : "(no row)";
+	}
+
+	// The row's value clicked in the grid, its text selected and the text typed over it, then
+	// Enter; waits until the edit arrived.
+	void TypeIntoRow(PropertyRow row, const char* text, const std::function<bool()>& arrived)
+	{
+		wxPropertyGrid* grid = Grid().GetGrid();
+		wxPGProperty* property = Grid().GetRowProperty(row);
+		ASSERT_NE(property, nullptr);
+		grid->EnsureVisible(property);
+		m_rig.Pump();
+		const wxRect rect = grid->GetPropertyRect(property, property);
+		const wxPoint value = grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition() + 12, rect.y + rect.height / 2));
+		ASSERT_TRUE(m_rig.ClickAt(grid, value, [&]
+			{ return grid->GetSelection() == property && dynamic_cast<wxTextCtrl*>(grid->GetEditorControl()) != nullptr; }));
+		m_rig.Type('A', wxMOD_CONTROL);
+		for (const char* c = text; *c != 0; ++c)
+			m_rig.Type(*c);
+		m_rig.Type(WXK_RETURN);
+		ASSERT_TRUE(m_rig.WaitUntil(arrived));
+	}
 
 	EditorGuiRig m_rig;
 };
+
+// The intensity at midnight of the sun and of each point light (by name) of a world file, read
+// by the world's own reader.
+struct SavedIntensities
+{
+	float sun = 0.0f;
+	std::map<std::string, float> lights;
+};
+
+// The program has ended: the reader gets a rasterizer, a terrain and a lake manager of its own,
+// as the content builder opens its levels.
+bool ReadIntensities(const std::string& path, SavedIntensities& read)
+{
+	L_DisplaySettings settings;
+	settings.displayMode = 1;
+	static int window = 0;
+	L_ArchiveStreamSource* archives[L_TerrainManager::ArchiveCount] = {};
+	if (!L_Rasterizer::Init(settings, &window) || !L_TerrainManager::Init(archives) || !L_LakeManager::Init(L_LakeArchiveContext(), nullptr, nullptr))
+		return false;
+	World world;
+	const bool loaded = world.Load(L_String(path.c_str()));
+	EXPECT_TRUE(loaded) << world.GetFileError();
+	if (!loaded)
+	{
+		world.Reset();
+		L_LakeManager::Kill();
+		L_TerrainManager::Kill();
+		L_Rasterizer::Kill();
+		return false;
+	}
+	// The key in force at midnight: the day's first (keys are stored in any order).
+	const auto midnight = [](const L_ValueList<LightKeyframeRecord>& keys)
+	{
+		const LightKeyframeRecord* first = nullptr;
+		for (auto* node = keys.GetHead(); node != nullptr; node = node->next)
+			if (first == nullptr || node->element.Time < first->Time)
+				first = &node->element;
+		return first != nullptr ? first->Intensity : -100.0f;
+	};
+	read.sun = midnight(world.GlobalLightKeyframes);
+	for (uint32_t n = 0; n < world.PointLights.GetCount(); ++n)
+	{
+		const L_String* name = world.GetString(world.PointLights[n].NameIndex);
+		read.lights[name != nullptr ? name->GetNarrow() : "?"] = midnight(world.PointLights[n].Keyframes);
+	}
+	world.Reset();
+	L_LakeManager::Kill();
+	L_TerrainManager::Kill();
+	L_Rasterizer::Kill();
+	return true;
+}
 } // namespace
 
 TEST_F(LightToolGuiTest, PlacingListingDeletingAndUndoingALight)
@@ -210,4 +302,59 @@ TEST_F(LightToolGuiTest, KeyframePropertiesOfAListedLightRecordsOneChangeThatCtr
 	ASSERT_TRUE(m_rig.WaitUntil([&]
 		{ return hearth->GetKeyframeAt(0.0f)->intensity == intensity; }));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(LightToolGuiTest, SunMoonAfterALightShowsTheSunAndItsIntensityGoesToTheSunAlone)
+{
+	m_rig.Type(WXK_F5);
+	ASSERT_TRUE(m_rig.WaitUntil([&]
+		{ return Panel() != nullptr; }));
+	wxListBox* used = Control<wxListBox>("UsedLights");
+	ASSERT_NE(used, nullptr);
+	ASSERT_GE(used->GetCount(), 3u);
+	ASSERT_EQ(used->GetString(1), "Hearth light");
+	CLightItem* hearth = Lights().CollectLights()[0];
+	CLightItem* lamp = Lights().CollectLights()[1];
+	CLightItem& sun = *Lights().GetGlobalIllumination().GetKeyHolder();
+	const float hearthBefore = hearth->GetKeyframeAt(0.0f)->intensity;
+	const float lampBefore = lamp->GetKeyframeAt(0.0f)->intensity;
+	ASSERT_NE(sun.GetKeyframeAt(0.0f)->intensity, 3.0f);
+	ASSERT_NE(hearthBefore, 2.0f);
+
+	// "Hearth light" in the list: its page.
+	ASSERT_TRUE(m_rig.ClickListRow(*used, 1, [&]
+		{ return RowText(PropertyRow::Name) == "Hearth light"; }));
+	// "Sun/Moon": the sun's page, its intensity alone.
+	ASSERT_TRUE(m_rig.ClickListRow(*used, 0, [&]
+		{ return Grid().GetRowProperty(PropertyRow::Name) == nullptr; }));
+	EXPECT_NE(Grid().GetRowProperty(PropertyRow::Intensity), nullptr);
+	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::PosX), nullptr);
+	EXPECT_EQ(m_rig.Frame().GetDockManager().GetPane("Properties").caption, "Light Properties");
+
+	// 3 typed there changes the sun, and no light.
+	TypeIntoRow(PropertyRow::Intensity, "3", [&]
+		{ return sun.GetKeyframeAt(0.0f)->intensity == 3.0f; });
+	EXPECT_EQ(RowText(PropertyRow::Intensity), "3.00000");
+	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::Name), nullptr) << "still the sun's page";
+	EXPECT_EQ(hearth->GetKeyframeAt(0.0f)->intensity, hearthBefore);
+
+	// The light clicked again: its page; 2 typed there changes that light alone.
+	ASSERT_TRUE(m_rig.ClickListRow(*used, 1, [&]
+		{ return RowText(PropertyRow::Name) == "Hearth light"; }));
+	TypeIntoRow(PropertyRow::Intensity, "2", [&]
+		{ return hearth->GetKeyframeAt(0.0f)->intensity == 2.0f; });
+	EXPECT_EQ(sun.GetKeyframeAt(0.0f)->intensity, 3.0f);
+
+	// What the saved world holds, read back from the file.
+	const std::string path = m_rig.Folder() + "/SunMoon.wor";
+	ASSERT_TRUE(Document().OnSaveDocument(L_String(path.c_str())));
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+	// The program closed first: its world's terrain is the process's one.
+	ASSERT_TRUE(m_rig.Close());
+	SavedIntensities after;
+	ASSERT_TRUE(ReadIntensities(path, after));
+	ASSERT_EQ(after.lights.size(), 2u);
+	EXPECT_EQ(after.sun, 3.0f);
+	EXPECT_EQ(after.lights["Hearth light"], 2.0f);
+	EXPECT_EQ(after.lights["Ruin lamp"], lampBefore);
 }
