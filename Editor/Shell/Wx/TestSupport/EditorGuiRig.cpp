@@ -645,6 +645,21 @@ bool EditorGuiRig::LeftButtonOverView(bool down)
 		std::chrono::seconds(20));
 }
 
+bool EditorGuiRig::ClickOverViewInsideOneTick(const wxPoint& at)
+{
+	CRasterView* view = Frame().GetView();
+	const ViewInputState& state = view->GetCore().GetInputState();
+	const uint32_t changes = state.GetButtonChanges();
+	const wxPoint screen = view->ClientToScreen(at);
+	wxUIActionSimulator simulator;
+	simulator.MouseMove(screen.x, screen.y);
+	simulator.MouseDown(wxMOUSE_BTN_LEFT);
+	simulator.MouseUp(wxMOUSE_BTN_LEFT);
+	return WaitUntil([&]
+		{ return state.GetButtonChanges() == changes + 2 && !state.IsButtonDown(ViewButton::Left); },
+		std::chrono::seconds(20));
+}
+
 bool EditorGuiRig::KeyOverView(int keyCode, ViewKey key, bool down)
 {
 	CRasterView* view = Frame().GetView();

@@ -202,6 +202,10 @@ public:
 	// The left button pressed at one point of the view, held over the straight way to another
 	// in even steps (none: a click) and released there: one stroke, each step settled.
 	bool DragOverView(const wxPoint& from, const wxPoint& to, int steps = 6);
+	// The pointer to (x, y) of the view and the left button pressed and released there with no
+	// tick between (a tick held long on a busy machine); waits until the view's input state has
+	// the press and the release. The ticks that act on it are the caller's.
+	bool ClickOverViewInsideOneTick(const wxPoint& at);
 	// A key pressed or released and left so, with the view focused (Shift held over a click,
 	// Delete held over an input tick); waits until the view's input state has it.
 	bool KeyOverView(int keyCode, ViewKey key, bool down);
