@@ -123,6 +123,18 @@ protected:
 		return name.GetNarrow();
 	}
 
+	// F4, and Smoke chosen in "Available objects" by a click on its row.
+	void ChooseSmoke()
+	{
+		m_rig.Type(WXK_F4);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Panel() != nullptr; }));
+		auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
+		ASSERT_NE(available, nullptr);
+		ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Smoke", [&]
+			{ return Catalog().currentKind == int32_t(PlaceableEffect) && Catalog().currentTypeIndex == 1; }));
+	}
+
 	// F4 and Space: the object tool, selecting.
 	void StartSelecting()
 	{
@@ -392,13 +404,7 @@ TEST_F(ObjectToolGuiTest, EachStoneIsPickedDraggedAndPutBack)
 // (where its axis cross meets) the effect.
 TEST_F(ObjectToolGuiTest, AnEffectHandleAtAStonesFootIsPickedByAClickOnItsCentre)
 {
-	m_rig.Type(WXK_F4);
-	ASSERT_TRUE(m_rig.WaitUntil([&]
-		{ return Panel() != nullptr; }));
-	auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
-	ASSERT_NE(available, nullptr);
-	ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Smoke", [&]
-		{ return Catalog().currentKind == int32_t(PlaceableEffect) && Catalog().currentTypeIndex == 1; }));
+	ASSERT_NO_FATAL_FAILURE(ChooseSmoke());
 	ASSERT_TRUE(m_rig.FocusView());
 
 	CMapObject* stone = nullptr;
@@ -534,13 +540,7 @@ TEST_F(ObjectToolGuiTest, EachRubberBandSelectsWhatItCoversAndDeleteTakesJustTha
 // whole click there: the click places, and selects, as a held one does.
 TEST_F(ObjectToolGuiTest, AClickInsideOneTickRightAfterAChoiceInATreePlacesAndSelects)
 {
-	m_rig.Type(WXK_F4);
-	ASSERT_TRUE(m_rig.WaitUntil([&]
-		{ return Panel() != nullptr; }));
-	auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
-	ASSERT_NE(available, nullptr);
-	ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Smoke", [&]
-		{ return Catalog().currentKind == int32_t(PlaceableEffect) && Catalog().currentTypeIndex == 1; }));
+	ASSERT_NO_FATAL_FAILURE(ChooseSmoke());
 
 	const wxSize size = View()->wxGLCanvas::GetClientSize();
 	const uint32_t effects = Catalog().GetItemList(PlaceableEffect)->GetCount();
