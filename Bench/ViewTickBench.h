@@ -29,12 +29,16 @@ public:
 	ViewCamera& Camera() { return m_camera; }
 	ViewInput& Input() { return m_input; }
 
-	// One input tick with the cursor at (x, y) in client pixels and the left button down or up.
+	// The cursor at (x, y) in client pixels and the left button down or up, then the input tick;
+	// a button that changed where the cursor moved gets the tick after the move's, as on the
+	// designer's machine.
 	void Tick(int32_t x, int32_t y, bool left)
 	{
 		m_state.SetCursor(x, y);
 		m_state.SetButton(ViewButton::Left, left);
-		m_input.ProcessToolInput();
+		do
+			m_input.ProcessToolInput();
+		while (m_state.HasWaitingChanges());
 	}
 
 private:

@@ -152,19 +152,22 @@ void ViewInput::MoveCameraWithArrows(bool ctrl, bool shift)
 
 void ViewInput::ProcessToolInput()
 {
+	// Read on every tick, also one that stops here: a click made where the view cannot take it
+	// is not kept for a later tick.
+	const ViewTickPointer pointer = m_state.ReadForTick();
 	if (TerrainOf(m_document) == nullptr)
 		return;
-	bool left = m_state.IsButtonDown(ViewButton::Left);
-	bool middle = m_state.IsButtonDown(ViewButton::Middle);
-	bool right = m_state.IsButtonDown(ViewButton::Right);
+	bool left = pointer.IsDown(ViewButton::Left);
+	bool middle = pointer.IsDown(ViewButton::Middle);
+	bool right = pointer.IsDown(ViewButton::Right);
 	if (!m_window.HasKeyboardFocus() || m_window.IsInputHeldElsewhere() || m_flags.previewRunning)
 		return;
 	m_document->GetCatalog().ResetGroupGuards();
 
 	const int32_t previousX = m_cursorX, previousY = m_cursorY;
 	bool leftBefore = m_left;
-	m_cursorX = m_state.GetCursorX();
-	m_cursorY = m_state.GetCursorY();
+	m_cursorX = pointer.x;
+	m_cursorY = pointer.y;
 	m_left = left;
 
 	uint32_t width = 0, height = 0;
@@ -192,9 +195,9 @@ void ViewInput::ProcessToolInput()
 	m_window.SetStatusText(DepthPane, "Depth: 0");
 	m_window.SetStatusText(PositionPane, "(0, 0, 0)");
 
-	m_record.alt = m_state.IsKeyDown(ViewKey::Alt);
-	m_record.shift = m_state.IsKeyDown(ViewKey::Shift);
-	m_record.ctrl = m_state.IsKeyDown(ViewKey::Ctrl);
+	m_record.alt = pointer.IsKeyDown(ViewKey::Alt);
+	m_record.shift = pointer.IsKeyDown(ViewKey::Shift);
+	m_record.ctrl = pointer.IsKeyDown(ViewKey::Ctrl);
 	m_record.left = left;
 	m_record.middle = middle;
 	m_record.right = right;

@@ -3,7 +3,8 @@
 // (ProcessToolInput): the buttons and modifiers are read, the ground under the cursor picked,
 // the tool-input record filled and the tool's press, release or move run. The wheel, double
 // clicks, the scroll messages and the panel keys arrive as the window's messages instead.
-// Keys and buttons are read from the state the event filter keeps, never polled.
+// Keys and buttons are read from the state the event filter keeps, never polled; a press and
+// a release that came between two ticks reach the ticks one after the other (ViewInputState).
 #pragma once
 
 #include "ViewTool.h"

@@ -1,5 +1,7 @@
 #include "ViewInputState.h"
 
+#include <algorithm>
+
 void ViewInputState::SetKey(ViewKey key, bool down)
 {
 	if (key >= ViewKey::Count)
@@ -9,10 +11,18 @@ void ViewInputState::SetKey(ViewKey key, bool down)
 
 void ViewInputState::SetButton(ViewButton button, bool down)
 {
-	if (button >= ViewButton::Count)
+	// A release of a button never seen pressed (its press went to another window, or ReleaseAll
+	// took it already) changes nothing.
+	if (button >= ViewButton::Count || IsButtonDown(button) == down)
 		return;
-	const uint32_t bit = 1u << uint32_t(button);
-	m_buttons = down ? m_buttons | bit : m_buttons & ~bit;
+	m_buttons = down ? m_buttons | Bit(button) : m_buttons & ~Bit(button);
+	++m_changes;
+	if (m_waitingCount == m_waiting.size())
+	{
+		m_waitingCount = 0;
+		return;
+	}
+	m_waiting[m_waitingCount++] = ButtonChange{button, down, m_cursorX, m_cursorY, m_keys};
 }
 
 void ViewInputState::SetCursor(int32_t x, int32_t y)
@@ -24,5 +34,26 @@ void ViewInputState::SetCursor(int32_t x, int32_t y)
 void ViewInputState::ReleaseAll()
 {
 	m_keys = 0;
-	m_buttons = 0;
+	for (const ViewButton button : {ViewButton::Left, ViewButton::Middle, ViewButton::Right})
+		SetButton(button, false);
+}
+
+ViewTickPointer ViewInputState::ReadForTick()
+{
+	if (m_waitingCount == 0)
+	{
+		m_read = ViewTickPointer{m_cursorX, m_cursorY, m_buttons, m_keys};
+		return m_read;
+	}
+	const ButtonChange& change = m_waiting[0];
+	const bool there = change.x == m_read.x && change.y == m_read.y;
+	m_read.x = change.x;
+	m_read.y = change.y;
+	m_read.keys = change.keys;
+	if (!there)
+		return m_read;
+	m_read.buttons = change.down ? m_read.buttons | Bit(change.button) : m_read.buttons & ~Bit(change.button);
+	std::copy(m_waiting.begin() + 1, m_waiting.begin() + m_waitingCount, m_waiting.begin());
+	--m_waitingCount;
+	return m_read;
 }

@@ -162,6 +162,7 @@ TEST_F(ViewCameraTest, APanKeepsTheTargetOnTheMapAndOnTheGround)
 		Input().SetCursor(x0, y0);
 		View().ProcessInput();
 		Input().SetButton(ViewButton::Right, true);
+		View().ProcessInput(); // the press's own tick
 		for (int32_t step = 1; step <= 10; ++step)
 		{
 			Input().SetCursor(x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10);
@@ -169,6 +170,7 @@ TEST_F(ViewCameraTest, APanKeepsTheTargetOnTheMapAndOnTheGround)
 			EXPECT_NEAR(camera.target.z, Terrain().GetHeightAt(camera.target.x, camera.target.y), 0.001f);
 		}
 		Input().SetButton(ViewButton::Right, false);
+		View().ProcessInput();
 	};
 	for (int round = 0; round < 3; ++round)
 		drag(790, 300, 10, 300);

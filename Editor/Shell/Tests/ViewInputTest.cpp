@@ -1,7 +1,9 @@
 // The 3D view's input ticks, scripted over the sample level: the tool of the mode gets press,
-// release and move in that order and never press with release; a drag released outside the
-// view still releases; leaving the view without a drag swallows the next click; a cursor over
-// the sky moves the camera and runs only a tool that needs no ground; the panel keys switch the mode; Ctrl with plus
+// release and move in that order and never press with release; a press and a release that came
+// between two ticks reach the ticks one after the other, after the move to where they happened; a
+// drag released outside the view still releases; leaving the view without a drag suspends until
+// the cursor is back, and a suspended tick swallows its buttons; a cursor over the sky moves the
+// camera and runs only a tool that needs no ground; the panel keys switch the mode; Ctrl with plus
 // scales the selection only while selecting; the lake tools that work the water's surface pick it
 // before the ground.
 #include "CMapObject.h"
@@ -84,10 +86,20 @@ protected:
 		ViewTest::TearDown();
 	}
 
-	// One input tick with the cursor there and the left button so.
-	void Tick(int32_t x, int32_t y, bool left)
+	// The window system's report of the cursor there and the left button so, with no tick.
+	void Report(int32_t x, int32_t y, bool left)
 	{
 		Input().SetCursor(x, y);
+		Input().SetButton(ViewButton::Left, left);
+	}
+	// The cursor moved there and the left button left so or changed there, each given the input
+	// tick a quiet machine gives it.
+	void Tick(int32_t x, int32_t y, bool left)
+	{
+		const bool moved = x != Input().GetCursorX() || y != Input().GetCursorY();
+		Input().SetCursor(x, y);
+		if (moved && Input().IsButtonDown(ViewButton::Left) != left)
+			View().ProcessInput();
 		Input().SetButton(ViewButton::Left, left);
 		View().ProcessInput();
 	}
@@ -99,25 +111,67 @@ protected:
 
 TEST_F(ViewInputTest, PressReleaseAndMoveRunInThatOrderAndPressAndReleaseExcludeEachOther)
 {
+	// Each row: what the window system reported since the tick before, whether the view has the
+	// focus, and the steps of the one tick that follows.
 	struct TickCase
 	{
 		int32_t x, y;
-		bool left;
+		bool left, focused;
 		StepList steps;
 	};
 	const TickCase ticks[] = {
-		{400, 400, true, {"press"}}, // went down, did not move
-		{410, 400, true, {"move"}}, // dragging
-		{420, 405, false, {"release", "move", "end"}}, // came up while moving
-		{420, 405, false, {}}, // nothing changed: no step
-		{430, 405, true, {"press", "move"}},
-		{430, 405, false, {"release", "end"}},
+		{400, 400, true, true, {"press"}}, // went down where the cursor was
+		{410, 400, true, true, {"move"}}, // dragging
+		{420, 405, false, true, {"move"}}, // came up after a move: first the move...
+		{420, 405, false, true, {"release", "end"}}, // ...then the release
+		{420, 405, false, true, {}}, // nothing changed: no step
+		// Without the focus a tick stops after reading the move; the next sees the press too.
+		{430, 405, true, false, {}},
+		{430, 405, true, true, {"press", "move"}},
+		{440, 405, false, false, {}},
+		{440, 405, false, true, {"release", "move", "end"}},
 	};
 	for (const TickCase& tick : ticks)
 	{
 		Steps().clear();
-		Tick(tick.x, tick.y, tick.left);
-		EXPECT_EQ(Steps(), tick.steps) << tick.x << ", " << tick.left;
+		Report(tick.x, tick.y, tick.left);
+		m_viewWindow.focused = tick.focused;
+		View().ProcessInput();
+		EXPECT_EQ(Steps(), tick.steps) << tick.x << ", " << tick.left << ", " << tick.focused;
+	}
+}
+
+TEST_F(ViewInputTest, AClickInsideOneTickPressesWhereItWasMadeAndReleasesAtTheNextTick)
+{
+	// Moved, pressed with Shift held, moved and released while one tick was held long; the
+	// cursor went on after the release.
+	Input().SetKey(ViewKey::Shift, true);
+	Report(500, 420, true);
+	Input().SetKey(ViewKey::Shift, false);
+	Report(520, 430, false);
+	Report(560, 450, false);
+	struct TickCase
+	{
+		StepList steps;
+		int32_t x, y;
+		bool shift;
+	};
+	const TickCase ticks[] = {
+		{{"move"}, 500, 420, true},
+		{{"press"}, 500, 420, true},
+		{{"move"}, 520, 430, false},
+		{{"release", "end"}, 520, 430, false},
+		{{"move"}, 560, 450, false},
+	};
+	for (const TickCase& tick : ticks)
+	{
+		Steps().clear();
+		View().ProcessInput();
+		const ToolInput& record = View().GetInput().GetRecord();
+		EXPECT_EQ(Steps(), tick.steps) << tick.x;
+		EXPECT_EQ(record.cursorX, tick.x);
+		EXPECT_EQ(record.cursorY, tick.y);
+		EXPECT_EQ(record.shift, tick.shift) << tick.x;
 	}
 }
 
@@ -131,22 +185,34 @@ TEST_F(ViewInputTest, ADragReleasedOutsideTheViewStillReleases)
 	View().GetInput().GetRubberBand().dragging[0] = true;
 	Steps().clear();
 	Tick(400, 750, false);
-	EXPECT_EQ(Steps(), (StepList{"release", "move", "end"}));
+	EXPECT_EQ(Steps(), (StepList{"move", "release", "end"}));
 	EXPECT_FALSE(View().GetInput().GetRubberBand().IsShown());
 }
 
-TEST_F(ViewInputTest, LeavingWithoutADragSuspendsAndSwallowsTheNextClick)
+TEST_F(ViewInputTest, LeavingSuspendsUntilTheCursorIsBackAndASuspendedTickSwallowsItsButtons)
 {
 	Tick(-20, 300, false);
 	EXPECT_TRUE(View().IsInputSuspended());
 	EXPECT_TRUE(Steps().empty());
 
-	// The click that brings the cursor back starts no stroke: the tool sees the cursor move,
-	// never the button go down.
+	// A click made back in the view inside one tick: the move back ends the suspension, and the
+	// click counts as any other.
+	Report(400, 300, true);
+	Report(400, 300, false);
+	View().ProcessInput();
+	EXPECT_FALSE(View().IsInputSuspended());
+	View().ProcessInput();
+	View().ProcessInput();
+	EXPECT_EQ(Steps(), (StepList{"move", "press", "release", "end"}));
+
+	// Suspended with the cursor in the view (a menu closed over it): the press its next tick
+	// reads starts no stroke.
+	Steps().clear();
+	View().GetInput().Suspend();
 	Tick(400, 300, true);
 	EXPECT_FALSE(View().IsInputSuspended());
 	Tick(400, 300, true);
-	EXPECT_EQ(Steps(), StepList{"move"});
+	EXPECT_TRUE(Steps().empty());
 	Tick(400, 300, false);
 
 	// With the left button held, leaving and coming back does not suspend.
@@ -168,8 +234,10 @@ TEST_F(ViewInputTest, OverTheSkyTheCameraMovesAndOnlyAToolThatNeedsNoGroundSteps
 	const L_Vector eye = Camera().position;
 	m_panel.hints.clear();
 	Input().SetButton(ViewButton::Middle, true);
+	View().ProcessInput();
 	Tick(440, 5, false);
 	Input().SetButton(ViewButton::Middle, false);
+	View().ProcessInput();
 	EXPECT_FALSE(View().GetInput().GetRecord().hit);
 	EXPECT_TRUE(Steps().empty());
 	EXPECT_NE(Camera().position, eye);

@@ -30,7 +30,11 @@ CRasterView::CRasterView(wxWindow* parent, CMainFrame& frame, UpdateHints& hints
 	SetBackgroundStyle(wxBG_STYLE_PAINT);
 	Bind(wxEVT_PAINT, &CRasterView::OnPaint, this);
 	Bind(wxEVT_SIZE, &CRasterView::OnSize, this);
-	Bind(wxEVT_MOTION, &CRasterView::OnMouseMove, this);
+	Bind(wxEVT_MOTION, &CRasterView::OnPointerOver, this);
+	// The pointer's entry comes as an event of its own before its first move, and a tick may run
+	// between the two: the view takes the focus already then, so that the tick sees the pointer
+	// back and a click right after is taken as any other.
+	Bind(wxEVT_ENTER_WINDOW, &CRasterView::OnPointerOver, this);
 	Bind(wxEVT_MOUSEWHEEL, &CRasterView::OnMouseWheel, this);
 	Bind(wxEVT_LEFT_DCLICK, &CRasterView::OnDoubleClick, this);
 	Bind(wxEVT_SCROLLWIN_LINEUP, &CRasterView::OnScroll, this);
@@ -185,7 +189,7 @@ void CRasterView::CheckSizeChange()
 	m_core.OnSize(m_frame.IsIconized() || !m_frame.IsShown(), false);
 }
 
-void CRasterView::OnMouseMove(wxMouseEvent& event)
+void CRasterView::OnPointerOver(wxMouseEvent& event)
 {
 	if (CWedDoc* document = m_core.GetDocument(); document != nullptr && document->IsApplicationActive() && FindFocus() != this)
 		SetFocus();

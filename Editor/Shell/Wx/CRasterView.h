@@ -58,7 +58,7 @@ public:
 private:
 	void OnPaint(wxPaintEvent& event);
 	void OnSize(wxSizeEvent& event);
-	void OnMouseMove(wxMouseEvent& event);
+	void OnPointerOver(wxMouseEvent& event); // a move or the entry
 	void OnMouseWheel(wxMouseEvent& event);
 	void OnDoubleClick(wxMouseEvent& event);
 	void OnScroll(wxScrollWinEvent& event);

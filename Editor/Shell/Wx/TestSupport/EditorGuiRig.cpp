@@ -597,9 +597,17 @@ bool EditorGuiRig::ClickOnScreen(const wxPoint& at, bool twice, const std::funct
 
 bool EditorGuiRig::FocusView()
 {
-	Focus(Frame().GetView());
-	const bool focused = Frame().GetView()->HasKeyboardFocus();
-	SettleView(); // the click that gave the focus is swallowed by the next input tick
+	// The pointer coming over the view gives it the focus; a click would act there as any other.
+	CRasterView* view = Frame().GetView();
+	const wxSize size = view->wxGLCanvas::GetClientSize();
+	MoveOverView(size.x / 2, size.y / 2);
+	// A pointer that rested there already made no move to give it.
+	if (!view->HasKeyboardFocus())
+		view->SetFocus();
+	const bool focused = WaitUntil([view]
+		{ return view->HasKeyboardFocus(); },
+		std::chrono::seconds(20));
+	SettleView();
 	return focused;
 }
 
@@ -634,6 +642,21 @@ bool EditorGuiRig::LeftButtonOverView(bool down)
 		simulator.MouseUp(wxMOUSE_BTN_LEFT);
 	return WaitUntil([&]
 		{ return view->GetCore().GetInputState().IsButtonDown(ViewButton::Left) == down; },
+		std::chrono::seconds(20));
+}
+
+bool EditorGuiRig::ClickOverViewInsideOneTick(const wxPoint& at)
+{
+	CRasterView* view = Frame().GetView();
+	const ViewInputState& state = view->GetCore().GetInputState();
+	const uint32_t changes = state.GetButtonChanges();
+	const wxPoint screen = view->ClientToScreen(at);
+	wxUIActionSimulator simulator;
+	simulator.MouseMove(screen.x, screen.y);
+	simulator.MouseDown(wxMOUSE_BTN_LEFT);
+	simulator.MouseUp(wxMOUSE_BTN_LEFT);
+	return WaitUntil([&]
+		{ return state.GetButtonChanges() == changes + 2 && !state.IsButtonDown(ViewButton::Left); },
 		std::chrono::seconds(20));
 }
 

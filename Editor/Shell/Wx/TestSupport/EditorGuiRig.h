@@ -144,7 +144,9 @@ public:
 	void Tick(EditorTimer timer, int count = 1);
 
 	// Input through the window system, as a designer's hands give it.
-	void Focus(wxWindow* window); // the pointer moved over it and the window given the focus
+	// The pointer moved over the window, a click there and the window given the focus (the 3D
+	// view takes a click as the designer's: FocusView gives it the focus without one).
+	void Focus(wxWindow* window);
 	// A key pressed and released (modifiers: wxMOD_*); returns once the toolkit has handed the
 	// key's release and the modifiers' to the focused window, and fails the test if they never
 	// come.
@@ -200,10 +202,15 @@ public:
 	// The left button pressed at one point of the view, held over the straight way to another
 	// in even steps (none: a click) and released there: one stroke, each step settled.
 	bool DragOverView(const wxPoint& from, const wxPoint& to, int steps = 6);
+	// The pointer to (x, y) of the view and the left button pressed and released there with no
+	// tick between (a tick held long on a busy machine); waits until the view's input state has
+	// the press and the release. The ticks that act on it are the caller's.
+	bool ClickOverViewInsideOneTick(const wxPoint& at);
 	// A key pressed or released and left so, with the view focused (Shift held over a click,
 	// Delete held over an input tick); waits until the view's input state has it.
 	bool KeyOverView(int keyCode, ViewKey key, bool down);
-	// The 3D view given the focus by a click, and the ticks that swallow that click and draw.
+	// The 3D view given the focus by the pointer coming over its middle (no click, which would
+	// act there), and the ticks that take the move and draw.
 	bool FocusView();
 	void SettleView();
 

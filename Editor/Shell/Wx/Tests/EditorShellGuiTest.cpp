@@ -221,7 +221,7 @@ TEST_F(EditorShellGuiTest, F3WithNoWorldAsksForANewMapAndVeryLargeGives512Cells)
 			ok.SetEventObject(dialog.FindWindow(wxID_OK));
 			dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
 		});
-	m_rig.Focus(m_rig.Frame().GetView());
+	ASSERT_TRUE(m_rig.FocusView());
 	m_rig.Type(WXK_F3);
 	ASSERT_TRUE(m_rig.WaitUntil([this]
 		{ return m_rig.Document().IsWorldLoaded(); }));
@@ -257,7 +257,7 @@ TEST_F(EditorShellGuiTest, KeysGoToAPanelsEditBoxAndInTheViewToTheMenus)
 	EXPECT_EQ(FileBytes(world), saved);
 	EXPECT_TRUE(m_rig.DialogsSeen().empty());
 
-	m_rig.Focus(m_rig.Frame().GetView());
+	ASSERT_TRUE(m_rig.FocusView());
 	m_rig.Type('W');
 	EXPECT_TRUE(m_rig.WaitUntil([&]
 		{ return m_rig.Document().GetSettings().showWater != water; }));

@@ -54,7 +54,7 @@ protected:
 	// Ctrl+M with the focus in the 3D view, where the accelerators take it.
 	void PressCtrlM()
 	{
-		m_rig.Focus(m_rig.Frame().GetView());
+		ASSERT_TRUE(m_rig.FocusView());
 		const bool shown = MiniMap()->IsShown();
 		m_rig.Type('M', wxMOD_CONTROL);
 		m_rig.WaitUntil([&]
@@ -208,8 +208,7 @@ protected:
 	CWedDoc& Document() { return m_rig.Document(); }
 	void FocusView()
 	{
-		m_rig.Focus(Frame().GetView());
-		m_rig.Tick(TimerInput, 2); // the click that gave the focus is swallowed
+		ASSERT_TRUE(m_rig.FocusView());
 	}
 	// A left click at a point of a window, given the window system's time to deliver it.
 	void Click(wxWindow* window, const wxPoint& point)

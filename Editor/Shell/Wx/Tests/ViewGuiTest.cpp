@@ -24,10 +24,7 @@ protected:
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
 		ASSERT_TRUE(m_rig.Start("Sample.wor"));
-		m_rig.Focus(View());
-		ASSERT_TRUE(View()->HasKeyboardFocus());
-		// The click that gave the focus is swallowed by the next input tick.
-		Settle();
+		ASSERT_TRUE(m_rig.FocusView());
 	}
 
 	CRasterView* View() { return m_rig.Frame().GetView(); }

@@ -30,8 +30,7 @@ protected:
 		RegisterTerrainTools();
 		RegisterLakeTools();
 		ASSERT_TRUE(m_rig.Start("Sample.wor"));
-		m_rig.Focus(View());
-		Settle();
+		ASSERT_TRUE(m_rig.FocusView());
 	}
 	void TearDown() override { SetTerrainLakeRepairMaker(nullptr); }
 
@@ -79,8 +78,7 @@ TEST_F(LakePanelGuiTest, ANewSurfaceColourChangesTheWaterAndCtrlZBringsItBack)
 	const wxRect first = list->GetClientRect();
 	ASSERT_TRUE(m_rig.DoubleClickAt(list, wxPoint(first.x + 10, first.y + 6), [&]
 		{ return Document().GetSelectedLake() == int32_t(id); }));
-	m_rig.Focus(View());
-	Settle();
+	ASSERT_TRUE(m_rig.FocusView());
 	const wxImage before = m_rig.CaptureView();
 	const uint32_t colour = Document().GetLakes().GetLake(id)->Look().SurfaceColor.value;
 	ASSERT_NE(colour & 0xFFFFFFu, 0xFF0000u);
@@ -102,8 +100,7 @@ TEST_F(LakePanelGuiTest, ANewSurfaceColourChangesTheWaterAndCtrlZBringsItBack)
 	panel->RunCommand(CEditLakeView::PropertiesId);
 	EXPECT_EQ(Document().GetHistory().GetEntries().GetCount(), entries + 1);
 	EXPECT_EQ(Document().GetLakes().GetLake(id)->Look().SurfaceColor.value & 0xFFFFFFu, 0xFF0000u);
-	m_rig.Focus(View());
-	Settle();
+	ASSERT_TRUE(m_rig.FocusView());
 	const wxImage red = m_rig.CaptureView();
 	ASSERT_TRUE(before.IsOk() && red.IsOk());
 	EXPECT_GT(Differing(before, red), 100) << "the water turned red";

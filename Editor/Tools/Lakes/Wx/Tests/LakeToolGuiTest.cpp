@@ -43,9 +43,7 @@ protected:
 
 	void FocusView()
 	{
-		m_rig.Focus(View());
-		ASSERT_TRUE(View()->HasKeyboardFocus());
-		Settle();
+		ASSERT_TRUE(m_rig.FocusView());
 	}
 	void Settle()
 	{

@@ -123,6 +123,18 @@ protected:
 		return name.GetNarrow();
 	}
 
+	// F4, and Smoke chosen in "Available objects" by a click on its row.
+	void ChooseSmoke()
+	{
+		m_rig.Type(WXK_F4);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return Panel() != nullptr; }));
+		auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
+		ASSERT_NE(available, nullptr);
+		ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Smoke", [&]
+			{ return Catalog().currentKind == int32_t(PlaceableEffect) && Catalog().currentTypeIndex == 1; }));
+	}
+
 	// F4 and Space: the object tool, selecting.
 	void StartSelecting()
 	{
@@ -392,13 +404,7 @@ TEST_F(ObjectToolGuiTest, EachStoneIsPickedDraggedAndPutBack)
 // (where its axis cross meets) the effect.
 TEST_F(ObjectToolGuiTest, AnEffectHandleAtAStonesFootIsPickedByAClickOnItsCentre)
 {
-	m_rig.Type(WXK_F4);
-	ASSERT_TRUE(m_rig.WaitUntil([&]
-		{ return Panel() != nullptr; }));
-	auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
-	ASSERT_NE(available, nullptr);
-	ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Smoke", [&]
-		{ return Catalog().currentKind == int32_t(PlaceableEffect) && Catalog().currentTypeIndex == 1; }));
+	ASSERT_NO_FATAL_FAILURE(ChooseSmoke());
 	ASSERT_TRUE(m_rig.FocusView());
 
 	CMapObject* stone = nullptr;
@@ -527,5 +533,65 @@ TEST_F(ObjectToolGuiTest, EachRubberBandSelectsWhatItCoversAndDeleteTakesJustTha
 	Settle();
 	EXPECT_EQ(PlacedModels().size(), models - 1);
 	EXPECT_EQ(Catalog().FindItem(barracksId), nullptr);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+// On a busy machine one tick may span the pointer's way from a panel's tree into the view and a
+// whole click there: the click places, and selects, as a held one does.
+TEST_F(ObjectToolGuiTest, AClickInsideOneTickRightAfterAChoiceInATreePlacesAndSelects)
+{
+	ASSERT_NO_FATAL_FAILURE(ChooseSmoke());
+
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const uint32_t effects = Catalog().GetItemList(PlaceableEffect)->GetCount();
+	ASSERT_TRUE(m_rig.ClickOverViewInsideOneTick(wxPoint(size.x / 2, size.y / 2 + 60)));
+	Settle();
+	ASSERT_EQ(Catalog().GetItemList(PlaceableEffect)->GetCount(), effects + 1) << "the smoke is placed";
+	EXPECT_EQ(LastEntryName(), "Place Effect");
+	const L_Vector cursor = View()->GetCore().GetInput().GetCursorWorldPosition();
+	const L_Vector placed = PositionOf(*Catalog().GetLastCreatedItem());
+	EXPECT_LT(std::hypot(placed.x - cursor.x, placed.y - cursor.y), 0.01f) << "where the click was made";
+	Settle();
+
+	// Selecting: the barracks picked in "Used objects", then the carved stone by a click inside
+	// one tick.
+	m_rig.Type(' ');
+	ASSERT_EQ(Document().GetEditSubMode(), CWedDoc::SubModeSelect);
+	const auto* barracks = static_cast<const CMapObject*>(Catalog().GetItemList(PlaceableBuilding)->GetHead()->value);
+	auto* used = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::UsedTreeId));
+	ASSERT_NE(used, nullptr);
+	ASSERT_TRUE(m_rig.ClickTreeItem(*used, wxString::FromUTF8(NameOf(*barracks)), [&]
+		{ return barracks->IsSelected(); }));
+	const auto stone = [&](const char* name)
+	{
+		for (const CMapObject* model : PlacedModels())
+			if (NameOf(*model) == name)
+				return PixelOfCentre(*model);
+		ADD_FAILURE() << name;
+		return wxPoint();
+	};
+	ASSERT_TRUE(m_rig.ClickOverViewInsideOneTick(stone("Carved stone")));
+	Settle();
+	ExpectSelectionShown({"Carved stone"});
+	Settle();
+
+	// On its way to the tree the pointer leaves the view while a tick runs: the view's input is
+	// suspended until the pointer is back. The window system reports the pointer's entry apart
+	// from its first move, and a tick may come between them: the entry alone gives the view the
+	// focus, so that tick ends the suspension and the click after it counts.
+	const wxPoint clouded = stone("Clouded stone");
+	ASSERT_TRUE(m_rig.MoveOverView(-20, clouded.y));
+	m_rig.Tick(TimerInput);
+	ASSERT_TRUE(View()->GetCore().GetInput().IsSuspended());
+	ASSERT_TRUE(m_rig.ClickTreeItem(*used, wxString::FromUTF8(NameOf(*barracks)), [&]
+		{ return barracks->IsSelected(); }));
+	wxMouseEvent entry(wxEVT_ENTER_WINDOW);
+	entry.SetPosition(clouded);
+	entry.SetEventObject(View());
+	View()->GetEventHandler()->ProcessEvent(entry);
+	m_rig.Tick(TimerInput);
+	ASSERT_TRUE(m_rig.ClickOverViewInsideOneTick(clouded));
+	Settle();
+	ExpectSelectionShown({"Clouded stone"});
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
