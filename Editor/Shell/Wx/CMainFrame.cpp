@@ -149,6 +149,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_panel = MakeToolPanel(m_splitter, CommandModeObjects, document, m_hints);
 	m_splitter->SplitVertically(m_panel->GetColumn(), m_view, PanelColumnWidth);
 	m_splitter->SetColumnWidth(PanelColumnWidth);
+	m_splitter->WidenColumnTo(m_panel->GetWholeWidth());
 	m_splitter->SetSashGravity(0.0);
 
 	m_dock.AddPane(m_toolBar, wxAuiPaneInfo().Name(ToolBarPane).ToolbarPane().Top().Caption("Tool Bar"));
@@ -617,6 +618,7 @@ bool CMainFrame::ShowToolPanel(int32_t command)
 	old->GetColumn()->Destroy();
 	m_panel = panel;
 	m_splitter->SetColumnWidth(width);
+	m_splitter->WidenColumnTo(panel->GetWholeWidth());
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));
 	return true;
 }

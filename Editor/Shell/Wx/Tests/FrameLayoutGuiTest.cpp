@@ -54,6 +54,12 @@ TEST_F(FrameLayoutGuiTest, EveryToolPanelScrollsToItsLastControlWithTheWheelAndP
 	EXPECT_EQ(m_written + capture.Stop(), "");
 }
 
+TEST_F(FrameLayoutGuiTest, EveryToolPanelFitsItsColumn)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectEveryToolPanelFitsItsColumn();
+}
+
 TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
 {
 	// As under a window manager, while the frame waits at a pixel or two for its place and the
@@ -126,6 +132,12 @@ TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelScrollsToItsLastCont
 	StandardErrorCapture capture;
 	ExpectEveryToolPanelScrollsToItsLastControl();
 	EXPECT_EQ(m_written + capture.Stop(), "");
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelFitsItsColumn)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectEveryToolPanelFitsItsColumn();
 }
 
 TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EnvironmentSettingsFitsTheFrame)
