@@ -11,6 +11,7 @@
 #include "CNewLevelDialog.h"
 #include "CPreviewWindow.h"
 #include "CPropertiesBar.h"
+#include "CPropertyGridFrame.h"
 #include "CRasterView.h"
 #include "CStatusBar.h"
 #include "CWedDoc.h"
@@ -153,7 +154,7 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_splitter->SetSashGravity(0.0);
 
 	m_dock.AddPane(m_toolBar, wxAuiPaneInfo().Name(ToolBarPane).ToolbarPane().Top().Caption("Tool Bar"));
-	m_dock.AddPane(m_propertiesBar, wxAuiPaneInfo().Name(PropertiesPane).Caption("Properties").Right().BestSize(220, 200).MinSize(100, 100));
+	m_dock.AddPane(m_propertiesBar, wxAuiPaneInfo().Name(PropertiesPane).Caption("Properties").Right().BestSize(m_propertiesBar->GetGrid()->GetWholeWidth(), 200).MinSize(100, 100));
 	m_dock.AddPane(m_splitter, wxAuiPaneInfo().Name("Work").CenterPane());
 
 	m_hints.SetView(&m_view->GetCore());
