@@ -295,7 +295,14 @@ bool CMainFrame::Show(bool show)
 			set(m_widget, &allocation);
 		}
 	}
-	return wxFrame::Show(show);
+	const bool changed = wxFrame::Show(show);
+	if (show && !m_sizeFloor.IsHeld())
+		m_sizeFloor.Hold(*this, [this]
+			{
+				// The window system's window is the frame less the window manager's borders.
+				const wxSize least = GetMinSize();
+				return wxSize(least.x - m_decorSize.left - m_decorSize.right, least.y - m_decorSize.top - m_decorSize.bottom); });
+	return changed;
 }
 
 void CMainFrame::BuildStatusBar()

@@ -12,6 +12,7 @@
 #include "MainFrameWindow.h"
 #include "ShellCommands.h"
 #include "UpdateHints.h"
+#include "WindowSizeFloor.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -202,6 +203,7 @@ private:
 	CHistoryDialog* m_historyDialog = nullptr;
 	CBrushDialog* m_brushDialog = nullptr;
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
+	WindowSizeFloor m_sizeFloor; // held from the first show
 	L_String m_title;
 	bool m_inMenu = false;
 	bool m_acceleratorsBlocked = false;

@@ -203,16 +203,19 @@ protected:
 		return text.str();
 	}
 
-	// The frame made as small as the window system lets it, drawn there, and given its size back:
-	// what the process wrote on its standard error meanwhile. Fails the test when the frame and
-	// its panes never reach either size.
+	// The frame made as small as it goes, drawn there, and given its size back: what the process
+	// wrote on its standard error meanwhile. Fails the test when the frame and its panes never
+	// reach either size. It is asked for a pixel through the window system, as another program
+	// sizes it: with no window manager to keep to the frame's smallest size, the X server makes
+	// the window that small and the toolkit hears of it afterwards. (The toolkit's own SetSize
+	// keeps to the smallest size before anything reaches the window system.)
 	std::string WrittenAtTheSmallestFrame()
 	{
 		StandardErrorCapture capture;
 		CMainFrame& frame = m_rig->Frame();
 		const wxSize size = frame.GetSize();
 		const wxSize smallest(CMainFrame::SmallestFrameWidth, CMainFrame::SmallestFrameHeight);
-		frame.SetSize(wxSize(1, 1));
+		EXPECT_TRUE(m_rig->ResizeThroughWindowSystem(frame, wxSize(1, 1)));
 		EXPECT_TRUE(m_rig->WaitUntil([&]
 			{ return LaidOutAt(smallest); },
 			std::chrono::seconds(20)))
