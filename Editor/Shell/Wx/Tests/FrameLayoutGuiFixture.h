@@ -353,6 +353,7 @@ protected:
 		CMainFrame& frame = m_rig->Frame();
 		wxSize size;
 		std::vector<std::string> cut;
+		bool mapped = false;
 		m_rig->DriveNextDialog(
 			[&](wxDialog& dialog)
 			{
@@ -364,12 +365,15 @@ protected:
 					CollectControlsOutside(dialog, shown, cut);
 					return IsMapped(dialog) && cut.empty();
 				};
+				// Cut controls are told below; a dialog never mapped has none to tell.
 				m_rig->WaitUntil(collect, std::chrono::seconds(20));
+				mapped = IsMapped(dialog);
 				size = dialog.GetSize();
 				dialog.EndModal(wxID_OK);
 			});
 		ASSERT_TRUE(m_rig->ChooseFromMenuBar("Map", "Environment Settings...", [&]
 			{ return size != wxSize(); }));
+		ASSERT_TRUE(mapped) << "Environment Settings never came on the screen";
 		EXPECT_LE(size.x, frame.GetSize().x);
 		EXPECT_LE(size.y, frame.GetSize().y);
 		EXPECT_TRUE(cut.empty()) << cut.size() << " controls cut off, the first " << cut.front();
