@@ -70,6 +70,7 @@ constexpr RowText Transparency = {"Transparency", "1.0", "How transparent an ite
 constexpr RowText LightPriority = {"Priority", "0", "How important it is for a light to be on.", "", PropertyEditor::Number};
 constexpr RowText MarkerPriority = {"Priority", "0", "The priority of a defensive waypoint.", "Defensive Waypoint", PropertyEditor::Number};
 constexpr RowText MarkerRadius = {"Radius", "1.0", "The radius of effect of a marker.", "Markers", PropertyEditor::Number};
+constexpr const RowText* RowVariants[] = {&FireCover, &Transparency, &LightPriority, &MarkerPriority, &MarkerRadius};
 
 constexpr const char* RadiusRecords[] = {
 	"SCRIPTWAYPOINTPROPERTY_RADIUS",
@@ -258,6 +259,16 @@ void SetPropertyWriteBackMaker(PropertyWriteBackMaker maker)
 PropertyWriteBackMaker GetPropertyWriteBackMaker()
 {
 	return WriteBackMaker();
+}
+
+std::vector<L_String> PropertyPageModel::RowLabels()
+{
+	std::vector<L_String> labels;
+	for (const RowText& row : RowTexts)
+		labels.emplace_back(row.label);
+	for (const RowText* variant : RowVariants)
+		labels.emplace_back(variant->label);
+	return labels;
 }
 
 L_String PropertyPageModel::FloatText(float value)

@@ -195,6 +195,8 @@ public:
 	// keep the text as entered.
 	bool ClampValue(L_String& text, PropertyRow row) const;
 
+	// Every label a row is shown with on some page, the variants' too.
+	static std::vector<L_String> RowLabels();
 	static L_String FloatText(float value); // five decimals, fixed
 	static L_String FlagText(bool value) { return L_String(value ? "True" : "False"); }
 

@@ -11,6 +11,7 @@
 void CFixedSplitterWnd::OnDoubleClickSash(int, int)
 {
 	FitFirstColumn();
+	m_sizedByDesigner = true;
 }
 
 void CFixedSplitterWnd::SetColumnWidth(int width)
@@ -23,7 +24,14 @@ bool CFixedSplitterWnd::OnSashPositionChange(int position)
 {
 	// A drag: the designer's width from now on.
 	m_column = position;
+	m_sizedByDesigner = true;
 	return true;
+}
+
+void CFixedSplitterWnd::WidenColumnTo(int width)
+{
+	if (!m_sizedByDesigner && width > m_column)
+		SetColumnWidth(width);
 }
 
 void CFixedSplitterWnd::SizeWindows()

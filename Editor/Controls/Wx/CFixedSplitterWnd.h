@@ -6,6 +6,9 @@
 // it, and as much of it as there is room for otherwise: a layout at a smaller size (a window
 // manager mapping the frame, a frame made narrow for a moment) never leaves it squeezed, and no
 // call waits for idle time to give it back (a busy or loaded program may have none).
+// Until the designer sizes the column, it widens to the width of the widest form shown in it, so
+// that no panel needs a sideways bar; it never narrows for a narrower one, which would move the
+// view at every change of tool.
 #pragma once
 
 #include <wx/splitter.h>
@@ -23,6 +26,9 @@ public:
 	int GetColumnWidth() const { return m_column; }
 	// The panel's column fitted as a double click fits it.
 	void FitFirstColumn();
+	// The column made at least that wide, unless the designer has sized it (a drag or a double
+	// click): then the designer's width stays, and a wider form scrolls.
+	void WidenColumnTo(int width);
 
 	void SizeWindows() override;
 
@@ -32,4 +38,5 @@ protected:
 
 private:
 	int m_column = 0; // the column's width; 0: none given yet
+	bool m_sizedByDesigner = false;
 };

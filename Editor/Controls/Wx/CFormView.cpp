@@ -1,6 +1,9 @@
 #include "CFormView.h"
 
+#include "CFixedSplitterWnd.h"
+
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <dlfcn.h>
@@ -50,4 +53,12 @@ void CFormView::Refit()
 	InvalidateBestSize();
 	GetColumn()->FitInside();
 	Layout();
+	if (auto* splitter = dynamic_cast<CFixedSplitterWnd*>(GetColumn()->GetParent()))
+		splitter->WidenColumnTo(GetWholeWidth());
+}
+
+int CFormView::GetWholeWidth() const
+{
+	const wxWindow* column = GetColumn();
+	return GetBestSize().x + column->GetWindowBorderSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, column);
 }

@@ -7,8 +7,9 @@
 // hidden one, and forms keep controls hidden (never shown, or shown only for some tools).
 //
 // Every tool panel derives from it and makes its controls in itself, as in any panel. The frame
-// puts the column in its splitter; the column owns the form, so destroying it destroys the
-// panel. A panel that shows or hides controls afterwards calls Refit.
+// puts the column in its splitter, which gives the column the width the widest form shown in it
+// needs; the column owns the form, so destroying it destroys the panel. A panel that shows or
+// hides controls afterwards calls Refit.
 #pragma once
 
 #include <wx/panel.h>
@@ -16,9 +17,10 @@
 class CFormView : public wxPanel
 {
 public:
-	// The smallest width of a form's lists. A list would otherwise ask for the width of its
-	// longest row, and one long name would widen the whole form past the column; a list stretched
-	// across the form shows a long row in part, as the column shows every other control.
+	// The smallest width of a form's lists, trees and choices filled from data. Each would
+	// otherwise ask for the width of its longest row, and one long name would widen the whole
+	// form and its column; stretched across the form, it shows a long row in part (a choice
+	// shows it whole when it drops down).
 	static constexpr int ListWidth = 120;
 
 	// The form made in a new column, a child of parent.
@@ -26,6 +28,11 @@ public:
 
 	// The scrolling window the form stands in.
 	wxWindow* GetColumn() const { return GetParent(); }
-	// The form laid out for the controls it shows now, and the column's scrolled area fitted to it.
+	// The form laid out for the controls it shows now, the column's scrolled area fitted to it,
+	// and the frame's column widened when the form needs more room.
 	void Refit();
+	// The width of a column that shows the form whole: the form's smallest layout and the
+	// column's vertical bar, whose room is kept whether the bar shows or not (so the width does
+	// not hang on the frame's height).
+	int GetWholeWidth() const;
 };

@@ -11,6 +11,7 @@
 #include "CNewLevelDialog.h"
 #include "CPreviewWindow.h"
 #include "CPropertiesBar.h"
+#include "CPropertyGridFrame.h"
 #include "CRasterView.h"
 #include "CStatusBar.h"
 #include "CWedDoc.h"
@@ -149,10 +150,11 @@ CMainFrame::CMainFrame(CWedDoc& document, SettingsStore& settings, RecentFileLis
 	m_panel = MakeToolPanel(m_splitter, CommandModeObjects, document, m_hints);
 	m_splitter->SplitVertically(m_panel->GetColumn(), m_view, PanelColumnWidth);
 	m_splitter->SetColumnWidth(PanelColumnWidth);
+	m_splitter->WidenColumnTo(m_panel->GetWholeWidth());
 	m_splitter->SetSashGravity(0.0);
 
 	m_dock.AddPane(m_toolBar, wxAuiPaneInfo().Name(ToolBarPane).ToolbarPane().Top().Caption("Tool Bar"));
-	m_dock.AddPane(m_propertiesBar, wxAuiPaneInfo().Name(PropertiesPane).Caption("Properties").Right().BestSize(220, 200).MinSize(100, 100));
+	m_dock.AddPane(m_propertiesBar, wxAuiPaneInfo().Name(PropertiesPane).Caption("Properties").Right().BestSize(m_propertiesBar->GetGrid()->GetWholeWidth(), 200).MinSize(100, 100));
 	m_dock.AddPane(m_splitter, wxAuiPaneInfo().Name("Work").CenterPane());
 
 	m_hints.SetView(&m_view->GetCore());
@@ -290,7 +292,14 @@ bool CMainFrame::Show(bool show)
 			set(m_widget, &allocation);
 		}
 	}
-	return wxFrame::Show(show);
+	const bool changed = wxFrame::Show(show);
+	if (show && !m_sizeFloor.IsHeld())
+		m_sizeFloor.Hold(*this, [this]
+			{
+				// The window system's window is the frame less the window manager's borders.
+				const wxSize least = GetMinSize();
+				return wxSize(least.x - m_decorSize.left - m_decorSize.right, least.y - m_decorSize.top - m_decorSize.bottom); });
+	return changed;
 }
 
 void CMainFrame::BuildStatusBar()
@@ -611,6 +620,7 @@ bool CMainFrame::ShowToolPanel(int32_t command)
 	old->GetColumn()->Destroy();
 	m_panel = panel;
 	m_splitter->SetColumnWidth(width);
+	m_splitter->WidenColumnTo(panel->GetWholeWidth());
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));
 	return true;
 }

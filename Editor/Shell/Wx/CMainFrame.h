@@ -1,7 +1,8 @@
 // The editor's main window: the menu bar, the tool bar, the status bar with its four panes, the
-// docking Properties bar, and a splitter with the current tool's panel (192 pixels) on the left
-// and the 3D view on the right. Its commands are the shell's (ShellCommands); it answers the
-// document's questions and notices, runs the frame's two timers, and remembers its placement.
+// docking Properties bar, and a splitter with the current tool's panel (192 pixels, or as wide as
+// the widest form shown there needs) on the left and the 3D view on the right. Its commands are
+// the shell's (ShellCommands); it answers the document's questions and notices, runs the
+// frame's two timers, and remembers its placement.
 #pragma once
 
 #include "DocumentObserver.h"
@@ -11,6 +12,7 @@
 #include "MainFrameWindow.h"
 #include "ShellCommands.h"
 #include "UpdateHints.h"
+#include "WindowSizeFloor.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -50,6 +52,7 @@ class CMainFrame final : public wxFrame,
 						 public DocumentObserver
 {
 public:
+	// The column's least width; it widens to what the panels' forms need in the toolkit's font.
 	static constexpr int PanelColumnWidth = 192;
 	// The smallest frame: every bar, the panel's column and some of the view keep a size of
 	// their own (smaller, the toolkit's controls would be given negative sizes).
@@ -200,6 +203,7 @@ private:
 	CHistoryDialog* m_historyDialog = nullptr;
 	CBrushDialog* m_brushDialog = nullptr;
 	FramePlacement m_placement; // the normal-state rectangle, kept while the frame moves
+	WindowSizeFloor m_sizeFloor; // held from the first show
 	L_String m_title;
 	bool m_inMenu = false;
 	bool m_acceleratorsBlocked = false;

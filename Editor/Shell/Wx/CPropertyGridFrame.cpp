@@ -7,10 +7,17 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 namespace
 {
 constexpr char CategoryPrefix[] = "category:";
+
+// The widest value the grid makes room for: a place on a map (at most 512 m a side) to the five
+// decimals rows are written with.
+constexpr char WidestValue[] = "-888.88888";
 
 wxString RowName(PropertyRow row)
 {
@@ -41,7 +48,7 @@ const wxPGEditor* NumberEditor()
 } // namespace
 
 CPropertyGridFrame::CPropertyGridFrame(CPropertiesBar& bar, wxWindow* parent)
-	: wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), wxPG_SPLITTER_AUTO_CENTER),
+	: wxPropertyGridManager(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()),
 	  m_bar(bar)
 {
 	// The toolkit's grid made with its description pane lays that pane out before it knows its
@@ -56,7 +63,35 @@ CPropertyGridFrame::CPropertyGridFrame(CPropertiesBar& bar, wxWindow* parent)
 	SetMinSize(wxSize(GridSmallestWidth, GridSmallestHeight));
 	SetName("PropertyGrid");
 	AddPage("Properties");
+	// The names keep their column, wide enough for every row's, however wide the bar is made:
+	// the values take what is left.
+	m_nameWidth = MeasureNameColumn();
+	SetSplitterPosition(m_nameWidth);
 	Bind(wxEVT_PG_CHANGING, &CPropertyGridFrame::OnChanging, this);
+}
+
+int CPropertyGridFrame::MeasureNameColumn()
+{
+	// A label stands indented by its row's depth and padded; measured on a row of a category,
+	// the deepest a row stands.
+	wxPropertyGridPage* page = GetPage(0);
+	wxPGProperty* category = page->Insert(page->GetRoot(), -1, new wxPropertyCategory(wxString(), "probe"));
+	wxPGProperty* row = page->Insert(category, -1, new wxStringProperty(wxString(), "probeRow"));
+	int widest = 0;
+	for (const L_String& label : PropertyPageModel::RowLabels())
+	{
+		row->SetLabel(ToWx(label));
+		widest = std::max(widest, page->GetColumnFullWidth(row, 0));
+	}
+	DeleteProperty(category);
+	return GetGrid()->GetMarginWidth() + widest;
+}
+
+int CPropertyGridFrame::GetWholeWidth() const
+{
+	// (A choice row's drop button shows beside a short text: "True", a creature's name.)
+	const int value = GetGrid()->GetTextExtent(WidestValue).x + 2 * wxPG_XBEFORETEXT;
+	return m_nameWidth + value + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + GetWindowBorderSize().x;
 }
 
 wxPGProperty* CPropertyGridFrame::CategoryFor(const L_String& name)

@@ -21,6 +21,10 @@ public:
 
 	CPropertyGridFrame(CPropertiesBar& bar, wxWindow* parent);
 
+	// The width that shows the name of every row of every page whole and leaves the values a
+	// column wide enough for a place on the map, with room for the grid's vertical bar.
+	int GetWholeWidth() const;
+
 	// Makes the grid show the model's rows: rows gone or re-inserted are deleted, new ones
 	// inserted, changed texts set, inside one freeze.
 	void SyncFrom(const PropertyPageModel& model);
@@ -31,6 +35,8 @@ public:
 
 private:
 	void OnChanging(wxPropertyGridEvent& event);
+	// The name column that holds the widest label any row has, as the grid lays labels out.
+	int MeasureNameColumn();
 	wxPGProperty* CategoryFor(const L_String& name);
 	void RemoveEmptyCategories();
 
@@ -38,4 +44,5 @@ private:
 	std::array<wxPGProperty*, PropertyRowCount> m_properties{};
 	std::array<uint32_t, PropertyRowCount> m_insertions{};
 	uint32_t m_syncedRevision = 0;
+	int m_nameWidth = 0;
 };

@@ -68,6 +68,9 @@ public:
 		L_String eye, target;
 		float values[6] = {};
 	};
+	// The widest eye or target the panel makes room for: a map is at most 512 m a side, so a
+	// camera over it reads out within this (one far beyond it shows its read-out in part).
+	static constexpr const char* WidestReadOut = "(-888.88, -888.88, -888.88)";
 
 	// The first showing: no camera point chosen; the plane list, the camera points and the path
 	// tree filled.

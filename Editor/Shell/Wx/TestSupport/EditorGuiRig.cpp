@@ -541,6 +541,25 @@ bool EditorGuiRig::ClickTreeItem(wxTreeCtrl& tree, const wxString& text, const s
 	return ClickAt(&tree, wxPoint(row.x + row.width / 2, row.y + row.height / 2), arrived);
 }
 
+bool EditorGuiRig::ResizeThroughWindowSystem(wxWindow& window, const wxSize& size)
+{
+	// (Through the toolkit the process has loaded: no GTK headers here.)
+	using GetWindow = void* (*)(void* widget);
+	using GetXid = unsigned long (*)(void* window);
+	const auto gdkWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+	const auto xid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+	void* toolkitWindow = gdkWindow != nullptr ? gdkWindow(window.GetHandle()) : nullptr;
+	if (xid == nullptr || toolkitWindow == nullptr)
+		return false;
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return false;
+	XResizeWindow(display, xid(toolkitWindow), unsigned(size.x), unsigned(size.y));
+	XSync(display, False);
+	XCloseDisplay(display);
+	return true;
+}
+
 bool EditorGuiRig::ClosePaneByItsBox(const wxString& name)
 {
 	wxAuiManager& dock = Frame().GetDockManager();

@@ -193,6 +193,11 @@ public:
 	bool InColumnsSight(wxWindow& control);
 	// The close box of a docked pane's caption clicked; waits until the pane is hidden.
 	bool ClosePaneByItsBox(const wxString& pane);
+	// A top-level window resized through the window system, as another client (a tool that
+	// sizes windows, a window manager's drag) asks for it: the X server, or the window manager
+	// when one runs, gets the request and the toolkit hears of it afterwards, whatever smallest
+	// size the toolkit would have kept to. False when the request could not be sent.
+	bool ResizeThroughWindowSystem(wxWindow& window, const wxSize& size);
 	// The pointer to (x, y) of the 3D view's client area, and the left button pressed or released
 	// over it; each waits until the view's input state has it.
 	bool MoveOverView(int x, int y);

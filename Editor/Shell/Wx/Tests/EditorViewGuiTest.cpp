@@ -435,16 +435,19 @@ TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointer
 	// world there.
 	ASSERT_TRUE(m_rig.Frame().IsShownOnScreen());
 	const CFixedSplitterWnd& splitter = *m_rig.Frame().GetSplitter();
-	EXPECT_EQ(m_rig.Frame().GetSplitter()->GetWindow1()->GetSize().x, CMainFrame::PanelColumnWidth);
-	EXPECT_EQ(splitter.GetSashPosition(), CMainFrame::PanelColumnWidth);
-	EXPECT_EQ(View()->GetScreenPosition().x - splitter.GetScreenPosition().x, CMainFrame::PanelColumnWidth + splitter.GetSashSize());
+	// (The column is as wide as its panel's form needs, and never narrower than its own width.)
+	const int column = splitter.GetColumnWidth();
+	EXPECT_GE(column, CMainFrame::PanelColumnWidth);
+	EXPECT_EQ(m_rig.Frame().GetSplitter()->GetWindow1()->GetSize().x, column);
+	EXPECT_EQ(splitter.GetSashPosition(), column);
+	EXPECT_EQ(View()->GetScreenPosition().x - splitter.GetScreenPosition().x, column + splitter.GetSashSize());
 	// The panes laid out at a passing smaller size (a window manager's first sizes of the frame)
 	// and at their size again: the column has its width back at once, with no idle time given.
 	CFixedSplitterWnd& resized = *m_rig.Frame().GetSplitter();
 	const wxSize full = resized.GetSize();
-	resized.SetSize(wxSize(CMainFrame::PanelColumnWidth / 2, full.y));
+	resized.SetSize(wxSize(column / 2, full.y));
 	resized.SetSize(full);
-	EXPECT_EQ(m_rig.Frame().GetSplitter()->GetWindow1()->GetSize().x, CMainFrame::PanelColumnWidth);
+	EXPECT_EQ(m_rig.Frame().GetSplitter()->GetWindow1()->GetSize().x, column);
 	const wxImage shown = m_rig.CaptureView();
 	EXPECT_GT(ChangedPixels(wxImage(shown.GetSize()), shown), shown.GetWidth() * shown.GetHeight() / 2);
 

@@ -15,8 +15,11 @@
 #include "ShellCommands.h"
 
 #include <gtest/gtest.h>
+#include <wx/anybutton.h>
+#include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -200,16 +203,19 @@ protected:
 		return text.str();
 	}
 
-	// The frame made as small as the window system lets it, drawn there, and given its size back:
-	// what the process wrote on its standard error meanwhile. Fails the test when the frame and
-	// its panes never reach either size.
+	// The frame made as small as it goes, drawn there, and given its size back: what the process
+	// wrote on its standard error meanwhile. Fails the test when the frame and its panes never
+	// reach either size. It is asked for a pixel through the window system, as another program
+	// sizes it: with no window manager to keep to the frame's smallest size, the X server makes
+	// the window that small and the toolkit hears of it afterwards. (The toolkit's own SetSize
+	// keeps to the smallest size before anything reaches the window system.)
 	std::string WrittenAtTheSmallestFrame()
 	{
 		StandardErrorCapture capture;
 		CMainFrame& frame = m_rig->Frame();
 		const wxSize size = frame.GetSize();
 		const wxSize smallest(CMainFrame::SmallestFrameWidth, CMainFrame::SmallestFrameHeight);
-		frame.SetSize(wxSize(1, 1));
+		EXPECT_TRUE(m_rig->ResizeThroughWindowSystem(frame, wxSize(1, 1)));
 		EXPECT_TRUE(m_rig->WaitUntil([&]
 			{ return LaidOutAt(smallest); },
 			std::chrono::seconds(20)))
@@ -247,23 +253,29 @@ protected:
 		return last;
 	}
 
-	// Each tool's panel shown with its key (F1 to F8) and rolled with the wheel over the form
-	// until its last control is in the column's sight at its own height (every notch that leaves
-	// it out of sight must move the form); then the frame made as small as it goes and given its
-	// size back, which must print nothing.
+	// A tool's panel shown with its key (F1 to F8), as the designer switches tools.
+	void ShowToolWithItsKey(uint32_t tool)
+	{
+		ASSERT_TRUE(m_rig->FocusView());
+		m_rig->Type(WXK_F1 + int(tool));
+		ASSERT_TRUE(m_rig->WaitUntil([&]
+			{ return uint32_t(m_rig->Document().GetToolMode()) == ToolModes[tool].modeBit; }))
+			<< ToolModes[tool].tip;
+		m_rig->Pump();
+		m_rig->SettleView();
+	}
+
+	// Each tool's panel shown with its key and rolled with the wheel over the form until its last
+	// control is in the column's sight at its own height (every notch that leaves it out of sight
+	// must move the form); then the frame made as small as it goes and given its size back, which
+	// must print nothing.
 	void ExpectEveryToolPanelScrollsToItsLastControl()
 	{
 		CMainFrame& frame = m_rig->Frame();
 		for (uint32_t tool = 0; tool < ToolModeCount; ++tool)
 		{
 			const char* const name = ToolModes[tool].tip;
-			ASSERT_TRUE(m_rig->FocusView());
-			m_rig->Type(WXK_F1 + int(tool));
-			ASSERT_TRUE(m_rig->WaitUntil([&]
-				{ return uint32_t(m_rig->Document().GetToolMode()) == ToolModes[tool].modeBit; }))
-				<< name;
-			m_rig->Pump();
-			m_rig->SettleView();
+			ASSERT_NO_FATAL_FAILURE(ShowToolWithItsKey(tool));
 			wxWindow* last = LastControlOf(*frame.GetPanel());
 			ASSERT_NE(last, nullptr) << name;
 			const wxWindow& column = *frame.GetSplitter()->GetWindow1();
@@ -277,6 +289,63 @@ protected:
 		}
 	}
 
+	// The panel shown at the start, then each tool's panel shown with its key: its column shows
+	// no sideways bar, every control it shows ends inside the column's client area, and every
+	// label is as wide as its text (a label squeezed by its sizer is cut though its window stays
+	// inside).
+	void ExpectEveryToolPanelFitsItsColumn()
+	{
+		ExpectPanelFitsItsColumn("the panel shown at the start");
+		for (uint32_t tool = 0; tool < ToolModeCount; ++tool)
+		{
+			ASSERT_NO_FATAL_FAILURE(ShowToolWithItsKey(tool));
+			ExpectPanelFitsItsColumn(ToolModes[tool].tip);
+		}
+	}
+
+	void ExpectPanelFitsItsColumn(const char* name)
+	{
+		CMainFrame& frame = m_rig->Frame();
+		wxWindow& column = *frame.GetSplitter()->GetWindow1();
+		wxWindow& form = *frame.GetPanel();
+		const wxRect client(column.ClientToScreen(wxPoint(0, 0)), column.GetClientSize());
+		EXPECT_LE(column.GetScrollRange(wxHORIZONTAL), column.GetScrollThumb(wxHORIZONTAL))
+			<< name << ": a sideways bar under a form " << form.GetSize().x << " wide (at least " << form.GetBestSize().x << ") in a column "
+			<< column.GetSize().x << " wide, its client area " << client.width;
+		// The form may stand taller than the column: only the sides count.
+		const wxRect across(client.x, client.y - form.GetSize().y, client.width, client.height + 2 * form.GetSize().y);
+		std::vector<std::string> out;
+		std::vector<std::string> cut;
+		CollectControlsOutside(form, across, out);
+		CollectCutLabels(form, cut);
+		EXPECT_TRUE(out.empty()) << name << ": " << out.size() << " controls past the column's sides, the first " << out.front();
+		EXPECT_TRUE(cut.empty()) << name << ": " << cut.size() << " labels cut, the first " << cut.front();
+	}
+
+	// The shown labels under a window narrower than their text: static texts (each line of a
+	// wrapped one) and the texts of check boxes and buttons, which the toolkit's best size holds.
+	static void CollectCutLabels(wxWindow& window, std::vector<std::string>& cut)
+	{
+		for (wxWindow* child : window.GetChildren())
+		{
+			if (!child->IsShown() || child->IsTopLevel())
+				continue;
+			int needed = 0;
+			if (dynamic_cast<wxStaticText*>(child) != nullptr)
+			{
+				for (const wxString& line : wxSplit(child->GetLabel(), '\n', '\0'))
+					needed = std::max(needed, child->GetTextExtent(line).x);
+			}
+			else if ((dynamic_cast<wxCheckBox*>(child) != nullptr || dynamic_cast<wxAnyButton*>(child) != nullptr) && !child->GetLabel().empty())
+				needed = child->GetBestSize().x;
+			if (child->GetSize().x < needed)
+				cut.push_back(wxString::Format("%s \"%s\" %d wide for a text %d wide", child->GetClassInfo()->GetClassName(), child->GetLabel(),
+					child->GetSize().x, needed)
+								  .ToStdString());
+			CollectCutLabels(*child, cut);
+		}
+	}
+
 	// Environment Settings opened from the Map menu: no larger than the frame, and every control
 	// it shows inside its window and on the screen, none cut off at an edge.
 	void ExpectEnvironmentSettingsFitsTheFrame()
@@ -284,6 +353,7 @@ protected:
 		CMainFrame& frame = m_rig->Frame();
 		wxSize size;
 		std::vector<std::string> cut;
+		bool mapped = false;
 		m_rig->DriveNextDialog(
 			[&](wxDialog& dialog)
 			{
@@ -295,12 +365,15 @@ protected:
 					CollectControlsOutside(dialog, shown, cut);
 					return IsMapped(dialog) && cut.empty();
 				};
+				// Cut controls are told below; a dialog never mapped has none to tell.
 				m_rig->WaitUntil(collect, std::chrono::seconds(20));
+				mapped = IsMapped(dialog);
 				size = dialog.GetSize();
 				dialog.EndModal(wxID_OK);
 			});
 		ASSERT_TRUE(m_rig->ChooseFromMenuBar("Map", "Environment Settings...", [&]
 			{ return size != wxSize(); }));
+		ASSERT_TRUE(mapped) << "Environment Settings never came on the screen";
 		EXPECT_LE(size.x, frame.GetSize().x);
 		EXPECT_LE(size.y, frame.GetSize().y);
 		EXPECT_TRUE(cut.empty()) << cut.size() << " controls cut off, the first " << cut.front();

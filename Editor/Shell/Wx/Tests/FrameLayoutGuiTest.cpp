@@ -1,14 +1,18 @@
 // The frame on a 1024 x 768 screen, the smallest a designer is expected to use, started with no
 // saved settings as on a first start: the floating windows open at the view's edges (the preview
 // in the frame's corner), on the screen, and leave the middle of the view to the world; every
-// tool's panel scrolls with the wheel to its last control; the toolkit has nothing to complain
-// of, neither at the start, nor in any tool, nor when the frame is made as small as it goes, nor
-// when its status bar has no room for its panes. Each case first checks that the frame, its panes
-// or its status bar reached the sizes it is about. The cases run without and with a window
-// manager.
+// tool's panel fits its column, with no sideways bar and every label whole, and scrolls with the
+// wheel to its last control; the Properties bar shows every row's name whole; the toolkit has
+// nothing to complain of, neither at the start, nor in any tool, nor when the frame is made as
+// small as it goes, nor when its status bar has no room for its panes. Each case first checks
+// that the frame, its panes or its status bar reached the sizes it is about. The cases run
+// without and with a window manager.
+#include "CPropertiesBar.h"
+#include "CPropertyGridFrame.h"
 #include "CStatusBar.h"
 #include "FrameLayoutGuiFixture.h"
 
+#include <wx/listbox.h>
 #include <wx/statusbr.h>
 
 namespace
@@ -52,6 +56,40 @@ TEST_F(FrameLayoutGuiTest, EveryToolPanelScrollsToItsLastControlWithTheWheelAndP
 	StandardErrorCapture capture;
 	ExpectEveryToolPanelScrollsToItsLastControl();
 	EXPECT_EQ(m_written + capture.Stop(), "");
+}
+
+TEST_F(FrameLayoutGuiTest, EveryToolPanelFitsItsColumn)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectEveryToolPanelFitsItsColumn();
+}
+
+TEST_F(FrameLayoutGuiTest, ThePropertiesBarShowsEveryRowNameWhole)
+{
+	// A point light's page has the longest names ("Quadratic Attenuation", in a category).
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ASSERT_NO_FATAL_FAILURE(ShowToolWithItsKey(4)); // F5: lighting
+	CMainFrame& frame = m_rig->Frame();
+	auto* lights = FindChild<wxListBox>(*frame.GetPanel(), "UsedLights");
+	ASSERT_NE(lights, nullptr);
+	const int light = lights->FindString("Hearth light");
+	ASSERT_NE(light, wxNOT_FOUND);
+	CPropertyGridFrame& bar = *frame.GetPropertiesBar()->GetGrid();
+	ASSERT_TRUE(m_rig->ClickListRow(*lights, light, [&]
+		{ return bar.GetRowProperty(PropertyRow::QuadraticAttenuation) != nullptr; }));
+	m_rig->Pump();
+	wxPropertyGrid& grid = *bar.GetGrid();
+	wxPropertyGridPage& page = *bar.GetPage(0);
+	const int names = grid.GetSplitterPosition();
+	const int values = grid.GetClientSize().x - names;
+	for (size_t row = 0; row < PropertyRowCount; ++row)
+	{
+		wxPGProperty* property = bar.GetRowProperty(PropertyRow(row));
+		if (property == nullptr)
+			continue;
+		EXPECT_LE(grid.GetMarginWidth() + page.GetColumnFullWidth(property, 0), names) << "\"" << property->GetLabel() << "\"";
+		EXPECT_LE(page.GetColumnFullWidth(property, 1), values) << "\"" << property->GetLabel() << "\" = " << property->GetValueAsString();
+	}
 }
 
 TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
@@ -126,6 +164,12 @@ TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelScrollsToItsLastCont
 	StandardErrorCapture capture;
 	ExpectEveryToolPanelScrollsToItsLastControl();
 	EXPECT_EQ(m_written + capture.Stop(), "");
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelFitsItsColumn)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectEveryToolPanelFitsItsColumn();
 }
 
 TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EnvironmentSettingsFitsTheFrame)

@@ -58,6 +58,8 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 		wxStaticText* text = new wxStaticText(box->GetStaticBox(), group == 0 ? EyeTextId : TargetTextId, "", wxDefaultPosition,
 			wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
 		(group == 0 ? m_eyeText : m_targetText) = text;
+		// The read-out changes with every move of the camera; it keeps one width, which holds it whole.
+		text->SetMinSize(wxSize(text->GetTextExtent(CameraPanelModel::WidestReadOut).x, -1));
 		box->Add(text, 0, wxEXPAND);
 		wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
 		for (int axis = 0; axis < 3; ++axis)
@@ -79,7 +81,7 @@ CCameraView::CCameraView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	update->Disable();
 	column->Add(update, 0, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, 1808, "Camera Paths"), 0, wxLEFT, 4);
-	m_tree = new CCameraPathTree(this, PathTreeId, wxDefaultPosition, wxSize(-1, 150));
+	m_tree = new CCameraPathTree(this, PathTreeId, wxDefaultPosition, wxSize(ListWidth, 150));
 	m_tree->SetName("CameraPathTree");
 	column->Add(m_tree, 2, wxEXPAND | wxALL, 4);
 	wxButton* newPath = new wxButton(this, NewPathId, "New Camera Path");

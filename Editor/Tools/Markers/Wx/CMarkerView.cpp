@@ -44,11 +44,11 @@ CMarkerView::CMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, wxID_ANY, "Marker Panel"), 0, wxALL, 4);
 	wxStaticBoxSizer* typeBox = new wxStaticBoxSizer(wxVERTICAL, this, "Marker type");
-	m_types = new wxChoice(typeBox->GetStaticBox(), TypeComboId);
+	m_types = new wxChoice(typeBox->GetStaticBox(), TypeComboId, wxDefaultPosition, wxSize(ListWidth, -1));
 	typeBox->Add(m_types, 0, wxEXPAND | wxALL, 4);
 	column->Add(typeBox, 0, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, wxID_ANY, "Used markers"), 0, wxLEFT | wxTOP, 4);
-	m_tree = new L_MFC_MultiTreeCtrl(this, TreeId, wxDefaultPosition, wxDefaultSize,
+	m_tree = new L_MFC_MultiTreeCtrl(this, TreeId, wxDefaultPosition, wxSize(ListWidth, -1),
 		L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
 	m_tree->SetName("UsedMarkers");
 	column->Add(m_tree, 1, wxEXPAND | wxALL, 4);

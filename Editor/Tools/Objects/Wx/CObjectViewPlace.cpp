@@ -93,14 +93,14 @@ CObjectViewPlace::CObjectViewPlace(wxWindow* parent, CWedDoc& document, UpdateHi
 	SetLabel("Placeable Objects Panel");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 	column->Add(new wxStaticText(this, 1481, "Available objects"), 0, wxLEFT | wxTOP, 4);
-	m_available = new wxTreeCtrl(this, AvailableTreeId, wxDefaultPosition, wxSize(-1, TreeHeight),
+	m_available = new wxTreeCtrl(this, AvailableTreeId, wxDefaultPosition, wxSize(ListWidth, TreeHeight),
 		wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
 	m_available->SetName("AvailableObjects");
 	GuardHiddenRootKeys(*m_available);
 	column->Add(m_available, 1, wxEXPAND | wxALL, 4);
 	column->Add(new wxStaticText(this, 1482, "Used objects"), 0, wxLEFT, 4);
-	m_used = new L_MFC_MultiTreeCtrl(this, UsedTreeId, wxDefaultPosition, wxSize(-1, TreeHeight), L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
-	m_used->SetMinSize(wxSize(-1, TreeHeight));
+	m_used = new L_MFC_MultiTreeCtrl(this, UsedTreeId, wxDefaultPosition, wxSize(ListWidth, TreeHeight), L_MFC_MultiTreeCtrl::DefaultStyle | wxTR_HIDE_ROOT);
+	m_used->SetMinSize(wxSize(ListWidth, TreeHeight));
 	m_used->SetName("UsedObjects");
 	column->Add(m_used, 1, wxEXPAND | wxALL, 4);
 

@@ -67,7 +67,7 @@ CPathDataView::CPathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& h
 {
 	SetName("PathDataView");
 	wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
-	m_layers = new wxChoice(this, LayerListId);
+	m_layers = new wxChoice(this, LayerListId, wxDefaultPosition, wxSize(ListWidth, -1));
 	for (const L_String& name : m_model.GetLayerNames())
 		m_layers->Append(wxString::FromUTF8(name.GetNarrow()));
 	m_displayUser = new wxCheckBox(this, DisplayUserId, "Display User Passability");
@@ -107,7 +107,7 @@ CPathDataView::CPathDataView(wxWindow* parent, CWedDoc& document, UpdateHints& h
 	roadblocks->Add(paintButton(box, 2), 0, wxALL, 2);
 	m_displayRoadblocks = new wxCheckBox(box, DisplayRoadblocksId, "Display Roadblocks");
 	roadblocks->Add(m_displayRoadblocks, 0, wxALL, 4);
-	m_tree = new CDragTreeCtrl(box, RoadblockTreeId, wxDefaultPosition, wxSize(-1, 160));
+	m_tree = new CDragTreeCtrl(box, RoadblockTreeId, wxDefaultPosition, wxSize(ListWidth, 160));
 	m_tree->SetName("RoadblockTree");
 	roadblocks->Add(m_tree, 1, wxEXPAND | wxALL, 4);
 	wxButton* generate = new wxButton(box, GenerateRegionsId, "Generate Regions");

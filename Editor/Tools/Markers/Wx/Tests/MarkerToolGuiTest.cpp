@@ -178,8 +178,12 @@ TEST_F(MarkerToolGuiTest, PlacingDraggingDeletingAndUndoing)
 	EXPECT_EQ(Entries(), entries + 2) << "one entry for the drag";
 
 	// A drag onto the pond of lake 3: a spawn point is limited to land, so the release sends
-	// it back to where the drag started, and the history gains nothing.
-	const wxPoint grip(x + 45, y);
+	// it back to where the drag started, and the history gains nothing. The pond's middle lies
+	// at the right edge of a narrow view: the camera moves right along the ground first, and
+	// the drag starts where the marker now shows.
+	View()->GetCore().GetCamera().MoveAlongGround(Document(), 4.0f, 0.0f);
+	Settle();
+	const wxPoint grip = ViewPointOf(moved, wxPoint(x + 45, y));
 	const L_Vector gripGround = GroundAt(grip);
 	const L_Vector pond(28.0f, 4.0f, 0.0f);
 	const wxPoint onPond = ViewPointOf(pond + (gripGround - moved), grip);
