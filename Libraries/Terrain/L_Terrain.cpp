@@ -141,6 +141,8 @@ bool L_Terrain::CheckSizes() const
 
 void L_Terrain::Kill()
 {
+	// Create and Load start here: the thread that makes the grid owns the terrain.
+	m_owner = std::this_thread::get_id();
 	ReleaseDrawBuffers();
 	for (int32_t& set : m_vertexSets)
 		set = -1;
@@ -343,6 +345,7 @@ void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& ed
 {
 	if (m_vertices.empty())
 		return;
+	assert(std::this_thread::get_id() == m_owner && "the terrain is swept on a thread that does not own it");
 	// Each listed patch is made again as soon as the last row its tiles reach is final, while
 	// its rows are still in the cache: its spheres (only heights changed, so its tiles keep
 	// their textures) and, with refillShapes, its positions and normals, its stream written

@@ -4,6 +4,13 @@
 // (c, r+1): the lower triangle holds corner (c, r), the upper one corner (c+1, r+1); every
 // query uses that split. Queries work in grid coordinates (the origin is where the drawing
 // puts the grid).
+//
+// A terrain belongs to the thread that made its grid (Create or Load; in the editor the
+// user-interface thread). A sweep over the whole grid runs in bands on threads of its own, and
+// nothing locks the terrain meanwhile: no other thread may touch it until the sweep returns.
+// None does: the sound timer's thread touches only voices, the loose-folder index's only
+// files, and the shadow bake's workers only read the terrain and are joined before the bake
+// returns. A debug build checks that the sweep starts on the owner's thread.
 #pragma once
 
 #include "L_Box.h"
@@ -29,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 class L_File;
@@ -377,6 +385,7 @@ private:
 	L_PointerList m_visiblePatches;
 	L_TerrainExtent m_extent;
 	uint64_t m_shapeStamp = 0;
+	std::thread::id m_owner; // the thread that made the grid
 	uint32_t m_sweepBands = 0, m_lastSweepBands = 0;
 	uint32_t m_drawListHolds = 0;
 	bool m_drawListsHeld = false; // a reset came while held, against m_heldFrustum

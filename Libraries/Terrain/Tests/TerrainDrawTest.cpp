@@ -24,6 +24,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -699,4 +700,18 @@ TEST_P(TerrainSweepBandsTest, ABandedSweepIsTheOneBandSweepOfTheEditMadeOnce)
 			EXPECT_EQ(got.GetTileRadius(tile), wanted.GetTileRadius(tile)) << "tile " << tile;
 		}
 	}
+}
+
+// Nothing locks the terrain while the bands run, so a sweep belongs on the thread that made the
+// grid: a debug build stops one started on any other.
+using TerrainSweepDeathTest = TerrainSweepTest;
+TEST_F(TerrainSweepDeathTest, ADebugBuildStopsASweepOnAThreadThatDoesNotOwnTheTerrain)
+{
+	L_Terrain terrain;
+	L_PointerList patches;
+	ASSERT_NO_FATAL_FAILURE(Build(terrain, patches));
+	EXPECT_DEBUG_DEATH(std::thread([&]
+						   { terrain.RebuildWholeGrid(patches); })
+						   .join(),
+		"does not own");
 }
