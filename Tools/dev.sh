@@ -289,8 +289,8 @@ fuzz_stage() {
 # terrain's sweep over the whole grid (the terrain draw test and the height actions test, which
 # set the band counts themselves, so the bands run on a machine of one processor too). Only these
 # programs: a whole ThreadSanitizer build would double the CI time. Each runs even when one failed.
-# Line tables and -O1, as in the sanitizer stage: a fifth less compile time than -O2 with full
-# debug information, a fifth of the disk, and the same reports.
+# Line tables and -O1, as in the sanitizer stage: a fifth less processor time to build than -O2
+# with full debug information, and a fifth of the disk.
 tsan_programs=(Libraries/Sound/Sound_VoicePoolThreadTest Libraries/Terrain/Terrain_TerrainDrawTest
 	Editor/Tools/Terrain/EditorTerrainTool_TerrainHeightActionsTest)
 tsan_stage() {
