@@ -710,8 +710,11 @@ TEST_F(TerrainSweepDeathTest, ADebugBuildStopsASweepOnAThreadThatDoesNotOwnTheTe
 	L_Terrain terrain;
 	L_PointerList patches;
 	ASSERT_NO_FATAL_FAILURE(Build(terrain, patches));
-	EXPECT_DEBUG_DEATH(std::thread([&]
-						   { terrain.RebuildWholeGrid(patches); })
-						   .join(),
-		"does not own");
+	const auto sweepOnAnotherThread = [&]
+	{
+		std::thread other([&]
+			{ terrain.RebuildWholeGrid(patches); });
+		other.join();
+	};
+	EXPECT_DEBUG_DEATH(sweepOnAnotherThread(), "does not own");
 }
