@@ -1,15 +1,14 @@
 // The terrain shadow bake on a 256 x 256 cell noise terrain (257^2 vertices, one ray each):
-// ComputeShadowMask with the machine's threads against one thread, and the softening of the
-// mask's shadowed vertices at smoothing 0 and 4.
+// ComputeShadowMask with a thread a processor this process may run on against one thread, and
+// the softening of the mask's shadowed vertices at smoothing 0 and 4.
 #include "L_Terrain.h"
 #include "NoiseTerrain.h"
+#include "ProcessorCount.h"
 #include "TerrainShadowBake.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -32,7 +31,7 @@ L_Vector LowSun()
 void BM_ShadowRays(benchmark::State& state)
 {
 	const L_Terrain& terrain = TheTerrain();
-	const uint32_t threads = state.range(0) == 0 ? std::max(1u, std::thread::hardware_concurrency()) : uint32_t(state.range(0));
+	const uint32_t threads = state.range(0) == 0 ? UsableProcessorCount() : uint32_t(state.range(0));
 	size_t shadowed = 0;
 	for (auto _ : state)
 	{

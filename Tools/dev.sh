@@ -133,10 +133,11 @@ stage_counts() {
 		echo "$(($2 - $1 - skipped)) $1 $skipped"
 		return
 	fi
-	passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$log" | tail -n 1)
-	failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
-	skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
-	echo "${passed:-0} ${failed:-0} ${skipped:-0}"
+	# GoogleTest programs run one after another: each one's summary counts.
+	passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$log" | awk '{ n += $1 } END { print n + 0 }')
+	failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | awk '{ n += $1 } END { print n + 0 }')
+	skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | awk '{ n += $1 } END { print n + 0 }')
+	echo "$passed $failed $skipped"
 }
 
 # The display's tests (label gui) of the tree in the current folder, one name a line.
@@ -284,11 +285,23 @@ fuzz_stage() {
 	fi
 }
 
-# Only the streaming-thread test: a whole ThreadSanitizer build would double the CI time.
+# The tests of the threads the program starts: the sound streaming timer's, and the bands of the
+# terrain's sweep over the whole grid (the terrain draw test and the height actions test, which
+# set the band counts themselves, so the bands run on a machine of one processor too). Only these
+# programs: a whole ThreadSanitizer build would double the CI time. Each runs even when one failed.
+# Line tables and -O1, as in the sanitizer stage: a fifth less processor time to build than -O2
+# with full debug information, and a fifth of the disk.
+tsan_programs=(Libraries/Sound/Sound_VoicePoolThreadTest Libraries/Terrain/Terrain_TerrainDrawTest
+	Editor/Tools/Terrain/EditorTerrainTool_TerrainHeightActionsTest)
 tsan_stage() {
-	cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_TSAN=ON -DTOVARA_BENCH=OFF >/dev/null
-	cmake --build "$build-tsan" -j "$jobs" --target Sound_VoicePoolThreadTest
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build-tsan/Libraries/Sound/Sound_VoicePoolThreadTest"
+	local status=0 program
+	cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_TSAN=ON -DTOVARA_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
+	cmake --build "$build-tsan" -j "$jobs" --target "${tsan_programs[@]##*/}"
+	for program in "${tsan_programs[@]}"; do
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build-tsan/$program" || status=$?
+	done
+	return "$status"
 }
 
 # Line tables here too: full debug information at -O2 took half of the build's compile time
@@ -326,7 +339,7 @@ run_tests() {
 	discard_build "$build-asan"
 	run_stage "Fuzz targets, bounded, under AddressSanitizer" fuzz_stage
 	discard_build "$build-fuzz"
-	run_stage "Streaming thread under ThreadSanitizer" tsan_stage
+	run_stage "Sound streaming and terrain sweep threads under ThreadSanitizer" tsan_stage
 	discard_build "$build-tsan"
 	run_stage "Build and run every test" main_stage
 	print_summary

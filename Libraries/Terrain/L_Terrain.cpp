@@ -4,6 +4,7 @@
 #include "L_Rasterizer.h"
 #include "L_Simd.h"
 #include "L_TerrainGridIndex.h"
+#include "ProcessorCount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -140,6 +141,8 @@ bool L_Terrain::CheckSizes() const
 
 void L_Terrain::Kill()
 {
+	// Create and Load start here: the thread that makes the grid owns the terrain.
+	m_owner = std::this_thread::get_id();
 	ReleaseDrawBuffers();
 	for (int32_t& set : m_vertexSets)
 		set = -1;
@@ -334,15 +337,15 @@ uint32_t L_Terrain::SweepBands() const
 	const uint32_t patchRows = m_quadtree.GetPatchRows();
 	if (m_patchHeight == 0 || patchRows < 2)
 		return 1;
-	// Asked once: the answer reads the system's files.
-	static const uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
-	return std::min({processors, patchRows, MaxSweepBands});
+	const uint32_t wanted = m_sweepBands != 0 ? m_sweepBands : UsableProcessorCount();
+	return std::min({wanted, patchRows, MaxSweepBands});
 }
 
 void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit, bool refillShapes)
 {
 	if (m_vertices.empty())
 		return;
+	assert(std::this_thread::get_id() == m_owner && "the terrain is swept on a thread that does not own it");
 	// Each listed patch is made again as soon as the last row its tiles reach is final, while
 	// its rows are still in the cache: its spheres (only heights changed, so its tiles keep
 	// their textures) and, with refillShapes, its positions and normals, its stream written
@@ -354,15 +357,15 @@ void L_Terrain::RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& ed
 			listed[index] = 1;
 	const bool shapes = refillShapes && m_patchedMode && m_positionFormat.stride != 0;
 	const uint32_t perRow = m_extent.columns + 1;
-	// Bands of whole patch rows, each swept on a thread of its own; the first row of each is
-	// also the last the band below reads.
-	const uint32_t wanted = SweepBands();
-	const uint32_t bandHeight = (m_quadtree.GetPatchRows() + wanted - 1) / wanted * m_patchHeight;
-	std::vector<uint32_t> bandRows{0};
-	for (uint32_t first = bandHeight; wanted > 1 && bandHeight > 0 && first < m_extent.rows; first += bandHeight)
-		bandRows.push_back(first);
-	bandRows.push_back(m_extent.rows + 1);
-	const size_t bands = bandRows.size() - 1;
+	// Bands of whole patch rows, as even as they divide, each swept on a thread of its own; the
+	// first row of each is also the last the band below reads. Each band has a patch row at
+	// least, and every patch row but the last ends before the last grid row.
+	const uint32_t bands = SweepBands();
+	std::vector<uint32_t> bandRows(bands + 1);
+	for (uint32_t band = 0; band < bands; ++band)
+		bandRows[band] = uint32_t(uint64_t(band) * m_quadtree.GetPatchRows() / bands) * m_patchHeight;
+	bandRows[bands] = m_extent.rows + 1;
+	m_lastSweepBands = bands;
 	if (m_loadHeights.size() != m_vertices.size())
 		m_loadHeights.resize(m_vertices.size());
 	if (shapes)

@@ -4,6 +4,13 @@
 // (c, r+1): the lower triangle holds corner (c, r), the upper one corner (c+1, r+1); every
 // query uses that split. Queries work in grid coordinates (the origin is where the drawing
 // puts the grid).
+//
+// A terrain belongs to the thread that made its grid (Create or Load; in the editor the
+// user-interface thread). A sweep over the whole grid runs in bands on threads of its own, and
+// nothing locks the terrain meanwhile: no other thread may touch it until the sweep returns.
+// None does: the sound timer's thread touches only voices, the loose-folder index's only
+// files, and the shadow bake's workers only read the terrain and are joined before the bake
+// returns. A debug build checks that the sweep starts on the owner's thread.
 #pragma once
 
 #include "L_Box.h"
@@ -29,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 class L_File;
@@ -83,7 +91,7 @@ public:
 	static constexpr uint32_t MaxCoordinateSets = 16;
 	static constexpr uint32_t TileSetTypes = 256;
 	static constexpr uint32_t BatchCount = 100;
-	// The most bands a sweep over the whole grid runs at once, one a processor.
+	// The most bands a sweep over the whole grid runs at once.
 	static constexpr uint32_t MaxSweepBands = 8;
 	static constexpr uint32_t MaxTexCoordSets = 8; // the vertex formats carry no more
 	// Load's limits: the section version it writes and the versions it reads.
@@ -187,11 +195,16 @@ public:
 	// every height that wrote the heights first would walk those records once more. With
 	// refillShapes the patches' positions and normals (RefillPatchShapes) are written in the
 	// sweep as well. Each patch is done as soon as its rows are, while they are in the cache;
-	// its tiles keep their textures, which no height changes. On a machine of several
-	// processors the sweep runs in bands of whole patch rows on threads of their own, so the
-	// edit is called for rows far apart at the same time (each row once); the patches' streams
-	// are then locked and unlocked on the calling thread and written in the bands.
+	// its tiles keep their textures, which no height changes. The sweep runs in bands of whole
+	// patch rows on threads of their own (one a processor unless SetSweepBands says otherwise),
+	// so the edit is called for rows far apart at the same time (each row once); the patches'
+	// streams are then locked and unlocked on the calling thread and written in the bands.
 	void RebuildWholeGrid(L_PointerList& patches, const RowHeightEdit& edit = {}, bool refillShapes = false);
+	// How many bands that sweep runs in: 0 (as made) one a processor this process may run on,
+	// or the count given; either way no more than MaxSweepBands or the patch rows. Kept when
+	// the grid is made again.
+	void SetSweepBands(uint32_t count) { m_sweepBands = count; }
+	uint32_t GetLastSweepBands() const { return m_lastSweepBands; } // 0 before the first sweep
 	// The edit of every row, lowest first, with nothing rebuilt.
 	void EditRowHeights(const RowHeightEdit& edit);
 	void RebuildCellGeometry(L_ValueList<uint32_t>& planeVertices, L_ValueList<uint32_t>& normalVertices);
@@ -344,8 +357,7 @@ private:
 	// r + 1 in place) and the normals (the planes of rows r - 1 and r in place).
 	void BuildRowPlanes(uint32_t r, const L_TerrainVertex* ahead = nullptr);
 	void BuildRowNormals(uint32_t r);
-	// How many bands of whole patch rows a sweep over the whole grid runs at once: one a
-	// processor, at most MaxSweepBands, never more than there are patch rows.
+	// How many bands of whole patch rows a sweep over the whole grid runs at once (SetSweepBands).
 	uint32_t SweepBands() const;
 	// WriteShapes of count vertices of row r from column c on, read from the vertices.
 	void WriteShapeRun(uint32_t c, uint32_t r, uint32_t count, uint8_t* out, uint32_t stride, uint32_t normalOffset) const;
@@ -373,6 +385,8 @@ private:
 	L_PointerList m_visiblePatches;
 	L_TerrainExtent m_extent;
 	uint64_t m_shapeStamp = 0;
+	std::thread::id m_owner; // the thread that made the grid
+	uint32_t m_sweepBands = 0, m_lastSweepBands = 0;
 	uint32_t m_drawListHolds = 0;
 	bool m_drawListsHeld = false; // a reset came while held, against m_heldFrustum
 	L_Frustum m_heldFrustum;

@@ -1,6 +1,7 @@
 #include "TerrainShadowBake.h"
 
 #include "L_Terrain.h"
+#include "ProcessorCount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +50,7 @@ ShadowMask ComputeShadowMask(const L_Terrain& terrain, const L_Vector& towardsSu
 	mask.rows = terrain.GetHeightInVertices();
 	mask.shadowed.assign(size_t(mask.columns) * mask.rows, 0);
 	if (threads == 0)
-		threads = std::max(1u, std::thread::hardware_concurrency());
+		threads = UsableProcessorCount();
 	threads = std::min(threads, std::max(1u, mask.rows));
 	const float spacing = terrain.GetSpacing();
 	// Each row is one worker's at a time; every vertex writes only its own byte.

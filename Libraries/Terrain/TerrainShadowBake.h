@@ -37,7 +37,8 @@ float SunPointX(float t, float sunrise, float sunset, float width);
 // The direction from the map's centre towards the sun the bake uses: the sun's point at sunX on
 // the map's near edge, lowered by the shadow length (1: 0.4 of the map's depth above it, 0: 0.1).
 L_Vector ShadowBakeDirection(float sunX, float shadowLength, float width, float height);
-// The vertices whose ray towards the sun meets the terrain; threads 0 takes the machine's.
+// The vertices whose ray towards the sun meets the terrain; threads 0: one a processor this
+// process may run on.
 ShadowMask ComputeShadowMask(const L_Terrain& terrain, const L_Vector& towardsSun, uint32_t threads = 0);
 // A shadowed vertex's level: 64 at smoothing 0, else 64 times the share of shadowed vertices in
 // the square of side 2s + 1 around it, those beyond the map counting as lit. 0 when lit.

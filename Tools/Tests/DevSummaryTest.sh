@@ -61,6 +61,9 @@ LOG
 expect "GoogleTest counts" "4 1 2" "$(stage_counts "$work/gtest.log")"
 printf '[  PASSED  ] 3 tests.\n' >"$work/clean.log"
 expect "GoogleTest counts without skips" "3 0 0" "$(stage_counts "$work/clean.log")"
+# Programs run one after another in one stage: each one's summary counts.
+cat "$work/gtest.log" "$work/clean.log" "$work/gtest.log" >"$work/programs.log"
+expect "GoogleTest counts of three programs" "11 2 4" "$(stage_counts "$work/programs.log")"
 
 # The display tests a tree lists: those labelled gui alone (a slow test on the display has
 # both labels), from a small CTest tree of the form CMake writes.

@@ -1,6 +1,7 @@
 // Terrain drawing on the recording device, in the patched mode (stream offsets) and the batched
 // mode: the vertex formats, one tile's vertices and indices, the triangles and textures each
-// mode draws, fills of large tiles, and a failed lock.
+// mode draws, fills of large tiles, a failed lock, and the streams a height edit writes again,
+// also in a sweep over the whole grid in bands.
 #include "L_Camera.h"
 #include "L_IndexBuffer.h"
 #include "L_Material.h"
@@ -10,6 +11,7 @@
 #include "L_TerrainTile.h"
 #include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
+#include "ProcessorCount.h"
 #include "RasterizerFixture.h"
 #include "ShapedSections.h"
 #include "TerrainTestSupport.h"
@@ -22,6 +24,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -480,19 +483,20 @@ TEST_P(TerrainPatchedDrawTest, AHeightEditWritesOnlyPositionsAndNormalsAsAWholeF
 		const char* name;
 		uint32_t cells, tile, patch;
 		bool sweep;
+		uint32_t bands; // of the sweep
 	} cases[] = {
-		{"shapes refilled after the rebuild", 16, 4, 8, false},
-		{"shapes written in the sweep", 16, 4, 8, true},
-		{"the sweep over patches of two and a half tiles", 20, 4, 10, true},
-		// Where the machine has the processors, the sweep runs in bands of whole patch rows.
-		{"the sweep in four bands", 24, 2, 6, true},
-		{"the sweep over five patch rows, in bands of two", 20, 2, 4, true},
+		{"shapes refilled after the rebuild", 16, 4, 8, false, 0},
+		{"shapes written in the sweep", 16, 4, 8, true, 1},
+		{"the sweep over patches of two and a half tiles, in two bands", 20, 4, 10, true, 2},
+		{"the sweep in four bands", 24, 2, 6, true, 4},
+		{"the sweep over five patch rows, in three bands", 20, 2, 4, true, 3},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		Build(c.cells, c.tile, c.patch);
 		L_Terrain& t = *m_terrain;
+		t.SetSweepBands(c.bands);
 		// Colours, shadows and coordinates that differ from vertex to vertex.
 		L_TerrainTextureCoordinateSet& set = t.GetCoordinateSet(0);
 		set.Create(t.GetExtent(), 8, 8, 2, true);
@@ -541,7 +545,10 @@ TEST_P(TerrainPatchedDrawTest, AHeightEditWritesOnlyPositionsAndNormalsAsAWholeF
 		};
 		Log().Clear();
 		if (c.sweep)
+		{
 			t.RebuildWholeGrid(every, hills, true);
+			EXPECT_EQ(t.GetLastSweepBands(), c.bands);
+		}
 		else
 		{
 			t.EditRowHeights(hills);
@@ -598,4 +605,116 @@ TEST_P(TerrainPatchedDrawTest, AHeightEditWritesOnlyPositionsAndNormalsAsAWholeF
 			EXPECT_EQ(edited.second, written().second);
 		}
 	}
+}
+
+// A sweep over the whole grid, on the patched mode's streams, in as many bands as a test asks.
+class TerrainSweepTest : public RasterizerTest
+{
+protected:
+	void SetUp() override
+	{
+		RasterizerTest::SetUp();
+		m_system->Caps().DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
+		ASSERT_TRUE(Start());
+	}
+
+	// A grid of 20 x 34 cells in patches of two tiles of 2: nine patch rows, the last one of two
+	// grid rows. Heights, and so planes and normals, differ from vertex to vertex, and every
+	// patch's streams are filled.
+	static void Build(L_Terrain& t, L_PointerList& patches)
+	{
+		ASSERT_TRUE(t.Create(FlatDesc(20.0f, 34.0f, 1.0f, 2, 4)));
+		ASSERT_EQ(t.GetQuadtree().GetPatchRows(), 9u);
+		t.SetMaterialStageLayer(0, 0, 0);
+		t.SetMaterialStageCoordinateSet(0, 0, 0);
+		for (uint32_t n = 0; n < t.GetVertexCount(); ++n)
+			t.SetHeightByIndex(n, 5.0f * std::cos(float(n) * 0.23f));
+		t.BuildCellPlanes();
+		ASSERT_TRUE(t.ReleaseRenderData());
+		for (uint32_t n = 0; n < t.GetQuadtree().GetPatchCount(); ++n)
+			patches.PushBack(t.GetQuadtree().GetPatchByIndex(n));
+	}
+};
+
+class TerrainSweepBandsTest : public TerrainSweepTest, public testing::WithParamInterface<uint32_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Counts, TerrainSweepBandsTest, testing::Values(1u, 2u, 3u, 4u, 8u),
+	[](const testing::TestParamInfo<uint32_t>& info)
+	{ return "BandCount" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Processors, TerrainSweepBandsTest, testing::Values(0u), [](const testing::TestParamInfo<uint32_t>&)
+	{ return "OneAProcessorThisProcessMayRunOn"; });
+
+// A sweep in bands edits each band's first row before the bands start and makes its normals
+// after them. Against a sweep in one band from the same old heights, whose edit was made once
+// before it, every vertex record (heights, planes, normals), every patch's position-and-normal
+// stream and every sphere must be the same to the bit. The bands asked for are the bands run,
+// however many processors the machine has; with none asked for, one a processor this process
+// may run on.
+TEST_P(TerrainSweepBandsTest, ABandedSweepIsTheOneBandSweepOfTheEditMadeOnce)
+{
+	L_Terrain banded, reference;
+	L_PointerList bandedPatches, referencePatches;
+	ASSERT_NO_FATAL_FAILURE(Build(banded, bandedPatches));
+	ASSERT_NO_FATAL_FAILURE(Build(reference, referencePatches));
+	const L_Terrain::RowHeightEdit hills = [](uint32_t first, std::span<float> heights)
+	{
+		for (size_t k = 0; k < heights.size(); ++k)
+			heights[k] += 3.0f * std::sin(float(first + k) * 0.37f);
+	};
+	reference.SetSweepBands(1);
+	reference.EditRowHeights(hills);
+	reference.RebuildWholeGrid(referencePatches, {}, true);
+	ASSERT_EQ(reference.GetLastSweepBands(), 1u);
+	banded.SetSweepBands(GetParam());
+	banded.RebuildWholeGrid(bandedPatches, hills, true);
+	EXPECT_EQ(banded.GetLastSweepBands(), GetParam() != 0 ? GetParam() : std::min(UsableProcessorCount(), L_Terrain::MaxSweepBands));
+
+	for (uint32_t n = 0; n < banded.GetVertexCount(); ++n)
+	{
+		const L_TerrainVertex& got = *banded.GetVertex(n);
+		const L_TerrainVertex& wanted = *reference.GetVertex(n);
+		if (std::memcmp(&got, &wanted, sizeof got) == 0)
+			continue;
+		ADD_FAILURE() << "first vertex that differs: column " << n % banded.GetWidth() << ", row " << n / banded.GetWidth()
+					  << "; height " << got.height << " for " << wanted.height << ", normal (" << got.normal.x << ", "
+					  << got.normal.y << ", " << got.normal.z << ") for (" << wanted.normal.x << ", " << wanted.normal.y
+					  << ", " << wanted.normal.z << ")";
+		break;
+	}
+	for (uint32_t n = 0; n < banded.GetQuadtree().GetPatchCount(); ++n)
+	{
+		SCOPED_TRACE(testing::Message() << "patch " << n);
+		L_TerrainPatch& got = *banded.GetQuadtree().GetPatchByIndex(n);
+		L_TerrainPatch& wanted = *reference.GetQuadtree().GetPatchByIndex(n);
+		L_StreamSet gotStreams, wantedStreams;
+		got.GetStreams(nullptr, gotStreams);
+		wanted.GetStreams(nullptr, wantedStreams);
+		ASSERT_NE(gotStreams.streams[0], nullptr);
+		EXPECT_TRUE(VertexData(gotStreams.streams[0]).Bytes() == VertexData(wantedStreams.streams[0]).Bytes());
+		EXPECT_EQ(std::memcmp(&got.GetCentre(), &wanted.GetCentre(), sizeof(L_Vector)), 0);
+		EXPECT_EQ(got.GetRadius(), wanted.GetRadius());
+		for (uint32_t tile = 0; tile < got.GetTileCount(); ++tile)
+		{
+			EXPECT_EQ(std::memcmp(&got.GetTileCentre(tile), &wanted.GetTileCentre(tile), sizeof(L_Vector)), 0) << "tile " << tile;
+			EXPECT_EQ(got.GetTileRadius(tile), wanted.GetTileRadius(tile)) << "tile " << tile;
+		}
+	}
+}
+
+// Nothing locks the terrain while the bands run, so a sweep belongs on the thread that made the
+// grid: a debug build stops one started on any other.
+using TerrainSweepDeathTest = TerrainSweepTest;
+TEST_F(TerrainSweepDeathTest, ADebugBuildStopsASweepOnAThreadThatDoesNotOwnTheTerrain)
+{
+	L_Terrain terrain;
+	L_PointerList patches;
+	ASSERT_NO_FATAL_FAILURE(Build(terrain, patches));
+	const auto sweepOnAnotherThread = [&]
+	{
+		std::thread other([&]
+			{ terrain.RebuildWholeGrid(patches); });
+		other.join();
+	};
+	EXPECT_DEBUG_DEATH(sweepOnAnotherThread(), "does not own");
 }

@@ -18,6 +18,7 @@
 #include "EditorTools.h"
 #include "L_Terrain.h"
 #include "PlatformTime.h"
+#include "ProcessorCount.h"
 #include "ShellCommandIds.h"
 #include "ShellCommands.h"
 #include "TerrainSubTools.h"
@@ -32,7 +33,6 @@
 #include <iterator>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -378,7 +378,7 @@ class MachineLoad
 public:
 	MachineLoad()
 	{
-		const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+		const unsigned processors = UsableProcessorCount();
 		const pid_t parent = getpid();
 		for (unsigned i = 0; i < processors; ++i)
 		{

@@ -328,13 +328,14 @@ TEST_F(TerrainHeightActionsTest, SoundsAndLightsEndOnTheGround)
 }
 
 // A move of every vertex (push or pull with the whole map selected) rebuilds the whole grid in
-// one sweep and keeps only the lengths of its dirty lists. On random ground and random moves,
-// some reaching the height limits, it must leave every vertex record (heights, planes, normals)
-// exactly as marking each vertex and rebuilding the listed cells does, report the same size,
-// and undo and redo byte for byte.
+// one sweep, in two bands whatever the machine, and keeps only the lengths of its dirty lists.
+// On random ground and random moves, some reaching the height limits, it must leave every
+// vertex record (heights, planes, normals) exactly as marking each vertex and rebuilding the
+// listed cells does, report the same size, and undo and redo byte for byte.
 TEST_F(TerrainHeightActionsTest, AWholeMapMoveIsTheVertexByVertexRebuild)
 {
 	L_Terrain& terrain = NewWorld(64);
+	terrain.SetSweepBands(2);
 	std::mt19937 random(125);
 	std::uniform_real_distribution<float> height(-59.0f, 59.0f), delta(-3.0f, 3.0f);
 	for (uint32_t n = 0; n < terrain.GetVertexCount(); ++n)
@@ -352,6 +353,7 @@ TEST_F(TerrainHeightActionsTest, AWholeMapMoveIsTheVertexByVertexRebuild)
 		CMoveSelectedVertsAction action;
 		action.Capture(Document(), move, round % 2 == 1);
 		ASSERT_TRUE(action.Do());
+		ASSERT_EQ(terrain.GetLastSweepBands(), 2u);
 		const std::vector<uint8_t> swept = VertexBytes(terrain);
 		const uint32_t size = action.GetSize();
 
@@ -498,7 +500,7 @@ TEST_F(TerrainHeightActionsPatchedTest, ARaiseBesideAPatchBorderRewritesTheNorma
 // Redo of the stroke walk every tick, yet write each touched patch's positions once, after the
 // last tick, and leave what a whole fill writes too. A stroke of raises across four patches,
 // and a push and pull of the whole map (every vertex selected, made in the rebuild's sweep over
-// the grid).
+// the grid, in two bands).
 TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouchedPositionsOnceATick)
 {
 	for (const bool wholeMap : {false, true})
@@ -506,6 +508,7 @@ TEST_F(TerrainHeightActionsPatchedTest, AStrokeAndItsUndoAndRedoWriteOnlyTheTouc
 		SCOPED_TRACE(wholeMap ? "whole map" : "raises");
 		L_Terrain& terrain = NewWorld(64);
 		ASSERT_TRUE(terrain.IsPatchedMode());
+		terrain.SetSweepBands(2);
 		Undulate(terrain);
 		std::set<std::string> positions;
 		for (uint32_t n = 0; n < terrain.GetQuadtree().GetPatchCount(); ++n)
