@@ -568,7 +568,7 @@ bool CPlaceableCatalog::CheckPlacement(CWorldItem* item)
 		m_decals.CheckPlacement(*item) && m_effects.CheckPlacement(*item);
 }
 
-CMapObject* CPlaceableCatalog::FindObjectAt(const CMapObject* except) const
+CMapObject* CPlaceableCatalog::FindObjectAt(const CWorldItem* except) const
 {
 	return m_objects.FindWalkableObject(except);
 }

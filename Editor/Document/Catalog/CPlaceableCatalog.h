@@ -115,7 +115,7 @@ public:
 	// The same choice for a given draw r.
 	static int32_t ModelVariantForDraw(const ModelEventRecord& event, int32_t draw, int32_t& variant);
 	bool CheckPlacement(CWorldItem* item); // every list in turn, to the first false
-	CMapObject* FindObjectAt(const CMapObject* except) const;
+	CMapObject* FindObjectAt(const CWorldItem* except) const;
 	int32_t currentKind = -1; // the object panel's choice, -1 for none
 	int32_t currentTypeIndex = -1;
 	// The object tool's settings: the translation mode (0 follow terrain, 1 x and y, 2 z), the

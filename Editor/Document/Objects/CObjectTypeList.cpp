@@ -39,7 +39,7 @@ const WalkableSurface* CObjectTypeList::FindWalkableSurfaceAt(const L_Ray& ray) 
 	return surface;
 }
 
-CMapObject* CObjectTypeList::FindWalkableObject(const CMapObject* except) const
+CMapObject* CObjectTypeList::FindWalkableObject(const CWorldItem* except) const
 {
 	for (const L_PointerList::Node* node = GetVisibleItems().GetHead(); node != nullptr; node = node->next)
 	{

@@ -29,7 +29,7 @@ public:
 		const WalkableSurface*& surface);
 	// The first visible, highlighted object with a walkable surface that is not except (by
 	// id); null when there is none.
-	CMapObject* FindWalkableObject(const CMapObject* except) const;
+	CMapObject* FindWalkableObject(const CWorldItem* except) const;
 	// After loading, each member entry holds an index into the world's string table: it becomes
 	// the id of the first object, in id order, of that exact name. An entry whose name is no
 	// object's gets CWorldItem::NoId, so that it can never name an unrelated item whose id

@@ -192,7 +192,7 @@ bool RecordTransform(CWedDoc& document, CWorldItem& item, bool merge)
 
 bool FindWalkableHit(CWedDoc& document, const CWorldItem* except, const L_Vector& camera, const L_Vector& direction, L_Vector& point)
 {
-	const CMapObject* object = document.GetCatalog().FindObjectAt(static_cast<const CMapObject*>(except));
+	const CMapObject* object = document.GetCatalog().FindObjectAt(except);
 	if (object == nullptr || object == except || object->GetWalkableSurface() == nullptr)
 		return false;
 	const L_Ray ray(camera, direction);
