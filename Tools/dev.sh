@@ -304,6 +304,39 @@ tsan_stage() {
 	return "$status"
 }
 
+# A stage that runs beside the main stage's tests. While the display tests take their turns, the
+# main stage keeps about half of the processors busy; the threads stage's build fills the rest
+# instead of taking minutes of its own. start_beside FUNCTION starts it in the background, its
+# output kept apart, once the main build is done; finish_beside waits for it; record_beside NAME
+# FUNCTION enters it among the stages, with its log, its status and its own time, and runs it
+# in its turn when nothing started it (the main build failed first).
+start_beside() {
+	(
+		started=$SECONDS
+		set +e
+		( set -e; "$1" ) >"$stage_logs/beside.log" 2>&1
+		echo "$? $((SECONDS - started))" >"$stage_logs/beside.result"
+	) &
+	beside_pid=$!
+}
+finish_beside() {
+	[ -z "${beside_pid:-}" ] || wait "$beside_pid" || true
+}
+record_beside() {
+	local name=$1 function=$2 status seconds
+	if [ ! -f "$stage_logs/beside.result" ]; then
+		run_stage "$name" "$function"
+		return
+	fi
+	echo "== $name (run beside the main stage's tests)"
+	cat "$stage_logs/beside.log"
+	cp "$stage_logs/beside.log" "$stage_logs/${#stage_names[@]}.log"
+	read -r status seconds <"$stage_logs/beside.result"
+	stage_names+=("$name")
+	stage_results+=("$status")
+	stage_seconds+=("$seconds")
+}
+
 # Line tables here too: full debug information at -O2 took half of the build's compile time
 # (the test files' large functions most), and a failure's backtrace needs no more than lines.
 # The test files themselves take -Og, which compiles them in about 60 % of the time -O2 takes.
@@ -314,9 +347,11 @@ main_stage() {
 	cd "$build"
 	start_soak
 	cmake --build . -j "$jobs"
+	start_beside tsan_stage
 	local tests="$stage_logs/tests-${#stage_names[@]}.log"
 	"${xvfb[@]}" ctest "${ctest_args[@]}" -O "$tests" -LE fuzz -E "^$soak\$" || status=$?
 	finish_soak || status=$?
+	finish_beside
 	require_display "$tests" "$soak_log" || status=1
 	return "$status"
 }
@@ -339,9 +374,9 @@ run_tests() {
 	discard_build "$build-asan"
 	run_stage "Fuzz targets, bounded, under AddressSanitizer" fuzz_stage
 	discard_build "$build-fuzz"
-	run_stage "Sound streaming and terrain sweep threads under ThreadSanitizer" tsan_stage
-	discard_build "$build-tsan"
 	run_stage "Build and run every test" main_stage
+	record_beside "Sound streaming and terrain sweep threads under ThreadSanitizer" tsan_stage
+	discard_build "$build-tsan"
 	print_summary
 }
 

@@ -122,6 +122,30 @@ expect "the display line" "      The display did not start: all 3 display tests 
 expect "the failed test" "      3 - Unit.Fails (Failed)" "$(grep 'Unit.Fails' <<<"$summary")"
 expect "the totals" "tests: 5 passed, 2 failed, 5 skipped" "$(tail -n 1 <<<"$summary")"
 
+# A stage run beside another's tests is entered as a stage of its own, with its status, its
+# counts and its log; one that nothing started (the main build failed first) runs in its turn.
+# Its errors stop it as a stage's do.
+beside_threads() {
+	echo "[  PASSED  ] 3 tests."
+	false
+	echo "not reached"
+}
+stage_logs="$work/beside"
+mkdir -p "$stage_logs"
+stage_names=() stage_results=() stage_seconds=()
+start_beside beside_threads
+finish_beside
+record_beside "Threads" beside_threads >"$work/beside.out"
+expect "the stage beside" "Threads 1" "${stage_names[*]} ${stage_results[*]}"
+expect "its counts" "3 0 0" "$(stage_counts "$stage_logs/0.log")"
+expect "its output, shown once entered" "not reached: absent" "not reached: $(grep -q 'not reached' "$work/beside.out" && echo shown || echo absent)"
+expect "its heading" "== Threads (run beside the main stage's tests)" "$(head -n 1 "$work/beside.out")"
+rm -rf "$stage_logs" && mkdir -p "$stage_logs"
+stage_names=() stage_results=() stage_seconds=()
+record_beside "Threads" beside_threads >"$work/alone.out"
+expect "a stage nothing started runs in its turn" "== Threads 1 3 0 0" \
+	"$(head -n 1 "$work/alone.out") ${stage_results[*]} $(stage_counts "$stage_logs/0.log")"
+
 # The run command's build of a small project that counts its configures.
 root="$work/source" build="$work/build" jobs=1
 mkdir -p "$root"
