@@ -2,6 +2,8 @@
 
 #include <wx/treectrl.h>
 
+#include <algorithm>
+
 namespace
 {
 #ifdef wxHAS_GENERIC_TREECTRL
@@ -32,4 +34,35 @@ bool TreeRowsPending(const wxTreeCtrl& tree)
 #else
 	return false;
 #endif
+}
+
+int TopRowsWholeWidth(wxTreeCtrl& tree)
+{
+	ShowTreeRowsNow(tree);
+	const wxTreeItemId root = tree.GetRootItem();
+	if (!root.IsOk())
+		return 0;
+	int right = 0;
+	const auto measure = [&](const wxTreeItemId& item)
+	{
+		wxRect text;
+		if (tree.GetBoundingRect(item, text, true))
+			right = std::max(right, text.GetRight() + 1);
+	};
+	if (tree.HasFlag(wxTR_HIDE_ROOT))
+	{
+		wxTreeItemIdValue cookie;
+		for (wxTreeItemId item = tree.GetFirstChild(root, cookie); item.IsOk(); item = tree.GetNextChild(root, cookie))
+			measure(item);
+	}
+	else
+		measure(root);
+	if (right == 0)
+		return 0;
+#ifdef wxHAS_GENERIC_TREECTRL
+	// Measured from the tree's left edge, however far it was scrolled; the generic tree's
+	// sideways range reaches up to 12 pixels past its widest row.
+	right = tree.CalcUnscrolledPosition(wxPoint(right, 0)).x + 12;
+#endif
+	return right + tree.GetWindowBorderSize().x;
 }

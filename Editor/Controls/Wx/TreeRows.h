@@ -10,3 +10,6 @@ class wxTreeCtrl;
 void ShowTreeRowsNow(wxTreeCtrl& tree);
 // Whether the tree still leaves laying out and repainting its rows to that pass.
 bool TreeRowsPending(const wxTreeCtrl& tree);
+// The width the tree needs to show its top rows (the root, or the root's children when it is
+// hidden) whole with no sideways bar, its rows laid out first.
+int TopRowsWholeWidth(wxTreeCtrl& tree);

@@ -21,6 +21,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/treectrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -342,7 +343,34 @@ protected:
 				cut.push_back(wxString::Format("%s \"%s\" %d wide for a text %d wide", child->GetClassInfo()->GetClassName(), child->GetLabel(),
 					child->GetSize().x, needed)
 								  .ToStdString());
+			if (auto* tree = dynamic_cast<wxTreeCtrl*>(child))
+				CollectCutTopRows(*tree, cut);
 			CollectCutLabels(*child, cut);
+		}
+	}
+
+	// A tree's top rows (the marker types and their counts, the object kinds) are the panel's
+	// headings: each shows whole in the tree's client area.
+	static void CollectCutTopRows(wxTreeCtrl& tree, std::vector<std::string>& cut)
+	{
+		const wxTreeItemId root = tree.GetRootItem();
+		if (!root.IsOk())
+			return;
+		std::vector<wxTreeItemId> rows{root};
+		if (tree.HasFlag(wxTR_HIDE_ROOT))
+		{
+			rows.clear();
+			wxTreeItemIdValue cookie;
+			for (wxTreeItemId item = tree.GetFirstChild(root, cookie); item.IsOk(); item = tree.GetNextChild(root, cookie))
+				rows.push_back(item);
+		}
+		for (const wxTreeItemId& row : rows)
+		{
+			wxRect text;
+			if (tree.GetBoundingRect(row, text, true) && text.GetRight() >= tree.GetClientSize().x)
+				cut.push_back(wxString::Format("the row \"%s\" of the tree %s, to %d in %d", tree.GetItemText(row), tree.GetName(), text.GetRight() + 1,
+					tree.GetClientSize().x)
+								  .ToStdString());
 		}
 	}
 

@@ -66,6 +66,7 @@ CMarkerView::CMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	m_model.InitialUpdate();
 	FillTypeCombo();
 	FillTree();
+	WidenTreeForItsTypes(); // the frame widens the column for the new form
 }
 
 void CMarkerView::FillTypeCombo()
@@ -104,6 +105,19 @@ void CMarkerView::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 {
 	m_model.OnUpdate(code);
 	FillTree();
+	if (WidenTreeForItsTypes())
+		Refit();
+}
+
+bool CMarkerView::WidenTreeForItsTypes()
+{
+	// A type's row, its name and count, shows whole: the types are few and their names short,
+	// unlike the markers' own names under them, of which a long one shows in part.
+	const int whole = TopRowsWholeWidth(*m_tree);
+	if (whole <= m_tree->GetMinSize().x)
+		return false;
+	m_tree->SetMinSize(wxSize(whole, -1));
+	return true;
 }
 
 void CMarkerView::OnTypeChosen(wxCommandEvent&)

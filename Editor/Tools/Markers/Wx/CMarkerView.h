@@ -33,6 +33,8 @@ public:
 private:
 	void FillTypeCombo();
 	void FillTree();
+	// Whether the tree needed more room for its rows of marker types, and now asks for it.
+	bool WidenTreeForItsTypes();
 	void OnTypeChosen(wxCommandEvent& event);
 	void OnTreeClicked();
 	void OnTreeActivated(wxTreeEvent& event);
