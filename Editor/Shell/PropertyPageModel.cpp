@@ -418,6 +418,12 @@ bool PropertyPageModel::ShowSelectionOf(SelectionOwner owner, const L_PointerLis
 	return true;
 }
 
+const L_String& PropertyPageModel::GetTitle() const
+{
+	static const L_String bar("Properties");
+	return m_page == NoPage ? bar : m_title;
+}
+
 void PropertyPageModel::ClearPage()
 {
 	DeleteAllRows();

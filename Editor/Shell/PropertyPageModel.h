@@ -180,7 +180,8 @@ public:
 	int32_t GetPage() const { return m_page; }
 	// The items whose values the rows show; nothing for an empty grid.
 	const PropertyTarget& GetShown() const { return m_shown; }
-	const L_String& GetTitle() const { return m_title; }
+	// The page's name ("Item Properties" ...), or the bar's own, "Properties", with no page.
+	const L_String& GetTitle() const;
 	// Grows with every change of rows or texts, so a window can skip a sync that has nothing new.
 	uint32_t GetRevision() const { return m_revision; }
 

@@ -61,10 +61,10 @@ void CPropertiesBar::ShowPage()
 
 void CPropertiesBar::ShowTitle()
 {
-	// The page's name is the pane's caption; an empty grid keeps the last one. Laying the dock
-	// out again is not cheap, so it happens only when the name changes.
+	// The page's name is the pane's caption: an empty grid names no kind of item. Laying the
+	// dock out again is not cheap, so it happens only when the name changes.
 	const wxString title = ToWx(m_model.GetTitle());
-	if (title.empty() || title == m_title)
+	if (title == m_title)
 		return;
 	wxAuiManager* dock = wxAuiManager::GetManager(this);
 	if (dock == nullptr)

@@ -301,6 +301,8 @@ protected:
 		const PropertyTarget& shown = m_page->GetShown();
 		EXPECT_EQ(Describe(shown), Describe(target)) << step;
 		EXPECT_EQ(target.sun ? Sun : int32_t(target.ids.size()), items) << step << ": the step's own target";
+		// The bar's caption names the page's kind, and none with no page.
+		EXPECT_EQ(m_page->GetTitle() == L_String("Properties"), shown.IsNothing()) << step << ": captioned " << m_page->GetTitle().GetNarrow();
 		if (shown.IsNothing())
 		{
 			EXPECT_TRUE(m_page->GetOrder().empty()) << step << ": no page, no rows";

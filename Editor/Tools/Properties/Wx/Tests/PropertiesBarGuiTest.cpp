@@ -1,7 +1,8 @@
 // The Properties bar tried as a new user would, on the sample level: a barracks placed and
 // picked in the view shows its page under the page's caption; letters typed into "PosX" do not
 // go in and "abc" entered there changes nothing; a number typed moves it as one history entry
-// that Ctrl+Z takes back, also when a pick in the view ends the edit;
+// that Ctrl+Z takes back, also when a pick in the view ends the edit, after which the pane's
+// caption names no kind of item;
 // the pane closed with its close box stays closed, and unchecked, after a restart.
 #include "CMainFrame.h"
 #include "CMapObject.h"
@@ -187,6 +188,7 @@ TEST_F(PropertiesBarGuiTest, AnOpenEditEndedByAPickGoesToTheItemItWasMadeFor)
 	EXPECT_EQ(HistoryLength(), entries + 2);
 	EXPECT_FLOAT_EQ(XOf(*placed), float(int(toX)));
 	EXPECT_EQ(Grid().GetRowProperty(PropertyRow::PosX), nullptr) << "nothing selected: an empty grid";
+	EXPECT_EQ(m_rig.Frame().GetDockManager().GetPane("Properties").caption, "Properties") << "an empty grid names no kind of item";
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
