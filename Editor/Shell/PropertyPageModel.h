@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CPropertiesBarHook.h"
+#include "ItemHost.h"
 #include "L_String.h"
 #include "L_Vector.h"
 
@@ -142,11 +143,12 @@ class PropertyPageModel
 {
 public:
 	static constexpr int32_t NoPage = PropertyTarget::Nothing;
-	static constexpr int32_t ItemsMode = 0x100;
-	static constexpr int32_t MarkersMode = 0x800;
-	static constexpr int32_t SoundsMode = 0x10000;
-	static constexpr int32_t LightsMode = 0x20000;
-	static constexpr int32_t CameraMode = 0x40000;
+	// A page is the document's tool mode whose selection it shows.
+	static constexpr int32_t ItemsMode = ItemHost::ToolModeObjects;
+	static constexpr int32_t MarkersMode = ItemHost::ToolModeMarkers;
+	static constexpr int32_t SoundsMode = ItemHost::ToolModeSounds;
+	static constexpr int32_t LightsMode = ItemHost::ToolModeLighting;
+	static constexpr int32_t CameraMode = ItemHost::ToolModeCameraPlanes;
 
 	explicit PropertyPageModel(CWedDoc& document) : m_document(document) {}
 
