@@ -204,6 +204,11 @@ void ShellCommands::SendHint(int32_t code)
 
 bool ShellCommands::Execute(int32_t command)
 {
+	// A command may change the selection, the page or the world (a tool switch, Undo, New,
+	// Open, Save, a dialog): a row being typed in the Properties bar is applied first, so Undo
+	// takes it back as the newest entry and a save writes it.
+	if (m_document != nullptr)
+		m_document->EndPropertyEdit();
 	if (const ToolModeRow* mode = FindToolMode(command))
 	{
 		RunToolMode(*mode);

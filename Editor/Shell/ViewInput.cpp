@@ -106,7 +106,10 @@ void ViewInput::ProcessKeyboardAndCamera()
 		MoveCameraWithArrows(ctrl, shift);
 	if (erase)
 		if (ViewTool* tool = ToolFor(uint32_t(m_document->GetToolMode()), m_document->GetEditSubMode()))
+		{
+			m_document->EndPropertyEdit();
 			tool->DeleteSelection();
+		}
 
 	float across = 0.0f, down = 0.0f;
 	ViewSize(across, down);
@@ -262,6 +265,10 @@ void ViewInput::RunToolStep()
 	ViewTool* tool = ToolFor(uint32_t(m_document->GetToolMode()), m_document->GetEditSubMode());
 	if (tool == nullptr)
 		return;
+	// A press may pick, place or band: a row being typed in the Properties bar goes to the items
+	// it was typed for first.
+	if (m_record.left && !m_record.leftBefore)
+		m_document->EndPropertyEdit();
 	if (tool->DecidesEveryTick())
 	{
 		tool->Step(m_record);

@@ -9,7 +9,7 @@ void ViewInputState::SetKey(ViewKey key, bool down)
 	m_keys = down ? m_keys | Bit(key) : m_keys & ~Bit(key);
 }
 
-void ViewInputState::SetButton(ViewButton button, bool down)
+void ViewInputState::SetButton(ViewButton button, bool down, bool viewFocused)
 {
 	// A release of a button never seen pressed (its press went to another window, or ReleaseAll
 	// took it already) changes nothing.
@@ -22,7 +22,7 @@ void ViewInputState::SetButton(ViewButton button, bool down)
 		m_waitingCount = 0;
 		return;
 	}
-	m_waiting[m_waitingCount++] = ButtonChange{button, down, m_cursorX, m_cursorY, m_keys};
+	m_waiting[m_waitingCount++] = ButtonChange{button, down, m_cursorX, m_cursorY, m_keys, viewFocused};
 }
 
 void ViewInputState::SetCursor(int32_t x, int32_t y)
@@ -35,14 +35,14 @@ void ViewInputState::ReleaseAll()
 {
 	m_keys = 0;
 	for (const ViewButton button : {ViewButton::Left, ViewButton::Middle, ViewButton::Right})
-		SetButton(button, false);
+		SetButton(button, false, true);
 }
 
-ViewTickPointer ViewInputState::ReadForTick()
+ViewTickPointer ViewInputState::ReadForTick(bool viewFocused)
 {
 	if (m_waitingCount == 0)
 	{
-		m_read = ViewTickPointer{m_cursorX, m_cursorY, m_buttons, m_keys};
+		m_read = ViewTickPointer{m_cursorX, m_cursorY, m_buttons, m_keys, viewFocused};
 		return m_read;
 	}
 	const ButtonChange& change = m_waiting[0];
@@ -50,6 +50,7 @@ ViewTickPointer ViewInputState::ReadForTick()
 	m_read.x = change.x;
 	m_read.y = change.y;
 	m_read.keys = change.keys;
+	m_read.focused = viewFocused || change.focused;
 	if (!there)
 		return m_read;
 	m_read.buttons = change.down ? m_read.buttons | Bit(change.button) : m_read.buttons & ~Bit(change.button);

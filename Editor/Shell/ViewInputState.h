@@ -10,7 +10,9 @@
 // when the cursor was elsewhere at the tick before, first only the move to it. The ticks thus see
 // what a quiet machine's ticks would have seen in between: the move, the press, the release. A
 // release that ReleaseAll adds comes after the presses still waiting, so a click whose press moved
-// the keyboard focus still counts.
+// the keyboard focus still counts. Each change keeps whether the view had the keyboard focus when
+// it was made: a click made in the view counts even when the focus has gone to a panel before the
+// tick reads it.
 #pragma once
 
 #include <array>
@@ -49,6 +51,8 @@ struct ViewTickPointer
 	int32_t x = 0, y = 0;
 	uint32_t buttons = 0; // bit 1 << ViewButton
 	uint32_t keys = 0; // bit 1 << ViewKey
+	// The view had the keyboard focus when the change read was made, or has it at the tick.
+	bool focused = false;
 
 	bool IsDown(ViewButton button) const { return (buttons & (1u << uint32_t(button))) != 0; }
 	bool IsKeyDown(ViewKey key) const { return (keys & (1u << uint32_t(key))) != 0; }
@@ -63,8 +67,9 @@ public:
 
 	void SetKey(ViewKey key, bool down);
 	bool IsKeyDown(ViewKey key) const { return (m_keys & Bit(key)) != 0; }
-	// A press or release at the cursor last set.
-	void SetButton(ViewButton button, bool down);
+	// A press or release at the cursor last set, made while the view had the keyboard focus or
+	// not.
+	void SetButton(ViewButton button, bool down, bool viewFocused = false);
 	// The button as the window system last reported it (the ticks may not have read that yet).
 	bool IsButtonDown(ViewButton button) const { return (m_buttons & Bit(button)) != 0; }
 	// The presses and releases reported so far, every one counted once.
@@ -76,13 +81,15 @@ public:
 	int32_t GetCursorX() const { return m_cursorX; }
 	int32_t GetCursorY() const { return m_cursorY; }
 
-	// Every key and button released; the cursor stays where it was.
+	// Every key and button released; the cursor stays where it was. The releases end presses
+	// the view took, so they count as the view's.
 	void ReleaseAll();
 
 	// What the next input tick sees (read once a tick): the oldest change still waiting, or the
 	// move to where it happened when the last tick saw the cursor elsewhere; with nothing waiting,
-	// the pointer as it is now.
-	ViewTickPointer ReadForTick();
+	// the pointer as it is now. Focused when the view has the focus now (viewFocused) or had it
+	// when the change read was made.
+	ViewTickPointer ReadForTick(bool viewFocused = false);
 
 private:
 	struct ButtonChange
@@ -91,6 +98,7 @@ private:
 		bool down;
 		int32_t x, y;
 		uint32_t keys;
+		bool focused;
 	};
 
 	static uint32_t Bit(ViewKey key) { return 1u << uint32_t(key); }

@@ -36,6 +36,18 @@ bool TreeRowsPending(const wxTreeCtrl& tree)
 #endif
 }
 
+std::vector<bool> ExpandedChildrenOfRoot(const wxTreeCtrl& tree)
+{
+	std::vector<bool> expanded;
+	const wxTreeItemId root = tree.GetRootItem();
+	if (!root.IsOk())
+		return expanded;
+	wxTreeItemIdValue cookie;
+	for (wxTreeItemId item = tree.GetFirstChild(root, cookie); item.IsOk(); item = tree.GetNextChild(root, cookie))
+		expanded.push_back(tree.IsExpanded(item));
+	return expanded;
+}
+
 int TopRowsWholeWidth(wxTreeCtrl& tree)
 {
 	ShowTreeRowsNow(tree);

@@ -322,6 +322,12 @@ void CWedDoc::SetPropertiesBarHook(CPropertiesBarHook* hook)
 	m_cameraPoints.SetPropertiesBarHook(hook);
 }
 
+void CWedDoc::EndPropertyEdit()
+{
+	if (m_propertiesBar != nullptr)
+		m_propertiesBar->EndInPlaceEdit();
+}
+
 void CWedDoc::ShowSelectionInPropertiesBar()
 {
 	switch (m_toolMode)

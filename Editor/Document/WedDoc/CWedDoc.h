@@ -252,6 +252,9 @@ public:
 	// walk of the history and a change of mode show it again.
 	void SetPropertiesBarHook(CPropertiesBarHook* hook);
 	void ShowSelectionInPropertiesBar();
+	// The row being typed in the bar, if any, applied to the items it was typed for: before
+	// anything that may change a selection, the page or the world it was typed in.
+	void EndPropertyEdit();
 	// Named copies of the global light, kept while the document lives.
 	void AddLightPreset(const CGlobalIllumination& light);
 	void RemoveLightPreset(const L_String& name); // the first of that name

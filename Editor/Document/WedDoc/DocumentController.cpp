@@ -85,6 +85,8 @@ bool DocumentController::SaveAs()
 
 bool DocumentController::SaveTo(const L_String& path)
 {
+	// What is being typed in the Properties bar is written too.
+	m_document.EndPropertyEdit();
 	if (!m_document.OnSaveDocument(path))
 		return false;
 	SetPathName(path);
@@ -93,6 +95,8 @@ bool DocumentController::SaveTo(const L_String& path)
 
 bool DocumentController::SaveModified()
 {
+	// A row being typed in the Properties bar counts as a change to save.
+	m_document.EndPropertyEdit();
 	if (!m_document.IsWorldLoaded())
 		m_document.SetModifiedFlag(false);
 	if (!m_document.IsModified())

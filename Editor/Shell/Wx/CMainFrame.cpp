@@ -569,6 +569,9 @@ bool CMainFrame::CloseEditor(bool askToSave)
 {
 	if (m_closing)
 		return true;
+	// A row being typed is applied while the world is still there: the question to save counts
+	// it, and no editor is left to commit it to a closed document.
+	m_document.EndPropertyEdit();
 	CSettingsSaveState shell;
 	shell.soundsMuted = m_document.GetSettings().soundsMuted != 0 && L_SoundInstanceManager::IsRunning();
 	shell.mainFrameWindowVisible = IsShown();

@@ -31,7 +31,18 @@ CPropertiesBar::~CPropertiesBar()
 
 void CPropertiesBar::EndInPlaceEdit()
 {
-	m_grid->EndEdit();
+	// A write-back that selects, or shows a message whose box takes the focus, runs inside the
+	// grid's commit of that very edit.
+	if (!m_writingBack)
+		m_grid->EndEdit();
+}
+
+void CPropertiesBar::OnInputElsewhere(const wxWindow* window)
+{
+	for (const wxWindow* inside = window; inside != nullptr; inside = inside->GetParent())
+		if (inside == this)
+			return;
+	EndInPlaceEdit();
 }
 
 void CPropertiesBar::ShowSelection(const L_PointerList& selection, SelectionOwner owner)

@@ -25,6 +25,9 @@ public:
 	~CPropertiesBar() override;
 
 	void EndInPlaceEdit() override;
+	// A mouse button pressed, or the keyboard focus given, in that window: outside the bar, the
+	// designer has left the row being edited, which is applied before the press or the key acts.
+	void OnInputElsewhere(const wxWindow* window);
 	void ShowSelection(const L_PointerList& selection, SelectionOwner owner) override;
 	void ClearPage() override;
 

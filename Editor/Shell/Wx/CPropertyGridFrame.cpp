@@ -118,6 +118,7 @@ void CPropertyGridFrame::DeleteAllRows()
 	GetPage(0)->Clear();
 	m_properties.fill(nullptr);
 	m_insertions.fill(0);
+	ForgetDescriptionOfNoRow();
 }
 
 void CPropertyGridFrame::SyncFrom(const PropertyPageModel& model)
@@ -165,13 +166,30 @@ void CPropertyGridFrame::SyncFrom(const PropertyPageModel& model)
 			m_properties[i]->SetValueFromString(ToWx(state.text));
 	}
 	Thaw();
+	ForgetDescriptionOfNoRow();
 	GetGrid()->Refresh(false);
 }
 
 void CPropertyGridFrame::EndEdit()
 {
-	if (GetGrid()->GetSelectedProperty() != nullptr && GetGrid()->IsEditorFocused())
-		GetGrid()->CommitChangesFromEditor();
+	wxPropertyGrid* grid = GetGrid();
+	if (grid->GetSelectedProperty() == nullptr || grid->GetEditorControl() == nullptr)
+		return;
+	// The editor's text goes to the write-back whether or not the editor still has the focus: a
+	// click elsewhere has taken the focus already, and the toolkit would commit only at its next
+	// idle pass, after that click changed the selection the text was typed for.
+	grid->CommitChangesFromEditor();
+	// The row is left: its editor goes with it, so that the text cannot be committed again later,
+	// to whatever is selected then.
+	grid->ClearSelection(false);
+	ForgetDescriptionOfNoRow();
+}
+
+void CPropertyGridFrame::ForgetDescriptionOfNoRow()
+{
+	// The toolkit keeps describing the last row selected, also once it is gone.
+	if (GetGrid()->GetSelection() == nullptr)
+		SetDescription(wxEmptyString, wxEmptyString);
 }
 
 void CPropertyGridFrame::OnChanging(wxPropertyGridEvent& event)

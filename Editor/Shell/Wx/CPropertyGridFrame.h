@@ -29,12 +29,14 @@ public:
 	// inserted, changed texts set, inside one freeze.
 	void SyncFrom(const PropertyPageModel& model);
 	void DeleteAllRows();
-	// Commits the value in an open editor, if any, as if the designer had left the row.
+	// Commits the value in an open editor, if any, as if the designer had left the row, and
+	// closes the editor.
 	void EndEdit();
 	wxPGProperty* GetRowProperty(PropertyRow row) const { return m_properties[size_t(row)]; }
 
 private:
 	void OnChanging(wxPropertyGridEvent& event);
+	void ForgetDescriptionOfNoRow(); // the description pane empty while no row is selected
 	// The name column that holds the widest label any row has, as the grid lays labels out.
 	int MeasureNameColumn();
 	wxPGProperty* CategoryFor(const L_String& name);

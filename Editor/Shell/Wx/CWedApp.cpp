@@ -1,6 +1,7 @@
 #include "CWedApp.h"
 
 #include "CMainFrame.h"
+#include "CPropertiesBar.h"
 #include "CRasterView.h"
 #include "CWedDoc.h"
 #include "DocumentController.h"
@@ -119,15 +120,22 @@ void RecordKey(ViewInputState& state, const wxKeyEvent& key, bool pressed)
 	state.SetKey(viewKey, pressed);
 }
 
-// What the 3D view reads of its own mouse events: the cursor, the buttons and the modifiers.
-void RecordMouse(ViewInputState& state, const wxMouseEvent& mouse)
+bool IsButtonPress(wxEventType type)
+{
+	return type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_LEFT_DCLICK ||
+		type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK;
+}
+
+// What the 3D view reads of its own mouse events: the cursor, the buttons and the modifiers, and
+// whether the view had the keyboard focus when a button went down or up.
+void RecordMouse(ViewInputState& state, const wxMouseEvent& mouse, bool viewFocused)
 {
 	state.SetCursor(mouse.GetX(), mouse.GetY());
 	TakeModifiers(state, mouse);
 	if (mouse.ButtonDown() || mouse.ButtonDClick())
-		state.SetButton(ViewButtonOf(mouse), true);
+		state.SetButton(ViewButtonOf(mouse), true, viewFocused);
 	else if (mouse.ButtonUp())
-		state.SetButton(ViewButtonOf(mouse), false);
+		state.SetButton(ViewButtonOf(mouse), false, viewFocused);
 }
 }
 
@@ -356,9 +364,15 @@ void CWedApp::OnActivateApp(wxActivateEvent& event)
 
 int CWedApp::FilterEvent(wxEvent& event)
 {
-	if (m_frame == nullptr || !L_Input::IsStarted())
+	if (m_frame == nullptr)
 		return Event_Skip;
 	const wxEventType type = event.GetEventType();
+	// A designer who leaves a row of the Properties bar, by a click or by the keyboard focus
+	// elsewhere, has it applied now, to the items it was typed for, before that click or key acts.
+	if (!m_frame->IsClosing() && (type == wxEVT_SET_FOCUS || IsButtonPress(type)))
+		m_frame->GetPropertiesBar()->OnInputElsewhere(dynamic_cast<wxWindow*>(event.GetEventObject()));
+	if (!L_Input::IsStarted())
+		return Event_Skip;
 	CRasterView* view = m_frame->GetView();
 	// A pressed key comes first as the top window's key hook, before the accelerators, which
 	// an unhandled key-down never reaches; its release comes as a key-up.
@@ -381,7 +395,7 @@ int CWedApp::FilterEvent(wxEvent& event)
 	else if (event.GetEventObject() == view && event.IsKindOf(wxCLASSINFO(wxMouseEvent)))
 	{
 		const wxMouseEvent& mouse = static_cast<const wxMouseEvent&>(event);
-		RecordMouse(view->GetCore().GetInputState(), mouse);
+		RecordMouse(view->GetCore().GetInputState(), mouse, wxWindow::FindFocus() == view);
 		const int x = mouse.GetX(), y = mouse.GetY();
 		if (type == wxEVT_MOTION)
 			L_Input::Update(L_InputEvent::MouseMove(x, y));

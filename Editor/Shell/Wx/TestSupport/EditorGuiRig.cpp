@@ -348,10 +348,14 @@ bool EditorGuiRig::Close()
 {
 	if (!m_running)
 		return true;
-	Frame().Close(false);
-	// Kept open when the designer said Cancel; otherwise the frame goes at the next idle time.
-	if (!Frame().IsClosing())
-		return false;
+	// The program may have closed its frame itself (File Exit).
+	if (m_app->GetMainFrame() != nullptr)
+	{
+		Frame().Close(false);
+		// Kept open when the designer said Cancel; otherwise the frame goes at the next idle time.
+		if (!Frame().IsClosing())
+			return false;
+	}
 	if (!WaitUntil([this]
 			{ return m_app->GetMainFrame() == nullptr; }))
 		return false;

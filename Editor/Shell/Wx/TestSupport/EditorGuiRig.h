@@ -124,7 +124,7 @@ public:
 	// same settings file.
 	bool Start(const std::string& world = std::string());
 	// The close box: true when the editor closed (the dialogs it asks are answered by what the
-	// test queued).
+	// test queued). After File Exit it ends the run the program ended.
 	bool Close();
 	bool IsRunning() const { return m_running; }
 

@@ -10,6 +10,7 @@
 #include "CNumberEdit.h"
 #include "CWedDoc.h"
 #include "CameraPathDialogs.h"
+#include "ListRows.h"
 #include "CRasterView.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
@@ -140,14 +141,18 @@ void CCameraView::ShowCamera()
 
 void CCameraView::FillPointsAndPaths()
 {
-	m_points->Clear();
+	wxArrayString names;
 	for (const L_String& name : m_model.GetPointNames())
-		m_points->Append(ToWx(name));
+		names.Add(ToWx(name));
+	SetListRows(*m_points, names);
 	// The points chosen before stay chosen, so that the Properties bar still names one of them.
 	const auto& points = m_document->GetCameraPoints().GetPoints();
-	for (size_t n = 0; n < points.size() && n < m_points->GetCount(); ++n)
-		if (points[n]->IsSelected())
-			m_points->SetSelection(int(n));
+	for (size_t n = 0; n < m_points->GetCount(); ++n)
+	{
+		const bool selected = n < points.size() && points[n]->IsSelected();
+		if (selected != m_points->IsSelected(int(n)))
+			selected ? m_points->SetSelection(int(n)) : m_points->Deselect(int(n));
+	}
 	m_tree->DeleteAllItems();
 	const wxTreeItemId root = m_tree->AddRoot("Camera Paths");
 	// The row chosen before stays chosen, so that the next command goes to it again.

@@ -7,6 +7,7 @@
 #include "CRasterView.h"
 #include "ColourSwatches.h"
 #include "LightActions.h"
+#include "ListRows.h"
 #include "ShellCommandIds.h"
 #include "ToolPanels.h"
 
@@ -152,9 +153,10 @@ CLightView::CLightView(wxWindow* parent, CWedDoc& document, UpdateHints& hints)
 
 void CLightView::FillList()
 {
-	m_list->Clear();
+	wxArrayString rows;
 	for (const LightPanelModel::Entry& entry : m_model.GetEntries())
-		m_list->Append(FromLString(entry.name));
+		rows.Add(FromLString(entry.name));
+	SetListRows(*m_list, rows);
 }
 
 void CLightView::ShowModel()

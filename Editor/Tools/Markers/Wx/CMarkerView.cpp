@@ -80,10 +80,12 @@ void CMarkerView::FillTypeCombo()
 void CMarkerView::FillTree()
 {
 	m_filling = true;
+	const std::vector<bool> opened = ExpandedChildrenOfRoot(*m_tree);
 	m_tree->DeleteAllItems();
 	const wxTreeItemId root = m_tree->AddRoot("Markers");
-	for (const MarkerPanelModel::TypeNode& type : m_model.GetTree())
+	for (size_t position = 0; position < m_model.GetTree().size(); ++position)
 	{
+		const MarkerPanelModel::TypeNode& type = m_model.GetTree()[position];
 		const wxTreeItemId node = m_tree->AppendItem(root, ToWx(type.text));
 		for (const MarkerPanelModel::MarkerNode& marker : type.markers)
 		{
@@ -94,7 +96,7 @@ void CMarkerView::FillTree()
 				m_tree->EnsureVisible(child);
 			}
 		}
-		if (type.expanded)
+		if (type.expanded || (position < opened.size() && opened[position]))
 			m_tree->Expand(node);
 	}
 	ShowTreeRowsNow(*m_tree);

@@ -226,11 +226,14 @@ void CObjectViewPlace::FillAvailableTree()
 void CObjectViewPlace::RebuildUsedTree()
 {
 	m_filling = true;
+	const std::vector<bool> opened = ExpandedChildrenOfRoot(*m_used);
 	m_used->DeleteAllItems();
 	const wxTreeItemId root = m_used->AddRoot(wxString());
 	const int32_t expand = m_document.GetCatalog().lastDeletedKind;
-	for (const ObjectPanelModel::UsedKind& kind : m_model.GetUsedTree())
+	const std::vector<ObjectPanelModel::UsedKind> used = m_model.GetUsedTree();
+	for (size_t position = 0; position < used.size(); ++position)
 	{
+		const ObjectPanelModel::UsedKind& kind = used[position];
 		const wxTreeItemId node = m_used->AppendItem(root, ToWx(kind.text), -1, -1, new ObjectTreeItem(kind.kind, -1, 0));
 		bool anySelected = false;
 		for (const ObjectPanelModel::UsedItem& item : kind.items)
@@ -242,7 +245,8 @@ void CObjectViewPlace::RebuildUsedTree()
 				anySelected = true;
 			}
 		}
-		if ((anySelected || kind.kind == expand) && !kind.items.empty())
+		const bool wasOpen = position < opened.size() && opened[position];
+		if ((anySelected || wasOpen || kind.kind == expand) && !kind.items.empty())
 			m_used->Expand(node);
 	}
 	ShowTreeRowsNow(*m_used);

@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "CRasterView.h"
 #include "CSoundTool.h"
+#include "ListRows.h"
 #include "ShellCommandIds.h"
 #include "SoundActions.h"
 #include "ToolPanels.h"
@@ -101,7 +102,10 @@ void CSoundView::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 		break;
 	case HintSoundDeleted:
 	case HintSoundChanged:
+		// Rows refilled in place keep their marks: a row a deletion moved up must not take
+		// the deleted one's.
 		FillUsed();
+		ShowUsedSelection();
 		break;
 	default:
 		ShowPlay(); // the preview's tick: a preview that ended by itself reads "Play" again
@@ -111,9 +115,10 @@ void CSoundView::OnUpdate(HintReceiver*, uint32_t, int32_t code)
 
 void CSoundView::FillUsed()
 {
-	m_used->Clear();
+	wxArrayString rows;
 	for (const SoundPanelModel::Entry& entry : m_model.GetUsed())
-		m_used->Append(FromLString(entry.name));
+		rows.Add(FromLString(entry.name));
+	SetListRows(*m_used, rows);
 }
 
 void CSoundView::ShowUsedSelection()
