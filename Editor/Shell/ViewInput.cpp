@@ -157,13 +157,15 @@ void ViewInput::ProcessToolInput()
 {
 	// Read on every tick, also one that stops here: a click made where the view cannot take it
 	// is not kept for a later tick.
-	const ViewTickPointer pointer = m_state.ReadForTick();
+	const ViewTickPointer pointer = m_state.ReadForTick(m_window.HasKeyboardFocus());
 	if (TerrainOf(m_document) == nullptr)
 		return;
 	bool left = pointer.IsDown(ViewButton::Left);
 	bool middle = pointer.IsDown(ViewButton::Middle);
 	bool right = pointer.IsDown(ViewButton::Right);
-	if (!m_window.HasKeyboardFocus() || m_window.IsInputHeldElsewhere() || m_flags.previewRunning)
+	// A click is judged by the focus it was made with: one made in the view still counts when a
+	// click on a panel took the focus before this tick came.
+	if (!pointer.focused || m_window.IsInputHeldElsewhere() || m_flags.previewRunning)
 		return;
 	m_document->GetCatalog().ResetGroupGuards();
 

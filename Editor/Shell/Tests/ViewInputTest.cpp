@@ -1,7 +1,8 @@
 // The 3D view's input ticks, scripted over the sample level: the tool of the mode gets press,
 // release and move in that order and never press with release; a press and a release that came
 // between two ticks reach the ticks one after the other, after the move to where they happened; a
-// drag released outside the view still releases; leaving the view without a drag suspends until
+// click counts by the keyboard focus the view had when it was made, or has at the tick; a drag
+// released outside the view still releases; leaving the view without a drag suspends until
 // the cursor is back, and a suspended tick swallows its buttons; a cursor over the sky moves the
 // camera and runs only a tool that needs no ground; the panel keys switch the mode; Ctrl with plus
 // scales the selection only while selecting; the lake tools that work the water's surface pick it
@@ -173,6 +174,48 @@ TEST_F(ViewInputTest, AClickInsideOneTickPressesWhereItWasMadeAndReleasesAtTheNe
 		EXPECT_EQ(record.cursorY, tick.y);
 		EXPECT_EQ(record.shift, tick.shift) << tick.x;
 	}
+}
+
+TEST_F(ViewInputTest, AClickIsJudgedByTheFocusItWasMadeWith)
+{
+	// A click at the cursor inside one stretched tick, made with the view focused or not, and the
+	// focus at the ticks that read it: a click made in the view counts although a click on a
+	// panel took the focus before the tick came, and so does one whose own press gave the view the
+	// focus; one made and read without it does nothing.
+	struct FocusCase
+	{
+		const char* name;
+		bool made, read;
+		StepList steps;
+	};
+	const FocusCase cases[] = {
+		{"made and read with the focus", true, true, {"press", "release", "end"}},
+		{"the focus gone to a panel before the tick", true, false, {"press", "release", "end"}},
+		{"the focus come with the click", false, true, {"press", "release", "end"}},
+		{"made and read without the focus", false, false, {}},
+	};
+	for (const FocusCase& click : cases)
+	{
+		SCOPED_TRACE(click.name);
+		Steps().clear();
+		m_viewWindow.focused = click.made;
+		Input().SetButton(ViewButton::Left, true, click.made);
+		Input().SetButton(ViewButton::Left, false, click.made);
+		m_viewWindow.focused = click.read;
+		for (int tick = 0; tick < 3; ++tick)
+			View().ProcessInput();
+		EXPECT_EQ(Steps(), click.steps);
+		EXPECT_FALSE(Input().HasWaitingChanges());
+	}
+	// The button held over a click when the focus went: the view's own release ends the press.
+	Steps().clear();
+	m_viewWindow.focused = true;
+	Input().SetButton(ViewButton::Left, true, true);
+	Input().ReleaseAll();
+	m_viewWindow.focused = false;
+	for (int tick = 0; tick < 3; ++tick)
+		View().ProcessInput();
+	EXPECT_EQ(Steps(), (StepList{"press", "release", "end"}));
 }
 
 TEST_F(ViewInputTest, ADragReleasedOutsideTheViewStillReleases)
