@@ -1,10 +1,11 @@
 // The editor with every tool, as a designer meets it on the sample level while its timers keep
 // the window system busy: the view follows a larger frame, the tool bar shows the mode one tick
-// after each mode key, a pointer move over the view takes the keyboard back from a panel, with
-// Animate World off the models stand still, and the first frame after an Undo or a Redo of a
-// long stroke shows the sound node on the ground in its place. Started while a window manager
-// runs and other work loads the machine, the frame shows with the tool panel's column at its
-// width, maximises with the view filling it, and the pointer still gives the view the keys.
+// after each mode key, a pointer move over the view takes the keyboard back from a panel, a save
+// by Ctrl+S over the view leaves the view the keys, with Animate World off the models stand
+// still, and the first frame after an Undo or a Redo of a long stroke shows the sound node on the
+// ground in its place. Started while a window manager runs and other work loads the machine, the
+// frame shows with the tool panel's column at its width, maximises with the view filling it, and
+// the pointer still gives the view the keys, also after a save.
 #include "CFixedSplitterWnd.h"
 #include "CMainFrame.h"
 #include "CMainToolBar.h"
@@ -65,7 +66,8 @@ protected:
 		if (!m_rig.HasDisplay())
 			GTEST_SKIP() << "no X server";
 		RegisterEditorTools();
-		ASSERT_TRUE(m_rig.Start("Sample.wor"));
+		// A copy, which a case may save.
+		ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "View.wor")));
 		ASSERT_TRUE(m_rig.FocusView());
 		wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
 		wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
@@ -98,6 +100,23 @@ protected:
 			<< "Animate after " << after;
 		EXPECT_EQ(bar.GetToolToggled(WxIdOfCommand(CommandSelectionToggle)), document.GetEditSubMode() == CWedDoc::SubModeSelect)
 			<< "Selection after " << after;
+	}
+
+	// With the view's keys: F7, Ctrl+S, and F1 straight after, the pointer resting where it is.
+	// The save's progress dialog disables the frame's windows while it is up, which takes the
+	// focus from the view; F1 must reach the view all the same.
+	void SaveByKeysThenSwitchTool()
+	{
+		m_rig.Type(WXK_F7);
+		ASSERT_EQ(uint32_t(m_rig.Document().GetToolMode()), uint32_t(ModeMarkers));
+		m_rig.Document().SetModifiedFlag(true);
+		m_rig.Type('S', wxMOD_CONTROL);
+		ASSERT_TRUE(m_rig.WaitUntil([&]
+			{ return !m_rig.Document().IsModified(); },
+			std::chrono::seconds(20)));
+		m_rig.Type(WXK_F1);
+		EXPECT_TRUE(View()->HasKeyboardFocus());
+		EXPECT_EQ(uint32_t(m_rig.Document().GetToolMode()), uint32_t(ModeTerrain));
 	}
 
 	EditorGuiRig m_rig;
@@ -203,6 +222,11 @@ TEST_F(EditorViewGuiTest, APointerMoveOverTheViewTakesTheFocusBackFromAPanel)
 	// A mode key works there too.
 	m_rig.Type(WXK_F4);
 	EXPECT_EQ(m_rig.Document().GetToolMode(), CWedDoc::ToolModeObjects);
+}
+
+TEST_F(EditorViewGuiTest, ASaveByItsKeysOverTheViewLeavesTheViewItsKeys)
+{
+	SaveByKeysThenSwitchTool();
 }
 
 namespace
@@ -483,4 +507,7 @@ TEST_F(EditorViewUnderAWindowManagerGuiTest, TheFrameShowsMaximisesAndThePointer
 		std::chrono::seconds(20)));
 	m_rig.Type('W');
 	EXPECT_NE(m_rig.Document().GetSettings().showWater, water);
+
+	// A save by its keys there leaves the view the keys too.
+	SaveByKeysThenSwitchTool();
 }
