@@ -191,15 +191,55 @@ discard_build() {
 	rm -rf "$1"
 }
 
-# The failed tests a stage's log names, and the first lines that say why, so that the summary at
-# the end of a long run (all that a CI page may keep) tells which test to look at.
-stage_failures() {
+# The failed tests a stage's log names, one a line. CTest names a parameterised test with the
+# parameter's value after it ("X/BandCount2  # GetParam() = 2"), which its name says already.
+failed_tests() {
 	local log=$1 names
 	names=$(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
 	# A stage that runs one test program (no CTest) names its failures GoogleTest's way.
 	[ -n "$names" ] || names=$(sed -nE 's/^\[  FAILED  \] ([^ ]+\.[^ ]+).*/\1/p' "$log" | sort -u | head -n 20 || true)
-	[ -z "$names" ] || sed 's/^[[:space:]]*/      /' <<<"$names"
-	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display' "$log" | head -n 12 | sed 's/^/      /' || true
+	[ -z "$names" ] || sed -E 's/^[[:space:]]*//; s/  # .* \(/ (/' <<<"$names"
+}
+
+# The lines of a stage's log that say why its tests failed: sanitizer reports, failed assertions,
+# time-outs, crashes, a display that did not start; each once. ThreadSanitizer calls its reports
+# warnings and says where only in the stacks below: a report becomes one line with its kind and,
+# for each of the first two accesses (the two sides of a race), what it did and the top frame of
+# its stack. The threads' numbers are left out, so that a race that failed several tests is one line.
+failure_reasons() {
+	local log=$1
+	awk -v root="$root/" '
+		function say(line) { if (!said[line]++) print line }
+		/runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display/ { say($0); next }
+		/^WARNING: ThreadSanitizer: / {
+			report = substr($0, 10); sub(/ \(pid=[0-9]+\)$/, "", report); sides = 0; next
+		}
+		report == "" { next }
+		# "  Write of size 4 at 0x7b04... by thread T1 (mutexes: write M1):" -> "write"
+		/^  [^ ].*:$/ {
+			side = substr($0, 3, length($0) - 3)
+			sub(/ of size [0-9]+/, "", side); sub(/ at 0x[0-9a-f]+/, "", side); sub(/ \(mutexes: [^)]*\)/, "", side)
+			sub(/ by (main thread|thread T[0-9]+)$/, "", side)
+			side = tolower(substr(side, 1, 1)) substr(side, 2); sides++; next
+		}
+		# "    #0 Bump /src/Race.cpp:7 (race+0x1248)": the function may hold spaces, the place does not.
+		side != "" && /^    #0 / {
+			frame = substr($0, 8); sub(/ \([^ ]*\+0x[0-9a-f]+\)$/, "", frame)
+			match(frame, / [^ ]+$/); where = substr(frame, RSTART + 1)
+			if (index(where, root) == 1) where = substr(where, length(root) + 1)
+			report = report (sides == 1 ? ": " : "; ") side " in " substr(frame, 1, RSTART - 1) " (" where ")"; side = ""
+			if (sides == 2) { say(report); report = "" }
+			next
+		}
+		/^SUMMARY: ThreadSanitizer: / { say(report); report = "" }
+	' "$log"
+}
+
+# The failed tests a stage's log names and the first lines that say why, so that the summary at
+# the end of a long run (all that a CI page may keep) tells which test to look at.
+stage_failures() {
+	failed_tests "$1" | sed 's/^/      /'
+	failure_reasons "$1" | head -n 12 | sed 's/^/      /' || true
 }
 
 print_summary() {

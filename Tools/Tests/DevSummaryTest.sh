@@ -2,8 +2,9 @@
 # The test command's summary read from sample logs: CTest's and GoogleTest's skips counted apart
 # from the passes, every CTest run of a stage counted; the display tests listed from a CTest
 # tree, and a stage failed with a line that says why when it has none, when all of them
-# skipped, or in CI when any one of them skipped. And the run command's build: configured once,
-# then left to the build, which still configures again after a CMakeLists.txt changed.
+# skipped, or in CI when any one of them skipped; a race and a time-out named in the summary. And
+# the run command's build: configured once, then left to the build, which still configures again
+# after a CMakeLists.txt changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../dev.sh"
 
@@ -121,6 +122,72 @@ expect "the passed stage" "PASS  Thread (4 tests passed, 1 failed, 2 skipped; 0 
 expect "the display line" "      The display did not start: all 3 display tests skipped." "$(grep 'display did not start' <<<"$summary")"
 expect "the failed test" "      3 - Unit.Fails (Failed)" "$(grep 'Unit.Fails' <<<"$summary")"
 expect "the totals" "tests: 5 passed, 2 failed, 5 skipped" "$(tail -n 1 <<<"$summary")"
+
+# A race under ThreadSanitizer halts the test it happened in: CTest counts it failed, and the
+# summary gives the race's two places, each the top frame of one side's stack, with its path in
+# the tree; a test that hangs fails at CTest's timeout. Real output, trimmed: a program built
+# with -fsanitize=thread whose thread and main read and write a counter, run by CTest with a test
+# beside it, and a test that outlived a timeout of 3 s.
+cat >"$work/threads.log" <<'LOG'
+Test project /tmp/race/b
+    Start 1: Sweep.CountsRows
+    Start 3: Sweep.Passes
+1/2 Test #3: Sweep.Passes .....................   Passed    0.04 sec
+2/2 Test #1: Sweep.CountsRows .................***Failed    0.32 sec
+==================
+WARNING: ThreadSanitizer: data race (pid=7104)
+  Write of size 4 at 0x55a8d8672094 by thread T1:
+    #0 SweepBand /tmp/race/Race.cpp:7 (race+0x1248)
+    #1 void std::__invoke_impl<void, void (*)()>(std::__invoke_other, void (*&&)()) /usr/include/c++/12/bits/invoke.h:61 (race+0x13c7)
+
+  Previous read of size 4 at 0x55a8d8672094 by main thread:
+    #0 main /tmp/race/Race.cpp:13 (race+0x130c)
+
+  Location is global 'rowsSwept' of size 4 at 0x55a8d8672094 (race+0x4094)
+
+  Thread T1 (tid=7107, running) created by main thread at:
+    #0 pthread_create ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1001 (libtsan.so.2+0x5e686)
+
+SUMMARY: ThreadSanitizer: data race /tmp/race/Race.cpp:7 in SweepBand
+==================
+
+
+50% tests passed, 1 tests failed out of 2
+
+Total Test time (real) =   0.32 sec
+
+The following tests FAILED:
+	  1 - Sweep.CountsRows (Failed)
+Errors while running CTest
+Test project /tmp/race/b
+    Start 2: Sweep.Waits
+1/1 Test #2: Sweep.Waits ......................***Timeout   3.01 sec
+
+
+0% tests passed, 1 tests failed out of 1
+
+Total Test time (real) =   3.01 sec
+
+The following tests FAILED:
+	  2 - Sweep.Waits (Timeout)
+Errors while running CTest
+LOG
+cp "$work/threads.log" "$stage_logs/0.log"
+stage_names=("Threads") stage_results=(8) stage_seconds=(75)
+summary=$(root=/tmp/race print_summary) || true
+expect "the threads stage's summary" "FAIL  Threads (exit status 8; 1 tests passed, 2 failed, 0 skipped; 1 min 15 s)
+      1 - Sweep.CountsRows (Failed)
+      2 - Sweep.Waits (Timeout)
+      ThreadSanitizer: data race: write in SweepBand (Race.cpp:7); previous read in main (Race.cpp:13)
+      1/1 Test #2: Sweep.Waits ......................***Timeout   3.01 sec" "$(sed -n '/^FAIL/,/^stages:/p' <<<"$summary" | sed '$d')"
+# A race that failed several tests, their threads numbered anew in each, is said once; a path
+# outside the tree stays whole.
+{
+	cat "$work/threads.log"
+	sed 's/by thread T1:/by thread T4:/; s/by main thread:/by thread T2:/' "$work/threads.log"
+} >"$work/races.log"
+expect "a race in several tests" "ThreadSanitizer: data race: write in SweepBand (/tmp/race/Race.cpp:7); previous read in main (/tmp/race/Race.cpp:13)" \
+	"$(failure_reasons "$work/races.log" | grep ThreadSanitizer)"
 
 # A stage run beside another's tests is entered as a stage of its own, with its status, its
 # counts and its log; one that nothing started (the main build failed first) runs in its turn.
