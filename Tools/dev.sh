@@ -105,13 +105,14 @@ stage_seconds=()
 stage_logs=""
 
 # run_stage NAME COMMAND...: runs COMMAND with errexit in a subshell, its output shown and kept.
+# Its output is the console already, so what it tells the console (tell) goes nowhere else.
 run_stage() {
 	local name=$1; shift
 	local log="$stage_logs/${#stage_names[@]}.log"
 	echo "== $name"
 	local started=$SECONDS
 	set +e
-	( set -e; "$@" ) 2>&1 | tee "$log"
+	( set -e; "$@" ) 2>&1 3>/dev/null | tee "$log"
 	local status=${PIPESTATUS[0]}
 	set -e
 	stage_names+=("$name")
@@ -191,15 +192,60 @@ discard_build() {
 	rm -rf "$1"
 }
 
-# The failed tests a stage's log names, and the first lines that say why, so that the summary at
-# the end of a long run (all that a CI page may keep) tells which test to look at.
-stage_failures() {
+# The failed tests a stage's log names, one a line. CTest names a parameterised test with the
+# parameter's value after it ("X/BandCount2  # GetParam() = 2"), which its name says already.
+failed_tests() {
 	local log=$1 names
 	names=$(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
 	# A stage that runs one test program (no CTest) names its failures GoogleTest's way.
 	[ -n "$names" ] || names=$(sed -nE 's/^\[  FAILED  \] ([^ ]+\.[^ ]+).*/\1/p' "$log" | sort -u | head -n 20 || true)
-	[ -z "$names" ] || sed 's/^[[:space:]]*/      /' <<<"$names"
-	grep -E 'runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display' "$log" | head -n 12 | sed 's/^/      /' || true
+	[ -z "$names" ] || sed -E 's/^[[:space:]]*//; s/  # .* \(/ (/' <<<"$names"
+}
+
+# The lines of a stage's log that say why its tests failed: sanitizer reports, failed assertions,
+# time-outs, crashes, a display that did not start; each once. ThreadSanitizer calls its reports
+# warnings and says where only in the stacks below: a report becomes one line with its kind and,
+# for each of the first two accesses (the two sides of a race), what it did and the top frame of
+# its stack. The threads' numbers are left out, so that a race that failed several tests is one line.
+failure_reasons() {
+	local log=$1
+	awk -v root="$root/" '
+		function say(line) { if (!said[line]++) print line }
+		/runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display/ { say($0); next }
+		/^WARNING: ThreadSanitizer: / {
+			report = substr($0, 10); sub(/ \(pid=[0-9]+\)$/, "", report); sides = 0; next
+		}
+		report == "" { next }
+		# "  Write of size 4 at 0x7b04... by thread T1 (mutexes: write M1):" -> "write"
+		/^  [^ ].*:$/ {
+			side = substr($0, 3, length($0) - 3)
+			sub(/ of size [0-9]+/, "", side); sub(/ at 0x[0-9a-f]+/, "", side); sub(/ \(mutexes: [^)]*\)/, "", side)
+			sub(/ by (main thread|thread T[0-9]+)$/, "", side)
+			side = tolower(substr(side, 1, 1)) substr(side, 2); sides++; next
+		}
+		# "    #0 Bump /src/Race.cpp:7 (race+0x1248)": the function may hold spaces, the place does not.
+		side != "" && /^    #0 / {
+			frame = substr($0, 8); sub(/ \([^ ]*\+0x[0-9a-f]+\)$/, "", frame)
+			match(frame, / [^ ]+$/); where = substr(frame, RSTART + 1)
+			if (index(where, root) == 1) where = substr(where, length(root) + 1)
+			report = report (sides == 1 ? ": " : "; ") side " in " substr(frame, 1, RSTART - 1) " (" where ")"; side = ""
+			if (sides == 2) { say(report); report = "" }
+			next
+		}
+		/^SUMMARY: ThreadSanitizer: / { say(report); report = "" }
+	' "$log"
+}
+
+# The failed tests a stage's log names and the first lines that say why, so that the summary at
+# the end of a long run (all that a CI page may keep) tells which test to look at.
+stage_failures() {
+	failed_tests "$1" | sed 's/^/      /'
+	failure_reasons "$1" | head -n 12 | sed 's/^/      /' || true
+}
+
+# A time in seconds as the summary gives it.
+duration() {
+	echo "$(($1 / 60)) min $(($1 % 60)) s"
 }
 
 print_summary() {
@@ -212,7 +258,7 @@ print_summary() {
 		passed=$((passed + $1))
 		failed=$((failed + $2))
 		skipped=$((skipped + $3))
-		took="$((stage_seconds[i] / 60)) min $((stage_seconds[i] % 60)) s"
+		took=$(duration "${stage_seconds[i]}")
 		if [ "${stage_results[$i]}" -eq 0 ]; then
 			printf 'PASS  %s (%s tests passed, %s failed, %s skipped; %s)\n' "${stage_names[$i]}" "$1" "$2" "$3" "$took"
 		else
@@ -285,10 +331,42 @@ fuzz_stage() {
 	fi
 }
 
+# tell LINE: a line of the stage's output that the console shows at once. The output of a stage
+# run beside another is kept apart until the end, and fd 3 is then the run's console (start_beside);
+# in a stage run in its turn it leads nowhere (run_stage).
+tell() {
+	echo "$1"
+	echo "$1" >&3
+}
+
+# A CTest -R pattern for the tests of one GoogleTest program: CTest knows them by their own names
+# alone, so by the suites the program lists. The listing is bounded, as CTest's own (which comes
+# next) is: a program that hangs before its tests start would otherwise hang the stage.
+program_pattern() {
+	local suites
+	suites=$(timeout 60 "$1" --gtest_list_tests | sed -nE 's/^([^ ]+)\.( .*)?$/\1/p' | paste -sd '|')
+	echo "^($suites)\\."
+}
+
+# run_program PROGRAM: the tests of a GoogleTest program of the tree in the current folder, run by
+# CTest as every stage runs them, each within its timeout; then one line for the console that says
+# how they ended, with the tests that failed and how (CTest's word: a time-out, a crash, a failure).
+run_program() {
+	local program=$1 started=$SECONDS log="$stage_logs/program.log" status=0 verdict=passed names
+	ctest "${ctest_args[@]}" --no-tests=error -R "$(program_pattern "$program")" 2>&1 | tee "$log" || status=$?
+	[ "$status" -eq 0 ] || verdict=FAILED
+	names=$(failed_tests "$log" | sed -E 's/^[0-9]+ - //' | head -n 3 | paste -sd ' ' || true)
+	set -- $(stage_counts "$log")
+	tell "Threads stage: ${program##*/} $verdict ($1 tests passed, $2 failed, $3 skipped; $(duration $((SECONDS - started))))${names:+: $names}"
+	return "$status"
+}
+
 # The tests of the threads the program starts: the sound streaming timer's, and the bands of the
 # terrain's sweep over the whole grid (the terrain draw test and the height actions test, which
 # set the band counts themselves, so the bands run on a machine of one processor too). Only these
-# programs: a whole ThreadSanitizer build would double the CI time. Each runs even when one failed.
+# programs: a whole ThreadSanitizer build would double the CI time. Each program runs even when one
+# failed, its tests through CTest: a deadlock ends at the timeout every stage's tests have, and a
+# race fails the test it happened in while the program's other tests still run.
 # Line tables and -O1, as in the sanitizer stage: a fifth less processor time to build than -O2
 # with full debug information, and a fifth of the disk.
 tsan_programs=(Libraries/Sound/Sound_VoicePoolThreadTest Libraries/Terrain/Terrain_TerrainDrawTest
@@ -298,8 +376,9 @@ tsan_stage() {
 	cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARA_TSAN=ON -DTOVARA_BENCH=OFF \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 	cmake --build "$build-tsan" -j "$jobs" --target "${tsan_programs[@]##*/}"
+	cd "$build-tsan"
 	for program in "${tsan_programs[@]}"; do
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build-tsan/$program" || status=$?
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_program "$build-tsan/$program" || status=$?
 	done
 	return "$status"
 }
@@ -309,12 +388,14 @@ tsan_stage() {
 # instead of taking minutes of its own. start_beside FUNCTION starts it in the background, its
 # output kept apart, once the main build is done; finish_beside waits for it; record_beside NAME
 # FUNCTION enters it among the stages, with its log, its status and its own time, and runs it
-# in its turn when nothing started it (the main build failed first).
+# in its turn when nothing started it (the main build failed first). What it tells goes straight
+# to the run's console (fd $console), not through the main stage's log, whose counts and
+# failures are that stage's alone.
 start_beside() {
 	(
 		started=$SECONDS
 		set +e
-		( set -e; "$1" ) >"$stage_logs/beside.log" 2>&1
+		( set -e; "$1" ) 3>&"$console" >"$stage_logs/beside.log" 2>&1
 		echo "$? $((SECONDS - started))" >"$stage_logs/beside.result"
 	) &
 	beside_pid=$!
@@ -359,6 +440,8 @@ main_stage() {
 run_tests() {
 	stage_logs=$(mktemp -d)
 	trap 'rm -rf "$stage_logs"' EXIT
+	# The console, for what a stage run beside another tells as it happens (start_beside).
+	exec {console}>&1
 	ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
 	# The OpenGL tests draw through EGL's surfaceless platform; Mesa's software rasterizer
 	# gives the same pixels on every machine, with or without a GPU.

@@ -2,8 +2,11 @@
 # The test command's summary read from sample logs: CTest's and GoogleTest's skips counted apart
 # from the passes, every CTest run of a stage counted; the display tests listed from a CTest
 # tree, and a stage failed with a line that says why when it has none, when all of them
-# skipped, or in CI when any one of them skipped. And the run command's build: configured once,
-# then left to the build, which still configures again after a CMakeLists.txt changed.
+# skipped, or in CI when any one of them skipped. The threads stage: a race and a time-out named
+# in the summary, each program's tests picked from a CTest tree and its line on the console, and
+# a stage run beside another telling the console, not that stage's log. And the run command's
+# build: configured once, then left to the build, which still configures again after a
+# CMakeLists.txt changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../dev.sh"
 
@@ -122,29 +125,132 @@ expect "the display line" "      The display did not start: all 3 display tests 
 expect "the failed test" "      3 - Unit.Fails (Failed)" "$(grep 'Unit.Fails' <<<"$summary")"
 expect "the totals" "tests: 5 passed, 2 failed, 5 skipped" "$(tail -n 1 <<<"$summary")"
 
+# The threads stage runs its programs' tests through CTest. A race halts the test it happened in:
+# CTest counts it failed, and the summary gives the race's two places, each the top frame of one
+# side's stack, with its path in the tree; a test that hangs fails at CTest's timeout. Real
+# output, trimmed: a program built with -fsanitize=thread whose thread and main read and write a
+# counter, run by CTest with a test beside it, and a test that outlived a timeout of 3 s; before
+# them, the line the stage tells of a program, which counts nothing.
+cat >"$work/threads.log" <<'LOG'
+Threads stage: Voices_Test passed (2 tests passed, 0 failed, 0 skipped; 0 min 1 s)
+Test project /tmp/race/b
+    Start 1: Sweep.CountsRows
+    Start 3: Sweep.Passes
+1/2 Test #3: Sweep.Passes .....................   Passed    0.04 sec
+2/2 Test #1: Sweep.CountsRows .................***Failed    0.32 sec
+==================
+WARNING: ThreadSanitizer: data race (pid=7104)
+  Write of size 4 at 0x55a8d8672094 by thread T1:
+    #0 SweepBand /tmp/race/Race.cpp:7 (race+0x1248)
+    #1 void std::__invoke_impl<void, void (*)()>(std::__invoke_other, void (*&&)()) /usr/include/c++/12/bits/invoke.h:61 (race+0x13c7)
+
+  Previous read of size 4 at 0x55a8d8672094 by main thread:
+    #0 main /tmp/race/Race.cpp:13 (race+0x130c)
+
+  Location is global 'rowsSwept' of size 4 at 0x55a8d8672094 (race+0x4094)
+
+  Thread T1 (tid=7107, running) created by main thread at:
+    #0 pthread_create ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1001 (libtsan.so.2+0x5e686)
+
+SUMMARY: ThreadSanitizer: data race /tmp/race/Race.cpp:7 in SweepBand
+==================
+
+
+50% tests passed, 1 tests failed out of 2
+
+Total Test time (real) =   0.32 sec
+
+The following tests FAILED:
+	  1 - Sweep.CountsRows (Failed)
+Errors while running CTest
+Test project /tmp/race/b
+    Start 2: Sweep.Waits
+1/1 Test #2: Sweep.Waits ......................***Timeout   3.01 sec
+
+
+0% tests passed, 1 tests failed out of 1
+
+Total Test time (real) =   3.01 sec
+
+The following tests FAILED:
+	  2 - Sweep.Waits (Timeout)
+Errors while running CTest
+LOG
+cp "$work/threads.log" "$stage_logs/0.log"
+stage_names=("Threads") stage_results=(8) stage_seconds=(75)
+summary=$(root=/tmp/race print_summary) || true
+expect "the threads stage's summary" "FAIL  Threads (exit status 8; 1 tests passed, 2 failed, 0 skipped; 1 min 15 s)
+      1 - Sweep.CountsRows (Failed)
+      2 - Sweep.Waits (Timeout)
+      ThreadSanitizer: data race: write in SweepBand (Race.cpp:7); previous read in main (Race.cpp:13)
+      1/1 Test #2: Sweep.Waits ......................***Timeout   3.01 sec" "$(sed -n '/^FAIL/,/^stages:/p' <<<"$summary" | sed '$d')"
+# A race that failed several tests, their threads numbered anew in each, is said once; a path
+# outside the tree stays whole.
+{
+	cat "$work/threads.log"
+	sed 's/by thread T1:/by thread T4:/; s/by main thread:/by thread T2:/' "$work/threads.log"
+} >"$work/races.log"
+expect "a race in several tests" "ThreadSanitizer: data race: write in SweepBand (/tmp/race/Race.cpp:7); previous read in main (/tmp/race/Race.cpp:13)" \
+	"$(failure_reasons "$work/races.log" | grep ThreadSanitizer)"
+
+# Each program's tests are its suites' in the CTest tree, whatever other programs' suites begin
+# with the same name, and a program that lists none fails; how they ended goes to the console
+# (fd 3) in one line as well as to the output, with the failed tests and CTest's word for how.
+mkdir "$work/programs"
+cat >"$work/programs/CTestTestfile.cmake" <<'TREE'
+add_test(Sweep.Rows "true")
+add_test(Sweep.Bands "false")
+add_test(SweepBands.Rows "false")
+add_test(Voices/0.Tick "true")
+TREE
+printf '#!/bin/sh\nprintf "Sweep.\\n  Rows\\n  Bands\\n"\n' >"$work/programs/Sweep_Test"
+printf '#!/bin/sh\nprintf "Voices/0.  # TypeParam = int\\n  Tick\\n"\n' >"$work/programs/Voices_Test"
+printf '#!/bin/sh\nexit 1\n' >"$work/programs/Broken_Test"
+chmod +x "$work/programs/"*_Test
+ctest_args=(--output-on-failure -j 2 --timeout 900)
+program() {
+	local status
+	(cd "$work/programs" && run_program "$work/programs/$1") 3>"$work/console.out" >"$work/program.out" && status=0 || status=$?
+	echo "$status $(sed -E 's/; 0 min [0-9]+ s\)/; T)/' "$work/console.out")"
+}
+while IFS='|' read -r name wanted; do
+	expect "the program $name" "$wanted" "$(program "$name")"
+	expect "its line in the output too" "$(cat "$work/console.out")" "$(tail -n 1 "$work/program.out")"
+done <<'CASES'
+Sweep_Test|8 Threads stage: Sweep_Test FAILED (1 tests passed, 1 failed, 0 skipped; T): Sweep.Bands (Failed)
+Voices_Test|0 Threads stage: Voices_Test passed (1 tests passed, 0 failed, 0 skipped; T)
+Broken_Test|8 Threads stage: Broken_Test FAILED (0 tests passed, 0 failed, 0 skipped; T)
+CASES
+
 # A stage run beside another's tests is entered as a stage of its own, with its status, its
 # counts and its log; one that nothing started (the main build failed first) runs in its turn.
-# Its errors stop it as a stage's do.
+# Its errors stop it as a stage's do. What it tells goes to the console at once, not into the
+# output of the stage it runs beside.
 beside_threads() {
 	echo "[  PASSED  ] 3 tests."
+	tell "Threads stage: one program passed"
 	false
 	echo "not reached"
 }
 stage_logs="$work/beside"
 mkdir -p "$stage_logs"
 stage_names=() stage_results=() stage_seconds=()
-start_beside beside_threads
+exec {console}>"$work/console.out"
+start_beside beside_threads >"$work/main.out"
 finish_beside
 record_beside "Threads" beside_threads >"$work/beside.out"
 expect "the stage beside" "Threads 1" "${stage_names[*]} ${stage_results[*]}"
 expect "its counts" "3 0 0" "$(stage_counts "$stage_logs/0.log")"
 expect "its output, shown once entered" "not reached: absent" "not reached: $(grep -q 'not reached' "$work/beside.out" && echo shown || echo absent)"
 expect "its heading" "== Threads (run beside the main stage's tests)" "$(head -n 1 "$work/beside.out")"
+expect "what it told, on the console and in its log but not beside" "1 1 0" \
+	"$(grep -c 'one program passed' "$work/console.out" "$work/beside.out" "$work/main.out" | cut -d: -f2 | paste -sd ' ')"
 rm -rf "$stage_logs" && mkdir -p "$stage_logs"
 stage_names=() stage_results=() stage_seconds=()
 record_beside "Threads" beside_threads >"$work/alone.out"
 expect "a stage nothing started runs in its turn" "== Threads 1 3 0 0" \
 	"$(head -n 1 "$work/alone.out") ${stage_results[*]} $(stage_counts "$stage_logs/0.log")"
+expect "what it tells, once in its turn" "1" "$(grep -c 'one program passed' "$work/alone.out")"
 
 # The run command's build of a small project that counts its configures.
 root="$work/source" build="$work/build" jobs=1
