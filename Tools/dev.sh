@@ -204,16 +204,17 @@ failed_tests() {
 
 # The lines of a stage's log that say why its tests failed: sanitizer reports, failed assertions,
 # time-outs, crashes, a display that did not start; each once. ThreadSanitizer calls its reports
-# warnings and says where only in the stacks below: a report becomes one line with its kind and,
-# for each of the first two accesses (the two sides of a race), what it did and the top frame of
-# its stack. The threads' numbers are left out, so that a race that failed several tests is one line.
+# warnings and says where only in the stacks below: a report becomes one line with the program it
+# happened in (the module of a top frame that is not a shared library), its kind and, for each of
+# the first two accesses (the two sides of a race), what it did and the top frame of its stack.
+# The threads' numbers are left out, so that a race that failed several tests is one line.
 failure_reasons() {
 	local log=$1
 	awk -v root="$root/" '
 		function say(line) { if (!said[line]++) print line }
 		/runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display/ { say($0); next }
 		/^WARNING: ThreadSanitizer: / {
-			report = substr($0, 10); sub(/ \(pid=[0-9]+\)$/, "", report); sides = 0; next
+			report = substr($0, 10); sub(/ \(pid=[0-9]+\)$/, "", report); sides = 0; program = ""; next
 		}
 		report == "" { next }
 		# "  Write of size 4 at 0x7b04... by thread T1 (mutexes: write M1):" -> "write"
@@ -225,14 +226,19 @@ failure_reasons() {
 		}
 		# "    #0 Bump /src/Race.cpp:7 (race+0x1248)": the function may hold spaces, the place does not.
 		side != "" && /^    #0 / {
-			frame = substr($0, 8); sub(/ \([^ ]*\+0x[0-9a-f]+\)$/, "", frame)
+			frame = substr($0, 8)
+			if (program == "" && match(frame, / \([^ ]*\+0x[0-9a-f]+\)$/)) {
+				module = substr(frame, RSTART + 2, RLENGTH - 3); sub(/\+0x[0-9a-f]+$/, "", module); sub(/.*\//, "", module)
+				if (module !~ /\.so(\.[0-9]+)*$/) program = module
+			}
+			sub(/ \([^ ]*\+0x[0-9a-f]+\)$/, "", frame)
 			match(frame, / [^ ]+$/); where = substr(frame, RSTART + 1)
 			if (index(where, root) == 1) where = substr(where, length(root) + 1)
 			report = report (sides == 1 ? ": " : "; ") side " in " substr(frame, 1, RSTART - 1) " (" where ")"; side = ""
-			if (sides == 2) { say(report); report = "" }
+			if (sides == 2) { say((program != "" ? program ": " : "") report); report = "" }
 			next
 		}
-		/^SUMMARY: ThreadSanitizer: / { say(report); report = "" }
+		/^SUMMARY: ThreadSanitizer: / { if (report != "") say((program != "" ? program ": " : "") report); report = "" }
 	' "$log"
 }
 

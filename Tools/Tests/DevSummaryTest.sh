@@ -126,8 +126,8 @@ expect "the failed test" "      3 - Unit.Fails (Failed)" "$(grep 'Unit.Fails' <<
 expect "the totals" "tests: 5 passed, 2 failed, 5 skipped" "$(tail -n 1 <<<"$summary")"
 
 # The threads stage runs its programs' tests through CTest. A race halts the test it happened in:
-# CTest counts it failed, and the summary gives the race's two places, each the top frame of one
-# side's stack, with its path in the tree; a test that hangs fails at CTest's timeout. Real
+# CTest counts it failed, and the summary gives the program it happened in and the race's two
+# places, each the top frame of one side's stack, with its path in the tree; a test that hangs fails at CTest's timeout. Real
 # output, trimmed: a program built with -fsanitize=thread whose thread and main read and write a
 # counter, run by CTest with a test beside it, and a test that outlived a timeout of 3 s; before
 # them, the line the stage tells of a program, which counts nothing.
@@ -182,7 +182,7 @@ summary=$(root=/tmp/race print_summary) || true
 expect "the threads stage's summary" "FAIL  Threads (exit status 8; 1 tests passed, 2 failed, 0 skipped; 1 min 15 s)
       1 - Sweep.CountsRows (Failed)
       2 - Sweep.Waits (Timeout)
-      ThreadSanitizer: data race: write in SweepBand (Race.cpp:7); previous read in main (Race.cpp:13)
+      race: ThreadSanitizer: data race: write in SweepBand (Race.cpp:7); previous read in main (Race.cpp:13)
       1/1 Test #2: Sweep.Waits ......................***Timeout   3.01 sec" "$(sed -n '/^FAIL/,/^stages:/p' <<<"$summary" | sed '$d')"
 # A race that failed several tests, their threads numbered anew in each, is said once; a path
 # outside the tree stays whole.
@@ -190,7 +190,7 @@ expect "the threads stage's summary" "FAIL  Threads (exit status 8; 1 tests pass
 	cat "$work/threads.log"
 	sed 's/by thread T1:/by thread T4:/; s/by main thread:/by thread T2:/' "$work/threads.log"
 } >"$work/races.log"
-expect "a race in several tests" "ThreadSanitizer: data race: write in SweepBand (/tmp/race/Race.cpp:7); previous read in main (/tmp/race/Race.cpp:13)" \
+expect "a race in several tests" "race: ThreadSanitizer: data race: write in SweepBand (/tmp/race/Race.cpp:7); previous read in main (/tmp/race/Race.cpp:13)" \
 	"$(failure_reasons "$work/races.log" | grep ThreadSanitizer)"
 
 # Each program's tests are its suites' in the CTest tree, whatever other programs' suites begin
