@@ -199,7 +199,9 @@ void CPropertyGridFrame::OnChanging(wxPropertyGridEvent& event)
 	{
 		if (m_properties[i] != property || property == nullptr)
 			continue;
-		const L_String text = FromWx(event.GetValue().GetString());
+		// As the row would show the value: a choice picked from a list comes as its number.
+		wxVariant value = event.GetValue();
+		const L_String text = FromWx(property->ValueToString(value));
 		// The grid stores nothing itself: the write-back runs now, on the items the edit was
 		// made for (a pick that ends the edit changes the selection right after), and stores
 		// what it accepts in the model; the grid shows that once its event is over.

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
+#include <wx/combo.h>
+#include <wx/vlbox.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -642,6 +644,32 @@ TEST_F(PendingEditGuiTest, AValueTypedGoesToTheItemItWasTypedForWhateverLeavesTh
 	RowTexts redone = before;
 	redone[hearth] = "9.00000";
 	EXPECT_EQ(ReadRow(Page::LightsMode, PropertyRow::Intensity), redone);
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
+TEST_F(PendingEditGuiTest, AChoicePickedFromARowsListIsTheValueItNames)
+{
+	ASSERT_TRUE(SwitchTool(WXK_F4, PropertyPageModel::ItemsMode));
+	ASSERT_TRUE(Choose(PropertyPageModel::ItemsMode, "Carved stone"));
+	const uint32_t id = IdOf(PropertyPageModel::ItemsMode, "Carved stone");
+	ASSERT_EQ(ReadRow(PropertyPageModel::ItemsMode, PropertyRow::LockPosition)[id], "False");
+
+	// The row's value clicked, its list dropped by the button beside it, "True" clicked there.
+	wxPropertyGrid* grid = Grid().GetGrid();
+	wxPGProperty* lock = Grid().GetRowProperty(PropertyRow::LockPosition);
+	ASSERT_NE(lock, nullptr);
+	const wxRect rect = grid->GetPropertyRect(lock, lock);
+	ASSERT_TRUE(m_rig.ClickAt(grid, grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition() + 12, rect.y + rect.height / 2)), [&]
+		{ return dynamic_cast<wxComboCtrl*>(grid->GetEditorControl()) != nullptr; }));
+	auto* combo = dynamic_cast<wxComboCtrl*>(grid->GetEditorControl());
+	const wxRect button(combo->GetButton() != nullptr ? combo->GetButton()->GetRect() : wxRect(combo->GetClientSize().x - 8, 0, 8, combo->GetClientSize().y));
+	ASSERT_TRUE(m_rig.ClickAt(combo, wxPoint(button.x + button.width / 2, button.y + button.height / 2), [&]
+		{ return combo->IsPopupShown(); }));
+	auto* list = dynamic_cast<wxVListBox*>(combo->GetPopupControl()->GetControl());
+	ASSERT_NE(list, nullptr);
+	const wxRect item = list->GetItemRect(0); // "True"
+	ASSERT_TRUE(m_rig.ClickAt(list, wxPoint(item.x + item.width / 2, item.y + item.height / 2), [&]
+		{ return ReadRow(PropertyPageModel::ItemsMode, PropertyRow::LockPosition)[id] == "True"; }));
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
