@@ -6,8 +6,8 @@
 // a value typed into a row and left without Enter goes to the item it was typed for, and to no
 // other, whatever the designer does next: a click on another row of a panel's list or tree, a
 // pick, band, placement or drag in the view, a tool switch by the tool bar, the File menu's
-// commands; Escape takes it back, and Undo takes back the edit it made; a page that empties
-// takes its row's description with it;
+// commands; Escape takes it back, and Undo takes back the edit it made; a choice picked from a
+// row's list is the value it names; a page that empties takes its row's description with it;
 // the pane closed with its close box stays closed, and unchecked, after a restart.
 #include "CCameraPath.h"
 #include "CCameraPathList.h"
