@@ -15,6 +15,7 @@
 #include "CRasterView.h"
 #include "CStatusBar.h"
 #include "CWedDoc.h"
+#include "CommandPrompts.h"
 #include "DocumentController.h"
 #include "DocumentStrings.h"
 #include "HistoryImages.h"
@@ -307,16 +308,27 @@ void CMainFrame::BuildStatusBar()
 	CStatusBar* bar = new CStatusBar(this);
 	SetStatusBar(bar);
 	bar->SetFieldsCount(StatusPaneCount);
-	// The depth and position panes are as wide as the longest texts the view writes there, so the
-	// cursor's place always shows whole; the Regions pane takes what is left.
+	// The depth, position and Regions panes are as wide as the longest texts the view writes
+	// there, so the cursor's place always shows whole; the message pane, where the menu items'
+	// and the tool bar's prompts show, takes what is left.
 	int widths[StatusPaneCount] = {};
-	widths[MessagePane] = 100;
+	widths[MessagePane] = -1;
 	widths[DepthPane] = bar->PaneWidthFor("Depth: -888.88");
 	widths[PositionPane] = bar->PaneWidthFor("(-8888.88, -8888.88, -888.88)");
-	widths[RegionsPane] = -1;
+	widths[RegionsPane] = bar->PaneWidthFor("Regions");
 	SetStatusWidths(StatusPaneCount, widths);
+	SetStatusBarPane(MessagePane);
 	for (int pane = 1; pane < StatusPaneCount; ++pane)
 		SetStatusText("_", pane);
+}
+
+void CMainFrame::DoGiveHelp(const wxString& text, bool show)
+{
+	// The message pane holds the prompts alone, so a prompt's end empties it. (The toolkit's own
+	// puts back the text the pane had before, and an empty pane's as a lone NUL character, which
+	// is not empty.)
+	if (GetStatusBar() != nullptr)
+		SetStatusText(show ? text : wxString(), MessagePane);
 }
 
 void CMainFrame::BuildMenuBar()
@@ -340,7 +352,7 @@ void CMainFrame::BuildMenuBar()
 		else
 		{
 			const CommandState state = m_commands.GetState(entry.command);
-			menu->Append(WxIdOfCommand(entry.command), wxString::FromUTF8(entry.text), wxEmptyString, state.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+			menu->Append(WxIdOfCommand(entry.command), wxString::FromUTF8(entry.text), wxString::FromUTF8(FindCommandPrompt(entry.command)), state.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
 		}
 	}
 	for (const std::string& name : order)
@@ -364,7 +376,7 @@ void CMainFrame::RebuildRecentFilesMenu()
 	{
 		// A '&' of the path is shown as it is, not taken for the entry's key.
 		const wxString text = wxString::Format("&%u %s", i + 1, wxControl::EscapeMnemonics(PathToWx(m_recentFiles.Get(i))));
-		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text);
+		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text, wxString::FromUTF8(FindCommandPrompt(CommandRecentFile1 + int32_t(i))));
 	}
 	if (m_recentFiles.GetCount() > 0)
 		m_recentMenu->Insert(position, new wxMenuItem(m_recentMenu, WxIdOfCommand(CommandRecentFile1 - 1), wxEmptyString, wxEmptyString, wxITEM_SEPARATOR));

@@ -106,6 +106,8 @@ public:
 	// the focused control alone. The answer holds until the key's release, the next key or the
 	// next tick, whichever comes first.
 	void RouteKeyToAccelerators(bool allowed) { m_acceleratorsBlocked = !allowed; }
+	// A menu item's or tool-bar button's prompt in the message pane (show), or the pane emptied.
+	void DoGiveHelp(const wxString& text, bool show) override;
 
 	// MainFrameWindow.
 	void SuspendViewInput() override;
