@@ -48,6 +48,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <map>
 #include <optional>
@@ -631,10 +632,33 @@ bool CMainFrame::ShowToolPanel(int32_t command)
 	m_splitter->ReplaceWindow(old->GetColumn(), panel->GetColumn());
 	old->GetColumn()->Destroy();
 	m_panel = panel;
+	// The column keeps its width: a wider form scrolls sideways in it (SizePanelColumn).
 	m_splitter->SetColumnWidth(width);
-	m_splitter->WidenColumnTo(panel->GetWholeWidth());
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));
 	return true;
+}
+
+void CMainFrame::SizePanelColumn()
+{
+	// Each tool's form is made once where it would stand, in the splitter, on the world as it
+	// now is (a marker type's row holds its count), measured hidden and let go; the one shown
+	// is measured as it stands.
+	int widest = m_panel->GetWholeWidth();
+	for (const ToolModeRow& mode : ToolModes)
+	{
+		if (mode.command == m_commands.GetShownPanel())
+			continue;
+		CFormView* form = MakeToolPanel(m_splitter, mode.command, m_document, m_hints);
+		if (form == nullptr)
+			continue;
+		form->GetColumn()->Hide();
+		widest = std::max(widest, form->GetWholeWidth());
+		form->GetColumn()->Destroy();
+	}
+	m_splitter->WidenColumnTo(widest);
+	// A panel shows its tool's selection in the Properties bar as it is made: the bar shows the
+	// mode's own again.
+	m_document.ShowSelectionInPropertiesBar();
 }
 
 void CMainFrame::ShowToolBar(bool show)

@@ -380,6 +380,27 @@ protected:
 		}
 	}
 
+	// The view's left edge in the frame's client area, where the splitter puts it beside the
+	// panel's column.
+	int ViewsLeftEdge()
+	{
+		CMainFrame& frame = m_rig->Frame();
+		return frame.GetSplitter()->GetPosition().x + static_cast<wxWindow*>(frame.GetView())->GetPosition().x;
+	}
+
+	// Each tool's panel shown with its key in a mixed order, the markers' first (its type rows
+	// with their counts are the widest of the forms on the sample level) and some twice: the
+	// view's left edge stays where it stood at the start.
+	void ExpectNoChangeOfToolMovesTheView()
+	{
+		const int start = ViewsLeftEdge();
+		for (const uint32_t tool : {6u, 0u, 4u, 7u, 2u, 6u, 5u, 1u, 3u, 0u})
+		{
+			ASSERT_NO_FATAL_FAILURE(ShowToolWithItsKey(tool));
+			EXPECT_EQ(ViewsLeftEdge(), start) << ToolModes[tool].tip;
+		}
+	}
+
 	// The message pane's text.
 	std::string MessageText() { return m_rig->Frame().GetStatusBar()->GetStatusText(MessagePane).utf8_string(); }
 

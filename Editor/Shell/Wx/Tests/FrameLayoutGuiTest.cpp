@@ -2,12 +2,12 @@
 // saved settings as on a first start: the floating windows open at the view's edges (the preview
 // in the frame's corner), on the screen, and leave the middle of the view to the world; every
 // tool's panel fits its column, with no sideways bar and every label whole, and scrolls with the
-// wheel to its last control; the Properties bar shows every row's name whole; the tool bar's
-// buttons and the menus' items show their prompts whole in the status bar's message pane; the
-// toolkit has nothing to complain of, neither at the start, nor in any tool, nor when the frame
-// is made as small as it goes, nor when its status bar has no room for its panes. Each case
-// first checks that the frame, its panes or its status bar reached the sizes it is about. The
-// cases run without and with a window manager.
+// wheel to its last control, and no change of tool moves the view; the Properties bar shows
+// every row's name whole; the tool bar's buttons and the menus' items show their prompts whole in
+// the status bar's message pane; the toolkit has nothing to complain of, neither at the start,
+// nor in any tool, nor when the frame is made as small as it goes, nor when its status bar has no
+// room for its panes. Each case first checks that the frame, its panes or its status bar reached
+// the sizes it is about. The cases run without and with a window manager.
 #include "CPropertiesBar.h"
 #include "CPropertyGridFrame.h"
 #include "CStatusBar.h"
@@ -63,6 +63,12 @@ TEST_F(FrameLayoutGuiTest, EveryToolPanelFitsItsColumn)
 {
 	ASSERT_NO_FATAL_FAILURE(Start());
 	ExpectEveryToolPanelFitsItsColumn();
+}
+
+TEST_F(FrameLayoutGuiTest, NoChangeOfToolMovesTheView)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectNoChangeOfToolMovesTheView();
 }
 
 TEST_F(FrameLayoutGuiTest, TheToolBarsButtonsAndTheMenusItemsShowTheirPrompts)
@@ -177,6 +183,12 @@ TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelFitsItsColumn)
 {
 	ASSERT_NO_FATAL_FAILURE(Start());
 	ExpectEveryToolPanelFitsItsColumn();
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, NoChangeOfToolMovesTheView)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectNoChangeOfToolMovesTheView();
 }
 
 TEST_F(FrameLayoutUnderAWindowManagerGuiTest, TheToolBarsButtonsAndTheMenusItemsShowTheirPrompts)
