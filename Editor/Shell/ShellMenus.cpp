@@ -73,3 +73,8 @@ const MenuEntry MainMenu[] = {
 	{"&Help", CommandAppAbout, "&About Vellumark..."},
 };
 const uint32_t MainMenuEntryCount = sizeof(MainMenu) / sizeof(MainMenu[0]);
+
+const ToolBarSwitch ToolBarSwitches[ToolBarSwitchCount] = {
+	{CommandAnimateWorld, "Animate On/Off (A)"},
+	{CommandSelectionToggle, "Selection On/Off (SPACE)"},
+};

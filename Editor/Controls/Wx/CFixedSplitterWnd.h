@@ -6,9 +6,11 @@
 // it, and as much of it as there is room for otherwise: a layout at a smaller size (a window
 // manager mapping the frame, a frame made narrow for a moment) never leaves it squeezed, and no
 // call waits for idle time to give it back (a busy or loaded program may have none).
-// Until the designer sizes the column, it widens to the width of the widest form shown in it, so
-// that no panel needs a sideways bar; it never narrows for a narrower one, which would move the
-// view at every change of tool.
+// The frame sizes the column once, at start, for the widest of the tools' forms (WidenColumnTo),
+// so that no panel needs a sideways bar at the frame's size and no change of tool moves the view:
+// a panel never widens or narrows it. A form that grows wider later (a level opened with a
+// longer row) scrolls sideways in the column. The designer's width, by a drag or a double click,
+// always wins.
 #pragma once
 
 #include <wx/splitter.h>

@@ -1,7 +1,5 @@
 #include "CFormView.h"
 
-#include "CFixedSplitterWnd.h"
-
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -53,8 +51,6 @@ void CFormView::Refit()
 	InvalidateBestSize();
 	GetColumn()->FitInside();
 	Layout();
-	if (auto* splitter = dynamic_cast<CFixedSplitterWnd*>(GetColumn()->GetParent()))
-		splitter->WidenColumnTo(GetWholeWidth());
 }
 
 int CFormView::GetWholeWidth() const

@@ -7,8 +7,8 @@
 // hidden one, and forms keep controls hidden (never shown, or shown only for some tools).
 //
 // Every tool panel derives from it and makes its controls in itself, as in any panel. The frame
-// puts the column in its splitter, which gives the column the width the widest form shown in it
-// needs; the column owns the form, so destroying it destroys the panel. A panel that shows or
+// puts the column in its splitter, whose column is as wide as the widest of the tools' forms was
+// at start; the column owns the form, so destroying it destroys the panel. A panel that shows or
 // hides controls afterwards calls Refit.
 #pragma once
 
@@ -28,8 +28,9 @@ public:
 
 	// The scrolling window the form stands in.
 	wxWindow* GetColumn() const { return GetParent(); }
-	// The form laid out for the controls it shows now, the column's scrolled area fitted to it,
-	// and the frame's column widened when the form needs more room.
+	// The form laid out for the controls it shows now and the column's scrolled area fitted to
+	// it; a form grown wider than the column scrolls sideways (the column keeps its width, so
+	// the view beside it never moves).
 	void Refit();
 	// The width of a column that shows the form whole: the form's smallest layout and the
 	// column's vertical bar, whose room is kept whether the bar shows or not (so the width does

@@ -15,6 +15,7 @@
 #include "CRasterView.h"
 #include "CStatusBar.h"
 #include "CWedDoc.h"
+#include "CommandPrompts.h"
 #include "DocumentController.h"
 #include "DocumentStrings.h"
 #include "HistoryImages.h"
@@ -47,6 +48,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <map>
 #include <optional>
@@ -307,16 +309,27 @@ void CMainFrame::BuildStatusBar()
 	CStatusBar* bar = new CStatusBar(this);
 	SetStatusBar(bar);
 	bar->SetFieldsCount(StatusPaneCount);
-	// The depth and position panes are as wide as the longest texts the view writes there, so the
-	// cursor's place always shows whole; the Regions pane takes what is left.
+	// The depth, position and Regions panes are as wide as the longest texts the view writes
+	// there, so the cursor's place always shows whole; the message pane, where the menu items'
+	// and the tool bar's prompts show, takes what is left.
 	int widths[StatusPaneCount] = {};
-	widths[MessagePane] = 100;
+	widths[MessagePane] = -1;
 	widths[DepthPane] = bar->PaneWidthFor("Depth: -888.88");
 	widths[PositionPane] = bar->PaneWidthFor("(-8888.88, -8888.88, -888.88)");
-	widths[RegionsPane] = -1;
+	widths[RegionsPane] = bar->PaneWidthFor("Regions");
 	SetStatusWidths(StatusPaneCount, widths);
+	SetStatusBarPane(MessagePane);
 	for (int pane = 1; pane < StatusPaneCount; ++pane)
 		SetStatusText("_", pane);
+}
+
+void CMainFrame::DoGiveHelp(const wxString& text, bool show)
+{
+	// The message pane holds the prompts alone, so a prompt's end empties it. (The toolkit's own
+	// puts back the text the pane had before, and an empty pane's as a lone NUL character, which
+	// is not empty.)
+	if (GetStatusBar() != nullptr)
+		SetStatusText(show ? text : wxString(), MessagePane);
 }
 
 void CMainFrame::BuildMenuBar()
@@ -340,7 +353,7 @@ void CMainFrame::BuildMenuBar()
 		else
 		{
 			const CommandState state = m_commands.GetState(entry.command);
-			menu->Append(WxIdOfCommand(entry.command), wxString::FromUTF8(entry.text), wxEmptyString, state.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+			menu->Append(WxIdOfCommand(entry.command), wxString::FromUTF8(entry.text), wxString::FromUTF8(FindCommandPrompt(entry.command)), state.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
 		}
 	}
 	for (const std::string& name : order)
@@ -364,7 +377,7 @@ void CMainFrame::RebuildRecentFilesMenu()
 	{
 		// A '&' of the path is shown as it is, not taken for the entry's key.
 		const wxString text = wxString::Format("&%u %s", i + 1, wxControl::EscapeMnemonics(PathToWx(m_recentFiles.Get(i))));
-		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text);
+		m_recentMenu->Insert(position++, WxIdOfCommand(CommandRecentFile1 + int32_t(i)), text, wxString::FromUTF8(FindCommandPrompt(CommandRecentFile1 + int32_t(i))));
 	}
 	if (m_recentFiles.GetCount() > 0)
 		m_recentMenu->Insert(position, new wxMenuItem(m_recentMenu, WxIdOfCommand(CommandRecentFile1 - 1), wxEmptyString, wxEmptyString, wxITEM_SEPARATOR));
@@ -622,10 +635,33 @@ bool CMainFrame::ShowToolPanel(int32_t command)
 	m_splitter->ReplaceWindow(old->GetColumn(), panel->GetColumn());
 	old->GetColumn()->Destroy();
 	m_panel = panel;
+	// The column keeps its width: a wider form scrolls sideways in it (SizePanelColumn).
 	m_splitter->SetColumnWidth(width);
-	m_splitter->WidenColumnTo(panel->GetWholeWidth());
 	m_hints.SetPanel(dynamic_cast<HintReceiver*>(panel));
 	return true;
+}
+
+void CMainFrame::SizePanelColumn()
+{
+	// Each tool's form is made once where it would stand, in the splitter, on the world as it
+	// now is (a marker type's row holds its count), measured hidden and let go; the one shown
+	// is measured as it stands.
+	int widest = m_panel->GetWholeWidth();
+	for (const ToolModeRow& mode : ToolModes)
+	{
+		if (mode.command == m_commands.GetShownPanel())
+			continue;
+		CFormView* form = MakeToolPanel(m_splitter, mode.command, m_document, m_hints);
+		if (form == nullptr)
+			continue;
+		form->GetColumn()->Hide();
+		widest = std::max(widest, form->GetWholeWidth());
+		form->GetColumn()->Destroy();
+	}
+	m_splitter->WidenColumnTo(widest);
+	// A panel shows its tool's selection in the Properties bar as it is made: the bar shows the
+	// mode's own again.
+	m_document.ShowSelectionInPropertiesBar();
 }
 
 void CMainFrame::ShowToolBar(bool show)

@@ -1,6 +1,6 @@
 // The editor's main window: the menu bar, the tool bar, the status bar with its four panes, the
 // docking Properties bar, and a splitter with the current tool's panel (192 pixels, or as wide as
-// the widest form shown there needs) on the left and the 3D view on the right. Its commands are
+// the widest of the tools' forms needs at start) on the left and the 3D view on the right. Its commands are
 // the shell's (ShellCommands); it answers the document's questions and notices, runs the
 // frame's two timers, and remembers its placement.
 #pragma once
@@ -52,7 +52,8 @@ class CMainFrame final : public wxFrame,
 						 public DocumentObserver
 {
 public:
-	// The column's least width; it widens to what the panels' forms need in the toolkit's font.
+	// The column's least width; at start it widens to what the tools' forms need in the toolkit's
+	// font.
 	static constexpr int PanelColumnWidth = 192;
 	// The smallest frame: every bar, the panel's column and some of the view keep a size of
 	// their own (smaller, the toolkit's controls would be given negative sizes).
@@ -69,6 +70,10 @@ public:
 	// first New. False when the view cannot start yet (the canvas is not on the screen).
 	// A sound clock is the caller's, who then runs the streaming ticks too (the test rig).
 	bool StartView(PcmMixer* mixer, TimerClock* soundClock = nullptr);
+	// The panel column made as wide as the widest of the tools' forms on the world now open,
+	// unless the designer has sized it. Run once, when the command line's world has opened: no
+	// change of tool widens the column after, so none moves the view.
+	void SizePanelColumn();
 	void SetController(DocumentController* controller);
 
 	// The close box's path: hint 7, the placement and the settings saved, then the document
@@ -106,6 +111,8 @@ public:
 	// the focused control alone. The answer holds until the key's release, the next key or the
 	// next tick, whichever comes first.
 	void RouteKeyToAccelerators(bool allowed) { m_acceleratorsBlocked = !allowed; }
+	// A menu item's or tool-bar button's prompt in the message pane (show), or the pane emptied.
+	void DoGiveHelp(const wxString& text, bool show) override;
 
 	// MainFrameWindow.
 	void SuspendViewInput() override;

@@ -241,6 +241,7 @@ void CWedApp::FinishStart()
 		if (!m_worldRefused)
 			m_recentFiles.Add(m_controller->GetPathName());
 	}
+	m_frame->SizePanelColumn();
 	if (m_options.toolCommand != 0)
 		m_frame->GetCommands().Execute(m_options.toolCommand);
 	m_ready = true;

@@ -839,33 +839,63 @@ wxPoint Middle(const wxRect& rect)
 }
 } // namespace
 
-bool EditorGuiRig::ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived)
+wxMenuItem* EditorGuiRig::OpenMenuShowing(const wxString& menu, const wxString& item)
 {
 	wxMenuBar* bar = Frame().GetMenuBar();
 	const int index = bar != nullptr ? bar->FindMenu(menu) : wxNOT_FOUND;
 	if (index == wxNOT_FOUND)
-		return false;
+		return nullptr;
 	wxMenu* popup = bar->GetMenu(size_t(index));
 	wxMenuItem* found = nullptr;
 	for (wxMenuItem* entry : popup->GetMenuItems())
 		if (!entry->IsSeparator() && entry->GetItemLabelText() == item)
 			found = entry;
 	if (found == nullptr)
-		return false;
+		return nullptr;
 	// The title clicked opens the menu, which brings its items up to date as it opens.
 	const wxRect title = WidgetOnScreen(popup->m_owner);
 	if (title.IsEmpty() || !ClickOnScreen(Middle(title), false, [&]
 							   { return !WidgetOnScreen(found->GetMenuItem()).IsEmpty(); }))
+		return nullptr;
+	return found;
+}
+
+bool EditorGuiRig::ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived)
+{
+	wxMenuItem* found = OpenMenuShowing(menu, item);
+	if (found == nullptr)
 		return false;
 	if (!found->IsEnabled())
 	{
-		wxUIActionSimulator().Char(WXK_ESCAPE);
-		WaitUntil([&]
-			{ return WidgetOnScreen(found->GetMenuItem()).IsEmpty(); },
-			std::chrono::seconds(20));
+		CloseMenu();
 		return false;
 	}
 	return ClickOnScreen(Middle(WidgetOnScreen(found->GetMenuItem())), false, arrived);
+}
+
+bool EditorGuiRig::PointAtMenuItem(const wxString& menu, const wxString& item, const std::function<bool()>& arrived)
+{
+	wxMenuItem* found = OpenMenuShowing(menu, item);
+	if (found == nullptr)
+		return false;
+	const wxPoint at = Middle(WidgetOnScreen(found->GetMenuItem()));
+	wxUIActionSimulator().MouseMove(at.x, at.y);
+	return WaitUntil(arrived, std::chrono::seconds(20));
+}
+
+bool EditorGuiRig::CloseMenu()
+{
+	wxUIActionSimulator().Char(WXK_ESCAPE);
+	return WaitUntil([]
+		{ return !IsToolkitMenuShown(); },
+		std::chrono::seconds(20));
+}
+
+bool EditorGuiRig::MovePointer(wxWindow& window, const wxPoint& point, const std::function<bool()>& arrived)
+{
+	const wxPoint at = window.ClientToScreen(point);
+	wxUIActionSimulator().MouseMove(at.x, at.y);
+	return WaitUntil(arrived, std::chrono::seconds(20));
 }
 
 bool EditorGuiRig::ClickListRow(wxListBox& list, int row, const std::function<bool()>& arrived)

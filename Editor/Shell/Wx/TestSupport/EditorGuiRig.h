@@ -32,6 +32,7 @@ class CWedDoc;
 class L_Vector;
 class wxDialog;
 class wxListBox;
+class wxMenuItem;
 class wxString;
 class wxTreeCtrl;
 class wxWindow;
@@ -162,6 +163,13 @@ public:
 	// what it should (arrived). False when the bar has no such menu or item, the item is
 	// disabled (the menu is closed again) or the click did not arrive.
 	bool ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived);
+	// An item of the menu bar highlighted as a designer points at it: its menu opened as above
+	// and the pointer moved over the item, with no click; waits until the highlight did what it
+	// should (arrived). False when the bar has no such menu or item or it did not arrive. The
+	// menu stays open.
+	bool PointAtMenuItem(const wxString& menu, const wxString& item, const std::function<bool()>& arrived);
+	// The open menu closed with Escape; false when a menu is still on the screen.
+	bool CloseMenu();
 	// An item of a window's own popup menu chosen (its wx id), as the menu sends it to the window.
 	void ChooseMenuItem(wxWindow& window, int id);
 	// A button of a window pressed (found by its id among the window's children), as its
@@ -191,6 +199,9 @@ public:
 	// Whether the control stands whole in the tool panel column's visible area at its own height
 	// (a form squeezed into the column shows its controls there too, a pixel tall).
 	bool InColumnsSight(wxWindow& control);
+	// The pointer moved to a point of the window's client area, with no click; waits until the
+	// move did what it should (arrived).
+	bool MovePointer(wxWindow& window, const wxPoint& point, const std::function<bool()>& arrived);
 	// The close box of a docked pane's caption clicked; waits until the pane is hidden.
 	bool ClosePaneByItsBox(const wxString& pane);
 	// A top-level window resized through the window system, as another client (a tool that
@@ -250,6 +261,9 @@ private:
 	friend class DialogHook;
 	int OnDialog(wxDialog* dialog);
 	bool ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived);
+	// The menu bar's menu opened by a click on its title, until the item labelled so shows;
+	// the item, or null when the bar has no such menu or item or it never showed.
+	wxMenuItem* OpenMenuShowing(const wxString& menu, const wxString& item);
 
 	bool m_display = false;
 	bool m_sound = false;

@@ -322,6 +322,14 @@ TEST_F(EditorViewGuiTest, TheFirstFramesAfterUndoAndRedoOfALongStrokeShowTheSoun
 	ASSERT_TRUE(m_rig.FocusView());
 	m_rig.Type('.');
 	ASSERT_EQ(document.GetTerrainSubTool(), SubToolRaiseHeight);
+	// A brush three cells wider each way than the first. The hill the stroke raises grows towards
+	// the camera and draws the pick off the node after a step or two; with the first brush
+	// whether the node gets its second step, and how much of its icon the hill hides, hangs on
+	// the view's exact size, which the panel column's width sets.
+	const uint32_t brushWidth = document.GetBrush().GetWeightWidth();
+	for (int step = 0; step < 3; ++step)
+		m_rig.Type(']');
+	ASSERT_GT(document.GetBrush().GetWeightWidth(), brushWidth);
 
 	const wxSize size = View()->wxGLCanvas::GetClientSize();
 	const float ground = terrain.GetHeightAt(node->position.x, node->position.y);

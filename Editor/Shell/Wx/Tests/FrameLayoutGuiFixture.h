@@ -5,14 +5,18 @@
 #include "CBrushDialog.h"
 #include "CFixedSplitterWnd.h"
 #include "CMainFrame.h"
+#include "CMainToolBar.h"
 #include "CMiniMapWindow.h"
 #include "CPreviewWindow.h"
 #include "CRasterView.h"
+#include "CStatusBar.h"
 #include "CWedDoc.h"
+#include "CommandPrompts.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
 #include "FramePlacement.h"
 #include "ShellCommands.h"
+#include "WxCommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/anybutton.h>
@@ -22,6 +26,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 // What the process writes on its standard error while it lives, the toolkit's warnings included.
 class StandardErrorCapture
@@ -372,6 +378,86 @@ protected:
 					tree.GetClientSize().x)
 								  .ToStdString());
 		}
+	}
+
+	// The view's left edge in the frame's client area, where the splitter puts it beside the
+	// panel's column.
+	int ViewsLeftEdge()
+	{
+		CMainFrame& frame = m_rig->Frame();
+		return frame.GetSplitter()->GetPosition().x + static_cast<wxWindow*>(frame.GetView())->GetPosition().x;
+	}
+
+	// Each tool's panel shown with its key in a mixed order, the markers' first (its type rows
+	// with their counts are the widest of the forms on the sample level) and some twice: the
+	// view's left edge stays where it stood at the start.
+	void ExpectNoChangeOfToolMovesTheView()
+	{
+		const int start = ViewsLeftEdge();
+		for (const uint32_t tool : {6u, 0u, 4u, 7u, 2u, 6u, 5u, 1u, 3u, 0u})
+		{
+			ASSERT_NO_FATAL_FAILURE(ShowToolWithItsKey(tool));
+			EXPECT_EQ(ViewsLeftEdge(), start) << ToolModes[tool].tip;
+		}
+	}
+
+	// The message pane's text.
+	std::string MessageText() { return m_rig->Frame().GetStatusBar()->GetStatusText(MessagePane).utf8_string(); }
+
+	// Whether the message pane shows its text whole.
+	bool MessagePaneShowsItsTextWhole()
+	{
+		wxStatusBar& bar = *m_rig->Frame().GetStatusBar();
+		wxRect pane;
+		return bar.GetFieldRect(MessagePane, pane) && bar.GetTextExtent(bar.GetStatusText(MessagePane)).x <= pane.width - 2 * CStatusBar::TextMargin;
+	}
+
+	// The pointer over a tool-bar button: the message pane reads the button's prompt whole (a
+	// tool mode's tip, a sentence for Animate); moved off the tool bar, nothing. A menu opened
+	// and an item highlighted by the pointer, then another by a key: the pane reads each item's
+	// prompt, and nothing once the menu is closed.
+	void ExpectPromptsInTheMessagePane()
+	{
+		CMainFrame& frame = m_rig->Frame();
+		CMainToolBar& tools = *frame.GetMainToolBar();
+		const std::pair<int32_t, const char*> buttons[] = {
+			{CommandModeLighting, FindToolMode(CommandModeLighting)->tip},
+			{CommandAnimateWorld, FindCommandPrompt(CommandAnimateWorld)},
+		};
+		for (const auto& [command, text] : buttons)
+		{
+			const std::string prompt = text;
+			const wxRect button = tools.GetToolRect(WxIdOfCommand(command));
+			ASSERT_FALSE(button.IsEmpty()) << prompt;
+			m_rig->MovePointer(tools, wxPoint(button.x + button.width / 2, button.y + button.height / 2), [&]
+				{ return MessageText() == prompt; });
+			EXPECT_EQ(MessageText(), prompt);
+			EXPECT_TRUE(MessagePaneShowsItsTextWhole()) << prompt;
+		}
+		const wxSize view = static_cast<wxWindow*>(frame.GetView())->GetClientSize();
+		ASSERT_TRUE(m_rig->MoveOverView(view.x / 2, view.y / 2));
+		m_rig->WaitUntil([&]
+			{ return MessageText().empty(); },
+			std::chrono::seconds(20));
+		EXPECT_EQ(MessageText(), "") << "with the pointer off the tool bar";
+
+		const std::string open = FindCommandPrompt(CommandFileOpen);
+		const std::string made = FindCommandPrompt(CommandFileNew);
+		m_rig->PointAtMenuItem("File", "Open...", [&]
+			{ return MessageText() == open; });
+		EXPECT_EQ(MessageText(), open);
+		EXPECT_TRUE(MessagePaneShowsItsTextWhole()) << open;
+		// Up from Open is New, the menu's first item.
+		wxUIActionSimulator().Char(WXK_UP);
+		m_rig->WaitUntil([&]
+			{ return MessageText() == made; },
+			std::chrono::seconds(20));
+		EXPECT_EQ(MessageText(), made);
+		ASSERT_TRUE(m_rig->CloseMenu());
+		m_rig->WaitUntil([&]
+			{ return MessageText().empty(); },
+			std::chrono::seconds(20));
+		EXPECT_EQ(MessageText(), "") << "with the menu closed";
 	}
 
 	// Environment Settings opened from the Map menu: no larger than the frame, and every control

@@ -2,11 +2,12 @@
 // saved settings as on a first start: the floating windows open at the view's edges (the preview
 // in the frame's corner), on the screen, and leave the middle of the view to the world; every
 // tool's panel fits its column, with no sideways bar and every label whole, and scrolls with the
-// wheel to its last control; the Properties bar shows every row's name whole; the toolkit has
-// nothing to complain of, neither at the start, nor in any tool, nor when the frame is made as
-// small as it goes, nor when its status bar has no room for its panes. Each case first checks
-// that the frame, its panes or its status bar reached the sizes it is about. The cases run
-// without and with a window manager.
+// wheel to its last control, and no change of tool moves the view; the Properties bar shows
+// every row's name whole; the tool bar's buttons and the menus' items show their prompts whole in
+// the status bar's message pane; the toolkit has nothing to complain of, neither at the start,
+// nor in any tool, nor when the frame is made as small as it goes, nor when its status bar has no
+// room for its panes. Each case first checks that the frame, its panes or its status bar reached
+// the sizes it is about. The cases run without and with a window manager.
 #include "CPropertiesBar.h"
 #include "CPropertyGridFrame.h"
 #include "CStatusBar.h"
@@ -64,6 +65,18 @@ TEST_F(FrameLayoutGuiTest, EveryToolPanelFitsItsColumn)
 	ExpectEveryToolPanelFitsItsColumn();
 }
 
+TEST_F(FrameLayoutGuiTest, NoChangeOfToolMovesTheView)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectNoChangeOfToolMovesTheView();
+}
+
+TEST_F(FrameLayoutGuiTest, TheToolBarsButtonsAndTheMenusItemsShowTheirPrompts)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectPromptsInTheMessagePane();
+}
+
 TEST_F(FrameLayoutGuiTest, ThePropertiesBarShowsEveryRowNameWhole)
 {
 	// A point light's page has the longest names ("Quadratic Attenuation", in a category).
@@ -103,7 +116,7 @@ TEST_F(FrameLayoutGuiTest, AStatusBarWithoutRoomForItsPanesTakesNewTextsQuietly)
 	StandardErrorCapture capture;
 	bar.SetSize(wxSize(2, size.y));
 	wxRect stretching;
-	ASSERT_TRUE(bar.GetFieldRect(RegionsPane, stretching));
+	ASSERT_TRUE(bar.GetFieldRect(MessagePane, stretching));
 	ASSERT_EQ(bar.GetSize().x, 2);
 	ASSERT_LE(stretching.width, 0) << "the stretching pane has room";
 	for (int pane = 0; pane < StatusPaneCount; ++pane)
@@ -170,6 +183,18 @@ TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EveryToolPanelFitsItsColumn)
 {
 	ASSERT_NO_FATAL_FAILURE(Start());
 	ExpectEveryToolPanelFitsItsColumn();
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, NoChangeOfToolMovesTheView)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectNoChangeOfToolMovesTheView();
+}
+
+TEST_F(FrameLayoutUnderAWindowManagerGuiTest, TheToolBarsButtonsAndTheMenusItemsShowTheirPrompts)
+{
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ExpectPromptsInTheMessagePane();
 }
 
 TEST_F(FrameLayoutUnderAWindowManagerGuiTest, EnvironmentSettingsFitsTheFrame)

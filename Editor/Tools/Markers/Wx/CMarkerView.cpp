@@ -66,7 +66,7 @@ CMarkerView::CMarkerView(wxWindow* parent, CWedDoc& document, UpdateHints& hints
 	m_model.InitialUpdate();
 	FillTypeCombo();
 	FillTree();
-	WidenTreeForItsTypes(); // the frame widens the column for the new form
+	WidenTreeForItsTypes(); // before the frame measures the form for its column
 }
 
 void CMarkerView::FillTypeCombo()
