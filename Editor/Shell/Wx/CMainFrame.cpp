@@ -549,10 +549,13 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event)
 		return;
 	L_String path;
 	if (TakeUserPath(event.GetFiles()[0], path) && m_controller->OpenDocument(path))
-	{
-		m_recentFiles.Add(m_controller->GetPathName());
-		RebuildRecentFilesMenu();
-	}
+		AddRecentFile(m_controller->GetPathName());
+}
+
+void CMainFrame::AddRecentFile(const L_String& path)
+{
+	m_recentFiles.Add(path);
+	RebuildRecentFilesMenu();
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)

@@ -32,6 +32,7 @@ class CPropertiesBar;
 class CRasterView;
 class CWedDoc;
 class DocumentController;
+class L_String;
 class PcmMixer;
 class TimerClock;
 class RecentFileList;
@@ -75,6 +76,9 @@ public:
 	// change of tool widens the column after, so none moves the view.
 	void SizePanelColumn();
 	void SetController(DocumentController* controller);
+	// A world opened other than through the File menu (the command line, a drop) heads the recent
+	// files, in the menu too.
+	void AddRecentFile(const L_String& path);
 
 	// The close box's path: hint 7, the placement and the settings saved, then the document
 	// closed (asking to save changes unless askToSave is false). False when the designer kept

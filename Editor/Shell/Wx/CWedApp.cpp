@@ -239,7 +239,7 @@ void CWedApp::FinishStart()
 		L_String path;
 		m_worldRefused = !(CMainFrame::TakeUserPath(wxString::FromUTF8(m_options.world), path) && m_controller->OpenDocument(path));
 		if (!m_worldRefused)
-			m_recentFiles.Add(m_controller->GetPathName());
+			m_frame->AddRecentFile(m_controller->GetPathName());
 	}
 	m_frame->SizePanelColumn();
 	if (m_options.toolCommand != 0)

@@ -12,12 +12,14 @@
 #include "L_Terrain.h"
 #include "RealTimeWait.h"
 #include "TempFolder.h"
+#include "WxCommandIds.h"
 #include "WxSettingsStore.h"
 #include "WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -328,6 +330,11 @@ TEST_F(EditorShellGuiTest, TheFileDialogsRefuseAPipeAndABackslashNameWithOneMess
 TEST_F(EditorShellGuiTest, SaveAsThenTheRecentListReopensTheSameBytesAndKeepsEight)
 {
 	ASSERT_TRUE(m_rig.Start(m_rig.CopyLevel("Sample.wor", "Start.wor")));
+	// The world the command line opened is in the File menu at once.
+	wxMenu* file = m_rig.Frame().GetMenuBar()->GetMenu(size_t(m_rig.Frame().GetMenuBar()->FindMenu("File")));
+	wxMenuItem* latest = file->FindItem(WxIdOfCommand(CommandRecentFile1));
+	ASSERT_NE(latest, nullptr);
+	EXPECT_TRUE(latest->GetItemLabelText().EndsWith("Start.wor")) << latest->GetItemLabelText();
 	const std::string first = m_rig.Folder() + "/Copy1.wor";
 	m_rig.AnswerNextDialog(wxID_OK, first);
 	m_rig.RunCommand(CommandFileSaveAs);
