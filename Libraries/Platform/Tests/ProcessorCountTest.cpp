@@ -7,7 +7,41 @@
 
 #include <sched.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
+
+namespace
+{
+// The first count processors of those the calling thread may run on now; false when it may run
+// on fewer.
+bool FirstProcessorsAllowed(int count, cpu_set_t& held)
+{
+	CPU_ZERO(&held);
+	cpu_set_t mine;
+	CPU_ZERO(&mine);
+	if (sched_getaffinity(0, sizeof mine, &mine) != 0)
+		return false;
+	for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&held) < count; ++cpu)
+		if (CPU_ISSET(cpu, &mine))
+			CPU_SET(cpu, &held);
+	return CPU_COUNT(&held) == count;
+}
+
+// The process held to the processors before anything in it asked for the count, then the count
+// it asks for, on stderr, where the parent reads it.
+[[noreturn]] void HoldThenReportUsableProcessors(const cpu_set_t& held)
+{
+	if (sched_setaffinity(0, sizeof held, &held) != 0)
+	{
+		std::fputs("the process could not be held\n", stderr);
+		std::_Exit(1);
+	}
+	std::fprintf(stderr, "usable processors: %u\n", UsableProcessorCount());
+	std::_Exit(0);
+}
+} // namespace
 
 TEST(ProcessorCount, TheAffinityMaskDecidesAndTheMachinesCountStandsInWhenItCannot)
 {
@@ -38,20 +72,33 @@ TEST(ProcessorCount, AThreadHeldToOneProcessorCountsOne)
 	// Held to the first processor it may run on now.
 	const auto holdToOneAndCount = [&]
 	{
-		cpu_set_t mine;
-		CPU_ZERO(&mine);
-		if (sched_getaffinity(0, sizeof mine, &mine) != 0)
-			return;
-		int first = 0;
-		while (first < CPU_SETSIZE && !CPU_ISSET(first, &mine))
-			++first;
 		cpu_set_t one;
-		CPU_ZERO(&one);
-		CPU_SET(first, &one);
+		if (!FirstProcessorsAllowed(1, one))
+			return;
 		held = sched_setaffinity(0, sizeof one, &one);
 		counted = MapProcessorReadings(ReadProcessorReadings());
 	};
 	std::thread(holdToOneAndCount).join();
 	ASSERT_EQ(held, 0);
 	EXPECT_EQ(counted, 1u);
+}
+
+// The count the whole run uses is read once, the first time it is asked, so only a process that
+// has not asked yet shows what it makes of its mask: a fresh copy of this program (the death
+// test's child, started anew from the program file) held to one processor, then to two, before
+// it asks. Where this process may run on one processor only, the hold to two cannot be made.
+TEST(ProcessorCountDeathTest, TheCountIsTheProcessorsTheProcessIsHeldToInAFreshProcess)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	for (const int count : {1, 2})
+	{
+		cpu_set_t held;
+		if (!FirstProcessorsAllowed(count, held))
+		{
+			ASSERT_GT(count, 1) << "the mask of the processors this process may run on could not be read";
+			GTEST_SKIP() << "this process may run on one processor only: the hold to two is not tried";
+		}
+		EXPECT_EXIT(HoldThenReportUsableProcessors(held), testing::ExitedWithCode(0), "^usable processors: " + std::to_string(count) + "\n$")
+			<< "held to " << count;
+	}
 }

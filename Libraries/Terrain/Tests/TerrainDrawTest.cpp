@@ -11,7 +11,6 @@
 #include "L_TerrainTile.h"
 #include "L_TextureManager.h"
 #include "L_VertexBuffer.h"
-#include "ProcessorCount.h"
 #include "RasterizerFixture.h"
 #include "ShapedSections.h"
 #include "TerrainTestSupport.h"
@@ -25,6 +24,8 @@
 #include <span>
 #include <string>
 #include <thread>
+
+#include <sched.h>
 
 namespace
 {
@@ -650,9 +651,15 @@ INSTANTIATE_TEST_SUITE_P(Processors, TerrainSweepBandsTest, testing::Values(0u),
 // before it, every vertex record (heights, planes, normals), every patch's position-and-normal
 // stream and every sphere must be the same to the bit. The bands asked for are the bands run,
 // however many processors the machine has; with none asked for, one a processor this process
-// may run on.
+// may run on, counted here from its mask: an expected count asked of the count the sweep uses
+// would agree with any count it gave. Where the mask holds the process to fewer processors than
+// the machine has (taskset, a CI slot), a count that ignores the mask shows.
 TEST_P(TerrainSweepBandsTest, ABandedSweepIsTheOneBandSweepOfTheEditMadeOnce)
 {
+	cpu_set_t mask;
+	CPU_ZERO(&mask);
+	ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+	const uint32_t processors = uint32_t(CPU_COUNT(&mask));
 	L_Terrain banded, reference;
 	L_PointerList bandedPatches, referencePatches;
 	ASSERT_NO_FATAL_FAILURE(Build(banded, bandedPatches));
@@ -668,7 +675,7 @@ TEST_P(TerrainSweepBandsTest, ABandedSweepIsTheOneBandSweepOfTheEditMadeOnce)
 	ASSERT_EQ(reference.GetLastSweepBands(), 1u);
 	banded.SetSweepBands(GetParam());
 	banded.RebuildWholeGrid(bandedPatches, hills, true);
-	EXPECT_EQ(banded.GetLastSweepBands(), GetParam() != 0 ? GetParam() : std::min(UsableProcessorCount(), L_Terrain::MaxSweepBands));
+	EXPECT_EQ(banded.GetLastSweepBands(), GetParam() != 0 ? GetParam() : std::min(processors, L_Terrain::MaxSweepBands));
 
 	for (uint32_t n = 0; n < banded.GetVertexCount(); ++n)
 	{

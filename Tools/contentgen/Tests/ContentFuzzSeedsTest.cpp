@@ -313,12 +313,23 @@ protected:
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(s_content.Build("content-fuzz-seeds")); }
 	static void TearDownTestSuite() { s_content.Remove(); }
 
-	std::vector<ContentFuzzSeed> Gather(const char* target, uint32_t maxLength)
+	// The target's seeds within its largest input as the build declares it (its MAX_LEN); a
+	// failure when the gatherer refuses, or gathers nothing and says no word of why.
+	std::vector<ContentFuzzSeed> Gather(const char* target)
 	{
+		const auto fuzzer = std::find_if(std::begin(SeededFuzzers), std::end(SeededFuzzers), [&](const SeededFuzzer& f)
+			{ return std::strcmp(f.target, target) == 0; });
+		if (fuzzer == std::end(SeededFuzzers))
+		{
+			ADD_FAILURE() << target << " is not a target the build seeds from the content";
+			return {};
+		}
 		std::vector<ContentFuzzSeed> seeds;
 		std::string error;
-		EXPECT_TRUE(GatherContentFuzzSeeds(target, s_content.root, maxLength, seeds, error)) << error;
-		EXPECT_FALSE(seeds.empty()) << target;
+		if (!GatherContentFuzzSeeds(target, s_content.root, fuzzer->maxLength, seeds, error))
+			ADD_FAILURE() << error;
+		else if (seeds.empty())
+			ADD_FAILURE() << target << ": no seeds gathered, and no error said why";
 		return seeds;
 	}
 
@@ -346,7 +357,7 @@ BuiltContent ContentFuzzSeedsTest::s_content;
 TEST_F(ContentFuzzSeedsTest, EachSeedIsFramedAsItsTargetReadsIt)
 {
 	// The archive target writes a data header with its own free text before the input.
-	const std::vector<ContentFuzzSeed> archives = Gather("ArchiveFuzz", 1u << 19);
+	const std::vector<ContentFuzzSeed> archives = Gather("ArchiveFuzz");
 	ASSERT_EQ(archives.size(), 1u);
 	static const uint8_t prefix[] = {'Q', 'M', 'R', 'D', 'L', 'V', '3', 'X', 0, 0, 0x80, 0x3F, 'x', 0x1A};
 	std::vector<uint8_t> file(std::begin(prefix), std::end(prefix));
@@ -359,7 +370,7 @@ TEST_F(ContentFuzzSeedsTest, EachSeedIsFramedAsItsTargetReadsIt)
 	EXPECT_GT(archive.GetEntryCount(), 40u);
 
 	// The block target reads the block header, then the stream: it unpacks with its CRC.
-	const std::vector<ContentFuzzSeed> blocks = Gather("CompressedBlockFuzz", 1u << 17);
+	const std::vector<ContentFuzzSeed> blocks = Gather("CompressedBlockFuzz");
 	ASSERT_GT(blocks[0].bytes.size(), sizeof(L_BlockHeader));
 	L_BlockHeader header;
 	std::memcpy(&header, blocks[0].bytes.data(), sizeof(header));
@@ -369,7 +380,7 @@ TEST_F(ContentFuzzSeedsTest, EachSeedIsFramedAsItsTargetReadsIt)
 		header.unpackedSize);
 
 	// The database target reads an index's length, the index, then the table of type "Fuzz".
-	const std::vector<ContentFuzzSeed> tables = Gather("ResourceDatabaseFuzz", 1u << 14);
+	const std::vector<ContentFuzzSeed> tables = Gather("ResourceDatabaseFuzz");
 	uint32_t indexLength = 0;
 	std::memcpy(&indexLength, tables[0].bytes.data(), 4);
 	ASSERT_LT(size_t(indexLength) + 4, tables[0].bytes.size());
@@ -381,7 +392,7 @@ TEST_F(ContentFuzzSeedsTest, EachSeedIsFramedAsItsTargetReadsIt)
 
 	// Targets that read several forms take a selector byte first: the texture target 0 for a
 	// TGA, 1 for a DDS.
-	const std::vector<ContentFuzzSeed> textures = Gather("TextureFileFuzz", 1u << 16);
+	const std::vector<ContentFuzzSeed> textures = Gather("TextureFileFuzz");
 	ASSERT_EQ(textures.size(), 2u);
 	EXPECT_EQ(textures[0].bytes[0], 0);
 	EXPECT_EQ(textures[1].bytes[0], 1);
@@ -391,11 +402,11 @@ TEST_F(ContentFuzzSeedsTest, EachSeedIsFramedAsItsTargetReadsIt)
 TEST_F(ContentFuzzSeedsTest, TheWorldFileFormsArePiecesOfTheLevelsThatTheirTargetsReadersTakeWhole)
 {
 	const ContentLevel& sample = s_content.description.levels.front();
-	const std::vector<ContentFuzzSeed> lakes = Gather("LakeFuzz", 8192);
-	const std::vector<ContentFuzzSeed> regions = Gather("RegionsFuzz", 8192);
-	const std::vector<ContentFuzzSeed> splines = Gather("SplineFuzz", 4096);
-	const std::vector<ContentFuzzSeed> serial = Gather("SerialFormFuzz", 4096);
-	const std::vector<ContentFuzzSeed> tables = Gather("SortedStringTableFuzz", 4096);
+	const std::vector<ContentFuzzSeed> lakes = Gather("LakeFuzz");
+	const std::vector<ContentFuzzSeed> regions = Gather("RegionsFuzz");
+	const std::vector<ContentFuzzSeed> splines = Gather("SplineFuzz");
+	const std::vector<ContentFuzzSeed> serial = Gather("SerialFormFuzz");
+	const std::vector<ContentFuzzSeed> tables = Gather("SortedStringTableFuzz");
 	for (const std::vector<ContentFuzzSeed>* seeds : {&lakes, &regions, &splines, &tables})
 		for (const ContentFuzzSeed& seed : *seeds)
 			EXPECT_TRUE(InALevelFile(seed)) << seed.name;
@@ -478,14 +489,14 @@ TEST_F(ContentFuzzSeedsTest, ARealFileLongerThanTheTargetsLargestInputIsRefused)
 TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsTheirTargetsReadThem)
 {
 	// The WAVE reader takes each WAVE sound effect as it is.
-	for (const ContentFuzzSeed& seed : Gather("WaveReaderFuzz", 1u << 16))
+	for (const ContentFuzzSeed& seed : Gather("WaveReaderFuzz"))
 	{
 		L_WaveReader reader;
 		EXPECT_TRUE(reader.Open(seed.bytes.data(), uint32_t(seed.bytes.size()), false)) << seed.name;
 	}
 
 	// The sound source opens, behind selector 0, the kind its probe finds.
-	for (const ContentFuzzSeed& seed : Gather("SoundSourceFuzz", 1u << 16))
+	for (const ContentFuzzSeed& seed : Gather("SoundSourceFuzz"))
 	{
 		ASSERT_GT(seed.bytes.size(), 1u);
 		EXPECT_EQ(seed.bytes[0], 0) << seed.name;
@@ -498,7 +509,7 @@ TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsThe
 	}
 
 	// The sound archive target writes its input to a file and opens it by names only.
-	const std::vector<ContentFuzzSeed> archives = Gather("SoundArchiveFuzz", 1u << 17);
+	const std::vector<ContentFuzzSeed> archives = Gather("SoundArchiveFuzz");
 	ASSERT_EQ(archives.size(), 1u);
 	const std::string archivePath = s_content.root + "/sounds.V3X";
 	WriteFile(archivePath, archives[0].bytes.data(), archives[0].bytes.size());
@@ -519,10 +530,9 @@ TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsThe
 	const struct
 	{
 		const char* target;
-		uint32_t maxLength;
 		std::vector<SelectedReader> readers; // in the order of the seeds
 	} selected[] = {
-		{"ModelFuzz", 1u << 14,
+		{"ModelFuzz",
 			{{0, [](L_File& file)
 				 { return L_SkeletonDefinition().Load(file); }},
 				{1, [](L_File& file)
@@ -533,7 +543,7 @@ TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsThe
 					{ return L_MeshData().Load(file); }},
 				{6, [](L_File& file)
 					{ return L_ModelDefinition().Load(file); }}}},
-		{"EffectFuzz", 1u << 13,
+		{"EffectFuzz",
 			{{0, [](L_File& file)
 				 { return L_EffectDefinition().Read(file); }},
 				{1, [](L_File& file)
@@ -543,7 +553,7 @@ TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsThe
 	};
 	for (const auto& target : selected)
 	{
-		const std::vector<ContentFuzzSeed> seeds = Gather(target.target, target.maxLength);
+		const std::vector<ContentFuzzSeed> seeds = Gather(target.target);
 		ASSERT_EQ(seeds.size(), target.readers.size()) << target.target;
 		for (size_t i = 0; i < seeds.size(); ++i)
 		{
@@ -554,7 +564,7 @@ TEST_F(ContentFuzzSeedsTest, TheSoundModelEffectAndTerrainSetSeedsAreFramedAsThe
 	}
 
 	// The terrain set is the set file, read as the document reads a set from its archive.
-	const std::vector<ContentFuzzSeed> sets = Gather("TerrainTileSetFuzz", 1u << 12);
+	const std::vector<ContentFuzzSeed> sets = Gather("TerrainTileSetFuzz");
 	ASSERT_EQ(sets.size(), 1u);
 	MemoryArchive setArchive;
 	setArchive.Add("Fuzz.ter", sets[0].bytes);
@@ -579,11 +589,8 @@ TEST_F(ContentFuzzSeedsTest, EachSeedIsTheLargestRealFileOfItsFormAndFitsItsTarg
 	for (const SeededFuzzer& fuzzer : SeededFuzzers)
 	{
 		SCOPED_TRACE(fuzzer.target);
-		std::vector<ContentFuzzSeed> seeds;
-		std::string error;
+		const std::vector<ContentFuzzSeed> seeds = Gather(fuzzer.target);
 		const auto rule = SizeRules().find(fuzzer.target);
-		if (!GatherContentFuzzSeeds(fuzzer.target, s_content.root, fuzzer.maxLength, seeds, error))
-			ADD_FAILURE() << error;
 		if (seeds.empty() || rule == SizeRules().end())
 			continue;
 		const std::vector<size_t> expected = rule->second(real);

@@ -339,9 +339,16 @@ bool EditorGuiRig::Start(const std::string& world)
 	}
 	m_running = WaitUntil([this]
 		{ return m_app->IsEditorReady(); });
-	if (m_running)
-		Frame().Raise();
-	return m_running;
+	if (!m_running)
+		return false;
+	Frame().Raise();
+	// The X server starts its pointer in the screen's middle, over the view, and a case leaves it
+	// wherever it ended; a designer's pointer comes to the program from elsewhere. It waits in the
+	// screen's far corner, off the view, so that its first move over the view is an entry.
+	const wxSize screen = wxGetDisplaySize();
+	wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
+	Pump();
+	return true;
 }
 
 bool EditorGuiRig::Close()
@@ -621,11 +628,13 @@ bool EditorGuiRig::ClickOnScreen(const wxPoint& at, bool twice, const std::funct
 bool EditorGuiRig::FocusView()
 {
 	// The pointer coming over the view gives it the focus; a click would act there as any other.
+	// A pointer that rests over the view already comes over it by no move, and only then is the
+	// focus given here: else the view must take it by the pointer's entry.
 	CRasterView* view = Frame().GetView();
+	const bool resting = view->wxGLCanvas::GetScreenRect().Contains(wxGetMousePosition());
 	const wxSize size = view->wxGLCanvas::GetClientSize();
 	MoveOverView(size.x / 2, size.y / 2);
-	// A pointer that rested there already made no move to give it.
-	if (!view->HasKeyboardFocus())
+	if (resting && !view->HasKeyboardFocus())
 		view->SetFocus();
 	const bool focused = WaitUntil([view]
 		{ return view->HasKeyboardFocus(); },

@@ -17,7 +17,7 @@
 
 namespace
 {
-// What the Properties bar was asked to show.
+// What the Properties bar was asked to show, and how often it was asked to show no page.
 struct ShownSelections final : CPropertiesBarHook
 {
 	void EndInPlaceEdit() override {}
@@ -27,8 +27,9 @@ struct ShownSelections final : CPropertiesBarHook
 		lastCount = selection.GetCount();
 		lastOwner = owner;
 	}
-	void ClearPage() override { ++count; }
+	void ClearPage() override { ++clears; }
 	uint32_t count = 0;
+	uint32_t clears = 0;
 	uint32_t lastCount = 0;
 	SelectionOwner lastOwner = SelectionOwner::Objects;
 };
@@ -227,11 +228,13 @@ TEST_F(LightToolTest, ThePanelsLightSlidersEditTheSelectedKeyAtMidnight)
 	EXPECT_TRUE(light->IsSelected());
 	EXPECT_TRUE(panel.IsDiffuseEnabled());
 	EXPECT_EQ(panel.GetSlider(LightPanelModel::LinearSlider).position, 5);
-	const uint32_t shown = bar.count;
+	const uint32_t shown = bar.count, cleared = bar.clears;
 	panel.MoveSlider(LightPanelModel::LinearSlider, 3);
 	EXPECT_FLOAT_EQ(light->GetKeyframes()[0]->linearAttenuation, 0.3f);
-	// The Properties bar shows the light again at once, with the value the slider wrote.
+	// The Properties bar shows the light again at once, with the value the slider wrote, and is
+	// never left with no page.
 	EXPECT_EQ(bar.count, shown + 1);
+	EXPECT_EQ(bar.clears, cleared);
 	EXPECT_EQ(bar.lastOwner, SelectionOwner::Lights);
 	EXPECT_EQ(bar.lastCount, 1u);
 	panel.MoveSlider(LightPanelModel::IntensitySlider, -4);

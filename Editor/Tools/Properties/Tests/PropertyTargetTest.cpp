@@ -15,6 +15,7 @@
 #include "CameraPanelModel.h"
 #include "JoinObjectModel.h"
 #include "L_Camera.h"
+#include "L_Terrain.h"
 #include "LightPanelModel.h"
 #include "MainFrameWindow.h"
 #include "MarkerPanelModel.h"
@@ -428,6 +429,20 @@ TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 				join.Ok();
 			},
 			1},
+		{"objects: Follow terrain with an object off the ground", [&]
+			{
+				// The ground sunk away under the wall, as a stroke of the terrain tool leaves it
+				// (which moves no object): the wall stands above the ground until Follow terrain
+				// is chosen.
+				m_column->objects->SetTranslationMode(2);
+				L_Terrain& ground = *Document().GetWorld().GetTerrain();
+				for (uint32_t n = 0; n < ground.GetVertexCount(); ++n)
+					ground.SetHeightByIndex(n, ground.GetVertex(n)->height - 4.0f);
+				ground.BuildCellPlanes();
+				m_column->objects->SetTranslationMode(0);
+				EXPECT_FLOAT_EQ(PositionOf(*wall).z, ground.GetHeightAt(PositionOf(*wall).x, PositionOf(*wall).y));
+			},
+			1},
 
 		// Lights and the sun.
 		{"F5 from objects", [&]
@@ -531,6 +546,26 @@ TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 			0},
 		{"sounds: the first clicked in the view", [&]
 			{ PickItem(*Sounds().FindSound(soundIds[0])); },
+			1},
+		{"sounds: a sound node dragged", [&]
+			{
+				// Seen while the button is still down: the drag's end shows the page again too.
+				const L_Vector from = PositionOf(*Sounds().FindSound(soundIds[0]));
+				const L_Vector by(3.0f, 2.0f, 0.0f);
+				Frame();
+				HoverAt(from);
+				Tool().Press(Over(from, true));
+				ToolInput moved = Over(from + by, true);
+				moved.hitChange = by;
+				Tool().Move(moved);
+			},
+			1},
+		{"sounds: the drag's end", [&]
+			{
+				const L_Vector to = PositionOf(*Sounds().FindSound(soundIds[0]));
+				Tool().Release(Over(to, false));
+				Tool().EndDrag();
+			},
 			1},
 		{"sounds: a band over the view", [&]
 			{ BandOverTheView(); },
