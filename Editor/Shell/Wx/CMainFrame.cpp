@@ -650,6 +650,9 @@ void CMainFrame::SizePanelColumn()
 	// now is (a marker type's row holds its count), measured hidden and let go; the one shown
 	// is measured as it stands.
 	int widest = m_panel->GetWholeWidth();
+	// Making the passability panel shows its layer over the terrain, as entering its tool does;
+	// a panel made only to be measured leaves the world's display as it was.
+	const CWedDoc::PassabilityShown passability = m_document.GetPassabilityShown();
 	for (const ToolModeRow& mode : ToolModes)
 	{
 		if (mode.command == m_commands.GetShownPanel())
@@ -661,6 +664,7 @@ void CMainFrame::SizePanelColumn()
 		widest = std::max(widest, form->GetWholeWidth());
 		form->GetColumn()->Destroy();
 	}
+	m_document.GetPassabilityShown() = passability;
 	m_splitter->WidenColumnTo(widest);
 	// A panel shows its tool's selection in the Properties bar as it is made: the bar shows the
 	// mode's own again.

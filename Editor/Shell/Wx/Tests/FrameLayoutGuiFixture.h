@@ -393,6 +393,10 @@ protected:
 	// view's left edge stays where it stood at the start.
 	void ExpectNoChangeOfToolMovesTheView()
 	{
+		// The forms measured at start were made and let go without a trace in the world's
+		// display: the passability panel shows its layer only once its tool is chosen.
+		EXPECT_EQ(m_rig->Document().GetPassabilityShown().userPassability, 0);
+		EXPECT_EQ(m_rig->Document().GetPassabilityShown().roadblocks, 0);
 		const int start = ViewsLeftEdge();
 		for (const uint32_t tool : {6u, 0u, 4u, 7u, 2u, 6u, 5u, 1u, 3u, 0u})
 		{
