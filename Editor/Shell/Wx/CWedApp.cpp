@@ -365,15 +365,15 @@ void CWedApp::OnActivateApp(wxActivateEvent& event)
 
 int CWedApp::FilterEvent(wxEvent& event)
 {
-	if (m_frame == nullptr)
+	// Input is started once the view runs, and stopped when the frame closes, before it is torn
+	// down: the frame is whole while it runs.
+	if (m_frame == nullptr || !L_Input::IsStarted())
 		return Event_Skip;
 	const wxEventType type = event.GetEventType();
 	// A designer who leaves a row of the Properties bar, by a click or by the keyboard focus
 	// elsewhere, has it applied now, to the items it was typed for, before that click or key acts.
-	if (!m_frame->IsClosing() && (type == wxEVT_SET_FOCUS || IsButtonPress(type)))
+	if ((type == wxEVT_SET_FOCUS || IsButtonPress(type)) && !m_frame->IsClosing())
 		m_frame->GetPropertiesBar()->OnInputElsewhere(dynamic_cast<wxWindow*>(event.GetEventObject()));
-	if (!L_Input::IsStarted())
-		return Event_Skip;
 	CRasterView* view = m_frame->GetView();
 	// A pressed key comes first as the top window's key hook, before the accelerators, which
 	// an unhandled key-down never reaches; its release comes as a key-up.

@@ -356,7 +356,8 @@ protected:
 
 TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 {
-	CWorldItem* wall = nullptr;
+	CWorldItem* wall = nullptr; // until its delete and the Undo of it, which make it anew
+	uint32_t wallId = 0;
 	CLightItem* firstLight = nullptr;
 	std::vector<uint32_t> soundIds;
 	CMarkerItem* marker = nullptr;
@@ -368,6 +369,7 @@ TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 				Choose(PlaceableObject, Wall);
 				PlaceAt(28.0f, 24.0f);
 				wall = LastPlaced();
+				wallId = wall->GetId();
 			},
 			1},
 		{"objects: smoke placed", [&]
@@ -440,7 +442,9 @@ TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 					ground.SetHeightByIndex(n, ground.GetVertex(n)->height - 4.0f);
 				ground.BuildCellPlanes();
 				m_column->objects->SetTranslationMode(0);
-				EXPECT_FLOAT_EQ(PositionOf(*wall).z, ground.GetHeightAt(PositionOf(*wall).x, PositionOf(*wall).y));
+				const CWorldItem* standing = Catalog().FindItem(wallId);
+				ASSERT_NE(standing, nullptr);
+				EXPECT_FLOAT_EQ(PositionOf(*standing).z, ground.GetHeightAt(PositionOf(*standing).x, PositionOf(*standing).y));
 			},
 			1},
 
