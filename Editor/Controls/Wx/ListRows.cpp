@@ -13,3 +13,13 @@ void SetListRows(wxListBox& list, const wxArrayString& rows)
 	for (unsigned int n = list.GetCount(); n < count; ++n)
 		list.Append(rows[n]);
 }
+
+void SetListSelections(wxListBox& list, const std::vector<bool>& selected)
+{
+	for (unsigned int n = 0; n < list.GetCount(); ++n)
+	{
+		const bool chosen = n < selected.size() && selected[n];
+		if (chosen != list.IsSelected(int(n)))
+			chosen ? list.SetSelection(int(n)) : list.Deselect(int(n));
+	}
+}

@@ -8,6 +8,11 @@
 
 #include <wx/arrstr.h>
 
+#include <vector>
+
 class wxListBox;
 
 void SetListRows(wxListBox& list, const wxArrayString& rows);
+// Each row chosen or not as the model says (rows past its end not chosen), changed only where
+// it differs.
+void SetListSelections(wxListBox& list, const std::vector<bool>& selected);

@@ -1,8 +1,8 @@
 // The editor's main window: the menu bar, the tool bar, the status bar with its four panes, the
 // docking Properties bar, and a splitter with the current tool's panel (192 pixels, or as wide as
-// the widest of the tools' forms needs at start) on the left and the 3D view on the right. Its commands are
-// the shell's (ShellCommands); it answers the document's questions and notices, runs the
-// frame's two timers, and remembers its placement.
+// the widest of the tools' forms needs at start) on the left and the 3D view on the right. Its
+// commands are the shell's (ShellCommands); it answers the document's questions and notices,
+// runs the frame's two timers, and remembers its placement.
 #pragma once
 
 #include "DocumentObserver.h"

@@ -146,13 +146,10 @@ void CCameraView::FillPointsAndPaths()
 		names.Add(ToWx(name));
 	SetListRows(*m_points, names);
 	// The points chosen before stay chosen, so that the Properties bar still names one of them.
-	const auto& points = m_document->GetCameraPoints().GetPoints();
-	for (size_t n = 0; n < m_points->GetCount(); ++n)
-	{
-		const bool selected = n < points.size() && points[n]->IsSelected();
-		if (selected != m_points->IsSelected(int(n)))
-			selected ? m_points->SetSelection(int(n)) : m_points->Deselect(int(n));
-	}
+	std::vector<bool> selected;
+	for (const auto& point : m_document->GetCameraPoints().GetPoints())
+		selected.push_back(point->IsSelected());
+	SetListSelections(*m_points, selected);
 	m_tree->DeleteAllItems();
 	const wxTreeItemId root = m_tree->AddRoot("Camera Paths");
 	// The row chosen before stays chosen, so that the next command goes to it again.

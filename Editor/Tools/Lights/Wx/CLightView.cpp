@@ -174,14 +174,10 @@ void CLightView::ShowModel()
 	m_ambient->SetColorValue(m_model.GetAmbientColor());
 	m_diffuse->SetColorValue(m_model.GetDiffuseColor());
 	m_diffuse->Enable(m_model.IsDiffuseEnabled());
-	const std::vector<LightPanelModel::Entry>& entries = m_model.GetEntries();
-	for (size_t n = 0; n < entries.size() && n < m_list->GetCount(); ++n)
-	{
-		if (entries[n].selected && !m_list->IsSelected(int(n)))
-			m_list->SetSelection(int(n));
-		else if (!entries[n].selected && m_list->IsSelected(int(n)))
-			m_list->Deselect(int(n));
-	}
+	std::vector<bool> selected;
+	for (const LightPanelModel::Entry& entry : m_model.GetEntries())
+		selected.push_back(entry.selected);
+	SetListSelections(*m_list, selected);
 }
 
 void CLightView::RepaintView()
