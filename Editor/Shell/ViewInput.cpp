@@ -157,9 +157,33 @@ void ViewInput::ProcessToolInput()
 {
 	// Read on every tick, also one that stops here: a click made where the view cannot take it
 	// is not kept for a later tick.
-	const ViewTickPointer pointer = m_state.ReadForTick(m_window.HasKeyboardFocus());
+	ProcessPointer(m_state.ReadForTick(m_window.HasKeyboardFocus()));
+}
+
+void ViewInput::ActOnWaitingClicks()
+{
+	// Not from inside a tick's own step (a message box a tool shows runs the window system's
+	// events).
+	if (m_processing)
+		return;
+	// Each change takes the reads the ticks between it and now would have taken (the move to it,
+	// then the change), judged by the focus the view had when it was made: this moment is not
+	// one of the view's.
+	for (size_t read = 0; read <= 2 * ViewInputState::MaxWaitingChanges && m_state.HasWaitingChanges(); ++read)
+		ProcessPointer(m_state.ReadForTick(false));
+}
+
+void ViewInput::ProcessPointer(const ViewTickPointer& pointer)
+{
 	if (TerrainOf(m_document) == nullptr)
 		return;
+	m_processing = true;
+	ActOnPointer(pointer);
+	m_processing = false;
+}
+
+void ViewInput::ActOnPointer(const ViewTickPointer& pointer)
+{
 	bool left = pointer.IsDown(ViewButton::Left);
 	bool middle = pointer.IsDown(ViewButton::Middle);
 	bool right = pointer.IsDown(ViewButton::Right);

@@ -7,6 +7,7 @@
 // a release that came between two ticks reach the ticks one after the other (ViewInputState).
 #pragma once
 
+#include "ViewInputState.h"
 #include "ViewTool.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ class CWedDoc;
 class HintReceiver;
 class UpdateHints;
 class ViewCamera;
-class ViewInputState;
 class ViewWindow;
 
 // The view's flags that its parts share.
@@ -64,6 +64,10 @@ public:
 	// The ticks of timer 6, in this order.
 	void ProcessKeyboardAndCamera();
 	void ProcessToolInput();
+	// A press elsewhere (a panel, a bar, a menu) comes after the clicks the view holds for its
+	// next ticks: they act first, each as its tick would have taken it, so that the press acts on
+	// what they made (a click in the view, then one on a panel's list, within one tick).
+	void ActOnWaitingClicks();
 
 	// The window's messages.
 	void OnMouseWheel(int32_t delta, bool shift, bool ctrl);
@@ -93,6 +97,8 @@ public:
 	bool ToolShowsBrushFootprint() const;
 
 private:
+	void ProcessPointer(const ViewTickPointer& pointer);
+	void ActOnPointer(const ViewTickPointer& pointer);
 	void MarkDirty();
 	void MoveCameraWithMouse(int32_t dx, int32_t dy, bool middle, bool right, bool shift);
 	void MoveCameraWithArrows(bool ctrl, bool shift);
@@ -120,6 +126,7 @@ private:
 	bool m_left = false; // the left button at the last tick
 	int32_t m_cursorX = 0, m_cursorY = 0;
 	bool m_suspended = false;
+	bool m_processing = false; // a pointer read is being acted on
 	L_Vector m_cursorWorld;
 	bool m_doubleClicked = false;
 	int32_t m_doubleClickX = 0, m_doubleClickY = 0;

@@ -560,7 +560,12 @@ void CMainFrame::AddRecentFile(const L_String& path)
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)
 {
+	// A menu opened by a click on the bar or by a key comes after the clicks the view holds for
+	// its next ticks, which act first; the releases of keys held now go to the menu.
+	if (HasView())
+		m_view->GetCore().GetInput().ActOnWaitingClicks();
 	m_inMenu = true;
+	m_view->GetCore().GetInputState().ReleaseAll();
 	m_commands.OnMenuOpened();
 	event.Skip();
 }

@@ -224,6 +224,12 @@ void CRasterView::OnScroll(wxScrollWinEvent& event)
 
 void CRasterView::OnKeyDown(wxKeyEvent& event)
 {
+	// A key an open menu takes passes here first (the event filter); the menu must still get it.
+	if (m_frame.IsInMenu())
+	{
+		event.Skip();
+		return;
+	}
 	m_core.GetInput().OnKeyDown(event.GetKeyCode(), event.ControlDown(), event.AltDown());
 	// An arrow left unhandled goes on to the window system, which moves the focus with it (plain,
 	// with Ctrl or with Shift) to the next control: the view would lose its keys at once. The

@@ -6,6 +6,7 @@
 #include "CWedDoc.h"
 #include "DocumentController.h"
 #include "DocumentStrings.h"
+#include "FocusReturn.h"
 #include "KeyCodes.h"
 #include "L_CodePage.h"
 #include "L_Input.h"
@@ -23,11 +24,13 @@
 #include "WxScreenCapture.h"
 #include "WxSettingsStore.h"
 #include "WxText.h"
+#include "WindowSystemFocus.h"
 
 #include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 
 #include <cstdio>
 #include <vector>
@@ -195,7 +198,8 @@ bool CWedApp::StartEditor()
 	m_frame->SetAfterPictureTick([this]
 		{ OnPictureTick(); });
 	m_frame->Bind(wxEVT_DESTROY, &CWedApp::OnFrameDestroyed, this);
-	m_progress = std::make_unique<WxProgressSink>(m_frame);
+	m_focusReturn = std::make_unique<FocusReturn>(*m_frame);
+	m_progress = std::make_unique<WxProgressSink>(m_frame, *m_focusReturn);
 	SetProgressSink(m_progress.get());
 	SetTopWindow(m_frame);
 	m_frame->Show();
@@ -319,7 +323,10 @@ bool CWedApp::SaveScreenshot(const std::string& chosen)
 void CWedApp::OnFrameDestroyed(wxWindowDestroyEvent& event)
 {
 	if (event.GetEventObject() == m_frame)
+	{
+		m_focusReturn.reset();
 		m_frame = nullptr;
+	}
 	event.Skip();
 }
 
@@ -327,6 +334,7 @@ void CWedApp::StopEditor()
 {
 	SetProgressSink(nullptr);
 	m_progress.reset();
+	m_focusReturn.reset();
 	if (m_store != nullptr)
 	{
 		m_recentFiles.Save(*m_store);
@@ -354,13 +362,34 @@ void CWedApp::StopEditor()
 
 void CWedApp::OnActivateApp(wxActivateEvent& event)
 {
-	L_Input::Update(L_InputEvent::Activate(event.GetActive()));
+	// The toolkit tells this at idle time, from the last focus change of any of the program's
+	// toolkit windows, a menu's own among them: a menu closed would count as the editor left
+	// while its frame still has the keys. It is active while one of its windows is.
+	SetApplicationActive(event.GetActive() || HasActiveWindow());
+	event.Skip();
+}
+
+void CWedApp::SetApplicationActive(bool active)
+{
+	L_Input::Update(L_InputEvent::Activate(active));
 	// Keys and buttons held when another program takes over are released there.
-	if (!event.GetActive() && m_frame != nullptr)
+	if (!active && m_frame != nullptr)
 		m_frame->GetView()->GetCore().GetInputState().ReleaseAll();
 	if (m_frame != nullptr)
-		m_frame->GetCommands().OnActivateApplication(event.GetActive());
-	event.Skip();
+		m_frame->GetCommands().OnActivateApplication(active);
+}
+
+bool CWedApp::HasActiveWindow()
+{
+	for (wxWindow* window : wxTopLevelWindows)
+		if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window); topLevel != nullptr && topLevel->IsActive())
+			return true;
+	return false;
+}
+
+bool CWedApp::IsApplicationActive() const
+{
+	return m_document != nullptr && m_document->IsApplicationActive();
 }
 
 int CWedApp::FilterEvent(wxEvent& event)
@@ -370,11 +399,34 @@ int CWedApp::FilterEvent(wxEvent& event)
 	if (m_frame == nullptr || !L_Input::IsStarted())
 		return Event_Skip;
 	const wxEventType type = event.GetEventType();
+	// One of the editor's windows became the active one, or the pointer came over one of them
+	// where the keyboard follows the pointer (no window manager gives the focus): the editor is
+	// the active application now, not at the toolkit's next idle time, so that the view takes the
+	// focus from the pointer's first move over it.
+	if (!IsApplicationActive() &&
+		((type == wxEVT_ACTIVATE && static_cast<const wxActivateEvent&>(event).GetActive()) ||
+			((type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION) && KeyboardFollowsPointer())))
+		SetApplicationActive(true);
+	if (type == wxEVT_SET_FOCUS)
+		m_focusReturn->Note(dynamic_cast<wxWindow*>(event.GetEventObject()));
+	CRasterView* view = m_frame->GetView();
+	// A press elsewhere acts after the clicks the view holds for its next ticks.
+	if (IsButtonPress(type) && event.GetEventObject() != view && m_frame->HasView())
+		view->GetCore().GetInput().ActOnWaitingClicks();
 	// A designer who leaves a row of the Properties bar, by a click or by the keyboard focus
 	// elsewhere, has it applied now, to the items it was typed for, before that click or key acts.
 	if ((type == wxEVT_SET_FOCUS || IsButtonPress(type)) && !m_frame->IsClosing())
 		m_frame->GetPropertiesBar()->OnInputElsewhere(dynamic_cast<wxWindow*>(event.GetEventObject()));
-	CRasterView* view = m_frame->GetView();
+	// An open menu takes the keys. They pass the frame on their way there (the first one after a
+	// click opened it, every one after F10), but their releases do not: taken as the view's, a key
+	// would stay held and fly the camera. Nor may a letter run its accelerator besides choosing
+	// its item. The key-down the toolkit sends once the accelerators are passed over frees them
+	// again: the item the key chooses comes as a command too.
+	if (m_frame->IsInMenu() && event.IsKindOf(wxCLASSINFO(wxKeyEvent)))
+	{
+		m_frame->RouteKeyToAccelerators(type != wxEVT_CHAR_HOOK);
+		return Event_Skip;
+	}
 	// A pressed key comes first as the top window's key hook, before the accelerators, which
 	// an unhandled key-down never reaches; its release comes as a key-up.
 	if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_UP)

@@ -16,6 +16,7 @@
 class CMainFrame;
 class CWedDoc;
 class DocumentController;
+class FocusReturn;
 class PcmMixer;
 class Sdl2PcmSink;
 class TickSource;
@@ -79,6 +80,10 @@ public:
 private:
 	void FinishStart();
 	void OnActivateApp(wxActivateEvent& event);
+	// The one road for the editor's becoming the active application or leaving it.
+	void SetApplicationActive(bool active);
+	bool IsApplicationActive() const;
+	static bool HasActiveWindow(); // one of the program's top-level windows
 	void OnPictureTick();
 	void OnFrameDestroyed(wxWindowDestroyEvent& event);
 
@@ -87,6 +92,7 @@ private:
 	std::unique_ptr<WxSettingsStore> m_store;
 	RecentFileList m_recentFiles;
 	std::unique_ptr<DocumentController> m_controller;
+	std::unique_ptr<FocusReturn> m_focusReturn; // the frame's, while it stands
 	std::unique_ptr<WxProgressSink> m_progress;
 	std::unique_ptr<PcmMixer> m_mixer;
 	std::unique_ptr<Sdl2PcmSink> m_sink;

@@ -1,22 +1,22 @@
 // New, Open and Save report their stages in a progress dialog over the main frame. While it is
 // up the 3D view draws nothing: the dialog lets the window system paint, and the world is half
 // built. The frame's windows are disabled meanwhile, which takes the keyboard focus from the one
-// that had it: it is given back when the dialog goes, so the keys go on where they went (the
-// view's accelerators after Ctrl+S over the view).
+// that had it: it is given back when the dialog goes (FocusReturn), so the keys go on where they
+// went (the view's accelerators after Ctrl+S over the view).
 #pragma once
 
 #include "ProgressSink.h"
 
-#include <type_traits> // the toolkit's weak reference uses it without including it
-#include <wx/weakref.h>
-#include <wx/window.h>
+#include <cstdint>
 
+class FocusReturn;
 class wxProgressDialog;
+class wxWindow;
 
 class WxProgressSink final : public ProgressSink
 {
 public:
-	explicit WxProgressSink(wxWindow* parent) : m_parent(parent) {}
+	WxProgressSink(wxWindow* parent, FocusReturn& focus) : m_parent(parent), m_focus(focus) {}
 	~WxProgressSink() override;
 
 	void Begin(const char16_t* caption, uint32_t stageCount) override;
@@ -26,13 +26,9 @@ public:
 	bool IsBusy() const { return m_depth > 0; }
 
 private:
-	void GiveFocusBack();
-	void OnActivate(wxActivateEvent& event);
-
 	wxWindow* m_parent;
+	FocusReturn& m_focus;
 	wxProgressDialog* m_dialog = nullptr;
-	wxWeakRef<wxWindow> m_focused; // had the focus when the dialog came; null once destroyed
-	wxWeakRef<wxWindow> m_waitingFrame; // its frame, until it is active again to take it
 	uint32_t m_depth = 0; // an operation may run inside another (an Open's recovery New)
 	uint32_t m_stageCount = 0;
 };
