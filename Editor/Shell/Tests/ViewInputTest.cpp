@@ -1,7 +1,8 @@
 // The 3D view's input ticks, scripted over the sample level: the tool of the mode gets press,
 // release and move in that order and never press with release; a press and a release that came
 // between two ticks reach the ticks one after the other, after the move to where they happened; a
-// click counts by the keyboard focus the view had when it was made, or has at the tick; a drag
+// click counts by the keyboard focus the view had when it was made, or has at the tick; a press
+// elsewhere first lets the view act on the clicks it holds, judged by their own focus; a drag
 // released outside the view still releases; leaving the view without a drag suspends until
 // the cursor is back, and a suspended tick swallows its buttons; a cursor over the sky moves the
 // camera and runs only a tool that needs no ground; the panel keys switch the mode; Ctrl with plus
@@ -216,6 +217,38 @@ TEST_F(ViewInputTest, AClickIsJudgedByTheFocusItWasMadeWith)
 	for (int tick = 0; tick < 3; ++tick)
 		View().ProcessInput();
 	EXPECT_EQ(Steps(), (StepList{"press", "release", "end"}));
+}
+
+TEST_F(ViewInputTest, APressElsewhereFirstLetsTheViewActOnTheClicksItHolds)
+{
+	// A click in the view inside one stretched tick, then a press elsewhere before the tick: the
+	// click acts at once, judged by the focus it was made with alone (the press elsewhere is about
+	// to take the focus, or has it), and leaves nothing for the tick.
+	struct HeldCase
+	{
+		const char* name;
+		bool made, now;
+		StepList steps;
+	};
+	const HeldCase cases[] = {
+		{"made with the focus", true, false, {"press", "release", "end"}},
+		{"made with the focus, which the view still has", true, true, {"press", "release", "end"}},
+		{"made without the focus", false, true, {}},
+	};
+	for (const HeldCase& click : cases)
+	{
+		SCOPED_TRACE(click.name);
+		Steps().clear();
+		Input().SetButton(ViewButton::Left, true, click.made);
+		Input().SetButton(ViewButton::Left, false, click.made);
+		m_viewWindow.focused = click.now;
+		View().GetInput().ActOnWaitingClicks();
+		EXPECT_EQ(Steps(), click.steps);
+		EXPECT_FALSE(Input().HasWaitingChanges());
+		Steps().clear();
+		View().ProcessInput();
+		EXPECT_EQ(Steps(), StepList{}) << "the tick after";
+	}
 }
 
 TEST_F(ViewInputTest, ADragReleasedOutsideTheViewStillReleases)

@@ -388,6 +388,23 @@ void EditorGuiRig::Pump()
 	wxTheApp->ProcessIdle();
 }
 
+void EditorGuiRig::LetKeyboardFollowPointer()
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return;
+	XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+	XSync(display, False);
+	XCloseDisplay(display);
+}
+
+void EditorGuiRig::RunToolkitIdle()
+{
+	Pump();
+	m_app->DoIdle();
+	Pump();
+}
+
 bool EditorGuiRig::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
 {
 	return ::WaitUntil(
@@ -571,6 +588,62 @@ bool EditorGuiRig::ResizeThroughWindowSystem(wxWindow& window, const wxSize& siz
 	return true;
 }
 
+wxWindow* FirstFocusableControl(wxWindow& window)
+{
+	for (wxWindow* child : window.GetChildren())
+	{
+		if (!child->IsShownOnScreen() || !child->IsEnabled())
+			continue;
+		if (child->GetChildren().empty() && child->AcceptsFocus())
+			return child;
+		if (wxWindow* inner = FirstFocusableControl(*child))
+			return inner;
+	}
+	return nullptr;
+}
+
+OtherProgramWindow::OtherProgramWindow()
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return;
+	m_display = display;
+	const int screen = DefaultScreen(display);
+	// A small window in the screen's top right corner, away from where the editor's view stands.
+	m_window = XCreateSimpleWindow(display, RootWindow(display, screen), DisplayWidth(display, screen) - 40, 0, 40, 40, 0,
+		BlackPixel(display, screen), WhitePixel(display, screen));
+	XSelectInput(display, m_window, StructureNotifyMask);
+	XMapWindow(display, m_window);
+	// The focus goes only to a window on the screen.
+	XEvent event;
+	do
+		XWindowEvent(display, m_window, StructureNotifyMask, &event);
+	while (event.type != MapNotify);
+	XSetInputFocus(display, m_window, RevertToPointerRoot, CurrentTime);
+	XSync(display, False);
+}
+
+OtherProgramWindow::~OtherProgramWindow()
+{
+	Display* display = static_cast<Display*>(m_display);
+	if (display == nullptr)
+		return;
+	XDestroyWindow(display, m_window);
+	XSync(display, False);
+	XCloseDisplay(display);
+}
+
+bool OtherProgramWindow::HasKeyboard() const
+{
+	Display* display = static_cast<Display*>(m_display);
+	if (display == nullptr)
+		return false;
+	Window focus = None;
+	int revertTo = 0;
+	XGetInputFocus(display, &focus, &revertTo);
+	return focus == m_window;
+}
+
 bool EditorGuiRig::ClosePaneByItsBox(const wxString& name)
 {
 	wxAuiManager& dock = Frame().GetDockManager();
@@ -629,16 +702,17 @@ bool EditorGuiRig::FocusView()
 {
 	// The pointer coming over the view gives it the focus; a click would act there as any other.
 	// A pointer that rests over the view already comes over it by no move, and only then is the
-	// focus given here: else the view must take it by the pointer's entry.
+	// focus given here: else the view must take it by the pointer's entry, or not at all (the
+	// editor is not the active application).
 	CRasterView* view = Frame().GetView();
 	const bool resting = view->wxGLCanvas::GetScreenRect().Contains(wxGetMousePosition());
 	const wxSize size = view->wxGLCanvas::GetClientSize();
-	MoveOverView(size.x / 2, size.y / 2);
+	const bool moved = MoveOverView(size.x / 2, size.y / 2);
 	if (resting && !view->HasKeyboardFocus())
 		view->SetFocus();
-	const bool focused = WaitUntil([view]
-		{ return view->HasKeyboardFocus(); },
-		std::chrono::seconds(20));
+	// The view has decided by the time the move reached its input state: its handler of the
+	// move runs right after, and the toolkit counts the focus given at once.
+	const bool focused = moved && view->HasKeyboardFocus();
 	SettleView();
 	return focused;
 }
@@ -857,8 +931,12 @@ wxMenuItem* EditorGuiRig::OpenMenuShowing(const wxString& menu, const wxString& 
 	wxMenu* popup = bar->GetMenu(size_t(index));
 	wxMenuItem* found = nullptr;
 	for (wxMenuItem* entry : popup->GetMenuItems())
-		if (!entry->IsSeparator() && entry->GetItemLabelText() == item)
+		if (!entry->IsSeparator() && (item.empty() || entry->GetItemLabelText() == item))
+		{
 			found = entry;
+			if (!item.empty())
+				break;
+		}
 	if (found == nullptr)
 		return nullptr;
 	// The title clicked opens the menu, which brings its items up to date as it opens.
@@ -867,6 +945,11 @@ wxMenuItem* EditorGuiRig::OpenMenuShowing(const wxString& menu, const wxString& 
 							   { return !WidgetOnScreen(found->GetMenuItem()).IsEmpty(); }))
 		return nullptr;
 	return found;
+}
+
+bool EditorGuiRig::OpenMenu(const wxString& menu)
+{
+	return OpenMenuShowing(menu, wxString()) != nullptr;
 }
 
 bool EditorGuiRig::ChooseFromMenuBar(const wxString& menu, const wxString& item, const std::function<bool()>& arrived)

@@ -65,6 +65,10 @@ Window* FindChild(wxWindow& parent, const char* name)
 	return dynamic_cast<Window*>(wxWindow::FindWindowByName(name, &parent));
 }
 
+// The first control under the window, depth first, that a click would give the focus to; null
+// when there is none.
+wxWindow* FirstFocusableControl(wxWindow& window);
+
 // What the toolkit makes of a window that wx counts as shown: whether it is to be shown
 // (visible; wx may leave that to its next idle pass) and whether it is on the screen (mapped).
 // A window the toolkit never mapped neither paints nor takes clicks.
@@ -93,6 +97,27 @@ bool SendFrom(wxWindow* control, wxCommandEvent& event);
 // A button of a window pressed (found by its id among the window's children), as its click sends
 // it; false when there is no such button.
 bool PressButtonOf(wxWindow& window, int id);
+
+// A window of another program, on the rig's X server through a connection of its own, that
+// takes the keyboard as a program started beside the editor does when no window manager runs:
+// it asks the X server for the input focus. While it stands the editor is not the active
+// application; closed, it leaves the keyboard to follow the pointer, as X does with no window
+// manager.
+class OtherProgramWindow
+{
+public:
+	OtherProgramWindow();
+	~OtherProgramWindow();
+	OtherProgramWindow(const OtherProgramWindow&) = delete;
+	OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+	// Whether the window was made and holds the input focus.
+	bool HasKeyboard() const;
+
+private:
+	void* m_display = nullptr; // the X connection
+	unsigned long m_window = 0;
+};
 
 class EditorGuiRig
 {
@@ -142,6 +167,13 @@ public:
 	// only ends a hung test).
 	bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(60));
 	void Pump();
+	// The X server's keyboard left to follow the pointer, as the editor's own start leaves it on a
+	// screen with no window manager (Start raises the frame, which gives it the input focus).
+	static void LetKeyboardFollowPointer();
+	// The toolkit's own idle work, which the program's loop runs whenever the window system has
+	// nothing else for it, and which Pump never reaches (a yield holds it off): the toolkit
+	// decides only there whether the application is the active one.
+	void RunToolkitIdle();
 	void Tick(EditorTimer timer, int count = 1);
 
 	// Input through the window system, as a designer's hands give it.
@@ -168,6 +200,9 @@ public:
 	// should (arrived). False when the bar has no such menu or item or it did not arrive. The
 	// menu stays open.
 	bool PointAtMenuItem(const wxString& menu, const wxString& item, const std::function<bool()>& arrived);
+	// A menu of the menu bar opened by a click on its title, no item highlighted; false when the
+	// bar has no such menu or it never showed.
+	bool OpenMenu(const wxString& menu);
 	// The open menu closed with Escape; false when a menu is still on the screen.
 	bool CloseMenu();
 	// An item of a window's own popup menu chosen (its wx id), as the menu sends it to the window.
@@ -226,7 +261,9 @@ public:
 	// Delete held over an input tick); waits until the view's input state has it.
 	bool KeyOverView(int keyCode, ViewKey key, bool down);
 	// The 3D view given the focus by the pointer coming over its middle (no click, which would
-	// act there), and the ticks that take the move and draw.
+	// act there), and the ticks that take the move and draw. The view takes the focus itself, as
+	// the pointer comes: false when it did not (the editor is not the active application). Only a
+	// pointer resting over the view already, which makes no move, has the focus given here.
 	bool FocusView();
 	void SettleView();
 
@@ -261,8 +298,9 @@ private:
 	friend class DialogHook;
 	int OnDialog(wxDialog* dialog);
 	bool ClickOnScreen(const wxPoint& at, bool twice, const std::function<bool()>& arrived);
-	// The menu bar's menu opened by a click on its title, until the item labelled so shows;
-	// the item, or null when the bar has no such menu or item or it never showed.
+	// The menu bar's menu opened by a click on its title, until the item labelled so (empty: its
+	// first item) shows; the item, or null when the bar has no such menu or item or it never
+	// showed.
 	wxMenuItem* OpenMenuShowing(const wxString& menu, const wxString& item);
 
 	bool m_display = false;

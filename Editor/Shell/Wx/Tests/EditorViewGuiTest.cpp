@@ -39,21 +39,6 @@
 
 namespace
 {
-// The first control under the window, depth first, that a click would give the focus to.
-wxWindow* FirstFocusableControl(wxWindow& window)
-{
-	for (wxWindow* child : window.GetChildren())
-	{
-		if (!child->IsShownOnScreen() || !child->IsEnabled())
-			continue;
-		if (child->GetChildren().empty() && child->AcceptsFocus())
-			return child;
-		if (wxWindow* inner = FirstFocusableControl(*child))
-			return inner;
-	}
-	return nullptr;
-}
-
 // The editor's timers keep the window system busy, so it may never be idle while the designer
 // works: nothing the view, the bars or the keys do may wait for idle time. These cases take it
 // away once the editor runs: no idle events, no interface updates in idle time, no calls queued

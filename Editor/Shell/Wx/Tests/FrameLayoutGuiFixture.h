@@ -11,7 +11,6 @@
 #include "CRasterView.h"
 #include "CStatusBar.h"
 #include "CWedDoc.h"
-#include "CommandPrompts.h"
 #include "EditorGuiRig.h"
 #include "EditorTools.h"
 #include "FramePlacement.h"
@@ -212,25 +211,28 @@ protected:
 
 	// The frame made as small as it goes, drawn there, and given its size back: what the process
 	// wrote on its standard error meanwhile. Fails the test when the frame and its panes never
-	// reach either size. It is asked for a pixel through the window system, as another program
-	// sizes it: with no window manager to keep to the frame's smallest size, the X server makes
-	// the window that small and the toolkit hears of it afterwards. (The toolkit's own SetSize
-	// keeps to the smallest size before anything reaches the window system.)
+	// reach either size. It is asked for a pixel, and for 60 x 60 and 300 x 200, through the window
+	// system, as another program sizes it: with no window manager to keep to the frame's smallest
+	// size, the X server makes the window that small and the toolkit hears of it afterwards. (The
+	// toolkit's own SetSize keeps to the smallest size before anything reaches the window system.)
 	std::string WrittenAtTheSmallestFrame()
 	{
 		StandardErrorCapture capture;
 		CMainFrame& frame = m_rig->Frame();
 		const wxSize size = frame.GetSize();
 		const wxSize smallest(CMainFrame::SmallestFrameWidth, CMainFrame::SmallestFrameHeight);
-		EXPECT_TRUE(m_rig->ResizeThroughWindowSystem(frame, wxSize(1, 1)));
-		EXPECT_TRUE(m_rig->WaitUntil([&]
-			{ return LaidOutAt(smallest); },
-			std::chrono::seconds(20)))
-			<< "not at its smallest size: " << LayoutOf();
-		for (int i = 0; i < 4; ++i)
+		for (const wxSize asked : {wxSize(1, 1), wxSize(60, 60), wxSize(300, 200)})
 		{
-			m_rig->Pump();
-			m_rig->SettleView();
+			EXPECT_TRUE(m_rig->ResizeThroughWindowSystem(frame, asked));
+			EXPECT_TRUE(m_rig->WaitUntil([&]
+				{ return LaidOutAt(smallest); },
+				std::chrono::seconds(20)))
+				<< "asked for " << asked.x << " x " << asked.y << ", not at its smallest size: " << LayoutOf();
+			for (int i = 0; i < 4; ++i)
+			{
+				m_rig->Pump();
+				m_rig->SettleView();
+			}
 		}
 		frame.SetSize(size);
 		EXPECT_TRUE(m_rig->WaitUntil([&]
@@ -424,9 +426,10 @@ protected:
 	{
 		CMainFrame& frame = m_rig->Frame();
 		CMainToolBar& tools = *frame.GetMainToolBar();
+		// The texts as the designer reads them, not from the tables the frame reads them from.
 		const std::pair<int32_t, const char*> buttons[] = {
-			{CommandModeLighting, FindToolMode(CommandModeLighting)->tip},
-			{CommandAnimateWorld, FindCommandPrompt(CommandAnimateWorld)},
+			{CommandModeLighting, "Edit Lighting (F5)"},
+			{CommandAnimateWorld, "Starts or stops the world's animation."},
 		};
 		for (const auto& [command, text] : buttons)
 		{
@@ -445,8 +448,8 @@ protected:
 			std::chrono::seconds(20));
 		EXPECT_EQ(MessageText(), "") << "with the pointer off the tool bar";
 
-		const std::string open = FindCommandPrompt(CommandFileOpen);
-		const std::string made = FindCommandPrompt(CommandFileNew);
+		const std::string open = "Opens an existing level.";
+		const std::string made = "Makes a new level.";
 		m_rig->PointAtMenuItem("File", "Open...", [&]
 			{ return MessageText() == open; });
 		EXPECT_EQ(MessageText(), open);

@@ -562,6 +562,10 @@ TEST_F(PropertyTargetTest, ThePageShownIsWhatTheNextEditChanges)
 				ToolInput moved = Over(from + by, true);
 				moved.hitChange = by;
 				Tool().Move(moved);
+				// The press picked the node, so the move took it along.
+				const L_Vector node = Sounds().FindSound(soundIds[0])->GetNodes().front().position;
+				EXPECT_FLOAT_EQ(node.x, from.x + by.x);
+				EXPECT_FLOAT_EQ(node.y, from.y + by.y);
 			},
 			1},
 		{"sounds: the drag's end", [&]

@@ -536,6 +536,32 @@ TEST_F(ObjectToolGuiTest, EachRubberBandSelectsWhatItCoversAndDeleteTakesJustTha
 	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
 }
 
+// On a busy machine a click in the view and a click on the panel right after it may both come
+// within one tick: the view's click still acts first, as the designer made it. Smoke is placed
+// where the view was clicked, and Barracks, chosen after, is what the next click would place;
+// the panel's click took the keyboard focus from the view before the view's tick came.
+TEST_F(ObjectToolGuiTest, AClickInTheViewActsBeforeAClickOnThePanelMadeWithinTheSameTick)
+{
+	ASSERT_NO_FATAL_FAILURE(ChooseSmoke());
+	ASSERT_TRUE(m_rig.FocusView());
+	auto* available = dynamic_cast<wxTreeCtrl*>(Panel()->FindWindow(CObjectViewPlace::AvailableTreeId));
+	ASSERT_NE(available, nullptr);
+
+	const wxSize size = View()->wxGLCanvas::GetClientSize();
+	const uint32_t effects = Catalog().GetItemList(PlaceableEffect)->GetCount();
+	const uint32_t buildings = Buildings();
+	ASSERT_TRUE(m_rig.ClickOverViewInsideOneTick(wxPoint(size.x / 2, size.y / 2 + 60)));
+	ASSERT_TRUE(m_rig.ClickTreeItem(*available, "Barracks", [&]
+		{ return Catalog().currentKind == int32_t(PlaceableBuilding); }));
+	EXPECT_EQ(wxWindow::FindFocus(), available);
+	Settle();
+	EXPECT_EQ(Catalog().GetItemList(PlaceableEffect)->GetCount(), effects + 1) << "the smoke is placed";
+	EXPECT_EQ(Buildings(), buildings) << "no barracks is";
+	EXPECT_EQ(LastEntryName(), "Place Effect");
+	EXPECT_EQ(Catalog().currentKind, int32_t(PlaceableBuilding));
+	EXPECT_EQ(m_rig.UnexpectedDialogs(), 0);
+}
+
 // On a busy machine one tick may span the pointer's way from a panel's tree into the view and a
 // whole click there: the click places, and selects, as a held one does.
 TEST_F(ObjectToolGuiTest, AClickInsideOneTickRightAfterAChoiceInATreePlacesAndSelects)
