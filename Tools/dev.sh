@@ -206,38 +206,56 @@ failed_tests() {
 # time-outs, crashes, a display that did not start; each once. ThreadSanitizer calls its reports
 # warnings and says where only in the stacks below: a report becomes one line with the program it
 # happened in (the module of a top frame that is not a shared library), its kind and, for each of
-# the first two accesses (the two sides of a race), what it did and the top frame of its stack.
-# The threads' numbers are left out, so that a race that failed several tests is one line.
+# the first two accesses (the two sides of a race), what it did and the first frame of its stack
+# in the tree's own code (its top frame when none is: a race met inside a standard header, such as
+# a read through std::max, is the tree's caller's). The threads' numbers are left out, so that a
+# race that failed several tests is one line.
 failure_reasons() {
 	local log=$1
 	awk -v root="$root/" '
 		function say(line) { if (!said[line]++) print line }
+		# The stack of the side being read has ended.
+		function end_side() {
+			if (side == "")
+				return
+			report = report (sides == 1 ? ": " : "; ") side " in " (own != "" ? own : top)
+			side = ""; own = ""; top = ""
+			if (sides == 2) { say((program != "" ? program ": " : "") report); report = "" }
+		}
 		/runtime error:|ERROR: [A-Za-z]+Sanitizer|: Failure$|\*\*\*Timeout|Subprocess (aborted|killed)|^The display/ { say($0); next }
 		/^WARNING: ThreadSanitizer: / {
-			report = substr($0, 10); sub(/ \(pid=[0-9]+\)$/, "", report); sides = 0; program = ""; next
+			report = substr($0, 10); sub(/ \(pid=[0-9]+\)$/, "", report); sides = 0; program = ""; side = ""; next
 		}
 		report == "" { next }
 		# "  Write of size 4 at 0x7b04... by thread T1 (mutexes: write M1):" -> "write"
 		/^  [^ ].*:$/ {
+			end_side()
+			if (report == "")
+				next
 			side = substr($0, 3, length($0) - 3)
 			sub(/ of size [0-9]+/, "", side); sub(/ at 0x[0-9a-f]+/, "", side); sub(/ \(mutexes: [^)]*\)/, "", side)
 			sub(/ by (main thread|thread T[0-9]+)$/, "", side)
 			side = tolower(substr(side, 1, 1)) substr(side, 2); sides++; next
 		}
-		# "    #0 Bump /src/Race.cpp:7 (race+0x1248)": the function may hold spaces, the place does not.
-		side != "" && /^    #0 / {
-			frame = substr($0, 8)
-			if (program == "" && match(frame, / \([^ ]*\+0x[0-9a-f]+\)$/)) {
+		# "    #1 SweepBand() /src/Race.cpp:7 (race+0x1248)": the function may hold spaces, the place
+		# does not.
+		side != "" && /^    #[0-9]+ / {
+			frame = $0; sub(/^    #[0-9]+ /, "", frame); module = ""
+			if (match(frame, / \([^ ]*\+0x[0-9a-f]+\)$/)) {
 				module = substr(frame, RSTART + 2, RLENGTH - 3); sub(/\+0x[0-9a-f]+$/, "", module); sub(/.*\//, "", module)
-				if (module !~ /\.so(\.[0-9]+)*$/) program = module
+				frame = substr(frame, 1, RSTART - 1)
 			}
-			sub(/ \([^ ]*\+0x[0-9a-f]+\)$/, "", frame)
-			match(frame, / [^ ]+$/); where = substr(frame, RSTART + 1)
-			if (index(where, root) == 1) where = substr(where, length(root) + 1)
-			report = report (sides == 1 ? ": " : "; ") side " in " substr(frame, 1, RSTART - 1) " (" where ")"; side = ""
-			if (sides == 2) { say((program != "" ? program ": " : "") report); report = "" }
+			match(frame, / [^ ]+$/); where = substr(frame, RSTART + 1); name = substr(frame, 1, RSTART - 1)
+			own_code = index(where, root) == 1
+			if (own_code) where = substr(where, length(root) + 1)
+			if (top == "") {
+				top = name " (" where ")"
+				if (program == "" && module != "" && module !~ /\.so(\.[0-9]+)*$/) program = module
+			}
+			if (own == "" && own_code) own = name " (" where ")"
 			next
 		}
+		side != "" { end_side() }
 		/^SUMMARY: ThreadSanitizer: / { if (report != "") say((program != "" ? program ": " : "") report); report = "" }
 	' "$log"
 }

@@ -3,7 +3,8 @@
 # from the passes, every CTest run of a stage counted; the display tests listed from a CTest
 # tree, and a stage failed with a line that says why when it has none, when all of them
 # skipped, or in CI when any one of them skipped. The threads stage: a race and a time-out named
-# in the summary, each program's tests picked from a CTest tree and its line on the console, and
+# in the summary, a real race's report read as ThreadSanitizer writes it, each program's tests
+# picked from a CTest tree and its line on the console, and
 # a stage run beside another telling the console, not that stage's log. And the run command's
 # build: configured once, then left to the build, which still configures again after a
 # CMakeLists.txt changed.
@@ -192,6 +193,41 @@ expect "the threads stage's summary" "FAIL  Threads (exit status 8; 1 tests pass
 } >"$work/races.log"
 expect "a race in several tests" "race: ThreadSanitizer: data race: write in SweepBand (/tmp/race/Race.cpp:7); previous read in main (/tmp/race/Race.cpp:13)" \
 	"$(failure_reasons "$work/races.log" | grep ThreadSanitizer)"
+
+# A real report, where the compiler has ThreadSanitizer, so that a change in the report's form is
+# seen: a race of ten lines built with -fsanitize=thread, whose band reads the counter through
+# std::max after main wrote it. The band's side is named by its first frame in the tree's own code,
+# not by the standard header its top frame is in.
+race="$work/race"
+mkdir "$race"
+cat >"$race/Race.cpp" <<'RACE'
+#include <algorithm>
+#include <atomic>
+#include <thread>
+int rowsSwept = 0;
+std::atomic<bool> started{false};
+void SweepBand()
+{
+	while (!started.load(std::memory_order_relaxed))
+		;
+	rowsSwept = std::max(rowsSwept, 2);
+}
+int main()
+{
+	std::thread band(SweepBand);
+	rowsSwept = 1;
+	started.store(true, std::memory_order_relaxed);
+	band.join();
+}
+RACE
+if echo 'int main() {}' | g++ -x c++ -fsanitize=thread - -o "$race/probe" 2>/dev/null; then
+	g++ -std=c++20 -fsanitize=thread -g -O1 "$race/Race.cpp" -o "$race/race"
+	TSAN_OPTIONS=halt_on_error=1 "$race/race" >"$race/report.log" 2>&1 || true
+	expect "a real race" "race: ThreadSanitizer: data race: read in SweepBand() (Race.cpp:10); previous write in main (Race.cpp:15)" \
+		"$(root=$race failure_reasons "$race/report.log")"
+else
+	echo "DevSummaryTest: the compiler has no ThreadSanitizer here; no real race was built"
+fi
 
 # Each program's tests are its suites' in the CTest tree, whatever other programs' suites begin
 # with the same name, and a program that lists none fails; how they ended goes to the console
