@@ -931,12 +931,8 @@ wxMenuItem* EditorGuiRig::OpenMenuShowing(const wxString& menu, const wxString& 
 	wxMenu* popup = bar->GetMenu(size_t(index));
 	wxMenuItem* found = nullptr;
 	for (wxMenuItem* entry : popup->GetMenuItems())
-		if (!entry->IsSeparator() && (item.empty() || entry->GetItemLabelText() == item))
-		{
+		if (!entry->IsSeparator() && (item.empty() ? found == nullptr : entry->GetItemLabelText() == item))
 			found = entry;
-			if (!item.empty())
-				break;
-		}
 	if (found == nullptr)
 		return nullptr;
 	// The title clicked opens the menu, which brings its items up to date as it opens.
