@@ -24,7 +24,6 @@ public:
 	// A window took the keyboard focus (the application's event filter sees every one): kept
 	// when it is a window of the frame, not of a dialog or a floating window.
 	void Note(wxWindow* focused);
-	wxWindow* GetLast() const { return m_last; }
 
 	// The focus given back to the window that had it last: at once while the frame is the active
 	// window, else when it is active again (given to a window of an inactive frame, the toolkit
